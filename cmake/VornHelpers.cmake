@@ -1,0 +1,61 @@
+# vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...])
+# One static library per directory. Headers are found from the include root
+# `src` (as "dir/header.h") unless INCLUDE_DIRS says otherwise.
+function(vorn_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  if(A_INCLUDE_DIRS)
+    target_include_directories(${name} PUBLIC ${A_INCLUDE_DIRS})
+  else()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  endif()
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# vorn_test(name SOURCES ... DEPS ... [LABELS ...])
+# One GoogleTest program; every test case shows up in CTest on its own.
+function(vorn_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                              VORN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+endfunction()
+
+# vorn_benchmark(name SOURCES ... DEPS ...)
+function(vorn_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  # A short smoke run only: numbers are read from a real run, not from CI.
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
+  set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
+endfunction()
+
+# vorn_fuzzer(name SOURCES ... DEPS ... [CORPUS dir])
+# With VORN_FUZZ a libFuzzer program; otherwise the same entry point behind a
+# small driver that replays the seed corpus, run once by CTest.
+function(vorn_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  if(VORN_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  if(A_CORPUS)
+    if(VORN_FUZZ)
+      add_test(NAME fuzz.${name} COMMAND ${name} -max_total_time=10 ${A_CORPUS})
+    else()
+      add_test(NAME fuzz.${name} COMMAND ${name} ${A_CORPUS})
+    endif()
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  endif()
+endfunction()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the programs need.
+# Idempotent: only what is missing is installed, so a second run takes seconds.
+set -euo pipefail
+
+PACKAGES=(
+  # build tools
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries of the service
+  libboost-dev libboost-program-options-dev libboost-filesystem-dev libboost-thread-dev
+  libboost-chrono-dev libboost-system-dev libboost-regex-dev libboost-serialization-dev
+  libboost-date-time-dev
+  libssl-dev libunbound-dev liblmdb-dev librandomx-dev libhidapi-dev libsodium-dev rapidjson-dev
+  # desktop wallet
+  qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-l10n-tools libzxing-dev libqrcodegencpp-dev
+  # test helpers: a local signed DNS zone, file locks, pseudo-terminals
+  nsd ldnsutils util-linux coreutils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
