@@ -14,6 +14,10 @@ using utils::Str;
 
 namespace
 {
+// Set while this thread rolls a file: a logger configured from inside the
+// rolling callback must not touch the stream that is being moved.
+thread_local bool rolling = false;
+
 constexpr auto kAppendMode = std::ios::out | std::ios::app | std::ios::ate;
 
 bool getBool(std::string text)
@@ -188,20 +192,27 @@ void TypedConfigurations::insertFile(Level level, const std::string &fullFilenam
   if (resolved.find('/') != std::string::npos)
     File::createPath(File::extractPathFromFilename(resolved, "/"));
   auto shared = m_logStreamsReference->find(resolved);
+  FileStreamPtr stream;
   if (shared != m_logStreamsReference->end())
-  {
-    m_filenameMap.emplace(level, shared->first);
-    m_fileStreamMap.emplace(level, shared->second);
-  }
+    stream = shared->second;
   else
   {
-    FileStreamPtr stream(File::newFileStream(resolved));
-    m_filenameMap.emplace(level, resolved);
-    m_fileStreamMap.emplace(level, stream);
+    stream.reset(File::newFileStream(resolved));
     // A file that could not be opened is not remembered, so a later
     // configuration tries it again.
     if (stream)
       m_logStreamsReference->emplace(resolved, stream);
+  }
+  // The Global entry starts as "no stream"; a Global file name gets its own.
+  if (level == Level::Global)
+  {
+    m_filenameMap[level] = resolved;
+    m_fileStreamMap[level] = stream;
+  }
+  else
+  {
+    m_filenameMap.emplace(level, resolved);
+    m_fileStreamMap.emplace(level, stream);
   }
   if (getConfigByRef(level, m_fileStreamMap) == nullptr)
     setValue(level, false, m_toFileMap);
@@ -218,6 +229,8 @@ bool TypedConfigurations::unsafeValidateFileRolling(Level level, const PreRollOu
   utils::FileStream *stream = getConfigByRef(level, m_fileStreamMap).get();
   if (stream == nullptr)
     return true;
+  if (rolling)
+    return false;
   const std::size_t limit = getConfigByVal(level, m_maxLogFileSizeMap);
   if (limit == 0)
     return false;
@@ -238,9 +251,19 @@ bool TypedConfigurations::unsafeValidateFileRolling(Level level, const PreRollOu
   if (!File::isRegularFile(name))
     return false;
   stream->close();
-  preRollOutCallback(name.c_str(), static_cast<std::size_t>(size));
+  {
+    struct Guard
+    {
+      Guard() { rolling = true; }
+      ~Guard() { rolling = false; }
+    } guard;
+    preRollOutCallback(name.c_str(), static_cast<std::size_t>(size));
+  }
   // Appending: when the callback moved the file this starts an empty one;
   // when it could not, nothing written so far is lost.
+  if (stream->is_open())
+    stream->close();
+  stream->clear();
   stream->open(name, kAppendMode);
   return true;
 }
