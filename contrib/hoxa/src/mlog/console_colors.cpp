@@ -1,34 +1,13 @@
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 
 #include "hoxa/console_colors.h"
+#include "logging/utils.h"
 
 namespace hoxa
 {
-bool is_nocolor()
-{
-  static const bool disabled = [] {
-    const char *value = std::getenv("NO_COLOR");
-    return value != nullptr && *value != '\0';
-  }();
-  return disabled;
-}
+bool is_nocolor() { return el::base::utils::OS::noColor(); }
 
-bool is_stdout_a_tty()
-{
-  // A race only repeats the same test and stores the same answer.
-  static std::atomic<bool> known{false};
-  static std::atomic<bool> tty{false};
-  if (!known.load(std::memory_order_acquire))
-  {
-    tty.store(::isatty(::fileno(stdout)) == 1, std::memory_order_relaxed);
-    known.store(true, std::memory_order_release);
-  }
-  return tty.load(std::memory_order_relaxed);
-}
+bool is_stdout_a_tty() { return el::base::utils::OS::stdoutIsTerminal(); }
 
 void set_console_color(int color, bool bright)
 {
