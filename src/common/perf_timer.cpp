@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/perf_timer_hooks.h"
+#include "common/record_observer.h"
 #include "logging/level.h"
 #include "logging/loggers.h"
 
@@ -18,7 +18,7 @@ namespace tools
 {
 namespace
 {
-std::atomic<test_hooks::perf_line_observer> line_observer{nullptr};
+std::atomic<test_hooks::record_observer> line_observer{nullptr};
 
 // The live scoped timers of this thread, innermost last; absent while there are none.
 thread_local std::unique_ptr<std::vector<LoggingPerformanceTimer *>> thread_timers;
@@ -40,7 +40,7 @@ void write_line(el::Level level, const std::string &category, const std::string 
 
 namespace test_hooks
 {
-void set_perf_line_observer(perf_line_observer observer)
+void set_perf_line_observer(record_observer observer)
 {
   line_observer.store(observer);
 }

@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "common/password.h"
+#include "pty_child.h"
 #include "hoxa/hex.h"
 
 namespace
@@ -34,119 +28,6 @@ std::string describe(const std::optional<tools::password_container> &entered)
   return hoxa::to_hex::string(hoxa::to_byte_span(text(entered->password())));
 }
 
-bool read_until(int fd, std::string &seen, const std::string &wanted, int timeout_ms = 5000)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (seen.find(wanted) == std::string::npos)
-  {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
-      return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, int(left.count())) <= 0)
-      continue;
-    char chunk[512];
-    const ssize_t n = ::read(fd, chunk, sizeof(chunk));
-    if (n <= 0)
-      return false;
-    seen.append(chunk, std::size_t(n));
-  }
-  return true;
-}
-
-std::string read_all(int fd)
-{
-  std::string out;
-  char chunk[512];
-  for (ssize_t n; (n = ::read(fd, chunk, sizeof(chunk))) > 0;)
-    out.append(chunk, std::size_t(n));
-  return out;
-}
-
-// A child on a pseudo-terminal: the parent plays the person at the keyboard.
-class tty_child
-{
-public:
-  explicit tty_child(const std::function<std::string()> &body)
-  {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0)
-      return;
-    pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0)
-    {
-      ::close(pipe_fds[0]);
-      const std::string report = body();
-      (void)!::write(pipe_fds[1], report.data(), report.size());
-      ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    report_fd_ = pipe_fds[0];
-    if (pid_ > 0)
-      slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-  }
-
-  ~tty_child()
-  {
-    if (pid_ > 0)
-    {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    for (int fd : {master_, slave_, report_fd_})
-    {
-      if (fd >= 0)
-        ::close(fd);
-    }
-  }
-
-  bool started() const { return pid_ > 0 && slave_ >= 0; }
-
-  // Waits for a prompt text, then for the child's raw mode (no line editing,
-  // no echo, CR not mapped), so typed keys are never echoed by the terminal.
-  bool expect_prompt(const std::string &prompt)
-  {
-    if (!read_until(master_, output, prompt))
-      return false;
-    for (int i = 0; i < 500; ++i)
-    {
-      termios now;
-      if (::tcgetattr(slave_, &now) == 0 && !(now.c_lflag & (ICANON | ECHO)) && !(now.c_iflag & ICRNL))
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-
-  void type(const std::string &keys) { (void)!::write(master_, keys.data(), keys.size()); }
-
-  std::string finish()
-  {
-    std::string report = read_all(report_fd_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    char chunk[4096];
-    pollfd p{master_, POLLIN, 0};
-    while (::poll(&p, 1, 50) > 0)
-    {
-      const ssize_t n = ::read(master_, chunk, sizeof(chunk));
-      if (n <= 0)
-        break;
-      output.append(chunk, std::size_t(n));
-    }
-    return report;
-  }
-
-  std::string output;
-
-private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  int slave_ = -1;
-  int report_fd_ = -1;
-};
-
 std::string prompt_and_report(bool verify)
 {
   termios before{};
@@ -161,7 +42,7 @@ std::string prompt_and_report(bool verify)
 
 TEST(password_tty, no_echo_backspace_rules_and_cr)
 {
-  tty_child child{[] { return prompt_and_report(false); }};
+  test_child::tty_child child{[] { return prompt_and_report(false); }};
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.expect_prompt("Wallet password: "));
   // DEL and Backspace each remove a whole character; LF is kept; CR ends.
@@ -173,7 +54,7 @@ TEST(password_tty, no_echo_backspace_rules_and_cr)
 
 TEST(password_tty, confirm_loop_until_entries_match)
 {
-  tty_child child{[] { return prompt_and_report(true); }};
+  test_child::tty_child child{[] { return prompt_and_report(true); }};
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.expect_prompt("Wallet password: "));
   child.type("one\r");
@@ -191,7 +72,7 @@ TEST(password_tty, confirm_loop_until_entries_match)
 
 TEST(password_tty, entry_ends_at_1023_bytes)
 {
-  tty_child child{[] { return prompt_and_report(false); }};
+  test_child::tty_child child{[] { return prompt_and_report(false); }};
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.expect_prompt("Wallet password: "));
   // 1022 bytes fit, the two-byte character after them does not.
@@ -228,7 +109,7 @@ std::string piped_prompt(const std::string &input)
   ::close(from_child[1]);
   (void)!::write(to_child[1], input.data(), input.size());
   ::close(to_child[1]);
-  const std::string report = read_all(from_child[0]);
+  const std::string report = test_child::read_all(from_child[0]);
   ::close(from_child[0]);
   ::waitpid(pid, nullptr, 0);
   return report;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/perf_timer.h"
-#include "common/perf_timer_hooks.h"
+#include "common/record_observer.h"
 #include "logging/loggers.h"
 
 namespace
