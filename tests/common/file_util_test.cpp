@@ -12,22 +12,12 @@
 #include "scratch_dir.h"
 
 using test::quoted;
+using test::read_file;
+using test::write_file;
 using test::run_command;
 
 namespace
 {
-void write_file(const std::string &path, const std::string &content)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::string read_file(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string to_hex(const std::array<unsigned char, 32> &digest)
 {
   static const char digits[] = "0123456789abcdef";

@@ -6,21 +6,12 @@
 #include "common/i18n.h"
 #include "scratch_dir.h"
 
+using test::read_file;
+using test::write_file;
+
 namespace
 {
 const char *const lrelease = "/usr/lib/qt6/bin/lrelease";
-
-void write_file(const std::string &path, const std::string &content)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::string read_file(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string be32(std::uint32_t v)
 {
