@@ -325,7 +325,7 @@ void scanner::run(hsection current, const char *&caller_pos, std::size_t depth)
 }
 }  // namespace
 
-bool load_from_json(std::string_view text, portable_storage &stg)
+bool load_from_json(std::string_view text, portable_storage &stg, std::string *what)
 {
   try
   {
@@ -336,10 +336,14 @@ bool load_from_json(std::string_view text, portable_storage &stg)
   catch (const std::exception &e)
   {
     MLOG_ERROR(k_category, "Failed to parse json, what: " << e.what());
+    if (what)
+      *what = e.what();
   }
   catch (...)
   {
     MLOG_ERROR(k_category, "Failed to parse json");
+    if (what)
+      *what = "Failed to parse json";
   }
   return false;
 }

@@ -143,7 +143,8 @@ private:
 
 namespace json
 {
-// Adds the members of the text's outermost object to the storage's root.
-bool load_from_json(std::string_view text, portable_storage &stg);
+// Adds the members of the text's outermost object to the storage's root;
+// on failure what (when given) receives the message.
+bool load_from_json(std::string_view text, portable_storage &stg, std::string *what = nullptr);
 }  // namespace json
 }  // namespace hoxa::serialization
