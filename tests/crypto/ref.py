@@ -53,10 +53,107 @@ def tree_root(hashes):
     return level[0]
 
 
+P = 2**255 - 19
+L = 2**252 + 27742317777372353535851937790883648493
+D = (-121665 * pow(121666, P - 2, P)) % P
+SQRTM1 = pow(2, (P - 1) // 4, P)
+MONT_A = 486662
+
+
+def decode_point(enc):
+    """Point decoding of RFC 8032 section 5.1.3; None when refused."""
+    v = int.from_bytes(enc, "little")
+    sign, y = v >> 255, v & ((1 << 255) - 1)
+    if y >= P:
+        return None
+    u, w = (y * y - 1) % P, (D * y * y + 1) % P
+    x = u * w**3 * pow(u * w**7, (P - 5) // 8, P) % P
+    if (w * x * x - u) % P != 0:
+        if (w * x * x + u) % P != 0:
+            return None
+        x = x * SQRTM1 % P
+    if x == 0 and sign:
+        return None
+    if x & 1 != sign:
+        x = P - x
+    return x, y
+
+
+def encode_point(x, y):
+    return ((y % P) | ((x % P) & 1) << 255).to_bytes(32, "little")
+
+
+def cmd_decode(args):
+    for line in sys.stdin:
+        pt = decode_point(bytes.fromhex(line.strip()))
+        print("refused" if pt is None else encode_point(*pt).hex())
+
+
+def sqrt_even(v):
+    v %= P
+    r = pow(v, (P + 3) // 8, P)
+    if (r * r - v) % P:
+        r = r * SQRTM1 % P
+    assert (r * r - v) % P == 0
+    return P - r if r & 1 else r
+
+
+def hash_to_point(data):
+    """The map from 32 bytes to a curve point, on plain integers."""
+    u = int.from_bytes(data, "little") % P
+    v = 2 * u * u % P
+    w = (v + 1) % P
+    x = (w * w - MONT_A * MONT_A * v) % P
+    big_x = w * x**3 * pow(w * x**7, (P - 5) // 8, P) % P
+    x = big_x * big_x * x % P
+    z = -MONT_A % P
+    k = MONT_A * (MONT_A + 2)
+    if (w - x) % P == 0:
+        big_x, z, sign = big_x * sqrt_even(2 * k) * u, z * v, 0
+    elif (w + x) % P == 0:
+        big_x, z, sign = big_x * sqrt_even(-2 * k) * u, z * v, 0
+    else:
+        x = x * SQRTM1 % P
+        root = sqrt_even(SQRTM1 * k) if (w - x) % P == 0 else sqrt_even(-SQRTM1 * k)
+        big_x, sign = big_x * root, 1
+    big_x %= P
+    if big_x & 1 != sign:
+        big_x = P - big_x
+    zz, yy = (z + w) % P, (z - w) % P
+    inv = pow(zz, P - 2, P)
+    return big_x, yy * inv % P
+
+
+def cmd_hash_to_point(args):
+    for line in sys.stdin:
+        x, y = hash_to_point(bytes.fromhex(line.strip()))
+        assert (-x * x + y * y - 1 - D * x * x * y * y) % P == 0
+        print(encode_point(x, y).hex())
+
+
+def cmd_scalar(args):
+    """Lines of "op a b c" in hex; prints the canonical result."""
+    ops = {
+        "add": lambda a, b, c: a + b,
+        "sub": lambda a, b, c: a - b,
+        "mul": lambda a, b, c: a * b,
+        "muladd": lambda a, b, c: a * b + c,
+        "mulsub": lambda a, b, c: c - a * b,
+        "reduce": lambda a, b, c: a,
+    }
+    for line in sys.stdin:
+        op, *vals = line.split()
+        a, b, c = (int.from_bytes(bytes.fromhex(v), "little") for v in vals)
+        print((ops[op](a, b, c) % L).to_bytes(32, "little").hex())
+
+
 COMMANDS = {
     "keccak": cmd_keccak,
     "keccakn": cmd_keccakn,
     "tree": cmd_tree,
+    "decode": cmd_decode,
+    "scalar": cmd_scalar,
+    "hash_to_point": cmd_hash_to_point,
 }
 
 if __name__ == "__main__":
