@@ -13,6 +13,8 @@ const fe fe_fffb3 = {-13620122, 14639558, 4532995, 7679154, 16815101, -15883539,
 const fe fe_fffb4 = {-21786234, -12173074, 21573800, 4524538, -4645904, 16204591, 8012863, -8444712, 3212926, 6885324};
 
 const int32_t sc_fold[6] = {666643, 470296, 654183, -997805, 136657, -683901};
+// 15 * l, the largest multiple of l below 2^256, little-endian.
+const unsigned char sc_15l[32] = {0xe3, 0x6a, 0x67, 0x72, 0x8b, 0xce, 0x13, 0x29, 0x8f, 0x30, 0x82, 0x8c, 0x0b, 0xa4, 0x10, 0x39, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf0};
 
 // Odd multiples G, 3G, ..., 15G.
 const ge_precomp ge_Bi[8] = {

@@ -27,6 +27,7 @@ extern const ge_precomp ge_Bi[8];
 extern const ge_precomp ge_base[32][8];
 // 2^252 mod l as signed 21-bit digits.
 extern const int32_t sc_fold[6];
+extern const unsigned char sc_15l[32];
 
 uint64_t load_3(const unsigned char *in);
 uint64_t load_4(const unsigned char *in);

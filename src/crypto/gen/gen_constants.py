@@ -117,6 +117,8 @@ def generate():
         lines.append("const fe %s = %s;" % (name, fe_text(value)))
     lines.append("")
     lines.append("const int32_t sc_fold[6] = {%s};" % ", ".join(str(x) for x in fold_digits()))
+    lines.append("// 15 * l, the largest multiple of l below 2^256, little-endian.")
+    lines.append("const unsigned char sc_15l[32] = {%s};" % ", ".join("0x%02x" % b for b in (15 * L).to_bytes(32, "little")))
     lines.append("")
     lines.append("// Odd multiples G, 3G, ..., 15G.")
     lines.append("const ge_precomp ge_Bi[8] = {")
