@@ -147,12 +147,118 @@ def cmd_scalar(args):
         print((ops[op](a, b, c) % L).to_bytes(32, "little").hex())
 
 
+def ed_add(p, q):
+    (x1, y1), (x2, y2) = p, q
+    t = D * x1 * x2 * y1 * y2 % P
+    return ((x1 * y2 + x2 * y1) * pow(1 + t, P - 2, P) % P, (y1 * y2 + x1 * x2) * pow(1 - t, P - 2, P) % P)
+
+
+def hash_point(pub):
+    """Hp: the hashed key mapped to the curve, times the cofactor 8."""
+    pt = hash_to_point(keccak256(pub))
+    for _ in range(3):
+        pt = ed_add(pt, pt)
+    return encode_point(*pt)
+
+
+def nacl():
+    import nacl.bindings as b
+    return b
+
+
+def sc(data):
+    return nacl().crypto_core_ed25519_scalar_reduce(data + bytes(64 - len(data)))
+
+
+def hs(data):
+    return sc(keccak256(data))
+
+
+def mult(s, pt):
+    return nacl().crypto_scalarmult_ed25519_noclamp(s, pt)
+
+
+def base(s):
+    return nacl().crypto_scalarmult_ed25519_base_noclamp(s)
+
+
+def padd(a, b):
+    return nacl().crypto_core_ed25519_add(a, b)
+
+
+def k_minus_cx(k, c, x):
+    b = nacl()
+    return b.crypto_core_ed25519_scalar_sub(k, b.crypto_core_ed25519_scalar_mul(c, x))
+
+
+def cmd_sign(args):
+    """Lines "msg x k": prints "P c r" of a plain signature."""
+    for line in sys.stdin:
+        msg, x, k = (bytes.fromhex(v) for v in line.split())
+        pub = base(x)
+        c = hs(msg + pub + base(k))
+        print(pub.hex(), c.hex(), k_minus_cx(k, c, x).hex())
+
+
+def cmd_txproof(args):
+    """Lines "version msg r a b-or-dash k": prints "R A B-or-dash D c r'"."""
+    for line in sys.stdin:
+        version, msg, r, a, b, k = line.split()
+        msg, r, a, k = (bytes.fromhex(v) for v in (msg, r, a, k))
+        view = base(a)
+        spend = None if b == "-" else base(bytes.fromhex(b))
+        R = base(r) if spend is None else mult(r, spend)
+        X = base(k) if spend is None else mult(k, spend)
+        D_ = mult(r, view)
+        Y = mult(k, view)
+        buf = msg + D_ + X + Y
+        if version == "2":
+            buf += keccak256(b"TXPROOF_V2") + R + view + (spend or bytes(32))
+        c = hs(buf)
+        print(R.hex(), view.hex(), "-" if spend is None else spend.hex(), D_.hex(), c.hex(), k_minus_cx(k, c, r).hex())
+
+
+def cmd_key_image(args):
+    for line in sys.stdin:
+        pub, x = (bytes.fromhex(v) for v in line.split())
+        print(mult(x, hash_point(pub)).hex())
+
+
+def cmd_ring(args):
+    """Line "msg x s P_0 ... P_n-1": prints the key image, then "c r" per member."""
+    import os
+    for line in sys.stdin:
+        msg, x, s, *pubs = line.split()
+        msg, x, s = bytes.fromhex(msg), bytes.fromhex(x), int(s)
+        pubs = [bytes.fromhex(p) for p in pubs]
+        image = mult(x, hash_point(pubs[s]))
+        sigs, buf, total = [None] * len(pubs), msg, bytes(32)
+        k = sc(os.urandom(64))
+        for i, pub in enumerate(pubs):
+            if i == s:
+                buf += base(k) + mult(k, hash_point(pub))
+                continue
+            c, r = sc(os.urandom(64)), sc(os.urandom(64))
+            sigs[i] = (c, r)
+            buf += padd(mult(c, pub), base(r)) + padd(mult(r, hash_point(pub)), mult(c, image))
+            total = nacl().crypto_core_ed25519_scalar_add(total, c)
+        cs = nacl().crypto_core_ed25519_scalar_sub(hs(buf), total)
+        sigs[s] = (cs, k_minus_cx(k, cs, x))
+        print(image.hex())
+        for c, r in sigs:
+            print(c.hex(), r.hex())
+
+
 COMMANDS = {
     "keccak": cmd_keccak,
     "keccakn": cmd_keccakn,
     "tree": cmd_tree,
     "decode": cmd_decode,
     "scalar": cmd_scalar,
+    "sign": cmd_sign,
+    "txproof": cmd_txproof,
+    "key_image": cmd_key_image,
+    "ring": cmd_ring,
     "hash_to_point": cmd_hash_to_point,
 }
 
