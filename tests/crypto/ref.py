@@ -249,6 +249,38 @@ def cmd_ring(args):
             print(c.hex(), r.hex())
 
 
+def chacha_stream(rounds, key, iv, length, counter=0):
+    """Key stream of the original ChaCha (64-bit counter and nonce)."""
+    def rotl(v, n):
+        return ((v << n) | (v >> (32 - n))) & 0xFFFFFFFF
+
+    def quarter(x, a, b, c, d):
+        x[a] = (x[a] + x[b]) & 0xFFFFFFFF; x[d] = rotl(x[d] ^ x[a], 16)
+        x[c] = (x[c] + x[d]) & 0xFFFFFFFF; x[b] = rotl(x[b] ^ x[c], 12)
+        x[a] = (x[a] + x[b]) & 0xFFFFFFFF; x[d] = rotl(x[d] ^ x[a], 8)
+        x[c] = (x[c] + x[d]) & 0xFFFFFFFF; x[b] = rotl(x[b] ^ x[c], 7)
+
+    words = lambda b: [int.from_bytes(b[i:i + 4], "little") for i in range(0, len(b), 4)]
+    out = bytearray()
+    while len(out) < length:
+        state = words(b"expand 32-byte k") + words(key) + [counter & 0xFFFFFFFF, (counter >> 32) & 0xFFFFFFFF] + words(iv)
+        x = list(state)
+        for _ in range(rounds // 2):
+            for a, b, c, d in ((0, 4, 8, 12), (1, 5, 9, 13), (2, 6, 10, 14), (3, 7, 11, 15),
+                               (0, 5, 10, 15), (1, 6, 11, 12), (2, 7, 8, 13), (3, 4, 9, 14)):
+                quarter(x, a, b, c, d)
+        out += b"".join(((x[i] + state[i]) & 0xFFFFFFFF).to_bytes(4, "little") for i in range(16))
+        counter = (counter + 1) % 2**64
+    return bytes(out[:length])
+
+
+def cmd_chacha(args):
+    """Lines "rounds key iv length counter": prints the key stream."""
+    for line in sys.stdin:
+        rounds, key, iv, length, counter = line.split()
+        print(chacha_stream(int(rounds), bytes.fromhex(key), bytes.fromhex(iv), int(length), int(counter)).hex())
+
+
 COMMANDS = {
     "keccak": cmd_keccak,
     "keccakn": cmd_keccakn,
@@ -259,6 +291,7 @@ COMMANDS = {
     "txproof": cmd_txproof,
     "key_image": cmd_key_image,
     "ring": cmd_ring,
+    "chacha": cmd_chacha,
     "hash_to_point": cmd_hash_to_point,
 }
 
