@@ -29,26 +29,49 @@ void carry_store(fe out, int64_t h[10])
     out[i] = static_cast<int32_t>(h[i]);
 }
 
+// Products of limbs: two odd weights overshoot the product's weight by one
+// bit (factor 2), and weights of 255 or more wrap around as 19. The loops are
+// unrolled so every factor is a constant.
 void mul_wide(int64_t h[10], const fe f, const fe g)
 {
-  for (int i = 0; i < 10; ++i)
-    h[i] = 0;
+  int64_t g19[10];
+#pragma GCC unroll 10
+  for (int j = 0; j < 10; ++j)
+    g19[j] = 19 * int64_t{g[j]};
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k)
+    h[k] = 0;
+#pragma GCC unroll 10
   for (int i = 0; i < 10; ++i)
   {
-    const int64_t fi = f[i];
+    const int64_t fi = f[i], fi2 = 2 * int64_t{f[i]};
+#pragma GCC unroll 10
     for (int j = 0; j < 10; ++j)
     {
-      // Two odd weights overshoot the product's weight by one bit.
-      int64_t prod = fi * ((i & j & 1) ? 2 * int64_t{g[j]} : int64_t{g[j]});
-      const int k = i + j;
-      if (k >= 10)
-        h[k - 10] += prod * 19;
-      else
-        h[k] += prod;
+      const int64_t a = (i & j & 1) ? fi2 : fi;
+      const int64_t b = (i + j >= 10) ? g19[j] : int64_t{g[j]};
+      h[(i + j) % 10] += a * b;
     }
   }
 }
 
+// The same sum for f = g, each cross product taken once and doubled.
+void sq_wide(int64_t h[10], const fe f)
+{
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k)
+    h[k] = 0;
+#pragma GCC unroll 10
+  for (int i = 0; i < 10; ++i)
+  {
+#pragma GCC unroll 10
+    for (int j = i; j < 10; ++j)
+    {
+      const int64_t factor = (i == j ? 1 : 2) * ((i & j & 1) ? 2 : 1) * (i + j >= 10 ? 19 : 1);
+      h[(i + j) % 10] += int64_t{f[i]} * (factor * int64_t{f[j]});
+    }
+  }
+}
 void sq_times(fe out, const fe in, int count)
 {
   fe_sq(out, in);
@@ -140,12 +163,17 @@ void fe_mul(fe h, const fe f, const fe g)
   carry_store(h, w);
 }
 
-void fe_sq(fe h, const fe f) { fe_mul(h, f, f); }
+void fe_sq(fe h, const fe f)
+{
+  int64_t w[10];
+  sq_wide(w, f);
+  carry_store(h, w);
+}
 
 void fe_sq2(fe h, const fe f)
 {
   int64_t w[10];
-  mul_wide(w, f, f);
+  sq_wide(w, f);
   for (int i = 0; i < 10; ++i)
     w[i] += w[i];
   carry_store(h, w);
