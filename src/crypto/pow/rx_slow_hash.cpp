@@ -1,10 +1,8 @@
 #include "crypto/pow/rx_slow_hash.h"
 
 #include <randomx.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "crypto/fatal.h"
 #include "crypto/pow/rx_settings.h"
 #include "logging/log.h"
 
@@ -30,9 +29,7 @@ constexpr int kSecure = RANDOMX_FLAG_SECURE;
 [[noreturn]] void local_abort(const char *msg)
 {
   MLOG_ERROR(RX_CATEGORY, msg);
-  std::fprintf(stderr, "%s\n", msg);
-  std::fflush(stderr);
-  _exit(1);
+  crypto_fatal(msg);
 }
 
 std::string to_hex(const unsigned char *p)

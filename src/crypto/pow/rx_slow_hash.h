@@ -2,8 +2,12 @@
 // background, one secondary cache for any other seed, per-thread machines.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 uint64_t rx_seedheight(uint64_t height);
 void rx_seedheights(uint64_t height, uint64_t *seed_height, uint64_t *next_height);
@@ -18,3 +22,7 @@ uint32_t rx_get_miner_thread();
 
 void rx_slow_hash_allocate_state();
 void rx_slow_hash_free_state();
+
+#ifdef __cplusplus
+}
+#endif
