@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "crypto/hash-ops.h"
 #include "crypto/pow/oaes_lib.h"
@@ -177,6 +178,21 @@ TEST(SlowHash, ScratchpadIsWipedAndRenewed)
     EXPECT_EQ(slow_default(variant0_vectors[1].first, 0), variant0_vectors[1].second);
     EXPECT_NE(crypto_pow::thread_scratchpad(), nullptr);
   }).join();
+}
+
+// Threads hash at once, each on its own scratchpad, with the process-wide
+// choices made by whichever thread comes first.
+TEST(SlowHash, ConcurrentThreads)
+{
+  const auto &[in, expected] = variant0_vectors[1];
+  std::string got[4];
+  std::vector<std::thread> threads;
+  for (auto &g : got)
+    threads.emplace_back([&g, &in = in] { g = slow_default(in, 0); });
+  for (auto &t : threads)
+    t.join();
+  for (const auto &g : got)
+    EXPECT_EQ(g, expected);
 }
 
 // When the kernel refuses executable memory the program is interpreted.
