@@ -7,28 +7,25 @@
 
 namespace
 {
+// Each word of x exclusive-ored with all words below it.
+inline __m128i prefix_xor(__m128i x)
+{
+  __m128i t = _mm_slli_si128(x, 4);
+  x = _mm_xor_si128(x, t);
+  t = _mm_slli_si128(t, 4);
+  x = _mm_xor_si128(x, t);
+  t = _mm_slli_si128(t, 4);
+  return _mm_xor_si128(x, t);
+}
+
 inline __m128i assist_even(__m128i t1, __m128i t2)
 {
-  t2 = _mm_shuffle_epi32(t2, 0xFF);
-  __m128i t4 = _mm_slli_si128(t1, 4);
-  t1 = _mm_xor_si128(t1, t4);
-  t4 = _mm_slli_si128(t4, 4);
-  t1 = _mm_xor_si128(t1, t4);
-  t4 = _mm_slli_si128(t4, 4);
-  t1 = _mm_xor_si128(t1, t4);
-  return _mm_xor_si128(t1, t2);
+  return _mm_xor_si128(prefix_xor(t1), _mm_shuffle_epi32(t2, 0xFF));
 }
 
 inline __m128i assist_odd(__m128i t1, __m128i t3)
 {
-  const __m128i t2 = _mm_shuffle_epi32(_mm_aeskeygenassist_si128(t1, 0x00), 0xAA);
-  __m128i t4 = _mm_slli_si128(t3, 4);
-  t3 = _mm_xor_si128(t3, t4);
-  t4 = _mm_slli_si128(t4, 4);
-  t3 = _mm_xor_si128(t3, t4);
-  t4 = _mm_slli_si128(t4, 4);
-  t3 = _mm_xor_si128(t3, t4);
-  return _mm_xor_si128(t3, t2);
+  return _mm_xor_si128(prefix_xor(t3), _mm_shuffle_epi32(_mm_aeskeygenassist_si128(t1, 0x00), 0xAA));
 }
 
 void expand(const uint8_t *key, __m128i *ek)
