@@ -1,9 +1,10 @@
 // Private stand-in for the crypto library's secret key holder, which has not
-// landed yet: 32 bytes, zeroed when made and wiped when dropped. Replaced by
-// "crypto/crypto.h" when it does.
+// landed yet; it has the same shape (32 bytes registered with the locker
+// while they live, wiped when dropped). Replaced by "crypto/crypto.h".
 #pragma once
 
 #include "hoxa/memwipe.h"
+#include "hoxa/mlocker.h"
 
 namespace crypto
 {
@@ -12,15 +13,5 @@ struct ec_scalar
   char data[32];
 };
 
-struct secret_key : ec_scalar
-{
-  secret_key() : ec_scalar{} {}
-  secret_key(const secret_key &other) : ec_scalar(other) {}
-  secret_key &operator=(const secret_key &other)
-  {
-    static_cast<ec_scalar &>(*this) = other;
-    return *this;
-  }
-  ~secret_key() { memwipe(data, sizeof(data)); }
-};
+using secret_key = hoxa::mlocked<tools::scrubbed<ec_scalar>>;
 }  // namespace crypto

@@ -8,6 +8,7 @@ namespace
 {
 std::mutex capture_mutex;
 bool capturing = false;
+std::string captured_category;
 std::vector<log_line> captured;
 }  // namespace
 
@@ -16,10 +17,11 @@ std::ostream &operator<<(std::ostream &out, const log_line &line)
   return out << static_cast<unsigned>(line.level) << " " << line.category << " \"" << line.message << "\"";
 }
 
-log_capture::log_capture()
+log_capture::log_capture(const std::string &category)
 {
   std::lock_guard<std::mutex> lock(capture_mutex);
   captured.clear();
+  captured_category = category;
   capturing = true;
 }
 
@@ -61,6 +63,6 @@ __wrap__ZN2el4base14write_log_siteENS_5LevelENS_5ColorEPKcjS4_NS0_12DispatchMode
   const std::string &message)
 {
   std::lock_guard<std::mutex> lock(capture_mutex);
-  if (capturing)
+  if (capturing && category == captured_category)
     captured.push_back({level, category, message});
 }

@@ -22,11 +22,12 @@ struct log_line
 
 std::ostream &operator<<(std::ostream &out, const log_line &line);
 
-// Captures lines from construction until destruction; one at a time.
+// Captures the lines of one category from construction until destruction;
+// one capture at a time.
 class log_capture
 {
 public:
-  log_capture();
+  explicit log_capture(const std::string &category = "mnemonic");
   ~log_capture();
   log_capture(const log_capture &) = delete;
   log_capture &operator=(const log_capture &) = delete;

@@ -317,7 +317,7 @@ TEST(PopulateMaps, FailuresAndAllowances)
   };
   for (const auto &c : cases)
   {
-    log_capture capture;
+    log_capture capture("default");
     EXPECT_EQ(build_error(c.words, c.prefix, c.flags), c.error) << c.name;
     EXPECT_EQ(capture.lines(), c.lines) << c.name;
   }
@@ -338,7 +338,7 @@ TEST(PopulateMaps, RepeatedPrefixKeepsFirstKeyAndLaterIndex)
 TEST(PopulateMaps, BuildingTheBuiltInListsLogsTheirAllowances)
 {
   {
-    log_capture capture;
+    log_capture capture("default");
     Language::Spanish spanish;
     ASSERT_EQ(capture.lines().size(), 31u);
     for (const log_line &line : capture.lines())
@@ -353,7 +353,7 @@ TEST(PopulateMaps, BuildingTheBuiltInListsLogsTheirAllowances)
               0u);
   }
   {
-    log_capture capture;
+    log_capture capture("default");
     Language::EnglishOld old;
     size_t info = 0, warning = 0;
     for (const log_line &line : capture.lines())
@@ -367,7 +367,7 @@ TEST(PopulateMaps, BuildingTheBuiltInListsLogsTheirAllowances)
     EXPECT_EQ(warning, 292u);
   }
   {
-    log_capture capture;
+    log_capture capture("default");
     Language::German german;
     EXPECT_TRUE(capture.lines().empty());
   }
