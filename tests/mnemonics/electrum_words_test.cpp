@@ -198,7 +198,11 @@ TEST(Decoding, ShortFormsWithoutChecksum)
   words.pop_back();
   const std::string whole24 = join_words(words);
   EXPECT_EQ(decode(whole24).bytes, counting);
-  EXPECT_FALSE(decode(cut_to_prefixes(whole24, 3)).ok);
+  {
+    log_capture capture;
+    EXPECT_FALSE(decode(cut_to_prefixes(whole24, 3)).ok);
+    EXPECT_EQ(capture.count(el::Level::Error, "mnemonic", "Invalid seed: language not found"), 1u);
+  }
 
   const std::vector<std::string> first12(words.begin(), words.begin() + 12);
   const decoded twelve = decode(join_words(first12));
@@ -448,6 +452,8 @@ TEST(Checksum, TestAndIndex)
   EXPECT_FALSE(checksum_test(word_list_t{}, english()));
   EXPECT_FALSE(checksum_test(word_list_t{hoxa::wipeable_string("abbey")}, english()));
   EXPECT_TRUE(checksum_test(word_list_t{hoxa::wipeable_string("abbey"), hoxa::wipeable_string("ABB")}, english()));
+  // No data word, no checksum index: refused rather than divided by zero.
+  EXPECT_THROW(create_checksum_index(word_list_t{}, english()), std::runtime_error);
   try
   {
     create_checksum_index(word_list_t{hoxa::wipeable_string("qqqq")}, english());
