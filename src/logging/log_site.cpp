@@ -1,15 +1,11 @@
-// Interim log core: warnings and worse go to standard error. Replaced by the
-// full log core with category rules, files and rotation.
-#include "logging/log.h"
-
 #include <cstdio>
+
+#include "logging/log.h"
+#include "logging/loggers.h"
 
 namespace el
 {
-bool log_site_allowed(Level level, const char *)
-{
-  return level == Level::Fatal || level == Level::Error || level == Level::Warning;
-}
+bool log_site_allowed(Level level, const char *category) { return Loggers::allowed(level, category); }
 
 namespace base
 {
