@@ -1,0 +1,93 @@
+#include "hoxa/file_io_utils.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+
+namespace hoxa
+{
+namespace file_io_utils
+{
+namespace
+{
+class fd_holder
+{
+public:
+  explicit fd_holder(int fd) noexcept : fd_(fd) {}
+  ~fd_holder()
+  {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  fd_holder(const fd_holder &) = delete;
+  fd_holder &operator=(const fd_holder &) = delete;
+
+  int get() const noexcept { return fd_; }
+  bool close() noexcept
+  {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+private:
+  int fd_;
+};
+
+// Repeats `io` (read or write) until all `size` bytes have moved.
+template <typename Io, typename Byte>
+bool transfer_all(Io io, int fd, Byte *data, std::size_t size)
+{
+  std::size_t done = 0;
+  while (done < size)
+  {
+    const ssize_t moved = io(fd, data + done, size - done);
+    if (moved < 0 && errno == EINTR)
+      continue;
+    if (moved <= 0)
+      return false;
+    done += static_cast<std::size_t>(moved);
+  }
+  return true;
+}
+}  // namespace
+
+bool is_file_exist(const std::string &path)
+{
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool save_string_to_file(const std::string &path, const std::string &text)
+{
+  fd_holder file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  if (file.get() < 0)
+    return false;
+  if (!transfer_all(::write, file.get(), text.data(), text.size()))
+    return false;
+  return file.close();
+}
+
+bool load_file_to_string(const std::string &path, std::string &target, std::uint64_t max_size)
+{
+  fd_holder file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.get() < 0)
+    return false;
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0 || info.st_size < 0)
+    return false;
+  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+  if (size > max_size || size > std::numeric_limits<std::size_t>::max() / 2)
+    return false;
+
+  std::string content(static_cast<std::size_t>(size), '\0');
+  if (!transfer_all(::read, file.get(), &content[0], content.size()))
+    return false;
+  target.swap(content);
+  return true;
+}
+}  // namespace file_io_utils
+}  // namespace hoxa

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+
+#include "common/file_util.h"
+#include "crypto/hash.h"
+#include "scratch_dir.h"
+
+using test::quoted;
+using test::read_file;
+using test::write_file;
+using test::run_command;
+
+namespace
+{
+std::string to_hex(const std::array<unsigned char, 32> &digest)
+{
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char b : digest)
+  {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+}  // namespace
+
+TEST(PrivateFile, OwnerOnlyForAnotherProcessAndGoneAfterRelease)
+{
+  test::scratch_dir dir;
+  const std::string name = dir.file("login");
+  {
+    tools::private_file file = tools::private_file::create(name);
+    ASSERT_NE(file.handle(), nullptr);
+    std::fputs("user:secret", file.handle());
+    std::fflush(file.handle());
+
+    EXPECT_EQ(run_command("stat -c %a " + quoted(name)), "400\n");
+    EXPECT_EQ(run_command("cat " + quoted(name)), "user:secret");
+
+    tools::private_file moved(std::move(file));
+    EXPECT_EQ(file.handle(), nullptr);
+    EXPECT_TRUE(file.name().empty());
+    EXPECT_TRUE(boost::filesystem::exists(name));
+  }
+  EXPECT_FALSE(boost::filesystem::exists(name));
+}
+
+TEST(PrivateFile, ExistingNameOrLinkIsRefusedUnlessDropped)
+{
+  test::scratch_dir dir;
+  const std::string name = dir.file("taken");
+  write_file(name, "old");
+  EXPECT_EQ(tools::private_file::create(name).handle(), nullptr);
+  EXPECT_EQ(read_file(name), "old");
+
+  const std::string target = dir.file("target");
+  const std::string link = dir.file("link");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(tools::private_file::create(link).handle(), nullptr);
+  EXPECT_FALSE(boost::filesystem::exists(target));
+
+  tools::private_file fresh = tools::private_file::drop_and_recreate(name);
+  ASSERT_NE(fresh.handle(), nullptr);
+  EXPECT_EQ(read_file(name), "");
+
+  // A link is dropped itself; what it pointed at is not created.
+  tools::private_file relinked = tools::private_file::drop_and_recreate(link);
+  ASSERT_NE(relinked.handle(), nullptr);
+  EXPECT_FALSE(boost::filesystem::is_symlink(link));
+  EXPECT_FALSE(boost::filesystem::exists(target));
+}
+
+TEST(PrivateFile, MoveAssignReleasesTheOldFile)
+{
+  test::scratch_dir dir;
+  tools::private_file first = tools::private_file::create(dir.file("a"));
+  tools::private_file second = tools::private_file::create(dir.file("b"));
+  first = std::move(second);
+  EXPECT_FALSE(boost::filesystem::exists(dir.file("a")));
+  EXPECT_TRUE(boost::filesystem::exists(dir.file("b")));
+  EXPECT_EQ(first.name(), dir.file("b"));
+  tools::private_file empty;
+  EXPECT_EQ(empty.handle(), nullptr);
+}
+
+TEST(FileLocker, ExcludesOtherProcessesAndOtherLockers)
+{
+  test::scratch_dir dir;
+  const std::string name = dir.file("wallet.keys");
+  const std::string probe = "flock -n " + quoted(name) + " true";
+  {
+    tools::file_locker locker(name);
+    ASSERT_TRUE(locker.locked());
+    EXPECT_TRUE(boost::filesystem::exists(name));
+    EXPECT_EQ(boost::filesystem::file_size(name), 0u);
+
+    int status = 0;
+    run_command(probe, &status);
+    EXPECT_NE(status, 0);
+
+    tools::file_locker second(name);
+    EXPECT_FALSE(second.locked());
+  }
+  int status = -1;
+  run_command(probe, &status);
+  EXPECT_EQ(status, 0);
+  tools::file_locker again(name);
+  EXPECT_TRUE(again.locked());
+}
+
+TEST(FileLocker, UnopenableFileHoldsNothing)
+{
+  tools::file_locker locker("/nonexistent-dir-for-lock/x");
+  EXPECT_FALSE(locker.locked());
+}
+
+TEST(Sha256Sum, FilesMatchCoreutils)
+{
+  test::scratch_dir dir;
+  for (std::size_t size : {0u, 4095u, 4096u, 4097u, 10000000u})
+  {
+    SCOPED_TRACE(size);
+    std::string content(size, '\0');
+    std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(size);
+    for (char &c : content)
+    {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      c = static_cast<char>(x);
+    }
+    const std::string name = dir.file("f" + std::to_string(size));
+    write_file(name, content);
+
+    std::array<unsigned char, 32> from_file{}, from_buffer{};
+    ASSERT_TRUE(tools::sha256sum(name, from_file));
+    ASSERT_TRUE(tools::sha256sum(reinterpret_cast<const std::uint8_t *>(content.data()), content.size(),
+                                 from_buffer));
+    EXPECT_EQ(from_file, from_buffer);
+    const std::string expected = run_command("sha256sum " + quoted(name)).substr(0, 64);
+    EXPECT_EQ(to_hex(from_file), expected);
+  }
+}
+
+TEST(Sha256Sum, KnownDigestAndMissingFile)
+{
+  std::array<unsigned char, 32> digest{};
+  ASSERT_TRUE(tools::sha256sum(reinterpret_cast<const std::uint8_t *>("abc"), 3, digest));
+  EXPECT_EQ(to_hex(digest), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_FALSE(tools::sha256sum(std::string("/nonexistent/file"), digest));
+
+  test::scratch_dir dir;
+  write_file(dir.file("abc"), "abc");
+  crypto::hash hash;
+  ASSERT_TRUE(tools::sha256sum(dir.file("abc"), hash));
+  EXPECT_EQ(std::memcmp(&hash, digest.data(), 32), 0);
+  write_file(dir.file("empty"), "");
+  ASSERT_TRUE(tools::sha256sum(dir.file("empty"), hash));
+  ASSERT_TRUE(tools::sha256sum(nullptr, 0, digest));
+  EXPECT_EQ(std::memcmp(&hash, digest.data(), 32), 0);
+  EXPECT_EQ(to_hex(digest), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(FileOps, ReplaceAndCopy)
+{
+  test::scratch_dir dir;
+  const std::string from = dir.file("new"), to = dir.file("old");
+  write_file(from, "fresh");
+  write_file(to, "stale");
+  ASSERT_EQ(chmod(to.c_str(), 0400), 0);
+  EXPECT_FALSE(tools::replace_file(from, to));
+  EXPECT_EQ(read_file(to), "fresh");
+  EXPECT_FALSE(boost::filesystem::exists(from));
+  EXPECT_EQ(tools::replace_file(from, to), std::errc::no_such_file_or_directory);
+
+  const std::string copy = dir.file("copy");
+  write_file(copy, "something longer than fresh");
+  tools::copy_file(to, copy);
+  EXPECT_EQ(read_file(copy), "fresh");
+  EXPECT_THROW(tools::copy_file(dir.file("missing"), copy), boost::filesystem::filesystem_error);
+}
+
+TEST(FileOps, CreateDirectories)
+{
+  test::scratch_dir dir;
+  EXPECT_TRUE(tools::create_directories_if_necessary(dir.path()));
+  EXPECT_TRUE(tools::create_directories_if_necessary(dir.file("a/b/c")));
+  EXPECT_TRUE(boost::filesystem::is_directory(dir.file("a/b/c")));
+  write_file(dir.file("plain"), "x");
+  EXPECT_FALSE(tools::create_directories_if_necessary(dir.file("plain")));
+}
+
+TEST(SpecialFolders, FollowHomeAndXdg)
+{
+  test::scratch_dir dir;
+  test::scoped_env home("HOME", dir.path().c_str());
+  test::scoped_env data("XDG_DATA_HOME", nullptr);
+  test::scoped_env config("XDG_CONFIG_HOME", nullptr);
+
+  EXPECT_EQ(tools::get_special_folder_path(tools::folder_profile, false), dir.path());
+  EXPECT_EQ(tools::get_special_folder_path(tools::folder_appdata, false), dir.path() + "/.config");
+  EXPECT_EQ(tools::get_default_data_dir(), dir.path() + "/.local/share/vorn-htp-regtest");
+  EXPECT_TRUE(boost::filesystem::is_directory(dir.path() + "/.local/share"));
+  EXPECT_EQ(tools::get_special_folder_path(0x7fff, false), "");
+
+  const std::string xdg = dir.file("xdg");
+  test::scoped_env data_set("XDG_DATA_HOME", xdg.c_str());
+  EXPECT_EQ(tools::get_default_data_dir(), xdg + "/vorn-htp-regtest");
+  test::scoped_env data_relative("XDG_DATA_HOME", "relative/path");
+  EXPECT_EQ(tools::get_default_data_dir(), dir.path() + "/.local/share/vorn-htp-regtest");
+}
+
+TEST(SpecialFolders, DataDirIsNeverTheRoot)
+{
+  test::scoped_env data("XDG_DATA_HOME", nullptr);
+  for (const char *home : {"", "relative"})
+  {
+    SCOPED_TRACE(home);
+    test::scoped_env set_home("HOME", home);
+    const std::string data_dir = tools::get_default_data_dir();
+    EXPECT_NE(data_dir, "/vorn-htp-regtest");
+    EXPECT_NE(data_dir.rfind("/vorn-htp-regtest", 0), 0u);
+  }
+}

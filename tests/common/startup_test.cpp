@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <boost/thread/thread.hpp>
+
+#include "common/local_address.h"
+#include "common/os_version.h"
+#include "common/startup.h"
+
+TEST(MaxConcurrency, NeverAboveTheHardware)
+{
+  const unsigned hardware = boost::thread::hardware_concurrency();
+  const unsigned before = tools::get_max_concurrency();
+  EXPECT_EQ(before, hardware);
+  tools::set_max_concurrency(0);
+  EXPECT_EQ(tools::get_max_concurrency(), hardware);
+  tools::set_max_concurrency(1000);
+  EXPECT_EQ(tools::get_max_concurrency(), hardware);
+  tools::set_max_concurrency(1);
+  EXPECT_EQ(tools::get_max_concurrency(), 1u);
+  tools::set_max_concurrency(before);
+}
+
+TEST(LocalAddress, Table)
+{
+  const std::pair<const char *, bool> cases[] = {
+      {"http://localhost:18081", true},
+      {"node.localhost", true},
+      {"localhost", true},
+      {"127.5.6.7:18081", true},
+      {"127.0.0.1", true},
+      {"http://[::1]:18081/json_rpc", true},
+      {"[::2]", false},
+      {"192.168.1.1", false},
+      {"126.255.255.255", false},
+      {"example.org", false},
+      {"notlocalhost", false},
+      {":18081", false},
+      {"http://localhost:99999", false},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(tools::is_local_address(c.first), c.second);
+  }
+}
+
+TEST(LocalAddress, PrivacyNetworks)
+{
+  EXPECT_TRUE(tools::is_privacy_preserving_network("abcdef.onion"));
+  EXPECT_TRUE(tools::is_privacy_preserving_network("abcdef.b32.i2p"));
+  EXPECT_FALSE(tools::is_privacy_preserving_network("ABCDEF.ONION"));
+  EXPECT_FALSE(tools::is_privacy_preserving_network("onion"));
+  EXPECT_FALSE(tools::is_privacy_preserving_network("example.org"));
+}
+
+// Run in a child: these change the whole process.
+TEST(StartupSteps, CoreDumpsOffAndStrictUmask)
+{
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    if (!tools::disable_core_dumps())
+      _exit(1);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_CORE, &limit) != 0 || limit.rlim_cur != 0 || limit.rlim_max != 0)
+      _exit(2);
+    if (prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0)
+      _exit(3);
+    umask(0);
+    tools::set_strict_default_file_permissions(false);
+    if (umask(0) != 0)
+      _exit(4);
+    tools::set_strict_default_file_permissions(true);
+    if (umask(0) != 077)
+      _exit(5);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(StartupSteps, OnStartupAndPlatformFacts)
+{
+  EXPECT_TRUE(tools::on_startup());
+  EXPECT_FALSE(tools::sanitize_locale());
+  EXPECT_GT(tools::get_lockable_memory(), 0u);
+  EXPECT_FALSE(tools::is_hdd("/nonexistent/path").has_value());
+  EXPECT_FALSE(tools::get_os_version_string().empty());
+  EXPECT_EQ(tools::get_windows_version_display_string(), "");
+}
+
+TEST(StartupSteps, CloseFromClosesHighDescriptors)
+{
+  const int fd = fcntl(0, F_DUPFD, 1000);
+  ASSERT_GE(fd, 1000);
+  tools::closefrom(1000);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+TEST(WindowsVersionText, Table)
+{
+  tools::windows_version_record win10;
+  win10.major = 10;
+  win10.build = 19045;
+  EXPECT_EQ(tools::windows_version_text(win10), "Microsoft Windows 10  (build 19045), 64-bit");
+
+  tools::windows_version_record server = win10;
+  server.product_type = 3;
+  server.service_pack = "SP1";
+  server.architecture = 0;
+  EXPECT_EQ(tools::windows_version_text(server), "Microsoft Windows Server 2016  SP1 (build 19045), 32-bit");
+
+  tools::windows_version_record seven;
+  seven.major = 6;
+  seven.minor = 1;
+  seven.build = 7601;
+  seven.edition = 48;
+  EXPECT_EQ(tools::windows_version_text(seven), "Microsoft Windows 7 Professional (build 7601), 64-bit");
+
+  tools::windows_version_record xp;
+  xp.major = 5;
+  xp.minor = 1;
+  xp.build = 2600;
+  xp.suite_mask = 0x200;
+  xp.architecture = 0;
+  EXPECT_EQ(tools::windows_version_text(xp), "Microsoft Windows XP Home Edition (build 2600)");
+
+  tools::windows_version_record s2003;
+  s2003.major = 5;
+  s2003.minor = 2;
+  s2003.product_type = 3;
+  s2003.architecture = 0;
+  s2003.suite_mask = 0x80 | 0x2;
+  EXPECT_EQ(tools::windows_version_text(s2003), "Microsoft Windows Server 2003, Datacenter Edition (build 0)");
+
+  tools::windows_version_record old;
+  old.major = 4;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(tools::windows_version_text(old), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "This sample does not support this version of Windows.\n");
+}
+
+TEST(StartupSteps, ClearScreenSequences)
+{
+  testing::internal::CaptureStdout();
+  tools::clear_screen();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\033[2K\033c\033[2J\033[3J\033[1;1H\r" + std::string(48, ' ') + "\r");
+}
+
+// The child reads one line from its terminal and hands it back through a pipe.
+TEST(StartupSteps, InputLineReadsOneEchoedLineFromTheTerminal)
+{
+  int result_pipe[2];
+  ASSERT_EQ(pipe(result_pipe), 0);
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    close(result_pipe[0]);
+    const std::string line = tools::input_line_win();
+    const ssize_t written = write(result_pipe[1], line.data(), line.size());
+    _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+  }
+  close(result_pipe[1]);
+  // The child discards input typed before it reads, so type again until it answers.
+  const std::string typed = "h\xC3\xA9llo world\n";
+  struct pollfd answer = {result_pipe[0], POLLIN, 0};
+  for (int attempt = 0; attempt < 100; ++attempt)
+  {
+    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    if (poll(&answer, 1, 200) > 0)
+      break;
+  }
+
+  std::string line;
+  char buffer[256];
+  ssize_t count;
+  while ((count = read(result_pipe[0], buffer, sizeof(buffer))) > 0)
+    line.append(buffer, static_cast<std::size_t>(count));
+  close(result_pipe[0]);
+
+  std::string echoed;
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  while ((count = read(master, buffer, sizeof(buffer))) > 0)
+    echoed.append(buffer, static_cast<std::size_t>(count));
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(line, typed);
+  EXPECT_NE(echoed.find("h\xC3\xA9llo world"), std::string::npos);
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "common/startup.h"
+#include "common/threadpool.h"
+
+using tools::threadpool;
+
+TEST(ThreadPool, ProcessWidePoolSizes)
+{
+  EXPECT_EQ(threadpool::getInstanceForCompute().get_max_concurrency(), tools::get_max_concurrency());
+  EXPECT_EQ(threadpool::getInstanceForIO().get_max_concurrency(), 8u);
+}
+
+TEST(ThreadPool, SingleThreadPoolRunsJobsOnlyInWait)
+{
+  threadpool pool(1);
+  threadpool::waiter waiter(pool);
+  std::atomic<int> ran{0};
+  std::thread::id runner;
+  pool.submit(&waiter, [&] {
+    runner = std::this_thread::get_id();
+    ++ran;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(waiter.wait());
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(runner, std::this_thread::get_id());
+}
+
+TEST(ThreadPool, OrderOfLeafAndOrdinaryJobs)
+{
+  threadpool pool(1);
+  threadpool::waiter waiter(pool);
+  std::vector<int> order;
+  pool.submit(&waiter, [&] { order.push_back(1); });
+  pool.submit(&waiter, [&] { order.push_back(2); });
+  pool.submit(&waiter, [&] { order.push_back(3); }, true);
+  pool.submit(&waiter, [&] { order.push_back(4); }, true);
+  ASSERT_TRUE(waiter.wait());
+  EXPECT_EQ(order, (std::vector<int>{4, 3, 1, 2}));
+}
+
+TEST(ThreadPool, NestedJobRunsInlineBeforeSubmitReturns)
+{
+  threadpool pool(2);
+  threadpool::waiter outer(pool);
+  std::atomic<bool> nested_done_in_time{false};
+  pool.submit(&outer, [&] {
+    threadpool::waiter inner(pool);
+    bool ran = false;
+    const auto self = std::this_thread::get_id();
+    std::thread::id where;
+    pool.submit(&inner, [&] {
+      ran = true;
+      where = std::this_thread::get_id();
+    });
+    nested_done_in_time = ran && where == self;
+    EXPECT_TRUE(inner.wait());
+  });
+  EXPECT_TRUE(outer.wait());
+  EXPECT_TRUE(nested_done_in_time);
+}
+
+TEST(ThreadPool, LeafMayNotSubmit)
+{
+  threadpool pool(1);
+  threadpool::waiter waiter(pool);
+  std::string message;
+  pool.submit(&waiter,
+              [&] {
+                try
+                {
+                  pool.submit(&waiter, [] {}, true);
+                }
+                catch (const std::runtime_error &e)
+                {
+                  message = e.what();
+                }
+              },
+              true);
+  EXPECT_TRUE(waiter.wait());
+  EXPECT_EQ(message, "A leaf routine is using a thread pool");
+}
+
+TEST(ThreadPool, EveryKindOfExceptionFailsTheWaiter)
+{
+  threadpool pool(3);
+  for (int kind = 0; kind < 3; ++kind)
+  {
+    SCOPED_TRACE(kind);
+    threadpool::waiter waiter(pool);
+    std::atomic<int> others{0};
+    for (int i = 0; i < 10; ++i)
+      pool.submit(&waiter, [&] { ++others; });
+    pool.submit(&waiter, [kind] {
+      if (kind == 0)
+        throw std::runtime_error("boom");
+      if (kind == 1)
+        throw 42;
+      struct not_an_exception
+      {
+      };
+      throw not_an_exception();
+    });
+    for (int i = 0; i < 10; ++i)
+      pool.submit(&waiter, [&] { ++others; });
+    EXPECT_FALSE(waiter.wait());
+    EXPECT_EQ(others, 20);
+  }
+  threadpool::waiter clean(pool);
+  pool.submit(&clean, [] {});
+  EXPECT_TRUE(clean.wait());
+}
+
+TEST(ThreadPool, WaiterDestructorWaitsForItsJobs)
+{
+  threadpool pool(2);
+  std::atomic<int> done{0};
+  {
+    threadpool::waiter waiter(pool);
+    for (int i = 0; i < 20; ++i)
+      pool.submit(&waiter, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++done;
+      });
+  }
+  EXPECT_EQ(done, 20);
+}
+
+TEST(ThreadPool, DeepNestingDoesNotDeadlock)
+{
+  threadpool pool(4);
+  std::atomic<int> leaves{0};
+  std::function<void(int)> spread = [&](int level) {
+    if (level == 0)
+    {
+      ++leaves;
+      return;
+    }
+    threadpool::waiter waiter(pool);
+    for (int i = 0; i < 4; ++i)
+      pool.submit(&waiter, [&, level] { spread(level - 1); });
+    for (int i = 0; i < 2; ++i)
+      pool.submit(&waiter, [&] { ++leaves; }, true);
+    EXPECT_TRUE(waiter.wait());
+  };
+  for (int round = 0; round < 20; ++round)
+  {
+    leaves = 0;
+    spread(4);
+    // 4^4 ordinary leaves plus two leaf jobs at each of the 1 + 4 + 16 + 64 inner calls.
+    ASSERT_EQ(leaves, 256 + 2 * 85);
+  }
+}
+
+TEST(ThreadPool, DestroyLeavesQueuedJobsAndRecycleRunsThem)
+{
+  threadpool pool(2);
+  threadpool::waiter waiter(pool);
+  std::atomic<bool> release{false};
+  std::atomic<bool> blocker_started{false};
+  std::atomic<int> ran{0};
+  pool.submit(&waiter, [&] {
+    blocker_started = true;
+    while (!release)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (!blocker_started)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  pool.submit(&waiter, [&] { ++ran; });
+  pool.submit(&waiter, [&] { ++ran; });
+
+  // The pool's private destroy is reached through recycle on another thread;
+  // the queued jobs must wait for the new workers.
+  std::thread recycler([&] { pool.recycle(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ran, 0);
+  release = true;
+  recycler.join();
+  EXPECT_TRUE(waiter.wait());
+  EXPECT_EQ(ran, 2);
+}

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "hoxa/div128.h"
+#include "hoxa/file_io_utils.h"
+#include "hoxa/misc_utils.h"
+
+namespace fio = hoxa::file_io_utils;
+
+namespace
+{
+struct temp_dir
+{
+  temp_dir()
+  {
+    char name[] = "/tmp/hoxa_fileXXXXXX";
+    path = ::mkdtemp(name);
+  }
+  ~temp_dir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string file(const std::string &name) const { return path + "/" + name; }
+  std::string path;
+};
+}  // namespace
+
+TEST(file_io_utils, round_trips_and_truncates)
+{
+  temp_dir dir;
+  std::mt19937 rng{7};
+  std::string big(10000000, '\0');
+  for (char &c : big)
+    c = static_cast<char>(rng());
+
+  for (const std::string &content : {std::string(), std::string("a\0b\n", 4), big, std::string("short")})
+  {
+    ASSERT_TRUE(fio::save_string_to_file(dir.file("f"), content));
+    std::string back = "old";
+    ASSERT_TRUE(fio::load_file_to_string(dir.file("f"), back, content.size()));
+    EXPECT_TRUE(back == content) << content.size();
+  }
+
+  std::string target = "unchanged";
+  EXPECT_FALSE(fio::load_file_to_string(dir.file("f"), target, 4));
+  EXPECT_EQ("unchanged", target);
+  EXPECT_FALSE(fio::load_file_to_string(dir.file("missing"), target));
+  EXPECT_FALSE(fio::load_file_to_string(dir.path, target));
+  EXPECT_EQ("unchanged", target);
+}
+
+TEST(file_io_utils, failures_are_reported)
+{
+  temp_dir dir;
+  EXPECT_FALSE(fio::save_string_to_file(dir.file("no/such/folder"), "x"));
+  EXPECT_FALSE(fio::save_string_to_file(dir.path, "x"));
+  if (fio::is_file_exist("/dev/full"))
+  {
+    EXPECT_FALSE(fio::save_string_to_file("/dev/full", std::string(100000, 'x')));
+  }
+}
+
+TEST(file_io_utils, sizes_beyond_32_bits_are_not_cut)
+{
+  // A sparse file of 4 GiB + 5 bytes: a size kept in 32 bits would read as 5.
+  temp_dir dir;
+  const std::string name = dir.file("sparse");
+  const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  const bool sized = ::ftruncate(fd, (off_t(1) << 32) + 5) == 0;
+  ::close(fd);
+  if (!sized)
+    GTEST_SKIP() << "no sparse files here";
+  std::string target = "unchanged";
+  EXPECT_FALSE(fio::load_file_to_string(name, target, 1000000000));
+  EXPECT_EQ("unchanged", target);
+}
+
+TEST(file_io_utils, existence_of_any_object)
+{
+  temp_dir dir;
+  EXPECT_TRUE(fio::is_file_exist(dir.path));
+  EXPECT_FALSE(fio::is_file_exist(dir.file("nothing")));
+  ASSERT_TRUE(fio::save_string_to_file(dir.file("f"), ""));
+  EXPECT_TRUE(fio::is_file_exist(dir.file("f")));
+}
+
+TEST(misc_utils, sleep_no_w)
+{
+  using clock = std::chrono::steady_clock;
+  auto start = clock::now();
+  EXPECT_TRUE(hoxa::misc_utils::sleep_no_w(-5));
+  EXPECT_LT(clock::now() - start, std::chrono::milliseconds(50));
+  start = clock::now();
+  EXPECT_TRUE(hoxa::misc_utils::sleep_no_w(30));
+  EXPECT_GE(clock::now() - start, std::chrono::milliseconds(30));
+}
+
+TEST(div128, table)
+{
+  struct row
+  {
+    std::uint64_t hi, lo, divisor, q_hi, q_lo, r;
+  };
+  const std::uint64_t max = ~std::uint64_t(0);
+  const row rows[] = {
+    {1, 0, 2, 0, 9223372036854775808ull, 0},
+    {0, 7, 3, 0, 2, 1},
+    {max, max, 1, max, max, 0},
+    {max, max, max, 1, 1, 0},
+    {max, max, 10, 1844674407370955161ull, 11068046444225730969ull, 5},
+    {5, 0, 3, 1, 12297829382473034410ull, 2},
+  };
+  for (const row &r : rows)
+  {
+    std::uint64_t q_hi = 9, q_lo = 9, r_hi = 9, r_lo = 9;
+    div128_64(r.hi, r.lo, r.divisor, &q_hi, &q_lo, &r_hi, &r_lo);
+    EXPECT_EQ(r.q_hi, q_hi);
+    EXPECT_EQ(r.q_lo, q_lo);
+    EXPECT_EQ(0u, r_hi);
+    EXPECT_EQ(r.r, r_lo);
+    div128_64(r.hi, r.lo, r.divisor, &q_hi, &q_lo);
+    EXPECT_EQ(r.q_lo, q_lo);
+  }
+  std::uint64_t q_hi, q_lo;
+  try
+  {
+    div128_64(1, 0, 0, &q_hi, &q_lo);
+    FAIL();
+  }
+  catch (const std::overflow_error &e)
+  {
+    EXPECT_STREQ("Division by zero.", e.what());
+  }
+}
