@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <iostream>
-
-#include "logging/log.h"
+#include "common/message_writer.h"
 
 namespace windows
 {
@@ -17,14 +15,12 @@ constexpr const char no_elevation[] = "elevation is not available here; run the 
 
 void fail_line(const std::string &text)
 {
-  MLOG_FILE_ONLY(el::Level::Error, "msgwriter", "Error: " << text);
-  std::cout << "Error: " << text << std::endl;
+  tools::fail_msg_writer() << text;
 }
 
 void progress_line(const std::string &text)
 {
-  MLOG_FILE_ONLY(el::Level::Info, "msgwriter", text);
-  std::cout << text << std::endl;
+  tools::scoped_message_writer(0, false, std::string(), el::Level::Info) << text;
 }
 
 bool relaunch_as_admin(const std::string &, const std::string &)
