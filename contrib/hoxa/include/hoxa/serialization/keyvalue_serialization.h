@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "hoxa/memwipe.h"
 #include "hoxa/serialization/portable_storage.h"
 #include "hoxa/serialization/type_names.h"
 #include "logging/log.h"
@@ -221,6 +222,8 @@ bool unserialize_t_val_as_blob(T &value, S &stg, typename S::hsection parent, co
     return false;
   }
   std::memcpy(static_cast<void *>(&value), blob.data(), sizeof(T));
+  // The record may be a secret key: leave no copy behind.
+  memwipe(blob.data(), blob.size());
   return true;
 }
 
@@ -266,6 +269,7 @@ bool unserialize_stl_container_pod_val_as_blob(C &container, S &stg, typename S:
     detail::item_from_bytes(item, blob.data() + off);
     container.insert(container.end(), item);
   }
+  memwipe(blob.data(), blob.size());
   return true;
 }
 
@@ -369,6 +373,14 @@ bool load_fields(T &obj, S &stg, typename S::hsection parent, const char *catego
     MLOG_ERROR(category, "Exception on unserializing: " << e.what());
   }
   return false;
+}
+
+template <class T>
+bool store_t_to_binary(const T &obj, hoxa::byte_slice &target, std::size_t initial_buffer_size = 8192)
+{
+  portable_storage stg;
+  obj.store(stg);
+  return stg.store_to_binary(target, initial_buffer_size);
 }
 
 template <class T>
