@@ -434,16 +434,16 @@ public:                                                                         
   }
 
 #define HOXA_KV_BASE(base) base::template serialize_map<is_store>(stg, hparent);
-#define HOXA_KV_N(member, name) ::hoxa::serialization::kv_field<is_store>(this->member, stg, hparent, name);
+#define HOXA_KV_N(member, name) ::hoxa::serialization::kv_field<is_store>(member, stg, hparent, name);
 #define HOXA_KV(member) HOXA_KV_N(member, #member)
 #define HOXA_KV_OPT_N(member, name, def) \
-  ::hoxa::serialization::kv_field_default<is_store>(this->member, stg, hparent, name, def);
+  ::hoxa::serialization::kv_field_default<is_store>(member, stg, hparent, name, def);
 #define HOXA_KV_OPT(member, def) HOXA_KV_OPT_N(member, #member, def)
-#define HOXA_KV_BLOB_N(member, name) ::hoxa::serialization::kv_blob<is_store>(this->member, stg, hparent, name);
+#define HOXA_KV_BLOB_N(member, name) ::hoxa::serialization::kv_blob<is_store>(member, stg, hparent, name);
 #define HOXA_KV_BLOB(member) HOXA_KV_BLOB_N(member, #member)
 #define HOXA_KV_BLOB_OPT_N(member, name, def) \
-  ::hoxa::serialization::kv_blob_default<is_store>(this->member, stg, hparent, name, def);
+  ::hoxa::serialization::kv_blob_default<is_store>(member, stg, hparent, name, def);
 #define HOXA_KV_BLOB_OPT(member, def) HOXA_KV_BLOB_OPT_N(member, #member, def)
 #define HOXA_KV_CONTAINER_BLOB_N(member, name) \
-  ::hoxa::serialization::kv_container_blob<is_store>(this->member, stg, hparent, name);
+  ::hoxa::serialization::kv_container_blob<is_store>(member, stg, hparent, name);
 #define HOXA_KV_CONTAINER_BLOB(member) HOXA_KV_CONTAINER_BLOB_N(member, #member)
