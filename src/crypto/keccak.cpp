@@ -122,18 +122,23 @@ extern "C" void keccakf(uint64_t st[25], int rounds)
   for (int round = 0; round < rounds; ++round)
   {
     uint64_t c[5], b[25];
+#pragma GCC unroll 5
     for (int x = 0; x < 5; ++x)
       c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
+#pragma GCC unroll 5
     for (int x = 0; x < 5; ++x)
     {
       const uint64_t d = c[(x + 4) % 5] ^ rotl64(c[(x + 1) % 5], 1);
+#pragma GCC unroll 5
       for (int y = 0; y < 25; y += 5)
         a[x + y] ^= d;
     }
 #pragma GCC unroll 25
     for (int i = 0; i < 25; ++i)
       b[kMoves.dst[i]] = rotl64(a[i], kMoves.rot[i]);
+#pragma GCC unroll 5
     for (int y = 0; y < 25; y += 5)
+#pragma GCC unroll 5
       for (int x = 0; x < 5; ++x)
         a[y + x] = b[y + x] ^ (~b[y + (x + 1) % 5] & b[y + (x + 2) % 5]);
     a[0] ^= kRoundConstants[round];

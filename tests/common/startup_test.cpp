@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <boost/thread/thread.hpp>
@@ -148,4 +150,57 @@ TEST(WindowsVersionText, Table)
   testing::internal::CaptureStdout();
   EXPECT_EQ(tools::windows_version_text(old), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "This sample does not support this version of Windows.\n");
+}
+
+TEST(StartupSteps, ClearScreenSequences)
+{
+  testing::internal::CaptureStdout();
+  tools::clear_screen();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\033[2K\033c\033[2J\033[3J\033[1;1H\r" + std::string(48, ' ') + "\r");
+}
+
+// The child reads one line from its terminal and hands it back through a pipe.
+TEST(StartupSteps, InputLineReadsOneEchoedLineFromTheTerminal)
+{
+  int result_pipe[2];
+  ASSERT_EQ(pipe(result_pipe), 0);
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    close(result_pipe[0]);
+    const std::string line = tools::input_line_win();
+    const ssize_t written = write(result_pipe[1], line.data(), line.size());
+    _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+  }
+  close(result_pipe[1]);
+  // The child discards input typed before it reads, so type again until it answers.
+  const std::string typed = "h\xC3\xA9llo world\n";
+  struct pollfd answer = {result_pipe[0], POLLIN, 0};
+  for (int attempt = 0; attempt < 100; ++attempt)
+  {
+    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    if (poll(&answer, 1, 200) > 0)
+      break;
+  }
+
+  std::string line;
+  char buffer[256];
+  ssize_t count;
+  while ((count = read(result_pipe[0], buffer, sizeof(buffer))) > 0)
+    line.append(buffer, static_cast<std::size_t>(count));
+  close(result_pipe[0]);
+
+  std::string echoed;
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  while ((count = read(master, buffer, sizeof(buffer))) > 0)
+    echoed.append(buffer, static_cast<std::size_t>(count));
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(line, typed);
+  EXPECT_NE(echoed.find("h\xC3\xA9llo world"), std::string::npos);
 }

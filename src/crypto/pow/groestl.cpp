@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypto/pow/aes_tables.h"
+#include "crypto/pow/closing_blocks.h"
 
 namespace
 {
@@ -72,21 +73,14 @@ void groestl(const uint8_t *data, uint64_t databitlen, uint8_t *hashval)
   uint64_t done = 0;
   for (; len - done >= 64; done += 64)
     compress(h, data + done);
-  uint8_t tail[128] = {};
   const size_t rest = static_cast<size_t>(len - done);
-  std::memcpy(tail, data + done, rest);
-  tail[rest] = 0x80;
-  const size_t total = rest + 9 <= 64 ? 64 : 128;
-  const uint64_t blocks = done / 64 + total / 64;
-  for (unsigned i = 0; i < 8; ++i)
-    tail[total - 1 - i] = uint8_t(blocks >> (8 * i));
-  compress(h, tail);
-  if (total == 128)
-    compress(h, tail + 64);
+  const size_t size = crypto_pow::ClosingBlocks::size_for(rest, 8);
+  crypto_pow::ClosingBlocks closing(data + done, rest, size, done / 64 + size / 64);
+  for (size_t i = 0; i < closing.count(); ++i)
+    compress(h, closing.block(i));
   State p;
   std::memcpy(p, h, 64);
   permute(p, false);
   for (unsigned i = 0; i < 32; ++i)
     hashval[i] = p[32 + i] ^ h[32 + i];
-  explicit_bzero(tail, sizeof(tail));
 }

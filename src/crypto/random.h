@@ -1,0 +1,39 @@
+// The process-wide random generator: a Keccak state seeded once from the
+// operating system before main. Every random byte the service's own code
+// draws comes from here.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Run automatically at start-up and at exit; callers never need them.
+void init_random(void);
+void deinit_random(void);
+
+// The caller holds crypto::get_random_lock().
+void generate_random_bytes_not_thread_safe(size_t n, void *result);
+void add_extra_entropy_not_thread_safe(const void *ptr, size_t bytes);
+
+#ifdef __cplusplus
+}
+
+#include <boost/thread/mutex.hpp>
+
+namespace crypto
+{
+boost::mutex &get_random_lock();
+void generate_random_bytes_thread_safe(size_t n, uint8_t *result);
+void add_extra_entropy_thread_safe(const void *ptr, size_t bytes);
+
+// For tests only: read or replace the 200-byte generator state under the lock.
+namespace random_test_hook
+{
+void read_state(uint8_t out[200]);
+void write_state(const uint8_t in[200]);
+} // namespace random_test_hook
+} // namespace crypto
+#endif
