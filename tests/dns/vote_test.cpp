@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <set>
 
 #include "common/dns_utils.h"
 #include "local_dns.h"
@@ -126,4 +127,23 @@ TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
   EXPECT_GE(ms(slowest), ms(delay));
   EXPECT_GE(ms(vote), ms(delay));
   EXPECT_LT(ms(vote), ms(serial) / 2);
+}
+
+// The domains are examined from a random start, so no listed domain is always first.
+TEST(DnsVote, ExaminationStartsAtARandomDomain)
+{
+  REQUIRE_LOCAL_DNS();
+  const std::vector<std::string> domains = {"v4e.plain.vorntest", "v4f.vorntest", "v4g.signed.vorntest"};
+  std::set<std::string> first_seen;
+  for (int round = 0; round < 24 && first_seen.size() < 2; ++round)
+  {
+    std::vector<std::string> good_records;
+    dnstest::log_capture log;
+    load_txt_records_from_dns(good_records, domains);
+    const std::string lines = log.text();
+    const size_t at = lines.find("for hostname: ");
+    ASSERT_NE(at, std::string::npos) << lines;
+    first_seen.insert(lines.substr(at, lines.find(',', at) - at));
+  }
+  EXPECT_GE(first_seen.size(), 2u);
 }
