@@ -5,25 +5,16 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "hoxa/hex.h"
+
 namespace archive_test
 {
-std::string hex(const std::string &bytes)
-{
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes)
-  {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+std::string hex(const std::string &bytes) { return hoxa::to_hex::string(hoxa::to_byte_span(bytes)); }
 
 std::string unhex(const std::string &text)
 {
   std::string out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-    out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+  hoxa::from_hex::to_string(out, text);
   return out;
 }
 
