@@ -234,8 +234,9 @@ TEST(I18n, CatalogueFormatEdges)
   EXPECT_EQ(tr("bad", "fmt_c"), "bad");
 
   // An end tag on the very last byte ends its message like any other: lrelease writes such files.
-  EXPECT_EQ(i18n_detail::parse_catalogue(catalogue({message("fmt_d", "first", &first), message("fmt_d", "last", &second)}, "")),
-            0);
+  const std::string at_the_end =
+      catalogue({message("fmt_d", "first", &first), message("fmt_d", "last", &second)}, "");
+  EXPECT_EQ(i18n_detail::parse_catalogue(at_the_end), 0);
   EXPECT_EQ(tr("last", "fmt_d"), "second");
 
   // A message cut off before its end tag fails the load; earlier messages stay.
