@@ -1,0 +1,236 @@
+#include "hoxa/serialization/parse_utils.h"
+
+#include "kv_log.h"
+
+namespace hoxa::misc_utils::parse
+{
+namespace
+{
+constexpr char_table make_lut()
+{
+  char_table t{};
+  for (int c = '0'; c <= '9'; ++c)
+    t.v[c] = k_digit | k_number_char;
+  for (int c = 'A'; c <= 'Z'; ++c)
+    t.v[c] = k_letter;
+  for (int c = 'a'; c <= 'z'; ++c)
+    t.v[c] = k_letter;
+  for (int c : {'.', 'E', 'e'})
+    t.v[c] |= k_float_marker | k_number_char;
+  for (int c : {'+', '-'})
+    t.v[c] = k_number_char;
+  for (int c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20})
+    t.v[c] = k_space;
+  t.v[int('"')] = k_string_stop;
+  t.v[int('\\')] = k_string_stop;
+  return t;
+}
+
+constexpr char_table make_isx()
+{
+  char_table t{};
+  for (int c = 0; c < 256; ++c)
+    t.v[c] = 0xFF;
+  for (int c = '0'; c <= '9'; ++c)
+    t.v[c] = uint8_t(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c)
+    t.v[c] = uint8_t(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c)
+    t.v[c] = uint8_t(c - 'a' + 10);
+  return t;
+}
+
+uint8_t cls(char c) { return lut[static_cast<uint8_t>(c)]; }
+
+// Value of four hex digits at p, or -1 when one of them is not a hex digit.
+long hex4(const char *p)
+{
+  long v = 0;
+  for (int i = 0; i < 4; ++i)
+  {
+    const uint8_t d = isx[static_cast<uint8_t>(p[i])];
+    if (d == 0xFF)
+      return -1;
+    v = (v << 4) | d;
+  }
+  return v;
+}
+
+void append_utf8(std::string &out, unsigned long cp)
+{
+  if (cp < 0x80)
+    out.push_back(char(cp));
+  else if (cp < 0x800)
+  {
+    out.push_back(char(0xC0 | (cp >> 6)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+  else if (cp < 0x10000)
+  {
+    out.push_back(char(0xE0 | (cp >> 12)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+  else
+  {
+    out.push_back(char(0xF0 | (cp >> 18)));
+    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+}
+
+using hoxa::serialization::detail::fail;
+using hoxa::serialization::detail::k_category;
+}  // namespace
+
+const char_table lut = make_lut();
+const char_table isx = make_isx();
+
+std::string offset_text(const char *at, const char *text_begin)
+{
+  return "offset " + std::to_string(at - text_begin);
+}
+
+void match_string2(const char *&pos, const char *end, std::string &out, const char *text_begin)
+{
+  const char *const open = pos;
+  const char *it = pos + 1;
+  const char *run = it;
+  while (it != end && !(cls(*it) & k_string_stop))
+    ++it;
+  out.assign(run, it);
+  while (it != end)
+  {
+    const char c = *it;
+    if (c == '"')
+    {
+      pos = it;
+      return;
+    }
+    if (c != '\\')
+    {
+      out.push_back(c);
+      ++it;
+      continue;
+    }
+    if (++it == end)
+      break;
+    switch (*it)
+    {
+      case '"': out.push_back('"'); break;
+      case '\'': out.push_back('\''); break;
+      case '/': out.push_back('/'); break;
+      case '\\': out.push_back('\\'); break;
+      case 'b': out.push_back('\b'); break;
+      case 'f': out.push_back('\f'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case 'v': out.push_back('\v'); break;
+      case 'u':
+      {
+        if (end - it - 1 < 4)
+          fail(k_category, "Invalid Unicode escape sequence");
+        const long v = hex4(it + 1);
+        if (v < 0)
+          fail(k_category, "Bad Unicode encoding");
+        it += 4;
+        // A high surrogate followed by an escaped low one is one code point.
+        if (v >= 0xD800 && v <= 0xDBFF && end - it - 1 >= 6 && it[1] == '\\' && it[2] == 'u')
+        {
+          const long w = hex4(it + 3);
+          if (w >= 0xDC00 && w <= 0xDFFF)
+          {
+            append_utf8(out, 0x10000 + ((static_cast<unsigned long>(v) - 0xD800) << 10) + (w - 0xDC00));
+            it += 6;
+            break;
+          }
+        }
+        append_utf8(out, static_cast<unsigned long>(v));
+        break;
+      }
+      default:
+        MLOG_WARNING(k_category, "Unknown escape sequence :\"\\" << *it << "\"");
+        out.push_back(*it);
+    }
+    ++it;
+  }
+  fail(k_category, "Failed to match string in json entry: " + offset_text(open, text_begin));
+}
+
+void match_number2(const char *&pos, const char *end, std::string_view &out, bool &is_float, bool &is_signed,
+                   const char *text_begin)
+{
+  is_float = false;
+  is_signed = false;
+  out = std::string_view();
+  const char *const start = pos;
+  const char *it = pos;
+  if (it != end && *it == '-')
+  {
+    is_signed = true;
+    ++it;
+  }
+  uint8_t classes = 0;
+  while (it != end && (cls(*it) & k_number_char))
+    classes |= cls(*it++);
+  if (it == end || it == start)
+    fail(k_category, "wrong number in json entry: " + offset_text(start, text_begin));
+  out = std::string_view(start, static_cast<std::size_t>(it - start));
+  is_float = (classes & k_float_marker) != 0;
+  pos = it - 1;
+}
+
+void match_word2(const char *&pos, const char *end, std::string_view &out, const char *text_begin)
+{
+  const char *const start = pos;
+  const char *it = pos;
+  while (it != end && (cls(*it) & k_letter))
+    ++it;
+  if (it == end || it == start)
+    fail(k_category, "failed to match word number in json entry: " + offset_text(start, text_begin));
+  out = std::string_view(start, static_cast<std::size_t>(it - start));
+  pos = it - 1;
+}
+
+std::string transform_to_escape_sequence(const std::string &src)
+{
+  auto needs_escape = [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '/'; };
+  std::size_t first = 0;
+  while (first < src.size() && !needs_escape(static_cast<unsigned char>(src[first])))
+    ++first;
+  if (first == src.size())
+    return src;
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(src.size() * 2);
+  out.append(src, 0, first);
+  for (std::size_t i = first; i < src.size(); ++i)
+  {
+    const unsigned char c = static_cast<unsigned char>(src[i]);
+    switch (c)
+    {
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      case '"': out += "\\\""; break;
+      case '/': out += "\\/"; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (c < 0x20)
+        {
+          // Other control bytes (vertical tab included) are not valid raw in JSON.
+          out += "\\u00";
+          out.push_back(hex[c >> 4]);
+          out.push_back(hex[c & 0xF]);
+        }
+        else
+          out.push_back(char(c));
+    }
+  }
+  return out;
+}
+}  // namespace hoxa::misc_utils::parse

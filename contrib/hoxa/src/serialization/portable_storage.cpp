@@ -1,0 +1,220 @@
+// The tree's operations: finding, creating, overwriting and walking entries,
+// sections and arrays.
+#include "hoxa/serialization/portable_storage.h"
+
+#include "hoxa/serialization/type_names.h"
+#include "kv_log.h"
+
+namespace hoxa::serialization
+{
+using detail::guarded;
+using detail::k_category;
+
+portable_storage::~portable_storage() = default;
+
+storage_entry *portable_storage::find_storage_entry(const std::string &name, hsection sec)
+{
+  if (!sec)
+    return nullptr;
+  auto it = sec->entries.find(name);
+  return it == sec->entries.end() ? nullptr : &it->second;
+}
+
+bool portable_storage::get_value(const std::string &name, storage_entry &out, hsection parent)
+{
+  if (!parent)
+    parent = &m_root;
+  storage_entry *entry = find_storage_entry(name, parent);
+  if (!entry)
+    return false;
+  out = *entry;
+  return true;
+}
+
+bool portable_storage::set_entry(const std::string &name, storage_entry &&value, hsection parent,
+                                 const char *category)
+{
+  return guarded("portable_storage::template<>set_value", category, false, [&] {
+    if (!parent)
+      parent = &m_root;
+    if (storage_entry *entry = find_storage_entry(name, parent))
+    {
+      *entry = std::move(value);
+      return true;
+    }
+    return insert_new_entry_get_storage_entry(name, parent, std::move(value), category) != nullptr;
+  });
+}
+
+storage_entry *portable_storage::insert_new_entry_get_storage_entry(const std::string &name, hsection sec,
+                                                                    storage_entry &&entry, const char *category)
+{
+  return guarded("portable_storage::insert_new_entry_get_storage_entry", category,
+                 static_cast<storage_entry *>(nullptr), [&]() -> storage_entry * {
+                   if (!sec || name.empty())
+                     return nullptr;
+                   return &sec->entries.emplace(name, std::move(entry)).first->second;
+                 });
+}
+
+portable_storage::hsection portable_storage::insert_new_section(const std::string &name, hsection sec)
+{
+  return guarded("portable_storage::insert_new_section", k_category, hsection(nullptr), [&]() -> hsection {
+    storage_entry *entry = insert_new_entry_get_storage_entry(name, sec, make_entry(section()));
+    if (!entry)
+      return nullptr;
+    return &std::get<section>(entry->base());
+  });
+}
+
+portable_storage::hsection portable_storage::open_section(const std::string &name, hsection parent,
+                                                          bool create_if_notexist)
+{
+  return guarded("portable_storage::open_section", k_category, hsection(nullptr), [&]() -> hsection {
+    if (!parent)
+      parent = &m_root;
+    storage_entry *entry = find_storage_entry(name, parent);
+    if (!entry)
+      return create_if_notexist ? insert_new_section(name, parent) : nullptr;
+    if (section *sec = std::get_if<section>(&entry->base()))
+      return sec;
+    if (!create_if_notexist)
+      return nullptr;
+    *entry = make_entry(section());
+    return &std::get<section>(entry->base());
+  });
+}
+
+portable_storage::harray portable_storage::get_first_section(const std::string &name, hsection &child,
+                                                             hsection parent)
+{
+  return guarded("portable_storage::get_first_section", k_category, harray(nullptr), [&]() -> harray {
+    if (!parent)
+      parent = &m_root;
+    storage_entry *entry = find_storage_entry(name, parent);
+    if (!entry)
+      return nullptr;
+    array_entry *arr = std::get_if<array_entry>(&entry->base());
+    if (!arr || !arr->is_section_list())
+      return nullptr;
+    section *first = arr->sections()->get_first_item();
+    if (!first)
+      return nullptr;
+    child = first;
+    return arr;
+  });
+}
+
+bool portable_storage::get_next_section(harray arr, hsection &child)
+{
+  return guarded("portable_storage::get_next_section", k_category, false, [&] {
+    if (!arr || !arr->is_section_list())
+      return false;
+    child = arr->sections()->get_next_item();
+    return child != nullptr;
+  });
+}
+
+portable_storage::harray portable_storage::insert_first_section(const std::string &name, hsection &child,
+                                                                hsection parent)
+{
+  return guarded("portable_storage::insert_first_section", k_category, harray(nullptr), [&]() -> harray {
+    if (!parent)
+      parent = &m_root;
+    storage_entry *entry = find_storage_entry(name, parent);
+    if (!entry)
+    {
+      entry = insert_new_entry_get_storage_entry(name, parent, storage_entry(make_array<section>()));
+      if (!entry)
+        return nullptr;
+    }
+    array_entry *arr = std::get_if<array_entry>(&entry->base());
+    if (!arr)
+    {
+      *entry = storage_entry(make_array<section>());
+      arr = &std::get<array_entry>(entry->base());
+    }
+    if (!arr->is_section_list())
+      *arr = make_array<section>();
+    child = &arr->sections()->insert_first_item(section());
+    return arr;
+  });
+}
+
+bool portable_storage::insert_next_section(harray arr, hsection &child)
+{
+  return guarded("portable_storage::insert_next_section", k_category, false, [&] {
+    if (!arr)
+      return false;
+    if (!arr->is_section_list())
+    {
+      const std::string type = std::visit(
+          [](const auto &list) { return type_name<std::decay_t<decltype(list)>>(); }, arr->base());
+      MLOG_ERROR(k_category, "unexpected type(not 'section') in insert_next_section, type: " << type);
+      return false;
+    }
+    child = &arr->sections()->insert_next_item(section());
+    return true;
+  });
+}
+
+template <class K>
+portable_storage::harray portable_storage::insert_first_value_as(const std::string &name, K &&value, hsection parent,
+                                                                 const char *category)
+{
+  return guarded("portable_storage::insert_first_value", category, harray(nullptr), [&]() -> harray {
+    if (!parent)
+      parent = &m_root;
+    storage_entry *entry = find_storage_entry(name, parent);
+    if (!entry)
+    {
+      entry = insert_new_entry_get_storage_entry(name, parent, storage_entry(make_array<K>()), category);
+      if (!entry)
+        return nullptr;
+    }
+    array_entry *arr = std::get_if<array_entry>(&entry->base());
+    if (!arr)
+    {
+      *entry = storage_entry(make_array<K>());
+      arr = &std::get<array_entry>(entry->base());
+    }
+    if (arr->index() != array_index_v<K>)
+      *arr = make_array<K>();
+    std::get<array_index_v<K>>(arr->base()).insert_first_item(std::move(value));
+    return arr;
+  });
+}
+
+template <class K>
+bool portable_storage::insert_next_value_as(harray arr, K &&value, const char *category)
+{
+  return guarded("portable_storage::insert_next_value", category, false, [&] {
+    if (!arr)
+      return false;
+    if (arr->index() != array_index_v<K>)
+    {
+      MLOG_ERROR(category, "unexpected type in insert_next_value: " << type_name<array_entry_t<K>>());
+      return false;
+    }
+    std::get<array_index_v<K>>(arr->base()).insert_next_item(std::move(value));
+    return true;
+  });
+}
+
+#define HOXA_KV_INSTANTIATE_INSERT(K)                                                                              \
+  template portable_storage::harray portable_storage::insert_first_value_as<K>(const std::string &, K &&, hsection, \
+                                                                               const char *);                      \
+  template bool portable_storage::insert_next_value_as<K>(harray, K &&, const char *);
+HOXA_KV_INSTANTIATE_INSERT(uint64_t)
+HOXA_KV_INSTANTIATE_INSERT(uint32_t)
+HOXA_KV_INSTANTIATE_INSERT(uint16_t)
+HOXA_KV_INSTANTIATE_INSERT(uint8_t)
+HOXA_KV_INSTANTIATE_INSERT(int64_t)
+HOXA_KV_INSTANTIATE_INSERT(int32_t)
+HOXA_KV_INSTANTIATE_INSERT(int16_t)
+HOXA_KV_INSTANTIATE_INSERT(int8_t)
+HOXA_KV_INSTANTIATE_INSERT(double)
+HOXA_KV_INSTANTIATE_INSERT(bool)
+HOXA_KV_INSTANTIATE_INSERT(std::string)
+#undef HOXA_KV_INSTANTIATE_INSERT
+}  // namespace hoxa::serialization
