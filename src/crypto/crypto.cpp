@@ -171,7 +171,7 @@ bool mult_roundtrip(ge_p3 &out, const ec_scalar &s, const ge_p3 &P)
   return ge_frombytes_vartime(&out, enc) == 0;
 }
 
-bool add_encode(ec_point &out, const ge_p3 &a, const ge_p3 &b)
+void add_encode(ec_point &out, const ge_p3 &a, const ge_p3 &b)
 {
   ge_cached cb;
   ge_p1p1 sum;
@@ -180,7 +180,6 @@ bool add_encode(ec_point &out, const ge_p3 &a, const ge_p3 &b)
   ge_add(&sum, &a, &cb);
   ge_p1p1_to_p2(&p2, &sum);
   ge_tobytes(u8(out.data), &p2);
-  return true;
 }
 
 // key ± Hs(derivation || varint(index))·G; false when the key does not decode.
