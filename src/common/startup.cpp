@@ -18,6 +18,7 @@
 #include <openssl/crypto.h>
 #include <unbound.h>
 
+#include "hoxa/mlog.h"
 #include "logging/log.h"
 
 namespace tools
@@ -45,6 +46,8 @@ boost::optional<bool> read_flag(const std::string &path)
 
 bool on_startup()
 {
+  // Console only until the program knows its log file and configures logging again.
+  mlog_configure(std::string(), true, 104850000, 50);
   sanitize_locale();
   OPENSSL_init_crypto(0, nullptr);
   if (!unbound_built_with_threads())

@@ -14,6 +14,8 @@
 #include "common/local_address.h"
 #include "common/os_version.h"
 #include "common/startup.h"
+#include "hoxa/mlog.h"
+#include "scratch_dir.h"
 
 TEST(MaxConcurrency, NeverAboveTheHardware)
 {
@@ -93,7 +95,11 @@ TEST(StartupSteps, CoreDumpsOffAndStrictUmask)
 
 TEST(StartupSteps, OnStartupAndPlatformFacts)
 {
-  EXPECT_TRUE(tools::on_startup());
+  {
+    test::scoped_env logs("OSTREL_LOGS", "util:DEBUG");
+    EXPECT_TRUE(tools::on_startup());
+  }
+  EXPECT_EQ(mlog_get_categories(), "util:DEBUG");
   EXPECT_FALSE(tools::sanitize_locale());
   EXPECT_GT(tools::get_lockable_memory(), 0u);
   EXPECT_FALSE(tools::is_hdd("/nonexistent/path").has_value());
