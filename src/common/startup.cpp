@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/thread/thread.hpp>
 #include <cstdlib>
@@ -25,13 +26,20 @@ namespace tools
 {
 namespace
 {
+// The threading library answers 0 when it cannot tell; one thread is always there.
 unsigned hardware_threads()
 {
-  return boost::thread::hardware_concurrency();
+  return std::max(1u, boost::thread::hardware_concurrency());
 }
 
 std::mutex max_concurrency_lock;
-unsigned max_concurrency = hardware_threads();
+
+// Set on first use, so that static initialisers elsewhere never see it unset.
+unsigned &max_concurrency()
+{
+  static unsigned value = hardware_threads();
+  return value;
+}
 
 // Reads the first character of a sysfs flag file: '1' yes, '0' no.
 boost::optional<bool> read_flag(const std::string &path)
@@ -93,13 +101,13 @@ void set_max_concurrency(unsigned n)
   if (n < 1 || n > hardware)
     n = hardware;
   std::lock_guard<std::mutex> lock(max_concurrency_lock);
-  max_concurrency = n;
+  max_concurrency() = n;
 }
 
 unsigned get_max_concurrency()
 {
   std::lock_guard<std::mutex> lock(max_concurrency_lock);
-  return max_concurrency;
+  return max_concurrency();
 }
 
 bool disable_core_dumps()
