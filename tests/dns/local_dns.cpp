@@ -485,6 +485,16 @@ void local_dns::set_delay(std::chrono::milliseconds delay)
   m_impl->proxy->set_delay(delay);
 }
 
+int local_dns::peak_delayed() const
+{
+  return m_impl->proxy->peak_held();
+}
+
+void local_dns::reset_peak_delayed()
+{
+  m_impl->proxy->reset_peak();
+}
+
 local_dns::~local_dns()
 {
   if (!m_impl)

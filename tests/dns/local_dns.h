@@ -40,6 +40,9 @@ public:
 
   // Delays every message the resolver sends to the server.
   void set_delay(std::chrono::milliseconds delay);
+  // The most queries held back by the delay at the same time since the last reset.
+  int peak_delayed() const;
+  void reset_peak_delayed();
 
   struct impl;
   ~local_dns();

@@ -117,7 +117,15 @@ void tcp_delay_proxy::pump(int client)
         break;
       const long long delay = m_delay_ms;
       if (delay > 0)
+      {
+        const int held = ++m_held;
+        int peak = m_peak_held;
+        while (held > peak && !m_peak_held.compare_exchange_weak(peak, held))
+        {
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        --m_held;
+      }
       if (!write_all(server, buffer, static_cast<size_t>(n)))
         break;
     }

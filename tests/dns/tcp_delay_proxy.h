@@ -21,6 +21,9 @@ public:
   // 0 when the listening socket could not be made.
   unsigned port() const { return m_port; }
   void set_delay(std::chrono::milliseconds delay) { m_delay_ms = delay.count(); }
+  // The most messages held back at the same time since the last reset.
+  int peak_held() const { return m_peak_held; }
+  void reset_peak() { m_peak_held = 0; }
 
 private:
   void accept_loop();
@@ -31,6 +34,8 @@ private:
   int m_listener = -1;
   std::atomic<bool> m_stop{false};
   std::atomic<long long> m_delay_ms{0};
+  std::atomic<int> m_held{0};
+  std::atomic<int> m_peak_held{0};
   std::thread m_acceptor;
   std::mutex m_lock;
   std::vector<std::thread> m_connections;

@@ -82,14 +82,15 @@ TEST(DnsVote, EmptyDomainListIsRefusedSilently)
 }
 
 // The lookups run side by side: over a server that answers every query
-// late, a vote over seven domains takes about as long as the slowest single
-// lookup, far less than the same seven lookups one after another.
+// late, all seven queries of a vote wait at the server together, and the
+// vote takes about as long as the slowest single lookup, not the sum of them.
 TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
 {
   REQUIRE_LOCAL_DNS();
   using clock = std::chrono::steady_clock;
   const auto ms = [](clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  const auto delay = std::chrono::milliseconds(200);
+  auto *dns = dnstest::local_dns::get();
+  const auto delay = std::chrono::milliseconds(300);
   bool available = false, valid = false;
   // The zone's keys are fetched once here; later lookups each need one answer.
   tools::DNSResolver::instance().get_txt_record("warm.vorntest", available, valid);
@@ -101,9 +102,10 @@ TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
       domains.push_back("slow" + std::to_string(i) + ".vorntest");
     return domains;
   };
-  dnstest::local_dns::get()->set_delay(delay);
+  dns->set_delay(delay);
 
   clock::duration serial{}, slowest{};
+  dns->reset_peak_delayed();
   for (const auto &name : names(0))
   {
     const auto start = clock::now();
@@ -113,20 +115,26 @@ TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
     slowest = std::max(slowest, took);
     EXPECT_TRUE(available && valid) << name;
   }
+  const int serial_peak = dns->peak_delayed();
 
   std::vector<std::string> good_records;
+  dns->reset_peak_delayed();
   const auto vote_start = clock::now();
   const bool accepted = load_txt_records_from_dns(good_records, names(7));
   const auto vote = clock::now() - vote_start;
-  dnstest::local_dns::get()->set_delay(std::chrono::milliseconds(0));
+  const int vote_peak = dns->peak_delayed();
+  dns->set_delay(std::chrono::milliseconds(0));
 
   std::cout << "slowest single lookup " << ms(slowest) << " ms, seven one after another " << ms(serial)
-            << " ms, vote over seven domains " << ms(vote) << " ms\n";
+            << " ms, vote over seven domains " << ms(vote) << " ms; queries waiting together: " << serial_peak
+            << " one after another, " << vote_peak << " in the vote\n";
   EXPECT_TRUE(accepted);
   EXPECT_EQ(good_records, std::vector<std::string>{"slow"});
-  EXPECT_GE(ms(slowest), ms(delay));
+  EXPECT_EQ(serial_peak, 1);
+  // Every query of the vote was sent before the first answer came back.
+  EXPECT_EQ(vote_peak, 7);
   EXPECT_GE(ms(vote), ms(delay));
-  EXPECT_LT(ms(vote), ms(serial) / 2);
+  EXPECT_LT(ms(vote), ms(serial));
 }
 
 // The domains are examined from a random start, so no listed domain is always first.
