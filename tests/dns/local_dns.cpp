@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -333,6 +334,29 @@ bool local_dns::impl::build_zones(std::string &error)
 
 bool local_dns::impl::start_nsd(std::string &error)
 {
+  // Started by root (as in CI), the server gives up root once its port is bound.
+  std::string user;
+  if (::geteuid() == 0)
+  {
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+    {
+      error = "no user nobody to run nsd as";
+      return false;
+    }
+    user = "nobody";
+    std::error_code ec;
+    for (const auto &entry : fs::recursive_directory_iterator(dir, ec))
+    {
+      if (::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+        ec = std::make_error_code(std::errc(errno));
+    }
+    if (ec || ::chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+    {
+      error = "cannot hand " + dir.string() + " to nobody";
+      return false;
+    }
+  }
   for (int attempt = 0; attempt < 5; ++attempt)
   {
     nsd_port = free_port();
@@ -347,7 +371,7 @@ bool local_dns::impl::start_nsd(std::string &error)
          << "  ip-address: 127.0.0.1\n"
          << "  port: " << nsd_port << "\n"
          << "  do-ip6: no\n"
-         << "  username: \"\"\n"
+         << "  username: \"" << user << "\"\n"
          << "  chroot: \"\"\n"
          << "  zonesdir: \"" << d << "\"\n"
          << "  database: \"\"\n"
