@@ -228,6 +228,7 @@ struct local_dns::impl
   fs::path dir;
   pid_t nsd = -1;
   unsigned nsd_port = 0;
+  bool port_unavailable = false;
   std::vector<std::string> anchors;
   std::unique_ptr<tcp_delay_proxy> proxy;
 
@@ -363,6 +364,7 @@ bool local_dns::impl::start_nsd(std::string &error)
     if (nsd_port == 0)
     {
       error = "no free port on 127.0.0.1";
+      port_unavailable = true;
       return false;
     }
     const std::string d = dir.string();
@@ -422,6 +424,7 @@ bool local_dns::impl::start_nsd(std::string &error)
       error = "nsd did not answer on port " + std::to_string(nsd_port);
       return false;
     }
+    port_unavailable = true;
     error = "nsd could not start on port " + std::to_string(nsd_port) + ": " + read_file(dir / "nsd.out") +
             read_file(dir / "nsd.log");
   }
@@ -446,6 +449,7 @@ namespace
 {
 std::unique_ptr<local_dns> running;
 std::string failure;
+bool no_port = false;
 bool tried = false;
 
 class stop_at_end : public ::testing::Environment
@@ -471,12 +475,18 @@ local_dns *local_dns::get()
     return nullptr;
   }
   dns->m_impl->dir = dir_template;
-  if (!dns->m_impl->build_zones(failure) || !dns->m_impl->start_nsd(failure))
+  if (!dns->m_impl->build_zones(failure))
     return nullptr;
+  if (!dns->m_impl->start_nsd(failure))
+  {
+    no_port = dns->m_impl->port_unavailable;
+    return nullptr;
+  }
   dns->m_impl->proxy = std::make_unique<tcp_delay_proxy>(dns->m_impl->nsd_port);
   if (dns->m_impl->proxy->port() == 0)
   {
     failure = "cannot listen on 127.0.0.1";
+    no_port = true;
     return nullptr;
   }
   ::setenv("DNS_PUBLIC", "tcp://127.0.0.1", 1);
@@ -487,6 +497,11 @@ local_dns *local_dns::get()
 const std::string &local_dns::error()
 {
   return failure;
+}
+
+bool local_dns::port_unavailable()
+{
+  return no_port;
 }
 
 local_dns *local_dns::current()

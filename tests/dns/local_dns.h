@@ -31,6 +31,8 @@ public:
   // The running server, or null with the reason in error() when it cannot be had.
   static local_dns *get();
   static const std::string &error();
+  // True when get() failed for want of a port, not for a fault of the fixture.
+  static bool port_unavailable();
   // The server if it is already running; never starts it.
   static local_dns *current();
 
@@ -53,11 +55,15 @@ private:
 };
 }  // namespace dnstest
 
-// Skips the test, saying why, when no local server can be run; otherwise makes
-// sure that the process-wide resolver talks to it.
-#define REQUIRE_LOCAL_DNS()                                                          \
-  do                                                                                 \
-  {                                                                                  \
-    if (!::dnstest::local_dns::get())                                                \
-      GTEST_SKIP() << "no local DNS server: " << ::dnstest::local_dns::error();      \
+// Makes sure that the process-wide resolver talks to the local server. Where
+// no port can be had the test says so and is skipped; other faults fail it.
+#define REQUIRE_LOCAL_DNS()                                                                        \
+  do                                                                                               \
+  {                                                                                                \
+    if (!::dnstest::local_dns::get())                                                              \
+    {                                                                                              \
+      if (::dnstest::local_dns::port_unavailable())                                                \
+        GTEST_SKIP() << "no port for the local DNS server: " << ::dnstest::local_dns::error();     \
+      FAIL() << "cannot run the local DNS server: " << ::dnstest::local_dns::error();              \
+    }                                                                                              \
   } while (0)
