@@ -424,9 +424,12 @@ bool local_dns::impl::start_nsd(std::string &error)
       error = "nsd did not answer on port " + std::to_string(nsd_port);
       return false;
     }
-    port_unavailable = true;
-    error = "nsd could not start on port " + std::to_string(nsd_port) + ": " + read_file(dir / "nsd.out") +
-            read_file(dir / "nsd.log");
+    const std::string said = read_file(dir / "nsd.out") + read_file(dir / "nsd.log");
+    error = "nsd could not start on port " + std::to_string(nsd_port) + ": " + said;
+    // Another program took the port in the meantime: try the next one.
+    port_unavailable = said.find("in use") != std::string::npos || said.find("bind") != std::string::npos;
+    if (!port_unavailable)
+      return false;
   }
   return false;
 }
