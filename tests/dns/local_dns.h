@@ -10,7 +10,7 @@
 
 namespace dnstest
 {
-struct zone_spec
+struct zone_plan
 {
   std::string name;    // "vorntest."
   std::string parent;  // empty for a top zone, which the tests anchor when it is signed
@@ -23,7 +23,7 @@ struct zone_spec
 };
 
 // Every zone the tests use, children after their parents.
-const std::vector<zone_spec> &test_zones();
+const std::vector<zone_plan> &test_zones();
 
 class local_dns
 {
