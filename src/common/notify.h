@@ -11,7 +11,7 @@ class Notify
 {
 public:
   // Words are split at runs of blanks and tabs; quotes and backslashes have no
-  // meaning. Throws std::runtime_error when the spec is null or the program
+  // meaning. Throws std::runtime_error when the command text is null or the program
   // does not exist.
   explicit Notify(const char *spec);
 

@@ -1,7 +1,5 @@
 #include "logging/dispatch.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -139,27 +137,9 @@ void sanitize(std::string &text)
 
 namespace utils
 {
-namespace
-{
-bool colorDisabled()
-{
-  static const bool disabled = [] {
-    const char *value = std::getenv("NO_COLOR");
-    return value != nullptr && *value != '\0';
-  }();
-  return disabled;
-}
-
-bool stdoutIsTerminal()
-{
-  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  return terminal;
-}
-}  // namespace
-
 void setConsoleColor(Color color, bool bright)
 {
-  if (colorDisabled() || !stdoutIsTerminal())
+  if (OS::noColor() || !OS::stdoutIsTerminal())
     return;
   const char *sequence;
   switch (color)

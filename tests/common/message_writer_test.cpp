@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -8,6 +10,7 @@
 #include "common/message_writer.h"
 #include "common/record_observer.h"
 #include "logging/loggers.h"
+#include "child_process.h"
 #include "pty_child.h"
 
 namespace
@@ -77,24 +80,29 @@ TEST(message_writer, moved_writer_prints_once)
 
 TEST(message_writer, colour_only_on_a_terminal_without_no_color)
 {
+  // A fresh program on a terminal each time: the NO_COLOR fact is read once per process.
   const auto failure_on_tty = [](const char *no_color)
   {
-    test_child::tty_child child{[no_color]
+    const std::string self = test_child::self_path();
+    test_child::tty_child child{[&]
                                 {
                                   if (no_color)
                                     ::setenv("NO_COLOR", no_color, 1);
                                   else
                                     ::unsetenv("NO_COLOR");
-                                  tools::fail_msg_writer() << "Couldn't find service: " << 5;
-                                  return std::string("done");
+                                  ::setenv("VORN_TEST_CHILD_EXIT", "0", 1);
+                                  ::setenv("VORN_TEST_CHILD_FAILURE", "Couldn't find service: 5", 1);
+                                  ::execl(self.c_str(), self.c_str(), static_cast<char *>(nullptr));
+                                  return std::string("exec failed");
                                 }};
-    if (!child.started() || child.finish() != "done")
+    if (!child.started() || !child.finish().empty())
       return std::string("child failed");
     return child.output;
   };
 
   const std::string coloured = failure_on_tty(nullptr);
-  EXPECT_EQ('\033', coloured.empty() ? 0 : coloured[0]);
+  ASSERT_GT(coloured.size(), 2u);
+  EXPECT_EQ('\033', coloured[0]);
   EXPECT_NE(std::string::npos, coloured.find("Error: Couldn't find service: 5"));
   EXPECT_EQ("\r\n", coloured.substr(coloured.size() - 2));
 
