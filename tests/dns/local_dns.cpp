@@ -403,7 +403,8 @@ bool local_dns::impl::start_nsd(std::string &error)
       error = "cannot start nsd";
       return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Half a second on an idle machine; far longer on a loaded one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool exited = false;
     while (std::chrono::steady_clock::now() < deadline)
     {
@@ -421,7 +422,8 @@ bool local_dns::impl::start_nsd(std::string &error)
     if (!exited)
     {
       stop();
-      error = "nsd did not answer on port " + std::to_string(nsd_port);
+      error = "nsd did not answer on port " + std::to_string(nsd_port) + ": " + read_file(dir / "nsd.out") +
+              read_file(dir / "nsd.log");
       return false;
     }
     const std::string said = read_file(dir / "nsd.out") + read_file(dir / "nsd.log");
