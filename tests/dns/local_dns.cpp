@@ -529,6 +529,11 @@ void local_dns::set_delay(std::chrono::milliseconds delay)
   m_impl->proxy->set_delay(delay);
 }
 
+void local_dns::gather_queries(int count, std::chrono::milliseconds patience)
+{
+  m_impl->proxy->gather(count, patience);
+}
+
 int local_dns::peak_delayed() const
 {
   return m_impl->proxy->peak_held();

@@ -42,7 +42,9 @@ public:
 
   // Delays every message the resolver sends to the server.
   void set_delay(std::chrono::milliseconds delay);
-  // The most queries held back by the delay at the same time since the last reset.
+  // Holds queries until `count` have come or `patience` has passed; 0 stops it.
+  void gather_queries(int count, std::chrono::milliseconds patience);
+  // The most queries held back at the same time since the last reset.
   int peak_delayed() const;
   void reset_peak_delayed();
 

@@ -81,9 +81,10 @@ TEST(DnsVote, EmptyDomainListIsRefusedSilently)
   EXPECT_EQ(good_records, untouched);
 }
 
-// The lookups run side by side: over a server that answers every query
-// late, all seven queries of a vote wait at the server together, and the
-// vote takes about as long as the slowest single lookup, not the sum of them.
+// The lookups run side by side: the server holds every query of the vote
+// until all seven have come, which they do only when no lookup waits for
+// another. So the vote lasts about as long as its slowest lookup, not as long
+// as the seven one after another; the times are shown for a look.
 TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
 {
   REQUIRE_LOCAL_DNS();
@@ -105,7 +106,6 @@ TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
   dns->set_delay(delay);
 
   clock::duration serial{}, slowest{};
-  dns->reset_peak_delayed();
   for (const auto &name : names(0))
   {
     const auto start = clock::now();
@@ -115,26 +115,25 @@ TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
     slowest = std::max(slowest, took);
     EXPECT_TRUE(available && valid) << name;
   }
-  const int serial_peak = dns->peak_delayed();
 
-  std::vector<std::string> good_records;
+  // Well below the resolver's patience with a TCP server.
+  dns->gather_queries(7, std::chrono::milliseconds(2000));
   dns->reset_peak_delayed();
+  std::vector<std::string> good_records;
   const auto vote_start = clock::now();
   const bool accepted = load_txt_records_from_dns(good_records, names(7));
   const auto vote = clock::now() - vote_start;
-  const int vote_peak = dns->peak_delayed();
+  const int waiting_together = dns->peak_delayed();
+  dns->gather_queries(0, std::chrono::milliseconds(0));
   dns->set_delay(std::chrono::milliseconds(0));
 
   std::cout << "slowest single lookup " << ms(slowest) << " ms, seven one after another " << ms(serial)
-            << " ms, vote over seven domains " << ms(vote) << " ms; queries waiting together: " << serial_peak
-            << " one after another, " << vote_peak << " in the vote\n";
+            << " ms, vote over seven domains " << ms(vote) << " ms with " << waiting_together
+            << " queries waiting at the server together\n";
   EXPECT_TRUE(accepted);
   EXPECT_EQ(good_records, std::vector<std::string>{"slow"});
-  EXPECT_EQ(serial_peak, 1);
-  // Every query of the vote was sent before the first answer came back.
-  EXPECT_EQ(vote_peak, 7);
-  EXPECT_GE(ms(vote), ms(delay));
-  EXPECT_LT(ms(vote), ms(serial));
+  EXPECT_GE(waiting_together, 7);
+  EXPECT_GE(ms(slowest), ms(delay));
 }
 
 // The domains are examined from a random start, so no listed domain is always first.
