@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <new>
 #include <list>
 #include <set>
 
@@ -485,4 +487,34 @@ TEST(KvSerialization, JsonWholeStructure)
   testing::internal::CaptureStderr();
   EXPECT_FALSE(load_t_from_json(back, R"({"id":)"));
   testing::internal::GetCapturedStderr();
+}
+
+namespace
+{
+struct plain
+{
+  uint64_t n;
+  bool b;
+  int32_t i;
+  std::string s;
+  HOXA_KV_MAP_BEGIN
+    HOXA_KV(n)
+    HOXA_KV(b)
+    HOXA_KV(s)
+  HOXA_KV_MAP_END
+};
+}  // namespace
+
+TEST(KvSerialization, StructInitValueInitialises)
+{
+  alignas(plain) unsigned char raw[sizeof(plain)];
+  std::memset(raw, 0xAB, sizeof(raw));
+  auto *wrapped = new (raw) hoxa::misc_utils::struct_init<plain>();
+  portable_storage empty;
+  ASSERT_TRUE(wrapped->load(empty));
+  EXPECT_EQ(wrapped->n, 0u);
+  EXPECT_FALSE(wrapped->b);
+  EXPECT_EQ(wrapped->i, 0);
+  EXPECT_TRUE(wrapped->s.empty());
+  wrapped->~struct_init<plain>();
 }

@@ -32,6 +32,17 @@
 #include "hoxa/serialization/type_names.h"
 #include "logging/log.h"
 
+namespace hoxa::misc_utils
+{
+// Value-initialises the wrapped structure: numbers 0, bools false, strings
+// and containers empty, so that a field absent from a document reads as such.
+template <class T>
+struct struct_init : T
+{
+  struct_init() : T{} {}
+};
+}  // namespace hoxa::misc_utils
+
 namespace hoxa::serialization
 {
 template <class T>

@@ -83,24 +83,26 @@ void convert_uint_to_any_int(const From &from, To &to)
   to = static_cast<To>(from);
 }
 
-// The refusal: every pair that no rule bridges.
+// The refusal for every pair that no rule bridges, except a text read as an
+// unsigned 64-bit value: decimal digits, or a UTC time stamp
+// YYYY-MM-DDTHH:MM:SSZ as seconds since 1970.
 template <class From, class To, bool both_integers>
 struct convert_to_integral
 {
-  static void convert(const From &, To &, const char *category = k_shared_conversion_category)
+  static void convert(const From &from, To &to, const char *category = k_shared_conversion_category)
   {
-    detail::refuse_conversion(category, type_name<From>(), type_name<To>());
-  }
-};
-
-// A text read as an unsigned 64-bit value: decimal digits, or a UTC time stamp
-// YYYY-MM-DDTHH:MM:SSZ as seconds since 1970.
-template <>
-struct convert_to_integral<std::string, uint64_t, false>
-{
-  static void convert(const std::string &from, uint64_t &to, const char * = nullptr)
-  {
-    detail::convert_text_to_uint64(from, to);
+    if constexpr (std::is_same_v<From, std::string> && std::is_same_v<storage_kind_t<To>, uint64_t>)
+    {
+      uint64_t value = to;
+      detail::convert_text_to_uint64(from, value);
+      to = value;
+    }
+    else
+    {
+      (void)from;
+      (void)to;
+      detail::refuse_conversion(category, type_name<From>(), type_name<To>());
+    }
   }
 };
 
