@@ -127,4 +127,52 @@ void convert_value(const S &from, T &to, const char *category)
   else
     convert_to_integral<S, T, false>::convert(from, to, category);
 }
+
+// Reads a stored value into the held destination.
+template <class T>
+struct get_value_visitor
+{
+  T &dst;
+  const char *category = k_shared_conversion_category;
+  template <class S>
+  void operator()(const S &from) const
+  {
+    convert_value(from, dst, category);
+  }
+};
+
+// Array walks: take the first (or next) element of whatever list the array
+// holds and convert it; the cursor moves before the conversion runs. False
+// when the list gives no element.
+template <class T>
+struct get_first_value_visitor
+{
+  T &target;
+  const char *category = k_shared_conversion_category;
+  template <class L>
+  bool operator()(L &list) const
+  {
+    auto *item = list.get_first_item();
+    if (!item)
+      return false;
+    convert_value(*item, target, category);
+    return true;
+  }
+};
+
+template <class T>
+struct get_next_value_visitor
+{
+  T &target;
+  const char *category = k_shared_conversion_category;
+  template <class L>
+  bool operator()(L &list) const
+  {
+    auto *item = list.get_next_item();
+    if (!item)
+      return false;
+    convert_value(*item, target, category);
+    return true;
+  }
+};
 }  // namespace hoxa::serialization
