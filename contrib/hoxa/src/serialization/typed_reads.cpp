@@ -4,7 +4,6 @@
 
 namespace hoxa::serialization
 {
-
 template <class K>
 bool portable_storage::get_value_as(const std::string &name, K &value, hsection parent, const char *category)
 {
