@@ -207,8 +207,9 @@ TEST(JsonReader, Refusals)
       {"{\xFF}", "Wrong JSON character at: offset 1"},
       {"{\"a\":[[1]]}", "array of array not suppoerted yet :( sorry"},
       {"{\"a\":[null]}", "Unknown value keyword null"},
-      {"{\"a\":nope}", "Unknown value keyword nope"},
-      {"{\"a\":[true,nil]}", "Unknown value keyword nil"},
+      {"{\"a\":nope}", "Unknown value keyword at: offset 5"},
+      {"{\"a\":[false,NULL]}", "Unknown value keyword NULL"},
+      {"{\"a\":[true,nil]}", "Unknown value keyword at: offset 11"},
       {"{\"a\":[1,-2]}", "Failed to insert next value"},
       {"{\"a\":[-1,2]}", "Failed to insert next value"},
       {"{\"a\":[1.5,2]}", "Failed to insert next value"},
@@ -325,6 +326,8 @@ TEST(JsonReader, ErrorsNeverQuoteTheInput)
       R"({"password":")" + secret + R"(" "seed": 1})",
       R"({"seed":")" + secret + R"(","n":1)",
       R"({"seed":")" + secret + R"(","o":{)",
+      R"({"password": horse})",
+      R"({"seed": [true, horse]})",
   };
   for (const auto &text : texts)
   {

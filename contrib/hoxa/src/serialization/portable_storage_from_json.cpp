@@ -108,6 +108,11 @@ private:
   keyword read_keyword(const char *&it, std::string_view &word) const
   {
     misc_utils::parse::match_word2(it, m_end, word, m_begin);
+    return read_keyword_kind(word);
+  }
+
+  static keyword read_keyword_kind(std::string_view word)
+  {
     if (equals_ignoring_case(word, "null"))
       return keyword::null_word;
     if (equals_ignoring_case(word, "true"))
@@ -117,9 +122,13 @@ private:
     return keyword::other;
   }
 
+  // A known keyword in the wrong place is named; any other word may be an
+  // unquoted secret, so only its offset is given.
   [[noreturn]] void unknown_keyword(std::string_view word) const
   {
-    fail(k_category, "Unknown value keyword " + std::string(word));
+    if (read_keyword_kind(word) != keyword::other)
+      fail(k_category, "Unknown value keyword " + std::string(word));
+    fail(k_category, "Unknown value keyword at: " + offset_text(word.data(), m_begin));
   }
 
   // An array element keyword: only true and false.
