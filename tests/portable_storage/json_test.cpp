@@ -285,6 +285,16 @@ TEST(JsonReader, DepthLimit)
   };
   EXPECT_EQ(why(nested(99)), "");
   EXPECT_EQ(why(nested(100)), "Wrong JSON data: recursion limitation (100) exceeded");
+  auto through_arrays = [](int levels) {
+    std::string s = "{";
+    for (int i = 0; i < levels; ++i)
+      s += "\"a\":[{";
+    for (int i = 0; i < levels; ++i)
+      s += "}]";
+    return s + "}";
+  };
+  EXPECT_EQ(why(through_arrays(99)), "");
+  EXPECT_EQ(why(through_arrays(100)), "Wrong JSON data: recursion limitation (100) exceeded");
 }
 
 TEST(JsonReader, StringEscapes)
