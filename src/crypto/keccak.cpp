@@ -107,7 +107,8 @@ void sponge(const uint8_t *in, size_t inlen, uint64_t st[25], size_t rate)
   uint8_t temp[144];
   if (inlen + 1 >= 144 || rate + 1 >= 144)
     bad_use();
-  memcpy(temp, in, inlen);
+  if (inlen > 0)
+    memcpy(temp, in, inlen);
   temp[inlen++] = 1;
   memset(temp + inlen, 0, rate - inlen);
   temp[rate - 1] |= 0x80;
@@ -122,18 +123,23 @@ extern "C" void keccakf(uint64_t st[25], int rounds)
   for (int round = 0; round < rounds; ++round)
   {
     uint64_t c[5], b[25];
+#pragma GCC unroll 5
     for (int x = 0; x < 5; ++x)
       c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
+#pragma GCC unroll 5
     for (int x = 0; x < 5; ++x)
     {
       const uint64_t d = c[(x + 4) % 5] ^ rotl64(c[(x + 1) % 5], 1);
+#pragma GCC unroll 5
       for (int y = 0; y < 25; y += 5)
         a[x + y] ^= d;
     }
 #pragma GCC unroll 25
     for (int i = 0; i < 25; ++i)
       b[kMoves.dst[i]] = rotl64(a[i], kMoves.rot[i]);
+#pragma GCC unroll 5
     for (int y = 0; y < 25; y += 5)
+#pragma GCC unroll 5
       for (int x = 0; x < 5; ++x)
         a[y + x] = b[y + x] ^ (~b[y + (x + 1) % 5] & b[y + (x + 2) % 5]);
     a[0] ^= kRoundConstants[round];
@@ -169,6 +175,8 @@ extern "C" void keccak_update(keccak_context *ctx, const uint8_t *in, size_t inl
 {
   if (ctx->rest & KECCAK_FINALIZED)
     bad_use();
+  if (inlen == 0)
+    return;
   uint8_t *buffer = reinterpret_cast<uint8_t *>(ctx->message);
   const size_t idx = static_cast<size_t>(ctx->rest);
   ctx->rest = (ctx->rest + inlen) % KECCAK_BLOCKLEN;
@@ -209,3 +217,5 @@ extern "C" void keccak_finish(keccak_context *ctx, uint8_t *md)
   if (md)
     state_to_bytes(ctx->hash, md, 32);
 }
+
+static_assert(sizeof(keccak_context) == 344, "state, block buffer and fill count");

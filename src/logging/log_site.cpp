@@ -1,7 +1,6 @@
-#include <cstdio>
-
 #include "logging/log.h"
 #include "logging/loggers.h"
+#include "logging/writer.h"
 
 namespace el
 {
@@ -9,12 +8,10 @@ bool log_site_allowed(Level level, const char *category) { return Loggers::allow
 
 namespace base
 {
-void write_log_site(Level level, Color, const char *, unsigned, const char *, DispatchMode mode,
-                    const char *category, const std::string &message)
+void write_log_site(Level level, Color color, const char *file, unsigned line, const char *function,
+                    DispatchMode mode, const char *category, const std::string &message)
 {
-  if (mode == DispatchMode::NoDispatch)
-    return;
-  std::fprintf(stderr, "%u\t%s\t%s\n", static_cast<unsigned>(level), category, message.c_str());
+  Writer(level, color, file, line, function, mode, 0).construct(category) << message;
 }
 }  // namespace base
 }  // namespace el

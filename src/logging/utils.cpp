@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -227,6 +228,21 @@ bool OS::termSupportsColor(const std::string &term)
 }
 
 bool OS::termSupportsColor() { return termSupportsColor(getEnvironmentVariable("TERM", "")); }
+
+bool OS::noColor()
+{
+  static const bool disabled = [] {
+    const char *value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+  }();
+  return disabled;
+}
+
+bool OS::stdoutIsTerminal()
+{
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return terminal;
+}
 
 FileStream *File::newFileStream(const std::string &name)
 {

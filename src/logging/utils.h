@@ -49,6 +49,10 @@ public:
   static std::string currentHost();
   static bool termSupportsColor(const std::string &term);
   static bool termSupportsColor();
+  // NO_COLOR set and not empty; read once for the whole run.
+  static bool noColor();
+  // Standard output is a terminal; tested once.
+  static bool stdoutIsTerminal();
 };
 
 using FileStream = std::fstream;

@@ -4,28 +4,20 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <fstream>
 
 #include "common/file_util.h"
+#include "crypto/hash.h"
 #include "scratch_dir.h"
 
 using test::quoted;
+using test::read_file;
+using test::write_file;
 using test::run_command;
 
 namespace
 {
-void write_file(const std::string &path, const std::string &content)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::string read_file(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string to_hex(const std::array<unsigned char, 32> &digest)
 {
   static const char digits[] = "0123456789abcdef";
@@ -163,6 +155,17 @@ TEST(Sha256Sum, KnownDigestAndMissingFile)
   ASSERT_TRUE(tools::sha256sum(reinterpret_cast<const std::uint8_t *>("abc"), 3, digest));
   EXPECT_EQ(to_hex(digest), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_FALSE(tools::sha256sum(std::string("/nonexistent/file"), digest));
+
+  test::scratch_dir dir;
+  write_file(dir.file("abc"), "abc");
+  crypto::hash hash;
+  ASSERT_TRUE(tools::sha256sum(dir.file("abc"), hash));
+  EXPECT_EQ(std::memcmp(&hash, digest.data(), 32), 0);
+  write_file(dir.file("empty"), "");
+  ASSERT_TRUE(tools::sha256sum(dir.file("empty"), hash));
+  ASSERT_TRUE(tools::sha256sum(nullptr, 0, digest));
+  EXPECT_EQ(std::memcmp(&hash, digest.data(), 32), 0);
+  EXPECT_EQ(to_hex(digest), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST(FileOps, ReplaceAndCopy)

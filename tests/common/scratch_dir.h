@@ -4,6 +4,8 @@
 #include <boost/filesystem.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace test
@@ -78,6 +80,18 @@ inline std::string run_command(const std::string &command, int *status = nullptr
   if (status)
     *status = rc;
   return output;
+}
+
+inline void write_file(const std::string &path, const std::string &content)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+inline std::string read_file(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::string quoted(const std::string &path)

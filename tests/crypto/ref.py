@@ -53,10 +53,246 @@ def tree_root(hashes):
     return level[0]
 
 
+P = 2**255 - 19
+L = 2**252 + 27742317777372353535851937790883648493
+D = (-121665 * pow(121666, P - 2, P)) % P
+SQRTM1 = pow(2, (P - 1) // 4, P)
+MONT_A = 486662
+
+
+def decode_point(enc):
+    """Point decoding of RFC 8032 section 5.1.3; None when refused."""
+    v = int.from_bytes(enc, "little")
+    sign, y = v >> 255, v & ((1 << 255) - 1)
+    if y >= P:
+        return None
+    u, w = (y * y - 1) % P, (D * y * y + 1) % P
+    x = u * w**3 * pow(u * w**7, (P - 5) // 8, P) % P
+    if (w * x * x - u) % P != 0:
+        if (w * x * x + u) % P != 0:
+            return None
+        x = x * SQRTM1 % P
+    if x == 0 and sign:
+        return None
+    if x & 1 != sign:
+        x = P - x
+    return x, y
+
+
+def encode_point(x, y):
+    return ((y % P) | ((x % P) & 1) << 255).to_bytes(32, "little")
+
+
+def cmd_decode(args):
+    for line in sys.stdin:
+        pt = decode_point(bytes.fromhex(line.strip()))
+        print("refused" if pt is None else encode_point(*pt).hex())
+
+
+def sqrt_even(v):
+    v %= P
+    r = pow(v, (P + 3) // 8, P)
+    if (r * r - v) % P:
+        r = r * SQRTM1 % P
+    assert (r * r - v) % P == 0
+    return P - r if r & 1 else r
+
+
+def hash_to_point(data):
+    """The map from 32 bytes to a curve point, on plain integers."""
+    u = int.from_bytes(data, "little") % P
+    v = 2 * u * u % P
+    w = (v + 1) % P
+    x = (w * w - MONT_A * MONT_A * v) % P
+    big_x = w * x**3 * pow(w * x**7, (P - 5) // 8, P) % P
+    x = big_x * big_x * x % P
+    z = -MONT_A % P
+    k = MONT_A * (MONT_A + 2)
+    if (w - x) % P == 0:
+        big_x, z, sign = big_x * sqrt_even(2 * k) * u, z * v, 0
+    elif (w + x) % P == 0:
+        big_x, z, sign = big_x * sqrt_even(-2 * k) * u, z * v, 0
+    else:
+        x = x * SQRTM1 % P
+        root = sqrt_even(SQRTM1 * k) if (w - x) % P == 0 else sqrt_even(-SQRTM1 * k)
+        big_x, sign = big_x * root, 1
+    big_x %= P
+    if big_x & 1 != sign:
+        big_x = P - big_x
+    zz, yy = (z + w) % P, (z - w) % P
+    inv = pow(zz, P - 2, P)
+    return big_x, yy * inv % P
+
+
+def cmd_hash_to_point(args):
+    for line in sys.stdin:
+        x, y = hash_to_point(bytes.fromhex(line.strip()))
+        assert (-x * x + y * y - 1 - D * x * x * y * y) % P == 0
+        print(encode_point(x, y).hex())
+
+
+def cmd_scalar(args):
+    """Lines of "op a b c" in hex; prints the canonical result."""
+    ops = {
+        "add": lambda a, b, c: a + b,
+        "sub": lambda a, b, c: a - b,
+        "mul": lambda a, b, c: a * b,
+        "muladd": lambda a, b, c: a * b + c,
+        "mulsub": lambda a, b, c: c - a * b,
+        "reduce": lambda a, b, c: a,
+    }
+    for line in sys.stdin:
+        op, *vals = line.split()
+        a, b, c = (int.from_bytes(bytes.fromhex(v), "little") for v in vals)
+        print((ops[op](a, b, c) % L).to_bytes(32, "little").hex())
+
+
+def ed_add(p, q):
+    (x1, y1), (x2, y2) = p, q
+    t = D * x1 * x2 * y1 * y2 % P
+    return ((x1 * y2 + x2 * y1) * pow(1 + t, P - 2, P) % P, (y1 * y2 + x1 * x2) * pow(1 - t, P - 2, P) % P)
+
+
+def hash_point(pub):
+    """Hp: the hashed key mapped to the curve, times the cofactor 8."""
+    pt = hash_to_point(keccak256(pub))
+    for _ in range(3):
+        pt = ed_add(pt, pt)
+    return encode_point(*pt)
+
+
+def nacl():
+    import nacl.bindings as b
+    return b
+
+
+def sc(data):
+    return nacl().crypto_core_ed25519_scalar_reduce(data + bytes(64 - len(data)))
+
+
+def hs(data):
+    return sc(keccak256(data))
+
+
+def mult(s, pt):
+    return nacl().crypto_scalarmult_ed25519_noclamp(s, pt)
+
+
+def base(s):
+    return nacl().crypto_scalarmult_ed25519_base_noclamp(s)
+
+
+def padd(a, b):
+    return nacl().crypto_core_ed25519_add(a, b)
+
+
+def k_minus_cx(k, c, x):
+    b = nacl()
+    return b.crypto_core_ed25519_scalar_sub(k, b.crypto_core_ed25519_scalar_mul(c, x))
+
+
+def cmd_sign(args):
+    """Lines "msg x k": prints "P c r" of a plain signature."""
+    for line in sys.stdin:
+        msg, x, k = (bytes.fromhex(v) for v in line.split())
+        pub = base(x)
+        c = hs(msg + pub + base(k))
+        print(pub.hex(), c.hex(), k_minus_cx(k, c, x).hex())
+
+
+def cmd_txproof(args):
+    """Lines "version msg r a b-or-dash k": prints "R A B-or-dash D c r'"."""
+    for line in sys.stdin:
+        version, msg, r, a, b, k = line.split()
+        msg, r, a, k = (bytes.fromhex(v) for v in (msg, r, a, k))
+        view = base(a)
+        spend = None if b == "-" else base(bytes.fromhex(b))
+        R = base(r) if spend is None else mult(r, spend)
+        X = base(k) if spend is None else mult(k, spend)
+        D_ = mult(r, view)
+        Y = mult(k, view)
+        buf = msg + D_ + X + Y
+        if version == "2":
+            buf += keccak256(b"TXPROOF_V2") + R + view + (spend or bytes(32))
+        c = hs(buf)
+        print(R.hex(), view.hex(), "-" if spend is None else spend.hex(), D_.hex(), c.hex(), k_minus_cx(k, c, r).hex())
+
+
+def cmd_key_image(args):
+    for line in sys.stdin:
+        pub, x = (bytes.fromhex(v) for v in line.split())
+        print(mult(x, hash_point(pub)).hex())
+
+
+def cmd_ring(args):
+    """Line "msg x s P_0 ... P_n-1": prints the key image, then "c r" per member."""
+    import os
+    for line in sys.stdin:
+        msg, x, s, *pubs = line.split()
+        msg, x, s = bytes.fromhex(msg), bytes.fromhex(x), int(s)
+        pubs = [bytes.fromhex(p) for p in pubs]
+        image = mult(x, hash_point(pubs[s]))
+        sigs, buf, total = [None] * len(pubs), msg, bytes(32)
+        k = sc(os.urandom(64))
+        for i, pub in enumerate(pubs):
+            if i == s:
+                buf += base(k) + mult(k, hash_point(pub))
+                continue
+            c, r = sc(os.urandom(64)), sc(os.urandom(64))
+            sigs[i] = (c, r)
+            buf += padd(mult(c, pub), base(r)) + padd(mult(r, hash_point(pub)), mult(c, image))
+            total = nacl().crypto_core_ed25519_scalar_add(total, c)
+        cs = nacl().crypto_core_ed25519_scalar_sub(hs(buf), total)
+        sigs[s] = (cs, k_minus_cx(k, cs, x))
+        print(image.hex())
+        for c, r in sigs:
+            print(c.hex(), r.hex())
+
+
+def chacha_stream(rounds, key, iv, length, counter=0):
+    """Key stream of the original ChaCha (64-bit counter and nonce)."""
+    def rotl(v, n):
+        return ((v << n) | (v >> (32 - n))) & 0xFFFFFFFF
+
+    def quarter(x, a, b, c, d):
+        x[a] = (x[a] + x[b]) & 0xFFFFFFFF; x[d] = rotl(x[d] ^ x[a], 16)
+        x[c] = (x[c] + x[d]) & 0xFFFFFFFF; x[b] = rotl(x[b] ^ x[c], 12)
+        x[a] = (x[a] + x[b]) & 0xFFFFFFFF; x[d] = rotl(x[d] ^ x[a], 8)
+        x[c] = (x[c] + x[d]) & 0xFFFFFFFF; x[b] = rotl(x[b] ^ x[c], 7)
+
+    words = lambda b: [int.from_bytes(b[i:i + 4], "little") for i in range(0, len(b), 4)]
+    out = bytearray()
+    while len(out) < length:
+        state = words(b"expand 32-byte k") + words(key) + [counter & 0xFFFFFFFF, (counter >> 32) & 0xFFFFFFFF] + words(iv)
+        x = list(state)
+        for _ in range(rounds // 2):
+            for a, b, c, d in ((0, 4, 8, 12), (1, 5, 9, 13), (2, 6, 10, 14), (3, 7, 11, 15),
+                               (0, 5, 10, 15), (1, 6, 11, 12), (2, 7, 8, 13), (3, 4, 9, 14)):
+                quarter(x, a, b, c, d)
+        out += b"".join(((x[i] + state[i]) & 0xFFFFFFFF).to_bytes(4, "little") for i in range(16))
+        counter = (counter + 1) % 2**64
+    return bytes(out[:length])
+
+
+def cmd_chacha(args):
+    """Lines "rounds key iv length counter": prints the key stream."""
+    for line in sys.stdin:
+        rounds, key, iv, length, counter = line.split()
+        print(chacha_stream(int(rounds), bytes.fromhex(key), bytes.fromhex(iv), int(length), int(counter)).hex())
+
+
 COMMANDS = {
     "keccak": cmd_keccak,
     "keccakn": cmd_keccakn,
     "tree": cmd_tree,
+    "decode": cmd_decode,
+    "scalar": cmd_scalar,
+    "sign": cmd_sign,
+    "txproof": cmd_txproof,
+    "key_image": cmd_key_image,
+    "ring": cmd_ring,
+    "chacha": cmd_chacha,
+    "hash_to_point": cmd_hash_to_point,
 }
 
 if __name__ == "__main__":

@@ -36,6 +36,23 @@ public:
 private:
   int fd_;
 };
+
+// Repeats `io` (read or write) until all `size` bytes have moved.
+template <typename Io, typename Byte>
+bool transfer_all(Io io, int fd, Byte *data, std::size_t size)
+{
+  std::size_t done = 0;
+  while (done < size)
+  {
+    const ssize_t moved = io(fd, data + done, size - done);
+    if (moved < 0 && errno == EINTR)
+      continue;
+    if (moved <= 0)
+      return false;
+    done += static_cast<std::size_t>(moved);
+  }
+  return true;
+}
 }  // namespace
 
 bool is_file_exist(const std::string &path)
@@ -49,22 +66,8 @@ bool save_string_to_file(const std::string &path, const std::string &text)
   fd_holder file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
   if (file.get() < 0)
     return false;
-  const char *next = text.data();
-  std::size_t left = text.size();
-  while (left)
-  {
-    const ssize_t written = ::write(file.get(), next, left);
-    if (written < 0)
-    {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (written == 0)
-      return false;
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  if (!transfer_all(::write, file.get(), text.data(), text.size()))
+    return false;
   return file.close();
 }
 
@@ -81,20 +84,8 @@ bool load_file_to_string(const std::string &path, std::string &target, std::uint
     return false;
 
   std::string content(static_cast<std::size_t>(size), '\0');
-  std::size_t done = 0;
-  while (done < content.size())
-  {
-    const ssize_t got = ::read(file.get(), &content[done], content.size() - done);
-    if (got < 0)
-    {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (got == 0)
-      return false;
-    done += static_cast<std::size_t>(got);
-  }
+  if (!transfer_all(::read, file.get(), &content[0], content.size()))
+    return false;
   target.swap(content);
   return true;
 }

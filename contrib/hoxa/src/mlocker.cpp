@@ -27,14 +27,18 @@ registry &get_registry()
   return *instance;
 }
 
-std::uint64_t first_page(const void *ptr, std::size_t page_size)
+// Runs `change(registry, first page, last page, page size)` under the mutex;
+// with page size 0 nothing is recorded and `change` is not called.
+template <typename F>
+void update_pages(const void *ptr, std::size_t len, F &&change)
 {
-  return reinterpret_cast<std::uintptr_t>(ptr) / page_size;
-}
-
-std::uint64_t last_page(const void *ptr, std::size_t len, std::size_t page_size)
-{
-  return (reinterpret_cast<std::uintptr_t>(ptr) + len - 1) / page_size;
+  const std::size_t page_size = mlocker::get_page_size();
+  if (page_size == 0)
+    return;
+  registry &r = get_registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(ptr);
+  change(r, start / page_size, (start + len - 1) / page_size, page_size);
 }
 }  // namespace
 
@@ -77,38 +81,35 @@ std::size_t mlocker::get_num_locked_objects()
 
 void mlocker::lock(void *ptr, std::size_t len)
 {
-  const std::size_t page_size = get_page_size();
-  if (page_size == 0)
-    return;
-  registry &r = get_registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
-  const std::uint64_t last = last_page(ptr, len, page_size);
-  for (std::uint64_t page = first_page(ptr, page_size); page <= last; ++page)
-    ++r.pages[page];
-  ++r.num_locked_objects;
+  update_pages(ptr, len,
+               [](registry &r, std::uint64_t first, std::uint64_t last, std::size_t)
+               {
+                 for (std::uint64_t page = first; page <= last; ++page)
+                   ++r.pages[page];
+                 ++r.num_locked_objects;
+               });
 }
 
 void mlocker::unlock(void *ptr, std::size_t len)
 {
-  const std::size_t page_size = get_page_size();
-  if (page_size == 0)
-    return;
-  registry &r = get_registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
-  const std::uint64_t last = last_page(ptr, len, page_size);
-  for (std::uint64_t page = first_page(ptr, page_size); page <= last; ++page)
-  {
-    const auto found = r.pages.find(page);
-    if (found == r.pages.end())
-    {
-      MLOG_ERROR("mlocker", "Attempt to unlock unlocked page at " << reinterpret_cast<void *>(page * page_size));
-      continue;
-    }
-    if (--found->second == 0)
-      r.pages.erase(found);
-  }
-  if (r.num_locked_objects)
-    --r.num_locked_objects;
+  update_pages(ptr, len,
+               [](registry &r, std::uint64_t first, std::uint64_t last, std::size_t page_size)
+               {
+                 for (std::uint64_t page = first; page <= last; ++page)
+                 {
+                   const auto found = r.pages.find(page);
+                   if (found == r.pages.end())
+                   {
+                     MLOG_ERROR("mlocker",
+                                "Attempt to unlock unlocked page at " << reinterpret_cast<void *>(page * page_size));
+                     continue;
+                   }
+                   if (--found->second == 0)
+                     r.pages.erase(found);
+                 }
+                 if (r.num_locked_objects)
+                   --r.num_locked_objects;
+               });
 }
 
 namespace test_hooks

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypto/pow/closing_blocks.h"
+
 namespace
 {
 constexpr uint8_t sigma[14][16] = {
@@ -81,18 +83,14 @@ void blake256_hash(uint8_t *out, const uint8_t *in, uint64_t inlen)
   }
   // Tail: the rest of the message, the 1 bit, zeros, a closing 1 bit and
   // the 64-bit big-endian length; one or two blocks.
-  uint8_t tail[128] = {};
   const size_t rest = static_cast<size_t>(inlen - done);
-  std::memcpy(tail, in + done, rest);
-  tail[rest] = 0x80;
-  const size_t total = rest + 9 <= 64 ? 64 : 128;
-  tail[total - 9] |= 0x01;
-  for (unsigned i = 0; i < 8; ++i)
-    tail[total - 1 - i] = uint8_t(bits >> (8 * i));
+  const size_t size = crypto_pow::ClosingBlocks::size_for(rest, 8);
+  crypto_pow::ClosingBlocks closing(in + done, rest, size, bits);
+  closing.block(0)[size - 9] |= 0x01;  // the closing 1 bit before the length
   // A block that holds no message bits is compressed with a zero counter.
-  compress(h, tail, rest ? bits : 0);
-  if (total == 128)
-    compress(h, tail + 64, 0);
+  compress(h, closing.block(0), rest ? bits : 0);
+  if (closing.count() == 2)
+    compress(h, closing.block(1), 0);
   for (unsigned i = 0; i < 8; ++i)
   {
     out[4 * i] = uint8_t(h[i] >> 24);
@@ -100,5 +98,4 @@ void blake256_hash(uint8_t *out, const uint8_t *in, uint64_t inlen)
     out[4 * i + 2] = uint8_t(h[i] >> 8);
     out[4 * i + 3] = uint8_t(h[i]);
   }
-  explicit_bzero(tail, sizeof(tail));
 }

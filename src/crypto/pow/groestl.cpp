@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypto/pow/aes_tables.h"
+#include "crypto/pow/closing_blocks.h"
 
 namespace
 {
@@ -13,6 +14,23 @@ constexpr unsigned kRounds = 10;
 constexpr uint8_t circulant[8] = {2, 2, 3, 4, 5, 3, 5, 7};
 constexpr unsigned shift_p[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 constexpr unsigned shift_q[8] = {1, 3, 5, 7, 0, 2, 4, 6};
+
+struct MulTable
+{
+  uint8_t by[8][256];
+};
+
+constexpr MulTable make_mul_table()
+{
+  MulTable t{};
+  for (unsigned m = 0; m < 8; ++m)
+    for (unsigned x = 0; x < 256; ++x)
+      t.by[m][x] = gf_mul(static_cast<uint8_t>(x), static_cast<uint8_t>(m));
+  return t;
+}
+
+// Products by the circulant's factors, all below 8.
+constexpr MulTable mul = make_mul_table();
 
 // The state is 8 rows by 8 columns; byte 8 * column + row.
 using State = uint8_t[64];
@@ -43,7 +61,7 @@ void permute(State s, bool q)
       {
         uint8_t acc = 0;
         for (unsigned j = 0; j < 8; ++j)
-          acc ^= gf_mul(circulant[(j - row) & 7], t[8 * col + j]);
+          acc ^= mul.by[circulant[(j - row) & 7]][t[8 * col + j]];
         s[8 * col + row] = acc;
       }
   }
@@ -72,21 +90,14 @@ void groestl(const uint8_t *data, uint64_t databitlen, uint8_t *hashval)
   uint64_t done = 0;
   for (; len - done >= 64; done += 64)
     compress(h, data + done);
-  uint8_t tail[128] = {};
   const size_t rest = static_cast<size_t>(len - done);
-  std::memcpy(tail, data + done, rest);
-  tail[rest] = 0x80;
-  const size_t total = rest + 9 <= 64 ? 64 : 128;
-  const uint64_t blocks = done / 64 + total / 64;
-  for (unsigned i = 0; i < 8; ++i)
-    tail[total - 1 - i] = uint8_t(blocks >> (8 * i));
-  compress(h, tail);
-  if (total == 128)
-    compress(h, tail + 64);
+  const size_t size = crypto_pow::ClosingBlocks::size_for(rest, 8);
+  crypto_pow::ClosingBlocks closing(data + done, rest, size, done / 64 + size / 64);
+  for (size_t i = 0; i < closing.count(); ++i)
+    compress(h, closing.block(i));
   State p;
   std::memcpy(p, h, 64);
   permute(p, false);
   for (unsigned i = 0; i < 32; ++i)
     hashval[i] = p[32 + i] ^ h[32 + i];
-  explicit_bzero(tail, sizeof(tail));
 }

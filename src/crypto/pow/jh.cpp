@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "crypto/pow/closing_blocks.h"
+
 // The state is handled as 256 four-bit elements, grouped and degrouped as the
 // algorithm defines it; round constants come from the 256-bit seed by the
 // smaller permutation E6.
@@ -135,19 +137,12 @@ int jh_hash(int hashbitlen, const uint8_t *data, uint64_t databitlen, uint8_t *h
     f8(h, data + done);
   // The 1 bit, zeros and the 128-bit big-endian length: one block when the
   // message fills whole blocks, else the tail block and a length block.
-  uint8_t pad[128] = {};
   const size_t rest = static_cast<size_t>(len - done);
-  std::memcpy(pad, data + done, rest);
-  pad[rest] = 0x80;
-  const size_t total = rest == 0 ? 64 : 128;
-  for (unsigned i = 0; i < 8; ++i)
-    pad[total - 1 - i] = uint8_t(databitlen >> (8 * i));
-  f8(h, pad);
-  if (total == 128)
-    f8(h, pad + 64);
+  crypto_pow::ClosingBlocks closing(data + done, rest, rest == 0 ? 64 : 128, databitlen);
+  for (size_t i = 0; i < closing.count(); ++i)
+    f8(h, closing.block(i));
   const unsigned out_bytes = static_cast<unsigned>(hashbitlen) / 8;
   std::memcpy(hashval, h + 128 - out_bytes, out_bytes);
   explicit_bzero(h, sizeof(h));
-  explicit_bzero(pad, sizeof(pad));
   return 0;
 }

@@ -1,0 +1,96 @@
+#include "common/message_writer.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <utility>
+
+#include "common/record_observer.h"
+#include "logging/loggers.h"
+
+namespace tools
+{
+namespace
+{
+std::atomic<test_hooks::record_observer> record_observer{nullptr};
+
+// Interim console colours until the log core's own helpers land: ANSI escapes,
+// only on a terminal and only while "NO_COLOR" is unset or empty.
+bool colour_wanted()
+{
+  static const bool no_colour = []
+  {
+    const char *value = std::getenv("NO_COLOR");
+    return value && *value;
+  }();
+  return !no_colour && ::isatty(STDOUT_FILENO);
+}
+
+void set_console_color(int colour, bool bright)
+{
+  static const char *const codes[] = {"39", "37", "31", "32", "34", "36", "35", "33"};
+  if (colour < 0 || colour > 7 || !colour_wanted())
+    return;
+  const bool intense = bright || colour == 4;
+  std::cout << "\033[" << (intense ? "1;" : "0;") << codes[colour] << 'm';
+}
+
+void reset_console_color()
+{
+  if (colour_wanted())
+    std::cout << "\033[0m";
+}
+}  // namespace
+
+namespace test_hooks
+{
+void set_message_record_observer(record_observer observer)
+{
+  tools::record_observer.store(observer);
+}
+}  // namespace test_hooks
+
+scoped_message_writer::scoped_message_writer(int colour, bool bright, std::string prefix, el::Level level)
+  : m_flush(true), m_color(colour), m_bright(bright), m_log_level(level)
+{
+  m_oss << prefix;
+}
+
+scoped_message_writer::scoped_message_writer(scoped_message_writer &&other)
+  : m_flush(std::exchange(other.m_flush, false)), m_oss(std::move(other.m_oss)), m_color(other.m_color),
+    m_bright(other.m_bright), m_log_level(other.m_log_level)
+{
+}
+
+scoped_message_writer::~scoped_message_writer()
+{
+  if (!m_flush)
+    return;
+  m_flush = false;
+  const std::string text = m_oss.str();
+
+  if (el::Loggers::allowed(m_log_level, "msgwriter"))
+  {
+    if (const auto observer = record_observer.load())
+      observer(m_log_level, "msgwriter", text);
+    MLOG_FILE_ONLY(m_log_level, "msgwriter", text);
+  }
+
+  if (m_color)
+  {
+    set_console_color(m_color, m_bright);
+    std::cout << text;
+    reset_console_color();
+  }
+  else
+    std::cout << text;
+  std::cout << std::endl;
+}
+
+scoped_message_writer fail_msg_writer()
+{
+  return scoped_message_writer(2, true, "Error: ", el::Level::Error);
+}
+}  // namespace tools

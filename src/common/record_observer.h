@@ -1,0 +1,17 @@
+// For tests: watch the records that timers and message writers hand to the
+// log file, whatever the log core does with them. The program installs none.
+#pragma once
+
+#include <string>
+
+#include "logging/log.h"
+
+namespace tools
+{
+namespace test_hooks
+{
+using record_observer = void (*)(el::Level level, const std::string &category, const std::string &text);
+void set_perf_line_observer(record_observer observer);
+void set_message_record_observer(record_observer observer);
+}  // namespace test_hooks
+}  // namespace tools

@@ -1,0 +1,23 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>command_line</name>
+    <message>
+        <source>yes</source>
+        <translation>oui</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>non</translation>
+    </message>
+    <message>
+        <source>Produce help message</source>
+        <translation>Afficher l’aide</translation>
+    </message>
+    <message>
+        <source>Output version information</source>
+        <translation>Afficher la version</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,38 @@
+// Forwards TCP connections from a loopback port to another, holding every
+// chunk from the client for a settable delay: a slow DNS server on demand.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace dnstest
+{
+class tcp_delay_proxy
+{
+public:
+  explicit tcp_delay_proxy(unsigned target_port);
+  ~tcp_delay_proxy();
+  tcp_delay_proxy(const tcp_delay_proxy &) = delete;
+  tcp_delay_proxy &operator=(const tcp_delay_proxy &) = delete;
+
+  // 0 when the listening socket could not be made.
+  unsigned port() const { return m_port; }
+  void set_delay(std::chrono::milliseconds delay) { m_delay_ms = delay.count(); }
+
+private:
+  void accept_loop();
+  void pump(int client);
+
+  unsigned m_target_port;
+  unsigned m_port = 0;
+  int m_listener = -1;
+  std::atomic<bool> m_stop{false};
+  std::atomic<long long> m_delay_ms{0};
+  std::thread m_acceptor;
+  std::mutex m_lock;
+  std::vector<std::thread> m_connections;
+};
+}  // namespace dnstest
