@@ -35,6 +35,14 @@ MessageBuilder &MessageBuilder::operator<<(const char *text)
   return *this;
 }
 
+MessageBuilder &MessageBuilder::operator<<(const std::string &text)
+{
+  m_logger->stream().write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (Storage::getELPP()->hasFlag(LoggingFlag::BlankAfterEachInsert))
+    m_logger->stream() << " ";
+  return *this;
+}
+
 MessageBuilder &MessageBuilder::operator<<(const wchar_t *text)
 {
   if (text == nullptr)

@@ -101,6 +101,8 @@ std::string mlog_get_default_log_path(const char *default_filename)
 void mlog_configure(const std::string &filename_base, bool console, uint64_t max_log_file_size,
                     uint64_t max_log_files)
 {
+  // No record is written while the loggers and the rotation change.
+  el::base::threading::ScopedLock scoped(el::base::Storage::getELPP()->lock());
   el::Configurations c;
   c.setGlobally(el::ConfigurationType::Filename, filename_base);
   c.setGlobally(el::ConfigurationType::ToFile, "true");
