@@ -113,7 +113,7 @@ TEST_F(Rotation, KeepsFortyNineAndDeletesNothingForeign)
   fs::create_directory(m_dir.file("wallet.log-2019-01-01-00-00-00"));
   fs::create_symlink(m_dir.file("wallet.log.bak"), m_dir.file("wallet.log-2018-01-01-00-00-00"));
 
-  mlog_configure(m_base, false, 100, MAX_LOG_FILES);
+  mlog_configure(m_base, false, 100, hoxa::default_max_log_files);
   writeRecords(0, 2);
 
   EXPECT_EQ(countRotated(), 49u);
