@@ -77,7 +77,7 @@ Writer::~Writer() { processDispatch(); }
 Writer &Writer::construct(const char *category)
 {
   m_logger = Storage::getELPP()->registeredLoggers()->get(
-      category, Storage::getELPP()->hasFlag(LoggingFlag::CreateLoggersOnDemand));
+      category ? category : "", Storage::getELPP()->hasFlag(LoggingFlag::CreateLoggersOnDemand));
   if (m_logger != nullptr)
   {
     m_logger->acquireLock();

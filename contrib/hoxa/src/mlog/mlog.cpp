@@ -134,7 +134,7 @@ void mlog_configure(const std::string &filename_base, bool console, uint64_t max
 void mlog_set_categories(const char *categories)
 {
   std::string new_categories;
-  if (*categories)
+  if (categories && *categories)
   {
     if (*categories == '+')
     {
@@ -180,9 +180,9 @@ void mlog_set_log_level(int level) { mlog_set_categories(preset(level)); }
 
 void mlog_set_log(const char *log)
 {
-  if (!*log)
+  if (log == nullptr || !*log)
   {
-    mlog_set_categories(log);
+    mlog_set_categories("");
     return;
   }
   char *end = nullptr;
