@@ -5,6 +5,7 @@
 #include <string>
 
 #include "crypto/pow/CryptonightR_JIT.h"
+#include "crypto/pow/hash_extra.h"
 #include "crypto/pow/pow_memory.h"
 #include "crypto/pow/rx_slow_hash.h"
 #include "crypto/pow/slow_hash_internal.h"
@@ -34,6 +35,25 @@ BENCHMARK_CAPTURE(cn_hash, v0_processor_aes, 0, true, false)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(cn_hash, v0_software_aes, 0, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cn_hash, v4_generated_code, 4, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cn_hash, v4_interpreter, 4, true, false)->Unit(benchmark::kMillisecond);
+
+// The four final hashes on a 200-byte state.
+void final_hash(benchmark::State &state, extra_hash_fn fn)
+{
+  uint8_t in[200];
+  for (int i = 0; i < 200; ++i)
+    in[i] = uint8_t(i);
+  char out[32];
+  for (auto _ : state)
+  {
+    fn(in, sizeof(in), out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+BENCHMARK_CAPTURE(final_hash, blake256, hash_extra_blake);
+BENCHMARK_CAPTURE(final_hash, groestl256, hash_extra_groestl);
+BENCHMARK_CAPTURE(final_hash, jh256, hash_extra_jh);
+BENCHMARK_CAPTURE(final_hash, skein512_256, hash_extra_skein);
 
 // One run of a random-math program: generated code against the interpreter.
 void random_math(benchmark::State &state, bool generated_code)

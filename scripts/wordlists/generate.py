@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the thirteen seed word lists and writes one C++ unit per language.
 
-The old English list is taken as it is from the installed Electrum package.
+The old English list is taken as it is from the installed python3-electrum package.
 The other twelve are chosen, deterministically, from the word lists and
 dictionaries that Debian packages (scripts/wordlists/install-sources.sh), or
 generated where no source exists, so that each has 1626 distinct words with
@@ -12,6 +12,7 @@ usage: generate.py [OUTPUT_DIR]   (default: src/mnemonics next to this script)
 """
 
 import ast
+import hashlib
 import os
 import random
 import re
@@ -19,8 +20,8 @@ import sys
 import unicodedata
 
 COUNT = 1626
-BIP39 = "/usr/lib/python3/dist-packages/mnemonic/wordlist"
-ELECTRUM_OLD = "/usr/lib/python3/dist-packages/electrum/old_mnemonic.py"
+LISTS_2048 = "/usr/lib/python3/dist-packages/mnemonic/wordlist"
+OLD_LIST_MODULE = "/usr/lib/python3/dist-packages/electrum/old_mnemonic.py"
 DICT = "/usr/share/dict"
 HUNSPELL = "/usr/share/hunspell"
 
@@ -53,8 +54,8 @@ def read_lines(path, encoding="utf-8"):
         return [line.strip().lstrip("\ufeff") for line in f if line.strip()]
 
 
-def bip39(name):
-    return [unicodedata.normalize("NFC", w) for w in read_lines(os.path.join(BIP39, name + ".txt"))]
+def wordlist_2048(name):
+    return [unicodedata.normalize("NFC", w) for w in read_lines(os.path.join(LISTS_2048, name + ".txt"))]
 
 
 def dictionary(name):
@@ -66,16 +67,16 @@ def hunspell_stems(name, encoding):
     return [line.split("/")[0] for line in lines[1:]]
 
 
-def electrum_old_list():
+def old_list_from_package():
     """The literal tuple of 1626 strings in the package's module, read as
     data with the parser; nothing of the module is run."""
-    with open(ELECTRUM_OLD, encoding="utf-8") as f:
+    with open(OLD_LIST_MODULE, encoding="utf-8") as f:
         tree = ast.parse(f.read())
     for node in ast.walk(tree):
         if isinstance(node, (ast.Tuple, ast.List)) and len(node.elts) == COUNT:
             if all(isinstance(e, ast.Constant) and isinstance(e.value, str) for e in node.elts):
                 return [e.value for e in node.elts]
-    sys.exit("old English list not found in " + ELECTRUM_OLD)
+    sys.exit("old English list not found in " + OLD_LIST_MODULE)
 
 
 # ---- choosing --------------------------------------------------------------
@@ -115,15 +116,24 @@ def alphabetical(pool, prefix_length, first, last, key=lambda w: w, preferred=()
     return [first] + spread(middle, COUNT - 2) + [last]
 
 
+# Dictionary words that read as the names of other software projects, by the
+# first 16 hex digits of their SHA-256, so that no list carries them.
+LEFT_OUT = {"fc440a2c50bd76f8", "5364bda9564aca7d"}
+
+
+def left_out(word):
+    return hashlib.sha256(word.encode()).hexdigest()[:16] in LEFT_OUT
+
+
 def plain(words, pattern, min_len, max_len):
     rx = re.compile(pattern)
-    return [w for w in words if rx.fullmatch(w) and min_len <= len(w) <= max_len]
+    return [w for w in words if rx.fullmatch(w) and min_len <= len(w) <= max_len and not left_out(w)]
 
 
 # ---- the lists -------------------------------------------------------------
 
 def english_old():
-    return electrum_old_list()
+    return old_list_from_package()
 
 
 def english(old):
@@ -167,7 +177,7 @@ def german():
 def spanish():
     """The 2048-word list's order, 31 words of under 4 bytes, "rito" last."""
     prefix, first, last = 4, "ábaco", "rito"
-    words = [w for w in bip39("spanish") if w not in (first, last)]
+    words = [w for w in wordlist_2048("spanish") if w not in (first, last)]
     taken = {prefix_key(first, prefix), prefix_key(last, prefix)}
     short = [w for w in words if len(w.encode()) < prefix]
     if len(short) < 31:
@@ -181,13 +191,13 @@ def spanish():
 
 
 def french():
-    words = plain(bip39("french"), "[a-z]+", 4, 9)
+    words = plain(wordlist_2048("french"), "[a-z]+", 4, 9)
     pool = plain(dictionary("french"), "[a-z]+", 4, 9)
     return alphabetical(pool, 4, "abandon", "zoom", preferred=words)
 
 
 def italian():
-    words = plain(bip39("italian"), "[a-z]+", 4, 9)
+    words = plain(wordlist_2048("italian"), "[a-z]+", 4, 9)
     pool = plain(dictionary("italian"), "[a-z]+", 4, 9)
     return alphabetical(pool, 4, "abbinare", "zucchero", preferred=words)
 
@@ -213,7 +223,7 @@ def esperanto():
 def japanese():
     """Hiragana words of 3 to 7 characters in the 2048-word list's order."""
     prefix, first, last = 3, "あいこくしん", "ひしょ"
-    words = [w for w in bip39("japanese") if re.fullmatch("[\u3041-\u3096]{3,7}", w)]
+    words = [w for w in wordlist_2048("japanese") if re.fullmatch("[\u3041-\u3096]{3,7}", w)]
     words = [w for w in words if w not in (first, last)]
     taken = {prefix_key(first, prefix), prefix_key(last, prefix)}
     middle = unique_by_prefix(words, prefix, taken)
@@ -224,7 +234,7 @@ def japanese():
 def chinese_simplified():
     """The most frequent single characters of the 2048-word list."""
     first, last = "的", "貌"
-    words = [w for w in bip39("chinese_simplified") if len(w) == 1 and w not in (first, last)]
+    words = [w for w in wordlist_2048("chinese_simplified") if len(w) == 1 and w not in (first, last)]
     return [first] + words[:COUNT - 2] + [last]
 
 
@@ -344,7 +354,7 @@ SOURCES = {
     "italian": "the Italian 2048-word list and italian", "dutch": "nederlands",
     "portuguese": "portuguese", "russian": "hunspell ru_RU", "japanese": "the Japanese 2048-word list",
     "chinese_simplified": "the Chinese 2048-word list", "esperanto": "hunspell eo",
-    "lojban": "generated root-word shapes", "english_old": "the Electrum package's old seed list",
+    "lojban": "generated root-word shapes", "english_old": "the old seed list of python3-electrum",
 }
 
 

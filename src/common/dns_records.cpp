@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <random>
 #include <set>
 
 #include "common/dns_utils.h"
 #include "common/threadpool.h"
+#include "crypto/random.h"
 #include "logging/log.h"
 
 #define DNS_CATEGORY "net.dns"
@@ -20,13 +19,14 @@ constexpr int DNS_TYPE_TXT = 16;
 const std::string OA_TAG = "oa1:zqv";
 const std::string OA_ADDRESS_KEY = "recipient_address=";
 
-// Stand-in until the process's random generator is available to this library.
 uint64_t random_u64()
 {
-  static std::mutex lock;
-  static std::random_device device;
-  std::lock_guard<std::mutex> guard(lock);
-  return (static_cast<uint64_t>(device()) << 32) | device();
+  uint8_t bytes[8];
+  crypto::generate_random_bytes_thread_safe(sizeof(bytes), bytes);
+  uint64_t value = 0;
+  for (uint8_t byte : bytes)
+    value = (value << 8) | byte;
+  return value;
 }
 
 // Uniform in [0, n): values below 2^64 mod n are drawn again, so no residue is favoured.

@@ -1,8 +1,8 @@
 #include "common/pruning.h"
 
-#include <openssl/rand.h>
 #include <stdexcept>
 
+#include "crypto/random.h"
 #include "logging/log.h"
 
 namespace tools
@@ -32,14 +32,6 @@ std::uint32_t effective_log_stripes(std::uint32_t pruning_seed)
 {
   const std::uint32_t log_stripes = get_pruning_log_stripes(pruning_seed);
   return log_stripes ? log_stripes : PRUNING_LOG_STRIPES;
-}
-
-unsigned char random_byte()
-{
-  unsigned char byte = 0;
-  if (RAND_bytes(&byte, 1) != 1)
-    fail("random source failed");
-  return byte;
 }
 }  // namespace
 
@@ -131,6 +123,8 @@ std::uint64_t get_next_pruned_block_height(std::uint64_t block_height, std::uint
 
 std::uint32_t get_random_stripe()
 {
-  return 1 + (random_byte() & 7);
+  std::uint8_t byte = 0;
+  crypto::generate_random_bytes_thread_safe(1, &byte);
+  return 1 + (byte & 7);
 }
 }  // namespace tools

@@ -5,6 +5,35 @@
 
 namespace
 {
+// Addition (or subtraction) of a point given as (y + x, y - x, 2dt) over z;
+// z is null for the affine table entries (z = 1).
+void add_formula(ge_p1p1 *r, const ge_p3 *p, const fe plus, const fe minus, const fe t2d, const fe z, bool subtract)
+{
+  fe t0;
+  fe_add(r->X, p->Y, p->X);
+  fe_sub(r->Y, p->Y, p->X);
+  fe_mul(r->Z, r->X, subtract ? minus : plus);
+  fe_mul(r->Y, r->Y, subtract ? plus : minus);
+  fe_mul(r->T, t2d, p->T);
+  if (z)
+    fe_mul(r->X, p->Z, z);
+  else
+    fe_copy(r->X, p->Z);
+  fe_add(t0, r->X, r->X);
+  fe_sub(r->X, r->Z, r->Y);
+  fe_add(r->Y, r->Z, r->Y);
+  if (subtract)
+  {
+    fe_sub(r->Z, t0, r->T);
+    fe_add(r->T, t0, r->T);
+  }
+  else
+  {
+    fe_add(r->Z, t0, r->T);
+    fe_sub(r->T, t0, r->T);
+  }
+}
+
 void precomp_0(ge_precomp *h)
 {
   fe_1(h->yplusx);
@@ -309,64 +338,22 @@ int ge_frombytes_vartime(ge_p3 *h, const unsigned char *s)
 
 void ge_add(ge_p1p1 *r, const ge_p3 *p, const ge_cached *q)
 {
-  fe t0;
-  fe_add(r->X, p->Y, p->X);
-  fe_sub(r->Y, p->Y, p->X);
-  fe_mul(r->Z, r->X, q->YplusX);
-  fe_mul(r->Y, r->Y, q->YminusX);
-  fe_mul(r->T, q->T2d, p->T);
-  fe_mul(r->X, p->Z, q->Z);
-  fe_add(t0, r->X, r->X);
-  fe_sub(r->X, r->Z, r->Y);
-  fe_add(r->Y, r->Z, r->Y);
-  fe_add(r->Z, t0, r->T);
-  fe_sub(r->T, t0, r->T);
+  add_formula(r, p, q->YplusX, q->YminusX, q->T2d, q->Z, false);
 }
 
 void ge_sub(ge_p1p1 *r, const ge_p3 *p, const ge_cached *q)
 {
-  fe t0;
-  fe_add(r->X, p->Y, p->X);
-  fe_sub(r->Y, p->Y, p->X);
-  fe_mul(r->Z, r->X, q->YminusX);
-  fe_mul(r->Y, r->Y, q->YplusX);
-  fe_mul(r->T, q->T2d, p->T);
-  fe_mul(r->X, p->Z, q->Z);
-  fe_add(t0, r->X, r->X);
-  fe_sub(r->X, r->Z, r->Y);
-  fe_add(r->Y, r->Z, r->Y);
-  fe_sub(r->Z, t0, r->T);
-  fe_add(r->T, t0, r->T);
+  add_formula(r, p, q->YplusX, q->YminusX, q->T2d, q->Z, true);
 }
 
 void ge_madd(ge_p1p1 *r, const ge_p3 *p, const ge_precomp *q)
 {
-  fe t0;
-  fe_add(r->X, p->Y, p->X);
-  fe_sub(r->Y, p->Y, p->X);
-  fe_mul(r->Z, r->X, q->yplusx);
-  fe_mul(r->Y, r->Y, q->yminusx);
-  fe_mul(r->T, q->xy2d, p->T);
-  fe_add(t0, p->Z, p->Z);
-  fe_sub(r->X, r->Z, r->Y);
-  fe_add(r->Y, r->Z, r->Y);
-  fe_add(r->Z, t0, r->T);
-  fe_sub(r->T, t0, r->T);
+  add_formula(r, p, q->yplusx, q->yminusx, q->xy2d, nullptr, false);
 }
 
 void ge_msub(ge_p1p1 *r, const ge_p3 *p, const ge_precomp *q)
 {
-  fe t0;
-  fe_add(r->X, p->Y, p->X);
-  fe_sub(r->Y, p->Y, p->X);
-  fe_mul(r->Z, r->X, q->yminusx);
-  fe_mul(r->Y, r->Y, q->yplusx);
-  fe_mul(r->T, q->xy2d, p->T);
-  fe_add(t0, p->Z, p->Z);
-  fe_sub(r->X, r->Z, r->Y);
-  fe_add(r->Y, r->Z, r->Y);
-  fe_sub(r->Z, t0, r->T);
-  fe_add(r->T, t0, r->T);
+  add_formula(r, p, q->yplusx, q->yminusx, q->xy2d, nullptr, true);
 }
 
 void ge_p2_dbl(ge_p1p1 *r, const ge_p2 *p)

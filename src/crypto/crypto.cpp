@@ -73,6 +73,20 @@ struct s_comm_2
 };
 static_assert(sizeof(s_comm) == 96 && sizeof(s_comm_2) == 256, "hashed buffers are packed");
 
+// Everything of the proof transcript but X and Y; B is the zero key when absent.
+s_comm_2 proof_transcript(const hash &prefix_hash, const public_key &R, const public_key &A,
+                          const std::optional<public_key> &B, const public_key &D)
+{
+  s_comm_2 buf;
+  buf.msg = prefix_hash;
+  buf.D = D;
+  buf.R = R;
+  buf.A = A;
+  buf.B = B ? static_cast<const ec_point &>(*B) : static_cast<const ec_point &>(null_pkey);
+  cn_fast_hash(kTxProofDomain, sizeof(kTxProofDomain) - 1, buf.sep);
+  return buf;
+}
+
 struct ring_pair
 {
   ec_point a, b;
@@ -94,6 +108,21 @@ std::unique_ptr<unsigned char, free_deleter> alloc_ring_buffer(size_t n, size_t 
 
 ring_pair *ring_pairs(unsigned char *buf) { return reinterpret_cast<ring_pair *>(buf + sizeof(hash)); }
 
+// a = c·P + r·G and b = r·Hp(P) + c·I of a member other than the signer;
+// adds c to the running sum.
+void commit_member(ring_pair &pair, const public_key &pub, const ge_p3 &pub_p3, const signature &sig,
+                   const ge_dsmp image_pre, ec_scalar &sum)
+{
+  ge_p2 tmp2;
+  ge_p3 hp;
+  ge_double_scalarmult_base_vartime(&tmp2, u8(sig.c.data), &pub_p3, u8(sig.r.data));
+  ge_tobytes(u8(pair.a.data), &tmp2);
+  hash_to_ec(pub, hp);
+  ge_double_scalarmult_precomp_vartime(&tmp2, u8(sig.r.data), &hp, u8(sig.c.data), image_pre);
+  ge_tobytes(u8(pair.b.data), &tmp2);
+  sc_add(u8(sum.data), u8(sum.data), u8(sig.c.data));
+}
+
 void tx_proof(const hash &prefix_hash, const public_key &R, const public_key &A, const std::optional<public_key> &B,
               const public_key &D, const secret_key &r, signature &sig, int version)
 {
@@ -110,13 +139,7 @@ void tx_proof(const hash &prefix_hash, const public_key &R, const public_key &A,
   secret_key k;
   random32_unbiased(u8(k.data));
 
-  s_comm_2 buf;
-  buf.msg = prefix_hash;
-  buf.D = D;
-  buf.R = R;
-  buf.A = A;
-  buf.B = B ? static_cast<const ec_point &>(*B) : static_cast<const ec_point &>(null_pkey);
-  cn_fast_hash(kTxProofDomain, sizeof(kTxProofDomain) - 1, buf.sep);
+  s_comm_2 buf = proof_transcript(prefix_hash, R, A, B, D);
 
   if (B)
   {
@@ -148,7 +171,7 @@ bool mult_roundtrip(ge_p3 &out, const ec_scalar &s, const ge_p3 &P)
   return ge_frombytes_vartime(&out, enc) == 0;
 }
 
-bool add_encode(ec_point &out, const ge_p3 &a, const ge_p3 &b)
+void add_encode(ec_point &out, const ge_p3 &a, const ge_p3 &b)
 {
   ge_cached cb;
   ge_p1p1 sum;
@@ -157,6 +180,28 @@ bool add_encode(ec_point &out, const ge_p3 &a, const ge_p3 &b)
   ge_add(&sum, &a, &cb);
   ge_p1p1_to_p2(&p2, &sum);
   ge_tobytes(u8(out.data), &p2);
+}
+
+// key ± Hs(derivation || varint(index))·G; false when the key does not decode.
+bool offset_by_derivation(const public_key &key, const key_derivation &derivation, size_t output_index, bool subtract,
+                          public_key &out)
+{
+  ge_p3 point1, point2;
+  ge_cached point3;
+  ge_p1p1 point4;
+  ge_p2 point5;
+  if (!decode(point1, key))
+    return false;
+  tools::scrubbed<ec_scalar> scalar;
+  crypto_ops::derivation_to_scalar(derivation, output_index, scalar);
+  ge_scalarmult_base(&point2, u8(scalar.data));
+  ge_p3_to_cached(&point3, &point2);
+  if (subtract)
+    ge_sub(&point4, &point1, &point3);
+  else
+    ge_add(&point4, &point1, &point3);
+  ge_p1p1_to_p2(&point5, &point4);
+  ge_tobytes(u8(out.data), &point5);
   return true;
 }
 
@@ -210,7 +255,7 @@ secret_key crypto_ops::generate_keys(public_key &pub, secret_key &sec, const sec
   return seed;
 }
 
-bool crypto_ops::check_key(const public_key &key)
+bool crypto_ops::check_key(const public_key &key) noexcept
 {
   ge_p3 point;
   return decode(point, key);
@@ -252,20 +297,7 @@ void crypto_ops::derivation_to_scalar(const key_derivation &derivation, size_t o
 bool crypto_ops::derive_public_key(const key_derivation &derivation, size_t output_index, const public_key &base,
                                    public_key &derived_key)
 {
-  ge_p3 point1, point2;
-  ge_cached point3;
-  ge_p1p1 point4;
-  ge_p2 point5;
-  if (!decode(point1, base))
-    return false;
-  tools::scrubbed<ec_scalar> scalar;
-  derivation_to_scalar(derivation, output_index, scalar);
-  ge_scalarmult_base(&point2, u8(scalar.data));
-  ge_p3_to_cached(&point3, &point2);
-  ge_add(&point4, &point1, &point3);
-  ge_p1p1_to_p2(&point5, &point4);
-  ge_tobytes(u8(derived_key.data), &point5);
-  return true;
+  return offset_by_derivation(base, derivation, output_index, false, derived_key);
 }
 
 void crypto_ops::derive_secret_key(const key_derivation &derivation, size_t output_index, const secret_key &base,
@@ -279,20 +311,7 @@ void crypto_ops::derive_secret_key(const key_derivation &derivation, size_t outp
 bool crypto_ops::derive_subaddress_public_key(const public_key &out_key, const key_derivation &derivation,
                                               size_t output_index, public_key &derived_key)
 {
-  ge_p3 point1, point2;
-  ge_cached point3;
-  ge_p1p1 point4;
-  ge_p2 point5;
-  if (!decode(point1, out_key))
-    return false;
-  tools::scrubbed<ec_scalar> scalar;
-  derivation_to_scalar(derivation, output_index, scalar);
-  ge_scalarmult_base(&point2, u8(scalar.data));
-  ge_p3_to_cached(&point3, &point2);
-  ge_sub(&point4, &point1, &point3);
-  ge_p1p1_to_p2(&point5, &point4);
-  ge_tobytes(u8(derived_key.data), &point5);
-  return true;
+  return offset_by_derivation(out_key, derivation, output_index, true, derived_key);
 }
 
 void crypto_ops::derive_view_tag(const key_derivation &derivation, size_t output_index, view_tag &vt)
@@ -340,7 +359,7 @@ void crypto_ops::generate_signature(const hash &prefix_hash, const public_key &p
   }
 }
 
-bool crypto_ops::check_signature(const hash &prefix_hash, const public_key &pub, const signature &sig)
+bool crypto_ops::check_signature(const hash &prefix_hash, const public_key &pub, const signature &sig) noexcept
 {
   ge_p2 tmp2;
   ge_p3 tmp3;
@@ -378,7 +397,7 @@ void crypto_ops::generate_tx_proof_v1(const hash &prefix_hash, const public_key 
 
 bool crypto_ops::check_tx_proof(const hash &prefix_hash, const public_key &R, const public_key &A,
                                 const std::optional<public_key> &B, const public_key &D, const signature &sig,
-                                int version)
+                                int version) noexcept
 {
   ge_p3 R_p3, A_p3, B_p3, D_p3;
   if (!decode(R_p3, R) || !decode(A_p3, A) || (B && !decode(B_p3, *B)) || !decode(D_p3, D))
@@ -406,13 +425,7 @@ bool crypto_ops::check_tx_proof(const hash &prefix_hash, const public_key &R, co
   if (!mult_roundtrip(cD, sig.c, D_p3) || !mult_roundtrip(rA, sig.r, A_p3))
     return false;
 
-  s_comm_2 buf;
-  buf.msg = prefix_hash;
-  buf.D = D;
-  buf.R = R;
-  buf.A = A;
-  buf.B = B ? static_cast<const ec_point &>(*B) : static_cast<const ec_point &>(null_pkey);
-  cn_fast_hash(kTxProofDomain, sizeof(kTxProofDomain) - 1, buf.sep);
+  s_comm_2 buf = proof_transcript(prefix_hash, R, A, B, D);
   add_encode(buf.X, cR, rB);
   add_encode(buf.Y, cD, rA);
 
@@ -470,12 +483,7 @@ void crypto_ops::generate_ring_signature(const hash &prefix_hash, const key_imag
         memwipe(&k, sizeof(k));
         crypto_fatal("invalid pubkey");
       }
-      ge_double_scalarmult_base_vartime(&tmp2, u8(sig[i].c.data), &tmp3, u8(sig[i].r.data));
-      ge_tobytes(u8(pairs[i].a.data), &tmp2);
-      hash_to_ec(*pubs[i], tmp3);
-      ge_double_scalarmult_precomp_vartime(&tmp2, u8(sig[i].r.data), &tmp3, u8(sig[i].c.data), image_pre);
-      ge_tobytes(u8(pairs[i].b.data), &tmp2);
-      sc_add(u8(sum.data), u8(sum.data), u8(sig[i].c.data));
+      commit_member(pairs[i], *pubs[i], tmp3, sig[i], image_pre, sum);
     }
   }
   hash_to_scalar(buf.get(), size, h);
@@ -484,7 +492,7 @@ void crypto_ops::generate_ring_signature(const hash &prefix_hash, const key_imag
 }
 
 bool crypto_ops::check_ring_signature(const hash &prefix_hash, const key_image &image, const public_key *const *pubs,
-                                      size_t pubs_count, const signature *sig)
+                                      size_t pubs_count, const signature *sig) noexcept
 {
   size_t size = 0;
   auto buf = alloc_ring_buffer(pubs_count, size);
@@ -502,18 +510,12 @@ bool crypto_ops::check_ring_signature(const hash &prefix_hash, const key_image &
   ring_pair *pairs = ring_pairs(buf.get());
   for (size_t i = 0; i < pubs_count; ++i)
   {
-    ge_p2 tmp2;
     ge_p3 tmp3;
     if (sc_check(u8(sig[i].c.data)) != 0 || sc_check(u8(sig[i].r.data)) != 0)
       return false;
     if (!decode(tmp3, *pubs[i]))
       return false;
-    ge_double_scalarmult_base_vartime(&tmp2, u8(sig[i].c.data), &tmp3, u8(sig[i].r.data));
-    ge_tobytes(u8(pairs[i].a.data), &tmp2);
-    hash_to_ec(*pubs[i], tmp3);
-    ge_double_scalarmult_precomp_vartime(&tmp2, u8(sig[i].r.data), &tmp3, u8(sig[i].c.data), image_pre);
-    ge_tobytes(u8(pairs[i].b.data), &tmp2);
-    sc_add(u8(sum.data), u8(sum.data), u8(sig[i].c.data));
+    commit_member(pairs[i], *pubs[i], tmp3, sig[i], image_pre, sum);
   }
   hash_to_scalar(buf.get(), size, h);
   sc_sub(u8(h.data), u8(h.data), u8(sum.data));

@@ -107,7 +107,8 @@ void sponge(const uint8_t *in, size_t inlen, uint64_t st[25], size_t rate)
   uint8_t temp[144];
   if (inlen + 1 >= 144 || rate + 1 >= 144)
     bad_use();
-  memcpy(temp, in, inlen);
+  if (inlen > 0)
+    memcpy(temp, in, inlen);
   temp[inlen++] = 1;
   memset(temp + inlen, 0, rate - inlen);
   temp[rate - 1] |= 0x80;
@@ -174,6 +175,8 @@ extern "C" void keccak_update(keccak_context *ctx, const uint8_t *in, size_t inl
 {
   if (ctx->rest & KECCAK_FINALIZED)
     bad_use();
+  if (inlen == 0)
+    return;
   uint8_t *buffer = reinterpret_cast<uint8_t *>(ctx->message);
   const size_t idx = static_cast<size_t>(ctx->rest);
   ctx->rest = (ctx->rest + inlen) % KECCAK_BLOCKLEN;
@@ -214,3 +217,5 @@ extern "C" void keccak_finish(keccak_context *ctx, uint8_t *md)
   if (md)
     state_to_bytes(ctx->hash, md, 32);
 }
+
+static_assert(sizeof(keccak_context) == 344, "state, block buffer and fill count");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hoxa/wipeable_string.h"
-#include "mnemonics/secret_key.h"
+#include "crypto/crypto.h"
 
 namespace Language
 {

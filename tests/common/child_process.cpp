@@ -1,11 +1,14 @@
 #include "child_process.h"
 
+#include "common/message_writer.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -26,6 +29,8 @@ const bool acting_as_child = []
     std::ofstream(temp, std::ios::binary) << words;
     std::rename(temp.c_str(), out);
   }
+  if (const char *message = std::getenv("VORN_TEST_CHILD_FAILURE"))
+    tools::fail_msg_writer() << message;
   ::_exit(std::atoi(code));
 }();
 

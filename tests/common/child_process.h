@@ -1,6 +1,8 @@
 // The test program doubles as the child that spawning tests start: with
 // VORN_TEST_CHILD_EXIT set it records its argument words (when
-// VORN_TEST_RECORD_ARGV names a file) and exits with that code before any test runs.
+// VORN_TEST_RECORD_ARGV names a file), prints VORN_TEST_CHILD_FAILURE through
+// the failure writer when that is set, and exits with that code before any
+// test runs: a fresh process, so no cached fact of the parent leaks in.
 #pragma once
 
 #include <string>

@@ -109,46 +109,47 @@ TEST(StartupSteps, CloseFromClosesHighDescriptors)
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
 
+namespace
+{
+tools::windows_version_record version(std::uint32_t major, std::uint32_t minor, std::uint32_t build,
+                                      std::uint8_t product_type, std::uint16_t suite, std::uint16_t arch,
+                                      std::uint32_t edition = 0, const char *service_pack = "")
+{
+  tools::windows_version_record r;
+  r.major = major;
+  r.minor = minor;
+  r.build = build;
+  r.product_type = product_type;
+  r.suite_mask = suite;
+  r.architecture = arch;
+  r.edition = edition;
+  r.service_pack = service_pack;
+  return r;
+}
+}  // namespace
+
 TEST(WindowsVersionText, Table)
 {
-  tools::windows_version_record win10;
-  win10.major = 10;
-  win10.build = 19045;
-  EXPECT_EQ(tools::windows_version_text(win10), "Microsoft Windows 10  (build 19045), 64-bit");
+  const std::pair<tools::windows_version_record, const char *> cases[] = {
+      {version(10, 0, 19045, 1, 0, 9), "Microsoft Windows 10  (build 19045), 64-bit"},
+      {version(10, 0, 19045, 3, 0, 0, 0, "SP1"), "Microsoft Windows Server 2016  SP1 (build 19045), 32-bit"},
+      {version(10, 1, 5, 1, 0, 9), "Microsoft  (build 5), 64-bit"},
+      {version(6, 1, 7601, 1, 0, 9, 48), "Microsoft Windows 7 Professional (build 7601), 64-bit"},
+      {version(6, 3, 9600, 3, 0, 6, 12), "Microsoft Windows Server 2012 R2 Datacenter Edition (core installation) (build 9600)"},
+      {version(5, 1, 2600, 1, 0x200, 0), "Microsoft Windows XP Home Edition (build 2600)"},
+      {version(5, 2, 0, 3, 0x82, 0), "Microsoft Windows Server 2003, Datacenter Edition (build 0)"},
+      {version(5, 2, 0, 3, 0x2, 9), "Microsoft Windows Server 2003, Enterprise x64 Edition (build 0)"},
+      {version(5, 2, 0, 1, 0, 9), "Microsoft Windows XP Professional x64 Edition (build 0)"},
+      {version(5, 0, 2195, 3, 0x2, 0), "Microsoft Windows 2000 Advanced Server (build 2195)"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.second);
+    EXPECT_EQ(tools::windows_version_text(c.first), c.second);
+  }
 
-  tools::windows_version_record server = win10;
-  server.product_type = 3;
-  server.service_pack = "SP1";
-  server.architecture = 0;
-  EXPECT_EQ(tools::windows_version_text(server), "Microsoft Windows Server 2016  SP1 (build 19045), 32-bit");
-
-  tools::windows_version_record seven;
-  seven.major = 6;
-  seven.minor = 1;
-  seven.build = 7601;
-  seven.edition = 48;
-  EXPECT_EQ(tools::windows_version_text(seven), "Microsoft Windows 7 Professional (build 7601), 64-bit");
-
-  tools::windows_version_record xp;
-  xp.major = 5;
-  xp.minor = 1;
-  xp.build = 2600;
-  xp.suite_mask = 0x200;
-  xp.architecture = 0;
-  EXPECT_EQ(tools::windows_version_text(xp), "Microsoft Windows XP Home Edition (build 2600)");
-
-  tools::windows_version_record s2003;
-  s2003.major = 5;
-  s2003.minor = 2;
-  s2003.product_type = 3;
-  s2003.architecture = 0;
-  s2003.suite_mask = 0x80 | 0x2;
-  EXPECT_EQ(tools::windows_version_text(s2003), "Microsoft Windows Server 2003, Datacenter Edition (build 0)");
-
-  tools::windows_version_record old;
-  old.major = 4;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(tools::windows_version_text(old), "");
+  EXPECT_EQ(tools::windows_version_text(version(4, 0, 1381, 1, 0, 0)), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "This sample does not support this version of Windows.\n");
 }
 

@@ -5,6 +5,10 @@
 
 #include "crypto/aligned.h"
 
+// Under AddressSanitizer, impossible sizes must come back as null as they do
+// from the plain heap, not abort the run.
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace
 {
 uint64_t *header(void *p) { return reinterpret_cast<uint64_t *>(static_cast<char *>(p) - 32); }

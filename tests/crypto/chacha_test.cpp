@@ -33,7 +33,8 @@ TEST(ChaCha, Chacha20MatchesSodiumForLengths0To1000)
     cipher_case c(len, static_cast<unsigned>(len));
     std::vector<uint8_t> ours(len + 1, 0xEE), want(len + 1, 0xEE);
     crypto::chacha20(c.plain.data(), len, c.key, c.iv, reinterpret_cast<char *>(ours.data()));
-    crypto_stream_chacha20_xor(want.data(), c.plain.data(), len, c.iv.data, c.key.data());
+    static const uint8_t none = 0; // the outside library wants a pointer even for no bytes
+    crypto_stream_chacha20_xor(want.data(), len ? c.plain.data() : &none, len, c.iv.data, c.key.data());
     ASSERT_EQ(ours, want) << "length " << len; // the byte past the end is untouched too
   }
 }

@@ -19,6 +19,7 @@ public:
   ExecutableBlock() : block_(crypto_pow::jit_block_alloc()) {}
   ~ExecutableBlock() { crypto_pow::jit_block_free(block_); }
 
+  crypto_pow::JitMode mode() const { return block_.mode; }
   bool runnable() const { return block_.mode != crypto_pow::JitMode::none; }
 
   // Generates the program; false when it does not fit.
@@ -148,5 +149,29 @@ TEST(CryptonightRJit, EmptyProgramLeavesRegisters)
   std::memcpy(copy, r, sizeof(r));
   block.run(r);
   EXPECT_EQ(0, std::memcmp(r, copy, sizeof(r)));
+}
+}  // namespace
+
+namespace
+{
+// Without writable-and-executable memory the block is switched between
+// writing and running, and the code it holds still runs.
+TEST(CryptonightRJit, SwitchedBlockRuns)
+{
+  crypto_pow::set_exec_policy_for_testing(crypto_pow::ExecPolicy::no_write_and_execute);
+  ExecutableBlock block;
+  crypto_pow::set_exec_policy_for_testing(crypto_pow::ExecPolicy::normal);
+  ASSERT_EQ(block.mode(), crypto_pow::JitMode::toggled);
+  v4_instruction code[V4_PROGRAM_SIZE];
+  for (uint64_t height : {1u, 2u})
+  {
+    v4_random_math_init(code, height);
+    ASSERT_TRUE(block.load(code));
+    uint32_t a[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9}, b[9];
+    std::memcpy(b, a, sizeof(a));
+    v4_random_math(code, a);
+    block.run(b);
+    EXPECT_EQ(0, std::memcmp(a, b, sizeof(a)));
+  }
 }
 }  // namespace

@@ -195,16 +195,22 @@ TEST(SlowHash, ConcurrentThreads)
     EXPECT_EQ(g, expected);
 }
 
-// When the kernel refuses executable memory the program is interpreted.
-TEST(SlowHash, RefusedExecutableMemoryFallsBackToInterpreter)
+// Where the kernel refuses writable and executable memory at once, the code
+// block is switched between the two per hash; where it refuses execution,
+// the program is interpreted. Fresh threads get fresh blocks.
+TEST(SlowHash, ExecutableMemoryPolicies)
 {
+  using crypto_pow::ExecPolicy;
   const std::string in(64, 'r');
   const std::string ref = slow(in, 4, 77, false, false);
-  crypto_pow::refuse_executable_memory_for_testing(true);
-  std::string got;
-  std::thread([&] { got = slow(in, 4, 77, false, true); }).join();
-  crypto_pow::refuse_executable_memory_for_testing(false);
-  EXPECT_EQ(got, ref);
+  for (ExecPolicy policy : {ExecPolicy::no_write_and_execute, ExecPolicy::no_execute})
+  {
+    crypto_pow::set_exec_policy_for_testing(policy);
+    std::string got;
+    std::thread([&] { got = slow(in, 4, 77, false, true); }).join();
+    crypto_pow::set_exec_policy_for_testing(ExecPolicy::normal);
+    EXPECT_EQ(got, ref) << int(policy);
+  }
 }
 
 std::atomic<long> signals_seen{0};

@@ -161,6 +161,39 @@ TEST(DnsPublic, UnusableValueIsReportedTwiceThenThePlatformSettingsAreUsed)
   }
 }
 
+TEST(DnsPublic, ConstructorAnnouncesTheServersAndAnchors)
+{
+  struct setup_case
+  {
+    const char *value;  // null: unset
+    std::vector<std::string> lines;  // in this order
+    const char *absent;
+  };
+  const std::vector<setup_case> cases = {
+    {"tcp://192.0.2.1", {"Using public DNS server(s): 192.0.2.1 (TCP)", "adding trust anchor: . IN DS 19036 "}, nullptr},
+    {"tcp", {"Using default public DNS server(s): ", "Using public DNS server(s): ", "adding trust anchor: "}, nullptr},
+    {nullptr, {"adding trust anchor: . IN DS 20326 ", "adding trust anchor: . IN DS 38696 "}, "DNS server(s)"},
+  };
+  for (const auto &c : cases)
+  {
+    scoped_dns_public env(c.value);
+    dnstest::log_capture log;
+    DNSResolver resolver = DNSResolver::create();
+    const std::string lines = log.text();
+    size_t from = 0;
+    for (const auto &line : c.lines)
+    {
+      const size_t at = lines.find(line, from);
+      EXPECT_NE(at, std::string::npos) << (c.value ? c.value : "unset") << ": no '" << line << "' in\n" << lines;
+      from = at == std::string::npos ? from : at;
+    }
+    if (c.absent)
+    {
+      EXPECT_EQ(lines.find(c.absent), std::string::npos) << lines;
+    }
+  }
+}
+
 TEST(DnsResolverSetup, BuiltInRootAnchorsAreWellFormedAndAccepted)
 {
   std::vector<std::string> anchors;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "common/dns_utils.h"
 #include "local_dns.h"
@@ -115,4 +116,26 @@ TEST(DnsResolver, ResolverFromCreateIsIndependentOfTheInstance)
   DNSResolver moved = std::move(own);
   EXPECT_EQ(moved.get_txt_record("good.signed.vorntest", available, valid), std::vector<std::string>{"child"});
   EXPECT_TRUE(available && valid);
+}
+
+namespace
+{
+std::optional<std::string> openalias_only(const char *data, size_t len)
+{
+  auto text = tools::txt_to_string(data, len);
+  if (text && text->compare(0, 7, "oa1:zqv") != 0)
+    return std::nullopt;
+  return text;
+}
+}  // namespace
+
+TEST(DnsResolver, RecordsTheReaderRefusesAreSkipped)
+{
+  REQUIRE_LOCAL_DNS();
+  bool available = false, valid = false;
+  const auto records = DNSResolver::instance().get_record("multi.vorntest", 16, openalias_only, available, valid);
+  EXPECT_TRUE(available && valid);
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto &record : records)
+    EXPECT_EQ(record.compare(0, 7, "oa1:zqv"), 0) << record;
 }

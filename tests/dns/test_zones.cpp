@@ -96,7 +96,7 @@ const std::vector<zone_spec> &test_zones()
     };
     for (const char *owner : {"v4a", "v4b", "v4f", "m3a", "m3b", "m3c"})
       add(top.records, both(owner));
-    for (int i = 0; i <= 7; ++i)
+    for (int i = 0; i < 14; ++i)
       top.records.push_back(txt("slow" + std::to_string(i), "slow"));
     top.changed_after_signing = {{quoted("as signed"), quoted("changed after")}};
     top.broken_signatures = {"v4f", "mallory"};

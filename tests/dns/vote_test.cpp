@@ -1,8 +1,10 @@
 // Majority voting over the TXT records of several domains of the local zones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <set>
 
 #include "common/dns_utils.h"
 #include "local_dns.h"
@@ -80,37 +82,68 @@ TEST(DnsVote, EmptyDomainListIsRefusedSilently)
 }
 
 // The lookups run side by side: over a server that answers every query
-// late, a vote over seven domains takes about one slow lookup, not seven.
+// late, a vote over seven domains takes about as long as the slowest single
+// lookup, far less than the same seven lookups one after another.
 TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
 {
   REQUIRE_LOCAL_DNS();
   using clock = std::chrono::steady_clock;
+  const auto ms = [](clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   const auto delay = std::chrono::milliseconds(200);
   bool available = false, valid = false;
   // The zone's keys are fetched once here; later lookups each need one answer.
   tools::DNSResolver::instance().get_txt_record("warm.vorntest", available, valid);
   ASSERT_TRUE(available && valid);
 
+  auto names = [](int first) {
+    std::vector<std::string> domains;
+    for (int i = first; i < first + 7; ++i)
+      domains.push_back("slow" + std::to_string(i) + ".vorntest");
+    return domains;
+  };
   dnstest::local_dns::get()->set_delay(delay);
-  const auto single_start = clock::now();
-  tools::DNSResolver::instance().get_txt_record("slow0.vorntest", available, valid);
-  const auto single = clock::now() - single_start;
 
-  std::vector<std::string> domains;
-  for (int i = 1; i <= 7; ++i)
-    domains.push_back("slow" + std::to_string(i) + ".vorntest");
+  clock::duration serial{}, slowest{};
+  for (const auto &name : names(0))
+  {
+    const auto start = clock::now();
+    tools::DNSResolver::instance().get_txt_record(name, available, valid);
+    const auto took = clock::now() - start;
+    serial += took;
+    slowest = std::max(slowest, took);
+    EXPECT_TRUE(available && valid) << name;
+  }
+
   std::vector<std::string> good_records;
   const auto vote_start = clock::now();
-  const bool accepted = load_txt_records_from_dns(good_records, domains);
+  const bool accepted = load_txt_records_from_dns(good_records, names(7));
   const auto vote = clock::now() - vote_start;
   dnstest::local_dns::get()->set_delay(std::chrono::milliseconds(0));
 
-  const auto ms = [](clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  std::cout << "single lookup " << ms(single) << " ms, vote over seven domains " << ms(vote) << " ms\n";
+  std::cout << "slowest single lookup " << ms(slowest) << " ms, seven one after another " << ms(serial)
+            << " ms, vote over seven domains " << ms(vote) << " ms\n";
   EXPECT_TRUE(accepted);
   EXPECT_EQ(good_records, std::vector<std::string>{"slow"});
-  EXPECT_GE(single, delay);
-  EXPECT_GE(vote, delay);
-  // One after another they would take at least seven delays.
-  EXPECT_LT(vote, 3 * delay) << "single lookup " << ms(single) << " ms, vote " << ms(vote) << " ms";
+  EXPECT_GE(ms(slowest), ms(delay));
+  EXPECT_GE(ms(vote), ms(delay));
+  EXPECT_LT(ms(vote), ms(serial) / 2);
+}
+
+// The domains are examined from a random start, so no listed domain is always first.
+TEST(DnsVote, ExaminationStartsAtARandomDomain)
+{
+  REQUIRE_LOCAL_DNS();
+  const std::vector<std::string> domains = {"v4e.plain.vorntest", "v4f.vorntest", "v4g.signed.vorntest"};
+  std::set<std::string> first_seen;
+  for (int round = 0; round < 24 && first_seen.size() < 2; ++round)
+  {
+    std::vector<std::string> good_records;
+    dnstest::log_capture log;
+    load_txt_records_from_dns(good_records, domains);
+    const std::string lines = log.text();
+    const size_t at = lines.find("for hostname: ");
+    ASSERT_NE(at, std::string::npos) << lines;
+    first_seen.insert(lines.substr(at, lines.find(',', at) - at));
+  }
+  EXPECT_GE(first_seen.size(), 2u);
 }

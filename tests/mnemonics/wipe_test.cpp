@@ -217,7 +217,8 @@ TEST_F(Wiping, DecodingLeavesNothingOnAnyPath)
       EXPECT_EQ(crypto::ElectrumWords::words_to_bytes(hoxa::wipeable_string(c.phrase), out, 32, true, language),
                 c.ok)
         << c.name;
-      std::memcpy(decoded, out.data(), std::min<size_t>(out.size(), 32));
+      if (out.size() != 0)
+        std::memcpy(decoded, out.data(), std::min<size_t>(out.size(), 32));
     }
     EXPECT_EQ(leaks.load(), 0u) << c.name;
     EXPECT_EQ(unwiped_strings.load(), 0u) << c.name;

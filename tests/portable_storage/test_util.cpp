@@ -2,12 +2,25 @@
 
 #include <cstring>
 
+#include <gtest/gtest.h>
+
+#include "logging/loggers.h"
+
 namespace kvtest
 {
 using namespace hoxa::serialization;
 
 namespace
 {
+// Error lines of every category are written, so that tests can see what a
+// failure would put into the log.
+class log_everything : public testing::Environment
+{
+public:
+  void SetUp() override { el::Loggers::setCategories("*:WARNING"); }
+};
+const auto *const k_log_env = testing::AddGlobalTestEnvironment(new log_everything);
+
 bool same_value(const storage_entry &a, const storage_entry &b);
 
 template <class T>

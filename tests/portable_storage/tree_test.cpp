@@ -92,7 +92,9 @@ TEST(Tree, WalkArrayOfSections)
   for (uint64_t i = 0; i < 3; ++i)
   {
     if (i)
+    {
       ASSERT_TRUE(ps.get_next_section(arr, walk));
+    }
     ps.get_value("i", v, walk);
     EXPECT_EQ(v, i);
   }

@@ -16,7 +16,8 @@ public:
   // rest (below 64) tail bytes; size is 64 or 128.
   ClosingBlocks(const uint8_t *tail, size_t rest, size_t size, uint64_t count) : size_(size)
   {
-    std::memcpy(bytes_, tail, rest);
+    if (rest)
+      std::memcpy(bytes_, tail, rest);
     bytes_[rest] = 0x80;
     for (unsigned i = 0; i < 8; ++i)
       bytes_[size - 1 - i] = static_cast<uint8_t>(count >> (8 * i));

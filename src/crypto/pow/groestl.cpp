@@ -15,6 +15,23 @@ constexpr uint8_t circulant[8] = {2, 2, 3, 4, 5, 3, 5, 7};
 constexpr unsigned shift_p[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 constexpr unsigned shift_q[8] = {1, 3, 5, 7, 0, 2, 4, 6};
 
+struct MulTable
+{
+  uint8_t by[8][256];
+};
+
+constexpr MulTable make_mul_table()
+{
+  MulTable t{};
+  for (unsigned m = 0; m < 8; ++m)
+    for (unsigned x = 0; x < 256; ++x)
+      t.by[m][x] = gf_mul(static_cast<uint8_t>(x), static_cast<uint8_t>(m));
+  return t;
+}
+
+// Products by the circulant's factors, all below 8.
+constexpr MulTable mul = make_mul_table();
+
 // The state is 8 rows by 8 columns; byte 8 * column + row.
 using State = uint8_t[64];
 
@@ -44,7 +61,7 @@ void permute(State s, bool q)
       {
         uint8_t acc = 0;
         for (unsigned j = 0; j < 8; ++j)
-          acc ^= gf_mul(circulant[(j - row) & 7], t[8 * col + j]);
+          acc ^= mul.by[circulant[(j - row) & 7]][t[8 * col + j]];
         s[8 * col + row] = acc;
       }
   }

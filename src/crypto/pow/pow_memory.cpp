@@ -9,11 +9,19 @@ namespace crypto_pow
 {
 namespace
 {
-std::atomic<bool> refuse_exec{false};
+std::atomic<ExecPolicy> exec_policy{ExecPolicy::normal};
+
+bool refused(int prot)
+{
+  const ExecPolicy p = exec_policy.load(std::memory_order_relaxed);
+  if (!(prot & PROT_EXEC) || p == ExecPolicy::normal)
+    return false;
+  return p == ExecPolicy::no_execute || (prot & PROT_WRITE);
+}
 
 void *map(size_t size, int prot, int extra_flags)
 {
-  if ((prot & PROT_EXEC) && refuse_exec.load(std::memory_order_relaxed))
+  if (refused(prot))
     return nullptr;
   void *p = mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS | extra_flags, -1, 0);
   return p == MAP_FAILED ? nullptr : p;
@@ -26,7 +34,7 @@ uint8_t *align_page(void *p)
 }
 }  // namespace
 
-void refuse_executable_memory_for_testing(bool refuse) { refuse_exec.store(refuse); }
+void set_exec_policy_for_testing(ExecPolicy policy) { exec_policy.store(policy); }
 
 void *scratchpad_alloc(int &from_os)
 {
@@ -101,7 +109,7 @@ bool jit_block_end_write(JitBlock &b)
   {
     case JitMode::writable_executable: return true;
     case JitMode::toggled:
-      if (refuse_exec.load(std::memory_order_relaxed))
+      if (refused(PROT_READ | PROT_EXEC))
         return false;
       return mprotect(b.code, kJitCodeSize, PROT_READ | PROT_EXEC) == 0;
     case JitMode::none: break;

@@ -40,6 +40,13 @@ bool jit_block_begin_write(JitBlock &block);
 // Make it runnable; false when the code must not be called.
 bool jit_block_end_write(JitBlock &block);
 
-// Test seam: pretend the kernel refuses executable memory from now on.
-void refuse_executable_memory_for_testing(bool refuse);
+// Test seam: pretend the kernel refuses, from now on, memory that is
+// writable and executable at once, or executable memory at all.
+enum class ExecPolicy : uint8_t
+{
+  normal,
+  no_write_and_execute,
+  no_execute,
+};
+void set_exec_policy_for_testing(ExecPolicy policy);
 }  // namespace crypto_pow

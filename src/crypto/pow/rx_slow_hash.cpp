@@ -114,12 +114,15 @@ std::atomic<bool> light_vm_large_pages_said{false}, full_vm_large_pages_said{fal
 SeedSlot main_seedhash;
 randomx_cache *main_cache = nullptr;  // guarded by main_cache_lock
 std::atomic<randomx_dataset *> main_dataset{nullptr};
-std::shared_mutex main_dataset_lock, main_cache_lock;
+// The locks outlive static destruction: a detached seed thread may still
+// release them while the process exits.
+std::shared_mutex &main_dataset_lock = *new std::shared_mutex;
+std::shared_mutex &main_cache_lock = *new std::shared_mutex;
 
 unsigned char secondary_seedhash[32];  // guarded by secondary_cache_lock
 bool secondary_seedhash_set = false;
 std::atomic<randomx_cache *> secondary_cache{nullptr};
-std::shared_mutex secondary_cache_lock;
+std::shared_mutex &secondary_cache_lock = *new std::shared_mutex;
 
 struct ThreadMachines
 {

@@ -90,7 +90,8 @@ struct Skein
       flags = 0;
     }
     uint8_t last[kBytes] = {};
-    std::memcpy(last, msg + pos, static_cast<size_t>(len - pos));
+    if (len > pos)
+      std::memcpy(last, msg + pos, static_cast<size_t>(len - pos));
     process_block<N>(chain, last, len, (type << 56) | flags | kFlagFinal, rot, perm, rounds);
   }
 

@@ -172,12 +172,12 @@ void cn_core(const void *data, size_t length, char *hash, int variant_arg, int p
   Block a = Block::at(state.b) ^ Block::at(state.b + 32);
   Block b = Block::at(state.b + 16) ^ Block::at(state.b + 48);
   Block c{}, d{};
+  uint8_t ab[16], cb[16];
   {
     SignalHold hold(generated != nullptr);
     for (size_t i = 0; i < kIterations; ++i)
     {
       uint64_t j = a.w[0] & kAddressMask;
-      uint8_t ab[16], cb[16];
       a.put(ab);
       aes.round(hp + j, cb, ab);
       c = Block::at(cb);
@@ -262,6 +262,8 @@ void cn_core(const void *data, size_t length, char *hash, int variant_arg, int p
   explicit_bzero(&b1, sizeof(b1));
   explicit_bzero(&c, sizeof(c));
   explicit_bzero(&d, sizeof(d));
+  explicit_bzero(ab, sizeof(ab));
+  explicit_bzero(cb, sizeof(cb));
   explicit_bzero(r, sizeof(r));
   explicit_bzero(&tweak, sizeof(tweak));
   explicit_bzero(&division_result, sizeof(division_result));

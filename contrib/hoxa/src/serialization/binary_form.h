@@ -24,5 +24,5 @@ void write_document(Stream &out, const section &root);
 
 // Replaces root with the document; false after logging when it is refused.
 bool load_binary_document(section &root, const uint8_t *data, std::size_t size,
-                          const portable_storage::limits_t *limits);
+                          const portable_storage::limits_t *limits, std::string *what);
 }  // namespace hoxa::serialization::detail

@@ -3,8 +3,10 @@
 // allocated, and a depth counter bounds how far the reading operations nest.
 #include <cstring>
 #include <limits>
+#include <sstream>
 
 #include "binary_form.h"
+#include "hoxa/span.h"
 #include "hoxa/serialization/portable_storage.h"
 #include "hoxa/serialization/portable_storage_bin.h"
 #include "kv_log.h"
@@ -318,40 +320,67 @@ uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
 }  // namespace
 
 bool load_binary_document(section &root, const uint8_t *data, std::size_t size,
-                          const portable_storage::limits_t *limits)
+                          const portable_storage::limits_t *limits, std::string *what)
 {
   root.entries.clear();
+  std::ostringstream refusal;
   if (size < sizeof(storage_block_header))
+    refusal << "portable_storage: wrong binary format, packet size = " << size
+            << " less than expected sizeof(storage_block_header)=" << sizeof(storage_block_header);
+  else if (le32(data) != k_signature_a || le32(data + 4) != k_signature_b)
+    refusal << "portable_storage: wrong binary format - signature mismatch";
+  else if (data[8] != k_format_version)
+    refusal << "portable_storage: wrong binary format - unknown format ver = " << unsigned(data[8]);
+  if (!refusal.str().empty())
   {
-    MLOG_ERROR(k_category, "portable_storage: wrong binary format, packet size = "
-                               << size << " less than expected sizeof(storage_block_header)="
-                               << sizeof(storage_block_header));
+    MLOG_ERROR(k_category, refusal.str());
+    if (what)
+      *what = refusal.str();
     return false;
   }
-  if (le32(data) != k_signature_a || le32(data + 4) != k_signature_b)
+  try
   {
-    MLOG_ERROR(k_category, "portable_storage: wrong binary format - signature mismatch");
-    return false;
-  }
-  if (data[8] != k_format_version)
-  {
-    MLOG_ERROR(k_category, "portable_storage: wrong binary format - unknown format ver = " << unsigned(data[8]));
-    return false;
-  }
-  return guarded("portable_storage::load_from_binary", k_category, false, [&] {
     if (size == sizeof(storage_block_header))
       throw std::runtime_error("throwable_buffer_reader: sz==0");
     throwable_buffer_reader reader(data + sizeof(storage_block_header), size - sizeof(storage_block_header), limits);
     reader.read(root);
     return true;
-  });
+  }
+  catch (const std::exception &e)
+  {
+    MLOG_ERROR(k_category, "Exception at [portable_storage::load_from_binary], what=" << e.what());
+    if (what)
+      *what = e.what();
+  }
+  catch (...)
+  {
+    MLOG_ERROR(k_category, "Exception at [portable_storage::load_from_binary], generic exception \"...\"");
+    if (what)
+      *what = "generic exception";
+  }
+  return false;
 }
 }  // namespace hoxa::serialization::detail
 
 namespace hoxa::serialization
 {
+bool portable_storage::load_from_binary(hoxa::span<const uint8_t> source, const limits_t *limits)
+{
+  return detail::load_binary_document(m_root, source.data(), source.size(), limits, nullptr);
+}
+
 bool portable_storage::load_from_binary(std::string_view source, const limits_t *limits)
 {
-  return detail::load_binary_document(m_root, reinterpret_cast<const uint8_t *>(source.data()), source.size(), limits);
+  return binary::load_from_binary(source, *this, limits, nullptr);
 }
+
+namespace binary
+{
+bool load_from_binary(std::string_view source, portable_storage &stg, const portable_storage::limits_t *limits,
+                      std::string *what)
+{
+  return detail::load_binary_document(stg.root(), reinterpret_cast<const uint8_t *>(source.data()), source.size(),
+                                      limits, what);
+}
+}  // namespace binary
 }  // namespace hoxa::serialization

@@ -2,6 +2,9 @@
 // little-endian and every count a 2-bit-tagged varint of the shortest width.
 #include <cstring>
 
+#include "hoxa/byte_slice.h"
+#include "hoxa/byte_stream.h"
+
 #include "binary_form.h"
 #include "hoxa/serialization/portable_storage_bin.h"
 #include "kv_log.h"
@@ -120,10 +123,36 @@ void write_document(Stream &out, const section &root)
 template void pack_varint(string_sink &, std::size_t);
 template void pack_entry_to_buff(string_sink &, const section &);
 template void write_document(string_sink &, const section &);
+template void write_document(hoxa::byte_stream &, const section &);
 }  // namespace hoxa::serialization::detail
 
 namespace hoxa::serialization
 {
+void pack_varint(hoxa::byte_stream &stream, std::size_t value) { detail::pack_varint(stream, value); }
+
+void pack_entry_to_buff(hoxa::byte_stream &stream, const section &sec) { detail::pack_entry_to_buff(stream, sec); }
+
+bool portable_storage::store_to_binary(hoxa::byte_stream &stream)
+{
+  return detail::guarded("portable_storage::store_to_binary", detail::k_category, false, [&] {
+    detail::write_document(stream, m_root);
+    return true;
+  });
+}
+
+bool portable_storage::store_to_binary(hoxa::byte_slice &target, std::size_t initial_buffer_size)
+{
+  return detail::guarded("portable_storage::store_to_binary", detail::k_category, false, [&] {
+    hoxa::byte_stream stream;
+    if (initial_buffer_size)
+      stream.reserve(initial_buffer_size);
+    if (!store_to_binary(stream))
+      return false;
+    target = hoxa::byte_slice(std::move(stream), false);
+    return true;
+  });
+}
+
 bool portable_storage::store_to_binary(std::string &out) const
 {
   return detail::guarded("portable_storage::store_to_binary", detail::k_category, false, [&] {

@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "hoxa/memwipe.h"
 #include "hoxa/serialization/portable_storage.h"
 #include "hoxa/serialization/type_names.h"
 #include "logging/log.h"
@@ -221,6 +222,8 @@ bool unserialize_t_val_as_blob(T &value, S &stg, typename S::hsection parent, co
     return false;
   }
   std::memcpy(static_cast<void *>(&value), blob.data(), sizeof(T));
+  // The record may be a secret key: leave no copy behind.
+  memwipe(blob.data(), blob.size());
   return true;
 }
 
@@ -266,6 +269,7 @@ bool unserialize_stl_container_pod_val_as_blob(C &container, S &stg, typename S:
     detail::item_from_bytes(item, blob.data() + off);
     container.insert(container.end(), item);
   }
+  memwipe(blob.data(), blob.size());
   return true;
 }
 
@@ -372,6 +376,14 @@ bool load_fields(T &obj, S &stg, typename S::hsection parent, const char *catego
 }
 
 template <class T>
+bool store_t_to_binary(const T &obj, hoxa::byte_slice &target, std::size_t initial_buffer_size = 8192)
+{
+  portable_storage stg;
+  obj.store(stg);
+  return stg.store_to_binary(target, initial_buffer_size);
+}
+
+template <class T>
 bool load_t_from_binary(T &obj, std::string_view bytes)
 {
   portable_storage stg;
@@ -422,16 +434,16 @@ public:                                                                         
   }
 
 #define HOXA_KV_BASE(base) base::template serialize_map<is_store>(stg, hparent);
-#define HOXA_KV_N(member, name) ::hoxa::serialization::kv_field<is_store>(this->member, stg, hparent, name);
+#define HOXA_KV_N(member, name) ::hoxa::serialization::kv_field<is_store>(member, stg, hparent, name);
 #define HOXA_KV(member) HOXA_KV_N(member, #member)
 #define HOXA_KV_OPT_N(member, name, def) \
-  ::hoxa::serialization::kv_field_default<is_store>(this->member, stg, hparent, name, def);
+  ::hoxa::serialization::kv_field_default<is_store>(member, stg, hparent, name, def);
 #define HOXA_KV_OPT(member, def) HOXA_KV_OPT_N(member, #member, def)
-#define HOXA_KV_BLOB_N(member, name) ::hoxa::serialization::kv_blob<is_store>(this->member, stg, hparent, name);
+#define HOXA_KV_BLOB_N(member, name) ::hoxa::serialization::kv_blob<is_store>(member, stg, hparent, name);
 #define HOXA_KV_BLOB(member) HOXA_KV_BLOB_N(member, #member)
 #define HOXA_KV_BLOB_OPT_N(member, name, def) \
-  ::hoxa::serialization::kv_blob_default<is_store>(this->member, stg, hparent, name, def);
+  ::hoxa::serialization::kv_blob_default<is_store>(member, stg, hparent, name, def);
 #define HOXA_KV_BLOB_OPT(member, def) HOXA_KV_BLOB_OPT_N(member, #member, def)
 #define HOXA_KV_CONTAINER_BLOB_N(member, name) \
-  ::hoxa::serialization::kv_container_blob<is_store>(this->member, stg, hparent, name);
+  ::hoxa::serialization::kv_container_blob<is_store>(member, stg, hparent, name);
 #define HOXA_KV_CONTAINER_BLOB(member) HOXA_KV_CONTAINER_BLOB_N(member, #member)

@@ -141,6 +141,18 @@ private:
   section m_root;
 };
 
+// Pieces of the binary writer.
+void pack_varint(hoxa::byte_stream &stream, std::size_t value);
+void pack_entry_to_buff(hoxa::byte_stream &stream, const section &sec);
+
+namespace binary
+{
+// Replaces the storage's content with the document; on failure what (when
+// given) receives the message.
+bool load_from_binary(std::string_view source, portable_storage &stg, const portable_storage::limits_t *limits,
+                      std::string *what = nullptr);
+}  // namespace binary
+
 namespace json
 {
 // Adds the members of the text's outermost object to the storage's root;
