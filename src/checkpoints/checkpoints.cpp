@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/dns_utils.h"
+#include "cryptonote_basic/network_identity.h"
 #include "hoxa/file_io_utils.h"
 #include "hoxa/hex.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
@@ -49,7 +50,7 @@ std::vector<builtin_point> builtin_points(network_type nettype)
   {
   case TESTNET:
   case STAGENET:
-    return {{0, get_config(nettype).GENESIS_BLOCK_ID, "0x1"}};
+    return {{0, network_identity_of(nettype).genesis_block_id, "0x1"}};
   default:
     return {};
   }
