@@ -11,13 +11,18 @@ namespace
 using u128 = unsigned __int128;
 constexpr u128 u128_max = ~u128(0);
 
+// Word i of the hash read as a little-endian 256-bit number.
+std::uint64_t hash_word(const crypto::hash &hash, std::size_t i)
+{
+  std::uint64_t w = 0;
+  for (std::size_t b = 8; b-- > 0;)
+    w = (w << 8) | static_cast<unsigned char>(hash.data[i * 8 + b]);
+  return w;
+}
+
 std::array<std::uint64_t, 4> hash_words(const crypto::hash &hash)
 {
-  std::array<std::uint64_t, 4> w{};
-  for (std::size_t i = 0; i < 4; ++i)
-    for (std::size_t b = 8; b-- > 0;)
-      w[i] = (w[i] << 8) | static_cast<unsigned char>(hash.data[i * 8 + b]);
-  return w;
+  return {hash_word(hash, 0), hash_word(hash, 1), hash_word(hash, 2), hash_word(hash, 3)};
 }
 
 // (work * target + span - 1) / span with 256-bit intermediates; 0 when the
@@ -78,14 +83,14 @@ constexpr std::size_t fast_kept = 50;
 
 bool check_hash_64(const crypto::hash &hash, std::uint64_t difficulty)
 {
-  const auto w = hash_words(hash);
-  const u128 top = u128(w[3]) * difficulty;
+  // Most random hashes fail on the top word alone.
+  const u128 top = u128(hash_word(hash, 3)) * difficulty;
   if ((top >> 64) != 0)
     return false;
   u128 carry = 0;
   for (std::size_t i = 0; i < 3; ++i)
   {
-    const u128 p = u128(w[i]) * difficulty;
+    const u128 p = u128(hash_word(hash, i)) * difficulty;
     carry += std::uint64_t(p);
     carry = (carry >> 64) + (p >> 64);
   }
