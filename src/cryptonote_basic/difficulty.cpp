@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace cryptonote
 {
@@ -79,6 +80,27 @@ constexpr std::size_t classic_window = 720;
 constexpr std::size_t classic_kept = 600;
 constexpr std::size_t fast_window = 60;
 constexpr std::size_t fast_kept = 50;
+
+// The classic window: the first 720 blocks, timestamps sorted, outliers cut.
+// Nothing when the window is ready; otherwise the answer itself.
+template <class T>
+std::optional<T> classic_window_of(std::vector<std::uint64_t> &timestamps, std::vector<T> &cumulative,
+                                std::size_t &begin, std::size_t &end)
+{
+  if (timestamps.size() > classic_window)
+  {
+    timestamps.resize(classic_window);
+    cumulative.resize(classic_window);
+  }
+  if (timestamps.size() <= 1)
+    return T(1);
+  std::sort(timestamps.begin(), timestamps.end());
+  cut_window(timestamps.size(), classic_kept, begin, end);
+  // Never read past the end of a list shorter than the timestamps.
+  if (cumulative.size() < end)
+    return T(0);
+  return std::nullopt;
+}
 }  // namespace
 
 bool check_hash_64(const crypto::hash &hash, std::uint64_t difficulty)
@@ -127,19 +149,9 @@ bool check_hash(const crypto::hash &hash, difficulty_type difficulty)
 difficulty_type next_difficulty(std::vector<std::uint64_t> timestamps,
                                 std::vector<difficulty_type> cumulative_difficulties, std::size_t target_seconds)
 {
-  if (timestamps.size() > classic_window)
-  {
-    timestamps.resize(classic_window);
-    cumulative_difficulties.resize(classic_window);
-  }
-  const std::size_t n = timestamps.size();
-  if (n <= 1)
-    return 1;
-  std::sort(timestamps.begin(), timestamps.end());
-  std::size_t begin, end;
-  cut_window(n, classic_kept, begin, end);
-  if (cumulative_difficulties.size() < end)
-    return 0;
+  std::size_t begin = 0, end = 0;
+  if (const auto early = classic_window_of(timestamps, cumulative_difficulties, begin, end))
+    return *early;
   const difficulty_type work = cumulative_difficulties[end - 1] - cumulative_difficulties[begin];
   return scaled_rounded_up(work, target_seconds, time_span(timestamps, begin, end));
 }
@@ -147,19 +159,9 @@ difficulty_type next_difficulty(std::vector<std::uint64_t> timestamps,
 std::uint64_t next_difficulty_64(std::vector<std::uint64_t> timestamps,
                                  std::vector<std::uint64_t> cumulative_difficulties, std::size_t target_seconds)
 {
-  if (timestamps.size() > classic_window)
-  {
-    timestamps.resize(classic_window);
-    cumulative_difficulties.resize(classic_window);
-  }
-  const std::size_t n = timestamps.size();
-  if (n <= 1)
-    return 1;
-  std::sort(timestamps.begin(), timestamps.end());
-  std::size_t begin, end;
-  cut_window(n, classic_kept, begin, end);
-  if (cumulative_difficulties.size() < end)
-    return 0;
+  std::size_t begin = 0, end = 0;
+  if (const auto early = classic_window_of(timestamps, cumulative_difficulties, begin, end))
+    return *early;
   const std::uint64_t span = time_span(timestamps, begin, end);
   const std::uint64_t work = cumulative_difficulties[end - 1] - cumulative_difficulties[begin];
   const u128 product = u128(work) * target_seconds;

@@ -65,6 +65,19 @@ void grow_mainnet(memory_store &store, HardFork &hf, std::uint64_t to_height)
   }
 }
 
+// Eight blocks without a vote, two voting blocks that switch the version
+// from height 10, and three blocks of the new version.
+void grow_voted_chain(memory_store &store, HardFork &hf)
+{
+  for (int h = 0; h < 8; ++h)
+    ASSERT_TRUE(append(store, hf, 1, 1));
+  for (int h = 0; h < 2; ++h)
+    ASSERT_TRUE(append(store, hf, 1, 2));
+  for (int h = 0; h < 3; ++h)
+    ASSERT_TRUE(append(store, hf, 2, 2));
+  ASSERT_EQ(hf.get_current_version(), 2);
+}
+
 std::string thrown_text(std::uint64_t window, std::uint8_t percent)
 {
   memory_store store;
@@ -236,13 +249,7 @@ TEST(HardForkState, RescanRestoresTheState)
 {
   memory_store store;
   auto hf = voting_state(store);
-  for (int h = 0; h < 8; ++h)
-    ASSERT_TRUE(append(store, *hf, 1, 1));
-  for (int h = 0; h < 2; ++h)
-    ASSERT_TRUE(append(store, *hf, 1, 2));
-  for (int h = 0; h < 3; ++h)
-    ASSERT_TRUE(append(store, *hf, 2, 2));
-  ASSERT_EQ(hf->get_current_version(), 2);
+  grow_voted_chain(store, *hf);
 
   // A fresh object over the same store comes to the same answers.
   auto again = voting_state(store);
@@ -271,13 +278,7 @@ TEST(HardForkState, ReorganisationRewritesVersions)
 {
   memory_store store;
   auto hf = voting_state(store);
-  for (int h = 0; h < 8; ++h)
-    ASSERT_TRUE(append(store, *hf, 1, 1));
-  for (int h = 0; h < 2; ++h)
-    ASSERT_TRUE(append(store, *hf, 1, 2));
-  for (int h = 0; h < 3; ++h)
-    ASSERT_TRUE(append(store, *hf, 2, 2));
-  ASSERT_EQ(hf->get_current_version(), 2);
+  grow_voted_chain(store, *hf);
 
   // Another branch from height 8 on whose blocks never vote.
   store.blocks.resize(8);
@@ -305,8 +306,7 @@ TEST(HardForkState, ReorganisationStoreErrorLeavesNoBatchOpen)
 {
   memory_store store;
   auto hf = voting_state(store);
-  for (int h = 0; h < 12; ++h)
-    ASSERT_TRUE(append(store, *hf, hf->get_current_version(), 2));
+  grow_voted_chain(store, *hf);
   store.fail_block_read_at = 9;
   EXPECT_THROW(hf->reorganize_from_block_height(5), std::runtime_error);
   EXPECT_FALSE(store.batch_active);
