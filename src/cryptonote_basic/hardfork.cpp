@@ -360,6 +360,7 @@ bool HardFork::get_voting_info(std::uint8_t version, std::uint32_t &window, std:
 
 std::uint8_t HardFork::get_block_version(std::uint64_t height) const
 {
+  guard g(lock);
   if (height <= initial_version_till_height)
     return initial_version;
   return db.get_block_from_height(height).major_version;
