@@ -12,12 +12,12 @@ std::string point_hash(char c) { return std::string(64, c); }
 
 namespace dnstest
 {
-const std::vector<zone_spec> &test_zones()
+const std::vector<zone_plan> &test_zones()
 {
-  static const std::vector<zone_spec> zones = [] {
+  static const std::vector<zone_plan> zones = [] {
     using cptest::point_hash;
     auto txt = [](const std::string &owner, const std::string &text) { return owner + " IN TXT \"" + text + "\""; };
-    zone_spec top{"vornpoints.", "", true, {}, {}, {}};
+    zone_plan top{"vornpoints.", "", true, {}, {}, {}};
     // Three of four domains agree on a set that mixes good and malformed points.
     for (const char *owner : {"cp1", "cp2", "cp3"})
       for (const std::string &text :
@@ -28,7 +28,7 @@ const std::vector<zone_spec> &test_zones()
     // Two domains agree on a point that contradicts one already held.
     for (const char *owner : {"clash1", "clash2"})
       top.records.push_back(txt(owner, "1000:" + point_hash('9')));
-    return std::vector<zone_spec>{top};
+    return std::vector<zone_plan>{top};
   }();
   return zones;
 }
