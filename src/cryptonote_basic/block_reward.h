@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cryptonote_basic/cryptonote_config.h"
+
 namespace cryptonote
 {
 namespace twem_policy
@@ -25,7 +27,7 @@ namespace vorn_htp
 std::uint64_t subsidy(std::uint64_t height);
 }  // namespace vorn_htp
 
-constexpr std::uint64_t genesis_amount = 15000000000000000ull;
+constexpr std::uint64_t genesis_amount = config::GENESIS_AMOUNT;
 constexpr std::uint64_t mined_schedule_supply = 85000000000000000ull;
 constexpr std::uint64_t first_era_reward = 20000000000ull;
 constexpr std::uint64_t blocks_per_era = 2125000;
