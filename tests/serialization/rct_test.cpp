@@ -250,6 +250,18 @@ TEST(RingctPrunable, ArgumentAndShapeChecks)
   EXPECT_FALSE(ok);
   EXPECT_EQ(cut.size(), 1 + 738u) << "the count and the 7-key proof, no CLSAG";
 
+  // Counts from the caller are checked against the bytes left before any
+  // sequence grows.
+  rct::rctSigBase big;
+  bool good = true;
+  EXPECT_FALSE(read_base(unhex("020a") + std::string(64, 'p'), big, 4294967294ull, 1, &good));
+  EXPECT_FALSE(good);
+  EXPECT_LE(big.pseudoOuts.capacity(), 2u);
+  rct::rctSigPrunable wide;
+  EXPECT_FALSE(read_prunable(unhex("00") + std::string(200, 'q'), wide, 5, 4294967294ull, 0, 4294967294ull, &good));
+  EXPECT_FALSE(good);
+  EXPECT_LE(wide.CLSAGs.capacity(), 1u);
+
   rct::rctSigPrunable q;
   EXPECT_FALSE(read_prunable(std::string(10, '\0'), q, 7, 1, 1, 0));
   rct::rctSigPrunable zero;

@@ -263,6 +263,15 @@ TEST(TransactionForm, RoundTripEveryRingctType)
   }
 }
 
+TEST(TransactionForm, ForgedCountsFailBeforeAllocating)
+{
+  transaction tx;
+  EXPECT_FALSE(parse(unhex("0200ffffffff0f") + std::string(40, '\x02'), tx));
+  EXPECT_LE(tx.vin.capacity(), 40u);
+  EXPECT_FALSE(parse(unhex("020000ffffffffffffffff7f"), tx));
+  EXPECT_LE(tx.vout.capacity(), 1u);
+}
+
 TEST(TransactionForm, TrailingByteRefused)
 {
   const transaction tx = make_rct_tx(rct::type_bulletproof_plus, 1, 2, 16);
