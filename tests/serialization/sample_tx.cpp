@@ -59,24 +59,16 @@ cryptonote::transaction make_rct_tx(std::uint8_t type, std::size_t n, std::size_
   std::size_t l = 6;
   while ((std::size_t(1) << (l - 6)) < m)
     ++l;
+  auto add_proof = [l](auto &proofs) {
+    auto &bp = proofs.emplace_back();
+    bp.A = filled<rct::key>(1);
+    bp.L = keys(l, 3);
+    bp.R = keys(l, 4);
+  };
   if (type == rct::type_bulletproof_plus)
-  {
-    rct::BulletproofPlus bp;
-    bp.A = filled<rct::key>(1);
-    bp.d1 = filled<rct::key>(2);
-    bp.L = keys(l, 3);
-    bp.R = keys(l, 4);
-    rv.p.bulletproofs_plus.push_back(bp);
-  }
+    add_proof(rv.p.bulletproofs_plus);
   else if (type >= rct::type_bulletproof)
-  {
-    rct::Bulletproof bp;
-    bp.A = filled<rct::key>(1);
-    bp.t = filled<rct::key>(2);
-    bp.L = keys(l, 3);
-    bp.R = keys(l, 4);
-    rv.p.bulletproofs.push_back(bp);
-  }
+    add_proof(rv.p.bulletproofs);
   else
   {
     for (std::size_t j = 0; j < m; ++j)
