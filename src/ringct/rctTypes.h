@@ -87,6 +87,8 @@ struct Bulletproof
   key taux{}, mu{};
   keyV L, R;
   key a{}, b{}, t{};
+
+  template <class Archive> bool do_serialize_object(Archive &ar);
 };
 
 struct BulletproofPlus
@@ -95,6 +97,8 @@ struct BulletproofPlus
   key A{}, A1{}, B{};
   key r1{}, s1{}, d1{};
   keyV L, R;
+
+  template <class Archive> bool do_serialize_object(Archive &ar);
 };
 
 // The part of a signature a pruned transaction keeps. Its transaction form
