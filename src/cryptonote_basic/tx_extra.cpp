@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cryptonote_basic/cryptonote_config.h"
+#include "cryptonote_basic/varint.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
 
@@ -75,23 +76,10 @@ public:
 
   bool read_varint(uint64_t &v)
   {
-    if (m_left == 0)
-      return false;
-    v = 0;
-    for (unsigned shift = 0; m_left > 0; shift += 7)
-    {
-      const uint8_t byte = *m_p;
-      if (shift > 0 && byte == 0)
-        return false;
-      if (shift == 63 && byte >= 2)
-        return false;
-      ++m_p;
-      --m_left;
-      v |= static_cast<uint64_t>(byte & 0x7f) << shift;
-      if (!(byte & 0x80))
-        break;
-    }
-    return true;
+    const size_t n = cryptonote::read_varint(m_p, m_left, v);
+    m_p += n;
+    m_left -= n;
+    return n != 0;
   }
 
   bool read_raw(void *out, size_t n)
@@ -149,16 +137,6 @@ private:
   const uint8_t *m_p;
   size_t m_left;
 };
-
-void write_varint(std::vector<uint8_t> &out, uint64_t v)
-{
-  while (v >= 0x80)
-  {
-    out.push_back(static_cast<uint8_t>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<uint8_t>(v));
-}
 
 void write_raw(std::vector<uint8_t> &out, const void *p, size_t n)
 {
