@@ -52,7 +52,8 @@ const scan_fixture &fixture()
   return f;
 }
 
-void scan_with_view_tags(benchmark::State &state)
+// One derivation for the transaction, then each output judged against it.
+void scan(benchmark::State &state, bool use_view_tags)
 {
   const scan_fixture &f = fixture();
   hw::device &dev = f.account.get_keys().get_device();
@@ -65,45 +66,35 @@ void scan_with_view_tags(benchmark::State &state)
     {
       crypto::public_key k;
       get_output_public_key(f.tx.vout[i], k);
-      found += is_out_to_acc_precomp(f.subaddresses, k, d, {}, i, dev, get_output_view_tag(f.tx.vout[i])).has_value();
+      const auto tag = use_view_tags ? get_output_view_tag(f.tx.vout[i]) : std::nullopt;
+      found += is_out_to_acc_precomp(f.subaddresses, k, d, {}, i, dev, tag).has_value();
     }
     benchmark::DoNotOptimize(found);
   }
   state.SetItemsProcessed(state.iterations() * outputs);
 }
+
+void scan_with_view_tags(benchmark::State &state) { scan(state, true); }
 BENCHMARK(scan_with_view_tags);
 
-void scan_without_view_tags(benchmark::State &state)
-{
-  const scan_fixture &f = fixture();
-  hw::device &dev = f.account.get_keys().get_device();
-  for (auto _ : state)
-  {
-    crypto::key_derivation d;
-    dev.generate_key_derivation(f.tx_pub, f.account.get_keys().m_view_secret_key, d);
-    size_t found = 0;
-    for (size_t i = 0; i < f.tx.vout.size(); ++i)
-    {
-      crypto::public_key k;
-      get_output_public_key(f.tx.vout[i], k);
-      found += is_out_to_acc_precomp(f.subaddresses, k, d, {}, i, dev).has_value();
-    }
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * outputs);
-}
+void scan_without_view_tags(benchmark::State &state) { scan(state, false); }
 BENCHMARK(scan_without_view_tags);
+
+bool sodium_ready(benchmark::State &state)
+{
+  if (sodium_init() >= 0)
+    return true;
+  state.SkipWithError("sodium_init failed");
+  return false;
+}
 
 // The same point work with libsodium: one variable-base multiplication for the
 // derivation, and per output one fixed-base multiplication and a subtraction
 // (what recovering the spend key of an output costs).
 void libsodium_same_point_work(benchmark::State &state)
 {
-  if (sodium_init() < 0)
-  {
-    state.SkipWithError("sodium_init failed");
+  if (!sodium_ready(state))
     return;
-  }
   const scan_fixture &f = fixture();
   unsigned char scalar[32];
   std::memcpy(scalar, f.account.get_keys().m_view_secret_key.data, 32);
@@ -126,11 +117,8 @@ BENCHMARK(libsodium_same_point_work);
 
 void libsodium_derivation_only(benchmark::State &state)
 {
-  if (sodium_init() < 0)
-  {
-    state.SkipWithError("sodium_init failed");
+  if (!sodium_ready(state))
     return;
-  }
   const scan_fixture &f = fixture();
   unsigned char scalar[32], d[32];
   std::memcpy(scalar, f.account.get_keys().m_view_secret_key.data, 32);
