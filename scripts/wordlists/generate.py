@@ -12,6 +12,7 @@ usage: generate.py [OUTPUT_DIR]   (default: src/mnemonics next to this script)
 """
 
 import ast
+import hashlib
 import os
 import random
 import re
@@ -115,9 +116,18 @@ def alphabetical(pool, prefix_length, first, last, key=lambda w: w, preferred=()
     return [first] + spread(middle, COUNT - 2) + [last]
 
 
+# Dictionary words that read as the names of other software projects, by the
+# first 16 hex digits of their SHA-256, so that no list carries them.
+LEFT_OUT = {"fc440a2c50bd76f8", "5364bda9564aca7d"}
+
+
+def left_out(word):
+    return hashlib.sha256(word.encode()).hexdigest()[:16] in LEFT_OUT
+
+
 def plain(words, pattern, min_len, max_len):
     rx = re.compile(pattern)
-    return [w for w in words if rx.fullmatch(w) and min_len <= len(w) <= max_len]
+    return [w for w in words if rx.fullmatch(w) and min_len <= len(w) <= max_len and not left_out(w)]
 
 
 # ---- the lists -------------------------------------------------------------

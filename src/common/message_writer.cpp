@@ -1,13 +1,11 @@
 #include "common/message_writer.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <iostream>
 #include <utility>
 
 #include "common/record_observer.h"
+#include "hoxa/console_colors.h"
 #include "logging/loggers.h"
 
 namespace tools
@@ -15,33 +13,6 @@ namespace tools
 namespace
 {
 std::atomic<test_hooks::record_observer> record_observer{nullptr};
-
-// Interim console colours until the log core's own helpers land: ANSI escapes,
-// only on a terminal and only while "NO_COLOR" is unset or empty.
-bool colour_wanted()
-{
-  static const bool no_colour = []
-  {
-    const char *value = std::getenv("NO_COLOR");
-    return value && *value;
-  }();
-  return !no_colour && ::isatty(STDOUT_FILENO);
-}
-
-void set_console_color(int colour, bool bright)
-{
-  static const char *const codes[] = {"39", "37", "31", "32", "34", "36", "35", "33"};
-  if (colour < 0 || colour > 7 || !colour_wanted())
-    return;
-  const bool intense = bright || colour == 4;
-  std::cout << "\033[" << (intense ? "1;" : "0;") << codes[colour] << 'm';
-}
-
-void reset_console_color()
-{
-  if (colour_wanted())
-    std::cout << "\033[0m";
-}
 }  // namespace
 
 namespace test_hooks
@@ -80,9 +51,9 @@ scoped_message_writer::~scoped_message_writer()
 
   if (m_color)
   {
-    set_console_color(m_color, m_bright);
+    hoxa::set_console_color(m_color, m_bright);
     std::cout << text;
-    reset_console_color();
+    hoxa::reset_console_color();
   }
   else
     std::cout << text;

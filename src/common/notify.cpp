@@ -19,11 +19,11 @@ constexpr const char *category = "notify";
   throw std::runtime_error{text};
 }
 
-std::vector<std::string> split_words(const std::string &spec)
+std::vector<std::string> split_words(const std::string &command)
 {
   std::vector<std::string> words(1);
   bool in_separator = false;
-  for (const char c : spec)
+  for (const char c : command)
   {
     if (c == ' ' || c == '\t')
     {
@@ -56,15 +56,15 @@ void replace(std::vector<std::string> &words, const std::string &tag, const std:
 }
 }  // namespace
 
-Notify::Notify(const char *spec)
+Notify::Notify(const char *command)
 {
-  if (!spec)
+  if (!command)
     fail("Null spec");
 
-  args = split_words(spec);
+  args = split_words(command);
   if (args.empty())
     fail("Failed to parse spec");
-  if (std::string(spec).find_first_of("'\"\\") != std::string::npos)
+  if (std::string(command).find_first_of("'\"\\") != std::string::npos)
     MLOG_WARNING(category, "A notification spec contains a quote or backslash: note that these are handled "
                            "verbatim, which may not be the intent");
   filename = args[0];

@@ -11,9 +11,9 @@ class Notify
 {
 public:
   // Words are split at runs of blanks and tabs; quotes and backslashes have no
-  // meaning. Throws std::runtime_error when the spec is null or the program
+  // meaning. Throws std::runtime_error when the command text is null or the program
   // does not exist.
-  explicit Notify(const char *spec);
+  explicit Notify(const char *command);
 
   // Pairs of tag and value, ended by a null tag: notify("%s", hash, nullptr).
   // Starts the program without waiting; 0 when started, -1 otherwise.

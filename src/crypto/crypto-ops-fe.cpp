@@ -22,9 +22,10 @@ inline void carry_round(int64_t h[10], int i)
 // Carry order that keeps every limb within the bounds the products assume.
 void carry_store(fe out, int64_t h[10])
 {
-  static const int order[] = {0, 4, 1, 5, 2, 6, 3, 7, 4, 8, 9, 0};
-  for (int i : order)
-    carry_round(h, i);
+  constexpr int order[] = {0, 4, 1, 5, 2, 6, 3, 7, 4, 8, 9, 0};
+#pragma GCC unroll 12
+  for (int k = 0; k < 12; ++k)
+    carry_round(h, order[k]);
   for (int i = 0; i < 10; ++i)
     out[i] = static_cast<int32_t>(h[i]);
 }

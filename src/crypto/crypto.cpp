@@ -171,7 +171,7 @@ bool mult_roundtrip(ge_p3 &out, const ec_scalar &s, const ge_p3 &P)
   return ge_frombytes_vartime(&out, enc) == 0;
 }
 
-bool add_encode(ec_point &out, const ge_p3 &a, const ge_p3 &b)
+void add_encode(ec_point &out, const ge_p3 &a, const ge_p3 &b)
 {
   ge_cached cb;
   ge_p1p1 sum;
@@ -180,7 +180,6 @@ bool add_encode(ec_point &out, const ge_p3 &a, const ge_p3 &b)
   ge_add(&sum, &a, &cb);
   ge_p1p1_to_p2(&p2, &sum);
   ge_tobytes(u8(out.data), &p2);
-  return true;
 }
 
 // key ± Hs(derivation || varint(index))·G; false when the key does not decode.
@@ -256,7 +255,7 @@ secret_key crypto_ops::generate_keys(public_key &pub, secret_key &sec, const sec
   return seed;
 }
 
-bool crypto_ops::check_key(const public_key &key)
+bool crypto_ops::check_key(const public_key &key) noexcept
 {
   ge_p3 point;
   return decode(point, key);
@@ -360,7 +359,7 @@ void crypto_ops::generate_signature(const hash &prefix_hash, const public_key &p
   }
 }
 
-bool crypto_ops::check_signature(const hash &prefix_hash, const public_key &pub, const signature &sig)
+bool crypto_ops::check_signature(const hash &prefix_hash, const public_key &pub, const signature &sig) noexcept
 {
   ge_p2 tmp2;
   ge_p3 tmp3;
@@ -398,7 +397,7 @@ void crypto_ops::generate_tx_proof_v1(const hash &prefix_hash, const public_key 
 
 bool crypto_ops::check_tx_proof(const hash &prefix_hash, const public_key &R, const public_key &A,
                                 const std::optional<public_key> &B, const public_key &D, const signature &sig,
-                                int version)
+                                int version) noexcept
 {
   ge_p3 R_p3, A_p3, B_p3, D_p3;
   if (!decode(R_p3, R) || !decode(A_p3, A) || (B && !decode(B_p3, *B)) || !decode(D_p3, D))
@@ -493,7 +492,7 @@ void crypto_ops::generate_ring_signature(const hash &prefix_hash, const key_imag
 }
 
 bool crypto_ops::check_ring_signature(const hash &prefix_hash, const key_image &image, const public_key *const *pubs,
-                                      size_t pubs_count, const signature *sig)
+                                      size_t pubs_count, const signature *sig) noexcept
 {
   size_t size = 0;
   auto buf = alloc_ring_buffer(pubs_count, size);

@@ -68,7 +68,7 @@ public:
 
   static secret_key generate_keys(public_key &pub, secret_key &sec, const secret_key &recovery_key = secret_key(),
                                   bool recover = false);
-  static bool check_key(const public_key &key);
+  static bool check_key(const public_key &key) noexcept;
   static bool secret_key_to_public_key(const secret_key &sec, public_key &pub);
   static bool generate_key_derivation(const public_key &key1, const secret_key &key2, key_derivation &derivation);
   static void derivation_to_scalar(const key_derivation &derivation, size_t output_index, ec_scalar &res);
@@ -83,7 +83,7 @@ public:
 
   static void generate_signature(const hash &prefix_hash, const public_key &pub, const secret_key &sec,
                                  signature &sig);
-  static bool check_signature(const hash &prefix_hash, const public_key &pub, const signature &sig);
+  static bool check_signature(const hash &prefix_hash, const public_key &pub, const signature &sig) noexcept;
   static void generate_tx_proof(const hash &prefix_hash, const public_key &R, const public_key &A,
                                 const std::optional<public_key> &B, const public_key &D, const secret_key &r,
                                 signature &sig);
@@ -92,11 +92,11 @@ public:
                                    signature &sig);
   static bool check_tx_proof(const hash &prefix_hash, const public_key &R, const public_key &A,
                              const std::optional<public_key> &B, const public_key &D, const signature &sig,
-                             int version);
+                             int version) noexcept;
   static void generate_ring_signature(const hash &prefix_hash, const key_image &image, const public_key *const *pubs,
                                       size_t pubs_count, const secret_key &sec, size_t sec_index, signature *sig);
   static bool check_ring_signature(const hash &prefix_hash, const key_image &image, const public_key *const *pubs,
-                                   size_t pubs_count, const signature *sig);
+                                   size_t pubs_count, const signature *sig) noexcept;
 };
 
 // Free forms of the operations above.

@@ -217,3 +217,5 @@ extern "C" void keccak_finish(keccak_context *ctx, uint8_t *md)
   if (md)
     state_to_bytes(ctx->hash, md, 32);
 }
+
+static_assert(sizeof(keccak_context) == 344, "state, block buffer and fill count");

@@ -7,7 +7,7 @@
 
 #include <boost/thread/lock_guard.hpp>
 
-#include "crypto/hash-ops.h"
+#include "crypto/random_state.h"
 #include "hoxa/memwipe.h"
 
 namespace
@@ -100,18 +100,11 @@ void add_extra_entropy_thread_safe(const void *ptr, size_t bytes)
   add_extra_entropy_not_thread_safe(ptr, bytes);
 }
 
-namespace random_test_hook
+namespace detail
 {
-void read_state(uint8_t out[200])
+union hash_state &random_state()
 {
-  boost::lock_guard<boost::mutex> guard(get_random_lock());
-  memcpy(out, state.b, sizeof(state.b));
+  return state;
 }
-
-void write_state(const uint8_t in[200])
-{
-  boost::lock_guard<boost::mutex> guard(get_random_lock());
-  memcpy(state.b, in, sizeof(state.b));
-}
-} // namespace random_test_hook
+} // namespace detail
 } // namespace crypto

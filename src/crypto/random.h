@@ -29,11 +29,5 @@ boost::mutex &get_random_lock();
 void generate_random_bytes_thread_safe(size_t n, uint8_t *result);
 void add_extra_entropy_thread_safe(const void *ptr, size_t bytes);
 
-// For tests only: read or replace the 200-byte generator state under the lock.
-namespace random_test_hook
-{
-void read_state(uint8_t out[200]);
-void write_state(const uint8_t in[200]);
-} // namespace random_test_hook
 } // namespace crypto
 #endif

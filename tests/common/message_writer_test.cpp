@@ -3,11 +3,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "common/message_writer.h"
+#include "common/perf_timer.h"
+#include "hoxa/file_io_utils.h"
+#include "hoxa/mlog.h"
 #include "common/record_observer.h"
 #include "logging/loggers.h"
 #include "child_process.h"
@@ -108,4 +112,38 @@ TEST(message_writer, colour_only_on_a_terminal_without_no_color)
 
   EXPECT_EQ('\033', failure_on_tty("")[0]);  // set but empty: colour stays
   EXPECT_EQ("Error: Couldn't find service: 5\r\n", failure_on_tty("1"));
+}
+
+TEST(message_writer, writer_and_timer_records_reach_the_log_file_only)
+{
+  char dir[] = "/tmp/vorn_msgwriterXXXXXX";
+  ASSERT_NE(nullptr, ::mkdtemp(dir));
+  const std::string log = std::string(dir) + "/service.log";
+  mlog_configure(log, true);
+  mlog_set_categories("msgwriter:INFO,perf.shown:INFO");
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  tools::fail_msg_writer() << "Couldn't find service: " << 1060;
+  {
+    tools::LoggingPerformanceTimer timer{"timed_step", "perf.shown", 1000000};
+  }
+  const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_EQ("Error: Couldn't find service: 1060\n", console);
+
+  std::string file;
+  ASSERT_TRUE(hoxa::file_io_utils::load_file_to_string(log, file));
+  std::istringstream lines{file};
+  std::vector<std::string> found;
+  for (std::string line; std::getline(lines, line);)
+  {
+    if (line.find("Error: Couldn't find service: 1060") != std::string::npos)
+      found.push_back("msgwriter " + std::to_string(line.find("msgwriter") != std::string::npos));
+    if (line.find("PERF             ----------") != std::string::npos)
+      found.push_back("header");
+    if (line.find("    timed_step") != std::string::npos)
+      found.push_back("timer");
+  }
+  EXPECT_EQ((std::vector<std::string>{"msgwriter 1", "header", "timer"}), found) << file;
+  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }

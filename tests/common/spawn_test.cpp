@@ -83,7 +83,7 @@ TEST(spawn, failures_and_no_wait)
   EXPECT_EQ(0, test_child::zombie_children());
 }
 
-TEST(notify, spec_errors)
+TEST(notify, command_text_errors)
 {
   const std::pair<const char *, std::string> rows[] = {
     {nullptr, "Null spec"},
@@ -112,7 +112,7 @@ TEST(notify, tags_are_replaced_in_order)
   const std::string record = temp_name("notify");
   struct row
   {
-    std::string spec_tail;
+    std::string command_tail;
     std::vector<std::string> expected_tail;
   };
   const row rows[] = {
@@ -123,12 +123,12 @@ TEST(notify, tags_are_replaced_in_order)
   };
   for (const row &r : rows)
   {
-    const tools::Notify notify{(self + r.spec_tail).c_str()};
+    const tools::Notify notify{(self + r.command_tail).c_str()};
     test_child::role child{0, record};
     EXPECT_EQ(0, notify.notify("%s", "ab12", "", "zzz", "%h", "<%n>", "%n", "7", nullptr));
     std::vector<std::string> expected{self};
     expected.insert(expected.end(), r.expected_tail.begin(), r.expected_tail.end());
-    EXPECT_EQ(expected, wait_for_record(record)) << r.spec_tail;
+    EXPECT_EQ(expected, wait_for_record(record)) << r.command_tail;
   }
   EXPECT_TRUE(no_children_left_within_seconds(10));
 }

@@ -343,7 +343,17 @@ TEST(Group, DecodingAgreesWithTheRfcModel)
   bytes32 pm1 = from_hex("ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
   pm1[0] = 0xec;
   encs.push_back(pm1);
-  // Small-order points: the eight-torsion, from hash point of zero times 1..7.
+  // Small-order points: l times a hash point leaves its torsion part.
+  for (int i = 0; i < 16; ++i)
+  {
+    ge_p2 h;
+    ge_fromfe_frombytes_vartime(&h, random32(rng).data());
+    const bytes32 torsion = ct_mult(group_order(), encode(h));
+    encs.push_back(torsion);
+    bytes32 flipped = torsion;
+    flipped[31] ^= 0x80;
+    encs.push_back(flipped);
+  }
   for (int i = 0; i < 200; ++i)
     encs.push_back(random32(rng));
   for (int i = 0; i < 20; ++i)

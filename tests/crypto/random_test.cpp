@@ -8,6 +8,7 @@
 
 #include "crypto/keccak.h"
 #include "crypto/random.h"
+#include "random_test_hook.h"
 #include "pyref.h"
 
 namespace

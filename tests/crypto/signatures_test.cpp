@@ -305,6 +305,9 @@ TEST(RingSignaturesDeath, InvalidInputEndsGeneration)
               "^invalid key image\n$");
   EXPECT_EXIT(crypto::generate_ring_signature(msg, image, with_invalid, 2, x, 1, sigs), ::testing::ExitedWithCode(1),
               "^invalid pubkey\n$");
+  // A real index outside the ring is refused rather than signed with garbage.
+  EXPECT_EXIT(crypto::generate_ring_signature(msg, image, good, 2, x, 2, sigs), ::testing::ExitedWithCode(1),
+              "^invalid ring index\n$");
   // The real member's own key is only hashed, never decoded.
   const crypto::public_key *real_invalid[2] = {&invalid, &P};
   crypto::generate_ring_signature(msg, image, real_invalid, 2, x, 0, sigs);
