@@ -16,8 +16,8 @@ PACKAGES=(
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-l10n-tools libzxing-dev libqrcodegencpp-dev
   # test helpers: a local signed DNS zone, file locks, pseudo-terminals
   nsd ldnsutils dns-root-data util-linux coreutils jq
-  # outside references for the crypto tests
-  python3-pycryptodome python3-nacl
+  # outside references for the crypto and archive tests
+  python3-pycryptodome python3-nacl python3-protobuf
 )
 
 missing=()
