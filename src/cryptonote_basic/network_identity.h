@@ -1,0 +1,21 @@
+// The public values that tell this system's networks apart: kept in one
+// generated file so that a real network replaces them in one step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cryptonote
+{
+struct network_identity
+{
+  uint8_t network_id[16];
+  const char *genesis_tx;
+  uint32_t genesis_nonce;
+  // The id of the block built from the two values above, for the tests.
+  const char *genesis_block_id;
+};
+
+// 0 main, 1 test, 2 staging network.
+const network_identity &network_identity_of(size_t index);
+}  // namespace cryptonote
