@@ -101,7 +101,13 @@ def main():
             "       %du," % nonce,
             "       \"%s\"}," % bid.hex(),
         ]
-    lines += ["  };", "  return identities[index];", "}", "}  // namespace cryptonote", ""]
+    lines += ["  };", "  return identities[index];", "}", "",
+              "const exceptional_block &exceptional_block_of_network()",
+              "{",
+              "  static const exceptional_block none{};",
+              "  return none;",
+              "}",
+              "}  // namespace cryptonote", ""]
     with open(out_path, "w") as f:
         f.write("\n".join(lines))
 

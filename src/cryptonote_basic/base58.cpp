@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crypto/hash.h"
+#include "cryptonote_basic/varint.h"
 
 namespace tools
 {
@@ -97,36 +98,6 @@ bool decode_block(const char *block, size_t size, uint8_t *res)
   return true;
 }
 
-void write_varint(std::string &out, uint64_t v)
-{
-  while (v >= 0x80)
-  {
-    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-}
-
-// Returns the bytes read, or 0 for a refused form; a varint cut off by the end
-// of the data ends there.
-size_t read_tag(const std::string &data, uint64_t &tag)
-{
-  tag = 0;
-  size_t i = 0;
-  for (unsigned shift = 0; i < data.size(); shift += 7)
-  {
-    const uint8_t byte = static_cast<uint8_t>(data[i]);
-    if (i > 0 && byte == 0)
-      return 0;
-    if (shift == 63 && byte >= 2)
-      return 0;
-    tag |= static_cast<uint64_t>(byte & 0x7f) << shift;
-    ++i;
-    if (!(byte & 0x80))
-      break;
-  }
-  return i;
-}
 }  // namespace
 
 std::string encode(const std::string &data)
@@ -171,7 +142,7 @@ bool decode(const std::string &enc, std::string &data)
 std::string encode_addr(uint64_t tag, const std::string &data)
 {
   std::string buf;
-  write_varint(buf, tag);
+  cryptonote::write_varint(buf, tag);
   buf += data;
   const crypto::hash h = crypto::cn_fast_hash(buf.data(), buf.size());
   buf.append(h.data, addr_checksum_size);
@@ -190,7 +161,7 @@ bool decode_addr(const std::string &addr, uint64_t &tag, std::string &data)
   if (std::memcmp(h.data, buf.data() + body, addr_checksum_size) != 0)
     return false;
   buf.resize(body);
-  const size_t read = read_tag(buf, tag);
+  const size_t read = cryptonote::read_varint(reinterpret_cast<const uint8_t *>(buf.data()), buf.size(), tag);
   if (read == 0)
     return false;
   data = buf.substr(read);

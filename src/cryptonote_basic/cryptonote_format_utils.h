@@ -35,7 +35,6 @@ extern std::atomic<uint64_t> block_hashes_calculated_count;
 extern std::atomic<uint64_t> block_hashes_cached_count;
 
 // Blobs and hashes of transactions.
-bool t_serializable_object_to_blob(const transaction &tx, blobdata &blob);
 bool tx_to_blob(const transaction &tx, blobdata &blob);
 blobdata tx_to_blob(const transaction &tx);
 void get_blob_hash(const blobdata_ref &blob, crypto::hash &res);

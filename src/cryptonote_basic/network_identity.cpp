@@ -24,4 +24,10 @@ const network_identity &network_identity_of(size_t index)
   };
   return identities[index];
 }
+
+const exceptional_block &exceptional_block_of_network()
+{
+  static const exceptional_block none{};
+  return none;
+}
 }  // namespace cryptonote

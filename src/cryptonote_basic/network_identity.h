@@ -18,4 +18,13 @@ struct network_identity
 
 // 0 main, 1 test, 2 staging network.
 const network_identity &network_identity_of(size_t index);
+
+// The one block whose id is fixed rather than computed, with the hash of the
+// only blob that may carry it; all zero while the network has no such block.
+struct exceptional_block
+{
+  uint8_t id[32];
+  uint8_t blob_hash[32];
+};
+const exceptional_block &exceptional_block_of_network();
 }  // namespace cryptonote

@@ -125,25 +125,48 @@ bool is_out_to_acc(const account_keys &acc, const crypto::public_key &output_pub
   return pk == output_public_key;
 }
 
+namespace
+{
+enum class match
+{
+  found,
+  not_found,
+  failed
+};
+
+// The view-tag check, then the spend key the output was made for, looked up
+// in the table.
+match match_subaddress(const subaddress_map &subaddresses, const crypto::public_key &out_key,
+                       const crypto::key_derivation &derivation, size_t output_index, hw::device &hwdev,
+                       const std::optional<crypto::view_tag> &view_tag_opt, subaddress_index &index)
+{
+  if (!out_can_be_to_acc(view_tag_opt, derivation, output_index, &hwdev))
+    return match::not_found;
+  crypto::public_key subaddress_spendkey;
+  if (!hwdev.derive_subaddress_public_key(out_key, derivation, output_index, subaddress_spendkey))
+  {
+    MLOG_ERROR(category, "Failed to derive subaddress public key");
+    return match::failed;
+  }
+  const auto found = subaddresses.find(subaddress_spendkey);
+  if (found == subaddresses.end())
+    return match::not_found;
+  index = found->second;
+  return match::found;
+}
+}  // namespace
+
 std::optional<subaddress_receive_info>
 is_out_to_acc_precomp(const subaddress_map &subaddresses, const crypto::public_key &out_key,
                       const crypto::key_derivation &derivation,
                       const std::vector<crypto::key_derivation> &additional_derivations, size_t output_index,
                       hw::device &hwdev, const std::optional<crypto::view_tag> &view_tag_opt)
 {
-  crypto::public_key subaddress_spendkey;
-  if (out_can_be_to_acc(view_tag_opt, derivation, output_index, &hwdev))
-  {
-    if (!hwdev.derive_subaddress_public_key(out_key, derivation, output_index, subaddress_spendkey))
-    {
-      MLOG_ERROR(category, "Failed to derive subaddress public key");
-      return std::nullopt;
-    }
-    const auto found = subaddresses.find(subaddress_spendkey);
-    if (found != subaddresses.end())
-      return subaddress_receive_info{found->second, derivation};
-  }
-  if (additional_derivations.empty())
+  subaddress_index index{};
+  match m = match_subaddress(subaddresses, out_key, derivation, output_index, hwdev, view_tag_opt, index);
+  if (m == match::found)
+    return subaddress_receive_info{index, derivation};
+  if (m == match::failed || additional_derivations.empty())
     return std::nullopt;
   if (output_index >= additional_derivations.size())
   {
@@ -151,16 +174,9 @@ is_out_to_acc_precomp(const subaddress_map &subaddresses, const crypto::public_k
     return std::nullopt;
   }
   const crypto::key_derivation &additional = additional_derivations[output_index];
-  if (!out_can_be_to_acc(view_tag_opt, additional, output_index, &hwdev))
-    return std::nullopt;
-  if (!hwdev.derive_subaddress_public_key(out_key, additional, output_index, subaddress_spendkey))
-  {
-    MLOG_ERROR(category, "Failed to derive subaddress public key");
-    return std::nullopt;
-  }
-  const auto found = subaddresses.find(subaddress_spendkey);
-  if (found != subaddresses.end())
-    return subaddress_receive_info{found->second, additional};
+  m = match_subaddress(subaddresses, out_key, additional, output_index, hwdev, view_tag_opt, index);
+  if (m == match::found)
+    return subaddress_receive_info{index, additional};
   return std::nullopt;
 }
 

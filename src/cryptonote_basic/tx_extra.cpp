@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cryptonote_basic/cryptonote_config.h"
+#include "cryptonote_basic/varint.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
 
@@ -75,23 +76,10 @@ public:
 
   bool read_varint(uint64_t &v)
   {
-    if (m_left == 0)
-      return false;
-    v = 0;
-    for (unsigned shift = 0; m_left > 0; shift += 7)
-    {
-      const uint8_t byte = *m_p;
-      if (shift > 0 && byte == 0)
-        return false;
-      if (shift == 63 && byte >= 2)
-        return false;
-      ++m_p;
-      --m_left;
-      v |= static_cast<uint64_t>(byte & 0x7f) << shift;
-      if (!(byte & 0x80))
-        break;
-    }
-    return true;
+    const size_t n = cryptonote::read_varint(m_p, m_left, v);
+    m_p += n;
+    m_left -= n;
+    return n != 0;
   }
 
   bool read_raw(void *out, size_t n)
@@ -149,16 +137,6 @@ private:
   const uint8_t *m_p;
   size_t m_left;
 };
-
-void write_varint(std::vector<uint8_t> &out, uint64_t v)
-{
-  while (v >= 0x80)
-  {
-    out.push_back(static_cast<uint8_t>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<uint8_t>(v));
-}
 
 void write_raw(std::vector<uint8_t> &out, const void *p, size_t n)
 {
@@ -409,33 +387,41 @@ bool add_mm_merkle_root_to_tx_extra(std::vector<uint8_t> &tx_extra, const crypto
   return write_field(tx_extra, tx_extra_merge_mining_tag{mm_merkle_tree_depth, mm_merkle_root});
 }
 
+namespace
+{
+// A payment id travels as its marker byte followed by its bytes.
+template <typename Id> void set_id(blobdata &extra_nonce, uint8_t marker, const Id &id)
+{
+  extra_nonce.assign(1, static_cast<char>(marker));
+  extra_nonce.append(id.data, sizeof(id.data));
+}
+
+template <typename Id> bool get_id(const blobdata &extra_nonce, uint8_t marker, Id &id)
+{
+  if (extra_nonce.size() != sizeof(id.data) + 1 || static_cast<uint8_t>(extra_nonce[0]) != marker)
+    return false;
+  std::memcpy(id.data, extra_nonce.data() + 1, sizeof(id.data));
+  return true;
+}
+}  // namespace
+
 void set_payment_id_to_tx_extra_nonce(blobdata &extra_nonce, const crypto::hash &payment_id)
 {
-  extra_nonce.assign(1, static_cast<char>(TX_EXTRA_NONCE_PAYMENT_ID));
-  extra_nonce.append(payment_id.data, sizeof(payment_id.data));
+  set_id(extra_nonce, TX_EXTRA_NONCE_PAYMENT_ID, payment_id);
 }
 
 void set_encrypted_payment_id_to_tx_extra_nonce(blobdata &extra_nonce, const crypto::hash8 &payment_id)
 {
-  extra_nonce.assign(1, static_cast<char>(TX_EXTRA_NONCE_ENCRYPTED_PAYMENT_ID));
-  extra_nonce.append(payment_id.data, sizeof(payment_id.data));
+  set_id(extra_nonce, TX_EXTRA_NONCE_ENCRYPTED_PAYMENT_ID, payment_id);
 }
 
 bool get_payment_id_from_tx_extra_nonce(const blobdata &extra_nonce, crypto::hash &payment_id)
 {
-  if (extra_nonce.size() != sizeof(crypto::hash) + 1 ||
-      static_cast<uint8_t>(extra_nonce[0]) != TX_EXTRA_NONCE_PAYMENT_ID)
-    return false;
-  std::memcpy(payment_id.data, extra_nonce.data() + 1, sizeof(payment_id.data));
-  return true;
+  return get_id(extra_nonce, TX_EXTRA_NONCE_PAYMENT_ID, payment_id);
 }
 
 bool get_encrypted_payment_id_from_tx_extra_nonce(const blobdata &extra_nonce, crypto::hash8 &payment_id)
 {
-  if (extra_nonce.size() != sizeof(crypto::hash8) + 1 ||
-      static_cast<uint8_t>(extra_nonce[0]) != TX_EXTRA_NONCE_ENCRYPTED_PAYMENT_ID)
-    return false;
-  std::memcpy(payment_id.data, extra_nonce.data() + 1, sizeof(payment_id.data));
-  return true;
+  return get_id(extra_nonce, TX_EXTRA_NONCE_ENCRYPTED_PAYMENT_ID, payment_id);
 }
 }  // namespace cryptonote

@@ -2,6 +2,7 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/format_text.h"
+#include "serialization/cryptonote_types.h"
 #include "logging/log.h"
 
 namespace cryptonote

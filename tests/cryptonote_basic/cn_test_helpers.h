@@ -7,16 +7,13 @@
 
 #include "crypto/crypto.h"
 #include "dns/log_capture.h"
+#include "serialization/helpers.h"
 
 namespace cntest
 {
+using archive_test::hex;
+using archive_test::unhex;
 using dnstest::log_capture;
-
-std::string unhex(const std::string &text);
-std::string hex(const std::string &bytes);
-
-// Runs the outside-reference script with the given arguments.
-std::vector<std::string> python_ref(const std::string &args, const std::string &stdin_text = "");
 
 struct keypair
 {
