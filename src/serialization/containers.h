@@ -203,21 +203,14 @@ template <class A, class Al> bool do_serialize(A &ar, std::vector<std::uint8_t, 
   }
   else if constexpr (A::is_saving)
   {
-    ar.serialize_uvarint(std::uint64_t(v.size()));
-    ar.serialize_blob(v.data(), v.size());
+    write_counted_bytes(ar, v.data(), v.size());
   }
   else
   {
-    std::uint64_t n = 0;
-    ar.serialize_uvarint(n);
-    if (!ar.good())
+    const std::uint8_t *p = nullptr;
+    std::size_t n = 0;
+    if (!read_counted_bytes(ar, p, n))
       return false;
-    if (ar.remaining() < n)
-    {
-      ar.set_fail();
-      return false;
-    }
-    const std::uint8_t *p = ar.take_bytes(static_cast<std::size_t>(n));
     v.assign(p, p + n);
   }
   return ar.good();

@@ -59,6 +59,28 @@ template <class A, class T> bool do_serialize(A &ar, T &v)
   }
 }
 
+// A varint byte count, then the bytes: the reader borrows them, refusing a
+// count beyond the bytes left before anything is allocated.
+inline bool read_counted_bytes(binary_archive<false> &ar, const std::uint8_t *&data, std::size_t &n)
+{
+  std::uint64_t count = 0;
+  ar.serialize_uvarint(count);
+  if (ar.remaining() < count)
+  {
+    ar.set_fail();
+    return false;
+  }
+  n = static_cast<std::size_t>(count);
+  data = ar.take_bytes(n);
+  return ar.good();
+}
+
+inline void write_counted_bytes(binary_archive<true> &ar, const void *data, std::size_t n)
+{
+  ar.serialize_uvarint(std::uint64_t(n));
+  ar.serialize_blob(data, n);
+}
+
 template <class A> bool do_serialize(A &ar, std::string &s)
 {
   if constexpr (A::is_json)
@@ -67,20 +89,15 @@ template <class A> bool do_serialize(A &ar, std::string &s)
   }
   else if constexpr (A::is_saving)
   {
-    ar.serialize_uvarint(std::uint64_t(s.size()));
-    ar.serialize_blob(s.data(), s.size());
+    write_counted_bytes(ar, s.data(), s.size());
   }
   else
   {
-    std::uint64_t n = 0;
-    ar.serialize_uvarint(n);
-    if (ar.remaining() < n)
-    {
-      ar.set_fail();
+    const std::uint8_t *p = nullptr;
+    std::size_t n = 0;
+    if (!read_counted_bytes(ar, p, n))
       return false;
-    }
-    const std::uint8_t *p = ar.take_bytes(static_cast<std::size_t>(n));
-    s.assign(reinterpret_cast<const char *>(p), static_cast<std::size_t>(n));
+    s.assign(reinterpret_cast<const char *>(p), n);
   }
   return ar.good();
 }

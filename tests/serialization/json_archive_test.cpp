@@ -109,13 +109,23 @@ TEST(JsonArchive, VersionOneRings)
 
 TEST(JsonArchive, KeysInOrderForEveryType)
 {
+  std::string documents;
   for (std::uint8_t type = 0; type <= 6; ++type)
   {
     cryptonote::transaction tx = make_rct_tx(type, 2, 2, 3);
     tx.version = type == 6 ? 3 : 2;
     const std::string json = cryptonote::obj_to_json_str(tx);
     ASSERT_FALSE(json.empty()) << int(type);
-    const std::string keys = run_python("json_keys", json);
+    documents += json + "\n----\n";
+  }
+  const std::string all_keys = run_python("json_keys", documents);
+  std::size_t from = 0;
+  for (std::uint8_t type = 0; type <= 6; ++type)
+  {
+    const std::size_t end = all_keys.find("----\n", from);
+    ASSERT_NE(end, std::string::npos);
+    const std::string keys = all_keys.substr(from, end - from);
+    from = end + 5;
     std::string top = "version,unlock_time,";
     top += type == 6 ? "staking_fee,vin,vout,extra,rct_signatures" : "vin,vout,extra,rct_signatures";
     if (type != 0)

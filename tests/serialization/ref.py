@@ -2,8 +2,9 @@
 
 varint: lines of "<decimal value> <hex bytes>"; each must match the protobuf
 varint encoder and decoder. Prints "ok <count>" or the first mismatch.
-json_keys: one JSON document; prints the key order of every object, one
-object per line as "<path>: key,key,...", depth first.
+json_keys: JSON documents separated by lines "----"; prints the key order of
+every object, one object per line as "<path>: key,key,...", depth first, and
+"----" after each document.
 """
 import json
 import sys
@@ -39,10 +40,13 @@ def walk(node, path, out):
 
 
 def json_keys():
-    doc = json.loads(sys.stdin.read(), object_pairs_hook=lambda pairs: pairs)
-    out = []
-    walk(doc, "", out)
-    print("\n".join(out))
+    for text in sys.stdin.read().split("\n----\n"):
+        if not text.strip():
+            continue
+        out = []
+        walk(json.loads(text, object_pairs_hook=lambda pairs: pairs), "", out)
+        print("\n".join(out))
+        print("----")
 
 
 if __name__ == "__main__":
