@@ -4,6 +4,11 @@
 #include "hoxa/hex.h"
 #include "hoxa/mlocker.h"
 
+namespace hoxa::test_hooks
+{
+void set_mlocker_page_size(std::size_t page_size);
+}
+
 using namespace records_test;
 using ptx_t = wallet2_records::pending_tx;
 
@@ -197,6 +202,8 @@ TEST(multisig_sig, versions_and_mu_p)
 
 TEST(secret_key_list, short_input_leaves_nothing_outside_locked_memory)
 {
+  // The page locker records registrations only once it knows the page size.
+  hoxa::test_hooks::set_mlocker_page_size(4096);
   const std::size_t locked_before = hoxa::mlocker::get_num_locked_objects();
   {
     std::vector<crypto::secret_key> keys;
@@ -209,6 +216,7 @@ TEST(secret_key_list, short_input_leaves_nothing_outside_locked_memory)
     EXPECT_EQ(dump(keys), unhex("02") + std::string(64, 's'));
   }
   EXPECT_EQ(hoxa::mlocker::get_num_locked_objects(), locked_before);
+  hoxa::test_hooks::set_mlocker_page_size(0);
 }
 
 TEST(unsigned_tx_set, all_three_layouts)
