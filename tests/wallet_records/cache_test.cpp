@@ -8,8 +8,6 @@ namespace
 {
 const std::string magic = "ostrel wallet cache";
 
-std::string key_bytes(const crypto::secret_key &k) { return std::string(reinterpret_cast<const char *>(&k), 32); }
-
 // A body with several entries in every map, list and set.
 cache_t make_cache()
 {

@@ -14,8 +14,6 @@ using ptx_t = wallet2_records::pending_tx;
 
 namespace
 {
-std::string key_bytes(const crypto::secret_key &k) { return std::string(reinterpret_cast<const char *>(&k), 32); }
-
 void expect_same(const ptx_t &a, const ptx_t &b)
 {
   EXPECT_EQ(dump(a.tx), dump(b.tx));

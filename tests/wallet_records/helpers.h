@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../serialization/sample_tx.h"
 #include "serialization/cryptonote_types.h"
 #include "wallet/wallet2_cache.h"
 
@@ -17,13 +18,11 @@ using tools::wallet2_records;
 std::string hex(const std::string &bytes);
 std::string unhex(const std::string &text);
 
-template <class T> T filled(unsigned char seed)
+using archive_test::filled;
+
+inline std::string key_bytes(const crypto::secret_key &k)
 {
-  T v;
-  unsigned char *p = reinterpret_cast<unsigned char *>(&v);
-  for (std::size_t i = 0; i < sizeof(T); ++i)
-    p[i] = static_cast<unsigned char>(seed + i);
-  return v;
+  return std::string(reinterpret_cast<const char *>(&k), sizeof(k));
 }
 
 template <class T> std::string dump(const T &v)
