@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr int DNS_TYPE_TXT = 16;
-
 const std::string OA_TAG = "oa1:zqv";
 const std::string OA_ADDRESS_KEY = "recipient_address=";
 
@@ -62,8 +60,7 @@ bool load_txt_records_from_dns(std::vector<std::string> &good_records, const std
   for (size_t n = 0; n < num_valid_records; ++n)
   {
     tpool.submit(&waiter, [n, &dns_urls, &records, &avail, &valid] {
-      const auto res = DNSResolver::instance().get_record(dns_urls[n], DNS_TYPE_TXT, tools::txt_to_string,
-                                                          avail[n], valid[n]);
+      const auto res = DNSResolver::instance().get_txt_record(dns_urls[n], avail[n], valid[n]);
       records[n].insert(res.begin(), res.end());
     });
   }
@@ -149,8 +146,7 @@ std::vector<std::string> addresses_from_url(const std::string &url, bool &dnssec
   const std::string name = resolver.get_dns_format_from_oa_address(url);
   bool dnssec_available = false;
   bool dnssec_isvalid = false;
-  const std::vector<std::string> records =
-    resolver.get_record(name, DNS_TYPE_TXT, tools::txt_to_string, dnssec_available, dnssec_isvalid);
+  const std::vector<std::string> records = resolver.get_txt_record(name, dnssec_available, dnssec_isvalid);
   dnssec_valid = dnssec_available && dnssec_isvalid;
   for (const auto &record : records)
   {

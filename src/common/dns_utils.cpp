@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "hoxa/hex.h"
+#include "hoxa/span.h"
 #include "logging/log.h"
 
 #define DNS_CATEGORY "net.dns"
@@ -76,16 +78,7 @@ std::string join(const std::vector<std::string> &parts, const char *separator)
 // Record data comes from the network: show it as hex, never raw, in a log line.
 std::string printable_bytes(const char *src, size_t len)
 {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(len * 2);
-  for (size_t i = 0; i < len; ++i)
-  {
-    const auto byte = static_cast<unsigned char>(src[i]);
-    out += digits[byte >> 4];
-    out += digits[byte & 0xf];
-  }
-  return out;
+  return hoxa::to_hex::string(hoxa::to_byte_span(src, len));
 }
 
 std::string forwarder_address(const std::string &ip)

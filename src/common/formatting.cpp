@@ -112,41 +112,28 @@ std::string get_human_readable_timespan(std::uint64_t seconds)
 {
   if (seconds < 60)
     return std::to_string(seconds) + " seconds";
-  float value;
-  const char *unit;
+  // Compared and divided in single precision: below 2^24 seconds that is exact.
+  struct span_unit
+  {
+    float below;
+    float divisor;
+    const char *unit;
+  };
+  static const span_unit units[] = {
+      {3600.0f, 60.0f, " minutes"},
+      {86400.0f, 3600.0f, " hours"},
+      {2635200.0f, 86400.0f, " days"},
+      {31557600.0f, 2635200.0f, " months"},
+      {3155760000.0f, 31557600.0f, " years"},
+  };
   const float f = static_cast<float>(seconds);
-  if (seconds < 3600)
-  {
-    value = f / 60.0f;
-    unit = " minutes";
-  }
-  else if (seconds < 86400)
-  {
-    value = f / 3600.0f;
-    unit = " hours";
-  }
-  else if (f < 2635200.0f)
-  {
-    value = f / 86400.0f;
-    unit = " days";
-  }
-  else if (f < 31557600.0f)
-  {
-    value = f / 2635200.0f;
-    unit = " months";
-  }
-  else if (f < 3155760000.0f)
-  {
-    value = f / 31557600.0f;
-    unit = " years";
-  }
-  else
-  {
+  const span_unit *found =
+      std::find_if(std::begin(units), std::end(units), [f](const span_unit &u) { return f < u.below; });
+  if (found == std::end(units))
     return "a long time";
-  }
   char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%.1f", static_cast<double>(value));
-  return buffer + std::string(unit);
+  std::snprintf(buffer, sizeof(buffer), "%.1f", static_cast<double>(f / found->divisor));
+  return buffer + std::string(found->unit);
 }
 
 std::string get_human_readable_bytes(std::uint64_t bytes)

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/thread/thread.hpp>
 #include <cstdlib>
@@ -18,19 +19,27 @@
 #include <openssl/crypto.h>
 #include <unbound.h>
 
+#include "hoxa/mlog.h"
 #include "logging/log.h"
 
 namespace tools
 {
 namespace
 {
+// The threading library answers 0 when it cannot tell; one thread is always there.
 unsigned hardware_threads()
 {
-  return boost::thread::hardware_concurrency();
+  return std::max(1u, boost::thread::hardware_concurrency());
 }
 
 std::mutex max_concurrency_lock;
-unsigned max_concurrency = hardware_threads();
+
+// Set on first use, so that static initialisers elsewhere never see it unset.
+unsigned &max_concurrency()
+{
+  static unsigned value = hardware_threads();
+  return value;
+}
 
 // Reads the first character of a sysfs flag file: '1' yes, '0' no.
 boost::optional<bool> read_flag(const std::string &path)
@@ -45,6 +54,8 @@ boost::optional<bool> read_flag(const std::string &path)
 
 bool on_startup()
 {
+  // Console only until the program knows its log file and configures logging again.
+  mlog_configure(std::string(), true, 104850000, 50);
   sanitize_locale();
   OPENSSL_init_crypto(0, nullptr);
   if (!unbound_built_with_threads())
@@ -90,13 +101,13 @@ void set_max_concurrency(unsigned n)
   if (n < 1 || n > hardware)
     n = hardware;
   std::lock_guard<std::mutex> lock(max_concurrency_lock);
-  max_concurrency = n;
+  max_concurrency() = n;
 }
 
 unsigned get_max_concurrency()
 {
   std::lock_guard<std::mutex> lock(max_concurrency_lock);
-  return max_concurrency;
+  return max_concurrency();
 }
 
 bool disable_core_dumps()

@@ -9,7 +9,7 @@
 
 namespace tools
 {
-// Configures console logging, checks the locale and initialises the TLS and DNS libraries.
+// Configures logging to the console, checks the locale and initialises the TLS and DNS libraries.
 bool on_startup();
 
 // True when the locale was unusable and was replaced by "C".

@@ -46,7 +46,7 @@ threadpool &threadpool::getInstanceForIO()
   return instance;
 }
 
-threadpool::threadpool(unsigned max_threads) : m_active(0), m_max(0), m_running(true)
+threadpool::threadpool(unsigned max_threads) : m_active(0), m_sleeping(0), m_max(0), m_running(true)
 {
   create(max_threads);
 }
@@ -113,7 +113,9 @@ void threadpool::submit(waiter *obj, std::function<void()> f, bool leaf)
     m_queue.push_front({obj, std::move(f), leaf});
   else
     m_queue.push_back({obj, std::move(f), leaf});
-  m_has_work.notify_one();
+  // Waking a worker that is not asleep costs a system call and buys nothing.
+  if (m_sleeping > 0)
+    m_has_work.notify_one();
 }
 
 void threadpool::run(bool flush)
@@ -125,7 +127,9 @@ void threadpool::run(bool flush)
     {
       if (flush)
         return;
+      ++m_sleeping;
       m_has_work.wait(lock, [this] { return !m_queue.empty() || !m_running; });
+      --m_sleeping;
       continue;
     }
     ++m_active;

@@ -69,6 +69,7 @@ private:
   mutable std::mutex m_mutex;
   std::vector<boost::thread> m_threads;
   std::int32_t m_active;
+  std::int32_t m_sleeping;  // workers waiting for work
   unsigned m_max;
   bool m_running;
 };

@@ -40,20 +40,7 @@ LogFormat::LogFormat(Level level, const std::string &format)
 LogFormat::LogFormat(const LogFormat &other) = default;
 LogFormat::LogFormat(LogFormat &&other) noexcept = default;
 
-LogFormat &LogFormat::operator=(const LogFormat &other)
-{
-  if (this != &other)
-  {
-    m_level = other.m_level;
-    m_userFormat = other.m_userFormat;
-    m_format = other.m_format;
-    m_dateTimeFormat = other.m_dateTimeFormat;
-    m_flags = other.m_flags;
-    m_currentUser = other.m_currentUser;
-    m_currentHost = other.m_currentHost;
-  }
-  return *this;
-}
+LogFormat &LogFormat::operator=(const LogFormat &other) = default;
 
 bool LogFormat::operator==(const LogFormat &other) const
 {

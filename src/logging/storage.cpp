@@ -51,7 +51,26 @@ Logger *RegisteredLoggers::get(const std::string &id, bool forceCreation)
   logger = new Logger(id, m_defaultConfigurations, &m_logStreamsReference);
   logger->setLogBuilder(m_defaultLogBuilder);
   registerNew(id, logger);
+  for (const auto &entry : m_loggerRegistrationCallbacks)
+  {
+    std::shared_ptr<LoggerRegistrationCallback> callback = entry.second;
+    if (callback->enabled())
+      callback->handle(logger);
+  }
   return logger;
+}
+
+bool RegisteredLoggers::installLoggerRegistrationCallback(const std::string &id,
+                                                          const std::shared_ptr<LoggerRegistrationCallback> &callback)
+{
+  ScopedLock scoped(lock());
+  return m_loggerRegistrationCallbacks.emplace(id, callback).second;
+}
+
+void RegisteredLoggers::uninstallLoggerRegistrationCallback(const std::string &id)
+{
+  ScopedLock scoped(lock());
+  m_loggerRegistrationCallbacks.erase(id);
 }
 
 bool RegisteredLoggers::has(const std::string &id)

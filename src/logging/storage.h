@@ -21,6 +21,21 @@
 #include "logging/utils.h"
 #include "logging/vregistry.h"
 
+namespace el
+{
+// Told of every logger the registry creates.
+class LoggerRegistrationCallback : public base::threading::ThreadSafe
+{
+public:
+  virtual void handle(const Logger *logger) = 0;
+  bool enabled() const { return m_enabled; }
+  void setEnabled(bool enabled) { m_enabled = enabled; }
+
+private:
+  bool m_enabled = true;
+};
+}  // namespace el
+
 namespace el::base
 {
 class RegisteredLoggers : public utils::Registry<Logger, std::string>
@@ -39,10 +54,15 @@ public:
   void unsafeFlushAll();
   void setDefaultLogBuilder(const LogBuilderPtr &logBuilder);
 
+  bool installLoggerRegistrationCallback(const std::string &id,
+                                         const std::shared_ptr<LoggerRegistrationCallback> &callback);
+  void uninstallLoggerRegistrationCallback(const std::string &id);
+
 private:
   LogBuilderPtr m_defaultLogBuilder;
   Configurations m_defaultConfigurations;
   LogStreamsReferenceMap m_logStreamsReference;
+  std::map<std::string, std::shared_ptr<LoggerRegistrationCallback>> m_loggerRegistrationCallbacks;
 };
 
 class Storage : public threading::ThreadSafe

@@ -1,6 +1,9 @@
 #include "logging/typed_configurations.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
 #include <iostream>
 #include <vector>
 
@@ -115,7 +118,10 @@ void TypedConfigurations::build(Configurations *configurations)
     case ConfigurationType::ToStandardOutput: setValue(level, getBool(value), m_toStandardOutputMap); break;
     case ConfigurationType::Format: setValue(level, LogFormat(level, value), m_logFormatMap); break;
     case ConfigurationType::SubsecondPrecision:
-      setValue(Level::Global, SubsecondPrecision(static_cast<int>(getULong(value))), m_subsecondPrecisionMap);
+    {
+      const unsigned long width = getULong(value);
+      setValue(Level::Global, SubsecondPrecision(width > 6 ? 0 : static_cast<int>(width)), m_subsecondPrecisionMap);
+    }
       break;
     case ConfigurationType::PerformanceTracking:
       setValue(Level::Global, getBool(value), m_performanceTrackingMap);
@@ -154,7 +160,12 @@ unsigned long TypedConfigurations::getULong(std::string text)
     utils::reportFailure(1848, "valid", "Configuration value not a valid integer [" + text + "]");
     return 0;
   }
-  return static_cast<uint32_t>(std::atoi(text.c_str()));
+  // Sizes beyond the 32-bit range are read whole; too many digits saturate.
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || value > std::numeric_limits<unsigned long>::max())
+    return std::numeric_limits<unsigned long>::max();
+  return static_cast<unsigned long>(value);
 }
 
 std::string TypedConfigurations::resolveFilename(const std::string &filename)

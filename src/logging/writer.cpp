@@ -35,6 +35,14 @@ MessageBuilder &MessageBuilder::operator<<(const char *text)
   return *this;
 }
 
+MessageBuilder &MessageBuilder::operator<<(const std::string &text)
+{
+  m_logger->stream().write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (Storage::getELPP()->hasFlag(LoggingFlag::BlankAfterEachInsert))
+    m_logger->stream() << " ";
+  return *this;
+}
+
 MessageBuilder &MessageBuilder::operator<<(const wchar_t *text)
 {
   if (text == nullptr)
@@ -69,7 +77,7 @@ Writer::~Writer() { processDispatch(); }
 Writer &Writer::construct(const char *category)
 {
   m_logger = Storage::getELPP()->registeredLoggers()->get(
-      category, Storage::getELPP()->hasFlag(LoggingFlag::CreateLoggersOnDemand));
+      category ? category : "", Storage::getELPP()->hasFlag(LoggingFlag::CreateLoggersOnDemand));
   if (m_logger != nullptr)
   {
     m_logger->acquireLock();

@@ -21,7 +21,8 @@ class MessageBuilder
 public:
   void initialize(Logger *logger);
   MessageBuilder &operator<<(const char *text);
-  MessageBuilder &operator<<(const std::string &text) { return *this << text.c_str(); }
+  // The whole text, also past a zero byte.
+  MessageBuilder &operator<<(const std::string &text);
   MessageBuilder &operator<<(const wchar_t *text);
   const char *containerSeparator() const { return m_containerLogSeparator; }
 

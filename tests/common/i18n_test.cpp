@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <fstream>
 
@@ -234,8 +235,9 @@ TEST(I18n, CatalogueFormatEdges)
   EXPECT_EQ(tr("bad", "fmt_c"), "bad");
 
   // An end tag on the very last byte ends its message like any other: lrelease writes such files.
-  EXPECT_EQ(i18n_detail::parse_catalogue(catalogue({message("fmt_d", "first", &first), message("fmt_d", "last", &second)}, "")),
-            0);
+  const std::string at_the_end =
+      catalogue({message("fmt_d", "first", &first), message("fmt_d", "last", &second)}, "");
+  EXPECT_EQ(i18n_detail::parse_catalogue(at_the_end), 0);
   EXPECT_EQ(tr("last", "fmt_d"), "second");
 
   // A message cut off before its end tag fails the load; earlier messages stay.
@@ -273,4 +275,35 @@ TEST(I18n, MalformedCatalogues)
   };
   for (const std::string &c : cases)
     EXPECT_EQ(i18n_detail::parse_catalogue(c), -1);
+}
+
+// Damaged catalogues are refused or read in part, never read out of bounds.
+TEST(I18n, CorruptedCataloguesAreSafe)
+{
+  std::string original;
+  ASSERT_TRUE(i18n_detail::find_embedded_file("ostrel_de.qm", original));
+  std::uint32_t x = 12345;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+  };
+  for (int round = 0; round < 3000; ++round)
+  {
+    std::string damaged = original;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits; ++e)
+    {
+      const std::size_t at = next() % damaged.size();
+      switch (next() % 3)
+      {
+      case 0: damaged[at] = static_cast<char>(next()); break;
+      case 1: damaged.resize(std::max<std::size_t>(at, 1)); break;
+      default: damaged.insert(at, 1, static_cast<char>(next())); break;
+      }
+    }
+    const int result = i18n_detail::parse_catalogue(damaged);
+    EXPECT_TRUE(result == 0 || result == -1);
+  }
 }

@@ -14,6 +14,8 @@
 #include "common/local_address.h"
 #include "common/os_version.h"
 #include "common/startup.h"
+#include "hoxa/mlog.h"
+#include "scratch_dir.h"
 
 TEST(MaxConcurrency, NeverAboveTheHardware)
 {
@@ -93,7 +95,11 @@ TEST(StartupSteps, CoreDumpsOffAndStrictUmask)
 
 TEST(StartupSteps, OnStartupAndPlatformFacts)
 {
-  EXPECT_TRUE(tools::on_startup());
+  {
+    test::scoped_env logs("OSTREL_LOGS", "util:DEBUG");
+    EXPECT_TRUE(tools::on_startup());
+  }
+  EXPECT_EQ(mlog_get_categories(), "util:DEBUG");
   EXPECT_FALSE(tools::sanitize_locale());
   EXPECT_GT(tools::get_lockable_memory(), 0u);
   EXPECT_FALSE(tools::is_hdd("/nonexistent/path").has_value());
@@ -135,7 +141,8 @@ TEST(WindowsVersionText, Table)
       {version(10, 0, 19045, 3, 0, 0, 0, "SP1"), "Microsoft Windows Server 2016  SP1 (build 19045), 32-bit"},
       {version(10, 1, 5, 1, 0, 9), "Microsoft  (build 5), 64-bit"},
       {version(6, 1, 7601, 1, 0, 9, 48), "Microsoft Windows 7 Professional (build 7601), 64-bit"},
-      {version(6, 3, 9600, 3, 0, 6, 12), "Microsoft Windows Server 2012 R2 Datacenter Edition (core installation) (build 9600)"},
+      {version(6, 3, 9600, 3, 0, 6, 12),
+       "Microsoft Windows Server 2012 R2 Datacenter Edition (core installation) (build 9600)"},
       {version(5, 1, 2600, 1, 0x200, 0), "Microsoft Windows XP Home Edition (build 2600)"},
       {version(5, 2, 0, 3, 0x82, 0), "Microsoft Windows Server 2003, Datacenter Edition (build 0)"},
       {version(5, 2, 0, 3, 0x2, 9), "Microsoft Windows Server 2003, Enterprise x64 Edition (build 0)"},

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -227,6 +228,7 @@ struct local_dns::impl
   fs::path dir;
   pid_t nsd = -1;
   unsigned nsd_port = 0;
+  bool port_unavailable = false;
   std::vector<std::string> anchors;
   std::unique_ptr<tcp_delay_proxy> proxy;
 
@@ -333,12 +335,36 @@ bool local_dns::impl::build_zones(std::string &error)
 
 bool local_dns::impl::start_nsd(std::string &error)
 {
+  // Started by root (as in CI), the server gives up root once its port is bound.
+  std::string user;
+  if (::geteuid() == 0)
+  {
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+    {
+      error = "no user nobody to run nsd as";
+      return false;
+    }
+    user = "nobody";
+    std::error_code ec;
+    for (const auto &entry : fs::recursive_directory_iterator(dir, ec))
+    {
+      if (::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+        ec = std::make_error_code(std::errc(errno));
+    }
+    if (ec || ::chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+    {
+      error = "cannot hand " + dir.string() + " to nobody";
+      return false;
+    }
+  }
   for (int attempt = 0; attempt < 5; ++attempt)
   {
     nsd_port = free_port();
     if (nsd_port == 0)
     {
       error = "no free port on 127.0.0.1";
+      port_unavailable = true;
       return false;
     }
     const std::string d = dir.string();
@@ -347,7 +373,7 @@ bool local_dns::impl::start_nsd(std::string &error)
          << "  ip-address: 127.0.0.1\n"
          << "  port: " << nsd_port << "\n"
          << "  do-ip6: no\n"
-         << "  username: \"\"\n"
+         << "  username: \"" << user << "\"\n"
          << "  chroot: \"\"\n"
          << "  zonesdir: \"" << d << "\"\n"
          << "  database: \"\"\n"
@@ -377,7 +403,8 @@ bool local_dns::impl::start_nsd(std::string &error)
       error = "cannot start nsd";
       return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Half a second on an idle machine; far longer on a loaded one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool exited = false;
     while (std::chrono::steady_clock::now() < deadline)
     {
@@ -395,11 +422,16 @@ bool local_dns::impl::start_nsd(std::string &error)
     if (!exited)
     {
       stop();
-      error = "nsd did not answer on port " + std::to_string(nsd_port);
+      error = "nsd did not answer on port " + std::to_string(nsd_port) + ": " + read_file(dir / "nsd.out") +
+              read_file(dir / "nsd.log");
       return false;
     }
-    error = "nsd could not start on port " + std::to_string(nsd_port) + ": " + read_file(dir / "nsd.out") +
-            read_file(dir / "nsd.log");
+    const std::string said = read_file(dir / "nsd.out") + read_file(dir / "nsd.log");
+    error = "nsd could not start on port " + std::to_string(nsd_port) + ": " + said;
+    // Another program took the port in the meantime: try the next one.
+    port_unavailable = said.find("in use") != std::string::npos || said.find("bind") != std::string::npos;
+    if (!port_unavailable)
+      return false;
   }
   return false;
 }
@@ -422,6 +454,7 @@ namespace
 {
 std::unique_ptr<local_dns> running;
 std::string failure;
+bool no_port = false;
 bool tried = false;
 
 class stop_at_end : public ::testing::Environment
@@ -447,12 +480,18 @@ local_dns *local_dns::get()
     return nullptr;
   }
   dns->m_impl->dir = dir_template;
-  if (!dns->m_impl->build_zones(failure) || !dns->m_impl->start_nsd(failure))
+  if (!dns->m_impl->build_zones(failure))
     return nullptr;
+  if (!dns->m_impl->start_nsd(failure))
+  {
+    no_port = dns->m_impl->port_unavailable;
+    return nullptr;
+  }
   dns->m_impl->proxy = std::make_unique<tcp_delay_proxy>(dns->m_impl->nsd_port);
   if (dns->m_impl->proxy->port() == 0)
   {
     failure = "cannot listen on 127.0.0.1";
+    no_port = true;
     return nullptr;
   }
   ::setenv("DNS_PUBLIC", "tcp://127.0.0.1", 1);
@@ -463,6 +502,11 @@ local_dns *local_dns::get()
 const std::string &local_dns::error()
 {
   return failure;
+}
+
+bool local_dns::port_unavailable()
+{
+  return no_port;
 }
 
 local_dns *local_dns::current()
@@ -483,6 +527,21 @@ unsigned local_dns::resolver_port() const
 void local_dns::set_delay(std::chrono::milliseconds delay)
 {
   m_impl->proxy->set_delay(delay);
+}
+
+void local_dns::gather_queries(int count, std::chrono::milliseconds patience)
+{
+  m_impl->proxy->gather(count, patience);
+}
+
+int local_dns::peak_delayed() const
+{
+  return m_impl->proxy->peak_held();
+}
+
+void local_dns::reset_peak_delayed()
+{
+  m_impl->proxy->reset_peak();
 }
 
 local_dns::~local_dns()

@@ -10,7 +10,7 @@
 
 namespace dnstest
 {
-struct zone_spec
+struct zone_plan
 {
   std::string name;    // "vorntest."
   std::string parent;  // empty for a top zone, which the tests anchor when it is signed
@@ -23,7 +23,7 @@ struct zone_spec
 };
 
 // Every zone the tests use, children after their parents.
-const std::vector<zone_spec> &test_zones();
+const std::vector<zone_plan> &test_zones();
 
 class local_dns
 {
@@ -31,6 +31,8 @@ public:
   // The running server, or null with the reason in error() when it cannot be had.
   static local_dns *get();
   static const std::string &error();
+  // True when get() failed for want of a port, not for a fault of the fixture.
+  static bool port_unavailable();
   // The server if it is already running; never starts it.
   static local_dns *current();
 
@@ -40,6 +42,11 @@ public:
 
   // Delays every message the resolver sends to the server.
   void set_delay(std::chrono::milliseconds delay);
+  // Holds queries until `count` have come or `patience` has passed; 0 stops it.
+  void gather_queries(int count, std::chrono::milliseconds patience);
+  // The most queries held back at the same time since the last reset.
+  int peak_delayed() const;
+  void reset_peak_delayed();
 
   struct impl;
   ~local_dns();
@@ -50,11 +57,15 @@ private:
 };
 }  // namespace dnstest
 
-// Skips the test, saying why, when no local server can be run; otherwise makes
-// sure that the process-wide resolver talks to it.
-#define REQUIRE_LOCAL_DNS()                                                          \
-  do                                                                                 \
-  {                                                                                  \
-    if (!::dnstest::local_dns::get())                                                \
-      GTEST_SKIP() << "no local DNS server: " << ::dnstest::local_dns::error();      \
+// Makes sure that the process-wide resolver talks to the local server. Where
+// no port can be had the test says so and is skipped; other faults fail it.
+#define REQUIRE_LOCAL_DNS()                                                                        \
+  do                                                                                               \
+  {                                                                                                \
+    if (!::dnstest::local_dns::get())                                                              \
+    {                                                                                              \
+      if (::dnstest::local_dns::port_unavailable())                                                \
+        GTEST_SKIP() << "no port for the local DNS server: " << ::dnstest::local_dns::error();     \
+      FAIL() << "cannot run the local DNS server: " << ::dnstest::local_dns::error();              \
+    }                                                                                              \
   } while (0)

@@ -81,6 +81,15 @@ tcp_delay_proxy::~tcp_delay_proxy()
     ::close(m_listener);
 }
 
+void tcp_delay_proxy::gather(int count, std::chrono::milliseconds patience)
+{
+  std::lock_guard<std::mutex> lock(m_gather_lock);
+  m_gather_count = count;
+  m_arrived = 0;
+  m_patience = patience;
+  m_gathered.notify_all();
+}
+
 void tcp_delay_proxy::accept_loop()
 {
   while (!m_stop)
@@ -115,9 +124,21 @@ void tcp_delay_proxy::pump(int client)
       const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
       if (n <= 0)
         break;
+      const int held = ++m_held;
+      int peak = m_peak_held;
+      while (held > peak && !m_peak_held.compare_exchange_weak(peak, held))
+      {
+      }
+      {
+        std::unique_lock<std::mutex> lock(m_gather_lock);
+        ++m_arrived;
+        m_gathered.notify_all();
+        m_gathered.wait_for(lock, m_patience, [this] { return m_arrived >= m_gather_count; });
+      }
       const long long delay = m_delay_ms;
       if (delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      --m_held;
       if (!write_all(server, buffer, static_cast<size_t>(n)))
         break;
     }

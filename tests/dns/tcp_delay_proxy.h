@@ -1,9 +1,11 @@
 // Forwards TCP connections from a loopback port to another, holding every
 // chunk from the client for a settable delay: a slow DNS server on demand.
+// It can also gather chunks, to see whether clients send them all at once.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,6 +23,12 @@ public:
   // 0 when the listening socket could not be made.
   unsigned port() const { return m_port; }
   void set_delay(std::chrono::milliseconds delay) { m_delay_ms = delay.count(); }
+  // Holds every message, before its delay, until `count` messages have
+  // arrived since this call or `patience` has passed; 0 stops gathering.
+  void gather(int count, std::chrono::milliseconds patience);
+  // The most messages held back at the same time since the last reset.
+  int peak_held() const { return m_peak_held; }
+  void reset_peak() { m_peak_held = 0; }
 
 private:
   void accept_loop();
@@ -31,6 +39,13 @@ private:
   int m_listener = -1;
   std::atomic<bool> m_stop{false};
   std::atomic<long long> m_delay_ms{0};
+  std::atomic<int> m_held{0};
+  std::atomic<int> m_peak_held{0};
+  std::mutex m_gather_lock;
+  std::condition_variable m_gathered;
+  int m_gather_count = 0;
+  int m_arrived = 0;
+  std::chrono::milliseconds m_patience{0};
   std::thread m_acceptor;
   std::mutex m_lock;
   std::vector<std::thread> m_connections;

@@ -50,9 +50,9 @@ std::string release_hash(char tag)
   return hash;
 }
 
-const std::vector<zone_spec> &test_zones()
+const std::vector<zone_plan> &test_zones()
 {
-  static const std::vector<zone_spec> zones = [] {
+  static const std::vector<zone_plan> zones = [] {
     const std::string long_record = long_oa_record();
     const std::vector<std::string> alpha_beta = {"IN TXT \"alpha\"", "IN TXT \"beta\""};
     auto both = [&](const std::string &owner) {
@@ -62,7 +62,7 @@ const std::vector<zone_spec> &test_zones()
       to.insert(to.end(), lines.begin(), lines.end());
     };
 
-    zone_spec top{"vorntest.", "", true, {}, {}, {}};
+    zone_plan top{"vorntest.", "", true, {}, {}, {}};
     top.records = {
       "good IN TXT \"hello\" \"world\"",
       txt("tampered", "as signed"),
@@ -101,11 +101,11 @@ const std::vector<zone_spec> &test_zones()
     top.changed_after_signing = {{quoted("as signed"), quoted("changed after")}};
     top.broken_signatures = {"v4f", "mallory"};
 
-    zone_spec child{"signed.vorntest.", "vorntest.", true, {txt("good", "child")}, {}, {"v4g"}};
+    zone_plan child{"signed.vorntest.", "vorntest.", true, {txt("good", "child")}, {}, {"v4g"}};
     for (const char *owner : {"v4c", "v4d", "v4g"})
       add(child.records, both(owner));
 
-    zone_spec plain{"plain.vorntest.", "vorntest.", false, {txt("x", "unsigned")}, {}, {}};
+    zone_plan plain{"plain.vorntest.", "vorntest.", false, {txt("x", "unsigned")}, {}, {}};
     add(plain.records, both("v4e"));
     plain.records.push_back(txt("bob", oa_record(oa_address('B', 95), "Bob")));
 
@@ -118,10 +118,10 @@ const std::vector<zone_spec> &test_zones()
       "other:source:9.0.0:" + release_hash('f'),
       "ostrel:linux-x64:2.0.0:" + release_hash('g'),
     };
-    std::vector<zone_spec> zones = {top, child, plain};
+    std::vector<zone_plan> zones = {top, child, plain};
     for (const char *name : {"vorn-htp.org.", "vorn-htp.net.", "vorn-htp.com.", "vorn-htp.io."})
     {
-      zone_spec updates{name, "", true, {}, {}, {}};
+      zone_plan updates{name, "", true, {}, {}, {}};
       const bool rogue = updates.name == "vorn-htp.io.";
       for (const char *owner : {"updates", "updatecheck"})
       {

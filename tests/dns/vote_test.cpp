@@ -81,15 +81,17 @@ TEST(DnsVote, EmptyDomainListIsRefusedSilently)
   EXPECT_EQ(good_records, untouched);
 }
 
-// The lookups run side by side: over a server that answers every query
-// late, a vote over seven domains takes about as long as the slowest single
-// lookup, far less than the same seven lookups one after another.
+// The lookups run side by side: the server holds every query of the vote
+// until all seven have come, which they do only when no lookup waits for
+// another. So the vote lasts about as long as its slowest lookup, not as long
+// as the seven one after another; the times are shown for a look.
 TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
 {
   REQUIRE_LOCAL_DNS();
   using clock = std::chrono::steady_clock;
   const auto ms = [](clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-  const auto delay = std::chrono::milliseconds(200);
+  auto *dns = dnstest::local_dns::get();
+  const auto delay = std::chrono::milliseconds(300);
   bool available = false, valid = false;
   // The zone's keys are fetched once here; later lookups each need one answer.
   tools::DNSResolver::instance().get_txt_record("warm.vorntest", available, valid);
@@ -101,7 +103,7 @@ TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
       domains.push_back("slow" + std::to_string(i) + ".vorntest");
     return domains;
   };
-  dnstest::local_dns::get()->set_delay(delay);
+  dns->set_delay(delay);
 
   clock::duration serial{}, slowest{};
   for (const auto &name : names(0))
@@ -114,19 +116,24 @@ TEST(DnsVote, TakesAboutAsLongAsTheSlowestLookup)
     EXPECT_TRUE(available && valid) << name;
   }
 
+  // Well below the resolver's patience with a TCP server.
+  dns->gather_queries(7, std::chrono::milliseconds(2000));
+  dns->reset_peak_delayed();
   std::vector<std::string> good_records;
   const auto vote_start = clock::now();
   const bool accepted = load_txt_records_from_dns(good_records, names(7));
   const auto vote = clock::now() - vote_start;
-  dnstest::local_dns::get()->set_delay(std::chrono::milliseconds(0));
+  const int waiting_together = dns->peak_delayed();
+  dns->gather_queries(0, std::chrono::milliseconds(0));
+  dns->set_delay(std::chrono::milliseconds(0));
 
   std::cout << "slowest single lookup " << ms(slowest) << " ms, seven one after another " << ms(serial)
-            << " ms, vote over seven domains " << ms(vote) << " ms\n";
+            << " ms, vote over seven domains " << ms(vote) << " ms with " << waiting_together
+            << " queries waiting at the server together\n";
   EXPECT_TRUE(accepted);
   EXPECT_EQ(good_records, std::vector<std::string>{"slow"});
+  EXPECT_GE(waiting_together, 7);
   EXPECT_GE(ms(slowest), ms(delay));
-  EXPECT_GE(ms(vote), ms(delay));
-  EXPECT_LT(ms(vote), ms(serial) / 2);
 }
 
 // The domains are examined from a random start, so no listed domain is always first.

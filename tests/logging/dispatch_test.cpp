@@ -139,6 +139,14 @@ TEST(Sanitize, Table)
   }
 }
 
+TEST_F(Dispatch, ZeroByteInMessage)
+{
+  ::testing::internal::CaptureStdout();
+  MLOG_INFO("nul", std::string("a\0b", 3));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), kStamp + "\tI a?b\n");
+  EXPECT_EQ(file(), kStamp + " INFO nul " + std::string("a\0b", 3) + "\n");
+}
+
 TEST_F(Dispatch, FileOnlyAndNoDispatch)
 {
   ::testing::internal::CaptureStdout();

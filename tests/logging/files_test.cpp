@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,21 @@ TEST(TypedSettings, BooleansNumbersAndFallbacks)
   EXPECT_EQ(typed.maxLogFileSize(Level::Info), 0u);
   EXPECT_EQ(typed.fileStream(Level::Info), nullptr);
   EXPECT_THROW(typed.filename(Level::Info), std::out_of_range);
+}
+
+TEST(TypedSettings, LargeSizesAreReadWhole)
+{
+  Configurations conf;
+  conf.set(Level::Info, ConfigurationType::MaxLogFileSize, "104850000");
+  conf.set(Level::Error, ConfigurationType::MaxLogFileSize, "6000000000");
+  conf.set(Level::Debug, ConfigurationType::MaxLogFileSize, "99999999999999999999999");
+  conf.set(Level::Info, ConfigurationType::SubsecondPrecision, "4294967302");
+  el::base::LogStreamsReferenceMap streams;
+  el::base::TypedConfigurations typed(&conf, &streams);
+  EXPECT_EQ(typed.maxLogFileSize(Level::Info), 104850000u);
+  EXPECT_EQ(typed.maxLogFileSize(Level::Error), 6000000000u);
+  EXPECT_EQ(typed.maxLogFileSize(Level::Debug), std::numeric_limits<std::size_t>::max());
+  EXPECT_EQ(typed.subsecondPrecision(Level::Info).m_width, 3);
 }
 
 TEST(TypedSettings, FlushThresholdCountsPerLevel)

@@ -57,6 +57,25 @@ TEST(Storage, LoggerRegistry)
   EXPECT_FALSE(el::Loggers::hasLogger("wallet.rpc"));
 }
 
+TEST(Storage, RegistrationCallbacksSeeNewLoggers)
+{
+  struct Seen : el::LoggerRegistrationCallback
+  {
+    void handle(const el::Logger *logger) override { ids.push_back(logger->id()); }
+    std::vector<std::string> ids;
+  };
+  auto seen = std::make_shared<Seen>();
+  el::base::RegisteredLoggers *loggers = el::base::Storage::getELPP()->registeredLoggers();
+  EXPECT_TRUE(loggers->installLoggerRegistrationCallback("seen", seen));
+  EXPECT_FALSE(loggers->installLoggerRegistrationCallback("seen", seen));
+  el::Loggers::getLogger("reg.one");
+  el::Loggers::getLogger("reg.one");
+  seen->setEnabled(false);
+  el::Loggers::getLogger("reg.two");
+  loggers->uninstallLoggerRegistrationCallback("seen");
+  EXPECT_EQ(seen->ids, std::vector<std::string>{"reg.one"});
+}
+
 TEST(Storage, DefaultConfigurationsReachExistingLoggersOnlyWhenAsked)
 {
   el::Logger *existing = el::Loggers::getLogger("existing.one");

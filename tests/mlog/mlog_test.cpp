@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hoxa/mlog.h"
+#include "hoxa/module_path.h"
 #include "log_test_util.h"
 #include "logging/log.h"
 #include "logging/loggers.h"
@@ -186,5 +187,19 @@ TEST_F(Setup, PrintfEntryPoints)
   EXPECT_NE(text.find("\tshown 7\n"), std::string::npos);
   EXPECT_NE(text.find("\twarned\n"), std::string::npos);
   EXPECT_EQ(text.find("filtered"), std::string::npos);
+}
+}  // namespace
+
+namespace
+{
+TEST(ModulePath, OwnPathNameAndFolder)
+{
+  const std::string path = hoxa::string_tools::get_current_module_path();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_TRUE(hoxa::string_tools::set_module_name_and_folder("ignored/elsewhere"));
+  EXPECT_EQ(hoxa::string_tools::get_current_module_name(), "mlog_tests");
+  EXPECT_EQ(hoxa::string_tools::get_current_module_folder() + "/mlog_tests", path);
+  EXPECT_EQ(mlog_get_default_log_path("x.log"), hoxa::string_tools::get_current_module_folder() + "/mlog_tests.log");
 }
 }  // namespace

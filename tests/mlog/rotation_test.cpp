@@ -6,6 +6,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -109,7 +113,7 @@ TEST_F(Rotation, KeepsFortyNineAndDeletesNothingForeign)
   fs::create_directory(m_dir.file("wallet.log-2019-01-01-00-00-00"));
   fs::create_symlink(m_dir.file("wallet.log.bak"), m_dir.file("wallet.log-2018-01-01-00-00-00"));
 
-  mlog_configure(m_base, false, 100, MAX_LOG_FILES);
+  mlog_configure(m_base, false, 100, hoxa::default_max_log_files);
   writeRecords(0, 2);
 
   EXPECT_EQ(countRotated(), 49u);
@@ -149,6 +153,37 @@ TEST_F(Rotation, NullDeviceIsLeftAlone)
   EXPECT_TRUE(S_ISCHR(st.st_mode));
   for (const auto &entry : fs::directory_iterator("/dev"))
     EXPECT_NE(entry.path().filename().string().rfind("null-", 0), 0u) << entry.path();
+}
+
+TEST_F(Rotation, ConcurrentWritersLoseNothing)
+{
+  mlog_configure(m_base, false, 2000, 0);
+  constexpr int kThreads = 4;
+  constexpr int kRecords = 150;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < kRecords; ++i)
+        MLOG_WARNING("wallet.rot", record(t));
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  std::map<char, int> counts;
+  std::size_t files = 0;
+  for (const std::string &name : entries())
+  {
+    ++files;
+    std::istringstream lines(log_test::readFile(m_dir.file(name)));
+    for (std::string line; std::getline(lines, line);)
+    {
+      ASSERT_EQ(line.size(), 59u) << name;
+      ASSERT_EQ(line, std::string(59, line[0])) << name;
+      ++counts[line[0]];
+    }
+  }
+  EXPECT_GT(files, 10u);
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(counts[static_cast<char>('a' + t)], kRecords);
 }
 
 TEST(RotatedNames, Recognised)

@@ -121,6 +121,12 @@ TEST(BinaryWriter, ValuesAndArrays)
          ps.insert_next_section(a, child);
        },
        bytes({0x8C, 0x08, 0x00, 0x00})},
+      {[](portable_storage &ps) {
+         array_entry arr(std::in_place_index<0>);
+         std::get<0>(arr.base()).items.emplace_back();
+         ps.set_value("a", storage_entry(std::in_place_index<entry_index_v<array_entry>>, arr), nullptr);
+       },
+       bytes({0x8C, 0x04, 0x00})},
   };
   for (const auto &r : rows)
   {

@@ -266,3 +266,18 @@ TEST(Conversions, UnsignedLongLongDestination)
   EXPECT_TRUE(ps.get_value("v", v, nullptr));
   EXPECT_EQ(v, 9ull);
 }
+
+TEST(Conversions, TextConversionUnderBothUnsigned64Names)
+{
+  unsigned long long a = 0;
+  convert_to_integral<std::string, unsigned long long, false>::convert("42", a);
+  EXPECT_EQ(a, 42ull);
+  uint64_t b = 0;
+  convert_to_integral<std::string, uint64_t, false>::convert("2024-01-15T10:30:00Z", b);
+  EXPECT_EQ(b, 1705314600u);
+  uint32_t c = 3;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW((convert_to_integral<std::string, uint32_t, false>::convert("42", c)), std::runtime_error);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(c, 3u);
+}

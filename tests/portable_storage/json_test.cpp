@@ -207,8 +207,9 @@ TEST(JsonReader, Refusals)
       {"{\xFF}", "Wrong JSON character at: offset 1"},
       {"{\"a\":[[1]]}", "array of array not suppoerted yet :( sorry"},
       {"{\"a\":[null]}", "Unknown value keyword null"},
-      {"{\"a\":nope}", "Unknown value keyword nope"},
-      {"{\"a\":[true,nil]}", "Unknown value keyword nil"},
+      {"{\"a\":nope}", "Unknown value keyword at: offset 5"},
+      {"{\"a\":[false,NULL]}", "Unknown value keyword NULL"},
+      {"{\"a\":[true,nil]}", "Unknown value keyword at: offset 11"},
       {"{\"a\":[1,-2]}", "Failed to insert next value"},
       {"{\"a\":[-1,2]}", "Failed to insert next value"},
       {"{\"a\":[1.5,2]}", "Failed to insert next value"},
@@ -284,6 +285,16 @@ TEST(JsonReader, DepthLimit)
   };
   EXPECT_EQ(why(nested(99)), "");
   EXPECT_EQ(why(nested(100)), "Wrong JSON data: recursion limitation (100) exceeded");
+  auto through_arrays = [](int levels) {
+    std::string s = "{";
+    for (int i = 0; i < levels; ++i)
+      s += "\"a\":[{";
+    for (int i = 0; i < levels; ++i)
+      s += "}]";
+    return s + "}";
+  };
+  EXPECT_EQ(why(through_arrays(99)), "");
+  EXPECT_EQ(why(through_arrays(100)), "Wrong JSON data: recursion limitation (100) exceeded");
 }
 
 TEST(JsonReader, StringEscapes)
@@ -325,6 +336,8 @@ TEST(JsonReader, ErrorsNeverQuoteTheInput)
       R"({"password":")" + secret + R"(" "seed": 1})",
       R"({"seed":")" + secret + R"(","n":1)",
       R"({"seed":")" + secret + R"(","o":{)",
+      R"({"password": horse})",
+      R"({"seed": [true, horse]})",
   };
   for (const auto &text : texts)
   {

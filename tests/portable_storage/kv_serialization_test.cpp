@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <new>
 #include <list>
 #include <set>
 
@@ -287,10 +289,26 @@ TEST(KvSerialization, Blobs)
     ps.set_value("blob", std::string("b"), tx);
     ps.set_value("pruned", true, nullptr);
     block_entry entry;
-    ASSERT_TRUE(quiet_load(entry, ps)) << len;
-    ASSERT_EQ(entry.txs.size(), 1u);
-    EXPECT_EQ(entry.txs[0].prunable_hash, hash32{});
-    EXPECT_EQ(entry.txs[0].blob, "b");
+    EXPECT_FALSE(quiet_load(entry, ps)) << "a hash of the wrong length fails the load: " << len;
+    std::string what = kvtest::thrown_text([&] {
+      hash32 h = filled(6);
+      testing::internal::CaptureStderr();
+      try
+      {
+        unserialize_t_val_as_blob(h, ps, tx, "prunable_hash");
+      }
+      catch (...)
+      {
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(h, filled(6));
+        throw;
+      }
+      testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(what.rfind("unserialize_t_val_as_blob: size of ", 0), 0u) << what;
+    EXPECT_NE(what.find(" = 32, but stored blod size = " + std::to_string(len) + ", value name = prunable_hash"),
+              std::string::npos)
+        << what;
   }
   portable_storage ps;
   ps.set_value("m_spend_secret_key", std::string(32, '\x07'), nullptr);
@@ -299,10 +317,12 @@ TEST(KvSerialization, Blobs)
   ASSERT_TRUE(keys.load(ps));
   EXPECT_EQ(keys.m_spend_secret_key, filled(7));
   EXPECT_EQ(keys.m_encryption_iv, iv8{}) << "an absent blob with a default takes it";
-  keys.m_encryption_iv.data.fill(9);
   ps.set_value("m_encryption_iv", std::string(7, 'x'), nullptr);
-  ASSERT_TRUE(quiet_load(keys, ps));
-  EXPECT_EQ(keys.m_encryption_iv, iv8{}) << "so does one of the wrong length";
+  EXPECT_FALSE(quiet_load(keys, ps)) << "a present one of the wrong length fails the load";
+  ps.set_value("m_encryption_iv", std::string(8, 'x'), nullptr);
+  ps.set_value("m_spend_secret_key", std::string(31, 'x'), nullptr);
+  EXPECT_FALSE(quiet_load(keys, ps));
+  EXPECT_EQ(keys.m_spend_secret_key, filled(7)) << "the key keeps its value";
   ps.set_value("m_spend_secret_key", uint64_t(1), nullptr);
   EXPECT_FALSE(quiet_load(keys, ps)) << "a blob of another kind is a refused conversion";
 }
@@ -312,9 +332,10 @@ TEST(KvSerialization, ContainerBlobs)
   struct row
   {
     std::size_t len;
+    bool ok;
     std::size_t items;
   };
-  for (const row r : {row{64, 2}, row{65, 0}, row{0, 0}})
+  for (const row r : {row{64, true, 2}, row{65, false, 0}, row{0, true, 0}})
   {
     portable_storage ps;
     std::string blob(r.len, '\0');
@@ -323,13 +344,21 @@ TEST(KvSerialization, ContainerBlobs)
     ps.set_value("m_multisig_keys", std::move(blob), nullptr);
     account_keys keys;
     keys.m_multisig_keys = {filled(5)};
-    ASSERT_TRUE(quiet_load(keys, ps));
+    EXPECT_EQ(quiet_load(keys, ps), r.ok) << r.len;
     ASSERT_EQ(keys.m_multisig_keys.size(), r.items) << r.len;
     if (r.items)
     {
       EXPECT_EQ(keys.m_multisig_keys[1].data[0], 1);
     }
   }
+  std::vector<uint64_t> items{5};
+  portable_storage odd;
+  odd.set_value("packed", std::string(12, 'x'), nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kvtest::thrown_text([&] { unserialize_stl_container_pod_val_as_blob(items, odd, nullptr, "packed"); }),
+            "size in blob 12 not have not zero modulo for sizeof(value_type) = 8, type y");
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(items.empty());
   portable_storage ps;
   ps.set_value("packed", bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x80}), nullptr);
   blocks_response resp;
@@ -485,4 +514,34 @@ TEST(KvSerialization, JsonWholeStructure)
   testing::internal::CaptureStderr();
   EXPECT_FALSE(load_t_from_json(back, R"({"id":)"));
   testing::internal::GetCapturedStderr();
+}
+
+namespace
+{
+struct plain
+{
+  uint64_t n;
+  bool b;
+  int32_t i;
+  std::string s;
+  HOXA_KV_MAP_BEGIN
+    HOXA_KV(n)
+    HOXA_KV(b)
+    HOXA_KV(s)
+  HOXA_KV_MAP_END
+};
+}  // namespace
+
+TEST(KvSerialization, StructInitValueInitialises)
+{
+  alignas(plain) unsigned char raw[sizeof(plain)];
+  std::memset(raw, 0xAB, sizeof(raw));
+  auto *wrapped = new (raw) hoxa::misc_utils::struct_init<plain>();
+  portable_storage empty;
+  ASSERT_TRUE(wrapped->load(empty));
+  EXPECT_EQ(wrapped->n, 0u);
+  EXPECT_FALSE(wrapped->b);
+  EXPECT_EQ(wrapped->i, 0);
+  EXPECT_TRUE(wrapped->s.empty());
+  wrapped->~struct_init<plain>();
 }

@@ -64,7 +64,7 @@ template <std::size_t... I>
 bool same_value_impl(const storage_entry &a, const storage_entry &b, std::index_sequence<I...>)
 {
   bool result = false;
-  ((a.index() == I ? (result = same_at<I>(a, b), true) : false) || ...);
+  (void)((a.index() == I ? (result = same_at<I>(a, b), true) : false) || ...);
   return result;
 }
 

@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <string>
 
+namespace hoxa
+{
 // Default rotation size and number of files kept (with the current one).
-constexpr uint64_t MAX_LOG_FILE_SIZE = 104850000;
-constexpr uint64_t MAX_LOG_FILES = 50;
+constexpr uint64_t default_max_log_file_size = 104850000;
+constexpr uint64_t default_max_log_files = 50;
+}  // namespace hoxa
 
 std::string mlog_get_default_log_path(const char *default_filename);
-void mlog_configure(const std::string &filename_base, bool console, uint64_t max_log_file_size = MAX_LOG_FILE_SIZE,
-                    uint64_t max_log_files = MAX_LOG_FILES);
+void mlog_configure(const std::string &filename_base, bool console,
+                    uint64_t max_log_file_size = hoxa::default_max_log_file_size,
+                    uint64_t max_log_files = hoxa::default_max_log_files);
 void mlog_set_categories(const char *categories);
 std::string mlog_get_categories();
 void mlog_set_log_level(int level);

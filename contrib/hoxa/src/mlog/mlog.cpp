@@ -101,6 +101,8 @@ std::string mlog_get_default_log_path(const char *default_filename)
 void mlog_configure(const std::string &filename_base, bool console, uint64_t max_log_file_size,
                     uint64_t max_log_files)
 {
+  // No record is written while the loggers and the rotation change.
+  el::base::threading::ScopedLock scoped(el::base::Storage::getELPP()->lock());
   el::Configurations c;
   c.setGlobally(el::ConfigurationType::Filename, filename_base);
   c.setGlobally(el::ConfigurationType::ToFile, "true");
@@ -132,7 +134,7 @@ void mlog_configure(const std::string &filename_base, bool console, uint64_t max
 void mlog_set_categories(const char *categories)
 {
   std::string new_categories;
-  if (*categories)
+  if (categories && *categories)
   {
     if (*categories == '+')
     {
@@ -178,9 +180,9 @@ void mlog_set_log_level(int level) { mlog_set_categories(preset(level)); }
 
 void mlog_set_log(const char *log)
 {
-  if (!*log)
+  if (log == nullptr || !*log)
   {
-    mlog_set_categories(log);
+    mlog_set_categories("");
     return;
   }
   char *end = nullptr;

@@ -108,6 +108,11 @@ private:
   keyword read_keyword(const char *&it, std::string_view &word) const
   {
     misc_utils::parse::match_word2(it, m_end, word, m_begin);
+    return read_keyword_kind(word);
+  }
+
+  static keyword read_keyword_kind(std::string_view word)
+  {
     if (equals_ignoring_case(word, "null"))
       return keyword::null_word;
     if (equals_ignoring_case(word, "true"))
@@ -117,9 +122,30 @@ private:
     return keyword::other;
   }
 
+  // A known keyword in the wrong place is named; any other word may be an
+  // unquoted secret, so only its offset is given.
   [[noreturn]] void unknown_keyword(std::string_view word) const
   {
-    fail(k_category, "Unknown value keyword " + std::string(word));
+    if (read_keyword_kind(word) != keyword::other)
+      fail(k_category, "Unknown value keyword " + std::string(word));
+    fail(k_category, "Unknown value keyword at: " + offset_text(word.data(), m_begin));
+  }
+
+  // An array element keyword: only true and false.
+  bool read_boolean(const char *&it) const
+  {
+    std::string_view word;
+    const keyword kw = read_keyword(it, word);
+    if (kw != keyword::true_word && kw != keyword::false_word)
+      unknown_keyword(word);
+    return kw == keyword::true_word;
+  }
+
+  std::string read_string(const char *&it) const
+  {
+    std::string value;
+    misc_utils::parse::match_string2(it, m_end, value, m_begin);
+    return value;
   }
 
   portable_storage &m_stg;
@@ -177,9 +203,7 @@ void scanner::run(hsection current, const char *&caller_pos, std::size_t depth)
       case state::expect_member_value:
         if (c == '"')
         {
-          std::string value;
-          misc_utils::parse::match_string2(it, m_end, value, m_begin);
-          m_stg.set_value(name, std::move(value), current);
+          m_stg.set_value(name, read_string(it), current);
           st = state::after_member_value;
         }
         else if (starts_number(c))
@@ -238,9 +262,7 @@ void scanner::run(hsection current, const char *&caller_pos, std::size_t depth)
         }
         else if (c == '"')
         {
-          std::string value;
-          misc_utils::parse::match_string2(it, m_end, value, m_begin);
-          array = m_stg.insert_first_value(name, std::move(value), current);
+          array = m_stg.insert_first_value(name, read_string(it), current);
           if (!array)
             fail(k_category, " failed to insert values entry");
           kind = element_kind::strings;
@@ -258,11 +280,7 @@ void scanner::run(hsection current, const char *&caller_pos, std::size_t depth)
           st = state::after_member_value;
         else if (is_letter(c))
         {
-          std::string_view word;
-          const keyword kw = read_keyword(it, word);
-          if (kw != keyword::true_word && kw != keyword::false_word)
-            unknown_keyword(word);
-          array = m_stg.insert_first_value(name, kw == keyword::true_word, current);
+          array = m_stg.insert_first_value(name, read_boolean(it), current);
           if (!array)
             fail(k_category, " failed to insert values section entry");
           kind = element_kind::booleans;
@@ -293,9 +311,7 @@ void scanner::run(hsection current, const char *&caller_pos, std::size_t depth)
         }
         else if (kind == element_kind::strings && c == '"')
         {
-          std::string value;
-          misc_utils::parse::match_string2(it, m_end, value, m_begin);
-          if (!m_stg.insert_next_value(array, std::move(value)))
+          if (!m_stg.insert_next_value(array, read_string(it)))
             fail(k_category, "failed to insert values");
         }
         else if (kind == element_kind::numbers && starts_number(c))
@@ -305,11 +321,7 @@ void scanner::run(hsection current, const char *&caller_pos, std::size_t depth)
         }
         else if (kind == element_kind::booleans && is_letter(c))
         {
-          std::string_view word;
-          const keyword kw = read_keyword(it, word);
-          if (kw != keyword::true_word && kw != keyword::false_word)
-            unknown_keyword(word);
-          if (!m_stg.insert_next_value(array, kw == keyword::true_word))
+          if (!m_stg.insert_next_value(array, read_boolean(it)))
             fail(k_category, " failed to insert values section entry");
         }
         else

@@ -1,6 +1,10 @@
 // The JSON form of a tree: CR LF line breaks, two blanks per level, names in
 // section order, doubles as printf's %g at precision 6 without any locale.
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "hoxa/serialization/parse_utils.h"
 #include "hoxa/serialization/portable_storage.h"
@@ -10,10 +14,67 @@ namespace hoxa::serialization
 {
 namespace
 {
+// Growable text that keeps its bytes in place when it grows (realloc can
+// remap a large block instead of copying it), unlike std::string.
+class text_buffer
+{
+public:
+  text_buffer() = default;
+  text_buffer(const text_buffer &) = delete;
+  text_buffer &operator=(const text_buffer &) = delete;
+  ~text_buffer() { std::free(m_data); }
+
+  void append(const char *p, std::size_t n)
+  {
+    if (m_capacity - m_size < n)
+      grow(n);
+    std::memcpy(m_data + m_size, p, n);
+    m_size += n;
+  }
+  void append(std::size_t n, char c)
+  {
+    if (m_capacity - m_size < n)
+      grow(n);
+    std::memset(m_data + m_size, c, n);
+    m_size += n;
+  }
+  text_buffer &operator+=(char c)
+  {
+    append(&c, 1);
+    return *this;
+  }
+  text_buffer &operator+=(const char *s)
+  {
+    append(s, std::strlen(s));
+    return *this;
+  }
+  text_buffer &operator+=(const std::string &s)
+  {
+    append(s.data(), s.size());
+    return *this;
+  }
+  std::string str() const { return std::string(m_data ? m_data : "", m_size); }
+
+private:
+  void grow(std::size_t n)
+  {
+    const std::size_t capacity = std::max({m_capacity * 2, m_size + n, std::size_t(4096)});
+    char *data = static_cast<char *>(std::realloc(m_data, capacity));
+    if (!data)
+      throw std::bad_alloc();
+    m_data = data;
+    m_capacity = capacity;
+  }
+
+  char *m_data = nullptr;
+  std::size_t m_size = 0;
+  std::size_t m_capacity = 0;
+};
+
 class json_writer
 {
 public:
-  json_writer(std::string &out, bool newlines) : m_out(out), m_newlines(newlines) {}
+  json_writer(text_buffer &out, bool newlines) : m_out(out), m_newlines(newlines) {}
 
   void section_at(const section &sec, std::size_t indent)
   {
@@ -68,7 +129,7 @@ private:
         res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, 6);
       else
         res = std::to_chars(buf, buf + sizeof(buf), v);
-      m_out.append(buf, res.ptr);
+      m_out.append(buf, std::size_t(res.ptr - buf));
     }
   }
 
@@ -87,7 +148,7 @@ private:
     m_out += ']';
   }
 
-  std::string &m_out;
+  text_buffer &m_out;
   bool m_newlines;
 };
 }  // namespace
@@ -95,9 +156,9 @@ private:
 bool portable_storage::dump_as_json(std::string &out, std::size_t indent, bool insert_newlines) const
 {
   return detail::guarded("portable_storage::dump_as_json", detail::k_category, false, [&] {
-    std::string text;
+    text_buffer text;
     json_writer(text, insert_newlines).section_at(m_root, indent);
-    out = std::move(text);
+    out = text.str();
     return true;
   });
 }

@@ -4,31 +4,6 @@
 
 namespace hoxa::serialization
 {
-namespace
-{
-template <class K>
-void convert_entry(const storage_entry &entry, K &dst, const char *category)
-{
-  std::visit([&](const auto &v) { convert_value(v, dst, category); }, entry.base());
-}
-
-// Takes the next element of any list (the first when first is set) and
-// converts it; the cursor moves before the conversion runs.
-template <class K>
-bool convert_element(array_entry &arr, K &dst, bool first, const char *category)
-{
-  return std::visit(
-      [&](auto &list) {
-        auto *item = first ? list.get_first_item() : list.get_next_item();
-        if (!item)
-          return false;
-        convert_value(*item, dst, category);
-        return true;
-      },
-      arr.base());
-}
-}  // namespace
-
 template <class K>
 bool portable_storage::get_value_as(const std::string &name, K &value, hsection parent, const char *category)
 {
@@ -37,7 +12,7 @@ bool portable_storage::get_value_as(const std::string &name, K &value, hsection 
   const storage_entry *entry = find_storage_entry(name, parent);
   if (!entry)
     return false;
-  convert_entry(*entry, value, category);
+  std::visit(get_value_visitor<K>{value, category}, entry->base());
   return true;
 }
 
@@ -51,7 +26,7 @@ portable_storage::harray portable_storage::get_first_value_as(const std::string 
   if (!entry)
     return nullptr;
   array_entry *arr = std::get_if<array_entry>(&entry->base());
-  if (!arr || !convert_element(*arr, value, true, category))
+  if (!arr || !std::visit(get_first_value_visitor<K>{value, category}, arr->base()))
     return nullptr;
   return arr;
 }
@@ -59,7 +34,7 @@ portable_storage::harray portable_storage::get_first_value_as(const std::string 
 template <class K>
 bool portable_storage::get_next_value_as(harray arr, K &value, const char *category)
 {
-  return arr && convert_element(*arr, value, false, category);
+  return arr && std::visit(get_next_value_visitor<K>{value, category}, arr->base());
 }
 
 #define HOXA_KV_INSTANTIATE_READS(K)                                                                                  \

@@ -32,6 +32,17 @@
 #include "hoxa/serialization/type_names.h"
 #include "logging/log.h"
 
+namespace hoxa::misc_utils
+{
+// Value-initialises the wrapped structure: numbers 0, bools false, strings
+// and containers empty, so that a field absent from a document reads as such.
+template <class T>
+struct struct_init : T
+{
+  struct_init() : T{} {}
+};
+}  // namespace hoxa::misc_utils
+
 namespace hoxa::serialization
 {
 template <class T>
@@ -172,6 +183,11 @@ bool unserialize_stl_container_t_obj(C &container, S &stg, typename S::hsection 
 
 namespace detail
 {
+// A present blob of the wrong size is refused like a wrong kind: the record
+// (a key, a hash) must not silently keep a stale value while the load succeeds.
+[[noreturn]] void fail_blob_size(const std::string &type, std::size_t size, std::size_t stored, const char *name);
+[[noreturn]] void fail_blob_items(std::size_t stored, std::size_t item_size, const std::string &type);
+
 // Items of a container blob: plain records as they lie in memory, integers
 // as little-endian bytes.
 template <class T>
@@ -217,9 +233,8 @@ bool unserialize_t_val_as_blob(T &value, S &stg, typename S::hsection parent, co
     return false;
   if (blob.size() != sizeof(T))
   {
-    MLOG_ERROR("serialization", "unserialize_t_val_as_blob: size of " << type_name<T>() << " = " << sizeof(T)
-                                    << ", but stored blod size = " << blob.size() << ", value name = " << name);
-    return false;
+    memwipe(blob.data(), blob.size());
+    detail::fail_blob_size(type_name<T>(), sizeof(T), blob.size(), name);
   }
   std::memcpy(static_cast<void *>(&value), blob.data(), sizeof(T));
   // The record may be a secret key: leave no copy behind.
@@ -256,10 +271,8 @@ bool unserialize_stl_container_pod_val_as_blob(C &container, S &stg, typename S:
     return false;
   if (blob.size() % sizeof(item_t) != 0)
   {
-    MLOG_ERROR("serialization", "size in blob " << blob.size()
-                                    << " not have not zero modulo for sizeof(value_type) = " << sizeof(item_t)
-                                    << ", type " << type_name<item_t>());
-    return false;
+    memwipe(blob.data(), blob.size());
+    detail::fail_blob_items(blob.size(), sizeof(item_t), type_name<item_t>());
   }
   if constexpr (std::is_same_v<C, std::vector<item_t>>)
     container.reserve(blob.size() / sizeof(item_t));

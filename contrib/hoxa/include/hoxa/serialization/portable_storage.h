@@ -141,7 +141,7 @@ private:
   section m_root;
 };
 
-// Pieces of the binary writer.
+// Building blocks of the binary writer.
 void pack_varint(hoxa::byte_stream &stream, std::size_t value);
 void pack_entry_to_buff(hoxa::byte_stream &stream, const section &sec);
 

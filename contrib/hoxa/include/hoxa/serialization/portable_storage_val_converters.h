@@ -83,24 +83,26 @@ void convert_uint_to_any_int(const From &from, To &to)
   to = static_cast<To>(from);
 }
 
-// The refusal: every pair that no rule bridges.
+// The refusal for every pair that no rule bridges, except a text read as an
+// unsigned 64-bit value: decimal digits, or a UTC time stamp
+// YYYY-MM-DDTHH:MM:SSZ as seconds since 1970.
 template <class From, class To, bool both_integers>
 struct convert_to_integral
 {
-  static void convert(const From &, To &, const char *category = k_shared_conversion_category)
+  static void convert(const From &from, To &to, const char *category = k_shared_conversion_category)
   {
-    detail::refuse_conversion(category, type_name<From>(), type_name<To>());
-  }
-};
-
-// A text read as an unsigned 64-bit value: decimal digits, or a UTC time stamp
-// YYYY-MM-DDTHH:MM:SSZ as seconds since 1970.
-template <>
-struct convert_to_integral<std::string, uint64_t, false>
-{
-  static void convert(const std::string &from, uint64_t &to, const char * = nullptr)
-  {
-    detail::convert_text_to_uint64(from, to);
+    if constexpr (std::is_same_v<From, std::string> && std::is_same_v<storage_kind_t<To>, uint64_t>)
+    {
+      uint64_t value = to;
+      detail::convert_text_to_uint64(from, value);
+      to = value;
+    }
+    else
+    {
+      (void)from;
+      (void)to;
+      detail::refuse_conversion(category, type_name<From>(), type_name<To>());
+    }
   }
 };
 
@@ -125,4 +127,52 @@ void convert_value(const S &from, T &to, const char *category)
   else
     convert_to_integral<S, T, false>::convert(from, to, category);
 }
+
+// Reads a stored value into the held destination.
+template <class T>
+struct get_value_visitor
+{
+  T &dst;
+  const char *category = k_shared_conversion_category;
+  template <class S>
+  void operator()(const S &from) const
+  {
+    convert_value(from, dst, category);
+  }
+};
+
+// Array walks: take the first (or next) element of whatever list the array
+// holds and convert it; the cursor moves before the conversion runs. False
+// when the list gives no element.
+template <class T>
+struct get_first_value_visitor
+{
+  T &target;
+  const char *category = k_shared_conversion_category;
+  template <class L>
+  bool operator()(L &list) const
+  {
+    auto *item = list.get_first_item();
+    if (!item)
+      return false;
+    convert_value(*item, target, category);
+    return true;
+  }
+};
+
+template <class T>
+struct get_next_value_visitor
+{
+  T &target;
+  const char *category = k_shared_conversion_category;
+  template <class L>
+  bool operator()(L &list) const
+  {
+    auto *item = list.get_next_item();
+    if (!item)
+      return false;
+    convert_value(*item, target, category);
+    return true;
+  }
+};
 }  // namespace hoxa::serialization

@@ -1,0 +1,110 @@
+#include "cryptonote_basic/block_reward.h"
+
+#include <algorithm>
+
+#include "logging/log.h"
+
+namespace cryptonote
+{
+namespace
+{
+std::uint64_t era_schedule(std::uint64_t mined)
+{
+  std::uint64_t left = mined;
+  for (unsigned era = 0; era < era_count; ++era)
+  {
+    const std::uint64_t era_reward = first_era_reward >> era;
+    const std::uint64_t era_total = blocks_per_era * era_reward;
+    if (left < era_total)
+      return std::min(era_reward, mined_schedule_supply - mined);
+    left -= era_total;
+  }
+  return mined_schedule_supply - mined;
+}
+
+std::size_t full_reward_zone(std::uint8_t version)
+{
+  if (version <= 1)
+    return 20000;
+  if (version <= 4)
+    return 60000;
+  return 300000;
+}
+
+bool counters_valid(const twem_policy::counters &c)
+{
+  return c.original_mined <= mined_schedule_supply && c.staking_issued <= staking_cap &&
+         staking_cap - c.staking_issued >= c.staking_reserved;
+}
+}  // namespace
+
+namespace vorn_htp
+{
+std::uint64_t subsidy(std::uint64_t height)
+{
+  const std::uint64_t last_era_height = blocks_per_era * era_count;
+  if (height == 0)
+    return 0;
+  if (height <= last_era_height)
+    return first_era_reward >> ((height - 1) / blocks_per_era);
+  if (height == last_era_height + 1)
+    return 23375000;
+  return tail_reward;
+}
+}  // namespace vorn_htp
+
+bool get_block_reward(std::size_t median_weight, std::size_t current_block_weight,
+                      std::uint64_t already_generated_coins, std::uint64_t &reward, std::uint8_t version,
+                      const twem_policy::counters *counters, std::uint64_t fixed_reward)
+{
+  std::uint64_t base;
+  std::size_t zone = full_reward_zone(version);
+  if (fixed_reward != 0)
+  {
+    base = fixed_reward;
+  }
+  else if (counters == nullptr)
+  {
+    if (already_generated_coins == 0)
+    {
+      base = genesis_amount;
+    }
+    else
+    {
+      const std::uint64_t mined = already_generated_coins - genesis_amount;
+      if (mined > mined_schedule_supply)
+      {
+        MLOG_ERROR("cn", "Invalid generated coin amount: " << already_generated_coins);
+        return false;
+      }
+      base = mined == mined_schedule_supply ? 0 : era_schedule(mined);
+    }
+  }
+  else
+  {
+    if (version != staking_policy_version || !counters_valid(*counters))
+      return false;
+    zone = full_reward_zone(staking_policy_version);
+    if (counters->original_mined == mined_schedule_supply)
+    {
+      if (counters->safety_issued > UINT64_MAX - tail_reward)
+        return false;
+      base = tail_reward;
+    }
+    else
+    {
+      base = era_schedule(counters->original_mined);
+    }
+  }
+
+  const std::size_t effective_median = std::max(median_weight, zone);
+  if (2 * effective_median < current_block_weight)
+  {
+    MLOG_ERROR("cn", "Block cumulative weight is too big: " << current_block_weight << ", expected less than "
+                                                             << 2 * effective_median);
+    return false;
+  }
+  reward = base;
+  return true;
+}
+}  // namespace cryptonote

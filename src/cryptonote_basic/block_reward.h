@@ -1,0 +1,44 @@
+// Base reward of a block from the era schedule, and the block weight limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cryptonote_basic/cryptonote_config.h"
+
+namespace cryptonote
+{
+namespace twem_policy
+{
+// Per-block staking-policy counters as the chain store keeps them.
+struct counters
+{
+  std::uint64_t original_mined = 0;  // mined schedule paid so far, genesis amount excluded
+  std::uint64_t staking_issued = 0;
+  std::uint64_t staking_reserved = 0;
+  std::uint64_t safety_issued = 0;  // tail emission paid so far
+};
+}  // namespace twem_policy
+
+namespace vorn_htp
+{
+// Height-based form of the mined schedule; the callers pass it as the fixed
+// reward on the main network and the test chain.
+std::uint64_t subsidy(std::uint64_t height);
+}  // namespace vorn_htp
+
+constexpr std::uint64_t genesis_amount = config::GENESIS_AMOUNT;
+constexpr std::uint64_t mined_schedule_supply = 85000000000000000ull;
+constexpr std::uint64_t first_era_reward = 20000000000ull;
+constexpr std::uint64_t blocks_per_era = 2125000;
+constexpr unsigned era_count = 35;
+constexpr std::uint64_t tail_reward = 750000000;
+constexpr std::uint64_t staking_cap = 200000000000000000ull;
+constexpr std::uint8_t staking_policy_version = 17;
+
+// On true `reward` holds the base reward (fees are not included); on false it
+// is left unchanged. A non-zero fixed reward takes precedence over all else.
+bool get_block_reward(std::size_t median_weight, std::size_t current_block_weight,
+                      std::uint64_t already_generated_coins, std::uint64_t &reward, std::uint8_t version,
+                      const twem_policy::counters *counters = nullptr, std::uint64_t fixed_reward = 0);
+}  // namespace cryptonote
