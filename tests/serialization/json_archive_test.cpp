@@ -14,7 +14,7 @@ cryptonote::transaction coinbase_example()
   tx.version = 1;
   tx.unlock_time = 60;
   tx.vin.push_back(cryptonote::txin_gen{5});
-  tx.vout.push_back({1000, cryptonote::txout_to_key{filled<crypto::public_key>(0xa0)}});
+  add_output(tx, 1000, cryptonote::txout_to_key{filled<crypto::public_key>(0xa0)});
   tx.extra = {1, 2};
   return tx;
 }

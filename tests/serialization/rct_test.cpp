@@ -87,7 +87,8 @@ TEST(RingctBase, TypeByte)
     bool ok = true;
     EXPECT_EQ(write_base(b, 1, 1, &ok).size(), 1u);
     EXPECT_FALSE(ok);
-    binary_archive<false> ar(hoxa::to_byte_span(std::string(1, static_cast<char>(t)) + "xyz"));
+    const std::string blob = std::string(1, static_cast<char>(t)) + "xyz";
+    binary_archive<false> ar(hoxa::to_byte_span(blob));
     EXPECT_FALSE(b.serialize_rctsig_base(ar, 1, 1));
     EXPECT_TRUE(ar.good());
     EXPECT_EQ(ar.position(), 1u);

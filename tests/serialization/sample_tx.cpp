@@ -29,7 +29,7 @@ cryptonote::transaction make_rct_tx(std::uint8_t type, std::size_t n, std::size_
     cryptonote::txout_to_tagged_key t;
     t.key = filled<crypto::public_key>(static_cast<unsigned char>(40 + j));
     t.view_tag = filled<crypto::view_tag>(static_cast<unsigned char>(0xa0 + j));
-    tx.vout.push_back({0, t});
+    add_output(tx, 0, t);
   }
   tx.extra = {1, 0x20, 3};
 

@@ -19,7 +19,7 @@ transaction worked_prefix()
   txout_to_tagged_key t;
   t.key = filled<crypto::public_key>(0x22);
   t.view_tag = filled<crypto::view_tag>(0xab);
-  tx.vout.push_back({0, t});
+  add_output(tx, 0, t);
   tx.extra.assign(33, 0x01);
   return tx;
 }
