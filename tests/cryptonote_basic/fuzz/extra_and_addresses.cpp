@@ -15,13 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   std::vector<cryptonote::tx_extra_field> fields;
   if (cryptonote::parse_tx_extra(extra, fields))
   {
-    // Every field read writes back byte for byte, so removing a type that is
-    // absent changes nothing.
-    cryptonote::tx_extra_mysterious_minergate unused;
-    const bool has_minergate = cryptonote::find_tx_extra_field_by_type(fields, unused);
+    // Every field read writes back; the written form is canonical, so a
+    // second pass changes nothing. (The first may: a length cut off by the
+    // end of the extra is read, and written back whole.)
     std::vector<uint8_t> rewritten = extra;
-    if (!cryptonote::remove_field_from_tx_extra(rewritten, typeid(cryptonote::tx_extra_mysterious_minergate)) ||
-        (!has_minergate && rewritten != extra))
+    if (!cryptonote::remove_field_from_tx_extra(rewritten, typeid(cryptonote::tx_extra_mysterious_minergate)))
+      std::abort();
+    std::vector<uint8_t> again = rewritten;
+    if (!cryptonote::remove_field_from_tx_extra(again, typeid(cryptonote::tx_extra_mysterious_minergate)) ||
+        again != rewritten)
       std::abort();
   }
   std::vector<uint8_t> sorted;
