@@ -166,6 +166,13 @@ TEST(cache_body, empty_wallet_layout)
   EXPECT_EQ(body.substr(tags_at - 1, 4), unhex("00020000"));
   EXPECT_EQ(body.substr(tags_at, 3), unhex("020000"));
 
+  // Every empty list and map is the single byte 0.
+  const std::string want = magic + unhex("03" "0000") + std::string(32, '\0') + unhex("00" "00") +
+                           std::string(64, '\0') + std::string(9 + 2 + 2 + 2, '\0') + unhex("020000" "00") +
+                           std::string(8, '\0') + unhex("00") + std::string(8, '\0') + unhex("00") +
+                           key_bytes(c.m_rpc_client_secret_key) + unhex("00") + std::string(22 + 1, '\0');
+  EXPECT_EQ(hex(body), hex(want));
+
   std::string three = body;
   three[tags_at] = 3;
   cache_t back;
