@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "crypto/crypto-ops.h"
+#include "hoxa/memwipe.h"
 
 namespace
 {
@@ -228,7 +229,7 @@ void scalarmult_ct(ge_p1p1 *t, const unsigned char *a, const ge_p3 *A)
     if (i > 0)
       ge_p1p1_to_p2(&r, t);
   }
-  memset(e, 0, sizeof(e));
+  memwipe(e, sizeof(e));
 }
 } // namespace
 
@@ -417,7 +418,7 @@ void ge_scalarmult_base(ge_p3 *h, const unsigned char *a)
     ge_madd(&r, h, &t);
     ge_p1p1_to_p3(h, &r);
   }
-  memset(e, 0, sizeof(e));
+  memwipe(e, sizeof(e));
 }
 
 void slide(signed char *r, const unsigned char *a)

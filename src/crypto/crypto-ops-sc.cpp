@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "crypto/crypto-ops.h"
+#include "hoxa/memwipe.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ void reduce_store(unsigned char *out, int64_t s[24])
     out[k++] = static_cast<unsigned char>(acc);
     acc >>= 8;
   }
-  memset(s, 0, 24 * sizeof(int64_t));
+  memwipe(s, 24 * sizeof(int64_t));
 }
 
 // out = c + sign * a * b mod l; all inputs are read before out is written.
@@ -104,9 +105,9 @@ void muladd_signed(unsigned char *out, const unsigned char *a, const unsigned ch
   for (int i = 1; i <= 21; i += 2)
     carry_round(s, i);
   reduce_store(out, s);
-  memset(la, 0, sizeof(la));
-  memset(lb, 0, sizeof(lb));
-  memset(lc, 0, sizeof(lc));
+  memwipe(la, sizeof(la));
+  memwipe(lb, sizeof(lb));
+  memwipe(lc, sizeof(lc));
 }
 
 const unsigned char kOne[32] = {1};
