@@ -293,3 +293,14 @@ TEST(wipeable_string, equality_and_appends)
   EXPECT_TRUE(a != hoxa::wipeable_string("abcdeg"));
   EXPECT_TRUE(hoxa::wipeable_string() == hoxa::wipeable_string(""));
 }
+
+// Growth frees the old block, so a source inside the string must be read
+// before that happens.
+TEST(wipeable_string, appends_from_its_own_bytes)
+{
+  hoxa::wipeable_string a("abc");
+  a += a;
+  EXPECT_EQ("abcabc", str(a));
+  a.append(a.data() + 1, 2);
+  EXPECT_EQ("abcabcbc", str(a));
+}

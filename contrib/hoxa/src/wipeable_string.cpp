@@ -187,8 +187,11 @@ void wipeable_string::append(const char *data, std::size_t length)
   if (!length)
     return;
   const std::size_t old = size_;
+  // A source inside this string would be freed by the growth.
+  const bool own = data_ && data >= data_ && data < data_ + capacity_;
+  const std::size_t offset = own ? std::size_t(data - data_) : 0;
   grow(old + length);
-  std::memcpy(data_ + old, data, length);
+  std::memcpy(data_ + old, own ? data_ + offset : data, length);
 }
 
 wipeable_string &wipeable_string::operator+=(const char *text)
