@@ -1,5 +1,6 @@
 #include "logging/vregistry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -107,15 +108,23 @@ void VRegistry::setFromArgs(const utils::CommandLineArgs *args)
 void VRegistry::setCategories(const char *categories, bool clear)
 {
   threading::ScopedLock scoped(lock());
+  // When replacing, the shortcut's new value is published only once the new
+  // rules are in place: a lock-free reader meanwhile keeps the old value and
+  // either is refused as before or waits for the lock, so a statement that
+  // both the old and the new rules allow is never refused.
+  int lowest = clear ? 0 : s_lowest_priority.load();
   if (clear)
   {
-    s_lowest_priority.exchange(0);
     m_categories.clear();
     m_cached_allowed_categories.clear();
     m_categoriesString.clear();
   }
   if (categories == nullptr)
+  {
+    if (clear)
+      s_lowest_priority.exchange(lowest);
     return;
+  }
   if (!clear && !m_categoriesString.empty())
     m_categoriesString.push_back(',');
   m_categoriesString.append(categories);
@@ -128,9 +137,7 @@ void VRegistry::setCategories(const char *categories, bool clear)
     {
       m_categories.emplace_back(name, level);
       m_cached_allowed_categories.clear();
-      const int priority = levelPriority(level);
-      if (s_lowest_priority.load() < priority)
-        s_lowest_priority.exchange(priority);
+      lowest = std::max(lowest, levelPriority(level));
     }
   };
   for (const char *p = categories; *p; ++p)
@@ -157,6 +164,8 @@ void VRegistry::setCategories(const char *categories, bool clear)
     }
   }
   finish();
+  if (clear || s_lowest_priority.load() < lowest)
+    s_lowest_priority.exchange(lowest);
 }
 
 void VRegistry::clearCategories()

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "logging/level.h"
 #include "logging/loggers.h"
@@ -146,6 +148,26 @@ TEST(Filter, FacadeShortcutAgreesWithRules)
   el::Loggers::clearCategories();
   EXPECT_FALSE(el::Loggers::allowed(Level::Fatal, "x.y"));
   EXPECT_EQ(el::Loggers::getCategories(), "*:ERROR");
+  el::Loggers::setCategories("", true);
+}
+
+// Replacing the rules with ones that allow the same statements must not
+// refuse them while the replacement runs (the RPC changes categories while
+// other threads log).
+TEST(Filter, ReplacingRulesNeverRefusesWhatBothAllow)
+{
+  el::Loggers::setCategories("*:WARNING", true);
+  std::atomic<bool> stop{false};
+  std::thread changer([&] {
+    for (int i = 0; i < 20000; ++i)
+      el::Loggers::setCategories(i % 2 ? "*:WARNING,net:FATAL" : "*:INFO", true);
+    stop = true;
+  });
+  std::size_t refused = 0;
+  while (!stop)
+    refused += el::Loggers::allowed(Level::Warning, "wallet.rpc") ? 0 : 1;
+  changer.join();
+  EXPECT_EQ(refused, 0u);
   el::Loggers::setCategories("", true);
 }
 
