@@ -26,3 +26,10 @@ if(NOT RAPIDJSON_INCLUDE_DIR)
 endif()
 add_library(Vorn::rapidjson INTERFACE IMPORTED GLOBAL)
 set_target_properties(Vorn::rapidjson PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${RAPIDJSON_INCLUDE_DIR})
+
+# The tests' outside references run Debian's own Python, which has the Debian
+# modules (pycryptodome, PyNaCl, protobuf); another python3 may come first on PATH.
+find_program(VORN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT VORN_PYTHON)
+  find_program(VORN_PYTHON NAMES python3 REQUIRED)
+endif()
