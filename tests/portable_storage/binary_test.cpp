@@ -176,6 +176,12 @@ TEST(BinaryWriter, NameLengthAndOrder)
     order.set_value(name, true, nullptr);
   EXPECT_EQ(to_binary(order), k_header + bytes({0x10, 1, 'B', 0x0B, 1, 1, 'a', 0x0B, 1, 2, 'a', 'b', 0x0B, 1, 1, 'b',
                                                 0x0B, 1}));
+
+  // Bytes from 0x80 sort after every ASCII byte, as unsigned values.
+  portable_storage high;
+  for (const char *name : {"\xC3", "z"})
+    high.set_value(name, true, nullptr);
+  EXPECT_EQ(to_binary(high), k_header + bytes({0x08, 1, 'z', 0x0B, 1, 1, 0xC3, 0x0B, 1}));
 }
 
 TEST(BinaryWriter, SliceFormKeepsTargetOnFailure)
