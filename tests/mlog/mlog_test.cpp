@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "hoxa/mlog.h"
 #include "hoxa/module_path.h"
@@ -101,6 +103,27 @@ TEST_F(Setup, PresetsAndEditsByteForByte)
     }
     EXPECT_EQ(mlog_get_categories(), c.expected) << "start '" << c.start << "' argument '" << c.argument << "'";
   }
+}
+
+// Edits read the current string and install an edited one: two clients
+// editing at once must not lose either edit.
+TEST_F(Setup, ConcurrentEditsAreNotLost)
+{
+  constexpr int kEdits = 300;
+  mlog_set_categories("");
+  std::vector<std::thread> editors;
+  for (const char *edit : {"+a:INFO", "+b:INFO"})
+    editors.emplace_back([edit] {
+      for (int i = 0; i < kEdits; ++i)
+        mlog_set_categories(edit);
+    });
+  for (std::thread &editor : editors)
+    editor.join();
+  const std::string categories = mlog_get_categories();
+  std::size_t entries = 0;
+  for (std::size_t at = categories.find(":INFO"); at != std::string::npos; at = categories.find(":INFO", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, 2u * kEdits);
 }
 
 TEST_F(Setup, InvalidLevelAndNewCategoriesAreLogged)

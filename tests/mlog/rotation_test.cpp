@@ -186,6 +186,29 @@ TEST_F(Rotation, ConcurrentWritersLoseNothing)
     EXPECT_EQ(counts[static_cast<char>('a' + t)], kRecords);
 }
 
+// On a file system that keeps whole seconds, copies rotated within one second
+// share their write time: the later collision numbers are the newer copies,
+// also past 9, and the one just rotated is never the one removed.
+TEST_F(Rotation, EqualTimesPruneByCollisionNumber)
+{
+  const auto when = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::string stem = m_base + "-" + kStamp;
+  for (int n = 0; n < 10; ++n)
+  {
+    const std::string name = n == 0 ? stem : stem + "-" + std::to_string(n);
+    log_test::writeFile(name, "old");
+    fs::last_write_time(name, when);
+  }
+  log_test::writeFile(m_base, "newest");
+  fs::last_write_time(m_base, when);
+
+  hoxa::mlog::rotate_log_file(m_base, 3, m_base.c_str());
+
+  EXPECT_EQ(entries(), (std::set<std::string>{std::string("wallet.log-") + kStamp + "-9",
+                                              std::string("wallet.log-") + kStamp + "-10"}));
+  EXPECT_EQ(log_test::readFile(stem + "-10"), "newest");
+}
+
 TEST(RotatedNames, Recognised)
 {
   struct Row

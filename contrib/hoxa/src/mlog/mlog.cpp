@@ -133,6 +133,9 @@ void mlog_configure(const std::string &filename_base, bool console, uint64_t max
 
 void mlog_set_categories(const char *categories)
 {
+  // An edit reads the current string and installs a new one: two clients
+  // editing at once must each see the other's result.
+  el::base::threading::ScopedLock scoped(el::base::Storage::getELPP()->lock());
   std::string new_categories;
   if (categories && *categories)
   {

@@ -89,6 +89,38 @@ std::size_t digit_run(const std::string &text, std::size_t pos)
     ++end;
   return end - pos;
 }
+
+// Name order for copies with equal write times: runs of digits compare as
+// numbers, so the collision number 10 comes after 9.
+bool rotated_before(const std::string &a, const std::string &b)
+{
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size())
+  {
+    const std::size_t na = digit_run(a, i), nb = digit_run(b, j);
+    if (na > 0 && nb > 0)
+    {
+      std::size_t za = 0, zb = 0;
+      while (za + 1 < na && a[i + za] == '0')
+        ++za;
+      while (zb + 1 < nb && b[j + zb] == '0')
+        ++zb;
+      if (na - za != nb - zb)
+        return na - za < nb - zb;
+      const int order = a.compare(i + za, na - za, b, j + zb, nb - zb);
+      if (order != 0)
+        return order < 0;
+      i += na;
+      j += nb;
+      continue;
+    }
+    if (a[i] != b[j])
+      return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
 }  // namespace
 
 bool is_rotated_name(const std::string &name, const std::string &base)
@@ -185,7 +217,7 @@ void rotate_log_file(const std::string &filename_base, uint64_t max_files, const
     }
   }
   std::sort(found.begin(), found.end(), [](const Entry &a, const Entry &b) {
-    return a.time != b.time ? a.time < b.time : a.path.filename().string() < b.path.filename().string();
+    return a.time != b.time ? a.time < b.time : rotated_before(a.path.filename().string(), b.path.filename().string());
   });
   const std::size_t remove_count = found.size() - static_cast<std::size_t>(max_files) + 1;
   for (std::size_t i = 0; i < remove_count; ++i)
