@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "hoxa/wipeable_string.h"
+#include "hoxa/wiping_allocator.h"
 #include "mnemonics/language_base.h"
-#include "mnemonics/wiping_allocator.h"
 
 namespace crypto
 {
 namespace ElectrumWords
 {
 using word_list_t = std::vector<hoxa::wipeable_string>;
-using index_list_t = mnemonics::wiped_vector<uint32_t>;
+using index_list_t = hoxa::wiped_vector<uint32_t>;
 
 // The data word position the checksum word repeats: CRC-32 of the words'
 // prefixes as the list spells them, modulo the number of words given.

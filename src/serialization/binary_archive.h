@@ -1,5 +1,6 @@
 // The compact, tag-free binary archive. The reader walks a borrowed byte span
-// without copying it; the writer appends to a byte string.
+// without copying it; the writer appends to a byte string of the caller's
+// choosing.
 #pragma once
 
 #include <cstddef>
@@ -144,11 +145,16 @@ template <> class binary_archive<true> : public binary_archive_base
 public:
   static constexpr bool is_saving = true;
 
-  explicit binary_archive(std::string &out) noexcept : out_(out) {}
+  // Any byte string with append, push_back and size will do, so a caller
+  // holding plaintext can pass one whose every freed block is wiped.
+  template <class Out, std::enable_if_t<!std::is_same<Out, binary_archive>::value, int> = 0>
+  explicit binary_archive(Out &out) noexcept : out_(&out), append_(&append_to<Out>), size_(&size_of<Out>)
+  {
+  }
 
   bool good() const noexcept { return good_; }
   void set_fail() noexcept { good_ = false; }
-  std::size_t position() const noexcept { return out_.size(); }
+  std::size_t position() const noexcept { return size_(out_); }
 
   template <class T> void serialize_uint(T v)
   {
@@ -156,7 +162,7 @@ public:
     char bytes[sizeof(T)];
     for (std::size_t i = 0; i < sizeof(T); ++i)
       bytes[i] = static_cast<char>(std::uint64_t(v) >> (8 * i));
-    out_.append(bytes, sizeof(T));
+    append_(out_, bytes, sizeof(T));
   }
 
   template <class T> void serialize_uvarint(T v)
@@ -171,21 +177,33 @@ public:
       value >>= 7;
     }
     bytes[n++] = static_cast<char>(value);
-    out_.append(bytes, n);
+    append_(out_, bytes, n);
   }
 
-  void serialize_blob(const void *src, std::size_t n) { out_.append(static_cast<const char *>(src), n); }
+  void serialize_blob(const void *src, std::size_t n) { append_(out_, static_cast<const char *>(src), n); }
 
-  void serialize_bool(bool v) { out_.push_back(v ? '\x01' : '\x00'); }
+  void serialize_bool(bool v) { append_(out_, v ? "\x01" : "\x00", 1); }
 
-  void write_variant_tag(std::uint8_t t) { out_.push_back(static_cast<char>(t)); }
+  void write_variant_tag(std::uint8_t t)
+  {
+    const char c = static_cast<char>(t);
+    append_(out_, &c, 1);
+  }
 
   // The count of a counted array; uncounted arrays write nothing.
   using binary_archive_base::begin_array;
   void begin_array(std::size_t count) { serialize_uvarint(std::uint64_t(count)); }
 
 private:
-  std::string &out_;
+  template <class Out> static void append_to(void *out, const char *p, std::size_t n)
+  {
+    static_cast<Out *>(out)->append(p, n);
+  }
+  template <class Out> static std::size_t size_of(const void *out) { return static_cast<const Out *>(out)->size(); }
+
+  void *out_;
+  void (*append_)(void *, const char *, std::size_t);
+  std::size_t (*size_)(const void *);
   bool good_ = true;
 };
 } // namespace serialization

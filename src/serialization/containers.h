@@ -33,10 +33,28 @@ public:
   using std::unordered_multimap<K, V, R...>::unordered_multimap;
 };
 
+// Wallet records can be far larger in memory than on the wire, so a list of
+// them reserves by their in-memory size instead of by the bytes left.
+template <class T> struct is_wallet_record : std::false_type
+{
+};
+
 namespace detail
 {
 // The fewest bytes an element can take on the wire.
 template <class T> constexpr std::size_t min_wire_size() { return is_blob_type<T>::value ? sizeof(T) : 1; }
+
+// Room reserved before reading n elements with left bytes to go: never more
+// than the input can justify, whatever the count claims.
+template <class T> std::size_t reserve_bound(std::uint64_t n, std::size_t left)
+{
+  std::size_t bound;
+  if constexpr (is_wallet_record<T>::value)
+    bound = 4 * std::max<std::size_t>(1, left / sizeof(T));
+  else
+    bound = std::max<std::size_t>(1, left / min_wire_size<T>());
+  return static_cast<std::size_t>(std::min<std::uint64_t>(n, bound));
+}
 
 template <class T> struct is_vector : std::false_type
 {
@@ -145,7 +163,7 @@ template <class A, class C> bool do_serialize_container(A &ar, C &c)
       return false;
     }
     if constexpr (detail::is_vector<C>::value)
-      c.reserve(std::min<std::size_t>(n, std::max<std::size_t>(1, left / detail::min_wire_size<element>())));
+      c.reserve(detail::reserve_bound<element>(n, left));
     for (std::uint64_t i = 0; i < n; ++i)
     {
       element e{};

@@ -148,9 +148,9 @@ template <class T> bool parse_binary(const std::string &blob, T &v)
 
 // A failed write leaves blob empty, so partial bytes never pass for a good
 // blob.
-template <class T> bool dump_binary(const T &v, std::string &blob)
+template <class T, class Out> bool dump_binary(const T &v, Out &blob)
 {
-  std::string out;
+  Out out;
   binary_archive<true> ar(out);
   if (!do_serialize(ar, const_cast<T &>(v)) || !ar.good())
   {

@@ -74,4 +74,14 @@ template <class A> bool wallet2_cache_state::do_serialize_object(A &ar)
 }
 
 WALLET_RECORD_INSTANTIATE(wallet2_cache_state)
+
+bool store_cache_body(const wallet2_cache_state &state, hoxa::wiped_string &body)
+{
+  return dump_binary(state, body);
+}
+
+bool load_cache_body(const hoxa::wiped_string &body, wallet2_cache_state &state)
+{
+  return parse_binary(hoxa::to_byte_span(body.data(), body.size()), state);
+}
 } // namespace tools

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "hoxa/wiping_allocator.h"
 #include "wallet/hashchain.h"
 #include "wallet/wallet2_types.h"
 
@@ -54,4 +55,10 @@ struct wallet2_cache_state : wallet2_records
   // is used up: parse_binary does.
   template <class Archive> bool do_serialize_object(Archive &ar);
 };
+
+// The plaintext body is built and read only in buffers that are wiped before
+// every release, growth included. A failed write leaves body empty.
+bool store_cache_body(const wallet2_cache_state &state, hoxa::wiped_string &body);
+// The acceptance rule of every body reader: the whole body, and nothing after.
+bool load_cache_body(const hoxa::wiped_string &body, wallet2_cache_state &state);
 } // namespace tools

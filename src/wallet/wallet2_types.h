@@ -351,4 +351,28 @@ template <class A, class R> bool do_serialize(A &ar, std::tuple<std::uint64_t, s
   ar.serialize_uvarint(std::get<1>(t));
   return ar.good() && do_serialize(ar, std::get<2>(t));
 }
+
+#define WALLET_RECORD_LIST(T)                                                                                          \
+  template <> struct is_wallet_record<T> : std::true_type                                                              \
+  {                                                                                                                    \
+  };
+WALLET_RECORD_LIST(tools::wallet2_records::multisig_info)
+WALLET_RECORD_LIST(tools::wallet2_records::multisig_info::LR)
+WALLET_RECORD_LIST(tools::wallet2_records::transfer_details)
+WALLET_RECORD_LIST(tools::wallet2_records::exported_transfer_details)
+WALLET_RECORD_LIST(tools::wallet2_records::payment_details)
+WALLET_RECORD_LIST(tools::wallet2_records::pool_payment_details)
+WALLET_RECORD_LIST(tools::wallet2_records::ring)
+WALLET_RECORD_LIST(tools::wallet2_records::unconfirmed_transfer_details)
+WALLET_RECORD_LIST(tools::wallet2_records::confirmed_transfer_details)
+WALLET_RECORD_LIST(tools::wallet2_records::address_book_row)
+WALLET_RECORD_LIST(tools::wallet2_records::background_synced_tx_t)
+WALLET_RECORD_LIST(tools::wallet2_records::twem_stake_position)
+WALLET_RECORD_LIST(tools::wallet2_records::tx_construction_data)
+WALLET_RECORD_LIST(tools::wallet2_records::multisig_sig)
+WALLET_RECORD_LIST(tools::wallet2_records::pending_tx)
+WALLET_RECORD_LIST(tools::wallet2_records::reserve_proof_entry)
+WALLET_RECORD_LIST(cryptonote::tx_source_entry)
+WALLET_RECORD_LIST(cryptonote::tx_destination_entry)
+#undef WALLET_RECORD_LIST
 } // namespace serialization

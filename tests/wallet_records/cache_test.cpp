@@ -1,6 +1,11 @@
 // The wallet cache body: every row, the version gates and the refusals.
 #include "helpers.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "hoxa/wiping_allocator.h"
+
 using namespace records_test;
 using cache_t = tools::wallet2_cache_state;
 
@@ -263,4 +268,82 @@ TEST(cache_body, duplicate_keys_in_stored_maps)
   ASSERT_TRUE(parse(doubled, back));
   ASSERT_EQ(back.m_key_images.size(), 1u);
   EXPECT_EQ(back.m_key_images.begin()->second, 5u);
+}
+
+namespace
+{
+// What the heap got back from the buffers under test: how many blocks, and
+// how many of them still held a nonzero byte.
+struct release_log
+{
+  std::size_t released = 0;
+  std::size_t dirty = 0;
+};
+release_log releases;
+
+template <class T> struct checking_allocator : std::allocator<T>
+{
+  template <class U> struct rebind
+  {
+    using other = checking_allocator<U>;
+  };
+  checking_allocator() = default;
+  template <class U> checking_allocator(const checking_allocator<U> &) {}
+
+  void deallocate(T *p, std::size_t n)
+  {
+    const auto *b = reinterpret_cast<const unsigned char *>(p);
+    ++releases.released;
+    if (std::any_of(b, b + n * sizeof(T), [](unsigned char c) { return c != 0; }))
+      ++releases.dirty;
+    std::allocator<T>::deallocate(p, n);
+  }
+};
+
+template <class Out> release_log write_body_into(const cache_t &c, const std::string &expected)
+{
+  releases = {};
+  {
+    Out out;
+    serialization::binary_archive<true> ar(out);
+    EXPECT_TRUE(serialization::serialize(ar, const_cast<cache_t &>(c)));
+    EXPECT_EQ(std::string(out.data(), out.size()), expected);
+  }
+  return releases;
+}
+} // namespace
+
+TEST(cache_body, plaintext_buffer_is_wiped_on_every_release)
+{
+  cache_t c = make_cache();
+  for (unsigned char i = 3; i < 40; ++i)
+    c.m_transfers.push_back(make_transfer(i));
+  const std::string body = dump(c);
+
+  using traits = std::char_traits<char>;
+  const release_log wiped =
+      write_body_into<std::basic_string<char, traits, hoxa::wiping_allocator<char, checking_allocator<char>>>>(c, body);
+  EXPECT_GT(wiped.released, 1u) << "the buffer grew";
+  EXPECT_EQ(wiped.dirty, 0u);
+
+  // The hook does see plaintext that an ordinary buffer leaves behind.
+  const release_log plain = write_body_into<std::basic_string<char, traits, checking_allocator<char>>>(c, body);
+  EXPECT_GT(plain.dirty, 0u);
+}
+
+TEST(cache_body, store_and_load_through_wiped_buffers)
+{
+  const cache_t c = make_cache();
+  hoxa::wiped_string body;
+  ASSERT_TRUE(tools::store_cache_body(c, body));
+  EXPECT_EQ(std::string(body.data(), body.size()), dump(c));
+
+  cache_t back;
+  ASSERT_TRUE(tools::load_cache_body(body, back));
+  expect_same_rows_1_to_31(c, back);
+
+  body.push_back('x');
+  EXPECT_FALSE(tools::load_cache_body(body, back)) << "trailing bytes";
+  body.resize(body.size() - 2);
+  EXPECT_FALSE(tools::load_cache_body(body, back)) << "cut short";
 }

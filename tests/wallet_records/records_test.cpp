@@ -67,6 +67,37 @@ TEST(transfer_details, short_list_keeps_what_was_read)
   EXPECT_EQ(back.size(), 2u);
 }
 
+// A forged count that the input could just hold, then junk: the list may reserve at
+// most four records per record-size of input before the first one fails.
+template <class R> void expect_forged_count_reserves_little(std::size_t left)
+{
+  std::string blob;
+  for (std::size_t n = left; ; n >>= 7)
+  {
+    blob.push_back(static_cast<char>(n >= 0x80 ? (n & 0x7f) | 0x80 : n));
+    if (n < 0x80)
+      break;
+  }
+  blob.append(left, '\xff');
+  std::vector<R> back;
+  serialization::binary_archive<false> ar(hoxa::to_byte_span(blob));
+  EXPECT_FALSE(serialization::serialize(ar, back));
+  EXPECT_TRUE(back.empty());
+  EXPECT_LE(back.capacity(), 4 * std::max<std::size_t>(1, left / sizeof(R))) << "left " << left;
+}
+
+TEST(transfer_details, forged_list_count_is_not_reserved)
+{
+  for (std::size_t left : {8000u, 600u, 3u})
+  {
+    expect_forged_count_reserves_little<td_t>(left);
+    expect_forged_count_reserves_little<wallet2_records::address_book_row>(left);
+    expect_forged_count_reserves_little<wallet2_records::pending_tx>(left);
+    expect_forged_count_reserves_little<wallet2_records::exported_transfer_details>(left);
+    expect_forged_count_reserves_little<cryptonote::tx_destination_entry>(left);
+  }
+}
+
 TEST(transfer_details, public_key_of_the_output)
 {
   td_t td = make_transfer(9);
