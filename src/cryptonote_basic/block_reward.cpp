@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cryptonote_basic/cryptonote_format_utils.h"
 #include "logging/log.h"
 
 namespace cryptonote
@@ -106,5 +107,13 @@ bool get_block_reward(std::size_t median_weight, std::size_t current_block_weigh
   }
   reward = base;
   return true;
+}
+void get_hash_stats(std::uint64_t &tx_hashes_calculated, std::uint64_t &tx_hashes_cached,
+                    std::uint64_t &block_hashes_calculated, std::uint64_t &block_hashes_cached)
+{
+  tx_hashes_calculated = tx_hashes_calculated_count;
+  tx_hashes_cached = tx_hashes_cached_count;
+  block_hashes_calculated = block_hashes_calculated_count;
+  block_hashes_cached = block_hashes_cached_count;
 }
 }  // namespace cryptonote

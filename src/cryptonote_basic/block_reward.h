@@ -41,4 +41,9 @@ constexpr std::uint8_t staking_policy_version = 17;
 bool get_block_reward(std::size_t median_weight, std::size_t current_block_weight,
                       std::uint64_t already_generated_coins, std::uint64_t &reward, std::uint8_t version,
                       const twem_policy::counters *counters = nullptr, std::uint64_t fixed_reward = 0);
+
+// The hashing counters of the transaction hash and block id functions, each
+// read atomically on its own (not one consistent snapshot).
+void get_hash_stats(std::uint64_t &tx_hashes_calculated, std::uint64_t &tx_hashes_cached,
+                    std::uint64_t &block_hashes_calculated, std::uint64_t &block_hashes_cached);
 }  // namespace cryptonote
