@@ -1,6 +1,13 @@
 // The wallet cache body: every row, the version gates and the refusals.
 #include "helpers.h"
 
+#include "hoxa/mlocker.h"
+
+namespace hoxa::test_hooks
+{
+void set_mlocker_page_size(std::size_t page_size);
+}
+
 using namespace records_test;
 using cache_t = tools::wallet2_cache_state;
 
@@ -263,4 +270,20 @@ TEST(cache_body, duplicate_keys_in_stored_maps)
   ASSERT_TRUE(parse(doubled, back));
   ASSERT_EQ(back.m_key_images.size(), 1u);
   EXPECT_EQ(back.m_key_images.begin()->second, 5u);
+}
+
+TEST(cache_body, read_secret_keys_stay_locked_and_temporaries_go)
+{
+  const std::string body = dump(make_cache());
+  hoxa::test_hooks::set_mlocker_page_size(4096);
+  const std::size_t before = hoxa::mlocker::get_num_locked_objects();
+  {
+    cache_t back;
+    const std::size_t empty = hoxa::mlocker::get_num_locked_objects();
+    ASSERT_TRUE(parse(body, back));
+    // Two transaction keys and two additional keys held; no temporary left.
+    EXPECT_EQ(hoxa::mlocker::get_num_locked_objects(), empty + 4);
+  }
+  EXPECT_EQ(hoxa::mlocker::get_num_locked_objects(), before);
+  hoxa::test_hooks::set_mlocker_page_size(0);
 }
