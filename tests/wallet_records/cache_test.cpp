@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "hoxa/mlocker.h"
 #include "hoxa/wiping_allocator.h"
+
+namespace hoxa::test_hooks
+{
+void set_mlocker_page_size(std::size_t page_size);
+}
 
 using namespace records_test;
 using cache_t = tools::wallet2_cache_state;
@@ -346,4 +352,20 @@ TEST(cache_body, store_and_load_through_wiped_buffers)
   EXPECT_FALSE(tools::load_cache_body(body, back)) << "trailing bytes";
   body.resize(body.size() - 2);
   EXPECT_FALSE(tools::load_cache_body(body, back)) << "cut short";
+}
+
+TEST(cache_body, read_secret_keys_stay_locked_and_temporaries_go)
+{
+  const std::string body = dump(make_cache());
+  hoxa::test_hooks::set_mlocker_page_size(4096);
+  const std::size_t before = hoxa::mlocker::get_num_locked_objects();
+  {
+    cache_t back;
+    const std::size_t empty = hoxa::mlocker::get_num_locked_objects();
+    ASSERT_TRUE(parse(body, back));
+    // Two transaction keys and two additional keys held; no temporary left.
+    EXPECT_EQ(hoxa::mlocker::get_num_locked_objects(), empty + 4);
+  }
+  EXPECT_EQ(hoxa::mlocker::get_num_locked_objects(), before);
+  hoxa::test_hooks::set_mlocker_page_size(0);
 }
