@@ -6,6 +6,7 @@
 #include "cn_test_helpers.h"
 #include "crypto/crypto-ops.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/format_text.h"
 
 using namespace cryptonote;
 
@@ -275,4 +276,46 @@ TEST(set_tx_out, switches_target_kind)
   set_tx_out(6, k, false, crypto::view_tag{7}, out);
   ASSERT_TRUE(std::holds_alternative<txout_to_key>(out.target));
   EXPECT_EQ(6u, out.amount);
+}
+
+// A transaction key that is no curve point must not hide an output found
+// under its additional key, here a stake deposit to a subaddress whose stored
+// tag is wrong.
+TEST_F(ownership, bad_main_key_still_finds_stake_to_subaddress)
+{
+  const account_keys &keys = account.get_keys();
+  crypto::public_key bad{};
+  for (bad.data[0] = 2; crypto::check_key(bad); ++bad.data[0])
+    ;
+  const cntest::keypair r = cntest::make_keys(400);
+  const made_output o = send_to(sub.spend, sub.view, r.sec, 0);
+  txout_to_stake stake;
+  stake.key = o.key;
+  stake.view_tag.data = static_cast<char>(o.tag.data ^ 0x33);
+  transaction t;
+  t.version = 3;
+  t.vout.push_back({500, stake});
+
+  hw::device &dev = keys.get_device();
+  keypair eph;
+  crypto::key_image ki;
+  cntest::log_capture log;
+  ASSERT_TRUE(generate_key_image_helper(keys, subaddresses, o.key, bad, {r_times(r.sec, sub.spend)}, 0, eph, ki, dev));
+  EXPECT_NE(std::string::npos, log.text().find("key image helper: failed to generate_key_derivation(" +
+                                               key_text(bad) + ", <viewkey>)"));
+  expect_spends(eph, o.key);
+
+  crypto::key_derivation extra_d;
+  ASSERT_TRUE(dev.generate_key_derivation(r_times(r.sec, sub.spend), keys.m_view_secret_key, extra_d));
+  crypto::key_derivation main_d;
+  ASSERT_TRUE(dev.generate_key_derivation(cntest::make_keys(401).pub, keys.m_view_secret_key, main_d));
+  const auto info = is_out_to_acc_precomp(subaddresses, o.key, main_d, {extra_d}, 0, dev, get_output_view_tag(t.vout[0]));
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(sub.index, info->index);
+  EXPECT_EQ(extra_d, info->derivation);
+
+  EXPECT_FALSE(is_out_to_acc(keys, o.key, cntest::make_keys(401).pub, {}, 1, std::nullopt));
+  cntest::log_capture short_log;
+  EXPECT_FALSE(is_out_to_acc(keys, o.key, cntest::make_keys(401).pub, {r.pub}, 1, std::nullopt));
+  EXPECT_NE(std::string::npos, short_log.text().find("wrong number of additional tx pubkeys"));
 }
