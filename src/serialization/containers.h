@@ -41,18 +41,15 @@ template <class T> struct is_wallet_record : std::false_type
 
 namespace detail
 {
-// The fewest bytes an element can take on the wire.
-template <class T> constexpr std::size_t min_wire_size() { return is_blob_type<T>::value ? sizeof(T) : 1; }
-
 // Room reserved before reading n elements with left bytes to go: never more
-// than the input can justify, whatever the count claims.
+// memory than the input holds, whatever the count claims. A record can take
+// far fewer bytes on the wire than in memory, so the bound is its in-memory
+// size; more room comes only as elements are actually read.
 template <class T> std::size_t reserve_bound(std::uint64_t n, std::size_t left)
 {
-  std::size_t bound;
+  std::size_t bound = std::max<std::size_t>(1, left / sizeof(T));
   if constexpr (is_wallet_record<T>::value)
-    bound = 4 * std::max<std::size_t>(1, left / sizeof(T));
-  else
-    bound = std::max<std::size_t>(1, left / min_wire_size<T>());
+    bound *= 4;
   return static_cast<std::size_t>(std::min<std::uint64_t>(n, bound));
 }
 

@@ -288,3 +288,26 @@ TEST(BinaryArchive, ParseNeedsWholeBlob)
   EXPECT_TRUE(serialization::parse_binary(unhex("05"), v));
   EXPECT_FALSE(serialization::parse_binary(unhex("0500"), v));
 }
+
+// A forged count of large in-memory elements must not reserve more memory
+// than the input holds, even though each element takes few bytes on the wire.
+TEST(BinaryArchive, ForgedCountsReserveNoMoreMemoryThanInput)
+{
+  const std::size_t n = 4096;
+  std::string count;
+  for (std::uint64_t v = n; v >= 0x80; v >>= 7)
+    count += static_cast<char>((v & 0x7f) | 0x80);
+  count += static_cast<char>(n >> 7);
+
+  // Unknown input tags: the first element fails.
+  const std::string inputs = count + std::string(n, '\x04');
+  std::vector<cryptonote::txin_v> vin;
+  EXPECT_FALSE(serialization::parse_binary(inputs, vin));
+  EXPECT_LE(vin.capacity() * sizeof(cryptonote::txin_v), inputs.size());
+
+  // Proofs with an empty L: the first element fails its invariant.
+  const std::string proofs = count + std::string(n, '\0');
+  std::vector<rct::Bulletproof> bps;
+  EXPECT_FALSE(serialization::parse_binary(proofs, bps));
+  EXPECT_LE(bps.capacity() * sizeof(rct::Bulletproof), proofs.size());
+}
