@@ -139,7 +139,8 @@ struct rctSig : rctSigBase
   template <class Archive> bool do_serialize_object(Archive &ar);
 };
 
-enum class RangeProofType : std::uint8_t
+// 32 bits wide: stored construction data carries any kind number unread.
+enum class RangeProofType : std::uint32_t
 {
   borromean = 0,
   bulletproof = 1,

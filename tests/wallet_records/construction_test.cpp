@@ -167,6 +167,23 @@ TEST(construction_data, flags_and_config_version)
   EXPECT_EQ(back.rct_config.bp_version, -1);
 }
 
+// The range-proof kind is a 32-bit number that the record carries unread.
+TEST(construction_data, range_proof_type_passes_through_whole)
+{
+  auto c = make_construction(3);
+  const std::string blob = dump(c);
+  const std::size_t tail = 1 + 1 + 1 + dump(c.dests).size() + 4 + 3;
+  const std::size_t kind_at = blob.size() - tail + 1;
+  ASSERT_EQ(blob.substr(kind_at - 2, 3), unhex("030003"));
+  for (const std::string kind : {"8002", "ffffffff0f"})
+  {
+    const std::string b = blob.substr(0, kind_at) + unhex(kind) + blob.substr(kind_at + 1);
+    wallet2_records::tx_construction_data back;
+    ASSERT_TRUE(parse(b, back)) << kind;
+    EXPECT_EQ(dump(back), b) << kind;
+  }
+}
+
 TEST(multisig_sig, versions_and_mu_p)
 {
   wallet2_records::multisig_sig s;
