@@ -155,6 +155,8 @@ void threadpool::run(bool flush)
         e.wo->set_error();
       MLOG_ERROR(log_category, "Exception in threadpool job: unknown exception");
     }
+    // What the job holds goes before its waiter may return, and never under the pool mutex.
+    e.f = nullptr;
     if (e.wo)
       e.wo->dec();
 

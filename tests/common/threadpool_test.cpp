@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -186,4 +187,41 @@ TEST(ThreadPool, DestroyLeavesQueuedJobsAndRecycleRunsThem)
   recycler.join();
   EXPECT_TRUE(waiter.wait());
   EXPECT_EQ(ran, 2);
+}
+
+namespace
+{
+// Held by a job's closure; its release is slow, as a closure owning a buffer or a handle may be.
+struct slow_release
+{
+  explicit slow_release(std::atomic<bool> *flag) : released(flag) {}
+  slow_release(const slow_release &) = delete;
+  slow_release &operator=(const slow_release &) = delete;
+  std::atomic<bool> *released;
+  ~slow_release()
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    *released = true;
+  }
+};
+}  // namespace
+
+TEST(ThreadPool, JobIsReleasedBeforeItsWaiterReturns)
+{
+  threadpool pool(2);
+  threadpool::waiter waiter(pool);
+  std::atomic<bool> released{false};
+  std::atomic<bool> started{false};
+  {
+    auto held = std::make_shared<slow_release>(&released);
+    pool.submit(&waiter, [held, &started] {
+      started = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+  }
+  // Let the worker, not the waiter, take the job, and wait while it runs.
+  while (!started)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(waiter.wait());
+  EXPECT_TRUE(released);
 }
