@@ -84,6 +84,41 @@ private:
   posix_spawn_file_actions_t actions_;
   bool ok_;
 };
+
+// Signals the calling thread blocks or the process ignores (a broken pipe, for
+// a networked process) are ours, not the child's: it starts with the defaults.
+class default_signals
+{
+public:
+  default_signals()
+  {
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ok_ = ::posix_spawnattr_init(&attr_) == 0;
+    if (ok_ && (::posix_spawnattr_setsigmask(&attr_, &none) != 0 ||
+                ::posix_spawnattr_setsigdefault(&attr_, &all) != 0 ||
+                ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) != 0))
+    {
+      ::posix_spawnattr_destroy(&attr_);
+      ok_ = false;
+    }
+  }
+  ~default_signals()
+  {
+    if (ok_)
+      ::posix_spawnattr_destroy(&attr_);
+  }
+  default_signals(const default_signals &) = delete;
+  default_signals &operator=(const default_signals &) = delete;
+
+  bool ok() const { return ok_; }
+  const posix_spawnattr_t *get() const { return &attr_; }
+
+private:
+  posix_spawnattr_t attr_;
+  bool ok_;
+};
 }  // namespace
 
 int spawn(const char *program, const std::vector<std::string> &args, bool wait)
@@ -100,14 +135,15 @@ int spawn(const char *program, const std::vector<std::string> &args, bool wait)
   argv.push_back(nullptr);
 
   file_actions actions;
-  if (!actions.close_inherited())
+  default_signals attributes;
+  if (!actions.close_inherited() || !attributes.ok())
   {
     MLOG_ERROR(category, "CreateProcess failed. Error code " << errno);
     return -1;
   }
 
   pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, program, actions.get(), nullptr, argv.data(), environ);
+  const int error = ::posix_spawn(&pid, program, actions.get(), attributes.get(), argv.data(), environ);
   if (error != 0)
   {
     MLOG_ERROR(category, "CreateProcess failed. Error code " << error);

@@ -58,13 +58,23 @@ threadpool::~threadpool()
 
 void threadpool::create(unsigned max_threads)
 {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::unique_lock<std::mutex> lock(m_mutex);
   m_max = max_threads ? max_threads : tools::get_max_concurrency();
   m_running = true;
   boost::thread::attributes attrs;
   attrs.set_stack_size(worker_stack_size);
-  for (unsigned i = 1; i < m_max; ++i)
-    m_threads.emplace_back(attrs, [this] { run(false); });
+  try
+  {
+    for (unsigned i = 1; i < m_max; ++i)
+      m_threads.emplace_back(attrs, [this] { run(false); });
+  }
+  catch (...)
+  {
+    // Workers already started would otherwise run on, detached, on a pool that is gone.
+    lock.unlock();
+    destroy();
+    throw;
+  }
 }
 
 void threadpool::destroy()
@@ -155,6 +165,8 @@ void threadpool::run(bool flush)
         e.wo->set_error();
       MLOG_ERROR(log_category, "Exception in threadpool job: unknown exception");
     }
+    // What the job holds goes before its waiter may return, and never under the pool mutex.
+    e.f = nullptr;
     if (e.wo)
       e.wo->dec();
 

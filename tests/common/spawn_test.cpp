@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -81,6 +82,27 @@ TEST(spawn, failures_and_no_wait)
   EXPECT_EQ(0, tools::spawn(self.c_str(), {self}, false));
   EXPECT_TRUE(no_children_left_within_seconds(10));
   EXPECT_EQ(0, test_child::zombie_children());
+}
+
+TEST(spawn, child_starts_with_default_signal_handling)
+{
+  // A process that ignores broken pipes, on a thread that blocks termination,
+  // must still hand its children the ordinary defaults.
+  struct sigaction ignore = {}, saved = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(0, ::sigaction(SIGPIPE, &ignore, &saved));
+  std::vector<int> codes;
+  std::thread spawner([&] {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    for (const char *script : {"kill -TERM $$; exit 3", "kill -PIPE $$; exit 3"})
+      codes.push_back(tools::spawn("/bin/sh", {"sh", "-c", script}, true));
+  });
+  spawner.join();
+  ::sigaction(SIGPIPE, &saved, nullptr);
+  EXPECT_EQ(codes, (std::vector<int>{128 + SIGTERM, 128 + SIGPIPE}));
 }
 
 TEST(notify, command_text_errors)

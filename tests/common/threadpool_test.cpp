@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+#include <fstream>
+#include <string>
+
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -186,4 +196,102 @@ TEST(ThreadPool, DestroyLeavesQueuedJobsAndRecycleRunsThem)
   recycler.join();
   EXPECT_TRUE(waiter.wait());
   EXPECT_EQ(ran, 2);
+}
+
+namespace
+{
+// Held by a job's closure; its release is slow, as a closure owning a buffer or a handle may be.
+struct slow_release
+{
+  explicit slow_release(std::atomic<bool> *flag) : released(flag) {}
+  slow_release(const slow_release &) = delete;
+  slow_release &operator=(const slow_release &) = delete;
+  std::atomic<bool> *released;
+  ~slow_release()
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    *released = true;
+  }
+};
+}  // namespace
+
+TEST(ThreadPool, JobIsReleasedBeforeItsWaiterReturns)
+{
+  threadpool pool(2);
+  threadpool::waiter waiter(pool);
+  std::atomic<bool> released{false};
+  std::atomic<bool> started{false};
+  {
+    auto held = std::make_shared<slow_release>(&released);
+    pool.submit(&waiter, [held, &started] {
+      started = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+  }
+  // Let the worker, not the waiter, take the job, and wait while it runs.
+  while (!started)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(waiter.wait());
+  EXPECT_TRUE(released);
+}
+
+namespace
+{
+std::size_t thread_count()
+{
+  std::size_t count = 0;
+  for (const auto &entry : boost::filesystem::directory_iterator("/proc/self/task"))
+  {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+std::size_t address_space_in_use()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, 7, "VmSize:") == 0)
+      return std::stoul(line.substr(7)) * 1024;
+  return 0;
+}
+}  // namespace
+
+TEST(ThreadPool, FailedStartLeavesNoWorkerBehind)
+{
+  // In a child process: room for a couple of worker stacks, not for sixty-three (nor for those the C library keeps from earlier threads).
+  const pid_t pid = ::fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0)
+  {
+    const std::size_t before = thread_count();
+    const rlimit limit{address_space_in_use() + 12 * 1024 * 1024, RLIM_INFINITY};
+    if (limit.rlim_cur == 12 * 1024 * 1024 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+      ::_exit(3);
+    try
+    {
+      threadpool pool(64);
+      ::_exit(2);
+    }
+    catch (const boost::thread_resource_error &)
+    {
+      // Workers already started must not outlive the pool they run on.
+      ::_exit(thread_count() == before ? 0 : 1);
+    }
+  }
+  // Left-behind workers can also hang the child; that counts as a failure too.
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 1000 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0)
+  {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the child hung";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
