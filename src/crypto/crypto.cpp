@@ -8,6 +8,7 @@
 #include "crypto/crypto-ops.h"
 #include "crypto/fatal.h"
 #include "hoxa/hex.h"
+#include "hoxa/varint.h"
 
 namespace crypto
 {
@@ -22,17 +23,10 @@ const char kViewTagDomain[] = "view_tag";
 inline const unsigned char *u8(const void *p) { return static_cast<const unsigned char *>(p); }
 inline unsigned char *u8(void *p) { return static_cast<unsigned char *>(p); }
 
-// Writes the index as a minimal LEB128 varint; returns the byte count.
+// The index as a shortest-form varint; returns the byte count.
 size_t write_varint(unsigned char *out, uint64_t v)
 {
-  size_t n = 0;
-  while (v >= 0x80)
-  {
-    out[n++] = static_cast<unsigned char>((v & 0x7f) | 0x80);
-    v >>= 7;
-  }
-  out[n++] = static_cast<unsigned char>(v);
-  return n;
+  return static_cast<size_t>(hoxa::write_varint(out, v) - out);
 }
 
 bool decode(ge_p3 &p, const ec_point &key)

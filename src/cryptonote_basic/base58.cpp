@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 
 #include "crypto/hash.h"
-#include "cryptonote_basic/varint.h"
+#include "hoxa/varint.h"
 
 namespace tools
 {
@@ -142,7 +143,7 @@ bool decode(const std::string &enc, std::string &data)
 std::string encode_addr(uint64_t tag, const std::string &data)
 {
   std::string buf;
-  cryptonote::write_varint(buf, tag);
+  hoxa::write_varint(std::back_inserter(buf), tag);
   buf += data;
   const crypto::hash h = crypto::cn_fast_hash(buf.data(), buf.size());
   buf.append(h.data, addr_checksum_size);
@@ -161,7 +162,7 @@ bool decode_addr(const std::string &addr, uint64_t &tag, std::string &data)
   if (std::memcmp(h.data, buf.data() + body, addr_checksum_size) != 0)
     return false;
   buf.resize(body);
-  const size_t read = cryptonote::read_varint(reinterpret_cast<const uint8_t *>(buf.data()), buf.size(), tag);
+  const size_t read = hoxa::read_varint(reinterpret_cast<const uint8_t *>(buf.data()), buf.size(), tag);
   if (read == 0)
     return false;
   data = buf.substr(read);

@@ -1,12 +1,13 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "cryptonote_basic/format_text.h"
 #include "cryptonote_basic/network_identity.h"
 #include "cryptonote_basic/rct_ops.h"
-#include "cryptonote_basic/varint.h"
+#include "hoxa/varint.h"
 #include "logging/log.h"
 #include "serialization/cryptonote_types.h"
 
@@ -61,7 +62,7 @@ crypto::hash get_blob_hash(const blobdata &blob) { return hash_of(blob.data(), b
 bool is_v1_tx(const blobdata_ref &tx_blob)
 {
   uint64_t version = 0;
-  if (read_varint(reinterpret_cast<const uint8_t *>(tx_blob.data()), tx_blob.size(), version) == 0)
+  if (hoxa::read_varint(reinterpret_cast<const uint8_t *>(tx_blob.data()), tx_blob.size(), version) == 0)
     throw std::runtime_error("Internal error getting transaction version");
   return version <= 1;
 }
@@ -273,7 +274,7 @@ blobdata get_block_hashing_blob(const block &b)
   t_serializable_object_to_blob(static_cast<const block_header &>(b), blob);
   const crypto::hash root = get_tx_tree_hash(b);
   blob.append(root.data, sizeof(root.data));
-  write_varint(blob, b.tx_hashes.size() + 1);
+  hoxa::write_varint(std::back_inserter(blob), b.tx_hashes.size() + 1);
   return blob;
 }
 
@@ -281,7 +282,7 @@ bool calculate_block_hash(const block &b, crypto::hash &res, const blobdata_ref 
 {
   const blobdata hashing_blob = get_block_hashing_blob(b);
   blobdata framed;
-  write_varint(framed, hashing_blob.size());
+  hoxa::write_varint(std::back_inserter(framed), hashing_blob.size());
   framed += hashing_blob;
   res = get_blob_hash(framed);
 

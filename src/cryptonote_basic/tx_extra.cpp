@@ -1,10 +1,11 @@
 #include "cryptonote_basic/tx_extra.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "cryptonote_basic/cryptonote_config.h"
-#include "cryptonote_basic/varint.h"
 #include "hoxa/hex.h"
+#include "hoxa/varint.h"
 #include "logging/log.h"
 
 namespace cryptonote
@@ -76,7 +77,7 @@ public:
 
   bool read_varint(uint64_t &v)
   {
-    const size_t n = cryptonote::read_varint(m_p, m_left, v);
+    const size_t n = hoxa::read_varint(m_p, m_left, v);
     m_p += n;
     m_left -= n;
     return n != 0;
@@ -146,7 +147,7 @@ void write_raw(std::vector<uint8_t> &out, const void *p, size_t n)
 
 void write_string(std::vector<uint8_t> &out, const blobdata &s)
 {
-  write_varint(out, s.size());
+  hoxa::write_varint(std::back_inserter(out), s.size());
   write_raw(out, s.data(), s.size());
 }
 
@@ -178,17 +179,17 @@ struct field_writer
   bool operator()(const tx_extra_merge_mining_tag &f) const
   {
     std::vector<uint8_t> body;
-    write_varint(body, f.depth);
+    hoxa::write_varint(std::back_inserter(body), f.depth);
     write_raw(body, &f.merkle_root, sizeof(f.merkle_root));
     out.push_back(TX_EXTRA_MERGE_MINING_TAG);
-    write_varint(out, body.size());
+    hoxa::write_varint(std::back_inserter(out), body.size());
     write_raw(out, body.data(), body.size());
     return true;
   }
   bool operator()(const tx_extra_additional_pub_keys &f) const
   {
     out.push_back(TX_EXTRA_TAG_ADDITIONAL_PUBKEYS);
-    write_varint(out, f.keys.size());
+    hoxa::write_varint(std::back_inserter(out), f.keys.size());
     for (const crypto::public_key &k : f.keys)
       write_raw(out, &k, sizeof(k));
     return true;

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "hoxa/span.h"
+#include "hoxa/varint.h"
 
 namespace serialization
 {
@@ -67,30 +68,10 @@ public:
   // the number there.
   template <class T> void serialize_uvarint(T &v) noexcept
   {
-    static_assert(std::is_unsigned<T>::value, "unsigned targets only");
-    constexpr unsigned bits = 8 * sizeof(T);
-    if (left_ == 0)
-    {
+    const std::size_t n = hoxa::read_varint(pos_, left_, v);
+    if (n == 0)
       good_ = false;
-      v = 0;
-      return;
-    }
-    std::uint64_t value = 0;
-    for (unsigned shift = 0; left_ != 0; shift += 7)
-    {
-      const std::uint8_t b = *pos_;
-      consume(1);
-      if ((shift + 7 >= bits && b >= (std::uint64_t(1) << (bits - shift))) || (b == 0 && shift != 0))
-      {
-        good_ = false;
-        v = 0;
-        return;
-      }
-      value |= std::uint64_t(b & 0x7f) << shift;
-      if (!(b & 0x80))
-        break;
-    }
-    v = static_cast<T>(value);
+    consume(n);
   }
 
   void serialize_blob(void *dst, std::size_t n) noexcept
@@ -168,17 +149,10 @@ public:
   template <class T> void serialize_uvarint(T v)
   {
     static_assert(std::is_unsigned<T>::value, "unsigned values only");
-    std::uint64_t value = v;
     char bytes[10];
-    std::size_t n = 0;
-    while (value >= 0x80)
-    {
-      bytes[n++] = static_cast<char>((value & 0x7f) | 0x80);
-      value >>= 7;
-    }
-    bytes[n++] = static_cast<char>(value);
-    append_(out_, bytes, n);
+    append_(out_, bytes, static_cast<std::size_t>(hoxa::write_varint(bytes, v) - bytes));
   }
+
 
   void serialize_blob(const void *src, std::size_t n) { append_(out_, static_cast<const char *>(src), n); }
 
