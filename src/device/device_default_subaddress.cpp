@@ -1,4 +1,5 @@
 // Subaddress keys of the software device.
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -32,10 +33,10 @@ void put_le32(unsigned char *out, std::uint32_t v)
 crypto::secret_key device_default::get_subaddress_secret_key(const crypto::secret_key &a,
                                                              const cryptonote::subaddress_index &index)
 {
-  constexpr std::size_t prefix = sizeof(config::HASH_KEY_SUBADDRESS);
+  constexpr std::size_t prefix = sizeof(cryptonote::config::HASH_KEY_SUBADDRESS);
   static_assert(prefix == 8, "the domain prefix keeps its terminating zero byte");
   hoxa::mlocked<tools::scrubbed<std::array<unsigned char, prefix + 32 + 8>>> data;
-  std::memcpy(data.data(), config::HASH_KEY_SUBADDRESS, prefix);
+  std::memcpy(data.data(), cryptonote::config::HASH_KEY_SUBADDRESS, prefix);
   std::memcpy(data.data() + prefix, a.data, 32);
   put_le32(data.data() + prefix + 32, index.major);
   put_le32(data.data() + prefix + 36, index.minor);

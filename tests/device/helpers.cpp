@@ -1,6 +1,7 @@
 #include "helpers.h"
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -56,26 +57,37 @@ template crypto::ec_scalar from_hex<crypto::ec_scalar>(const std::string &);
 template crypto::hash8 from_hex<crypto::hash8>(const std::string &);
 template rct::key from_hex<rct::key>(const std::string &);
 
-std::vector<std::string> messages(const std::string &captured, const std::string &category)
+namespace
 {
+std::string log_file()
+{
+  std::ifstream in(log_path(), std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+}  // namespace
+
+captured_log::captured_log() : m_start(log_file().size()) {}
+
+std::string captured_log::text() const
+{
+  const std::string all = log_file();
+  return all.size() > m_start ? all.substr(m_start) : std::string();
+}
+
+std::vector<std::string> captured_log::messages(const std::string &category) const
+{
+  // Lines: level, category, message.
   std::vector<std::string> out;
-  std::istringstream in(captured);
+  std::istringstream in(text());
   std::string line;
   while (std::getline(in, line))
   {
-    // Fields: time, thread, level, category, location, message.
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (int f = 0; f < 5; ++f)
-    {
-      const std::size_t tab = line.find('\t', start);
-      if (tab == std::string::npos)
-        break;
-      fields.push_back(line.substr(start, tab - start));
-      start = tab + 1;
-    }
-    if (fields.size() == 5 && fields[3] == category)
-      out.push_back(line.substr(start));
+    const std::size_t first = line.find('\t');
+    const std::size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second != std::string::npos && line.compare(first + 1, second - first - 1, category) == 0)
+      out.push_back(line.substr(second + 1));
   }
   return out;
 }

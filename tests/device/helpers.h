@@ -27,8 +27,22 @@ template <class T> std::string hex(const T &v) { return hex(&v, sizeof(v)); }
 // Fills a record of raw bytes from hexadecimal text of its exact size.
 template <class T> T from_hex(const std::string &text);
 
-// Messages of the captured log lines that carry the category, in order.
-std::vector<std::string> messages(const std::string &captured, const std::string &category);
+// The log lines written while an object of this kind lives.
+class captured_log
+{
+public:
+  captured_log();
+  // Everything written since construction.
+  std::string text() const;
+  // The messages of the lines of one category, in order.
+  std::vector<std::string> messages(const std::string &category) const;
+
+private:
+  std::size_t m_start;
+};
+// The test program's log file and the category levels the tests start from.
+const std::string &log_path();
+void default_log_levels();
 // Splits on single spaces.
 std::vector<std::string> words(const std::string &line);
 }  // namespace devtest

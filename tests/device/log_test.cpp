@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "device/log.h"
-#include "dns/log_capture.h"
 #include "helpers.h"
 #include "logging/loggers.h"
 
@@ -41,7 +40,7 @@ TEST(device_log, buffer_to_str)
       EXPECT_EQ(c.expected, std::string(out.data()));
       continue;
     }
-    dnstest::log_capture log;
+    const devtest::captured_log log;
     try
     {
       hw::buffer_to_str(out.data(), c.room, source, c.count);
@@ -51,7 +50,7 @@ TEST(device_log, buffer_to_str)
     {
       EXPECT_EQ(too_short(2 * c.count + 1), e.what());
     }
-    EXPECT_EQ(std::vector<std::string>{too_short(2 * c.count + 1)}, devtest::messages(log.text(), "device"));
+    EXPECT_EQ(std::vector<std::string>{too_short(2 * c.count + 1)}, log.messages("device"));
     // The destination is not touched.
     EXPECT_EQ(std::string(c.room + 1, '#'), std::string(out.begin(), out.end()));
   }
@@ -67,7 +66,7 @@ TEST(device_log, buffer_to_str_refuses_counts_whose_double_overflows)
 class device_log_levels : public ::testing::Test
 {
 protected:
-  void TearDown() override { el::Loggers::setCategories("*:WARNING,device:DEBUG", true); }
+  void TearDown() override { devtest::default_log_levels(); }
 };
 
 TEST_F(device_log_levels, hexbuffer_takes_512_bytes_and_refuses_513_at_any_level)
@@ -77,27 +76,27 @@ TEST_F(device_log_levels, hexbuffer_takes_512_bytes_and_refuses_513_at_any_level
     bytes[i] = static_cast<char>(i * 7);
   const std::string expected_hex = devtest::hex(bytes.data(), 512);
 
-  el::Loggers::setCategories("*:WARNING,device:DEBUG", true);
+  devtest::default_log_levels();
   {
-    dnstest::log_capture log;
+    const devtest::captured_log log;
     hw::log_hexbuffer("apdu", bytes.data(), 512);
-    EXPECT_EQ(std::vector<std::string>{"apdu: " + expected_hex}, devtest::messages(log.text(), "device"));
+    EXPECT_EQ(std::vector<std::string>{"apdu: " + expected_hex}, log.messages("device"));
   }
   {
-    dnstest::log_capture log;
+    const devtest::captured_log log;
     EXPECT_THROW(hw::log_hexbuffer("apdu", bytes.data(), 513), std::runtime_error);
-    EXPECT_EQ(std::vector<std::string>{too_short(1027)}, devtest::messages(log.text(), "device"));
+    EXPECT_EQ(std::vector<std::string>{too_short(1027)}, log.messages("device"));
   }
 
   el::Loggers::setCategories("*:WARNING", true);
   {
-    dnstest::log_capture log;
+    const devtest::captured_log log;
     hw::log_hexbuffer("apdu", bytes.data(), 512);
     hw::log_message("state", "ready");
-    EXPECT_TRUE(devtest::messages(log.text(), "device").empty());
+    EXPECT_TRUE(log.messages("device").empty());
   }
   {
-    dnstest::log_capture log;
+    const devtest::captured_log log;
     try
     {
       hw::log_hexbuffer("apdu", bytes.data(), 513);
@@ -107,17 +106,17 @@ TEST_F(device_log_levels, hexbuffer_takes_512_bytes_and_refuses_513_at_any_level
     {
       EXPECT_EQ(too_short(1027), e.what());
     }
-    EXPECT_EQ(std::vector<std::string>{too_short(1027)}, devtest::messages(log.text(), "device"));
+    EXPECT_EQ(std::vector<std::string>{too_short(1027)}, log.messages("device"));
   }
 }
 
 TEST_F(device_log_levels, message_and_empty_run)
 {
-  el::Loggers::setCategories("*:WARNING,device:DEBUG", true);
-  dnstest::log_capture log;
+  devtest::default_log_levels();
+  const devtest::captured_log log;
   hw::log_message("state", "ready");
   hw::log_hexbuffer("empty", "", 0);
   const std::vector<std::string> expected = {"state: ready", "empty: "};
-  EXPECT_EQ(expected, devtest::messages(log.text(), "device"));
+  EXPECT_EQ(expected, log.messages("device"));
 }
 }  // namespace

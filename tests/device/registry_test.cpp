@@ -8,8 +8,8 @@
 
 #include "device/device.h"
 #include "device/device_default.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
 #include "device/device_trezor.h"
-#include "dns/log_capture.h"
 #include "helpers.h"
 #include "test_device.h"
 
@@ -63,7 +63,7 @@ TEST(device_registry, lookup_by_the_name_before_the_first_colon)
       EXPECT_EQ(c.expected, &r.registry.get_device(c.descriptor));
       continue;
     }
-    dnstest::log_capture log;
+    const devtest::captured_log log;
     try
     {
       r.registry.get_device(c.descriptor);
@@ -73,7 +73,7 @@ TEST(device_registry, lookup_by_the_name_before_the_first_colon)
     {
       EXPECT_EQ("device not found: " + c.descriptor, e.what());
     }
-    const std::vector<std::string> lines = devtest::messages(log.text(), "serialization");
+    const std::vector<std::string> lines = log.messages("serialization");
     const std::vector<std::string> expected = {
         "Device not found in registry: '" + c.descriptor + "'. Known devices: ", " - Ledger", " - default"};
     EXPECT_EQ(expected, lines);
@@ -105,11 +105,11 @@ TEST(device_registry, process_wide_registry_serves_the_software_device)
   EXPECT_EQ(hw::get_device_registry(), hw::get_device_registry());
   // Until the hardware device lands, the software device is all there is.
   EXPECT_EQ(1u, hw::get_device_registry()->devices().size());
-  dnstest::log_capture log;
+  const devtest::captured_log log;
   EXPECT_THROW(hw::get_device("Ledger"), std::runtime_error);
   const std::vector<std::string> expected = {"Device not found in registry: 'Ledger'. Known devices: ",
                                              " - default"};
-  EXPECT_EQ(expected, devtest::messages(log.text(), "serialization"));
+  EXPECT_EQ(expected, log.messages("serialization"));
 }
 
 TEST(device_registry, process_wide_registration_refuses_a_taken_name)
@@ -181,7 +181,8 @@ TEST(device_interface, base_defaults)
   base.computing_key_images(false);
   base.set_network_type(cryptonote::TESTNET);
   base.display_address({0, 1}, std::nullopt);
-  EXPECT_EQ(hw::device::MODE_PARSE, base.get_mode());
+  // None of the notices touches the stored mode.
+  EXPECT_EQ(77u, base.get_mode());
   EXPECT_EQ(nullptr, dynamic_cast<hw::device_cold *>(&base));
 
   EXPECT_FALSE(callback.on_pin_request());

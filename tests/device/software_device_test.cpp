@@ -13,7 +13,6 @@
 #include "crypto/pyref.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "device/device_default.h"
-#include "dns/log_capture.h"
 #include "helpers.h"
 #include "ringct/rctOps.h"
 
@@ -129,7 +128,7 @@ TEST(software_device, subaddress_key_run_refusals)
     cryptonote::account_keys k = keys;
     if (c.bad_spend_key)
       k.m_account_address.m_spend_public_key = bad;
-    dnstest::log_capture log;
+    const devtest::captured_log log;
     try
     {
       dev.get_subaddress_spend_public_keys(k, 0, c.begin, c.end);
@@ -139,7 +138,7 @@ TEST(software_device, subaddress_key_run_refusals)
     {
       EXPECT_EQ(std::string(c.text), e.what());
     }
-    EXPECT_EQ(std::vector<std::string>{c.text}, devtest::messages(log.text(), "serialization"));
+    EXPECT_EQ(std::vector<std::string>{c.text}, log.messages("serialization"));
   }
 }
 

@@ -11,7 +11,6 @@
 #include "crypto/crypto-ops.h"
 #include "crypto/pyref.h"
 #include "device/device_default.h"
-#include "dns/log_capture.h"
 #include "helpers.h"
 #include "ringct/rctOps.h"
 #include "test_device.h"
@@ -225,11 +224,11 @@ TEST(output_keys, refusals)
     }
     const construction &use = t.fault == row::bad_tx_key ? copy : k;
     hw::core::device_default dev;
-    dnstest::log_capture log;
+    const devtest::captured_log log;
     const output_result r = use.run(dev, t.c, d);
     const std::string captured = log.text();
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(std::vector<std::string>{t.line}, devtest::messages(captured, "serialization"));
+    EXPECT_EQ(std::vector<std::string>{t.line}, log.messages("serialization"));
     for (const std::string &s : secret_hexes)
       EXPECT_EQ(std::string::npos, captured.find(s));
     EXPECT_EQ(t.additional_after, r.additional.size());
@@ -243,12 +242,12 @@ TEST(output_keys, too_few_additional_keys_are_refused)
   const construction k;
   const output_case c{"", 2, false, false, true, true, 4};
   hw::core::device_default dev;
-  dnstest::log_capture log;
+  const devtest::captured_log log;
   const output_result r = k.run(dev, c, k.destination(c));
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.additional.empty());
   EXPECT_EQ(std::vector<std::string>{"at creation outs: no additional transaction key for output 4"},
-            devtest::messages(log.text(), "serialization"));
+            log.messages("serialization"));
 }
 
 TEST(output_keys, refused_device_steps_end_the_output)
@@ -358,7 +357,7 @@ TEST(ring_steps, mlsag_sign_checks_in_order)
     const rct::keyV xx = scalars(800, t.xx), alpha = scalars(820, t.alpha);
     rct::keyV ss = scalars(840, t.ss);
     const rct::keyV before = ss;
-    dnstest::log_capture log;
+    const devtest::captured_log log;
     try
     {
       dev.mlsag_sign(c, xx, alpha, t.rows, t.ds, ss);
@@ -368,7 +367,7 @@ TEST(ring_steps, mlsag_sign_checks_in_order)
     {
       EXPECT_EQ(std::string(t.text), e.what());
     }
-    EXPECT_EQ(std::vector<std::string>{t.text}, devtest::messages(log.text(), "serialization"));
+    EXPECT_EQ(std::vector<std::string>{t.text}, log.messages("serialization"));
     EXPECT_EQ(before, ss);
   }
 }
