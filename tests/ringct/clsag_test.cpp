@@ -242,7 +242,9 @@ TEST(clsag, every_tampered_field_fails)
     EXPECT_FALSE(ok);
     const std::string text = log.text();
     if (t.error)
+    {
       EXPECT_NE(std::string::npos, text.find(t.error)) << text;
+    }
   }
 }
 
