@@ -78,7 +78,7 @@ clsag CLSAG_Gen(const key &message, const keyV &P, const key &p, const keyV &C, 
   key Hl;
   ge_p3_tobytes(Hl.bytes, &Hl_p3);
 
-  key a, aG, aH, D;
+  key a{}, aG{}, aH{}, D{};
   // The nonce must not outlive the call, whichever way it ends.
   const auto wipe_nonce = hoxa::misc_utils::create_scope_leave_handler([&a] { memwipe(&a, sizeof(a)); });
   hwdev.clsag_prepare(p, z, sig.I, D, Hl, a, aG, aH);

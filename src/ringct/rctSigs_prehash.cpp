@@ -71,7 +71,7 @@ key get_pre_mlsag_hash(const rctSig &rv, hw::device &hwdev)
   hashes.push_back(base_hash);
   hashes.push_back(cn_fast_hash(range_proof_keys(rv)));
 
-  key prehash;
+  key prehash{};
   hwdev.mlsag_prehash(blob, inputs, outputs, hashes, rv.outPk, prehash);
   return prehash;
 }
