@@ -142,6 +142,27 @@ TEST(device_registry_death, clearing_deletes_the_devices_and_later_lookups_fail_
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST(device_registry_death, software_family_registration_leaves_a_taken_name)
+{
+  EXPECT_EXIT(
+      {
+        hw::get_device("default");
+        hw::clear_device_registry();
+        hw::device_map taken;
+        auto *first = new hwtest::test_device();
+        taken.emplace("default", std::unique_ptr<hw::device>(first));
+        hw::core::register_all(taken);
+        const bool kept = taken.size() == 1 && taken["default"].get() == first && !hw::core::default_core_device;
+        hw::device_map fresh;
+        hw::core::register_all(fresh);
+        const bool made = fresh.size() == 1 && fresh["default"].get() == hw::core::default_core_device &&
+                          fresh["default"]->get_name() == "default_core_device";
+        fresh.clear();
+        std::_Exit(kept && made && !hw::core::default_core_device ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(device_registry, the_software_family_has_one_owner)
 {
   hw::device &global = hw::get_device("default");
