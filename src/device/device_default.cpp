@@ -40,12 +40,10 @@ void register_all(device_map &registry)
 {
   // Once handed to a registry the device belongs to it; a second registry
   // must not get a second owner of the same object.
-  if (default_core_device)
+  if (default_core_device || registry.count("default"))
     return;
   auto fresh = std::make_unique<device_default>();
   fresh->set_name("default_core_device");
-  if (registry.count("default"))
-    return;
   default_core_device = fresh.get();
   registry.emplace("default", std::move(fresh));
 }
