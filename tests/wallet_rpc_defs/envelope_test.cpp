@@ -167,6 +167,16 @@ TEST(RequestReading, TimeStampIsUtcWhateverTheZone)
     SCOPED_TRACE(zone);
     setenv("TZ", zone, 1);
     tzset();
+    // The zone is really in force: local midnight of that day is not UTC's.
+    std::tm local{};
+    local.tm_year = 120;
+    local.tm_mday = 1;
+    local.tm_isdst = -1;
+    const std::time_t midnight = std::mktime(&local);
+    if (std::string(zone) == "UTC")
+      EXPECT_EQ(midnight, 1577836800);
+    else
+      EXPECT_NE(midnight, 1577836800);
     const auto got = read_call<wr::COMMAND_RPC_REFRESH::request>(R"({"params":{"start_height":"2020-01-01T00:00:00Z"}})");
     ASSERT_TRUE(got.ok);
     EXPECT_EQ(got.params, "{\"start_height\":1577836800}");

@@ -143,7 +143,9 @@ void check_requests(const std::vector<request_row> &rows)
       EXPECT_EQ(probed[i].name, f.name);
       EXPECT_EQ(probed[i].kind, probe_kind(f.kind)) << f.name;
       if (!is_list(f.kind) && !starts(f.kind, "object:"))
+      {
         EXPECT_EQ(probed[i].value, f.def ? f.def : zero_of(f.kind)) << f.name;
+      }
     }
 
     // "params" of another kind than an object: every field at zero, declared

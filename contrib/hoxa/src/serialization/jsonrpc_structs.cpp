@@ -20,9 +20,9 @@ void log_unserialize_failure()
   MLOG_ERROR(k_category, "Exception on unserializing: generic exception \"...\"");
 }
 
-void log_store_failure(const char *what)
+void log_store_failure()
 {
-  MLOG_ERROR(k_category, "Failed to store every key of the " << what << " envelope");
+  MLOG_ERROR(k_category, "Failed to store every key of the reply");
 }
 
 void log_dump_failure()

@@ -25,7 +25,7 @@ namespace detail
 {
 void log_unserialize_failure(const char *what);
 void log_unserialize_failure();
-void log_store_failure(const char *what);
+void log_store_failure();
 void log_dump_failure();
 }  // namespace detail
 
@@ -131,7 +131,7 @@ write_status write_json(const response<R, E> &reply, std::string &out, std::size
   out = std::move(text);
   if (!stored)
   {
-    detail::log_store_failure("result");
+    detail::log_store_failure();
     return write_status::store_failed;
   }
   return write_status::ok;
