@@ -306,7 +306,7 @@ TEST(RequestTables, StakingMiningAddressBookAndUris)
   });
 }
 
-// Part-specific cases that the tables do not reach.
+// Cases of single methods that the tables do not reach.
 TEST(RequestTables, StakeTermsAndAddressBookRows)
 {
   for (const char *term : {"65536", "-1", "30.5"})
