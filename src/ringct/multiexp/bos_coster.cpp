@@ -78,6 +78,10 @@ key bos_coster_heap_conv(std::vector<MultiexpData> data)
   {
     const std::size_t i1 = pop(heap, order);
     const std::size_t i2 = pop(heap, order);
+    // A zero second-largest scalar leaves only zeros below the top; going
+    // on would subtract zero from the top for ever.
+    if (is_zero_key(data[i2].scalar))
+      return single_multiple(data[i1]);
     subtract_step(data, heap, order, i1, i2);
   }
   return single_multiple(data[heap[0]]);
