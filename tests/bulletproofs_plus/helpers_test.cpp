@@ -13,6 +13,21 @@ using namespace rct::bulletproof_plus_detail;
 using rct::key;
 using rct::keyV;
 
+// First in the program, so a fresh process sees the tables before any
+// proof or verification has built them.
+TEST(bulletproof_plus_helpers, tables_are_built_by_the_first_use)
+{
+  if (!tables.init_done)
+  {
+    EXPECT_FALSE(tables.straus_HiGi_cache);
+    EXPECT_FALSE(tables.pippenger_HiGi_cache);
+  }
+  init_exponents();
+  EXPECT_TRUE(tables.init_done);
+  EXPECT_TRUE(tables.straus_HiGi_cache);
+  EXPECT_TRUE(tables.pippenger_HiGi_cache);
+}
+
 TEST(bulletproof_plus_helpers, varint_data)
 {
   const std::pair<uint64_t, std::string> cases[] = {
