@@ -219,16 +219,17 @@ BulletproofPlus bulletproof_plus_PROVE(const std::vector<std::uint64_t> &v, cons
   if (v.size() != gamma.size())
     fail("Incompatible sizes of v and gamma");
   keyV sv(v.size());
+  wiped_keys guard{{&sv}, {}};
   for (std::size_t i = 0; i < v.size(); ++i)
     sv[i] = d2h(v[i]);
-  BulletproofPlus proof = bulletproof_plus_PROVE(sv, gamma);
-  memwipe(sv.data(), sv.size() * sizeof(key));
-  return proof;
+  return bulletproof_plus_PROVE(sv, gamma);
 }
 
 BulletproofPlus bulletproof_plus_PROVE(const key &v, const key &gamma)
 {
-  return bulletproof_plus_PROVE(keyV(1, v), keyV(1, gamma));
+  keyV sv(1, v), gammas(1, gamma);
+  wiped_keys guard{{&sv, &gammas}, {}};
+  return bulletproof_plus_PROVE(sv, gammas);
 }
 
 BulletproofPlus bulletproof_plus_PROVE(std::uint64_t v, const key &gamma)
