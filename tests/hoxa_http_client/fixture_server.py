@@ -9,6 +9,7 @@ terminated or its standard input closes. Paths:
         for user "user" and password "secret", checked here with hashlib
   /big?size=N&mode=cl|chunked   N bytes of body
   /count                   the number of connections accepted so far
+  /stop_mining             the node's answer to a JSON POST
   /echo                    200 with the request's head and body as the body
 Every other path answers 404. Connections are kept open unless the fixture
 closes them.
@@ -152,12 +153,17 @@ class Handler(socketserver.BaseRequestHandler):
             if path.startswith("/fixture/"):
                 name = path[len("/fixture/"):]
                 self.send(FIXTURES[name], query.get("mode", "whole"))
-                if name in CLOSING or name == "overlong":
+                if name in CLOSING:
                     return
             elif path.startswith("/digest/"):
                 self.digest(method, target, fields)
             elif path == "/big":
                 self.big(int(query.get("size", "0")), query.get("mode", "cl"))
+            elif path == "/stop_mining":
+                if method == "POST" and fields.get("content-type") == "application/json; charset=utf-8":
+                    self.request.sendall(FIXTURES["json_ok"])
+                else:
+                    self.request.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")
             elif path == "/count":
                 with lock:
                     text = str(connections).encode()
