@@ -140,6 +140,32 @@ TEST(LiveClient, DigestAgainstThePythonServer)
   }
 }
 
+TEST(LiveClient, DigestAgainstApache)
+{
+  httptest::apache_server apache("user", "Circle Of Life");
+  {
+    http_simple_client client;
+    client.set_server("127.0.0.1", apache.port(), login{"user", hoxa::wipeable_string("Circle Of Life")},
+                      ssl_options_t{ssl_support_t::disabled});
+    const http_response_info *info = nullptr;
+    ASSERT_TRUE(client.invoke_get("/index.txt", 5000ms, {}, &info));
+    EXPECT_EQ(info->m_status_code, 200);
+    EXPECT_EQ(info->m_body, "digest ok");
+    ASSERT_TRUE(client.invoke_get("/index.txt", 5000ms, {}, &info));
+    EXPECT_EQ(info->m_status_code, 200);
+  }
+  {
+    test::log_capture log("net.http:ERROR");
+    http_simple_client client;
+    client.set_server("127.0.0.1", apache.port(), login{"user", hoxa::wipeable_string("wrong")},
+                      ssl_options_t{ssl_support_t::disabled});
+    EXPECT_FALSE(client.invoke_get("/index.txt", 5000ms));
+    EXPECT_EQ(log.count(el::Level::Error, "net.http",
+                        "Client has incorrect username/password for server requiring authentication"),
+              1u);
+  }
+}
+
 class recording_client : public http_simple_client
 {
 public:

@@ -93,6 +93,43 @@ openssl_server::openssl_server(const std::string &protocol, const std::string &c
     throw std::runtime_error("openssl s_server did not start");
 }
 
+apache_server::apache_server(const std::string &user, const std::string &password)
+{
+  char dir[] = "/tmp/hoxa_http_apache_XXXXXX";
+  if (!mkdtemp(dir))
+    throw std::runtime_error("mkdtemp");
+  m_dir = dir;
+  // The server drops root for www-data, which must read its files.
+  run("chmod 755 " + m_dir + " && mkdir " + m_dir + "/www && printf 'digest ok' > " + m_dir + "/www/index.txt");
+  run("printf '%s\\n%s\\n' '" + password + "' '" + password + "' | htdigest -c " + m_dir + "/htdigest vorn-test '" +
+      user + "' >/dev/null 2>&1 && chmod 644 " + m_dir + "/htdigest");
+  m_port = free_port();
+  const std::string modules = "/usr/lib/apache2/modules/";
+  std::ofstream conf(m_dir + "/httpd.conf");
+  conf << "ServerRoot " << m_dir << "\n"
+       << "ServerName 127.0.0.1\n"
+       << "Listen 127.0.0.1:" << m_port << "\n";
+  for (const char *module : {"mpm_event", "authn_core", "authn_file", "authz_core", "authz_user", "auth_digest"})
+    conf << "LoadModule " << module << "_module " << modules << "mod_" << module << ".so\n";
+  conf << "User www-data\nGroup www-data\n"
+       << "PidFile " << m_dir << "/httpd.pid\n"
+       << "ErrorLog " << m_dir << "/error.log\n"
+       << "DocumentRoot " << m_dir << "/www\n"
+       << "<Directory \"" << m_dir << "/www\">\n"
+       << "  AuthType Digest\n  AuthName \"vorn-test\"\n  AuthDigestProvider file\n"
+       << "  AuthUserFile " << m_dir << "/htdigest\n  Require valid-user\n</Directory>\n";
+  conf.close();
+  m_child = std::make_unique<child>(std::vector<std::string>{"/usr/sbin/apache2", "-f", m_dir + "/httpd.conf", "-X"});
+  if (!wait_listening(m_port, 10000))
+    throw std::runtime_error("apache2 did not start");
+}
+
+apache_server::~apache_server()
+{
+  m_child.reset();
+  run("rm -rf '" + m_dir + "'");
+}
+
 std::string free_port()
 {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,22 @@ public:
 private:
   std::string m_port;
   child m_child;
+};
+
+// Debian's apache2 in the foreground, serving "digest ok" at /index.txt
+// behind mod_auth_digest, realm "vorn-test", with a password file made by
+// htdigest for the given user and password.
+class apache_server
+{
+public:
+  apache_server(const std::string &user, const std::string &password);
+  ~apache_server();
+  const std::string &port() const { return m_port; }
+
+private:
+  std::string m_dir;
+  std::string m_port;
+  std::unique_ptr<child> m_child;
 };
 
 // A port nothing listens on right now.
