@@ -26,7 +26,7 @@ bool kv_blob_lenient(T &member, S &stg, typename S::hsection parent, const char 
     return ser::serialize_t_val_as_blob(member, stg, parent, name);
   else
   {
-    const ser::storage_entry *entry = stg.find_storage_entry(name, parent);
+    const ser::storage_entry *entry = stg.find_storage_entry(name, parent ? parent : &stg.root());
     if (const auto *blob = entry ? std::get_if<std::string>(&entry->base()) : nullptr; blob && blob->size() != sizeof(T))
     {
       try
@@ -52,7 +52,7 @@ bool kv_packed_lenient(C &member, S &stg, typename S::hsection parent, const cha
     return ser::serialize_stl_container_pod_val_as_blob(member, stg, parent, name);
   else
   {
-    const ser::storage_entry *entry = stg.find_storage_entry(name, parent);
+    const ser::storage_entry *entry = stg.find_storage_entry(name, parent ? parent : &stg.root());
     if (const auto *blob = entry ? std::get_if<std::string>(&entry->base()) : nullptr;
         blob && blob->size() % sizeof(item_t) != 0)
     {
