@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -117,6 +118,28 @@ TEST(device_registry, process_wide_registration_refuses_a_taken_name)
   auto extra = std::make_unique<hw::core::device_default>();
   EXPECT_FALSE(hw::register_device("default", extra.get()));
   EXPECT_EQ(hw::core::default_core_device, &hw::get_device("default"));
+}
+
+// Run in a child process: clearing is for good in a process.
+TEST(device_registry_death, clearing_deletes_the_devices_and_later_lookups_fail_cleanly)
+{
+  EXPECT_EXIT(
+      {
+        hw::get_device("default");
+        hw::clear_device_registry();
+        const bool cleared = hw::get_device_registry(true) == nullptr && hw::core::default_core_device == nullptr;
+        bool refused = false;
+        try
+        {
+          hw::get_device("default");
+        }
+        catch (const std::runtime_error &e)
+        {
+          refused = std::string(e.what()) == "device not found: default";
+        }
+        std::_Exit(cleared && refused && !hw::register_device("x", nullptr) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(device_registry, the_software_family_has_one_owner)

@@ -14,6 +14,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "device/device_default.h"
 #include "helpers.h"
+#include "test_device.h"
 #include "ringct/rctOps.h"
 
 using devtest::from_hex;
@@ -344,5 +345,40 @@ TEST(software_device, amount_encryption_uses_the_ringct_forms)
     EXPECT_TRUE(dev.ecdhDecode(t, shared, short_amount));
     EXPECT_EQ(original.amount, t.amount);
   }
+}
+// Each composite operation goes through the object's own steps, so a derived
+// device changes it by overriding one step.
+TEST(software_device, composites_call_their_own_steps)
+{
+  hwtest::test_device dev;
+  const cryptonote::account_keys keys = devtest::make_account(30, dev);
+
+  dev.get_subaddress(keys, {1, 2});
+  EXPECT_EQ(1u, dev.calls("get_subaddress_spend_public_key"));
+  EXPECT_EQ(1u, dev.calls("get_subaddress_secret_key"));
+  dev.get_subaddress(keys, {0, 0});
+  EXPECT_EQ(1u, dev.calls("get_subaddress_spend_public_key"));
+
+  dev.reset_counts();
+  dev.get_subaddress_spend_public_keys(keys, 0, 0, 5);
+  EXPECT_EQ(4u, dev.calls("get_subaddress_secret_key"));
+  dev.get_subaddress_spend_public_keys(keys, 1, 0, 5);
+  EXPECT_EQ(9u, dev.calls("get_subaddress_secret_key"));
+  EXPECT_EQ(0u, dev.calls("get_subaddress_spend_public_key"));
+
+  dev.reset_counts();
+  crypto::hash8 payment_id{};
+  EXPECT_TRUE(dev.encrypt_payment_id(payment_id, devtest::make_keys(31).pub, devtest::make_keys(32).sec));
+  EXPECT_EQ(1u, dev.calls("generate_key_derivation"));
+  dev.script("generate_key_derivation", hwtest::test_device::action::refuse);
+  const crypto::hash8 before = payment_id;
+  EXPECT_FALSE(dev.encrypt_payment_id(payment_id, devtest::make_keys(31).pub, devtest::make_keys(32).sec));
+  EXPECT_EQ(before, payment_id);
+
+  // A step overridden to refuse changes the composite built on it.
+  dev.clear_scripts();
+  dev.script("get_subaddress_secret_key", hwtest::test_device::action::raise);
+  EXPECT_THROW(dev.get_subaddress(keys, {0, 1}), std::runtime_error);
+  EXPECT_EQ(keys.m_account_address, dev.get_subaddress(keys, {0, 0}));
 }
 }  // namespace
