@@ -13,8 +13,9 @@
 
 namespace rct
 {
-using namespace bp;
-
+// Inside the module namespace so its helpers are found before any others.
+namespace bp
+{
 namespace
 {
 constexpr std::size_t maxM = BULLETPROOF_MAX_OUTPUTS;
@@ -203,7 +204,7 @@ std::optional<Bulletproof> attempt(const inputs &in)
 }
 }  // namespace
 
-Bulletproof bulletproof_PROVE(const keyV &sv, const keyV &gamma)
+Bulletproof prove(const keyV &sv, const keyV &gamma)
 {
   if (sv.size() != gamma.size())
     fail("Incompatible sizes of sv and gamma");
@@ -261,10 +262,14 @@ Bulletproof bulletproof_PROVE(const keyV &sv, const keyV &gamma)
       return std::move(*proof);
 }
 
+}  // namespace bp
+
+Bulletproof bulletproof_PROVE(const keyV &sv, const keyV &gamma) { return bp::prove(sv, gamma); }
+
 Bulletproof bulletproof_PROVE(const std::vector<std::uint64_t> &v, const keyV &gamma)
 {
   if (v.size() != gamma.size())
-    fail("Incompatible sizes of v and gamma");
+    bp::fail("Incompatible sizes of v and gamma");
   keyV sv(v.size());
   for (std::size_t i = 0; i < v.size(); ++i)
     sv[i] = d2h(v[i]);

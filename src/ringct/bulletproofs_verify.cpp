@@ -9,8 +9,9 @@
 
 namespace rct
 {
-using namespace bp;
-
+// Inside the module namespace so its helpers are found before any others.
+namespace bp
+{
 namespace
 {
 constexpr std::size_t maxM = BULLETPROOF_MAX_OUTPUTS;
@@ -85,7 +86,7 @@ void invert_all(keyV &e)
 }
 }  // namespace
 
-bool bulletproof_VERIFY(const std::vector<const Bulletproof *> &proofs)
+bool verify(const std::vector<const Bulletproof *> &proofs)
 {
   init_exponents();
 
@@ -253,6 +254,10 @@ bool bulletproof_VERIFY(const std::vector<const Bulletproof *> &proofs)
     return refuse("Verification failure");
   return true;
 }
+
+}  // namespace bp
+
+bool bulletproof_VERIFY(const std::vector<const Bulletproof *> &proofs) { return bp::verify(proofs); }
 
 bool bulletproof_VERIFY(const Bulletproof &proof) { return bulletproof_VERIFY(std::vector<const Bulletproof *>{&proof}); }
 
