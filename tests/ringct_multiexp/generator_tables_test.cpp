@@ -127,3 +127,23 @@ TEST(generator_tables, cached_straus_reads_the_table_not_the_points)
     EXPECT_NE(hex(t.multiexp(data, 0)), hex(t.multiexp(moved, 0))) << pairs;
   }
 }
+
+// Which algorithm served a cached call shows in whether a changed point at
+// the front matters: only the exact prefix of at most 232 terms goes to Straus.
+TEST(generator_tables, straus_only_for_an_exact_short_prefix)
+{
+  const rct::generator_tables &t = shared_tables();
+  const struct
+  {
+    size_t pairs, extra;
+    bool straus;
+  } cases[] = {{116, 0, true}, {50, 0, true}, {116, 1, false}, {117, 0, false}, {10, 3, false}};
+  for (const auto &c : cases)
+  {
+    const auto data = generator_terms(t, c.pairs, c.extra);
+    auto moved = data;
+    moved[0].point = point_of(777777);
+    const bool same = t.multiexp(data, 2 * c.pairs) == t.multiexp(moved, 2 * c.pairs);
+    EXPECT_EQ(c.straus, same) << c.pairs << " pairs, " << c.extra << " more";
+  }
+}

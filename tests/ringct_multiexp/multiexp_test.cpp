@@ -86,10 +86,9 @@ TEST(multiexp, algorithms_agree_with_single_multiplications)
 
 TEST(multiexp, scalars_are_used_as_whole_integers)
 {
-  // l * P is the identity for a prime-order point, but 2^256 - 1 and
-  // 2^252 + 2^255 are other integers than their residues: both algorithms
-  // must give (s mod l) * P all the same, and a point of order 8 shows
-  // that no reduction took place.
+  // On a prime-order point l gives the identity either way; on the point
+  // (0, -1) of order 2 only the parity of the whole integer counts, while
+  // a reduction modulo l would change it.
   const ge_p3 p = point_of(7);
   rct::key l{};
   const unsigned char order[32] = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
@@ -99,8 +98,7 @@ TEST(multiexp, scalars_are_used_as_whole_integers)
   for (const rct::key &k : straus_and_pippenger({MultiexpData(l, p)}))
     EXPECT_EQ(identity(), k);
 
-  // A point of order 2: (0, -1). Any odd integer multiple is the point
-  // itself; l is odd while l mod l = 0 would give the identity.
+  // l is odd, but l mod l = 0 would give the identity.
   rct::key minus_one_y{};
   minus_one_y.bytes[0] = 0xec;
   for (int i = 1; i < 31; ++i)

@@ -1,4 +1,4 @@
-#include <cstring>
+#include <algorithm>
 
 #include "crypto/aligned.h"
 #include "ringct/multiexp/multiexp.h"
@@ -35,8 +35,6 @@ std::shared_ptr<pippenger_cached_data> pippenger_init_cache(const std::vector<Mu
   if (N > remaining)
     fail("Bad cache base data");
   auto cache = std::make_shared<pippenger_cached_data>();
-  if (N > SIZE_MAX / sizeof(ge_cached))
-    fail("Out of memory");
   cache->points = static_cast<ge_cached *>(aligned_realloc(nullptr, N * sizeof(ge_cached), 4096));
   if (!cache->points)
     fail("Out of memory");
@@ -101,17 +99,15 @@ key pippenger(const std::vector<MultiexpData> &data, const std::shared_ptr<pippe
   for (const MultiexpData &d : data)
     if (scalar_below(maxscalar, d.scalar))
       maxscalar = d.scalar;
-  std::size_t bits = 256;
-  for (std::size_t h = 0; h < 256; ++h)
-  {
-    key bound{};
-    bound.bytes[h >> 3] = static_cast<unsigned char>(1u << (h & 7));
-    if (scalar_below(maxscalar, bound))
-    {
-      bits = h;
-      break;
-    }
-  }
+  // The smallest h with every scalar below 2^h.
+  std::size_t bits = 0;
+  for (int i = 31; i >= 0 && bits == 0; --i)
+    for (unsigned b = 8; b-- > 0;)
+      if ((maxscalar.bytes[i] >> b) & 1)
+      {
+        bits = std::size_t(i) * 8 + b + 1;
+        break;
+      }
   const std::size_t windows = (bits + c - 1) / c;
 
   const std::size_t nbuckets = std::size_t(1) << c;

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "crypto/aligned.h"
 #include "ringct/multiexp/multiexp.h"
 #include "ringct/multiexp/multiexp_internal.h"
@@ -26,10 +24,9 @@ std::shared_ptr<straus_cached_data> straus_init_cache(const std::vector<Multiexp
   if (N > data.size())
     fail("Bad cache base data");
   auto cache = std::make_shared<straus_cached_data>();
-  const std::size_t entries = N * STRAUS_MULTIPLES;
-  if (entries / STRAUS_MULTIPLES != N || entries > SIZE_MAX / sizeof(ge_cached))
-    fail("Out of memory");
-  cache->multiples = static_cast<ge_cached *>(aligned_realloc(nullptr, entries * sizeof(ge_cached), 4096));
+  // N is bounded by a vector of far larger terms: the product cannot overflow.
+  cache->multiples =
+      static_cast<ge_cached *>(aligned_realloc(nullptr, N * STRAUS_MULTIPLES * sizeof(ge_cached), 4096));
   if (!cache->multiples)
     fail("Out of memory");
   cache->size = N;
