@@ -10,7 +10,7 @@
 
 namespace rct
 {
-namespace bp
+namespace bulletproof_detail
 {
 namespace
 {
@@ -289,5 +289,5 @@ key invert(const key &x)
   }
   return r;
 }
-}  // namespace bp
+}  // namespace bulletproof_detail
 }  // namespace rct

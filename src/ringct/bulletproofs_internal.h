@@ -15,7 +15,7 @@
 
 namespace rct
 {
-namespace bp
+namespace bulletproof_detail
 {
 // Set up before main: 64 ones, 2^0 ... 2^63, and their inner product 2^64 - 1.
 extern const keyV oneN;
@@ -58,5 +58,5 @@ keyV vector_powers(const key &x, std::size_t n);
 hoxa::span<const key> slice(const keyV &a, std::size_t start, std::size_t stop);
 // x^(l-2) by a fixed chain; 0 gives 0.
 key invert(const key &x);
-}  // namespace bp
+}  // namespace bulletproof_detail
 }  // namespace rct

@@ -14,7 +14,7 @@
 namespace rct
 {
 // Inside the module namespace so its helpers are found before any others.
-namespace bp
+namespace bulletproof_detail
 {
 namespace
 {
@@ -262,14 +262,14 @@ Bulletproof prove(const keyV &sv, const keyV &gamma)
       return std::move(*proof);
 }
 
-}  // namespace bp
+}  // namespace bulletproof_detail
 
-Bulletproof bulletproof_PROVE(const keyV &sv, const keyV &gamma) { return bp::prove(sv, gamma); }
+Bulletproof bulletproof_PROVE(const keyV &sv, const keyV &gamma) { return bulletproof_detail::prove(sv, gamma); }
 
 Bulletproof bulletproof_PROVE(const std::vector<std::uint64_t> &v, const keyV &gamma)
 {
   if (v.size() != gamma.size())
-    bp::fail("Incompatible sizes of v and gamma");
+    bulletproof_detail::fail("Incompatible sizes of v and gamma");
   keyV sv(v.size());
   for (std::size_t i = 0; i < v.size(); ++i)
     sv[i] = d2h(v[i]);

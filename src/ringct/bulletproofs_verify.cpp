@@ -10,7 +10,7 @@
 namespace rct
 {
 // Inside the module namespace so its helpers are found before any others.
-namespace bp
+namespace bulletproof_detail
 {
 namespace
 {
@@ -255,9 +255,9 @@ bool verify(const std::vector<const Bulletproof *> &proofs)
   return true;
 }
 
-}  // namespace bp
+}  // namespace bulletproof_detail
 
-bool bulletproof_VERIFY(const std::vector<const Bulletproof *> &proofs) { return bp::verify(proofs); }
+bool bulletproof_VERIFY(const std::vector<const Bulletproof *> &proofs) { return bulletproof_detail::verify(proofs); }
 
 bool bulletproof_VERIFY(const Bulletproof &proof) { return bulletproof_VERIFY(std::vector<const Bulletproof *>{&proof}); }
 

@@ -3,7 +3,7 @@
 #include "common/log_capture.h"
 
 using namespace bptest;
-namespace bp = rct::bp;
+namespace bp = rct::bulletproof_detail;
 
 namespace
 {

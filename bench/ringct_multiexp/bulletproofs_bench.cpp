@@ -27,7 +27,7 @@ const fixture &fx()
   return f;
 }
 
-void Prove2(benchmark::State &state)
+void Bulletproof_Prove2(benchmark::State &state)
 {
   const fixture &f = fx();
   for (auto _ : state)
@@ -36,9 +36,9 @@ void Prove2(benchmark::State &state)
     benchmark::DoNotOptimize(proof);
   }
 }
-BENCHMARK(Prove2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bulletproof_Prove2)->Unit(benchmark::kMillisecond);
 
-void VerifyBatch16(benchmark::State &state)
+void Bulletproof_VerifyBatch16(benchmark::State &state)
 {
   const fixture &f = fx();
   for (auto _ : state)
@@ -47,10 +47,10 @@ void VerifyBatch16(benchmark::State &state)
     benchmark::DoNotOptimize(ok);
   }
 }
-BENCHMARK(VerifyBatch16)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bulletproof_VerifyBatch16)->Unit(benchmark::kMillisecond);
 
 // Anchor: the same proofs, one verification each.
-void VerifyOneByOne16(benchmark::State &state)
+void Bulletproof_Verify16Singles(benchmark::State &state)
 {
   const fixture &f = fx();
   for (auto _ : state)
@@ -61,5 +61,5 @@ void VerifyOneByOne16(benchmark::State &state)
     benchmark::DoNotOptimize(ok);
   }
 }
-BENCHMARK(VerifyOneByOne16)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bulletproof_Verify16Singles)->Unit(benchmark::kMillisecond);
 }  // namespace
