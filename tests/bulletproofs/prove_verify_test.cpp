@@ -299,3 +299,32 @@ TEST(bulletproof, transcript_layout)
   }
   EXPECT_TRUE(rct::bulletproof_VERIFY(p));
 }
+
+// A challenge that comes out zero starts the attempt again with fresh
+// randomness; the proof that finally comes out verifies. The hashes of one
+// attempt, in order: the commitments, y, z, x, x_ip, then one per round.
+TEST(bulletproof, a_zero_challenge_restarts_the_attempt)
+{
+  rct::bulletproof_VERIFY(one_amount());
+  const struct
+  {
+    std::size_t call;
+    const char *text;
+  } cases[] = {
+      {1, "y is 0, trying again"},    {2, "z is 0, trying again"},    {3, "x is 0, trying again"},
+      {4, "x_ip is 0, trying again"}, {5, "w[0] is 0, trying again"}, {9, "w[4] is 0, trying again"},
+  };
+  for (const auto &c : cases)
+  {
+    test::log_capture log("*:WARNING,bulletproofs:INFO");
+    hash_seam::start();
+    hash_seam::zero_digest_at(c.call);
+    const rct::Bulletproof p = rct::bulletproof_PROVE(uint64_t(77), rct::skGen());
+    const std::vector<std::string> seen = hash_seam::stop();
+    EXPECT_EQ(1u, log.count(el::Level::Info, "bulletproofs", c.text)) << c.text;
+    // The second attempt starts over from the commitments.
+    ASSERT_GT(seen.size(), c.call + 1);
+    EXPECT_EQ(seen[0], seen[c.call + 1]) << c.text;
+    EXPECT_TRUE(rct::bulletproof_VERIFY(p)) << c.text;
+  }
+}
