@@ -114,6 +114,16 @@ key get_exponent(const key &base, std::size_t idx)
   return e;
 }
 
+key absorb(key &transcript, std::initializer_list<key> values)
+{
+  keyV data;
+  data.reserve(values.size() + 1);
+  data.push_back(transcript);
+  data.insert(data.end(), values);
+  transcript = hash_to_scalar(data);
+  return transcript;
+}
+
 key multiexp(const std::vector<MultiexpData> &data, std::size_t generators)
 {
   return module_tables.multiexp(data, generators);

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "crypto/crypto-ops.h"
 #include "hoxa/span.h"
 #include "ringct/multiexp/generator_tables.h"
 #include "ringct/rctTypes.h"
@@ -58,5 +60,28 @@ keyV vector_powers(const key &x, std::size_t n);
 hoxa::span<const key> slice(const keyV &a, std::size_t start, std::size_t stop);
 // x^(l-2) by a fixed chain; 0 gives 0.
 key invert(const key &x);
+
+// The transcript becomes the hash of itself followed by the values; the new
+// transcript is the challenge.
+key absorb(key &transcript, std::initializer_list<key> values);
+
+inline key mul(const key &a, const key &b)
+{
+  key r;
+  sc_mul(r.bytes, a.bytes, b.bytes);
+  return r;
+}
+inline key add(const key &a, const key &b)
+{
+  key r;
+  sc_add(r.bytes, a.bytes, b.bytes);
+  return r;
+}
+inline key sub(const key &a, const key &b)
+{
+  key r;
+  sc_sub(r.bytes, a.bytes, b.bytes);
+  return r;
+}
 }  // namespace bulletproof_detail
 }  // namespace rct

@@ -24,24 +24,6 @@ constexpr std::size_t N = 64;
 
 bool is_zero(const key &k) { return k == Z; }
 
-// The transcript becomes the hash of itself followed by the values.
-key absorb(key &transcript, std::initializer_list<key> values)
-{
-  keyV data;
-  data.reserve(values.size() + 1);
-  data.push_back(transcript);
-  data.insert(data.end(), values);
-  transcript = hash_to_scalar(data);
-  return transcript;
-}
-
-key mul(const key &a, const key &b)
-{
-  key r;
-  sc_mul(r.bytes, a.bytes, b.bytes);
-  return r;
-}
-
 struct inputs
 {
   const keyV &sv;

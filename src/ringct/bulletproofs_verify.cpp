@@ -32,37 +32,6 @@ bool refuse(const char *why)
   return false;
 }
 
-key absorb(key &transcript, std::initializer_list<key> values)
-{
-  keyV data;
-  data.reserve(values.size() + 1);
-  data.push_back(transcript);
-  data.insert(data.end(), values);
-  transcript = hash_to_scalar(data);
-  return transcript;
-}
-
-key mul(const key &a, const key &b)
-{
-  key r;
-  sc_mul(r.bytes, a.bytes, b.bytes);
-  return r;
-}
-
-key add(const key &a, const key &b)
-{
-  key r;
-  sc_add(r.bytes, a.bytes, b.bytes);
-  return r;
-}
-
-key sub(const key &a, const key &b)
-{
-  key r;
-  sc_sub(r.bytes, a.bytes, b.bytes);
-  return r;
-}
-
 // Replaces each entry by its inverse with a single call of invert.
 void invert_all(keyV &e)
 {
