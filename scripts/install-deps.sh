@@ -18,6 +18,8 @@ PACKAGES=(
   nsd ldnsutils dns-root-data util-linux coreutils jq
   # outside references for the crypto and archive tests
   python3-pycryptodome python3-nacl python3-protobuf
+  # clients against the TCP server and the TLS checks
+  curl openssl
 )
 
 missing=()
