@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "handler_test_util.h"
+#include "hoxa/string_tools.h"
 
 namespace
 {
@@ -663,5 +665,61 @@ TEST_F(StaticFiles, EchoedTargetIsEscaped)
 {
   const std::string page = not_found("/&lt;script&gt;x&lt;/script&gt;&quot;&#39;");
   EXPECT_EQ(head("404 Not found", page.size(), "text/html") + page, get("/<script>x</script>\"'"));
+}
+}  // namespace
+
+namespace
+{
+using hoxa::net_utils::connection_context_base;
+using hoxa::net_utils::ipv4_network_address;
+using hoxa::net_utils::network_address;
+
+network_address ipv4(const char *text)
+{
+  std::uint32_t ip = 0;
+  hoxa::string_tools::get_ip_int32_from_string(ip, text);
+  return network_address{ipv4_network_address{ip, 18082}};
+}
+
+TEST(ConnectionContext, LogPrefixAndHostKey)
+{
+  connection_context_base context;
+  std::ostringstream none;
+  none << context;
+  EXPECT_EQ("[<none> OUT] ", none.str());
+  EXPECT_EQ("<none>", hoxa::net_utils::connection_host_text(context));
+
+  context.remote_address = ipv4("127.0.0.1");
+  context.is_incoming = true;
+  std::ostringstream loopback;
+  loopback << context;
+  EXPECT_EQ("[127.0.0.1:18082 INC] ", loopback.str());
+  EXPECT_EQ("127.0.0.1", hoxa::net_utils::connection_host_text(context));
+}
+
+TEST(HostLimit, ByAddressClass)
+{
+  struct address_row
+  {
+    const char *address;  // null: no address
+    std::uint64_t count;
+    bool expected;
+  };
+  const address_row rows[] = {
+      {"127.0.0.1", 25, true}, {"127.0.0.1", 24, false}, {"192.168.1.2", 25, true}, {"10.1.2.3", 24, false},
+      {"172.16.0.1", 25, true}, {"8.8.8.8", 3, true},     {"8.8.8.8", 2, false},    {nullptr, 3, true},
+      {nullptr, 2, false},
+  };
+  for (const address_row &row : rows)
+  {
+    hoxa::net_utils::http::http_handler_config cfg;
+    const network_address address = row.address ? ipv4(row.address) : network_address{};
+    cfg.m_host_connections[address.host_str()] = row.count;
+    cfg.m_connection_count = row.count;
+    EXPECT_EQ(row.expected, hoxa::net_utils::http::is_host_at_limit(cfg, address))
+        << (row.address ? row.address : "<none>") << " " << row.count;
+  }
+  hoxa::net_utils::http::http_handler_config fresh;
+  EXPECT_FALSE(hoxa::net_utils::http::is_host_at_limit(fresh, ipv4("8.8.8.8")));
 }
 }  // namespace

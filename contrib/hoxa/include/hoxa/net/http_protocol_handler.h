@@ -21,6 +21,7 @@
 #include "hoxa/net/http_auth.h"
 #include "hoxa/net/http_base.h"
 #include "hoxa/net/net_parse_helpers.h"
+#include "hoxa/net/net_utils_base.h"
 #include "hoxa/net/service_endpoint.h"
 #include "logging/log.h"
 
@@ -28,6 +29,18 @@ namespace hoxa
 {
 namespace net_utils
 {
+// The per-host key of the connection counts; "<none>" without an address.
+inline std::string connection_host_text(const connection_context_base &context)
+{
+  return context.remote_address.empty() ? std::string("<none>") : context.remote_address.host_str();
+}
+
+// "[" + the short context text + "] ": the prefix of the server's error lines.
+inline std::ostream &operator<<(std::ostream &out, const connection_context_base &context)
+{
+  return out << "[" << print_connection_context_short(context) << "] ";
+}
+
 namespace http
 {
 // No client of the service comes near it; it bounds what one request may
@@ -673,6 +686,15 @@ private:
   config_type &m_config;
   http_server_auth m_auth;
 };
+using http_handler_config = basic_http_handler_config<connection_context_base>;
+
+// Loopback and private addresses count against the private limit, every
+// other address (an empty one too) against the public limit.
+template <class t_connection_context>
+bool is_host_at_limit(basic_http_handler_config<t_connection_context> &config, const network_address &address)
+{
+  return is_host_at_limit(config, address.host_str(), address.is_loopback() || address.is_local());
+}
 }  // namespace http
 }  // namespace net_utils
 }  // namespace hoxa
