@@ -35,7 +35,7 @@ protected:
     reset_handler();
   }
 
-  void reset_handler() { m_handler = std::make_unique<custom_handler>(m_endpoint, m_config, m_context); }
+  void reset_handler() { m_handler = std::make_unique<custom_handler>(&m_endpoint, m_config, m_context); }
 
   bool feed(const std::string &bytes) { return m_handler->handle_recv(bytes.data(), bytes.size()); }
 
@@ -546,10 +546,10 @@ TEST(HandlerCounts, RegisterAndRelease)
   other.host = "10.0.0.7";
   none.host = "";
   {
-    simple_handler a(endpoint, cfg, loopback);
-    simple_handler b(endpoint, cfg, loopback);
-    simple_handler c(endpoint, cfg, none);
-    auto d = std::make_unique<simple_handler>(endpoint, cfg, other);
+    simple_handler a(&endpoint, cfg, loopback);
+    simple_handler b(&endpoint, cfg, loopback);
+    simple_handler c(&endpoint, cfg, none);
+    auto d = std::make_unique<simple_handler>(&endpoint, cfg, other);
     a.register_connection();
     b.register_connection();
     c.register_connection();
@@ -605,7 +605,7 @@ protected:
     write("site/image.png", "png bytes");
     write("secret.txt", "outside");
     m_config.m_folder = m_dir + "/site";
-    m_handler = std::make_unique<simple_handler>(m_endpoint, m_config, m_context);
+    m_handler = std::make_unique<simple_handler>(&m_endpoint, m_config, m_context);
   }
   ~StaticFiles() override
   {

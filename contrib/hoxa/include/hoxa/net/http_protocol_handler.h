@@ -171,7 +171,7 @@ class simple_http_connection_handler
 public:
   using config_type = basic_http_handler_config<t_connection_context>;
 
-  simple_http_connection_handler(i_service_endpoint &endpoint, config_type &config, t_connection_context &context)
+  simple_http_connection_handler(i_service_endpoint *endpoint, config_type &config, t_connection_context &context)
     : m_cache(),
       m_parse_state(detail::state_request_line),
       m_body_query_type(detail::http_body_transfer_undefined),
@@ -183,7 +183,7 @@ public:
       m_close_after_response(false),
       m_leading_newlines(0),
       m_bytes_received(0),
-      m_endpoint(endpoint),
+      m_endpoint(*endpoint),
       m_context(context),
       m_registered(false)
   {
@@ -226,6 +226,10 @@ public:
 
   virtual bool thread_init() { return true; }
   virtual bool thread_deinit() { return true; }
+
+  // The connection's close and queued-callback steps; HTTP needs neither.
+  void release_protocol() {}
+  void handle_queued_callback() {}
 
   virtual bool handle_recv(const void *ptr, std::size_t cb)
   {
@@ -640,7 +644,7 @@ class http_custom_handler : public simple_http_connection_handler<t_connection_c
 public:
   using config_type = typename base::config_type;
 
-  http_custom_handler(i_service_endpoint &endpoint, config_type &config, t_connection_context &context)
+  http_custom_handler(i_service_endpoint *endpoint, config_type &config, t_connection_context &context)
     : base(endpoint, config, context), m_config(config), m_auth(make_auth(config))
   {
   }
