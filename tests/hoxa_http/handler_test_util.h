@@ -35,6 +35,8 @@ using custom_handler = hoxa::net_utils::http::http_custom_handler<test_context>;
 
 struct fake_endpoint : hoxa::net_utils::i_service_endpoint
 {
+  ~fake_endpoint() noexcept override {}
+
   bool do_send(hoxa::byte_slice message) override
   {
     sent.append(reinterpret_cast<const char *>(message.data()), message.size());
@@ -46,6 +48,14 @@ struct fake_endpoint : hoxa::net_utils::i_service_endpoint
     ++dones;
     return true;
   }
+  bool close(bool) override { return true; }
+  bool call_run_once_service_io() override { return true; }
+  bool request_callback() override { return true; }
+  boost::asio::io_context &get_io_context() override { return io; }
+  bool add_ref() override { return true; }
+  bool release() override { return true; }
+
+  boost::asio::io_context io;
 
   std::string sent;
   unsigned sends = 0;
