@@ -179,19 +179,6 @@ public:
     m_bytes_received = 0;
   }
 
-  // Read-only views for checks of the parser's state.
-  std::int32_t parse_state() const noexcept { return m_parse_state; }
-  std::int32_t body_query_type() const noexcept { return m_body_query_type; }
-  bool stop_processing() const noexcept { return m_stop_processing; }
-  bool close_after_response() const noexcept { return m_close_after_response; }
-  const std::string &cache() const noexcept { return m_cache; }
-  const http_request_info &query_info() const noexcept { return m_query_info; }
-  std::uint64_t body_expected() const noexcept { return m_body_expected; }
-  std::uint64_t body_remaining() const noexcept { return m_body_remaining; }
-  std::uint64_t leading_newlines() const noexcept { return m_leading_newlines; }
-  std::uint64_t bytes_received() const noexcept { return m_bytes_received; }
-  bool registered() const noexcept { return m_registered; }
-
 protected:
   virtual bool handle_request(const http_request_info &query_info, http_response_info &response)
   {
@@ -546,6 +533,7 @@ private:
     return result;
   }
 
+protected:
   std::string m_cache;
   std::int32_t m_parse_state;
   std::int32_t m_body_query_type;
@@ -582,8 +570,6 @@ public:
   bool thread_init() override { return m_config.m_phandler->init_server_thread(); }
   bool thread_deinit() override { return m_config.m_phandler->deinit_server_thread(); }
 
-  const http_server_auth &auth() const noexcept { return m_auth; }
-
 protected:
   bool handle_request(const http_request_info &query_info, http_response_info &response) override
   {
@@ -615,6 +601,7 @@ private:
     return http_server_auth{*config.m_login, config.m_random};
   }
 
+protected:
   config_type &m_config;
   http_server_auth m_auth;
 };
