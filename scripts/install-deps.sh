@@ -18,6 +18,10 @@ PACKAGES=(
   nsd ldnsutils dns-root-data util-linux coreutils jq tzdata
   # outside references for the crypto and archive tests
   python3-pycryptodome python3-nacl python3-protobuf
+  # clients against the TCP server and the TLS checks
+  curl openssl
+  # Digest login from Python's requests; load runs of the HTTP server beside nginx
+  python3-requests wrk nginx-light
 )
 
 missing=()
