@@ -20,8 +20,8 @@ PACKAGES=(
   python3-pycryptodome python3-nacl python3-protobuf
   # clients against the TCP server and the TLS checks
   curl openssl
-  # Digest login from Python's requests; load runs of the HTTP server beside nginx
-  python3-requests wrk nginx-light
+  # Digest login from Python's requests
+  python3-requests
 )
 
 missing=()
