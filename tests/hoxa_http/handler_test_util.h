@@ -30,11 +30,39 @@ inline std::string connection_host_text(const test_context &c)
 }
 
 using config = hoxa::net_utils::http::basic_http_handler_config<test_context>;
-using simple_handler = hoxa::net_utils::http::simple_http_connection_handler<test_context>;
-using custom_handler = hoxa::net_utils::http::http_custom_handler<test_context>;
+// Read-only views of the parser's state, for the tests alone.
+template <class t_base>
+class inspecting_handler : public t_base
+{
+public:
+  using t_base::t_base;
+
+  std::int32_t parse_state() const noexcept { return this->m_parse_state; }
+  std::int32_t body_query_type() const noexcept { return this->m_body_query_type; }
+  bool stop_processing() const noexcept { return this->m_stop_processing; }
+  bool close_after_response() const noexcept { return this->m_close_after_response; }
+  const std::string &cache() const noexcept { return this->m_cache; }
+  const hoxa::net_utils::http::http_request_info &query_info() const noexcept { return this->m_query_info; }
+  std::uint64_t body_expected() const noexcept { return this->m_body_expected; }
+  std::uint64_t body_remaining() const noexcept { return this->m_body_remaining; }
+  std::uint64_t leading_newlines() const noexcept { return this->m_leading_newlines; }
+  std::uint64_t bytes_received() const noexcept { return this->m_bytes_received; }
+  bool registered() const noexcept { return this->m_registered; }
+};
+
+using simple_handler = inspecting_handler<hoxa::net_utils::http::simple_http_connection_handler<test_context>>;
+
+class custom_handler : public inspecting_handler<hoxa::net_utils::http::http_custom_handler<test_context>>
+{
+public:
+  using inspecting_handler::inspecting_handler;
+  bool auth_enabled() const noexcept { return this->m_auth.is_enabled(); }
+};
 
 struct fake_endpoint : hoxa::net_utils::i_service_endpoint
 {
+  ~fake_endpoint() noexcept override {}
+
   bool do_send(hoxa::byte_slice message) override
   {
     sent.append(reinterpret_cast<const char *>(message.data()), message.size());
@@ -46,6 +74,14 @@ struct fake_endpoint : hoxa::net_utils::i_service_endpoint
     ++dones;
     return true;
   }
+  bool close(bool) override { return true; }
+  bool call_run_once_service_io() override { return true; }
+  bool request_callback() override { return true; }
+  boost::asio::io_context &get_io_context() override { return io; }
+  bool add_ref() override { return true; }
+  bool release() override { return true; }
+
+  boost::asio::io_context io;
 
   std::string sent;
   unsigned sends = 0;

@@ -516,7 +516,7 @@ TEST_F(Handler, LoginChallengeThenService)
       out[i] = static_cast<std::uint8_t>(i);
   };
   reset_handler();
-  ASSERT_TRUE(m_handler->auth().is_enabled());
+  ASSERT_TRUE(m_handler->auth_enabled());
   EXPECT_TRUE(feed("POST /json_rpc HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}"));
   EXPECT_TRUE(m_service.requests.empty());
   const std::string challenge =
@@ -533,7 +533,7 @@ TEST_F(Handler, LoginChallengeThenService)
 
 TEST_F(Handler, NoLoginNoChallenge)
 {
-  EXPECT_FALSE(m_handler->auth().is_enabled());
+  EXPECT_FALSE(m_handler->auth_enabled());
   EXPECT_TRUE(feed("GET /json_rpc HTTP/1.1\r\nAuthorization: Basic eDp5\r\n\r\n"));
   EXPECT_EQ(1u, m_service.requests.size());
 }

@@ -130,8 +130,13 @@ TEST_F(Service, Http10AndConnectionClose)
   EXPECT_NE(std::string::npos, old.find("HTTP/1.1 200 Ok\r\n")) << old;
   EXPECT_EQ(echo2, old.substr(old.size() - echo2.size()));
 
-  const std::string closing = curl("-i -H 'Connection: close' --digest -u user:pass -d '{}' " + m_url + "/json_rpc");
-  EXPECT_NE(std::string::npos, closing.find("Accept-Ranges: bytes\r\nConnection: close\r\n\r\n" + echo2)) << closing;
+  // With a login each connection has its own nonce, so a client that closes
+  // after every answer meets a fresh challenge each time.
+  const std::string refused = curl("-i -H 'Connection: close' --digest -u user:pass -d '{}' " + m_url + "/json_rpc");
+  EXPECT_EQ(0u, refused.find("HTTP/1.1 401 Unauthorized\r\n")) << refused;
+  EXPECT_NE(std::string::npos, refused.find("Accept-Ranges: bytes\r\nConnection: close\r\nWWW-authenticate: ")) << refused;
+  EXPECT_NE(std::string::npos, refused.find(",stale=true\r\n")) << refused;
+  EXPECT_EQ(1u, m_service.calls());
 }
 
 int connect_loopback(std::uint32_t port)
@@ -200,6 +205,28 @@ TEST_F(Service, TwentyFiveLoopbackConnectionsThenTheNextIsClosed)
   EXPECT_TRUE(served);
   for (const int fd : open)
     ::close(fd);
+}
+
+TEST_F(Service, ConnectionCloseWithoutLogin)
+{
+  start(false);
+  const std::string closing = curl("-i -H 'Connection: close' -d '{}' " + m_url + "/json_rpc");
+  EXPECT_NE(std::string::npos, closing.find("Accept-Ranges: bytes\r\nConnection: close\r\n\r\n" + echo2)) << closing;
+
+  // The server closes after the answer: a second request on the socket finds it gone.
+  const int fd = connect_loopback(m_service.get_binded_port());
+  const std::string request = "GET /json_rpc HTTP/1.1\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(static_cast<ssize_t>(request.size()), ::send(fd, request.data(), request.size(), MSG_NOSIGNAL));
+  std::string answer;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0)
+    answer.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(0, n);
+  const std::string echo0 = "{\"id\":0,\"jsonrpc\":\"2.0\",\"result\":{\"echo\":0}}";
+  EXPECT_NE(std::string::npos, answer.find("Connection: close\r\n\r\n" + echo0)) << answer;
+  EXPECT_EQ(answer.size(), answer.find(echo0) + echo0.size()) << answer;
+  ::close(fd);
 }
 
 TEST_F(Service, WithoutLoginEveryRequestReachesTheService)

@@ -1,4 +1,4 @@
-#include "hoxa/net/http_protocol_handler.h"
+#include "hoxa/net/http_protocol_detail.h"
 
 #include <time.h>
 
@@ -7,6 +7,7 @@
 
 #include "hoxa/file_io_utils.h"
 #include "hoxa/string_tools.h"
+#include "logging/log.h"
 
 namespace hoxa
 {

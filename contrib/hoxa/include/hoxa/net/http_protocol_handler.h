@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "hoxa/byte_slice.h"
+#include "hoxa/net/abstract_tcp_server2.h"
 #include "hoxa/net/http_auth.h"
 #include "hoxa/net/http_base.h"
+#include "hoxa/net/http_protocol_detail.h"
 #include "hoxa/net/net_parse_helpers.h"
 #include "hoxa/net/net_utils_base.h"
-#include "hoxa/net/service_endpoint.h"
 #include "logging/log.h"
 
 namespace hoxa
@@ -91,79 +92,6 @@ bool is_host_at_limit(basic_http_handler_config<t_connection_context> &config, c
   return found->second >= (is_private ? config.m_max_private_ip_connections : config.m_max_public_ip_connections);
 }
 
-namespace detail
-{
-constexpr const char *log_category = "net.http";
-
-// Parser states.
-enum : std::int32_t
-{
-  state_request_line = 0,
-  state_header = 1,
-  state_body = 2,
-  state_connection_close = 3,
-  state_error = 4
-};
-
-// Body modes.
-enum : std::int32_t
-{
-  http_body_transfer_measure = 1,
-  http_body_transfer_undefined = 5
-};
-
-struct request_line
-{
-  http_method method = http_method_unknown;
-  std::string method_str;
-  std::string uri;
-  std::string full;
-  std::int32_t major = 0;
-  std::int32_t minor = 0;
-  std::size_t consumed = 0;  // bytes of the buffer through the end of the match
-};
-
-enum class request_line_result
-{
-  matched,
-  no_match,
-  bad_method
-};
-
-// Searches the buffer for a request line ("^" also matches after a line break).
-request_line_result find_request_line(const std::string &buffer, request_line &out);
-
-// The first run of decimal digits as an unsigned 64-bit number.
-bool get_len_from_content_lenght(const std::string &value, std::uint64_t &length);
-
-// A bounded, printable prefix of the first line: what a failure may log
-// without exposing body bytes that follow it.
-std::string loggable_line_prefix(std::string_view data);
-
-// An unmatched line may be body bytes of a request sent without Content-Length
-// (a password, a seed): only a line that names an HTTP version is shown.
-std::string loggable_request_line(std::string_view data);
-
-// Everything of the response head up to the cross-origin lines.
-struct response_head_options
-{
-  bool close = false;
-  const std::string *origin = nullptr;  // set when the origin is allowed
-  bool options_request = false;
-};
-std::string get_response_header(const http_response_info &response, const response_head_options &options);
-
-// "Thu, 01 Jan 1970 00:00:00 GMT" with C-locale names, in UTC.
-std::string http_date(std::int64_t seconds_since_epoch);
-
-// Trims white space in place and tells whether the value is "close" in any case.
-bool connection_asks_close(std::string &value);
-
-bool origin_allowed(const std::vector<std::string> &sorted_origins, const std::string &origin);
-
-// The default static-file handler, minus the folder lookup under the lock.
-bool serve_static_file(const std::string &folder, const http_request_info &query_info, http_response_info &response);
-}  // namespace detail
 
 template <class t_connection_context>
 class simple_http_connection_handler
@@ -250,19 +178,6 @@ public:
     m_leading_newlines = 0;
     m_bytes_received = 0;
   }
-
-  // Read-only views for checks of the parser's state.
-  std::int32_t parse_state() const noexcept { return m_parse_state; }
-  std::int32_t body_query_type() const noexcept { return m_body_query_type; }
-  bool stop_processing() const noexcept { return m_stop_processing; }
-  bool close_after_response() const noexcept { return m_close_after_response; }
-  const std::string &cache() const noexcept { return m_cache; }
-  const http_request_info &query_info() const noexcept { return m_query_info; }
-  std::uint64_t body_expected() const noexcept { return m_body_expected; }
-  std::uint64_t body_remaining() const noexcept { return m_body_remaining; }
-  std::uint64_t leading_newlines() const noexcept { return m_leading_newlines; }
-  std::uint64_t bytes_received() const noexcept { return m_bytes_received; }
-  bool registered() const noexcept { return m_registered; }
 
 protected:
   virtual bool handle_request(const http_request_info &query_info, http_response_info &response)
@@ -618,6 +533,7 @@ private:
     return result;
   }
 
+protected:
   std::string m_cache;
   std::int32_t m_parse_state;
   std::int32_t m_body_query_type;
@@ -654,8 +570,6 @@ public:
   bool thread_init() override { return m_config.m_phandler->init_server_thread(); }
   bool thread_deinit() override { return m_config.m_phandler->deinit_server_thread(); }
 
-  const http_server_auth &auth() const noexcept { return m_auth; }
-
 protected:
   bool handle_request(const http_request_info &query_info, http_response_info &response) override
   {
@@ -687,6 +601,7 @@ private:
     return http_server_auth{*config.m_login, config.m_random};
   }
 
+protected:
   config_type &m_config;
   http_server_auth m_auth;
 };
