@@ -20,7 +20,10 @@ PACKAGES=(
   python3-pycryptodome python3-nacl python3-protobuf
   # clients against the TCP server and the TLS checks
   curl openssl
-  # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest)
+  # Digest login from Python's requests
+  python3-requests
+  # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest);
+  # tests start their own instance on a free loopback port
   apache2 apache2-utils
 )
 
@@ -41,4 +44,12 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
+# Servers among the packages (nsd, apache2) serve tests only, which start their own
+# instances on free loopback ports: keep the packages from starting system daemons.
+POLICY=/usr/sbin/policy-rc.d
+if [ ! -e "$POLICY" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null
+  $SUDO chmod 755 "$POLICY"
+  trap '$SUDO rm -f "$POLICY"' EXIT
+fi
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
