@@ -121,6 +121,12 @@ BIN_ROUTES = {
     "/get_output_distribution.bin": lambda: kv_binary.dumps({"status": "OK", "distributions": [
         {"amount": Typed("u64", 0), "start_height": Typed("u64", 1), "binary": True, "compress": True,
          "compressed_data": b"\x01\x02\x03\x80\x01", "base": Typed("u64", 0)}]}),
+    "/gethashes.bin": lambda: kv_binary.dumps({"status": "OK", "m_block_ids": b"\x03" * 32 + b"\x04" * 32,
+                                               "start_height": Typed("u64", 5), "current_height": Typed("u64", 9)}),
+    "/get_outs.bin": lambda: kv_binary.dumps({"status": "OK", "credits": Typed("u64", 3), "outs": [
+        {"key": b"\x01" * 32, "mask": b"\x02" * 32, "unlocked": True, "height": Typed("u64", 44),
+         "txid": b"\x03" * 32}]}),
+    "/getblocks_by_height.bin": lambda: kv_binary.dumps({"status": "OK", "blocks": [{"block": b"H1"}, {"block": b"H2"}]}),
     "/fixture/busy.bin": lambda: kv_binary.dumps({"status": "BUSY"}),
     # One string more than the reader's limit.
     "/fixture/manystrings.bin": lambda: kv_binary.HEADER + kv_binary.pack_varint(1) + b"\x01x\x8a" +

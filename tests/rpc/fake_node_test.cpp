@@ -247,6 +247,45 @@ TEST_F(fake_node, BinaryRoutes)
   EXPECT_EQ(dist.distributions[0].distribution, (std::vector<uint64_t>{1, 2, 3, 128}));
 }
 
+TEST_F(fake_node, OtherBinaryCommands)
+{
+  COMMAND_RPC_GET_HASHES_FAST::request hashes_req;
+  hashes_req.client = "sig";
+  hashes_req.start_height = 7;
+  COMMAND_RPC_GET_HASHES_FAST::response hashes;
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_bin("/gethashes.bin", hashes_req, hashes, client, rpc_timeouts::standard,
+                                               "POST"));
+  EXPECT_EQ(last(), "/gethashes.bin\nctype=none\nbin={client='sig',start_height=u64:7}");
+  EXPECT_EQ(hashes.m_block_ids, (std::vector<crypto::hash>{filled(3), filled(4)}));
+  EXPECT_EQ(hashes.start_height, 5u);
+  EXPECT_EQ(hashes.current_height, 9u);
+
+  COMMAND_RPC_GET_OUTPUTS_BIN::request outs_req;
+  outs_req.client = "sig";
+  outs_req.outputs = {{0, 5}, {7, 8}};
+  outs_req.get_txid = false;
+  COMMAND_RPC_GET_OUTPUTS_BIN::response outs;
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_bin("/get_outs.bin", outs_req, outs, client, rpc_timeouts::standard,
+                                               "POST"));
+  EXPECT_EQ(last(), "/get_outs.bin\nctype=none\nbin={client='sig',get_txid=false,"
+                    "outputs=[{amount=u64:0,index=u64:5},{amount=u64:7,index=u64:8}]}");
+  ASSERT_EQ(outs.outs.size(), 1u);
+  EXPECT_EQ(outs.credits, 3u);
+  EXPECT_EQ(outs.outs[0].height, 44u);
+  EXPECT_EQ(outs.outs[0].txid, filled(3));
+  EXPECT_EQ(outs.outs[0].mask.bytes[31], 2);
+
+  COMMAND_RPC_GET_BLOCKS_BY_HEIGHT::request by_req;
+  by_req.client = "sig";
+  by_req.heights = {1, 2};
+  COMMAND_RPC_GET_BLOCKS_BY_HEIGHT::response by;
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_bin("/getblocks_by_height.bin", by_req, by, client, rpc_timeouts::standard,
+                                               "POST"));
+  EXPECT_EQ(last(), "/getblocks_by_height.bin\nctype=none\nbin={client='sig',heights=[u64:1,u64:2]}");
+  ASSERT_EQ(by.blocks.size(), 2u);
+  EXPECT_EQ(by.blocks[1].block, "H2");
+}
+
 TEST_F(fake_node, FailingAnswers)
 {
   struct row
