@@ -27,7 +27,7 @@ struct blocks_reply
     resp.status = "OK";
     resp.start_height = 1000;
     resp.current_height = 3000;
-    for (int b = 0; b < 1800; ++b)
+    for (int b = 0; b < 1830; ++b)
     {
       cryptonote::block_complete_entry entry;
       entry.block.assign(1024, char('a' + b % 26));
