@@ -400,10 +400,11 @@ TEST(ssl_handshake, loop_stopped_by_another_thread)
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   stopper.join();
   EXPECT_FALSE(s->next_layer().is_open());
-  // Handlers left queued may run later without touching the closed stream.
-  s.reset();
+  // Handlers left queued run after the call returned: they find only their
+  // own shared state, never the caller's stack.
   io->restart();
   io->poll();
+  s.reset();
   io.reset();
 }
 
