@@ -15,11 +15,13 @@ PACKAGES=(
   # desktop wallet
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-l10n-tools libzxing-dev libqrcodegencpp-dev
   # test helpers: a local signed DNS zone, file locks, pseudo-terminals
-  nsd ldnsutils dns-root-data util-linux coreutils jq
+  nsd ldnsutils dns-root-data util-linux coreutils jq tzdata
   # outside references for the crypto and archive tests
   python3-pycryptodome python3-nacl python3-protobuf
   # clients against the TCP server and the TLS checks
   curl openssl
+  # Digest login from Python's requests
+  python3-requests
 )
 
 missing=()

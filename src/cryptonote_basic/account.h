@@ -8,7 +8,7 @@
 #include "crypto/crypto.h"
 #include "cryptonote_basic/account_address.h"
 #include "cryptonote_basic/cryptonote_config.h"
-#include "cryptonote_basic/device.h"
+#include "device/device.h"
 #include "hoxa/wipeable_string.h"
 
 namespace cryptonote

@@ -6,7 +6,7 @@
 
 #include "cryptonote_basic/format_text.h"
 #include "cryptonote_basic/network_identity.h"
-#include "cryptonote_basic/rct_ops.h"
+#include "ringct/rctOps.h"
 #include "hoxa/varint.h"
 #include "logging/log.h"
 #include "serialization/cryptonote_types.h"
@@ -403,13 +403,13 @@ bool expand_transaction_1(transaction &tx, bool base_only)
     }
     proofs[0].V.resize(tx.vout.size());
     for (size_t i = 0; i < tx.vout.size(); ++i)
-      proofs[0].V[i] = rct_ops::scalarmult_key(rv.outPk[i].mask, rct_ops::INV_EIGHT);
+      proofs[0].V[i] = rct::scalarmultKey(rv.outPk[i].mask, rct::INV_EIGHT);
     return true;
   };
-  if (rct_ops::is_rct_bulletproof_plus(rv.type))
+  if (rct::is_rct_bulletproof_plus(rv.type))
     return rebuild(rv.p.bulletproofs_plus, "bulletproofs_plus",
                    rv.p.bulletproofs_plus.size() == 1 ? rct::n_bulletproof_plus_max_amounts(rv.p.bulletproofs_plus) : 0);
-  if (rct_ops::is_rct_bulletproof(rv.type))
+  if (rct::is_rct_bulletproof(rv.type))
     return rebuild(rv.p.bulletproofs, "bulletproofs",
                    rv.p.bulletproofs.size() == 1 && rv.p.bulletproofs[0].L.size() >= 6
                        ? uint64_t(1) << (rv.p.bulletproofs[0].L.size() - 6)

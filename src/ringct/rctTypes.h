@@ -1,7 +1,9 @@
-// RingCT records: the values a RingCT signature carries and the capacity of
-// its range proofs. The arithmetic lives elsewhere.
+// RingCT records: the values a RingCT signature carries, the type predicates,
+// the capacity of range proofs and the amount/bit conversions. The arithmetic
+// lives in rctOps.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -23,6 +25,7 @@ static_assert(sizeof(key) == 32, "a key is 32 raw bytes");
 using keyV = std::vector<key>;
 using keyM = std::vector<keyV>;
 using key64 = key[64];
+using bits64 = std::uint32_t[64];
 
 struct ctkey
 {
@@ -43,14 +46,25 @@ using zqv_amount = std::uint64_t;
 // The RingCT type byte of a signature's base.
 enum : std::uint8_t
 {
-  type_none = 0,
-  type_full = 1,
-  type_simple = 2,
-  type_bulletproof = 3,
-  type_bulletproof_compact = 4,
-  type_clsag = 5,
-  type_bulletproof_plus = 6,
+  rct_type_null = 0,
+  rct_type_full = 1,
+  rct_type_simple = 2,
+  rct_type_bulletproof = 3,
+  rct_type_bulletproof2 = 4,
+  rct_type_clsag = 5,
+  rct_type_bulletproof_plus = 6,
+  // Shorter spellings the chain basics and archives use.
+  type_none = rct_type_null,
+  type_full = rct_type_full,
+  type_simple = rct_type_simple,
+  type_bulletproof = rct_type_bulletproof,
+  type_bulletproof_compact = rct_type_bulletproof2,
+  type_clsag = rct_type_clsag,
+  type_bulletproof_plus = rct_type_bulletproof_plus,
 };
+
+// The largest number of amounts one Bulletproof or Bulletproof+ covers.
+constexpr std::size_t BULLETPROOF_MAX_OUTPUTS = 16;
 
 struct boroSig
 {
@@ -163,15 +177,57 @@ struct multisig_out
 {
   std::vector<key> c;
   std::vector<key> mu_p;
+  // The signers' partial commitments; only multisig signing reads them and no
+  // stored form carries them.
+  std::vector<key> c0;
 };
 
 // The identity point: 0x01 then 31 zero bytes.
 extern const key I;
 
-// How many output amounts the proofs can cover together; 0 (after an error
-// record) when a proof is malformed or the sum would not fit.
-std::uint64_t n_bulletproof_max_amounts(const std::vector<Bulletproof> &proofs);
-std::uint64_t n_bulletproof_plus_max_amounts(const std::vector<BulletproofPlus> &proofs);
+bool is_rct_simple(int type);
+bool is_rct_bulletproof(int type);
+bool is_rct_bulletproof_plus(int type);
+bool is_rct_borromean(int type);
+bool is_rct_clsag(int type);
+
+// Padded number of amounts a proof of these L and R sizes covers; 0 (after an
+// error line) when the sizes are malformed.
+std::size_t n_bulletproof_max_amounts_base(std::size_t L_size, std::size_t R_size);
+// Real number of amounts (the size of V) after checking it against L and R;
+// 0 (after an error line) when malformed.
+std::size_t n_bulletproof_amounts_base(std::size_t L_size, std::size_t R_size, std::size_t V_size);
+
+std::size_t n_bulletproof_max_amounts(const Bulletproof &proof);
+std::size_t n_bulletproof_amounts(const Bulletproof &proof);
+std::size_t n_bulletproof_plus_max_amounts(const BulletproofPlus &proof);
+std::size_t n_bulletproof_plus_amounts(const BulletproofPlus &proof);
+// Sums over several proofs; 0 when any proof is malformed, the list is empty
+// or the sum would reach 2^32 - 1.
+std::size_t n_bulletproof_max_amounts(const std::vector<Bulletproof> &proofs);
+std::size_t n_bulletproof_amounts(const std::vector<Bulletproof> &proofs);
+std::size_t n_bulletproof_plus_max_amounts(const std::vector<BulletproofPlus> &proofs);
+std::size_t n_bulletproof_plus_amounts(const std::vector<BulletproofPlus> &proofs);
+
+// Little-endian conversions between an amount, a key and its 64 bits.
+void d2h(key &out, std::uint64_t v);
+key d2h(std::uint64_t v);
+std::uint64_t h2d(const key &k);
+void d2b(bits64 out, std::uint64_t v);
+std::uint64_t b2d(const bits64 bits);
+void h2b(bits64 out, const key &k);
+void b2h(key &out, const bits64 bits);
+
+// Debug printers to standard output.
+void dp(const key &k);
+void dp(const void *data, std::size_t len);
+void dp(const keyV &v);
+void dp(const keyM &m);
+void dp(bool b);
+void dp(std::uint64_t v);
+void dp(int v);
+void dp(const bits64 bits);
+void dp(const char *text);
 } // namespace rct
 
 namespace std

@@ -258,10 +258,11 @@ bool rctSigPrunable::serialize_rctsig_prunable(Archive &ar, std::uint8_t type, s
   constexpr std::uint64_t min_bp = 9 * sizeof(key) + 2, min_bpp = 6 * sizeof(key) + 2;
   bool ok;
   if (type == type_bulletproof_plus)
-    ok = serialize_proofs(ar, bulletproofs_plus, "bpp", false, outputs, min_bpp, n_bulletproof_plus_max_amounts);
+    ok = serialize_proofs(ar, bulletproofs_plus, "bpp", false, outputs, min_bpp,
+                          [](const std::vector<BulletproofPlus> &v) { return n_bulletproof_plus_max_amounts(v); });
   else if (type >= type_bulletproof)
     ok = serialize_proofs(ar, bulletproofs, "bp", type == type_bulletproof, outputs, min_bp,
-                          n_bulletproof_max_amounts);
+                          [](const std::vector<Bulletproof> &v) { return n_bulletproof_max_amounts(v); });
   else
     ok = serialize_range_sigs(ar, rangeSigs, outputs);
   if (!ok)

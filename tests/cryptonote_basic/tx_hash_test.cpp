@@ -5,7 +5,7 @@
 
 #include "cn_test_helpers.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_basic/rct_ops.h"
+#include "ringct/rctOps.h"
 
 using namespace cryptonote;
 using archive_test::filled;
@@ -243,9 +243,7 @@ TEST(tx_parse, expansion_checks_proofs_and_outputs)
   const rct::keyV &V = parsed.rct_signatures.p.bulletproofs[0].V;
   ASSERT_EQ(3u, V.size());
   // 8 * V = the commitment.
-  rct::key eight{};
-  eight.bytes[0] = 8;
-  EXPECT_EQ(three_outputs.rct_signatures.outPk[2].mask, rct_ops::scalarmult_key(V[2], eight));
+  EXPECT_EQ(three_outputs.rct_signatures.outPk[2].mask, rct::scalarmultKey(V[2], rct::EIGHT));
 
   transaction script_out = make_rct_tx(rct::type_clsag, 1, 2, 11);
   script_out.vout[1].target = txout_to_script{};

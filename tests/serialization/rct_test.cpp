@@ -310,7 +310,7 @@ TEST(RangeProofs, InvariantAndCapacity)
   EXPECT_EQ(rct::n_bulletproof_plus_max_amounts({proof_plus(11, 11)}), 0u);
   EXPECT_EQ(rct::n_bulletproof_plus_max_amounts({proof_plus(6, 5)}), 0u);
   EXPECT_EQ(rct::n_bulletproof_plus_max_amounts({proof_plus(5, 5)}), 0u);
-  EXPECT_EQ(rct::n_bulletproof_plus_max_amounts({}), 0u);
+  EXPECT_EQ(rct::n_bulletproof_plus_max_amounts(std::vector<rct::BulletproofPlus>{}), 0u);
   EXPECT_EQ(rct::n_bulletproof_max_amounts({proof(6, 6), proof(10, 10), proof(8, 8)}), 1u + 16u + 4u);
   EXPECT_EQ(rct::n_bulletproof_plus_max_amounts(std::vector<rct::BulletproofPlus>(4, proof_plus(10, 10))), 64u);
 }

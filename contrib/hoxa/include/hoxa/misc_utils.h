@@ -1,10 +1,47 @@
 #pragma once
 
+#include <memory>
+#include <utility>
+
 namespace hoxa
 {
 namespace misc_utils
 {
 // Sleeps the calling thread; a negative count sleeps 0. Always true.
 bool sleep_no_w(long milliseconds);
+
+// A scope guard shared by pointer: the stored function runs when the last
+// holder goes away, on every exit path; an exception it raises is swallowed.
+struct call_befor_die_base
+{
+  virtual ~call_befor_die_base() = default;
+};
+
+template <class F> struct call_befor_die : call_befor_die_base
+{
+  explicit call_befor_die(F f) : m_func(std::move(f)) {}
+  call_befor_die(const call_befor_die &) = delete;
+  call_befor_die &operator=(const call_befor_die &) = delete;
+  ~call_befor_die() override
+  {
+    try
+    {
+      m_func();
+    }
+    catch (...)
+    {
+    }
+  }
+
+private:
+  F m_func;
+};
+
+using auto_scope_leave_caller = std::shared_ptr<call_befor_die_base>;
+
+template <class F> auto_scope_leave_caller create_scope_leave_handler(F f)
+{
+  return std::make_shared<call_befor_die<F>>(std::move(f));
+}
 }  // namespace misc_utils
 }  // namespace hoxa
