@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -234,6 +235,15 @@ TEST(ssl_options, generated_certificate_and_stored_keys)
   EXPECT_EQ(st.st_mode & 0777, 0400u);
   ASSERT_EQ(stat((base + ".crt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+  // The owner may not write the key again (root may, whatever the mode).
+  if (geteuid() != 0)
+  {
+    EXPECT_EQ(store_ssl_keys(ctx, base), boost::system::errc::permission_denied);
+    EXPECT_EQ(logs.count(el::Level::Error, "net.ssl",
+                         "Permission denied to overwrite SSL private key file: '" + base + ".key'"),
+              1u);
+  }
 
   const auto text = tcptest::run("openssl x509 -noout -text -in " + base + ".crt");
   ASSERT_EQ(text.status, 0);
