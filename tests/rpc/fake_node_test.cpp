@@ -23,7 +23,7 @@ using rpctest::filled;
 const std::string failed = "Failed to invoke http request to  ";
 const std::string json_type = "ctype=application/json; charset=utf-8\n";
 
-class fake_node : public ::testing::Test
+class node_commands_on_fake_node : public ::testing::Test
 {
 protected:
   static const std::string &port()
@@ -55,7 +55,7 @@ protected:
   http_simple_client client;
 };
 
-TEST_F(fake_node, VersionCallCarriesAnEmptyParamsObject)
+TEST_F(node_commands_on_fake_node, VersionCallCarriesAnEmptyParamsObject)
 {
   COMMAND_RPC_GET_VERSION::response resp;
   hoxa::json_rpc::error error;
@@ -71,7 +71,7 @@ TEST_F(fake_node, VersionCallCarriesAnEmptyParamsObject)
   EXPECT_EQ(resp.current_height, 0u);
 }
 
-TEST_F(fake_node, ProxyCalls)
+TEST_F(node_commands_on_fake_node, ProxyCalls)
 {
   hoxa::json_rpc::error error;
   COMMAND_RPC_GET_BASE_FEE_ESTIMATE::request fee_req;
@@ -124,7 +124,7 @@ TEST_F(fake_node, ProxyCalls)
   EXPECT_EQ(error.message, "Method not found");
 }
 
-TEST_F(fake_node, PackedListsInJsonStrings)
+TEST_F(node_commands_on_fake_node, PackedListsInJsonStrings)
 {
   hoxa::json_rpc::error error;
   COMMAND_RPC_GET_TRANSACTION_POOL_BACKLOG::response backlog;
@@ -158,7 +158,7 @@ TEST_F(fake_node, PackedListsInJsonStrings)
   EXPECT_EQ(std::string(pool.tx_hashes[1].data, 32), std::string(31, '\xbb') + "B");
 }
 
-TEST_F(fake_node, PlainJsonRoutes)
+TEST_F(node_commands_on_fake_node, PlainJsonRoutes)
 {
   COMMAND_RPC_GET_TRANSACTIONS::request tx_req;
   tx_req.client = "sig";
@@ -202,7 +202,7 @@ TEST_F(fake_node, PlainJsonRoutes)
   EXPECT_EQ(ki.spent_status, (std::vector<int32_t>{0, 1, 2}));
 }
 
-TEST_F(fake_node, BinaryRoutes)
+TEST_F(node_commands_on_fake_node, BinaryRoutes)
 {
   COMMAND_RPC_GET_BLOCKS_FAST::request req;
   req.client = "sig";
@@ -247,7 +247,7 @@ TEST_F(fake_node, BinaryRoutes)
   EXPECT_EQ(dist.distributions[0].distribution, (std::vector<uint64_t>{1, 2, 3, 128}));
 }
 
-TEST_F(fake_node, OtherBinaryCommands)
+TEST_F(node_commands_on_fake_node, OtherBinaryCommands)
 {
   COMMAND_RPC_GET_HASHES_FAST::request hashes_req;
   hashes_req.client = "sig";
@@ -286,7 +286,7 @@ TEST_F(fake_node, OtherBinaryCommands)
   EXPECT_EQ(by.blocks[1].block, "H2");
 }
 
-TEST_F(fake_node, FailingAnswers)
+TEST_F(node_commands_on_fake_node, FailingAnswers)
 {
   struct row
   {
