@@ -86,3 +86,42 @@ void wallet_internal_error_with_diagnostic_text(benchmark::State &state)
 }
 BENCHMARK(wallet_internal_error_with_diagnostic_text);
 } // namespace
+
+namespace
+{
+// A class whose diagnostic text holds a whole transaction as JSON: the
+// difference between these two is what the dropped record saves.
+cryptonote::transaction bench_tx()
+{
+  cryptonote::transaction tx;
+  tx.version = 1;
+  for (std::uint64_t i = 0; i < 16; ++i)
+    tx.vin.push_back(cryptonote::txin_gen{i});
+  return tx;
+}
+
+void tx_rejected_through_convention(benchmark::State &state, bool build_text)
+{
+  set_level_0();
+  const cryptonote::transaction tx = bench_tx();
+  const std::string status = "Failed";
+  for (auto _ : state)
+  {
+    try
+    {
+      THROW_WALLET_EXCEPTION_IF_CAT("bench.wallet", fails(state), tools::error::tx_rejected, tx, status, status);
+    }
+    catch (const tools::error::tx_rejected &e)
+    {
+      if (build_text)
+      {
+        std::string text = e.to_string();
+        benchmark::DoNotOptimize(text.data());
+      }
+      benchmark::DoNotOptimize(e.what());
+    }
+  }
+}
+BENCHMARK_CAPTURE(tx_rejected_through_convention, text_dropped, false);
+BENCHMARK_CAPTURE(tx_rejected_through_convention, text_built, true);
+} // namespace
