@@ -18,6 +18,10 @@ PACKAGES=(
   nsd ldnsutils dns-root-data util-linux coreutils jq
   # outside references for the crypto and archive tests
   python3-pycryptodome python3-nacl python3-protobuf
+  # clients against the TCP server and the TLS checks
+  curl openssl
+  # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest)
+  apache2 apache2-utils
 )
 
 missing=()
