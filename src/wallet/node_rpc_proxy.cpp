@@ -19,4 +19,6 @@ void NodeRPCProxy::invalidate()
   m_get_info_time = 0;
   m_height_time = 0;
 }
+
+void NodeRPCProxy::set_client_secret_key(const crypto::secret_key &key) { m_client_id_secret_key = key; }
 } // namespace tools

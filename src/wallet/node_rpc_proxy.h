@@ -32,7 +32,7 @@ public:
   void invalidate();
   void set_offline(bool offline) { m_offline = offline; }
   bool is_offline() const { return m_offline; }
-  void set_client_secret_key(const crypto::secret_key &key) { m_client_id_secret_key = key; }
+  void set_client_secret_key(const crypto::secret_key &key);
 
 private:
   hoxa::net_utils::http::abstract_http_client &m_http_client;

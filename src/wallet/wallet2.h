@@ -226,6 +226,9 @@ public:
   cryptonote::account_base &get_account() { return m_account; }
 
 private:
+  // Declared only; the test programs define it to read the members.
+  friend struct wallet2_test_access;
+
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;
 
