@@ -28,7 +28,6 @@ namespace tools
 {
 std::string wallet2::default_daemon_address;
 std::mutex wallet2::default_daemon_address_lock;
-constexpr std::chrono::seconds wallet2::rpc_timeout;
 
 namespace
 {
