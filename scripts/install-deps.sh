@@ -22,6 +22,8 @@ PACKAGES=(
   curl openssl
   # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest)
   apache2 apache2-utils
+  # Digest login from Python's requests; load runs of the HTTP server beside nginx
+  python3-requests wrk nginx-light
 )
 
 missing=()

@@ -54,9 +54,13 @@ protected:
 
   void check_challenge(const http_response_info &answer)
   {
-    const std::string nonce = m_auth.get_session()->nonce;
+    ASSERT_FALSE(answer.m_extra_fields.empty());
+    const auto first = digest::auth_message::parse(answer.m_extra_fields[0].second);
+    ASSERT_TRUE(first);
+    const std::string nonce(first->nonce);
     EXPECT_EQ(24u, nonce.size());
-    EXPECT_EQ(0u, m_auth.get_session()->counter);
+    EXPECT_NE(m_nonce, nonce);
+    m_nonce = nonce;
     EXPECT_EQ(401, answer.m_status_code);
     EXPECT_EQ("Unauthorized", answer.m_status_text);
     EXPECT_EQ("text/html", answer.m_mime_type);
@@ -79,7 +83,7 @@ protected:
   std::string challenge()
   {
     EXPECT_EQ("stale=false", send(request()));
-    return m_auth.get_session()->nonce;
+    return m_nonce;
   }
 
   digest_ref::input with_qop(const std::string &nonce, const std::string &nc)
@@ -95,12 +99,13 @@ protected:
 
   unsigned m_next;
   http_server_auth m_auth;
+  std::string m_nonce;  // of the last challenge
 };
 
 TEST_F(DigestServer, NoAuthorizationGetsAChallenge)
 {
   EXPECT_EQ("stale=false", send(request()));
-  EXPECT_EQ("AAECAwQFBgcICQoLDA0ODw==", m_auth.get_session()->nonce);
+  EXPECT_EQ("AAECAwQFBgcICQoLDA0ODw==", m_nonce);
 }
 
 TEST_F(DigestServer, LowerCaseFieldNameIsFound)
@@ -119,11 +124,9 @@ TEST_F(DigestServer, CountsRequestsUnderOneNonce)
 {
   const std::string nonce = challenge();
   EXPECT_EQ("pass", send(request(digest_ref::authorization(with_qop(nonce, "00000001")))));
-  EXPECT_EQ(1u, m_auth.get_session()->counter);
   EXPECT_EQ("pass", send(request(digest_ref::authorization(with_qop(nonce, "00000002")))));
-  EXPECT_EQ(2u, m_auth.get_session()->counter);
   EXPECT_EQ("stale=true", send(request(digest_ref::authorization(with_qop(nonce, "00000002")))));
-  EXPECT_NE(nonce, m_auth.get_session()->nonce);
+  EXPECT_NE(nonce, m_nonce);
 }
 
 TEST_F(DigestServer, FirstRequestPassesWhateverNcHolds)
@@ -155,7 +158,7 @@ TEST_F(DigestServer, WrongCredentialsAreNotStale)
   wrong_password.password = "Pass";
   EXPECT_EQ("stale=false", send(request(digest_ref::authorization(wrong_password))));
 
-  const std::string nonce2 = m_auth.get_session()->nonce;
+  const std::string nonce2 = m_nonce;
   digest_ref::input wrong_user = with_qop(nonce2, "00000001");
   wrong_user.user = "User";
   EXPECT_EQ("stale=false", send(request(digest_ref::authorization(wrong_user))));
@@ -192,12 +195,12 @@ TEST_F(DigestServer, OtherAlgorithmOrQopIsRefused)
   sha.algorithm = "SHA-256";
   EXPECT_EQ("stale=false", send(request(digest_ref::authorization(sha))));
 
-  const std::string nonce2 = m_auth.get_session()->nonce;
+  const std::string nonce2 = m_nonce;
   digest_ref::input short_algorithm = with_qop(nonce2, "00000001");
   short_algorithm.algorithm = "MD";
   EXPECT_EQ("stale=false", send(request(digest_ref::authorization(short_algorithm))));
 
-  const std::string nonce3 = m_auth.get_session()->nonce;
+  const std::string nonce3 = m_nonce;
   digest_ref::input integrity = with_qop(nonce3, "00000001");
   integrity.qop = "auth-int";
   EXPECT_EQ("stale=false", send(request(digest_ref::authorization(integrity))));
@@ -222,7 +225,7 @@ TEST_F(DigestServer, OnlyTheFirstAuthorizationFieldCounts)
   r.m_header_info.m_other_fields.emplace_back("Authorization", digest_ref::authorization(with_qop(nonce, "00000001")));
   EXPECT_EQ("stale=false", send(r));
 
-  const std::string nonce2 = m_auth.get_session()->nonce;
+  const std::string nonce2 = m_nonce;
   http_request_info good = request(digest_ref::authorization(with_qop(nonce2, "00000001")));
   good.m_header_info.m_other_fields.emplace_back("Authorization", "Basic dXNlcjpwYXNz");
   EXPECT_EQ("pass", send(good));
@@ -234,7 +237,7 @@ TEST_F(DigestServer, CounterGrowsBeforeAnyCheck)
   EXPECT_EQ("pass", send(request(digest_ref::authorization(with_qop(nonce, "00000001")))));
   // A request without the field neither counts nor passes.
   EXPECT_EQ("stale=false", send(request()));
-  const std::string nonce2 = m_auth.get_session()->nonce;
+  const std::string nonce2 = m_nonce;
   EXPECT_EQ("pass", send(request(digest_ref::authorization(with_qop(nonce2, "00000007")))));
   EXPECT_EQ("pass", send(request(digest_ref::authorization(with_qop(nonce2, "00000002")))));
   EXPECT_EQ("stale=true", send(request(digest_ref::authorization(with_qop(nonce2, "00000004")))));
@@ -255,7 +258,7 @@ TEST_F(DigestServer, MethodWordAsSentEntersTheDigest)
   in.method = "post";
   http_request_info r = request(digest_ref::authorization(in));
   EXPECT_EQ("stale=false", send(r));
-  const std::string nonce2 = m_auth.get_session()->nonce;
+  const std::string nonce2 = m_nonce;
   in.nonce = nonce2;
   r = request(digest_ref::authorization(in));
   r.m_http_method_str = "post";
@@ -266,6 +269,5 @@ TEST(DigestServerDisabled, DefaultObjectHoldsNoSession)
 {
   http_server_auth auth;
   EXPECT_FALSE(auth.is_enabled());
-  EXPECT_EQ(nullptr, auth.get_session());
 }
 }  // namespace

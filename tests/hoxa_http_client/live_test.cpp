@@ -253,6 +253,17 @@ TEST(BlockingSocket, PlainServer)
   EXPECT_TRUE(socket.disconnect());
 }
 
+TEST(BlockingSocket, TimeoutsSaturateInsteadOfOverflowing)
+{
+  blocked_mode_client socket;
+  socket.set_ssl(ssl_options_t{ssl_support_t::disabled});
+  ASSERT_TRUE(socket.connect("127.0.0.1", server().port(), std::chrono::milliseconds::max()));
+  ASSERT_TRUE(socket.send("GET /fixture/close HTTP/1.1\r\n\r\n", std::chrono::milliseconds::max()));
+  std::string piece;
+  ASSERT_TRUE(socket.recv(piece, std::chrono::milliseconds::max()));
+  EXPECT_EQ(piece.compare(0, 15, "HTTP/1.1 200 OK"), 0);
+}
+
 TEST(BlockingSocket, AutodetectFallsBackOnceAndStaysPlain)
 {
   test::log_capture log("net:ERROR");

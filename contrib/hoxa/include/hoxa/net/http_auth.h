@@ -95,8 +95,6 @@ public:
   // Only called on an enabled object.
   std::optional<http_response_info> do_get_response(const http_request_info &request);
 
-  const session *get_session() const noexcept { return user ? &*user : nullptr; }
-
 private:
   std::optional<session> user;
   random_source rand;

@@ -93,9 +93,9 @@ void blocked_mode_client::set_deadline(std::chrono::milliseconds timeout)
   const auto bottom =
       std::chrono::duration_cast<std::chrono::milliseconds>(clock::time_point::min().time_since_epoch()).count();
   const auto t = timeout.count();
-  if (t > 0 && since_epoch > top - t)
+  if (t > 0 && since_epoch >= top - t)
     m_deadline.expires_at(clock::time_point::max());
-  else if (t < 0 && since_epoch < bottom - t)
+  else if (t < 0 && since_epoch <= bottom - t)
     m_deadline.expires_at(clock::time_point::min());
   else
     m_deadline.expires_at(now + timeout);
