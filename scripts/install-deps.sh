@@ -15,15 +15,16 @@ PACKAGES=(
   # desktop wallet
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-l10n-tools libzxing-dev libqrcodegencpp-dev
   # test helpers: a local signed DNS zone, file locks, pseudo-terminals
-  nsd ldnsutils dns-root-data util-linux coreutils jq
+  nsd ldnsutils dns-root-data util-linux coreutils jq tzdata
   # outside references for the crypto and archive tests
   python3-pycryptodome python3-nacl python3-protobuf
   # clients against the TCP server and the TLS checks
   curl openssl
-  # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest)
+  # Digest login from Python's requests
+  python3-requests
+  # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest);
+  # tests start their own instance on a free loopback port
   apache2 apache2-utils
-  # Digest login from Python's requests; load runs of the HTTP server beside nginx
-  python3-requests wrk nginx-light
 )
 
 missing=()
@@ -43,4 +44,12 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
+# Servers among the packages (nsd, apache2) serve tests only, which start their own
+# instances on free loopback ports: keep the packages from starting system daemons.
+POLICY=/usr/sbin/policy-rc.d
+if [ ! -e "$POLICY" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null
+  $SUDO chmod 755 "$POLICY"
+  trap '$SUDO rm -f "$POLICY"' EXIT
+fi
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

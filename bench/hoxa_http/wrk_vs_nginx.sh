@@ -3,6 +3,7 @@
 # wrk POSTs to /json_rpc (no login, same-size answer) with 1 and 8
 # connections for 10 s each, then curl fetches a 25 MB body from each.
 #   bench/hoxa_http/wrk_vs_nginx.sh build/bench/hoxa_http/http_stub_server
+# Needs the Debian packages wrk and nginx-light, which the test command does not install.
 set -euo pipefail
 STUB=${1:?path to http_stub_server}
 DURATION=${DURATION:-10s}

@@ -45,5 +45,7 @@ constexpr uint64_t TX_EXTRA_NONCE_MAX_COUNT = 255;
 constexpr uint64_t TX_EXTRA_PADDING_MAX_COUNT = 255;
 // Domain prefix of the subaddress secret, terminating zero byte included.
 constexpr char HASH_KEY_SUBADDRESS[] = "SubAddr";
+// Domain of the Bulletproof generators, hashed without its terminator.
+constexpr char HASH_KEY_BULLETPROOF_EXPONENT[] = "bulletproof";
 }  // namespace config
 }  // namespace cryptonote

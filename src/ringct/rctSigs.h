@@ -38,6 +38,27 @@ clsag proveRctCLSAGSimple(const key &message, const ctkeyV &pubs, const ctkey &i
 // Never throws; sig.I must hold the input's key image.
 bool verRctCLSAGSimple(const key &message, const clsag &sig, const ctkeyV &pubs, const key &C_offset);
 
+// Borromean range proofs of the two oldest types: one commitment per amount
+// bit, one ring of two per bit. verRange never throws.
+boroSig genBorromean(const key64 x, const key64 P1, const key64 P2, const bits64 indices);
+bool verifyBorromean(const boroSig &bb, const ge_p3 P1[64], const ge_p3 P2[64]);
+bool verifyBorromean(const boroSig &bb, const key64 P1, const key64 P2);
+rangeSig proveRange(key &C, key &mask, const zqv_amount &amount);
+bool verRange(const key &C, const rangeSig &as);
+
+// MLSAG over the key matrix pk (cols columns of rows keys); rows below dsRows
+// carry key images. The full type adds a balance row, the simple types sign
+// each input with its commitment row. verRctMGSimple never throws.
+mgSig MLSAG_Gen(const key &message, const keyM &pk, const keyV &xx, const unsigned int index, std::size_t dsRows,
+                hw::device &hwdev);
+bool MLSAG_Ver(const key &message, const keyM &pk, const mgSig &rv, std::size_t dsRows);
+mgSig proveRctMG(const key &message, const ctkeyM &pubs, const ctkeyV &inSk, const ctkeyV &outSk,
+                 const ctkeyV &outPk, unsigned int index, const key &txnFeeKey, hw::device &hwdev);
+mgSig proveRctMGSimple(const key &message, const ctkeyV &pubs, const ctkey &inSk, const key &a, const key &Cout,
+                       unsigned int index, hw::device &hwdev);
+bool verRctMG(const mgSig &mg, const ctkeyM &pubs, const ctkeyV &outPk, const key &txnFeeKey, const key &message);
+bool verRctMGSimple(const key &message, const mgSig &mg, const ctkeyV &pubs, const key &C);
+
 // Decrypt output i with its amount key and check it against the output's
 // commitment; mask receives the decrypted mask before the checks.
 zqv_amount decodeRct(const rctSig &rv, const key &sk, unsigned int i, key &mask, hw::device &hwdev);

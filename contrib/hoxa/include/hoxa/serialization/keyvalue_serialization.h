@@ -89,6 +89,27 @@ struct kv_serialization_overloads_impl_is_base_serializable_types<true>
 };
 using kv_value_ops = kv_serialization_overloads_impl_is_base_serializable_types<true>;
 
+template <class T, class = void>
+struct has_member_map : std::false_type
+{
+};
+template <class T>
+struct has_member_map<T, std::void_t<decltype(&T::template serialize_map<true, portable_storage>)>> : std::true_type
+{
+};
+
+// The field list of an object: its own serialize_map, or, for a type that
+// cannot carry one (a chain record), a free kv_serialize_map found beside
+// the type: kv_serialize_map(std::bool_constant<is_store>, T &, S &, hsection).
+template <bool is_store, class T, class S>
+bool kv_object_map(T &obj, S &stg, typename S::hsection section)
+{
+  if constexpr (has_member_map<T>::value)
+    return obj.template serialize_map<is_store>(stg, section);
+  else
+    return kv_serialize_map(std::bool_constant<is_store>{}, obj, stg, section);
+}
+
 template <class T, class S>
 bool serialize_t_obj(const T &obj, S &stg, typename S::hsection parent, const char *name)
 {
@@ -98,7 +119,7 @@ bool serialize_t_obj(const T &obj, S &stg, typename S::hsection parent, const ch
     MLOG_ERROR("serialization", "serialize_t_obj: failed to open/create section " << name);
     return false;
   }
-  return obj.store(stg, child);
+  return kv_object_map<true>(const_cast<T &>(obj), stg, child);
 }
 
 template <class T, class S>
@@ -107,7 +128,7 @@ bool unserialize_t_obj(T &obj, S &stg, typename S::hsection parent, const char *
   typename S::hsection child = stg.open_section(name, parent, false);
   if (!child)
     return false;
-  return obj.template serialize_map<false>(stg, child);
+  return kv_object_map<false>(obj, stg, child);
 }
 
 template <class C, class S>
@@ -122,9 +143,10 @@ bool serialize_stl_container_t_val(const C &container, S &stg, typename S::hsect
     MLOG_ERROR("serialization", "failed to insert first value to storage");
     return false;
   }
+  bool ok = true;
   for (++it; it != container.end(); ++it)
-    stg.insert_next_value(arr, typename C::value_type(*it));
-  return true;
+    ok = stg.insert_next_value(arr, typename C::value_type(*it)) && ok;
+  return ok;
 }
 
 template <class C, class S>
@@ -154,14 +176,15 @@ bool serialize_stl_container_t_obj(const C &container, S &stg, typename S::hsect
     MLOG_ERROR("serialization", "failed to insert first section with section name " << name);
     return false;
   }
-  it->store(stg, child);
+  using item_t = typename C::value_type;
+  bool ok = kv_object_map<true>(const_cast<item_t &>(*it), stg, child);
   for (++it; it != container.end(); ++it)
   {
     if (!stg.insert_next_section(arr, child))
       return false;
-    it->store(stg, child);
+    ok = kv_object_map<true>(const_cast<item_t &>(*it), stg, child) && ok;
   }
-  return true;
+  return ok;
 }
 
 template <class C, class S>
@@ -175,7 +198,7 @@ bool unserialize_stl_container_t_obj(C &container, S &stg, typename S::hsection 
   do
   {
     typename C::value_type element{};
-    element.template serialize_map<false>(stg, child);
+    kv_object_map<false>(element, stg, child);
     container.insert(container.end(), std::move(element));
   } while (stg.get_next_section(arr, child));
   return true;
@@ -405,12 +428,14 @@ bool load_t_from_binary(T &obj, std::string_view bytes)
   return obj.load(stg);
 }
 
+// False when a member could not be stored or the dump failed; a failed dump
+// leaves out unchanged.
 template <class T>
 bool store_t_to_json(const T &obj, std::string &out, std::size_t indent = 0, bool insert_newlines = true)
 {
   portable_storage stg;
-  obj.store(stg);
-  return stg.dump_as_json(out, indent, insert_newlines);
+  const bool stored = obj.store(stg);
+  return stg.dump_as_json(out, indent, insert_newlines) && stored;
 }
 
 template <class T>
@@ -439,24 +464,29 @@ public:                                                                         
   template <bool is_store, class t_storage>                                                         \
   bool serialize_map(t_storage &stg, typename t_storage::hsection hparent)                          \
   {                                                                                                 \
+    bool hoxa_kv_ok = true;                                                                         \
     (void)stg;                                                                                      \
     (void)hparent;
 
 #define HOXA_KV_MAP_END \
-  return true;          \
+  return hoxa_kv_ok;    \
   }
 
-#define HOXA_KV_BASE(base) base::template serialize_map<is_store>(stg, hparent);
-#define HOXA_KV_N(member, name) ::hoxa::serialization::kv_field<is_store>(member, stg, hparent, name);
+// A store that fails is remembered, so the writer can tell a complete
+// document from one with keys missing; a read that finds nothing is no failure.
+#define HOXA_KV_STEP(call) hoxa_kv_ok = ((call) || !is_store) && hoxa_kv_ok;
+
+#define HOXA_KV_BASE(base) HOXA_KV_STEP(base::template serialize_map<is_store>(stg, hparent))
+#define HOXA_KV_N(member, name) HOXA_KV_STEP(::hoxa::serialization::kv_field<is_store>(member, stg, hparent, name))
 #define HOXA_KV(member) HOXA_KV_N(member, #member)
 #define HOXA_KV_OPT_N(member, name, def) \
-  ::hoxa::serialization::kv_field_default<is_store>(member, stg, hparent, name, def);
+  HOXA_KV_STEP(::hoxa::serialization::kv_field_default<is_store>(member, stg, hparent, name, def))
 #define HOXA_KV_OPT(member, def) HOXA_KV_OPT_N(member, #member, def)
-#define HOXA_KV_BLOB_N(member, name) ::hoxa::serialization::kv_blob<is_store>(member, stg, hparent, name);
+#define HOXA_KV_BLOB_N(member, name) HOXA_KV_STEP(::hoxa::serialization::kv_blob<is_store>(member, stg, hparent, name))
 #define HOXA_KV_BLOB(member) HOXA_KV_BLOB_N(member, #member)
 #define HOXA_KV_BLOB_OPT_N(member, name, def) \
-  ::hoxa::serialization::kv_blob_default<is_store>(member, stg, hparent, name, def);
+  HOXA_KV_STEP(::hoxa::serialization::kv_blob_default<is_store>(member, stg, hparent, name, def))
 #define HOXA_KV_BLOB_OPT(member, def) HOXA_KV_BLOB_OPT_N(member, #member, def)
 #define HOXA_KV_CONTAINER_BLOB_N(member, name) \
-  ::hoxa::serialization::kv_container_blob<is_store>(member, stg, hparent, name);
+  HOXA_KV_STEP(::hoxa::serialization::kv_container_blob<is_store>(member, stg, hparent, name))
 #define HOXA_KV_CONTAINER_BLOB(member) HOXA_KV_CONTAINER_BLOB_N(member, #member)

@@ -1,0 +1,264 @@
+// Writing a "get_transfers" reply through the tree and its dump, and reading
+// a "get_tx_notes" call of 100k ids. Anchors, in the same process on the same
+// content: RapidJSON's PrettyWriter and Document::Parse, and a memcpy of the
+// reply bytes into a prefaulted buffer.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include "wallet/rpc_defs/history.h"
+
+namespace
+{
+namespace wr = tools::wallet_rpc;
+using reply_t = hoxa::json_rpc::success_response<wr::COMMAND_RPC_GET_TRANSFERS::response>;
+
+std::string hex(std::mt19937_64 &rng, std::size_t digits)
+{
+  std::string out(digits, '0');
+  for (auto &c : out)
+    c = "0123456789abcdef"[rng() % 16];
+  return out;
+}
+
+const reply_t &transfers_reply(std::size_t entries)
+{
+  static std::vector<std::pair<std::size_t, reply_t>> made;
+  for (const auto &m : made)
+    if (m.first == entries)
+      return m.second;
+  std::mt19937_64 rng(entries);
+  reply_t reply{};
+  reply.jsonrpc = "2.0";
+  reply.id = hoxa::serialization::storage_entry(std::string("book"));
+  for (std::size_t i = 0; i < entries; ++i)
+  {
+    wr::transfer_entry e{};
+    e.txid = hex(rng, 64);
+    e.payment_id = hex(rng, 16);
+    e.height = 100000 + i;
+    e.timestamp = 1700000000 + i * 120;
+    e.amount = rng() >> 8;
+    e.fee = rng() % 100000000;
+    e.note = i % 5 ? "" : "order \"" + std::to_string(i) + "\"/paid";
+    e.unlock_time = 0;
+    e.locked = i % 3 == 0;
+    e.subaddr_index = {0, uint32_t(i % 7)};
+    e.address = "V" + hex(rng, 94);
+    if (i % 2)
+    {
+      e.type = "out";
+      e.destinations.push_back({e.amount, "V" + hex(rng, 94)});
+      e.subaddr_indices = {{0, 1}, {0, 2}};
+    }
+    else
+    {
+      e.type = "in";
+      e.amounts = {e.amount};
+      e.subaddr_indices = {e.subaddr_index};
+    }
+    e.confirmations = i % 10;
+    reply.result.in.push_back(std::move(e));
+  }
+  made.emplace_back(entries, std::move(reply));
+  return made.back().second;
+}
+
+void report_rss(benchmark::State &state)
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+void write_tree_and_dump(benchmark::State &state)
+{
+  const reply_t &reply = transfers_reply(std::size_t(state.range(0)));
+  std::string out;
+  for (auto _ : state)
+  {
+    if (hoxa::json_rpc::write_json(reply, out) != hoxa::json_rpc::write_status::ok)
+      state.SkipWithError("write failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+  report_rss(state);
+}
+
+// The same document, keys in the same sorted order, two blanks per level.
+template <class W>
+void pretty_entry(W &w, const wr::transfer_entry &e)
+{
+  auto index = [&](const cryptonote::subaddress_index &s) {
+    w.StartObject();
+    w.Key("major");
+    w.Uint(s.major);
+    w.Key("minor");
+    w.Uint(s.minor);
+    w.EndObject();
+  };
+  w.StartObject();
+  w.Key("address");
+  w.String(e.address.c_str(), rapidjson::SizeType(e.address.size()));
+  w.Key("amount");
+  w.Uint64(e.amount);
+  if (!e.amounts.empty())
+  {
+    w.Key("amounts");
+    w.StartArray();
+    for (auto a : e.amounts)
+      w.Uint64(a);
+    w.EndArray();
+  }
+  if (e.confirmations)
+  {
+    w.Key("confirmations");
+    w.Uint64(e.confirmations);
+  }
+  if (!e.destinations.empty())
+  {
+    w.Key("destinations");
+    w.StartArray();
+    for (const auto &d : e.destinations)
+    {
+      w.StartObject();
+      w.Key("address");
+      w.String(d.address.c_str(), rapidjson::SizeType(d.address.size()));
+      w.Key("amount");
+      w.Uint64(d.amount);
+      w.EndObject();
+    }
+    w.EndArray();
+  }
+  w.Key("double_spend_seen");
+  w.Bool(e.double_spend_seen);
+  w.Key("fee");
+  w.Uint64(e.fee);
+  w.Key("height");
+  w.Uint64(e.height);
+  w.Key("locked");
+  w.Bool(e.locked);
+  w.Key("note");
+  w.String(e.note.c_str(), rapidjson::SizeType(e.note.size()));
+  w.Key("payment_id");
+  w.String(e.payment_id.c_str(), rapidjson::SizeType(e.payment_id.size()));
+  w.Key("subaddr_index");
+  index(e.subaddr_index);
+  if (!e.subaddr_indices.empty())
+  {
+    w.Key("subaddr_indices");
+    w.StartArray();
+    for (const auto &s : e.subaddr_indices)
+      index(s);
+    w.EndArray();
+  }
+  w.Key("timestamp");
+  w.Uint64(e.timestamp);
+  w.Key("txid");
+  w.String(e.txid.c_str(), rapidjson::SizeType(e.txid.size()));
+  w.Key("type");
+  w.String(e.type.c_str(), rapidjson::SizeType(e.type.size()));
+  w.Key("unlock_time");
+  w.Uint64(e.unlock_time);
+  w.EndObject();
+}
+
+void anchor_rapidjson_pretty_writer(benchmark::State &state)
+{
+  const reply_t &reply = transfers_reply(std::size_t(state.range(0)));
+  rapidjson::StringBuffer buffer;
+  for (auto _ : state)
+  {
+    buffer.Clear();
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
+    w.SetIndent(' ', 2);
+    w.StartObject();
+    w.Key("id");
+    w.String("book");
+    w.Key("jsonrpc");
+    w.String("2.0");
+    w.Key("result");
+    w.StartObject();
+    w.Key("in");
+    w.StartArray();
+    for (const auto &e : reply.result.in)
+      pretty_entry(w, e);
+    w.EndArray();
+    w.EndObject();
+    w.EndObject();
+    benchmark::DoNotOptimize(buffer.GetString());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.GetSize()));
+  report_rss(state);
+}
+
+void anchor_memcpy_of_reply(benchmark::State &state)
+{
+  std::string text;
+  hoxa::json_rpc::write_json(transfers_reply(std::size_t(state.range(0))), text);
+  std::vector<char> target(text.size(), 1);  // prefaulted
+  for (auto _ : state)
+  {
+    std::memcpy(target.data(), text.data(), text.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+const std::string &notes_call()
+{
+  static const std::string text = [] {
+    std::mt19937_64 rng(3);
+    std::string out = R"({"jsonrpc":"2.0","id":"book","method":"get_tx_notes","params":{"txids":[)";
+    for (int i = 0; i < 100000; ++i)
+      out += (i ? ",\"" : "\"") + hex(rng, 64) + "\"";
+    return out + "]}}";
+  }();
+  return text;
+}
+
+void read_tx_notes_call(benchmark::State &state)
+{
+  const std::string &text = notes_call();
+  for (auto _ : state)
+  {
+    hoxa::serialization::portable_storage stg;
+    hoxa::json_rpc::request<wr::COMMAND_RPC_GET_TX_NOTES::request> req{};
+    if (!stg.load_from_json(text) || !req.load(stg) || req.params.txids.size() != 100000)
+      state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(req.params.txids.size());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  report_rss(state);
+}
+
+void anchor_rapidjson_parse(benchmark::State &state)
+{
+  const std::string &text = notes_call();
+  for (auto _ : state)
+  {
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || doc["params"]["txids"].Size() != 100000)
+      state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc.MemberCount());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  report_rss(state);
+}
+}  // namespace
+
+BENCHMARK(write_tree_and_dump)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_rapidjson_pretty_writer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_memcpy_of_reply)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(read_tx_notes_call)->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_rapidjson_parse)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,182 @@
+// The JSON-RPC 2.0 envelopes: the call a request structure is read through,
+// the reply a result or error is written through, and the reply text with
+// the HTTP status the server sends for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "hoxa/serialization/json_rpc_error.h"
+#include "hoxa/serialization/keyvalue_serialization.h"
+
+namespace hoxa::json_rpc
+{
+// Stand-ins for the half of a reply that is not sent.
+struct dummy_error
+{
+};
+struct dummy_result
+{
+};
+
+namespace detail
+{
+void log_unserialize_failure(const char *what);
+void log_unserialize_failure();
+void log_store_failure();
+void log_dump_failure();
+}  // namespace detail
+
+// One call: "jsonrpc", "id" of any kind, "method" and "params".
+template <class T>
+struct request
+{
+  std::string jsonrpc;
+  std::string method;
+  serialization::storage_entry id;
+  T params;
+
+  // Reads the call from the given section (the root when none). "params"
+  // that is absent reads as an empty object, so declared defaults apply;
+  // "params" of another kind than an object reads nothing at all. A value
+  // that does not convert fails the whole call.
+  template <class S>
+  bool load(S &stg, typename S::hsection parent = nullptr)
+  {
+    try
+    {
+      if (!parent)
+        parent = &stg.root();
+      serialization::kv_field<false>(jsonrpc, stg, parent, "jsonrpc");
+      if (const serialization::storage_entry *entry = stg.find_storage_entry("id", parent))
+        id = *entry;
+      serialization::kv_field<false>(method, stg, parent, "method");
+      serialization::storage_entry *p = stg.find_storage_entry("params", parent);
+      if (!p)
+      {
+        serialization::section empty;
+        serialization::kv_object_map<false>(params, stg, &empty);
+      }
+      else if (auto *sec = std::get_if<serialization::section>(&p->base()))
+        serialization::kv_object_map<false>(params, stg, sec);
+      return true;
+    }
+    catch (const std::exception &e)
+    {
+      detail::log_unserialize_failure(e.what());
+    }
+    catch (...)
+    {
+      detail::log_unserialize_failure();
+    }
+    return false;
+  }
+};
+
+// One reply: "jsonrpc", "id", then "result" (success) or "error" (failure),
+// chosen by which half is the dummy.
+template <class R, class E>
+struct response
+{
+  static_assert(std::is_same_v<E, dummy_error> != std::is_same_v<R, dummy_result>,
+                "a reply carries a result or an error");
+
+  std::string jsonrpc;
+  serialization::storage_entry id;
+  R result;
+  E error;
+
+  // True only when every key was stored.
+  template <class S>
+  bool store(S &stg, typename S::hsection parent = nullptr) const
+  {
+    bool ok = stg.set_value("jsonrpc", std::string(jsonrpc), parent);
+    ok = stg.set_value("id", serialization::storage_entry(id), parent) && ok;
+    if constexpr (std::is_same_v<E, dummy_error>)
+      ok = serialization::serialize_t_obj(result, stg, parent, "result") && ok;
+    else
+      ok = serialization::serialize_t_obj(error, stg, parent, "error") && ok;
+    return ok;
+  }
+};
+
+template <class R>
+using success_response = response<R, dummy_error>;
+using error_response = response<dummy_result, error>;
+
+enum class write_status
+{
+  ok,
+  store_failed,  // a key could not be stored: the text would lack it
+  dump_failed,   // no text was made; the output is unchanged
+};
+
+// Writes the envelope's JSON text into out, replacing it, and says whether
+// the text is whole. The storage type is a parameter only so that tests can
+// put a failing tree in its place.
+template <class S = serialization::portable_storage, class R, class E>
+write_status write_json(const response<R, E> &reply, std::string &out, std::size_t indent = 0,
+                        bool insert_newlines = true)
+{
+  S stg;
+  const bool stored = reply.store(stg);
+  std::string text;
+  if (!stg.dump_as_json(text, indent, insert_newlines))
+  {
+    detail::log_dump_failure();
+    return write_status::dump_failed;
+  }
+  out = std::move(text);
+  if (!stored)
+  {
+    detail::log_store_failure();
+    return write_status::store_failed;
+  }
+  return write_status::ok;
+}
+
+inline constexpr int64_t k_internal_error = -32603;
+inline constexpr const char *k_internal_error_message = "Internal error";
+
+// What the server sends for one reply.
+struct http_reply
+{
+  int status = 200;
+  std::string reason = "OK";
+  std::string body;
+};
+
+// The reply text of an envelope, never a partial one: a result that could
+// not be stored whole becomes the error -32603 "Internal error" with the same
+// id, and a text that could not be made at all is HTTP 500 with no body.
+template <class S = serialization::portable_storage, class R, class E>
+http_reply make_http_reply(const response<R, E> &reply)
+{
+  http_reply out;
+  switch (write_json<S>(reply, out.body))
+  {
+    case write_status::ok:
+      return out;
+    case write_status::store_failed:
+    {
+      error_response failure;
+      failure.jsonrpc = "2.0";
+      failure.id = reply.id;
+      failure.error.code = k_internal_error;
+      failure.error.message = k_internal_error_message;
+      out.body.clear();
+      if (write_json<S>(failure, out.body) == write_status::ok)
+        return out;
+      break;
+    }
+    case write_status::dump_failed:
+      break;
+  }
+  out.status = 500;
+  out.reason = "Internal Server Error";
+  out.body.clear();
+  return out;
+}
+}  // namespace hoxa::json_rpc
