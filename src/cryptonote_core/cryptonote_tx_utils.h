@@ -53,7 +53,43 @@ struct tx_destination_entry
 
 struct account_keys;
 struct block;
+class transaction;
 class Blockchain;
+
+// Builds and signs a transfer: a fresh transaction key (and additional keys
+// when subaddresses need them) from the device, outputs shuffled. Sources
+// come back in key-image order, destinations in output order.
+bool construct_tx_and_get_tx_key(const account_keys &sender_account_keys,
+                                 const std::unordered_map<crypto::public_key, subaddress_index> &subaddresses,
+                                 std::vector<tx_source_entry> &sources, std::vector<tx_destination_entry> &destinations,
+                                 const std::optional<account_public_address> &change_addr,
+                                 const std::vector<std::uint8_t> &extra, transaction &tx, crypto::secret_key &tx_key,
+                                 std::vector<crypto::secret_key> &additional_tx_keys, bool rct = false,
+                                 const rct::RCTConfig &rct_config = {}, bool use_view_tags = false);
+bool construct_tx_with_tx_key(const account_keys &sender_account_keys,
+                              const std::unordered_map<crypto::public_key, subaddress_index> &subaddresses,
+                              std::vector<tx_source_entry> &sources, std::vector<tx_destination_entry> &destinations,
+                              const std::optional<account_public_address> &change_addr,
+                              const std::vector<std::uint8_t> &extra, transaction &tx,
+                              const crypto::secret_key &tx_key,
+                              const std::vector<crypto::secret_key> &additional_tx_keys, bool rct,
+                              const rct::RCTConfig &rct_config, bool shuffle_outs, bool use_view_tags);
+bool construct_tx(const account_keys &sender_account_keys, std::vector<tx_source_entry> &sources,
+                  const std::vector<tx_destination_entry> &destinations,
+                  const std::optional<account_public_address> &change_addr, const std::vector<std::uint8_t> &extra,
+                  transaction &tx);
+// A deposit: one term in days per destination (0: not a stake); stake
+// outputs state principal and term and commit with the public mask 1.
+bool construct_staking_tx_with_tx_key(const account_keys &sender_account_keys,
+                                      const std::unordered_map<crypto::public_key, subaddress_index> &subaddresses,
+                                      std::vector<tx_source_entry> &sources,
+                                      std::vector<tx_destination_entry> &destinations,
+                                      const std::optional<account_public_address> &change_addr,
+                                      const std::vector<std::uint8_t> &extra, transaction &tx,
+                                      const crypto::secret_key &tx_key,
+                                      const std::vector<crypto::secret_key> &additional_tx_keys, bool rct,
+                                      const rct::RCTConfig &rct_config, bool shuffle_outs, bool use_view_tags,
+                                      const std::vector<std::uint16_t> &stake_terms);
 
 // Counts distinct payees other than the change address; the last subaddress
 // payee is reported.
