@@ -107,6 +107,20 @@ sanity_check_change_address(const std::optional<account_public_address> &change_
                             const std::unordered_map<crypto::public_key, subaddress_index> &subaddresses,
                             const account_keys &sender_account_keys);
 
+namespace twem_policy
+{
+struct counters;
+}
+
+// The coinbase of a new block: reward plus fees in clear key outputs to the
+// miner, unlocked 60 blocks later. The transaction key never leaves the call.
+bool construct_miner_tx(std::size_t height, std::size_t median_weight, std::uint64_t already_generated_coins,
+                        std::size_t current_block_weight, std::uint64_t fee,
+                        const account_public_address &miner_address, transaction &tx, const std::string &extra_nonce,
+                        std::size_t max_outs, std::uint8_t hard_fork_version,
+                        const crypto::secret_key *tx_key_override = nullptr,
+                        const twem_policy::counters *policy_counters = nullptr, std::uint64_t fixed_reward = 0);
+
 // Builds a network's first block from its hard-coded miner transaction.
 bool generate_genesis_block(block &bl, const std::string &genesis_tx, std::uint32_t nonce);
 

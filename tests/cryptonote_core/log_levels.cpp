@@ -8,7 +8,7 @@ namespace
 class core_log_levels : public ::testing::Environment
 {
 public:
-  void SetUp() override { el::Loggers::setCategories("*:WARNING,verify:DEBUG,serialization:DEBUG,construct_tx:INFO", true); }
+  void SetUp() override { el::Loggers::setCategories("*:WARNING,verify:DEBUG,serialization:DEBUG,construct_tx:INFO,cn:ERROR", true); }
 };
 [[maybe_unused]] ::testing::Environment *const registered = ::testing::AddGlobalTestEnvironment(new core_log_levels);
 } // namespace

@@ -45,7 +45,46 @@ def cmd_zerocommit(args):
     print(nb.crypto_core_ed25519_add(G, nb.crypto_scalarmult_ed25519_noclamp(scalar(int(args[1])), H)).hex())
 
 
-COMMANDS = {"output": cmd_output, "zerocommit": cmd_zerocommit}
+def decompose(amount, threshold):
+    chunks = []
+    k = 0
+    while amount:
+        chunks.append((amount % 10) * 10**k)
+        amount //= 10
+        k += 1
+    out, dust, emitted = [], 0, False
+    for c in chunks:
+        if dust + c <= threshold:
+            dust += c
+        else:
+            if not emitted and dust:
+                out.append(dust)
+                emitted = True
+            if c:
+                out.append(c)
+    if not emitted and dust:
+        out.append(dust)
+    return out
+
+
+def cmd_miner(_):
+    """stdin lines "reward threshold max_outs merge": the output amounts, or
+    "exceeded"."""
+    for line in sys.stdin.read().split("\n"):
+        if not line:
+            continue
+        reward, threshold, max_outs, merge = (int(x) for x in line.split())
+        amounts = decompose(reward, threshold)
+        if merge:
+            while len(amounts) > max_outs:
+                amounts = [amounts[0] + amounts[1]] + amounts[2:]
+        elif len(amounts) > max_outs:
+            print("exceeded")
+            continue
+        print(" ".join(str(a) for a in amounts))
+
+
+COMMANDS = {"output": cmd_output, "zerocommit": cmd_zerocommit, "miner": cmd_miner}
 
 if __name__ == "__main__":
     COMMANDS[sys.argv[1]](sys.argv[2:])
