@@ -5,6 +5,7 @@
 #include "construct_helpers.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "device/test_device.h"
+#include "device/wipe_seam.h"
 #include "dns/log_capture.h"
 #include "ringct/rctSigs.h"
 
@@ -411,5 +412,45 @@ TEST(construct, device_transaction_is_closed_on_every_path)
   EXPECT_EQ(2u, dev.calls("open_tx"));
   EXPECT_EQ(2u, dev.calls("close_tx"));
   w.account.get_keys_mutable().m_device = &hw::get_device("default");
+}
+TEST(construct, input_secrets_wiped_when_signing_throws)
+{
+  coretest::wallet w;
+  hwtest::test_device dev;
+  w.account.get_keys_mutable().m_device = &dev;
+  std::vector<tx_source_entry> sources{w.source(800, 4, 1), w.source(900, 4, 2)};
+  std::vector<tx_destination_entry> dests{dest(coretest::stranger(), 500), dest(w.address(), 1100)};
+  const std::string masks[] = {std::string(reinterpret_cast<const char *>(sources[0].mask.bytes), 32),
+                               std::string(reinterpret_cast<const char *>(sources[1].mask.bytes), 32)};
+  dev.script("clsag_sign", hwtest::test_device::action::raise);
+  transaction tx;
+  crypto::secret_key key;
+  std::vector<crypto::secret_key> extra_keys;
+  wipe_seam::start();
+  {
+    dnstest::log_capture cap;
+    EXPECT_THROW(construct_tx_and_get_tx_key(w.keys(), w.subaddresses, sources, dests, w.address(), {}, tx, key,
+                                             extra_keys, true, coretest::bpp(), true),
+                 std::runtime_error);
+  }
+  const std::vector<std::string> wiped = wipe_seam::stop();
+  w.account.get_keys_mutable().m_device = &hw::get_device("default");
+  // The {one-time key, mask} pairs of both inputs, wiped as one range.
+  bool found = false;
+  for (const std::string &range : wiped)
+    if (range.size() == 128 && range.find(masks[0]) != std::string::npos &&
+        range.find(masks[1]) != std::string::npos)
+      found = true;
+  EXPECT_TRUE(found);
+}
+
+TEST(construct, wrapped_inputs_total_is_refused)
+{
+  coretest::wallet w;
+  std::vector<tx_source_entry> sources{w.source(~std::uint64_t{0}, 4, 1), w.source(2, 4, 2)};
+  std::vector<tx_destination_entry> dests{dest(coretest::stranger(), 1), dest(w.address(), 0)};
+  const built b = build(w, sources, dests, w.address());
+  EXPECT_FALSE(b.ok);
+  EXPECT_NE(std::string::npos, b.log.find("Transaction inputs money overflows")) << b.log;
 }
 } // namespace
