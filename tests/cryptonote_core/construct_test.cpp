@@ -453,4 +453,20 @@ TEST(construct, wrapped_inputs_total_is_refused)
   EXPECT_FALSE(b.ok);
   EXPECT_NE(std::string::npos, b.log.find("Transaction inputs money overflows")) << b.log;
 }
+TEST(construct, device_refusing_to_encrypt_the_payment_id)
+{
+  coretest::wallet w;
+  hwtest::test_device dev;
+  w.account.get_keys_mutable().m_device = &dev;
+  dev.script("encrypt_payment_id", hwtest::test_device::action::refuse);
+  std::string enc_nonce;
+  set_encrypted_payment_id_to_tx_extra_nonce(enc_nonce, crypto::hash8{});
+  std::vector<tx_source_entry> sources{w.source(400, 4, 1)};
+  std::vector<tx_destination_entry> dests{dest(coretest::stranger(), 100), dest(w.address(), 200)};
+  const built b = build(w, sources, dests, w.address(), nonce_extra(enc_nonce));
+  w.account.get_keys_mutable().m_device = &hw::get_device("default");
+  EXPECT_FALSE(b.ok);
+  EXPECT_NE(std::string::npos, b.log.find("Failed to encrypt payment id")) << b.log;
+  EXPECT_EQ(1u, dev.calls("close_tx"));
+}
 } // namespace
