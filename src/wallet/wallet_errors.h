@@ -14,7 +14,7 @@
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "logging/log.h"
-#include "wallet/tx_entries.h"
+#include "cryptonote_core/cryptonote_tx_utils.h"
 
 namespace tools
 {
