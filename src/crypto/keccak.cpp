@@ -2,67 +2,11 @@
 
 #include <string.h>
 
-#include <array>
-
 #include "crypto/fatal.h"
+#include "crypto/keccak/keccakf_impl.h"
 
 namespace
 {
-// Round constants and rotation offsets are derived from their definitions
-// (the degree-8 LFSR and the triangular numbers along the (x, y) walk).
-constexpr bool lfsr_bit(int t)
-{
-  unsigned r = 1;
-  for (int i = 0; i < t % 255; ++i)
-  {
-    r <<= 1;
-    if (r & 0x100)
-      r ^= 0x171;
-  }
-  return r & 1;
-}
-
-constexpr std::array<uint64_t, 24> make_round_constants()
-{
-  std::array<uint64_t, 24> rc{};
-  for (int i = 0; i < 24; ++i)
-    for (int j = 0; j < 7; ++j)
-      if (lfsr_bit(j + 7 * i))
-        rc[i] |= uint64_t{1} << ((1u << j) - 1);
-  return rc;
-}
-
-struct lane_move
-{
-  std::array<int, 25> rot{};
-  std::array<int, 25> dst{};
-};
-
-constexpr lane_move make_lane_moves()
-{
-  lane_move m{};
-  int x = 1, y = 0;
-  for (int t = 0; t < 24; ++t)
-  {
-    m.rot[x + 5 * y] = ((t + 1) * (t + 2) / 2) % 64;
-    const int nx = y, ny = (2 * x + 3 * y) % 5;
-    x = nx;
-    y = ny;
-  }
-  for (int xx = 0; xx < 5; ++xx)
-    for (int yy = 0; yy < 5; ++yy)
-      m.dst[xx + 5 * yy] = yy + 5 * ((2 * xx + 3 * yy) % 5);
-  return m;
-}
-
-constexpr std::array<uint64_t, 24> kRoundConstants = make_round_constants();
-constexpr lane_move kMoves = make_lane_moves();
-
-inline uint64_t rotl64(uint64_t v, int n)
-{
-  return n == 0 ? v : (v << n) | (v >> (64 - n));
-}
-
 inline uint64_t load64(const uint8_t *p)
 {
   uint64_t v = 0;
@@ -118,33 +62,7 @@ void sponge(const uint8_t *in, size_t inlen, uint64_t st[25], size_t rate)
 
 extern "C" void keccakf(uint64_t st[25], int rounds)
 {
-  uint64_t a[25];
-  memcpy(a, st, sizeof(a));
-  for (int round = 0; round < rounds; ++round)
-  {
-    uint64_t c[5], b[25];
-#pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x)
-      c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
-#pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x)
-    {
-      const uint64_t d = c[(x + 4) % 5] ^ rotl64(c[(x + 1) % 5], 1);
-#pragma GCC unroll 5
-      for (int y = 0; y < 25; y += 5)
-        a[x + y] ^= d;
-    }
-#pragma GCC unroll 25
-    for (int i = 0; i < 25; ++i)
-      b[kMoves.dst[i]] = rotl64(a[i], kMoves.rot[i]);
-#pragma GCC unroll 5
-    for (int y = 0; y < 25; y += 5)
-#pragma GCC unroll 5
-      for (int x = 0; x < 5; ++x)
-        a[y + x] = b[y + x] ^ (~b[y + (x + 1) % 5] & b[y + (x + 2) % 5]);
-    a[0] ^= kRoundConstants[round];
-  }
-  memcpy(st, a, sizeof(a));
+  crypto::keccak_impl::best().permute(st, rounds);
 }
 
 extern "C" void keccak(const uint8_t *in, size_t inlen, uint8_t *md, int mdlen)

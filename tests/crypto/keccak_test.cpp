@@ -6,6 +6,7 @@
 
 #include "crypto/hash.h"
 #include "crypto/keccak.h"
+#include "crypto/keccak/keccakf_impl.h"
 #include "pyref.h"
 
 namespace
@@ -187,4 +188,69 @@ TEST(Keccak, HashRecordsCompareAndHashByFirstEightBytes)
   std::ostringstream os;
   os << crypto::null_hash8;
   EXPECT_EQ(os.str(), "<0000000000000000>");
+}
+
+namespace
+{
+std::vector<const crypto::keccak_impl::implementation *> supported_permutations()
+{
+  std::vector<const crypto::keccak_impl::implementation *> all{&crypto::keccak_impl::portable};
+#ifdef VORN_KECCAK_X86
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
+    all.push_back(&crypto::keccak_impl::bmi2);
+#endif
+  return all;
+}
+
+// The fast hash absorbed with one given permutation.
+std::string fast_hash_with(const crypto::keccak_impl::implementation &impl, const std::vector<uint8_t> &data)
+{
+  uint64_t st[25] = {};
+  std::vector<uint8_t> padded = data;
+  padded.push_back(1);
+  padded.resize((padded.size() + 135) / 136 * 136, 0);
+  padded.back() |= 0x80;
+  for (size_t off = 0; off < padded.size(); off += 136)
+  {
+    for (size_t i = 0; i < 17; ++i)
+    {
+      uint64_t lane = 0;
+      for (int b = 7; b >= 0; --b)
+        lane = lane << 8 | padded[off + 8 * i + static_cast<size_t>(b)];
+      st[i] ^= lane;
+    }
+    impl.permute(st, KECCAK_ROUNDS);
+  }
+  uint8_t md[32];
+  for (size_t i = 0; i < 32; ++i)
+    md[i] = static_cast<uint8_t>(st[i / 8] >> (8 * (i % 8)));
+  return testref::hex(md, 32);
+}
+} // namespace
+
+TEST(Keccak, EveryPermutationGivesTheSameHashAroundTheRate)
+{
+  for (size_t len : {0, 1, 135, 136, 137, 271, 272, 273, 1000})
+  {
+    const auto data = testref::pattern(len, static_cast<unsigned>(len));
+    const auto want = fast_hash_hex(data);
+    for (const auto *impl : supported_permutations())
+      EXPECT_EQ(fast_hash_with(*impl, data), want) << impl->name << " length " << len;
+  }
+}
+
+TEST(Keccak, EveryPermutationMatchesThePortableOneForEveryRoundCount)
+{
+  for (const auto *impl : supported_permutations())
+    for (int rounds = 0; rounds <= KECCAK_ROUNDS; ++rounds)
+    {
+      uint64_t a[25], b[25];
+      for (int i = 0; i < 25; ++i)
+        a[i] = b[i] = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1 + rounds);
+      crypto::keccak_impl::portable.permute(a, rounds);
+      impl->permute(b, rounds);
+      EXPECT_EQ(0, memcmp(a, b, sizeof(a))) << impl->name << " rounds " << rounds;
+    }
+  EXPECT_EQ(&crypto::keccak_impl::best(), supported_permutations().back());
 }

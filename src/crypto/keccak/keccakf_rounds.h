@@ -1,0 +1,200 @@
+// The Keccak-f[1600] rounds, included only by the files that build one
+// implementation each with their own flags. Internal linkage on purpose: two
+// copies made with different flags must never be merged by the linker.
+#pragma once
+
+#include <stdint.h>
+
+#include <array>
+
+namespace
+{
+// Round constants and rotation offsets are derived from their definitions
+// (the degree-8 LFSR and the triangular numbers along the (x, y) walk).
+constexpr bool lfsr_bit(int t)
+{
+  unsigned r = 1;
+  for (int i = 0; i < t % 255; ++i)
+  {
+    r <<= 1;
+    if (r & 0x100)
+      r ^= 0x171;
+  }
+  return r & 1;
+}
+
+constexpr std::array<uint64_t, 24> make_round_constants()
+{
+  std::array<uint64_t, 24> rc{};
+  for (int i = 0; i < 24; ++i)
+    for (int j = 0; j < 7; ++j)
+      if (lfsr_bit(j + 7 * i))
+        rc[i] |= uint64_t{1} << ((1u << j) - 1);
+  return rc;
+}
+
+struct lane_move
+{
+  std::array<int, 25> rot{};
+  std::array<int, 25> dst{};
+};
+
+constexpr lane_move make_lane_moves()
+{
+  lane_move m{};
+  int x = 1, y = 0;
+  for (int t = 0; t < 24; ++t)
+  {
+    m.rot[x + 5 * y] = ((t + 1) * (t + 2) / 2) % 64;
+    const int nx = y, ny = (2 * x + 3 * y) % 5;
+    x = nx;
+    y = ny;
+  }
+  for (int xx = 0; xx < 5; ++xx)
+    for (int yy = 0; yy < 5; ++yy)
+      m.dst[xx + 5 * yy] = yy + 5 * ((2 * xx + 3 * yy) % 5);
+  return m;
+}
+
+constexpr std::array<uint64_t, 24> kRoundConstants = make_round_constants();
+constexpr lane_move kMoves = make_lane_moves();
+
+// The written-out round below takes lane j of the moved state from lane
+// kWrittenSource[j]; it must be the walk derived above.
+constexpr std::array<int, 25> kWrittenSource{0, 6, 12, 18, 24, 3, 9, 10, 16, 22, 1, 7, 13, 19, 20, 4, 5, 11, 17, 23, 2, 8, 14, 15, 21};
+
+constexpr bool written_moves_match()
+{
+  for (int j = 0; j < 25; ++j)
+    if (kMoves.dst[kWrittenSource[j]] != j)
+      return false;
+  return true;
+}
+static_assert(written_moves_match(), "lane moves of the written-out round");
+
+inline uint64_t rotl64(uint64_t v, int n)
+{
+  return n == 0 ? v : (v << n) | (v >> (64 - n));
+}
+
+
+// Every lane a local of its own and the round written out, so the lanes stay
+// in registers and the lane moves cost nothing.
+inline void keccakf_rounds(uint64_t st[25], int rounds)
+{
+  uint64_t a00 = st[0];
+  uint64_t a01 = st[1];
+  uint64_t a02 = st[2];
+  uint64_t a03 = st[3];
+  uint64_t a04 = st[4];
+  uint64_t a05 = st[5];
+  uint64_t a06 = st[6];
+  uint64_t a07 = st[7];
+  uint64_t a08 = st[8];
+  uint64_t a09 = st[9];
+  uint64_t a10 = st[10];
+  uint64_t a11 = st[11];
+  uint64_t a12 = st[12];
+  uint64_t a13 = st[13];
+  uint64_t a14 = st[14];
+  uint64_t a15 = st[15];
+  uint64_t a16 = st[16];
+  uint64_t a17 = st[17];
+  uint64_t a18 = st[18];
+  uint64_t a19 = st[19];
+  uint64_t a20 = st[20];
+  uint64_t a21 = st[21];
+  uint64_t a22 = st[22];
+  uint64_t a23 = st[23];
+  uint64_t a24 = st[24];
+  for (int round = 0; round < rounds; ++round)
+  {
+    const uint64_t c0 = a00 ^ a05 ^ a10 ^ a15 ^ a20;
+    const uint64_t c1 = a01 ^ a06 ^ a11 ^ a16 ^ a21;
+    const uint64_t c2 = a02 ^ a07 ^ a12 ^ a17 ^ a22;
+    const uint64_t c3 = a03 ^ a08 ^ a13 ^ a18 ^ a23;
+    const uint64_t c4 = a04 ^ a09 ^ a14 ^ a19 ^ a24;
+    const uint64_t d0 = c4 ^ rotl64(c1, 1);
+    const uint64_t d1 = c0 ^ rotl64(c2, 1);
+    const uint64_t d2 = c1 ^ rotl64(c3, 1);
+    const uint64_t d3 = c2 ^ rotl64(c4, 1);
+    const uint64_t d4 = c3 ^ rotl64(c0, 1);
+    const uint64_t b00 = a00 ^ d0;
+    const uint64_t b01 = rotl64(a06 ^ d1, kMoves.rot[6]);
+    const uint64_t b02 = rotl64(a12 ^ d2, kMoves.rot[12]);
+    const uint64_t b03 = rotl64(a18 ^ d3, kMoves.rot[18]);
+    const uint64_t b04 = rotl64(a24 ^ d4, kMoves.rot[24]);
+    const uint64_t b05 = rotl64(a03 ^ d3, kMoves.rot[3]);
+    const uint64_t b06 = rotl64(a09 ^ d4, kMoves.rot[9]);
+    const uint64_t b07 = rotl64(a10 ^ d0, kMoves.rot[10]);
+    const uint64_t b08 = rotl64(a16 ^ d1, kMoves.rot[16]);
+    const uint64_t b09 = rotl64(a22 ^ d2, kMoves.rot[22]);
+    const uint64_t b10 = rotl64(a01 ^ d1, kMoves.rot[1]);
+    const uint64_t b11 = rotl64(a07 ^ d2, kMoves.rot[7]);
+    const uint64_t b12 = rotl64(a13 ^ d3, kMoves.rot[13]);
+    const uint64_t b13 = rotl64(a19 ^ d4, kMoves.rot[19]);
+    const uint64_t b14 = rotl64(a20 ^ d0, kMoves.rot[20]);
+    const uint64_t b15 = rotl64(a04 ^ d4, kMoves.rot[4]);
+    const uint64_t b16 = rotl64(a05 ^ d0, kMoves.rot[5]);
+    const uint64_t b17 = rotl64(a11 ^ d1, kMoves.rot[11]);
+    const uint64_t b18 = rotl64(a17 ^ d2, kMoves.rot[17]);
+    const uint64_t b19 = rotl64(a23 ^ d3, kMoves.rot[23]);
+    const uint64_t b20 = rotl64(a02 ^ d2, kMoves.rot[2]);
+    const uint64_t b21 = rotl64(a08 ^ d3, kMoves.rot[8]);
+    const uint64_t b22 = rotl64(a14 ^ d4, kMoves.rot[14]);
+    const uint64_t b23 = rotl64(a15 ^ d0, kMoves.rot[15]);
+    const uint64_t b24 = rotl64(a21 ^ d1, kMoves.rot[21]);
+    a00 = b00 ^ (~b01 & b02);
+    a01 = b01 ^ (~b02 & b03);
+    a02 = b02 ^ (~b03 & b04);
+    a03 = b03 ^ (~b04 & b00);
+    a04 = b04 ^ (~b00 & b01);
+    a05 = b05 ^ (~b06 & b07);
+    a06 = b06 ^ (~b07 & b08);
+    a07 = b07 ^ (~b08 & b09);
+    a08 = b08 ^ (~b09 & b05);
+    a09 = b09 ^ (~b05 & b06);
+    a10 = b10 ^ (~b11 & b12);
+    a11 = b11 ^ (~b12 & b13);
+    a12 = b12 ^ (~b13 & b14);
+    a13 = b13 ^ (~b14 & b10);
+    a14 = b14 ^ (~b10 & b11);
+    a15 = b15 ^ (~b16 & b17);
+    a16 = b16 ^ (~b17 & b18);
+    a17 = b17 ^ (~b18 & b19);
+    a18 = b18 ^ (~b19 & b15);
+    a19 = b19 ^ (~b15 & b16);
+    a20 = b20 ^ (~b21 & b22);
+    a21 = b21 ^ (~b22 & b23);
+    a22 = b22 ^ (~b23 & b24);
+    a23 = b23 ^ (~b24 & b20);
+    a24 = b24 ^ (~b20 & b21);
+    a00 ^= kRoundConstants[round];
+  }
+  st[0] = a00;
+  st[1] = a01;
+  st[2] = a02;
+  st[3] = a03;
+  st[4] = a04;
+  st[5] = a05;
+  st[6] = a06;
+  st[7] = a07;
+  st[8] = a08;
+  st[9] = a09;
+  st[10] = a10;
+  st[11] = a11;
+  st[12] = a12;
+  st[13] = a13;
+  st[14] = a14;
+  st[15] = a15;
+  st[16] = a16;
+  st[17] = a17;
+  st[18] = a18;
+  st[19] = a19;
+  st[20] = a20;
+  st[21] = a21;
+  st[22] = a22;
+  st[23] = a23;
+  st[24] = a24;
+}
+} // namespace
