@@ -240,7 +240,39 @@ TEST(Keccak, EveryPermutationGivesTheSameHashAroundTheRate)
   }
 }
 
-TEST(Keccak, EveryPermutationMatchesThePortableOneForEveryRoundCount)
+namespace
+{
+// The permutation as a plain loop over the step definitions, round constants
+// and rotations given as tables: a model independent of the written-out code.
+void model_permutation(uint64_t a[25], int rounds)
+{
+  static const uint64_t rc[24] = {
+      0x0000000000000001, 0x0000000000008082, 0x800000000000808A, 0x8000000080008000, 0x000000000000808B,
+      0x0000000080000001, 0x8000000080008081, 0x8000000000008009, 0x000000000000008A, 0x0000000000000088,
+      0x0000000080008009, 0x000000008000000A, 0x000000008000808B, 0x800000000000008B, 0x8000000000008089,
+      0x8000000000008003, 0x8000000000008002, 0x8000000000000080, 0x000000000000800A, 0x800000008000000A,
+      0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008};
+  static const int rot[25] = {0, 1, 62, 28, 27, 36, 44, 6, 55, 20, 3, 10, 43, 25, 39, 41, 45, 15, 21, 8, 18, 2, 61, 56, 14};
+  auto rotl = [](uint64_t v, int n) { return n ? (v << n) | (v >> (64 - n)) : v; };
+  for (int r = 0; r < rounds; ++r)
+  {
+    uint64_t c[5], b[25];
+    for (int x = 0; x < 5; ++x)
+      c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
+    for (int i = 0; i < 25; ++i)
+      a[i] ^= c[(i + 4) % 5] ^ rotl(c[(i + 1) % 5], 1);
+    for (int x = 0; x < 5; ++x)
+      for (int y = 0; y < 5; ++y)
+        b[y + 5 * ((2 * x + 3 * y) % 5)] = rotl(a[x + 5 * y], rot[x + 5 * y]);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x)
+        a[x + 5 * y] = b[x + 5 * y] ^ (~b[(x + 1) % 5 + 5 * y] & b[(x + 2) % 5 + 5 * y]);
+    a[0] ^= rc[r];
+  }
+}
+} // namespace
+
+TEST(Keccak, EveryPermutationMatchesTheModelForEveryRoundCount)
 {
   for (const auto *impl : supported_permutations())
     for (int rounds = 0; rounds <= KECCAK_ROUNDS; ++rounds)
@@ -248,7 +280,7 @@ TEST(Keccak, EveryPermutationMatchesThePortableOneForEveryRoundCount)
       uint64_t a[25], b[25];
       for (int i = 0; i < 25; ++i)
         a[i] = b[i] = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1 + rounds);
-      crypto::keccak_impl::portable.permute(a, rounds);
+      model_permutation(a, rounds);
       impl->permute(b, rounds);
       EXPECT_EQ(0, memcmp(a, b, sizeof(a))) << impl->name << " rounds " << rounds;
     }
