@@ -192,9 +192,12 @@ void Signature_CheckOurs(benchmark::State &state)
 }
 BENCHMARK(Signature_CheckOurs);
 
-// Buffers are made and touched once, outside the timing.
+// Buffers are made and touched once, outside the timing. Also makes sure
+// libsodium has picked its fast code, whichever benchmarks run.
 std::vector<unsigned char> &filled(size_t n, unsigned char v)
 {
+  if (sodium_init() < 0)
+    abort();
   static std::vector<unsigned char> in, out;
   auto &b = v ? in : out;
   if (b.size() < n)

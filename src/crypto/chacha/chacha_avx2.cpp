@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "crypto/chacha/chacha_impl.h"
+#include "hoxa/memwipe.h"
 
 namespace
 {
@@ -44,10 +45,10 @@ inline void xor_store(const uint8_t *in, uint8_t *out, size_t at, __m256i v)
   _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + at), _mm256_xor_si256(m, v));
 }
 
-// Key stream of blocks counter .. counter+7 XORed into 512 bytes.
-void eight_blocks(unsigned rounds, const uint32_t state[16], const uint8_t *in, uint8_t *out)
+// The state with one block per lane: words broadcast, the 64-bit counter
+// of lane i at counter + i.
+inline void spread(const uint32_t state[16], __m256i s[16])
 {
-  __m256i s[16], x[16];
   for (int i = 0; i < 16; ++i)
     s[i] = _mm256_set1_epi32(static_cast<int>(state[i]));
   const uint64_t c = uint64_t{state[13]} << 32 | state[12];
@@ -59,6 +60,23 @@ void eight_blocks(unsigned rounds, const uint32_t state[16], const uint8_t *in, 
   }
   s[12] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lo));
   s[13] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hi));
+}
+
+// Every lane's counter moves on by the lane count, carrying into the high word.
+inline void step_counters(__m256i s[16])
+{
+  const __m256i bias = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+  const __m256i lo = _mm256_add_epi32(s[12], _mm256_set1_epi32(8));
+  // Unsigned "new < old" by comparing with the sign bit flipped.
+  const __m256i wrapped = _mm256_cmpgt_epi32(_mm256_xor_si256(s[12], bias), _mm256_xor_si256(lo, bias));
+  s[13] = _mm256_sub_epi32(s[13], wrapped);
+  s[12] = lo;
+}
+
+// Key stream of blocks counter .. counter+7 XORed into 512 bytes.
+void eight_blocks(unsigned rounds, const __m256i s[16], const uint8_t *in, uint8_t *out)
+{
+  __m256i x[16];
   for (int i = 0; i < 16; ++i)
     x[i] = s[i];
   for (unsigned r = 0; r < rounds; r += 2)
@@ -97,10 +115,18 @@ void eight_blocks(unsigned rounds, const uint32_t state[16], const uint8_t *in, 
 
 void stream_xor(unsigned rounds, uint32_t state[16], const uint8_t *in, uint8_t *out, size_t length)
 {
-  for (; length >= 512; length -= 512, in += 512, out += 512)
+  if (length >= 512)
   {
-    eight_blocks(rounds, state, in, out);
-    crypto::chacha_impl::advance_counter(state, 8);
+    __m256i s[16];
+    spread(state, s);
+    uint64_t blocks = 0;
+    for (; length >= 512; length -= 512, in += 512, out += 512, blocks += 8)
+    {
+      eight_blocks(rounds, s, in, out);
+      step_counters(s);
+    }
+    memwipe(s, sizeof(s));
+    crypto::chacha_impl::advance_counter(state, blocks);
   }
   if (length > 0)
     crypto::chacha_impl::sse2.stream_xor(rounds, state, in, out, length);

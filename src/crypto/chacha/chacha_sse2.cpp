@@ -29,10 +29,10 @@ inline void quarter(__m128i &a, __m128i &b, __m128i &c, __m128i &d)
   b = rotl<7>(_mm_xor_si128(b, c));
 }
 
-// Key stream of blocks counter .. counter+3 XORed into 256 bytes.
-inline void four_blocks(unsigned rounds, const uint32_t state[16], const uint8_t *in, uint8_t *out)
+// The state with one block per lane: words broadcast, the 64-bit counter
+// of lane i at counter + i.
+inline void spread(const uint32_t state[16], __m128i s[16])
 {
-  __m128i s[16], x[16];
   for (int i = 0; i < 16; ++i)
     s[i] = _mm_set1_epi32(static_cast<int>(state[i]));
   const uint64_t c = uint64_t{state[13]} << 32 | state[12];
@@ -44,6 +44,23 @@ inline void four_blocks(unsigned rounds, const uint32_t state[16], const uint8_t
   }
   s[12] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lo));
   s[13] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hi));
+}
+
+// Every lane's counter moves on by the lane count, carrying into the high word.
+inline void step_counters(__m128i s[16])
+{
+  const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  const __m128i lo = _mm_add_epi32(s[12], _mm_set1_epi32(4));
+  // Unsigned "new < old" by comparing with the sign bit flipped.
+  const __m128i wrapped = _mm_cmpgt_epi32(_mm_xor_si128(s[12], bias), _mm_xor_si128(lo, bias));
+  s[13] = _mm_sub_epi32(s[13], wrapped);
+  s[12] = lo;
+}
+
+// Key stream of blocks counter .. counter+3 XORed into 256 bytes.
+inline void four_blocks(unsigned rounds, const __m128i s[16], const uint8_t *in, uint8_t *out)
+{
+  __m128i x[16];
   for (int i = 0; i < 16; ++i)
     x[i] = s[i];
   for (unsigned r = 0; r < rounds; r += 2)
@@ -76,20 +93,25 @@ inline void four_blocks(unsigned rounds, const uint32_t state[16], const uint8_t
 
 void stream_xor(unsigned rounds, uint32_t state[16], const uint8_t *in, uint8_t *out, size_t length)
 {
+  const uint64_t blocks = (uint64_t{length} + 63) / 64;
+  __m128i s[16];
+  spread(state, s);
   for (; length >= 256; length -= 256, in += 256, out += 256)
   {
-    four_blocks(rounds, state, in, out);
-    crypto::chacha_impl::advance_counter(state, 4);
+    four_blocks(rounds, s, in, out);
+    step_counters(s);
   }
-  if (length == 0)
-    return;
-  // The tail goes through a scratch copy so no byte past the end is touched.
-  uint8_t tail[256];
-  memcpy(tail, in, length);
-  four_blocks(rounds, state, tail, tail);
-  memcpy(out, tail, length);
-  memwipe(tail, sizeof(tail));
-  crypto::chacha_impl::advance_counter(state, (length + 63) / 64);
+  if (length > 0)
+  {
+    // The tail goes through a scratch copy so no byte past the end is touched.
+    uint8_t tail[256];
+    memcpy(tail, in, length);
+    four_blocks(rounds, s, tail, tail);
+    memcpy(out, tail, length);
+    memwipe(tail, sizeof(tail));
+  }
+  memwipe(s, sizeof(s));
+  crypto::chacha_impl::advance_counter(state, blocks);
 }
 } // namespace
 
