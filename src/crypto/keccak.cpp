@@ -7,25 +7,22 @@
 
 namespace
 {
-inline uint64_t load64(const uint8_t *p)
-{
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i)
-    v = (v << 8) | p[i];
-  return v;
-}
-
 inline void store64(uint8_t *p, uint64_t v)
 {
   for (int i = 0; i < 8; ++i)
     p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// Whole blocks straight from the input, the state kept in registers from
+// one to the next.
+void absorb_blocks(uint64_t st[25], const uint8_t *in, size_t blocks, size_t rate)
+{
+  crypto::keccak_impl::best().absorb(st, in, blocks, rate / 8);
+}
+
 void absorb_block(uint64_t st[25], const uint8_t *block, size_t rate)
 {
-  for (size_t i = 0; i < rate / 8; ++i)
-    st[i] ^= load64(block + 8 * i);
-  keccakf(st, KECCAK_ROUNDS);
+  absorb_blocks(st, block, 1, rate);
 }
 
 void state_to_bytes(const uint64_t st[25], uint8_t *out, size_t len)
@@ -45,8 +42,13 @@ void state_to_bytes(const uint64_t st[25], uint8_t *out, size_t len)
 void sponge(const uint8_t *in, size_t inlen, uint64_t st[25], size_t rate)
 {
   memset(st, 0, KECCAK_STATE_BYTES);
-  for (; inlen >= rate; inlen -= rate, in += rate)
-    absorb_block(st, in, rate);
+  if (inlen >= rate)
+  {
+    const size_t blocks = inlen / rate;
+    absorb_blocks(st, in, blocks, rate);
+    in += blocks * rate;
+    inlen -= blocks * rate;
+  }
 
   uint8_t temp[144];
   if (inlen + 1 >= 144 || rate + 1 >= 144)
@@ -69,13 +71,13 @@ extern "C" void keccak(const uint8_t *in, size_t inlen, uint8_t *md, int mdlen)
 {
   if (mdlen <= 0 || (mdlen > 100 && mdlen != 200))
     bad_use();
+  if (mdlen % 8 != 0)
+    bad_use();
   const size_t rate = mdlen == 200 ? 136 : 200 - 2 * static_cast<size_t>(mdlen);
   if (rate == 0)
     bad_use();
   uint64_t st[25];
   sponge(in, inlen, st, rate);
-  if (mdlen % 8 != 0)
-    bad_use();
   state_to_bytes(st, md, static_cast<size_t>(mdlen));
 }
 
@@ -109,12 +111,12 @@ extern "C" void keccak_update(keccak_context *ctx, const uint8_t *in, size_t inl
     in += left;
     inlen -= left;
   }
-  while (inlen >= KECCAK_BLOCKLEN)
+  if (inlen >= KECCAK_BLOCKLEN)
   {
-    memcpy(buffer, in, KECCAK_BLOCKLEN);
-    absorb_block(ctx->hash, buffer, KECCAK_BLOCKLEN);
-    in += KECCAK_BLOCKLEN;
-    inlen -= KECCAK_BLOCKLEN;
+    const size_t blocks = inlen / KECCAK_BLOCKLEN;
+    absorb_blocks(ctx->hash, in, blocks, KECCAK_BLOCKLEN);
+    in += blocks * KECCAK_BLOCKLEN;
+    inlen -= blocks * KECCAK_BLOCKLEN;
   }
   if (inlen > 0)
     memcpy(buffer, in, inlen);

@@ -286,3 +286,29 @@ TEST(Keccak, EveryPermutationMatchesTheModelForEveryRoundCount)
     }
   EXPECT_EQ(&crypto::keccak_impl::best(), supported_permutations().back());
 }
+
+TEST(Keccak, EveryAbsorbMatchesTheModelBlockByBlock)
+{
+  for (const auto *impl : supported_permutations())
+    for (size_t rate : {136u, 72u, 104u})
+      for (size_t blocks : {0u, 1u, 2u, 5u})
+      {
+        const auto data = testref::pattern(rate * blocks, static_cast<unsigned>(rate + blocks));
+        uint64_t want[25], got[25];
+        for (int i = 0; i < 25; ++i)
+          want[i] = got[i] = 0x0123456789ABCDEFull * static_cast<uint64_t>(i + 3);
+        for (size_t b = 0; b < blocks; ++b)
+        {
+          for (size_t i = 0; i < rate / 8; ++i)
+          {
+            uint64_t lane = 0;
+            for (int k = 7; k >= 0; --k)
+              lane = lane << 8 | data[b * rate + 8 * i + static_cast<size_t>(k)];
+            want[i] ^= lane;
+          }
+          model_permutation(want, KECCAK_ROUNDS);
+        }
+        impl->absorb(got, data.data(), blocks, rate / 8);
+        EXPECT_EQ(0, memcmp(want, got, sizeof(want))) << impl->name << " rate " << rate << " blocks " << blocks;
+      }
+}

@@ -3,5 +3,5 @@
 
 namespace crypto::keccak_impl
 {
-const implementation bmi2{"bmi2", keccakf_rounds};
+const implementation bmi2{"bmi2", keccakf_rounds, keccak_absorb};
 }

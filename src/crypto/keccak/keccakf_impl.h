@@ -3,6 +3,7 @@
 // once at run time.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace crypto::keccak_impl
@@ -11,6 +12,9 @@ struct implementation
 {
   const char *name;
   void (*permute)(uint64_t st[25], int rounds);
+  // XORs each of `blocks` blocks of `rate_lanes` lanes into the state and
+  // runs the full permutation after each.
+  void (*absorb)(uint64_t st[25], const uint8_t *in, size_t blocks, size_t rate_lanes);
 };
 
 extern const implementation portable;

@@ -16,7 +16,7 @@ const crypto::keccak_impl::implementation &choose()
 
 namespace crypto::keccak_impl
 {
-const implementation portable{"portable", keccakf_rounds};
+const implementation portable{"portable", keccakf_rounds, keccak_absorb};
 
 const implementation &best()
 {
