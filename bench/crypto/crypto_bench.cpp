@@ -9,6 +9,7 @@
 #include "crypto/chacha.h"
 #include "crypto/crypto-ops.h"
 #include "crypto/crypto.h"
+#include "paired.h"
 
 namespace
 {
@@ -47,6 +48,7 @@ void KeyDerivation_Ours(benchmark::State &state)
 }
 BENCHMARK(KeyDerivation_Ours);
 
+// The x8 here is a second full multiply: an upper bound, not our work.
 void KeyDerivation_SodiumNoclampTimes8(benchmark::State &state)
 {
   unsigned char aR[32], out[32], eight[32] = {8};
@@ -59,6 +61,54 @@ void KeyDerivation_SodiumNoclampTimes8(benchmark::State &state)
   }
 }
 BENCHMARK(KeyDerivation_SodiumNoclampTimes8);
+
+// The honest anchor: one multiply by 8a mod l, computed once; for a point
+// of the prime-order group the bytes are the same as ours.
+void KeyDerivation_VsSodiumNoclampEightA(benchmark::State &state)
+{
+  unsigned char eight[32] = {8}, eight_a[32], out[32];
+  crypto_core_ed25519_scalar_mul(eight_a, eight, u8(fx().a.data));
+  crypto::key_derivation d;
+  crypto::generate_key_derivation(fx().R, fx().a, d);
+  if (crypto_scalarmult_ed25519_noclamp(out, eight_a, u8(fx().R.data)) != 0 || memcmp(out, d.data, 32) != 0)
+  {
+    state.SkipWithError("anchor differs from ours");
+    return;
+  }
+  vorn_bench::paired(
+      state, 16,
+      [&] {
+        crypto::generate_key_derivation(fx().R, fx().a, d);
+        benchmark::DoNotOptimize(d);
+      },
+      [&] {
+        if (crypto_scalarmult_ed25519_noclamp(out, eight_a, u8(fx().R.data)) != 0)
+          abort();
+        benchmark::DoNotOptimize(out);
+      });
+}
+BENCHMARK(KeyDerivation_VsSodiumNoclampEightA)->UseManualTime();
+
+// For scale: the same secret times a point on the other curve form.
+void KeyDerivation_VsX25519(benchmark::State &state)
+{
+  unsigned char q[32], n[32], p[32];
+  crypto_scalarmult_base(p, u8(fx().a.data));
+  memcpy(n, fx().a.data, 32);
+  crypto::key_derivation d;
+  vorn_bench::paired(
+      state, 16,
+      [&] {
+        crypto::generate_key_derivation(fx().R, fx().a, d);
+        benchmark::DoNotOptimize(d);
+      },
+      [&] {
+        if (crypto_scalarmult(q, n, p) != 0)
+          abort();
+        benchmark::DoNotOptimize(q);
+      });
+}
+BENCHMARK(KeyDerivation_VsX25519)->UseManualTime();
 
 void DerivePublicKey_Ours(benchmark::State &state)
 {
@@ -87,20 +137,38 @@ void DerivePublicKey_SodiumBaseMultPlusAdd(benchmark::State &state)
 }
 BENCHMARK(DerivePublicKey_SodiumBaseMultPlusAdd);
 
-void FastHash1K_Ours(benchmark::State &state)
+// Against SHA3-256 (the same permutation) through a context made once and
+// reused, so the anchor carries no per-call set-up.
+void FastHash_VsOpenSslSha3(benchmark::State &state)
 {
-  std::vector<char> data(1024, 'v');
+  const size_t n = static_cast<size_t>(state.range(0));
+  std::vector<char> data(n, 'v');
   crypto::hash h;
-  for (auto _ : state)
-  {
-    crypto::cn_fast_hash(data.data(), data.size(), h);
-    benchmark::DoNotOptimize(h);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
+  unsigned char md[32];
+  unsigned len = 0;
+  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+  const EVP_MD *sha3 = EVP_sha3_256();
+  const size_t batch = n >= 65536 ? 1 : n >= 1024 ? 16 : 256;
+  vorn_bench::paired(
+      state, batch,
+      [&] {
+        crypto::cn_fast_hash(data.data(), data.size(), h);
+        benchmark::DoNotOptimize(h);
+      },
+      [&] {
+        EVP_DigestInit_ex(ctx, sha3, nullptr);
+        EVP_DigestUpdate(ctx, data.data(), data.size());
+        EVP_DigestFinal_ex(ctx, md, &len);
+        benchmark::DoNotOptimize(md);
+      });
+  EVP_MD_CTX_free(ctx);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * batch * n));
 }
-BENCHMARK(FastHash1K_Ours);
+BENCHMARK(FastHash_VsOpenSslSha3)->Arg(32)->Arg(200)->Arg(1024)->Arg(65536)->UseManualTime();
 
-void FastHash1K_OpenSslSha3(benchmark::State &state)
+// One-shot EVP_Digest fetches and frees a context on every call; kept to
+// show that cost, not as the floor.
+void FastHash1K_OpenSslSha3OneShot(benchmark::State &state)
 {
   std::vector<char> data(1024, 'v');
   unsigned char md[32];
@@ -112,7 +180,7 @@ void FastHash1K_OpenSslSha3(benchmark::State &state)
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
 }
-BENCHMARK(FastHash1K_OpenSslSha3);
+BENCHMARK(FastHash1K_OpenSslSha3OneShot);
 
 void Signature_CheckOurs(benchmark::State &state)
 {
@@ -124,29 +192,60 @@ void Signature_CheckOurs(benchmark::State &state)
 }
 BENCHMARK(Signature_CheckOurs);
 
-void Chacha20_4K_Ours(benchmark::State &state)
+// Buffers are made and touched once, outside the timing. Also makes sure
+// libsodium has picked its fast code, whichever benchmarks run.
+std::vector<unsigned char> &filled(size_t n, unsigned char v)
 {
-  std::vector<char> data(4096, 1), out(4096);
+  if (sodium_init() < 0)
+    abort();
+  static std::vector<unsigned char> in, out;
+  auto &b = v ? in : out;
+  if (b.size() < n)
+    b.assign(n, v);
+  return b;
+}
+
+void Chacha20_VsSodium(benchmark::State &state)
+{
+  const size_t n = static_cast<size_t>(state.range(0));
+  auto &in = filled(n, 1);
+  auto &out = filled(n, 0);
   crypto::chacha_key key;
   crypto::chacha_iv iv{};
-  for (auto _ : state)
-  {
-    crypto::chacha20(data.data(), data.size(), key, iv, out.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
+  const size_t batch = n >= (1u << 20) ? 1 : 64;
+  vorn_bench::paired(
+      state, batch,
+      [&] {
+        crypto::chacha20(in.data(), n, key, iv, reinterpret_cast<char *>(out.data()));
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        crypto_stream_chacha20_xor(out.data(), in.data(), n, iv.data, key.data());
+        benchmark::ClobberMemory();
+      });
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * batch * n));
 }
-BENCHMARK(Chacha20_4K_Ours);
+BENCHMARK(Chacha20_VsSodium)->Arg(4096)->Arg(1 << 20)->Arg(64 << 20)->UseManualTime();
 
-void Chacha20_4K_Sodium(benchmark::State &state)
+// ChaCha8 against our own ChaCha20: the goal is near 8/20 = 0.4.
+void Chacha8_VsOurChacha20(benchmark::State &state)
 {
-  std::vector<unsigned char> data(4096, 1), out(4096), key(32, 0), iv(8, 0);
-  for (auto _ : state)
-  {
-    crypto_stream_chacha20_xor(out.data(), data.data(), data.size(), iv.data(), key.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
+  const size_t n = static_cast<size_t>(state.range(0));
+  auto &in = filled(n, 1);
+  auto &out = filled(n, 0);
+  crypto::chacha_key key;
+  crypto::chacha_iv iv{};
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        crypto::chacha8(in.data(), n, key, iv, reinterpret_cast<char *>(out.data()));
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        crypto::chacha20(in.data(), n, key, iv, reinterpret_cast<char *>(out.data()));
+        benchmark::ClobberMemory();
+      });
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
-BENCHMARK(Chacha20_4K_Sodium);
+BENCHMARK(Chacha8_VsOurChacha20)->Arg(1 << 20)->UseManualTime();
 } // namespace

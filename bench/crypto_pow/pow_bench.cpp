@@ -102,7 +102,10 @@ BENCHMARK(generate_code);
 std::string seed(32, 's');
 
 // The glue on its secondary path against the same light machine used
-// directly: the difference is the glue's locking and cache re-pointing.
+// directly. Off the mining threads the glue runs generated code with the
+// secure flag (code pages never writable and executable at once); the
+// direct runs show both flag sets, and only the secure one is the glue's
+// like for like.
 void randomx_glue(benchmark::State &state)
 {
   char out[32];
@@ -115,9 +118,11 @@ void randomx_glue(benchmark::State &state)
 }
 BENCHMARK(randomx_glue)->Unit(benchmark::kMillisecond);
 
-void randomx_direct(benchmark::State &state)
+void randomx_direct(benchmark::State &state, bool secure)
 {
-  const randomx_flags flags = randomx_get_flags();
+  randomx_flags flags = randomx_get_flags();
+  if (secure && (flags & RANDOMX_FLAG_JIT))
+    flags = static_cast<randomx_flags>(flags | RANDOMX_FLAG_SECURE);
   randomx_cache *cache = randomx_alloc_cache(flags);
   randomx_init_cache(cache, seed.data(), seed.size());
   randomx_vm *vm = randomx_create_vm(flags, cache, nullptr);
@@ -130,5 +135,6 @@ void randomx_direct(benchmark::State &state)
   randomx_destroy_vm(vm);
   randomx_release_cache(cache);
 }
-BENCHMARK(randomx_direct)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(randomx_direct, same_flags_as_glue, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(randomx_direct, without_secure_flag, false)->Unit(benchmark::kMillisecond);
 }  // namespace

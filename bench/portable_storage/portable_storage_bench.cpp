@@ -11,7 +11,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "hoxa/byte_slice.h"
 #include "hoxa/serialization/portable_storage.h"
+#include "paired.h"
 
 using hoxa::serialization::portable_storage;
 
@@ -95,6 +97,76 @@ void memcpy_blocks_binary(benchmark::State &state)
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 BENCHMARK(memcpy_blocks_binary)->Unit(benchmark::kMillisecond);
+
+// Writing the same document back: into a string kept between writes (the
+// writer's own cost) paired with a copy of the same bytes into a kept buffer,
+// and into a new buffer each time (first touch and growth on their own line).
+void write_blocks_binary_vs_memcpy(benchmark::State &state)
+{
+  const std::string &doc = blocks_document();
+  portable_storage ps;
+  const portable_storage::limits_t limits{196608, 196608, 196608};
+  if (!ps.load_from_binary(doc, &limits))
+    return state.SkipWithError("load failed");
+  std::string out, copy(doc.size(), '\0');
+  bool ok = true;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        out.clear();
+        ok &= ps.store_to_binary(out);
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] {
+        std::memcpy(copy.data(), doc.data(), doc.size());
+        benchmark::ClobberMemory();
+      });
+  if (!ok || out != doc)
+    state.SkipWithError("written bytes differ from the document read");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
+}
+BENCHMARK(write_blocks_binary_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void write_blocks_binary_first_touch(benchmark::State &state)
+{
+  const std::string &doc = blocks_document();
+  portable_storage ps;
+  const portable_storage::limits_t limits{196608, 196608, 196608};
+  if (!ps.load_from_binary(doc, &limits))
+    return state.SkipWithError("load failed");
+  for (auto _ : state)
+  {
+    hoxa::byte_slice out;
+    if (!ps.store_to_binary(out))
+      state.SkipWithError("store failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
+}
+BENCHMARK(write_blocks_binary_first_touch)->Unit(benchmark::kMillisecond);
+
+void read_json_vs_rapidjson(benchmark::State &state)
+{
+  const std::string &doc = json_document();
+  bool ok = true;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        portable_storage ps;
+        ok &= ps.load_from_json(doc);
+        benchmark::DoNotOptimize(ps.root().entries.size());
+      },
+      [&] {
+        rapidjson::Document d;
+        d.Parse(doc.data(), doc.size());
+        ok &= !d.HasParseError();
+        benchmark::DoNotOptimize(d.MemberCount());
+      });
+  if (!ok)
+    state.SkipWithError("parse failed");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
+}
+BENCHMARK(read_json_vs_rapidjson)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void read_json(benchmark::State &state)
 {

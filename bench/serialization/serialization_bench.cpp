@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "paired.h"
 #include "sample_tx.h"
 
 namespace
@@ -58,8 +59,31 @@ void copy_bytes(benchmark::State &state)
   }
   state.SetBytesProcessed(state.iterations() * blob.size());
 }
+// Parse paired with a copy of the same bytes into a kept buffer.
+void parse_transaction_vs_memcpy(benchmark::State &state)
+{
+  const std::string &blob = sample_blob();
+  std::string copy(blob.size(), '\0');
+  bool ok = true;
+  vorn_bench::paired(
+      state, 64,
+      [&] {
+        cryptonote::transaction tx;
+        ok &= serialization::parse_binary(blob, tx);
+        benchmark::DoNotOptimize(tx.vin.data());
+      },
+      [&] {
+        std::memcpy(copy.data(), blob.data(), blob.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+      });
+  if (!ok)
+    state.SkipWithError("parse failed");
+  state.SetBytesProcessed(state.iterations() * 64 * blob.size());
+}
 } // namespace
 
 BENCHMARK(parse_transaction);
 BENCHMARK(write_transaction);
 BENCHMARK(copy_bytes);
+BENCHMARK(parse_transaction_vs_memcpy)->UseManualTime();

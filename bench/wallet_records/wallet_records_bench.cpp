@@ -2,9 +2,17 @@
 // records through Boost's binary archive, and a plain copy of the body.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "boost_forms.h"
+#include "crypto/chacha.h"
+#include "paired.h"
 
 namespace
 {
@@ -113,14 +121,25 @@ const fixture &data()
   return f;
 }
 
+// Buffers are kept between iterations so these measure the code; what a
+// fresh buffer's first touch adds is shown on its own line.
 void store_body(benchmark::State &state)
+{
+  const fixture &f = data();
+  hoxa::wiped_string out;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tools::store_cache_body(f.cache, out));
+  state.SetBytesProcessed(state.iterations() * f.body.size());
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+void store_body_first_touch(benchmark::State &state)
 {
   const fixture &f = data();
   for (auto _ : state)
   {
-    std::string out;
-    out.reserve(f.body.size());
-    benchmark::DoNotOptimize(serialization::dump_binary(f.cache, out));
+    hoxa::wiped_string out;
+    benchmark::DoNotOptimize(tools::store_cache_body(f.cache, out));
   }
   state.SetBytesProcessed(state.iterations() * f.body.size());
 }
@@ -128,10 +147,11 @@ void store_body(benchmark::State &state)
 void load_body(benchmark::State &state)
 {
   const fixture &f = data();
+  const hoxa::wiped_string body(f.body.begin(), f.body.end());
   for (auto _ : state)
   {
     tools::wallet2_cache_state back;
-    if (!serialization::parse_binary(f.body, back))
+    if (!tools::load_cache_body(body, back))
       state.SkipWithError("body did not parse");
     benchmark::DoNotOptimize(back.m_transfers.data());
   }
@@ -150,6 +170,116 @@ void memcpy_body(benchmark::State &state)
   state.SetBytesProcessed(state.iterations() * f.body.size());
 }
 
+// The same copy into a buffer made new each time: the page faults of first
+// touch, which a kept buffer does not pay.
+void memcpy_body_first_touch(benchmark::State &state)
+{
+  const fixture &f = data();
+  for (auto _ : state)
+  {
+    std::unique_ptr<char[]> copy(new char[f.body.size()]);
+    std::memcpy(copy.get(), f.body.data(), f.body.size());
+    benchmark::DoNotOptimize(copy.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * f.body.size());
+}
+
+class scratch_file
+{
+public:
+  scratch_file()
+  {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-cache-XXXXXX").string();
+    m_fd = ::mkstemp(pattern.data());
+    m_path = pattern;
+  }
+  ~scratch_file()
+  {
+    ::close(m_fd);
+    ::unlink(m_path.c_str());
+  }
+  bool put(const char *p, std::size_t n) const
+  {
+    return ::pwrite(m_fd, p, n, 0) == static_cast<ssize_t>(n) && ::ftruncate(m_fd, static_cast<off_t>(n)) == 0;
+  }
+  bool get(char *p, std::size_t n) const { return ::pread(m_fd, p, n, 0) == static_cast<ssize_t>(n); }
+
+private:
+  int m_fd = -1;
+  std::string m_path;
+};
+
+// A whole store: the body serialised into a kept wiped buffer, encrypted in
+// place, written with one call. The anchor does the same with libsodium's
+// ChaCha20 on the same bytes, so the ratio is our code's share.
+void store_encrypted_vs_sodium(benchmark::State &state)
+{
+  const fixture &f = data();
+  if (sodium_init() < 0)
+    return state.SkipWithError("sodium_init failed");
+  const scratch_file file;
+  crypto::chacha_key key;
+  std::memset(key.data(), 7, key.size());
+  const crypto::chacha_iv iv{{1, 2, 3, 4, 5, 6, 7, 8}};
+  hoxa::wiped_string ours, anchor;
+  bool ok = true;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        ok &= tools::store_cache_body(f.cache, ours);
+        crypto::chacha20(ours.data(), ours.size(), key, iv, ours.data());
+        ok &= file.put(ours.data(), ours.size());
+      },
+      [&] {
+        ok &= serialization::dump_binary(f.cache, anchor);
+        auto *p = reinterpret_cast<unsigned char *>(anchor.data());
+        crypto_stream_chacha20_xor(p, p, anchor.size(), iv.data, key.data());
+        ok &= file.put(anchor.data(), anchor.size());
+      });
+  if (!ok || ours != anchor)
+    state.SkipWithError("store failed or differs from the anchor");
+  state.SetBytesProcessed(state.iterations() * f.body.size());
+}
+
+// A whole load: one read into a kept wiped buffer, decrypted in place, parsed.
+void load_encrypted_vs_sodium(benchmark::State &state)
+{
+  const fixture &f = data();
+  if (sodium_init() < 0)
+    return state.SkipWithError("sodium_init failed");
+  const scratch_file file;
+  crypto::chacha_key key;
+  std::memset(key.data(), 7, key.size());
+  const crypto::chacha_iv iv{{1, 2, 3, 4, 5, 6, 7, 8}};
+  hoxa::wiped_string buffer(f.body.begin(), f.body.end());
+  crypto::chacha20(buffer.data(), buffer.size(), key, iv, buffer.data());
+  if (!file.put(buffer.data(), buffer.size()))
+    return state.SkipWithError("scratch file not written");
+  bool ok = true;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        ok &= file.get(buffer.data(), buffer.size());
+        crypto::chacha20(buffer.data(), buffer.size(), key, iv, buffer.data());
+        tools::wallet2_cache_state back;
+        ok &= tools::load_cache_body(buffer, back);
+      },
+      [&] {
+        ok &= file.get(buffer.data(), buffer.size());
+        auto *p = reinterpret_cast<unsigned char *>(buffer.data());
+        crypto_stream_chacha20_xor(p, p, buffer.size(), iv.data, key.data());
+        tools::wallet2_cache_state back;
+        ok &= serialization::parse_binary(hoxa::to_byte_span(buffer.data(), buffer.size()), back);
+      });
+  if (!ok)
+    state.SkipWithError("load failed");
+  state.SetBytesProcessed(state.iterations() * f.body.size());
+}
+
+// Boost's form here holds less than ours: no key-image index and no map
+// keys (payments and history are plain lists), though in more bytes (see
+// the bytes counters); the times are not a like-for-like comparison.
 void boost_store(benchmark::State &state)
 {
   const fixture &f = data();
@@ -175,7 +305,11 @@ void boost_load(benchmark::State &state)
 } // namespace
 
 BENCHMARK(store_body)->Unit(benchmark::kMillisecond);
+BENCHMARK(store_body_first_touch)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_body)->Unit(benchmark::kMillisecond);
 BENCHMARK(memcpy_body)->Unit(benchmark::kMillisecond);
+BENCHMARK(memcpy_body_first_touch)->Unit(benchmark::kMillisecond);
+BENCHMARK(store_encrypted_vs_sodium)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(load_encrypted_vs_sodium)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(boost_store)->Unit(benchmark::kMillisecond);
 BENCHMARK(boost_load)->Unit(benchmark::kMillisecond);

@@ -2,86 +2,27 @@
 
 #include <string.h>
 
-#include <array>
-
 #include "crypto/fatal.h"
+#include "crypto/keccak/keccakf_impl.h"
 
 namespace
 {
-// Round constants and rotation offsets are derived from their definitions
-// (the degree-8 LFSR and the triangular numbers along the (x, y) walk).
-constexpr bool lfsr_bit(int t)
-{
-  unsigned r = 1;
-  for (int i = 0; i < t % 255; ++i)
-  {
-    r <<= 1;
-    if (r & 0x100)
-      r ^= 0x171;
-  }
-  return r & 1;
-}
-
-constexpr std::array<uint64_t, 24> make_round_constants()
-{
-  std::array<uint64_t, 24> rc{};
-  for (int i = 0; i < 24; ++i)
-    for (int j = 0; j < 7; ++j)
-      if (lfsr_bit(j + 7 * i))
-        rc[i] |= uint64_t{1} << ((1u << j) - 1);
-  return rc;
-}
-
-struct lane_move
-{
-  std::array<int, 25> rot{};
-  std::array<int, 25> dst{};
-};
-
-constexpr lane_move make_lane_moves()
-{
-  lane_move m{};
-  int x = 1, y = 0;
-  for (int t = 0; t < 24; ++t)
-  {
-    m.rot[x + 5 * y] = ((t + 1) * (t + 2) / 2) % 64;
-    const int nx = y, ny = (2 * x + 3 * y) % 5;
-    x = nx;
-    y = ny;
-  }
-  for (int xx = 0; xx < 5; ++xx)
-    for (int yy = 0; yy < 5; ++yy)
-      m.dst[xx + 5 * yy] = yy + 5 * ((2 * xx + 3 * yy) % 5);
-  return m;
-}
-
-constexpr std::array<uint64_t, 24> kRoundConstants = make_round_constants();
-constexpr lane_move kMoves = make_lane_moves();
-
-inline uint64_t rotl64(uint64_t v, int n)
-{
-  return n == 0 ? v : (v << n) | (v >> (64 - n));
-}
-
-inline uint64_t load64(const uint8_t *p)
-{
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i)
-    v = (v << 8) | p[i];
-  return v;
-}
-
 inline void store64(uint8_t *p, uint64_t v)
 {
   for (int i = 0; i < 8; ++i)
     p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// Whole blocks straight from the input, the state kept in registers from
+// one to the next.
+void absorb_blocks(uint64_t st[25], const uint8_t *in, size_t blocks, size_t rate)
+{
+  crypto::keccak_impl::best().absorb(st, in, blocks, rate / 8);
+}
+
 void absorb_block(uint64_t st[25], const uint8_t *block, size_t rate)
 {
-  for (size_t i = 0; i < rate / 8; ++i)
-    st[i] ^= load64(block + 8 * i);
-  keccakf(st, KECCAK_ROUNDS);
+  absorb_blocks(st, block, 1, rate);
 }
 
 void state_to_bytes(const uint64_t st[25], uint8_t *out, size_t len)
@@ -101,8 +42,13 @@ void state_to_bytes(const uint64_t st[25], uint8_t *out, size_t len)
 void sponge(const uint8_t *in, size_t inlen, uint64_t st[25], size_t rate)
 {
   memset(st, 0, KECCAK_STATE_BYTES);
-  for (; inlen >= rate; inlen -= rate, in += rate)
-    absorb_block(st, in, rate);
+  if (inlen >= rate)
+  {
+    const size_t blocks = inlen / rate;
+    absorb_blocks(st, in, blocks, rate);
+    in += blocks * rate;
+    inlen -= blocks * rate;
+  }
 
   uint8_t temp[144];
   if (inlen + 1 >= 144 || rate + 1 >= 144)
@@ -118,46 +64,20 @@ void sponge(const uint8_t *in, size_t inlen, uint64_t st[25], size_t rate)
 
 extern "C" void keccakf(uint64_t st[25], int rounds)
 {
-  uint64_t a[25];
-  memcpy(a, st, sizeof(a));
-  for (int round = 0; round < rounds; ++round)
-  {
-    uint64_t c[5], b[25];
-#pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x)
-      c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
-#pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x)
-    {
-      const uint64_t d = c[(x + 4) % 5] ^ rotl64(c[(x + 1) % 5], 1);
-#pragma GCC unroll 5
-      for (int y = 0; y < 25; y += 5)
-        a[x + y] ^= d;
-    }
-#pragma GCC unroll 25
-    for (int i = 0; i < 25; ++i)
-      b[kMoves.dst[i]] = rotl64(a[i], kMoves.rot[i]);
-#pragma GCC unroll 5
-    for (int y = 0; y < 25; y += 5)
-#pragma GCC unroll 5
-      for (int x = 0; x < 5; ++x)
-        a[y + x] = b[y + x] ^ (~b[y + (x + 1) % 5] & b[y + (x + 2) % 5]);
-    a[0] ^= kRoundConstants[round];
-  }
-  memcpy(st, a, sizeof(a));
+  crypto::keccak_impl::best().permute(st, rounds);
 }
 
 extern "C" void keccak(const uint8_t *in, size_t inlen, uint8_t *md, int mdlen)
 {
   if (mdlen <= 0 || (mdlen > 100 && mdlen != 200))
     bad_use();
+  if (mdlen % 8 != 0)
+    bad_use();
   const size_t rate = mdlen == 200 ? 136 : 200 - 2 * static_cast<size_t>(mdlen);
   if (rate == 0)
     bad_use();
   uint64_t st[25];
   sponge(in, inlen, st, rate);
-  if (mdlen % 8 != 0)
-    bad_use();
   state_to_bytes(st, md, static_cast<size_t>(mdlen));
 }
 
@@ -191,12 +111,12 @@ extern "C" void keccak_update(keccak_context *ctx, const uint8_t *in, size_t inl
     in += left;
     inlen -= left;
   }
-  while (inlen >= KECCAK_BLOCKLEN)
+  if (inlen >= KECCAK_BLOCKLEN)
   {
-    memcpy(buffer, in, KECCAK_BLOCKLEN);
-    absorb_block(ctx->hash, buffer, KECCAK_BLOCKLEN);
-    in += KECCAK_BLOCKLEN;
-    inlen -= KECCAK_BLOCKLEN;
+    const size_t blocks = inlen / KECCAK_BLOCKLEN;
+    absorb_blocks(ctx->hash, in, blocks, KECCAK_BLOCKLEN);
+    in += blocks * KECCAK_BLOCKLEN;
+    inlen -= blocks * KECCAK_BLOCKLEN;
   }
   if (inlen > 0)
     memcpy(buffer, in, inlen);

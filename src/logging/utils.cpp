@@ -1,11 +1,13 @@
 #include "logging/utils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,7 +250,7 @@ FileStream *File::newFileStream(const std::string &name)
 {
   // "ate" puts the position at the end, so it is the file's size from the
   // start and the rolling check sees a file that is already full.
-  auto *stream = new FileStream(name.c_str(), std::ios::out | std::ios::app | std::ios::ate);
+  auto *stream = new FileStream(name, std::ios::out | std::ios::app | std::ios::ate);
   if (!stream->is_open())
   {
     delete stream;
@@ -262,10 +264,112 @@ uint64_t File::getSizeOfFile(FileStream *stream)
 {
   if (stream == nullptr)
     return 0;
-  const auto pos = stream->tellp();
-  if (pos == std::streampos(-1))
+  if (stream->fail())
     return std::numeric_limits<uint64_t>::max();
-  return static_cast<uint64_t>(pos);
+  return stream->size();
+}
+
+FileBuf::~FileBuf()
+{
+  close();
+}
+
+bool FileBuf::open(const char *name, std::ios::openmode mode)
+{
+  if (isOpen())
+    return false;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  if (mode & std::ios::app)
+    flags |= O_APPEND;
+  if (mode & std::ios::trunc)
+    flags |= O_TRUNC;
+  int fd;
+  do
+    fd = ::open(name, flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return false;
+  struct stat st;
+  m_written = (mode & std::ios::ate) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  m_fd = fd;
+  setp(m_buffer, m_buffer + sizeof(m_buffer));
+  return true;
+}
+
+bool FileBuf::close()
+{
+  if (!isOpen())
+    return false;
+  const bool drained = drain();
+  const bool closed = ::close(m_fd) == 0;
+  m_fd = -1;
+  setp(nullptr, nullptr);
+  return drained && closed;
+}
+
+bool FileBuf::writeAll(const char *data, std::size_t size)
+{
+  while (size > 0)
+  {
+    const ssize_t n = ::write(m_fd, data, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    m_written += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool FileBuf::drain()
+{
+  const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
+  if (!isOpen())
+    return pending == 0;
+  // What could not be written is dropped, as a failed stream would.
+  const bool ok = pending == 0 || writeAll(pbase(), pending);
+  setp(m_buffer, m_buffer + sizeof(m_buffer));
+  return ok;
+}
+
+FileBuf::int_type FileBuf::overflow(int_type c)
+{
+  if (!isOpen() || !drain())
+    return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof()))
+    return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+std::streamsize FileBuf::xsputn(const char *s, std::streamsize n)
+{
+  if (!isOpen() || n <= 0)
+    return 0;
+  const auto size = static_cast<std::size_t>(n);
+  if (size <= static_cast<std::size_t>(epptr() - pptr()))
+  {
+    std::memcpy(pptr(), s, size);
+    pbump(static_cast<int>(size));
+    return n;
+  }
+  if (!drain())
+    return 0;
+  if (size < sizeof(m_buffer))
+  {
+    std::memcpy(pptr(), s, size);
+    pbump(static_cast<int>(size));
+    return n;
+  }
+  return writeAll(s, size) ? n : 0;
+}
+
+int FileBuf::sync()
+{
+  return drain() ? 0 : -1;
 }
 
 bool File::pathExists(const char *path, bool considerFile)

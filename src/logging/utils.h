@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,7 +57,61 @@ public:
   static bool stdoutIsTerminal();
 };
 
-using FileStream = std::fstream;
+// A log file opened for appending. It keeps its size in memory (found once
+// on opening, then counted as bytes are put), so the rolling check before
+// every record costs no system call, and a flushed record is one write(2).
+class FileBuf : public std::streambuf
+{
+public:
+  FileBuf() = default;
+  FileBuf(const FileBuf &) = delete;
+  FileBuf &operator=(const FileBuf &) = delete;
+  ~FileBuf() override;
+
+  bool open(const char *name, std::ios::openmode mode);
+  // Writes what is buffered, then closes; false if either failed.
+  bool close();
+  bool isOpen() const { return m_fd >= 0; }
+  // The position a stream opened at the end would report: written plus buffered.
+  uint64_t size() const { return m_written + static_cast<uint64_t>(pptr() - pbase()); }
+
+protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char *s, std::streamsize n) override;
+  int sync() override;
+
+private:
+  bool writeAll(const char *data, std::size_t size);
+  bool drain();
+
+  int m_fd = -1;
+  uint64_t m_written = 0;
+  char m_buffer[4096];
+};
+
+class FileStream : public std::ostream
+{
+public:
+  FileStream() : std::ostream(&m_buf) {}
+  FileStream(const std::string &name, std::ios::openmode mode) : FileStream() { open(name, mode); }
+  void open(const std::string &name, std::ios::openmode mode)
+  {
+    if (m_buf.open(name.c_str(), mode))
+      clear();
+    else
+      setstate(std::ios::failbit);
+  }
+  void close()
+  {
+    if (!m_buf.close())
+      setstate(std::ios::failbit);
+  }
+  bool is_open() const { return m_buf.isOpen(); }
+  uint64_t size() const { return m_buf.size(); }
+
+private:
+  FileBuf m_buf;
+};
 using FileStreamPtr = std::shared_ptr<FileStream>;
 
 class File

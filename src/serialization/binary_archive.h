@@ -68,6 +68,13 @@ public:
   // the number there.
   template <class T> void serialize_uvarint(T &v) noexcept
   {
+    // Most counts and offsets fit one byte.
+    if (left_ != 0 && *pos_ < 0x80)
+    {
+      v = static_cast<T>(*pos_);
+      consume(1);
+      return;
+    }
     const std::size_t n = hoxa::read_varint(pos_, left_, v);
     if (n == 0)
       good_ = false;

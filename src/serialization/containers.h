@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -158,6 +159,21 @@ template <class A, class C> bool do_serialize_container(A &ar, C &c)
     {
       ar.set_fail();
       return false;
+    }
+    // Plain raw records back to back: one bounds check and one copy for all.
+    // Secret records (locked, wiped) still go one by one through their own
+    // constructors.
+    if constexpr (detail::is_vector<C>::value && is_blob_type<element>::value &&
+                  std::is_trivially_copyable<element>::value && !A::is_json)
+    {
+      if (n > left / sizeof(element))
+      {
+        ar.set_fail();
+        return false;
+      }
+      c.resize(static_cast<std::size_t>(n));
+      ar.serialize_blob(c.data(), c.size() * sizeof(element));
+      return ar.good();
     }
     if constexpr (detail::is_vector<C>::value)
       c.reserve(detail::reserve_bound<element>(n, left));

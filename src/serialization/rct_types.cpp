@@ -38,11 +38,19 @@ template <class A> bool keys_uncounted(A &ar, const char *name, rct::keyV &keys,
   ar.begin_array();
   if (!fit(ar, keys, count, sizeof(rct::key)))
     return false;
-  for (std::size_t i = 0; i < keys.size(); ++i)
+  if constexpr (!A::is_saving && !A::is_json)
   {
-    if (i)
-      ar.delimit_array();
-    ar.serialize_blob(keys[i].bytes, sizeof(rct::key));
+    // Read whole: the keys lie back to back in the vector as in the input.
+    ar.serialize_blob(keys.data(), keys.size() * sizeof(rct::key));
+  }
+  else
+  {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+      if (i)
+        ar.delimit_array();
+      ar.serialize_blob(keys[i].bytes, sizeof(rct::key));
+    }
   }
   ar.end_array();
   return ar.good();

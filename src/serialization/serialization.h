@@ -147,17 +147,24 @@ template <class T> bool parse_binary(const std::string &blob, T &v)
 }
 
 // A failed write leaves blob empty, so partial bytes never pass for a good
-// blob.
+// blob. The bytes go straight into blob, so a buffer kept between dumps
+// keeps its capacity and is not grown again.
 template <class T, class Out> bool dump_binary(const T &v, Out &blob)
 {
-  Out out;
-  binary_archive<true> ar(out);
-  if (!do_serialize(ar, const_cast<T &>(v)) || !ar.good())
+  blob.clear();
+  bool ok = false;
+  try
+  {
+    binary_archive<true> ar(blob);
+    ok = do_serialize(ar, const_cast<T &>(v)) && ar.good();
+  }
+  catch (...)
   {
     blob.clear();
-    return false;
+    throw;
   }
-  blob = std::move(out);
-  return true;
+  if (!ok)
+    blob.clear();
+  return ok;
 }
 } // namespace serialization

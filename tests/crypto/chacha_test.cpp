@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "crypto/chacha.h"
+#include "crypto/chacha/chacha_impl.h"
 #include "pyref.h"
 
 namespace
@@ -122,4 +123,76 @@ TEST(ChaCha, EightAndTwentyRoundsDifferForEveryNonEmptyInput)
     crypto::chacha20(plain.data(), len, c.key, c.iv, reinterpret_cast<char *>(b.data()));
     EXPECT_NE(a, b) << len;
   }
+}
+
+namespace
+{
+std::vector<const crypto::chacha_impl::implementation *> supported()
+{
+  std::vector<const crypto::chacha_impl::implementation *> all{&crypto::chacha_impl::portable};
+#ifdef VORN_CHACHA_X86
+  all.push_back(&crypto::chacha_impl::sse2);
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2"))
+    all.push_back(&crypto::chacha_impl::avx2);
+#endif
+  return all;
+}
+
+std::vector<uint8_t> run(const crypto::chacha_impl::implementation &impl, unsigned rounds, const cipher_case &c,
+                         uint64_t counter)
+{
+  uint32_t state[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
+  memcpy(state + 4, c.key.data(), 32);
+  state[12] = static_cast<uint32_t>(counter);
+  state[13] = static_cast<uint32_t>(counter >> 32);
+  memcpy(state + 14, c.iv.data, 8);
+  std::vector<uint8_t> out(c.plain.size() + 1, 0xEE);
+  impl.stream_xor(rounds, state, c.plain.data(), out.data(), c.plain.size());
+  EXPECT_EQ(out.back(), 0xEE) << impl.name << ": wrote past the end";
+  out.pop_back();
+  const uint64_t after = uint64_t{state[13]} << 32 | state[12];
+  EXPECT_EQ(after, counter + (c.plain.size() + 63) / 64) << impl.name;
+  return out;
+}
+} // namespace
+
+TEST(ChaCha, EveryImplementationMatchesThePortableOneAroundBlockBoundaries)
+{
+  const auto impls = supported();
+  const size_t lengths[] = {0, 1, 63, 64, 65, 127, 128, 255, 256, 257, 511, 512, 513, 767, 1000, 1 << 20};
+  for (size_t len : lengths)
+    for (unsigned rounds : {8u, 20u})
+      for (uint64_t counter : {0ull, 0xFFFFFFFDull, ~0ull - 2})
+      {
+        cipher_case c(len, static_cast<unsigned>(len) + rounds);
+        const auto want = run(crypto::chacha_impl::portable, rounds, c, counter);
+        for (const auto *impl : impls)
+          ASSERT_EQ(run(*impl, rounds, c, counter), want)
+              << impl->name << " length " << len << " rounds " << rounds << " counter " << counter;
+      }
+}
+
+TEST(ChaCha, EveryImplementationWorksInPlaceAndMatchesSodium)
+{
+  ASSERT_GE(sodium_init(), 0);
+  for (const auto *impl : supported())
+    for (size_t len : {64u * 9 + 5, 4096u})
+    {
+      cipher_case c(len, 3);
+      std::vector<uint8_t> want(len);
+      crypto_stream_chacha20_xor_ic(want.data(), c.plain.data(), len, c.iv.data, 5, c.key.data());
+      uint32_t state[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
+      memcpy(state + 4, c.key.data(), 32);
+      state[12] = 5;
+      state[13] = 0;
+      memcpy(state + 14, c.iv.data, 8);
+      impl->stream_xor(20, state, c.plain.data(), c.plain.data(), len);
+      EXPECT_EQ(c.plain, want) << impl->name << " " << len;
+    }
+}
+
+TEST(ChaCha, TheChosenImplementationIsTheWidestSupported)
+{
+  EXPECT_EQ(&crypto::chacha_impl::best(), supported().back());
 }

@@ -6,6 +6,7 @@
 
 #include "crypto/hash.h"
 #include "crypto/keccak.h"
+#include "crypto/keccak/keccakf_impl.h"
 #include "pyref.h"
 
 namespace
@@ -187,4 +188,127 @@ TEST(Keccak, HashRecordsCompareAndHashByFirstEightBytes)
   std::ostringstream os;
   os << crypto::null_hash8;
   EXPECT_EQ(os.str(), "<0000000000000000>");
+}
+
+namespace
+{
+std::vector<const crypto::keccak_impl::implementation *> supported_permutations()
+{
+  std::vector<const crypto::keccak_impl::implementation *> all{&crypto::keccak_impl::portable};
+#ifdef VORN_KECCAK_X86
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
+    all.push_back(&crypto::keccak_impl::bmi2);
+#endif
+  return all;
+}
+
+// The fast hash absorbed with one given permutation.
+std::string fast_hash_with(const crypto::keccak_impl::implementation &impl, const std::vector<uint8_t> &data)
+{
+  uint64_t st[25] = {};
+  std::vector<uint8_t> padded = data;
+  padded.push_back(1);
+  padded.resize((padded.size() + 135) / 136 * 136, 0);
+  padded.back() |= 0x80;
+  for (size_t off = 0; off < padded.size(); off += 136)
+  {
+    for (size_t i = 0; i < 17; ++i)
+    {
+      uint64_t lane = 0;
+      for (int b = 7; b >= 0; --b)
+        lane = lane << 8 | padded[off + 8 * i + static_cast<size_t>(b)];
+      st[i] ^= lane;
+    }
+    impl.permute(st, KECCAK_ROUNDS);
+  }
+  uint8_t md[32];
+  for (size_t i = 0; i < 32; ++i)
+    md[i] = static_cast<uint8_t>(st[i / 8] >> (8 * (i % 8)));
+  return testref::hex(md, 32);
+}
+} // namespace
+
+TEST(Keccak, EveryPermutationGivesTheSameHashAroundTheRate)
+{
+  for (size_t len : {0, 1, 135, 136, 137, 271, 272, 273, 1000})
+  {
+    const auto data = testref::pattern(len, static_cast<unsigned>(len));
+    const auto want = fast_hash_hex(data);
+    for (const auto *impl : supported_permutations())
+      EXPECT_EQ(fast_hash_with(*impl, data), want) << impl->name << " length " << len;
+  }
+}
+
+namespace
+{
+// The permutation as a plain loop over the step definitions, round constants
+// and rotations given as tables: a model independent of the written-out code.
+void model_permutation(uint64_t a[25], int rounds)
+{
+  static const uint64_t rc[24] = {
+      0x0000000000000001, 0x0000000000008082, 0x800000000000808A, 0x8000000080008000, 0x000000000000808B,
+      0x0000000080000001, 0x8000000080008081, 0x8000000000008009, 0x000000000000008A, 0x0000000000000088,
+      0x0000000080008009, 0x000000008000000A, 0x000000008000808B, 0x800000000000008B, 0x8000000000008089,
+      0x8000000000008003, 0x8000000000008002, 0x8000000000000080, 0x000000000000800A, 0x800000008000000A,
+      0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008};
+  static const int rot[25] = {0, 1, 62, 28, 27, 36, 44, 6, 55, 20, 3, 10, 43, 25, 39, 41, 45, 15, 21, 8, 18, 2, 61, 56, 14};
+  auto rotl = [](uint64_t v, int n) { return n ? (v << n) | (v >> (64 - n)) : v; };
+  for (int r = 0; r < rounds; ++r)
+  {
+    uint64_t c[5], b[25];
+    for (int x = 0; x < 5; ++x)
+      c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
+    for (int i = 0; i < 25; ++i)
+      a[i] ^= c[(i + 4) % 5] ^ rotl(c[(i + 1) % 5], 1);
+    for (int x = 0; x < 5; ++x)
+      for (int y = 0; y < 5; ++y)
+        b[y + 5 * ((2 * x + 3 * y) % 5)] = rotl(a[x + 5 * y], rot[x + 5 * y]);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x)
+        a[x + 5 * y] = b[x + 5 * y] ^ (~b[(x + 1) % 5 + 5 * y] & b[(x + 2) % 5 + 5 * y]);
+    a[0] ^= rc[r];
+  }
+}
+} // namespace
+
+TEST(Keccak, EveryPermutationMatchesTheModelForEveryRoundCount)
+{
+  for (const auto *impl : supported_permutations())
+    for (int rounds = 0; rounds <= KECCAK_ROUNDS; ++rounds)
+    {
+      uint64_t a[25], b[25];
+      for (int i = 0; i < 25; ++i)
+        a[i] = b[i] = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1 + rounds);
+      model_permutation(a, rounds);
+      impl->permute(b, rounds);
+      EXPECT_EQ(0, memcmp(a, b, sizeof(a))) << impl->name << " rounds " << rounds;
+    }
+  EXPECT_EQ(&crypto::keccak_impl::best(), supported_permutations().back());
+}
+
+TEST(Keccak, EveryAbsorbMatchesTheModelBlockByBlock)
+{
+  for (const auto *impl : supported_permutations())
+    for (size_t rate : {136u, 72u, 104u})
+      for (size_t blocks : {0u, 1u, 2u, 5u})
+      {
+        const auto data = testref::pattern(rate * blocks, static_cast<unsigned>(rate + blocks));
+        uint64_t want[25], got[25];
+        for (int i = 0; i < 25; ++i)
+          want[i] = got[i] = 0x0123456789ABCDEFull * static_cast<uint64_t>(i + 3);
+        for (size_t b = 0; b < blocks; ++b)
+        {
+          for (size_t i = 0; i < rate / 8; ++i)
+          {
+            uint64_t lane = 0;
+            for (int k = 7; k >= 0; --k)
+              lane = lane << 8 | data[b * rate + 8 * i + static_cast<size_t>(k)];
+            want[i] ^= lane;
+          }
+          model_permutation(want, KECCAK_ROUNDS);
+        }
+        impl->absorb(got, data.data(), blocks, rate / 8);
+        EXPECT_EQ(0, memcmp(want, got, sizeof(want))) << impl->name << " rate " << rate << " blocks " << blocks;
+      }
 }

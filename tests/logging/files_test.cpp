@@ -253,3 +253,75 @@ TEST(Loggers, ReconfigureAndIds)
   EXPECT_NE(copy.typedConfigurations(), logger.typedConfigurations());
 }
 }  // namespace
+
+TEST(LogFiles, SizeIsKeptInMemoryAndRollsAtTheExactLimit)
+{
+  log_test::TempDir dir;
+  const std::string path = dir.file("exact.log");
+  log_test::writeFile(path, std::string(40, 'o'));
+  el::base::LogStreamsReferenceMap streams;
+  el::Logger logger("a", fileSettings(path, "100"), &streams);
+  auto *stream = logger.typedConfigurations()->fileStream(Level::Info);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->size(), 40u); // found once on opening
+  int calls = 0;
+  std::size_t rolledSize = 0;
+  auto callback = [&](const char *name, std::size_t size) {
+    ++calls;
+    rolledSize = size;
+    std::rename(name, (std::string(name) + ".old").c_str());
+  };
+  // Buffered and written bytes both count; one byte short of the limit keeps the file.
+  *stream << std::string(30, 'a');
+  stream->flush();
+  *stream << std::string(29, 'b');
+  EXPECT_EQ(stream->size(), 99u);
+  EXPECT_FALSE(logger.typedConfigurations()->validateFileRolling(Level::Info, callback));
+  *stream << "c";
+  EXPECT_TRUE(logger.typedConfigurations()->validateFileRolling(Level::Info, callback));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(rolledSize, 100u);
+  EXPECT_EQ(log_test::readFile(path + ".old"), std::string(40, 'o') + std::string(30, 'a') + std::string(29, 'b') + "c");
+  EXPECT_EQ(stream->size(), 0u);
+  EXPECT_EQ(log_test::readFile(path), "");
+}
+
+TEST(LogFiles, LinesLargerThanTheBufferAreWrittenWholeAndInOrder)
+{
+  log_test::TempDir dir;
+  const std::string path = dir.file("large.log");
+  el::base::LogStreamsReferenceMap streams;
+  el::Logger logger("a", fileSettings(path), &streams);
+  auto *stream = logger.typedConfigurations()->fileStream(Level::Info);
+  std::string want;
+  for (std::size_t len : {10u, 4095u, 4096u, 4097u, 1u, 20000u, 3u})
+  {
+    const std::string piece(len, static_cast<char>('a' + len % 26));
+    stream->write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    want += piece;
+  }
+  EXPECT_EQ(stream->size(), want.size());
+  stream->flush();
+  EXPECT_TRUE(stream->good());
+  EXPECT_EQ(log_test::readFile(path), want);
+}
+
+TEST(LogFiles, WritingAfterCloseFailsAndReopeningAppends)
+{
+  log_test::TempDir dir;
+  const std::string path = dir.file("closed.log");
+  el::base::utils::FileStream stream(path, std::ios::out | std::ios::app | std::ios::ate);
+  ASSERT_TRUE(stream.is_open());
+  stream << "one\n";
+  stream.close();
+  EXPECT_EQ(log_test::readFile(path), "one\n");
+  stream << "lost";
+  stream.flush();
+  EXPECT_TRUE(stream.bad());
+  stream.open(path, std::ios::out | std::ios::app | std::ios::ate);
+  EXPECT_TRUE(stream.good());
+  EXPECT_EQ(stream.size(), 4u);
+  stream << "two\n";
+  stream.close();
+  EXPECT_EQ(log_test::readFile(path), "one\ntwo\n");
+}

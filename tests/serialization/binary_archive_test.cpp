@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -310,4 +311,41 @@ TEST(BinaryArchive, ForgedCountsReserveNoMoreMemoryThanInput)
   std::vector<rct::Bulletproof> bps;
   EXPECT_FALSE(serialization::parse_binary(proofs, bps));
   EXPECT_LE(bps.capacity() * sizeof(rct::Bulletproof), proofs.size());
+}
+
+// Vectors of raw records are read whole; counts and lengths are checked the
+// same way as element by element.
+TEST(BinaryArchive, RawRecordVectorsReadWholeAndRefuseShortInput)
+{
+  std::vector<crypto::hash> hashes(3);
+  for (std::size_t i = 0; i < hashes.size(); ++i)
+    std::memset(hashes[i].data, static_cast<int>(0x10 + i), sizeof(hashes[i].data));
+  std::string blob;
+  ASSERT_TRUE(serialization::dump_binary(hashes, blob));
+  EXPECT_EQ(blob.size(), 1 + 3 * 32u);
+  struct Case
+  {
+    std::string bytes;
+    bool ok;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {blob, true, 3},
+      {unhex("00"), true, 0},
+      {blob.substr(0, blob.size() - 1), false, 0},   // last record one byte short
+      {"\x04" + blob.substr(1), false, 0},             // count claims one more than the bytes hold
+      {"\x7f" + std::string(31, 'x'), false, 0},       // count far beyond the bytes left
+  };
+  for (const Case &c : cases)
+  {
+    std::vector<crypto::hash> back(7); // old content never survives
+    EXPECT_EQ(serialization::parse_binary(c.bytes, back), c.ok) << hex(c.bytes);
+    if (c.ok)
+    {
+      ASSERT_EQ(back.size(), c.count);
+      for (std::size_t i = 0; i < c.count; ++i)
+        EXPECT_EQ(0, std::memcmp(back[i].data, hashes[i].data, 32));
+    }
+    EXPECT_LE(back.capacity() * sizeof(crypto::hash), std::max<std::size_t>(c.bytes.size(), 7 * sizeof(crypto::hash)));
+  }
 }

@@ -383,3 +383,16 @@ TEST(RingctObjectForm, RingMembers)
   blob[1] = 3;
   EXPECT_FALSE(serialization::parse_binary(blob, back));
 }
+
+TEST(RangeProofs, DumpIntoAKeptBufferReplacesItsBytesAndFailureEmptiesIt)
+{
+  std::string out(5000, 'z');
+  const auto capacity = out.capacity();
+  ASSERT_TRUE(serialization::dump_binary(proof_plus(11, 11), out));
+  std::string fresh;
+  ASSERT_TRUE(serialization::dump_binary(proof_plus(11, 11), fresh));
+  EXPECT_EQ(out, fresh);
+  EXPECT_EQ(out.capacity(), capacity); // reused, not grown again
+  EXPECT_FALSE(serialization::dump_binary(proof_plus(6, 5), out));
+  EXPECT_TRUE(out.empty());
+}
