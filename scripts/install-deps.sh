@@ -20,6 +20,8 @@ PACKAGES=(
   python3-pycryptodome python3-nacl python3-protobuf
   # clients against the TCP server and the TLS checks
   curl openssl
+  # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest)
+  apache2 apache2-utils
   # Digest login from Python's requests
   python3-requests
 )
