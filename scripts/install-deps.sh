@@ -24,6 +24,9 @@ PACKAGES=(
   apache2 apache2-utils
   # Digest login from Python's requests
   python3-requests
+  # proxies and servers the proxy and download tests start on their own high
+  # loopback ports (SOCKS bytes from PySocks, microsocks, dante, ssh -D, nginx)
+  python3-socks microsocks dante-server openssh-server nginx-light
 )
 
 missing=()
@@ -43,4 +46,15 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
+# Servers among the packages must not start on their standard ports: tests run
+# their own instances. A policy that refuses every start, only for this install.
+POLICY=/usr/sbin/policy-rc.d
+own_policy=0
+if [ ! -e "$POLICY" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null
+  $SUDO chmod +x "$POLICY"
+  own_policy=1
+fi
+cleanup() { if [ "$own_policy" = 1 ]; then $SUDO rm -f "$POLICY"; fi; }
+trap cleanup EXIT
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
