@@ -13,12 +13,16 @@
 #include "hoxa/string_tools.h"
 #include "net/i2p_address.h"
 #include "net/tor_address.h"
+#include "connect_helpers.h"
 #include "scripted_proxy.h"
 
 namespace
 {
 using nettest::bytes;
 using nettest::hex;
+using nettest::connect_via;
+using nettest::outcome;
+using nettest::proxy_at;
 using tcp = boost::asio::ip::tcp;
 
 struct ignore_result
@@ -135,60 +139,6 @@ TEST(SocksClient, NothingStartsWithoutCommand)
   EXPECT_FALSE(net::socks::client::send(five.client));
   EXPECT_FALSE(net::socks::client::connect_and_send(nullptr, tcp::endpoint{}));
   EXPECT_EQ(five.io.poll(), 0u);
-}
-
-struct outcome
-{
-  std::string thrown;
-  boost::system::error_code error;
-  std::string payload;  // first bytes from the destination on success
-  bool connected = false;
-};
-
-outcome connect_via(const net::socks::endpoint &proxy, const std::string &host, const std::string &port,
-                    std::chrono::milliseconds deadline = std::chrono::milliseconds(5000),
-                    std::size_t payload_size = 0)
-{
-  outcome out;
-  boost::asio::io_context io;
-  boost::asio::steady_timer timer(io);
-  timer.expires_after(deadline);
-  const net::socks::connector connector{std::make_shared<net::socks::endpoint>(proxy)};
-  try
-  {
-    auto future = connector(host, port, timer);
-    while (!future.is_ready())
-    {
-      io.restart();
-      io.run_one();
-    }
-    timer.cancel();
-    try
-    {
-      tcp::socket socket = future.get();
-      out.connected = socket.is_open();
-      out.payload.resize(payload_size);
-      if (payload_size)
-        boost::asio::read(socket, boost::asio::buffer(&out.payload[0], payload_size));
-    }
-    catch (const boost::system::system_error &e)
-    {
-      out.error = e.code();
-    }
-  }
-  catch (const std::exception &e)
-  {
-    out.thrown = e.what();
-  }
-  return out;
-}
-
-net::socks::endpoint proxy_at(unsigned short port, net::socks::version version, net::user_and_pass login = {})
-{
-  net::socks::endpoint ep{tcp::endpoint{boost::asio::ip::address_v4::loopback(), port}};
-  ep.version = version;
-  ep.login = std::move(login);
-  return ep;
 }
 
 TEST(SocksConnector, SynchronousRefusals)
