@@ -106,11 +106,6 @@ bool parse_content_length(const std::string &text, std::int64_t &length)
   return true;
 }
 
-bool same_field_name(const std::string &name, const char *wanted)
-{
-  return !hoxa::string_tools::compare_no_case(name, wanted);
-}
-
 class download_client final
     : public hoxa::net_utils::http::http_simple_client_template<hoxa::net_utils::blocked_mode_client>
 {
@@ -189,7 +184,7 @@ private:
       // corrupt the file, so they are refused and the file stays as it was.
       const std::string wanted = "bytes " + std::to_string(resume_offset) + "-";
       for (const auto &field : response.m_header_info.m_other_fields)
-        if (same_field_name(field.first, "Content-Range"))
+        if (hoxa::string_tools::compare_no_case(field.first, "Content-Range"))
         {
           if (field.second.compare(0, wanted.size(), wanted) == 0)
             return true;
