@@ -194,6 +194,11 @@ TEST_F(Download, NotEnoughSpace)
   httptest::run("mkdir -p '" + mount_point + "'");
   if (mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct unmount
+  {
+    std::string path;
+    ~unmount() { umount(path.c_str()); }
+  } unmount_at_end{mount_point};
   {
     dltest::nginx_server nginx;
     nginx.put("large.bin", pattern(2 * 1024 * 1024 + 1, 7));
@@ -211,7 +216,6 @@ TEST_F(Download, NotEnoughSpace)
               1u);
     EXPECT_EQ(read_file(target), "");
   }
-  umount(mount_point.c_str());
 }
 
 TEST_F(Download, CancelEndsASlowDownload)
@@ -247,6 +251,27 @@ TEST_F(Download, CancelEndsASlowDownload)
   EXPECT_GT(read_file(target).size(), 0u);
   EXPECT_TRUE(tools::download_wait(handle));
   EXPECT_TRUE(tools::download_cancel(handle));
+}
+
+TEST_F(Download, UnknownLengthSkipsTheSpaceCheck)
+{
+  dltest::range_server server;
+  result r;
+  std::int64_t length = 0;
+  std::uint64_t last = 0;
+  test::log_capture capture("net.dl:DEBUG");
+  const auto handle = start(dir + "/close.bin", server.url("/close"), r,
+                            [&](const std::string &, const std::string &, std::uint64_t received, std::int64_t total) {
+                              length = total;
+                              last = received;
+                              return true;
+                            });
+  EXPECT_TRUE(tools::download_wait(handle));
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ(length, -1);
+  EXPECT_EQ(last, 5000u);
+  EXPECT_EQ(read_file(dir + "/close.bin").size(), 5000u);
+  EXPECT_EQ(capture.count(el::Level::Debug, "net.dl", "Download complete"), 1u);
 }
 
 TEST_F(Download, ProgressCanStopTheDownload)

@@ -4,6 +4,7 @@ serves until its standard input closes.
   /wrong206  206 with a Content-Range for offset 0 whatever was asked
   /wrong200  200 with a Content-Range that does not match the request
   /slow      a long body trickled out in small pieces
+  /close     a body without length, ended by closing the connection
 """
 import http.server
 import sys
@@ -28,6 +29,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.05)
             except OSError:
                 pass
+            return
+        if self.path == "/close":
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(BODY)
+            self.close_connection = True
             return
         status = 206 if self.path == "/wrong206" else 200
         self.send_response(status)
