@@ -20,11 +20,12 @@ PACKAGES=(
   python3-pycryptodome python3-nacl python3-protobuf
   # clients against the TCP server and the TLS checks
   curl openssl
-  # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest)
-  apache2 apache2-utils
   # Digest login from Python's requests
   python3-requests
-  # proxies and servers the proxy and download tests start on their own high
+  # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest);
+  # tests start their own instance on a free loopback port
+  apache2 apache2-utils
+  # proxies and servers the proxy and download tests start on their own free
   # loopback ports (SOCKS bytes from PySocks, microsocks, dante, ssh -D, nginx)
   python3-socks microsocks dante-server openssh-server nginx-light
 )
@@ -46,15 +47,12 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-# Servers among the packages must not start on their standard ports: tests run
-# their own instances. A policy that refuses every start, only for this install.
+# Servers among the packages (nsd, apache2, dante, sshd, nginx) serve tests only, which start their own
+# instances on free loopback ports: keep the packages from starting system daemons.
 POLICY=/usr/sbin/policy-rc.d
-own_policy=0
 if [ ! -e "$POLICY" ]; then
   printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null
-  $SUDO chmod +x "$POLICY"
-  own_policy=1
+  $SUDO chmod 755 "$POLICY"
+  trap '$SUDO rm -f "$POLICY"' EXIT
 fi
-cleanup() { if [ "$own_policy" = 1 ]; then $SUDO rm -f "$POLICY"; fi; }
-trap cleanup EXIT
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -459,3 +459,60 @@ TEST(connection_basic, global_rate_limits)
   EXPECT_EQ(connection_basic::get_tos_flag(), 0x10);
   connection_basic::set_tos_flag(0);
 }
+
+TEST(connection_basic, pacing_sleep)
+{
+  boost::asio::io_context io;
+  auto state = std::make_shared<test_connection::shared_state>();
+  test_connection conn(io, state, RPC, ssl_support_t::disabled);
+  std::uint64_t packets_before = 0, bytes_before = 0, packets = 0, bytes = 0;
+  {
+    std::lock_guard<std::mutex> lock(network_throttle_manager::m_lock_get_global_throttle_out);
+    network_throttle_manager::get_global_throttle_out().get_stats(packets_before, bytes_before);
+  }
+  test::log_capture logs("net.conn:DEBUG");
+  conn.m_was_shutdown = true;
+  conn.sleep_before_packet(1 << 30, 0, 0);
+  EXPECT_EQ(logs.count(el::Level::Debug, "net.conn", "m_was_shutdown - so abort sleep"), 1u);
+  {
+    std::lock_guard<std::mutex> lock(network_throttle_manager::m_lock_get_global_throttle_out);
+    network_throttle_manager::get_global_throttle_out().get_stats(packets, bytes);
+  }
+  EXPECT_EQ(packets, packets_before);
+
+  // Nothing sent in the window yet: no sleep, whatever the size, and the packet counts.
+  conn.m_was_shutdown = false;
+  const auto start = clock_type::now();
+  conn.sleep_before_packet(1000, 0, 0);
+  EXPECT_LT(clock_type::now() - start, std::chrono::milliseconds(200));
+  {
+    std::lock_guard<std::mutex> lock(network_throttle_manager::m_lock_get_global_throttle_out);
+    network_throttle_manager::get_global_throttle_out().get_stats(packets, bytes);
+  }
+  EXPECT_EQ(packets, packets_before + 1);
+  EXPECT_EQ(bytes, bytes_before + 1000);
+  EXPECT_EQ(to_string(NET), "NET");
+  EXPECT_EQ(to_string(RPC), "RPC");
+  EXPECT_EQ(to_string(P2P), "P2P");
+  EXPECT_EQ(to_string(static_cast<t_connection_type>(7)), "UNKNOWN");
+}
+
+TEST(connection, p2p_reads_and_writes_through_the_global_meters)
+{
+  socket_pair p(P2P);
+  std::string got;
+  std::mutex got_lock;
+  p.state->on_recv = [&](tcptest::test_handler &h, const std::string &chunk) {
+    std::lock_guard<std::mutex> guard(got_lock);
+    got += chunk;
+    h.endpoint->do_send(hoxa::byte_slice(std::string(chunk)));
+    return true;
+  };
+  ASSERT_TRUE(p.conn->start_internal(true, false));
+  p.run();
+  boost::asio::write(p.client, boost::asio::buffer("ping", 4));
+  char back[4];
+  boost::asio::read(p.client, boost::asio::buffer(back));
+  EXPECT_EQ(std::string(back, 4), "ping");
+  EXPECT_TRUE(p.conn->close(true));
+}

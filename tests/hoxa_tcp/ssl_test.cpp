@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -235,6 +236,15 @@ TEST(ssl_options, generated_certificate_and_stored_keys)
   ASSERT_EQ(stat((base + ".crt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
 
+  // The owner may not write the key again (root may, whatever the mode).
+  if (geteuid() != 0)
+  {
+    EXPECT_EQ(store_ssl_keys(ctx, base), boost::system::errc::permission_denied);
+    EXPECT_EQ(logs.count(el::Level::Error, "net.ssl",
+                         "Permission denied to overwrite SSL private key file: '" + base + ".key'"),
+              1u);
+  }
+
   const auto text = tcptest::run("openssl x509 -noout -text -in " + base + ".crt");
   ASSERT_EQ(text.status, 0);
   for (const char *needle : {"Public-Key: (4096 bit)", "Serial Number: 1 (0x1)", "Signature Algorithm: sha256WithRSAEncryption"})
@@ -400,10 +410,11 @@ TEST(ssl_handshake, loop_stopped_by_another_thread)
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   stopper.join();
   EXPECT_FALSE(s->next_layer().is_open());
-  // Handlers left queued may run later without touching the closed stream.
-  s.reset();
+  // Handlers left queued run after the call returned: they find only their
+  // own shared state, never the caller's stack.
   io->restart();
   io->poll();
+  s.reset();
   io.reset();
 }
 

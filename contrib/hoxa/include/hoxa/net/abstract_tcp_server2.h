@@ -255,12 +255,13 @@ public:
   void create_server_type_map();
   void set_threads_prefix(const std::string &prefix_name);
 
-  bool init_server(std::string port, const std::string &address = "0.0.0.0", std::string port_ipv6 = "",
-                   const std::string &address_ipv6 = "::", bool use_ipv6 = false, bool require_ipv4 = true,
-                   ssl_options_t ssl_options = ssl_options_t(ssl_support_t::autodetect));
+  // Port texts are decimal digits (empty means 0), checked before anything is bound.
+  bool init_server(std::string port, const std::string &address, std::string port_ipv6,
+                   const std::string &address_ipv6, bool use_ipv6, bool require_ipv4, ssl_options_t ssl_options);
   bool init_server(std::uint32_t port, const std::string &address, std::uint32_t port_ipv6,
                    const std::string &address_ipv6, bool use_ipv6, bool require_ipv4, ssl_options_t ssl_options);
 
+  // Starts the workers; with wait, returns after they ended (after a stop).
   bool run_server(std::size_t threads_count, bool wait = true,
                   const boost::thread::attributes &attrs = boost::thread::attributes());
   void send_stop_signal();

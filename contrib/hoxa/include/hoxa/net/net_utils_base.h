@@ -108,9 +108,6 @@ public:
   std::uint32_t mask_bits() const noexcept;
   std::uint32_t subnet() const noexcept { return m_ip & mask_bits(); }
   std::uint8_t mask() const noexcept { return m_mask; }
-  static constexpr std::uint8_t get_type_id() noexcept { return 1; }
-  static constexpr zone get_zone() noexcept { return zone::public_; }
-  static constexpr bool is_blockable() noexcept { return true; }
 
 private:
   std::uint32_t m_ip;
