@@ -25,6 +25,9 @@ PACKAGES=(
   # a Digest-protected server for the HTTP client's tests (mod_auth_digest, htdigest);
   # tests start their own instance on a free loopback port
   apache2 apache2-utils
+  # proxies and servers the proxy and download tests start on their own free
+  # loopback ports (SOCKS bytes from PySocks, microsocks, dante, ssh -D, nginx)
+  python3-socks microsocks dante-server openssh-server nginx-light
 )
 
 missing=()
@@ -44,7 +47,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-# Servers among the packages (nsd, apache2) serve tests only, which start their own
+# Servers among the packages (nsd, apache2, dante, sshd, nginx) serve tests only, which start their own
 # instances on free loopback ports: keep the packages from starting system daemons.
 POLICY=/usr/sbin/policy-rc.d
 if [ ! -e "$POLICY" ]; then
