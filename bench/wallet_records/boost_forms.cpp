@@ -59,7 +59,7 @@ template <class A> void serialize(A &a, cryptonote::transaction_prefix &v, unsig
 }
 template <class A> void serialize(A &a, cryptonote::tx_destination_entry &v, unsigned)
 {
-  a &v.original &v.amount &v.addr &v.is_subaddress &v.is_integrated;
+  a &v.address_text &v.amount &v.addr &v.is_subaddress &v.is_integrated;
 }
 template <class A> void serialize(A &a, tools::wallet2_records::multisig_info::LR &v, unsigned) { a &v.m_L &v.m_R; }
 template <class A> void serialize(A &a, tools::wallet2_records::multisig_info &v, unsigned)

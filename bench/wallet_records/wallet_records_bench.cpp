@@ -91,7 +91,7 @@ struct fixture
         c.m_change = 500;
         c.m_block_height = 1000000 + i;
         cryptonote::tx_destination_entry d;
-        d.original = "destination address text of typical length, ninety-five characters or so......";
+        d.address_text = "destination address text of typical length, ninety-five characters or so......";
         d.amount = 8500;
         c.m_dests = {d};
         c.m_subaddr_account = 0;

@@ -9,7 +9,7 @@
 #include "device/device_secrets.h"
 #include "logging/log.h"
 #include "ringct/rctOps.h"
-#include "wallet/tx_entries.h"
+#include "cryptonote_core/cryptonote_tx_utils.h"
 
 namespace hw
 {

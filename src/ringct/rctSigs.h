@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <tuple>
 
+#include <vector>
+
+#include "hoxa/span.h"
 #include "ringct/rctOps.h"
 #include "ringct/rctTypes.h"
 
@@ -65,4 +68,56 @@ zqv_amount decodeRct(const rctSig &rv, const key &sk, unsigned int i, key &mask,
 zqv_amount decodeRct(const rctSig &rv, const key &sk, unsigned int i, hw::device &hwdev);
 zqv_amount decodeRctSimple(const rctSig &rv, const key &sk, unsigned int i, key &mask, hw::device &hwdev);
 zqv_amount decodeRctSimple(const rctSig &rv, const key &sk, unsigned int i, hw::device &hwdev);
+// One aggregated range proof over a group of outputs; the masks come from the
+// amount keys through the device, C holds the commitments times 1/8.
+Bulletproof proveRangeBulletproof(keyV &C, keyV &masks, const std::vector<std::uint64_t> &amounts,
+                                  hoxa::span<const key> sk, hw::device &hwdev);
+BulletproofPlus proveRangeBulletproofPlus(keyV &C, keyV &masks, const std::vector<std::uint64_t> &amounts,
+                                          hoxa::span<const key> sk, hw::device &hwdev);
+
+// A simple RingCT signature (types 2 to 6, chosen by rct_config): one ring
+// signature per input, pseudo-output masks summing to the output masks. In
+// the device's trial mode range proofs and CLSAGs are size-exact dummies.
+rctSig genRctSimple(const key &message, const ctkeyV &inSk, const keyV &destinations,
+                    const std::vector<zqv_amount> &inamounts, const std::vector<zqv_amount> &outamounts,
+                    zqv_amount txnFee, const ctkeyM &mixRing, const keyV &amount_keys,
+                    const std::vector<unsigned int> &index, ctkeyV &outSk, const RCTConfig &rct_config,
+                    hw::device &hwdev);
+// Flagged outputs are committed with mask 1, so anyone told the amount can
+// check them.
+rctSig genRctSimpleWithPublicOutputs(const key &message, const ctkeyV &inSk, const keyV &destinations,
+                                     const std::vector<zqv_amount> &inamounts,
+                                     const std::vector<zqv_amount> &outamounts, zqv_amount txnFee,
+                                     const ctkeyM &mixRing, const keyV &amount_keys,
+                                     const std::vector<unsigned int> &index, ctkeyV &outSk,
+                                     const RCTConfig &rct_config, hw::device &hwdev,
+                                     const std::vector<bool> &public_outputs);
+// Test form: rings of mixin + 1 random members around each real input.
+rctSig genRctSimple(const key &message, const ctkeyV &inSk, const ctkeyV &inPk, const keyV &destinations,
+                    const std::vector<zqv_amount> &inamounts, const std::vector<zqv_amount> &outamounts,
+                    const keyV &amount_keys, zqv_amount txnFee, unsigned int mixin, const RCTConfig &rct_config,
+                    hw::device &hwdev);
+// The full type: one MLSAG over a single input and the balance; amounts may
+// end with the fee. mixRing is [member][input].
+rctSig genRct(const key &message, const ctkeyV &inSk, const keyV &destinations, const std::vector<zqv_amount> &amounts,
+              const ctkeyM &mixRing, const keyV &amount_keys, unsigned int index, ctkeyV &outSk,
+              const RCTConfig &rct_config, hw::device &hwdev);
+rctSig genRct(const key &message, const ctkeyV &inSk, const ctkeyV &inPk, const keyV &destinations,
+              const std::vector<zqv_amount> &amounts, const keyV &amount_keys, int mixin, const RCTConfig &rct_config,
+              hw::device &hwdev);
+
+// Verification never throws: false, with the reason logged. Callers fill in
+// message, mixRing, key images and the proofs' V first.
+bool verRct(const rctSig &rv, bool semantics);
+// Sizes, balance and range proofs of a batch: one call per range-proof kind,
+// Borromean proofs on the compute pool.
+bool verRctSemanticsSimple(const std::vector<const rctSig *> &rvv);
+bool verRctSemanticsSimple(const rctSig &rv);
+// The ring signatures, one pool task per input.
+bool verRctNonSemanticsSimple(const rctSig &rv);
+// False instead of an exception.
+bool verBulletproof(const Bulletproof &proof);
+bool verBulletproof(const std::vector<const Bulletproof *> &proofs);
+bool verBulletproofPlus(const BulletproofPlus &proof);
+bool verBulletproofPlus(const std::vector<const BulletproofPlus *> &proofs);
 } // namespace rct

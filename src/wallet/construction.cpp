@@ -8,8 +8,6 @@ using namespace serialization;
 
 namespace cryptonote
 {
-tx_source_entry::~tx_source_entry() { memwipe(&multisig_kLRki.k, sizeof(multisig_kLRki.k)); }
-
 // The real output must lie in the ring, checked after the entry went through
 // in either direction.
 template <class A> bool tx_source_entry::do_serialize_object(A &ar)
@@ -25,7 +23,7 @@ template <class A> bool tx_source_entry::do_serialize_object(A &ar)
 
 template <class A> bool tx_destination_entry::do_serialize_object(A &ar)
 {
-  return field(ar, "original", original) && varint_field(ar, "amount", amount) && field(ar, "addr", addr) &&
+  return field(ar, "original", address_text) && varint_field(ar, "amount", amount) && field(ar, "addr", addr) &&
          field(ar, "is_subaddress", is_subaddress) && field(ar, "is_integrated", is_integrated);
 }
 

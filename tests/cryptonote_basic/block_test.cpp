@@ -6,6 +6,7 @@
 #include "cryptonote_basic/cryptonote_config.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/network_identity.h"
+#include "cryptonote_core/cryptonote_tx_utils.h"
 #include "hoxa/hex.h"
 
 using namespace cryptonote;
@@ -28,21 +29,6 @@ block block_at(uint64_t height, size_t other_txs)
   return b;
 }
 
-// The genesis rules: version-1 block, timestamp 0, zero previous id, the
-// network's miner transaction and nonce.
-bool build_genesis(block &b, const network_config &c)
-{
-  blobdata tx_blob;
-  if (!hoxa::from_hex::to_string(tx_blob, c.GENESIS_TX) || !parse_and_validate_tx_from_blob(tx_blob, b.miner_tx))
-    return false;
-  b.major_version = 1;
-  b.minor_version = 0;
-  b.timestamp = 0;
-  b.prev_id = crypto::hash{};
-  b.nonce = c.GENESIS_NONCE;
-  b.invalidate_hashes();
-  return true;
-}
 }  // namespace
 
 TEST(block, header_bytes)
@@ -141,7 +127,7 @@ TEST(genesis, every_network_rebuilds_its_recorded_id)
     const network_config &c = get_config(nets[i]);
     ASSERT_EQ(162u, c.GENESIS_TX.size());
     block b;
-    ASSERT_TRUE(build_genesis(b, c)) << i;
+    ASSERT_TRUE(generate_genesis_block(b, c.GENESIS_TX, c.GENESIS_NONCE)) << i;
     EXPECT_EQ(0u, get_block_height(b));
     ASSERT_EQ(1u, b.miner_tx.version);
     EXPECT_LT(b.miner_tx.unlock_time, 128u);

@@ -36,7 +36,7 @@ void expect_same(const ptx_t &a, const ptx_t &b)
   ASSERT_EQ(ca.sources.size(), cb.sources.size());
   EXPECT_EQ(ca.sources[1].outputs[2].second.mask, cb.sources[1].outputs[2].second.mask);
   EXPECT_EQ(ca.sources[1].multisig_kLRki.ki, cb.sources[1].multisig_kLRki.ki);
-  EXPECT_EQ(ca.splitted_dsts[1].original, cb.splitted_dsts[1].original);
+  EXPECT_EQ(ca.splitted_dsts[1].address_text, cb.splitted_dsts[1].address_text);
   EXPECT_EQ(ca.dests[0].addr, cb.dests[0].addr);
   EXPECT_EQ(ca.subaddr_indices, cb.subaddr_indices);
   EXPECT_EQ(ca.rct_config.bp_version, cb.rct_config.bp_version);
@@ -130,7 +130,7 @@ TEST(construction_data, small_records)
   cryptonote::tx_destination_entry d;
   EXPECT_FALSE(parse(unhex("ffffffff0f") + "abc", d));
   ASSERT_TRUE(parse(dump(make_dest(4)), d));
-  EXPECT_EQ(d.original, "addr-4");
+  EXPECT_EQ(d.address_text, "addr-4");
 }
 
 TEST(construction_data, flags_and_config_version)

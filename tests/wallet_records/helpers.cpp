@@ -95,7 +95,7 @@ wallet2_records::transfer_details make_transfer(unsigned char seed)
 cryptonote::tx_destination_entry make_dest(unsigned char seed)
 {
   cryptonote::tx_destination_entry d;
-  d.original = "addr-" + std::to_string(seed);
+  d.address_text = "addr-" + std::to_string(seed);
   d.amount = 1000 + seed;
   d.addr.m_spend_public_key = filled<crypto::public_key>(seed);
   d.addr.m_view_public_key = filled<crypto::public_key>(seed + 1);

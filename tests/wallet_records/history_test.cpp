@@ -124,7 +124,7 @@ TEST(confirmed_transfer, version_zero_has_no_prefix)
   EXPECT_TRUE(old.m_tx.vin.empty() && old.m_tx.vout.empty() && old.m_tx.extra.empty());
   EXPECT_EQ(old.m_block_height, 77u);
   EXPECT_EQ(old.m_dests.size(), 2u);
-  EXPECT_EQ(old.m_dests[1].original, c.m_dests[1].original);
+  EXPECT_EQ(old.m_dests[1].address_text, c.m_dests[1].address_text);
   EXPECT_EQ(old.m_rings, c.m_rings);
 }
 

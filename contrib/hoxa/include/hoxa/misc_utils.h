@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace hoxa
 {
@@ -42,6 +44,21 @@ using auto_scope_leave_caller = std::shared_ptr<call_befor_die_base>;
 template <class F> auto_scope_leave_caller create_scope_leave_handler(F f)
 {
   return std::make_shared<call_befor_die<F>>(std::move(f));
+}
+// The median, sorting v in place; an even count gives the rounded-down mean
+// of the middle two, without overflow. 0 for an empty vector.
+template <class T> T median(std::vector<T> &v)
+{
+  if (v.empty())
+    return T{};
+  if (v.size() == 1)
+    return v[0];
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size() / 2;
+  if (v.size() % 2)
+    return v[n];
+  const T a = v[n - 1], b = v[n];
+  return a / 2 + b / 2 + ((a % 2) + (b % 2)) / 2;
 }
 }  // namespace misc_utils
 }  // namespace hoxa
