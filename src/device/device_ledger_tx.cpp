@@ -11,7 +11,7 @@
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 #include "serialization/cryptonote_types.h"
-#include "wallet/tx_entries.h"
+#include "cryptonote_core/cryptonote_tx_utils.h"
 
 namespace hw
 {
