@@ -103,6 +103,15 @@ bool secret_command(const unsigned char *cmd)
   return ins == INS_BLIND || ins == INS_UNBLIND || ins == INS_CLSAG;
 }
 
+bool is_placeholder(const unsigned char *value)
+{
+  static const unsigned char view[32] = {};
+  static const unsigned char spend[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return std::memcmp(value, view, 32) == 0 || std::memcmp(value, spend, 32) == 0;
+}
+
 std::string this_thread_id()
 {
   std::ostringstream out;
@@ -384,7 +393,12 @@ void device_ledger::send_secret(const unsigned char sec[32], int &offset)
     return;
   if (offset + 32 > static_cast<int>(BUFFER_SIZE))
     fail("send_secret: out of bounds write (mac)");
-  secret_macs.find_mac(sec, send_buffer + offset);
+  // The placeholders of the account keys never came from the device, so no
+  // HMAC was recorded for them; the device knows them by value.
+  if (is_placeholder(sec))
+    std::memset(send_buffer + offset, 0, 32);
+  else
+    secret_macs.find_mac(sec, send_buffer + offset);
   offset += 32;
 }
 

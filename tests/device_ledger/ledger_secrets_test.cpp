@@ -28,6 +28,18 @@ TEST_F(LedgerSecrets, OffsetsOutsideAndInsideATransaction)
   const bytes wrapped(dev->sent() + 6, dev->sent() + 38);
   EXPECT_EQ(bytes(dev->sent() + 38, dev->sent() + 70), app->mac(wrapped.data()));
 
+  // The account placeholders travel with an empty HMAC field.
+  for (const unsigned char fill : {0x00, 0xFF})
+  {
+    unsigned char placeholder[32];
+    std::memset(placeholder, fill, sizeof(placeholder));
+    offset = 6;
+    dev->reset_buffer();
+    dev->send_secret(placeholder, offset);
+    EXPECT_EQ(offset, 70);
+    EXPECT_EQ(bytes(dev->sent() + 38, dev->sent() + 70), bytes(32, 0));
+  }
+
   // A secret received before the transaction is not trusted inside it.
   offset = 6;
   EXPECT_EQ(error_of([&] { dev->send_secret(value, offset); }), "Protocol error: try to send untrusted secret");
