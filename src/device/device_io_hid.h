@@ -60,7 +60,8 @@ public:
   static hid_device_info *find_device(hid_device_info *devices_list, std::optional<int> interface_number,
                                       std::optional<unsigned short> usage_page);
 
-  bool hid_verbose = true;
+  // Hex trace of every report; off unless an owner switches it on.
+  bool hid_verbose = false;
 
 private:
   std::string safe_hid_error() const;

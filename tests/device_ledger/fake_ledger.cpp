@@ -546,8 +546,10 @@ bytes ledger_app::answer_ins(const bytes &apdu, unsigned int &sw)
     }
     if (p1 == 2)
     {
-      if (p2 == 1)
+      // A stream starts after the last key of the previous one; P2 wraps.
+      if (!hash_streaming)
         hash_keys.clear();
+      hash_streaming = opt & 0x80;
       rct::key k;
       std::memcpy(k.bytes, d, 32);
       hash_keys.push_back(k);

@@ -66,6 +66,7 @@ private:
   bytes base_blob;
   unsigned char blob_type = 0;
   std::vector<rct::key> hash_keys;
+  bool hash_streaming = false;
   rct::key last_c{};
 };
 

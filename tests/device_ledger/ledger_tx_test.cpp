@@ -16,6 +16,11 @@ using ledgertest::error_of;
 using ledgertest::hex;
 using standin::bytes;
 
+namespace
+{
+bytes header_of(const bytes &apdu) { return bytes(apdu.begin(), apdu.begin() + 6); }
+}  // namespace
+
 class LedgerTx : public ledgertest::connected_ledger
 {
 protected:
@@ -349,4 +354,75 @@ TEST_F(LedgerTx, MlsagSignChecks)
   rct::key expected;
   sc_mulsub(expected.bytes, c.bytes, xx[1].bytes, alpha[1].bytes);
   EXPECT_EQ(ss[1], expected);
+}
+
+TEST_F(LedgerTx, MlsagStepsAndCountersWrap)
+{
+  rct::key a, aG;
+  ASSERT_TRUE(dev->mlsag_prepare(a, aG));
+  EXPECT_EQ(take_commands().at(0), ledgertest::unhex("047e01000100"));
+  rct::key again;
+  ASSERT_TRUE(dev->scalarmultBase(again, a));
+  EXPECT_EQ(again, aG);
+  take_commands();
+
+  const rct::key H = rct::pkGen();
+  rct::key aHP, II;
+  ASSERT_TRUE(dev->mlsag_prepare(H, rct::sk2rct(placeholder_keys.m_spend_secret_key), a, aG, aHP, II));
+  EXPECT_EQ(II, rct::scalarmultKey(H, rct::sk2rct(app->keys.m_spend_secret_key)));
+  EXPECT_EQ(header_of(take_commands().at(0)), ledgertest::unhex("047e01004100"));
+
+  rct::keyV keys(257);
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    keys[i] = rct::d2h(i + 1);
+  rct::key c;
+  ASSERT_TRUE(dev->mlsag_hash(keys, c));
+  EXPECT_EQ(c, rct::hash_to_scalar(keys));
+  const auto commands = take_commands();
+  ASSERT_EQ(commands.size(), 257u);
+  EXPECT_EQ(header_of(commands[0]), ledgertest::unhex("047e02012180"));
+  EXPECT_EQ(commands[254][3], 255);
+  EXPECT_EQ(commands[255][3], 0);
+  EXPECT_EQ(header_of(commands[256]), ledgertest::unhex("047e02012100"));
+
+  // One row on the device: its command carries 0x80, being the last.
+  rct::keyV xx = {a, rct::skGen()}, alpha = {a, rct::skGen()}, ss(2);
+  ASSERT_TRUE(dev->mlsag_sign(c, xx, alpha, 2, 1, ss));
+  EXPECT_EQ(header_of(take_commands().at(0)), ledgertest::unhex("047e03014180"));
+  rct::key expected;
+  sc_mulsub(expected.bytes, c.bytes, xx[1].bytes, alpha[1].bytes);
+  EXPECT_EQ(ss[1], expected);
+}
+
+TEST_F(LedgerTx, SimpleTypeSendsPseudoOutputs)
+{
+  crypto::secret_key tx_key;
+  ASSERT_TRUE(dev->open_tx(tx_key));
+  crypto::public_key tx_pub;
+  dev->scalarmultBase(reinterpret_cast<rct::key &>(tx_pub), rct::sk2rct(tx_key));
+  std::vector<crypto::public_key> add_pubs;
+  std::vector<rct::key> amount_keys;
+  crypto::public_key out_key;
+  crypto::view_tag tag;
+  ASSERT_TRUE(dev->generate_output_ephemeral_keys(2, placeholder_keys, tx_pub, tx_key, destination(3), std::nullopt,
+                                                  0, false, {}, add_pubs, amount_keys, out_key, false, tag));
+  const rct::ctkeyV outPk = {{rct::pk2rct(out_key), rct::pkGen()}};
+  std::string blob(1, static_cast<char>(rct::rct_type_simple));
+  blob += '\x05';
+  for (int i = 0; i < 3; ++i)
+    blob += std::string(32, static_cast<char>(0x20 + i));
+  blob += std::string(64, '\x01');
+  blob.append(reinterpret_cast<const char *>(outPk[0].mask.bytes), 32);
+  rct::keyV hashes = {rct::d2h(1), rct::zero(), rct::d2h(3)};
+  rct::cn_fast_hash(hashes[1], blob.data(), blob.size());
+  take_commands();
+  rct::key prehash;
+  ASSERT_TRUE(dev->mlsag_prehash(blob, 3, 1, hashes, outPk, prehash));
+  EXPECT_EQ(prehash, rct::cn_fast_hash(hashes));
+  const auto commands = take_commands();
+  ASSERT_EQ(commands.size(), 1u + 3 + 1 + 1 + 1);
+  EXPECT_EQ(header_of(commands[1]), ledgertest::unhex("047c01022180"));
+  EXPECT_EQ(header_of(commands[3]), ledgertest::unhex("047c01042100"));
+  EXPECT_EQ(commands[4][5], 0x00);
+  ASSERT_TRUE(dev->close_tx());
 }
