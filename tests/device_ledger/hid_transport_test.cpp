@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "device/device_io_hid.h"
+#include "device/helpers.h"
+#include "logging/loggers.h"
 #include "fixture.h"
 #include "hid_standin.h"
 
@@ -304,4 +306,50 @@ TEST(HidExchange, InitFailure)
   standin::state().init_result = -3;
   device_io_hid t = ledger_transport();
   EXPECT_EQ(error_of([&] { t.init(); }), "Unable to init hidapi library. Error -3: NULL device");
+}
+
+TEST(HidExchange, HexTraceWhenSwitchedOn)
+{
+  standin::reset();
+  plug_one();
+  standin::state().responder = [](const bytes &) { return bytes{0x90, 0x00}; };
+  device_io_hid t = ledger_transport();
+  t.connect(0x2c97, 0x0001, 0, 0xffa0);
+  el::Loggers::setCategories("*:WARNING,device.io:DEBUG", true);
+  unsigned char command[6] = {4, 2, 0, 0, 1, 0};
+  unsigned char answer[262];
+  {
+    const devtest::captured_log log;
+    t.exchange(command, 6, answer, sizeof(answer), false);
+    for (const std::string &m : log.messages("device.io"))
+      EXPECT_NE(m.rfind("HID ", 0), 0u) << m;
+  }
+  t.hid_verbose = true;
+  const devtest::captured_log log;
+  t.exchange(command, 6, answer, sizeof(answer), false);
+  const auto lines = log.messages("device.io");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "HID > : 00010105000000060402000001" + std::string(2 * 52, '0'));
+  EXPECT_EQ(lines[1], "HID < : 0101050000000290" + std::string(2 * 56, '0'));
+  devtest::default_log_levels();
+}
+
+TEST(HidChoice, SelectionLines)
+{
+  standin::reset();
+  standin::state().devices.push_back(
+      {{0x2c97, 0x0004}, {{std::nullopt, 1, 0x0001}, {std::string("p1"), 0, 0xff00}, {std::string("p2"), 1, 0xffa0}}});
+  el::Loggers::setCategories("*:WARNING,device.io:DEBUG", true);
+  const devtest::captured_log log;
+  hid_device_info *list = hid_enumerate(0x2c97, 0x0004);
+  device_io_hid::find_device(list, 0, 0xffa0);
+  hid_free_enumeration(list);
+  const std::vector<std::string> expected = {
+      "Looking for HID Device with interface_number 0 or usage_page 65440",
+      "SKIPPED  HID Device path NULL path interface_number 1 usage_page 1",
+      "SELECTED HID Device path p1 interface_number 0 usage_page 65280",
+      "SKIPPED  HID Device path p2 interface_number 1 usage_page 65440",
+  };
+  EXPECT_EQ(log.messages("device.io"), expected);
+  devtest::default_log_levels();
 }
