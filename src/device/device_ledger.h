@@ -201,17 +201,6 @@ public:
   void send_secret(const unsigned char sec[32], int &offset);
   void receive_secret(unsigned char sec[32], int &offset);
 
-  // State read by the tests of the command flow.
-  const unsigned char *sent() const { return send_buffer; }
-  unsigned int sent_length() const { return send_length; }
-  const unsigned char *received() const { return receive_buffer; }
-  unsigned int received_length() const { return receive_length; }
-  unsigned int last_status() const { return status_word; }
-  bool is_transaction_open() const { return transaction_open; }
-  bool has_view_key() const { return view_key_known; }
-  bool lists_empty() const { return output_keys.empty() && secret_macs.empty(); }
-  io::device_io_hid &hid() { return transport; }
-
 private:
   void logCMD();
   void logRESP();
@@ -221,6 +210,7 @@ private:
   unsigned int secret_field_size() const { return transaction_open ? 64 : 32; }
   void end_transaction();
 
+protected:
   boost::recursive_mutex device_mutex;
   boost::mutex command_mutex;
   io::device_io_hid transport;

@@ -41,7 +41,7 @@ void connected_ledger::SetUp()
   standin::reset();
   app = std::make_unique<fake::ledger_app>(fixed_secret(1), fixed_secret(2));
   app->plug();
-  dev = std::make_unique<hw::ledger::device_ledger>();
+  dev = std::make_unique<inspectable_ledger>();
   dev->set_name("Ledger");
   ASSERT_TRUE(dev->init());
   ASSERT_TRUE(dev->connect());

@@ -22,7 +22,7 @@ TEST(LedgerStatus, NamesOfTheTable)
 TEST(LedgerDevice, DisconnectedName)
 {
   standin::reset();
-  hw::ledger::device_ledger dev;
+  ledgertest::inspectable_ledger dev;
   dev.set_name("Ledger");
   EXPECT_EQ(dev.get_name(), "<disconnected:Ledger>");
   EXPECT_FALSE(static_cast<bool>(dev));
@@ -44,7 +44,7 @@ TEST(LedgerDevice, ConnectSendsTheVersionAndExportsTheViewKey)
   standin::reset();
   fake::ledger_app app(ledgertest::fixed_secret(1), ledgertest::fixed_secret(2));
   app.plug();
-  hw::ledger::device_ledger dev;
+  ledgertest::inspectable_ledger dev;
   dev.set_name("Ledger");
   dev.init();
   dev.connect();
@@ -78,14 +78,14 @@ TEST(LedgerDevice, ConnectRefusals)
     fake::ledger_app app(ledgertest::fixed_secret(1), ledgertest::fixed_secret(2));
     app.plug();
     c.script(app);
-    hw::ledger::device_ledger dev;
+    ledgertest::inspectable_ledger dev;
     dev.set_name("Ledger");
     dev.init();
     EXPECT_EQ(error_of([&] { dev.connect(); }), c.error);
     EXPECT_FALSE(dev.has_view_key());
   }
   standin::reset();
-  hw::ledger::device_ledger dev;
+  ledgertest::inspectable_ledger dev;
   dev.init();
   EXPECT_EQ(error_of([&] { dev.connect(); }), "No device found");
 }

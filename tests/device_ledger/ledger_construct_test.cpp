@@ -21,7 +21,7 @@ protected:
     standin::reset();
     app = std::make_unique<fake::ledger_app>(w.keys().m_view_secret_key, w.keys().m_spend_secret_key);
     app->plug();
-    dev = std::make_unique<hw::ledger::device_ledger>();
+    dev = std::make_unique<ledgertest::inspectable_ledger>();
     dev->set_name("Ledger");
     ASSERT_TRUE(dev->init());
     ASSERT_TRUE(dev->connect());
@@ -53,7 +53,7 @@ protected:
   coretest::wallet w;
   cryptonote::account_keys sender;
   std::unique_ptr<fake::ledger_app> app;
-  std::unique_ptr<hw::ledger::device_ledger> dev;
+  std::unique_ptr<ledgertest::inspectable_ledger> dev;
 };
 }  // namespace
 

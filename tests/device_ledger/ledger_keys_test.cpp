@@ -134,7 +134,7 @@ TEST_F(LedgerKeys, Subaddresses)
   standin::reset();
   fake::ledger_app app2(ledgertest::fixed_secret(1), ledgertest::fixed_secret(2));
   app2.plug();
-  hw::ledger::device_ledger fresh;
+  ledgertest::inspectable_ledger fresh;
   fresh.init();
   fresh.hid().connect(0x2c97, 0x0001, 0, 0xffa0);
   EXPECT_EQ(fresh.get_subaddress(placeholder_keys, index), expected);
