@@ -219,7 +219,9 @@ unsigned int device_io_hid::wrapCommand(const unsigned char *command, std::size_
   std::size_t chunk = std::min<std::size_t>(command_len, packet_size - 7);
   if (room < chunk)
     fail("out_len too short: " + std::to_string(room));
-  std::memcpy(out + pos, command, chunk);
+  // An empty command may come without a buffer.
+  if (chunk)
+    std::memcpy(out + pos, command, chunk);
   pos += chunk;
   room -= chunk;
   std::size_t sent = chunk;

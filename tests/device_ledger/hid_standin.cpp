@@ -40,7 +40,8 @@ std::vector<bytes> frame(const bytes &message, unsigned short channel, unsigned 
       r[pos++] = message.size() & 0xff;
     }
     const std::size_t chunk = std::min(message.size() - sent, 64 - pos);
-    std::memcpy(r.data() + pos, message.data() + sent, chunk);
+    if (chunk)
+      std::memcpy(r.data() + pos, message.data() + sent, chunk);
     sent += chunk;
     reports.push_back(r);
     ++seq;
