@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "device/device_default.h"
+#include "device/device_ledger.h"
 #include "logging/log.h"
 
 namespace hw
@@ -45,6 +46,7 @@ device_registry *get_device_registry(bool clear)
                  {
                    auto *fresh = new device_registry();
                    core::register_all(fresh->devices());
+                   ledger::register_all(fresh->devices());
                    std::atexit(clear_device_registry);
                    registry = fresh;
                  });

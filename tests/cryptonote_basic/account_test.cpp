@@ -132,7 +132,12 @@ TEST(account, software_device_refuses_device_accounts)
   EXPECT_THROW(a.create_from_device("default"), std::runtime_error);
   EXPECT_THROW(a.create_from_device("Ledger"), std::runtime_error);
   a.deinit();
-  EXPECT_NE(std::string::npos, log.text().find("Device not found in registry: 'Ledger'"));
+  // The Ledger is registered but no device is plugged in (or USB cannot be
+  // reached at all on this machine).
+  const std::string text = log.text();
+  EXPECT_TRUE(text.find("No device found") != std::string::npos ||
+              text.find("Unable to init hidapi library") != std::string::npos)
+      << text;
 }
 
 TEST(account, password_key_encryption)

@@ -104,12 +104,13 @@ TEST(device_registry, process_wide_registry_serves_the_software_device)
   EXPECT_EQ("default_core_device", dev.get_name());
   EXPECT_EQ(hw::device::TYPE_SOFTWARE, dev.get_type());
   EXPECT_EQ(hw::get_device_registry(), hw::get_device_registry());
-  // Until the hardware device lands, the software device is all there is.
-  EXPECT_EQ(1u, hw::get_device_registry()->devices().size());
+  // The software device and the Ledger; the Ledger sorts first.
+  EXPECT_EQ(2u, hw::get_device_registry()->devices().size());
+  EXPECT_EQ(hw::device::TYPE_LEDGER, hw::get_device("Ledger").get_type());
   const devtest::captured_log log;
-  EXPECT_THROW(hw::get_device("Ledger"), std::runtime_error);
-  const std::vector<std::string> expected = {"Device not found in registry: 'Ledger'. Known devices: ",
-                                             " - default"};
+  EXPECT_THROW(hw::get_device("Trezor"), std::runtime_error);
+  const std::vector<std::string> expected = {"Device not found in registry: 'Trezor'. Known devices: ",
+                                             " - Ledger", " - default"};
   EXPECT_EQ(expected, log.messages("serialization"));
 }
 
