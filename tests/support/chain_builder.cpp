@@ -1,12 +1,16 @@
 #include "support/chain_builder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <variant>
 
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
+#include "ringct/rctOps.h"
 #include "hardforks/hardforks.h"
 
 namespace testnode
@@ -117,12 +121,13 @@ void chain_builder::append(chain_block b)
   b.id = cryptonote::get_block_hash(b.blk);
   b.weight = weight_of(b.blk.miner_tx);
   m_generated += cryptonote::get_outs_money_amount(b.blk.miner_tx);
-  index_outputs(b, b.blk.miner_tx, 1);
+  const std::uint64_t h = m_blocks.size();
+  index_outputs(b, h, b.blk.miner_tx, 1);
   for (const cryptonote::transaction &tx : b.txs)
   {
     b.tx_blobs.push_back(cryptonote::tx_to_blob(tx));
     b.weight += weight_of(tx);
-    index_outputs(b, tx, 1);
+    index_outputs(b, h, tx, 1);
   }
   m_blocks.push_back(std::move(b));
 }
@@ -130,26 +135,104 @@ void chain_builder::append(chain_block b)
 // The amount an output is counted under: its own for version-1 clear
 // outputs, 0 for RingCT, version-2 miner and version-3 outputs, the top
 // value for a stake.
-void chain_builder::index_outputs(chain_block &b, const cryptonote::transaction &tx, int sign)
+void chain_builder::index_outputs(chain_block &b, std::uint64_t height, const cryptonote::transaction &tx, int sign)
 {
   std::vector<std::uint64_t> indices;
-  for (const cryptonote::tx_out &out : tx.vout)
+  const crypto::hash txid = sign > 0 ? cryptonote::get_transaction_hash(tx) : crypto::hash{};
+  for (std::size_t i = 0; i < tx.vout.size(); ++i)
   {
+    const cryptonote::tx_out &out = tx.vout[i];
     std::uint64_t key = 0;
     if (std::holds_alternative<cryptonote::txout_to_stake>(out.target))
       key = stake_amount_key;
     else if (tx.version == 1)
       key = out.amount;
-    else
-      key = 0;
-    std::uint64_t &count = m_outputs_per_amount[key];
-    if (sign > 0)
-      indices.push_back(count++);
-    else
-      --count;
+    std::vector<chain_output> &list = m_outputs[key];
+    if (sign < 0)
+    {
+      list.pop_back();
+      continue;
+    }
+    chain_output o;
+    cryptonote::get_output_public_key(out, o.key);
+    const bool ringct = tx.version >= 2 && !tx.vin.empty() &&
+                        !std::holds_alternative<cryptonote::txin_gen>(tx.vin[0]) &&
+                        i < tx.rct_signatures.outPk.size();
+    o.commitment = ringct ? tx.rct_signatures.outPk[i].mask : rct::zeroCommit(out.amount);
+    o.height = height;
+    o.txid = txid;
+    indices.push_back(list.size());
+    list.push_back(o);
   }
   if (sign > 0)
     b.output_indices.push_back(std::move(indices));
+}
+
+const chain_output *chain_builder::output(std::uint64_t amount, std::uint64_t index) const
+{
+  const auto it = m_outputs.find(amount);
+  if (it == m_outputs.end() || index >= it->second.size())
+    return nullptr;
+  return &it->second[index];
+}
+
+built_transfer chain_builder::transfer(const cryptonote::account_keys &from, std::uint64_t height, std::size_t out,
+                                       std::vector<cryptonote::tx_destination_entry> dests,
+                                       const std::optional<cryptonote::account_public_address> &change,
+                                       const std::vector<std::uint8_t> &extra, bool view_tags) const
+{
+  constexpr std::size_t ring_size = 16;
+  const chain_block &b = m_blocks.at(height);
+  const cryptonote::transaction &miner = b.blk.miner_tx;
+  if (miner.version < 2)
+    throw std::runtime_error("only version-2 miner outputs are spent here");
+  const std::uint64_t real_global = b.output_indices.at(0).at(out);
+  const std::vector<chain_output> &zero = m_outputs.at(0);
+  if (zero.size() < ring_size)
+    throw std::runtime_error("fewer than 16 outputs on the chain");
+
+  cryptonote::tx_source_entry src;
+  src.amount = miner.vout.at(out).amount;
+  src.rct = false;
+  src.mask = rct::I;
+  src.real_out_tx_key = cryptonote::get_tx_pub_key_from_extra(miner);
+  src.real_output_in_tx_index = out;
+  // Decoys spread over the whole chain, the real one in its sorted place.
+  std::vector<std::uint64_t> members{real_global};
+  const auto add = [&members](std::uint64_t pick) {
+    if (std::find(members.begin(), members.end(), pick) == members.end())
+      members.push_back(pick);
+  };
+  const std::uint64_t step = std::max<std::uint64_t>(1, zero.size() / ring_size);
+  for (std::uint64_t pick = 0; members.size() < ring_size && pick < zero.size(); pick += step)
+    add(pick);
+  for (std::uint64_t pick = 0; members.size() < ring_size; ++pick)
+    add(pick);
+  std::sort(members.begin(), members.end());
+  for (std::size_t m = 0; m < members.size(); ++m)
+  {
+    const chain_output &o = zero[members[m]];
+    rct::ctkey k;
+    std::memcpy(k.dest.bytes, &o.key, 32);
+    k.mask = o.commitment;
+    src.outputs.push_back({members[m], k});
+    if (members[m] == real_global)
+      src.real_output = m;
+  }
+
+  built_transfer t;
+  t.sources.push_back(src);
+  std::unordered_map<crypto::public_key, cryptonote::subaddress_index> subaddresses;
+  subaddresses[from.m_account_address.m_spend_public_key] = {0, 0};
+  rct::RCTConfig cfg;
+  cfg.range_proof_type = rct::RangeProofType::padded_bulletproof;
+  cfg.bp_version = 4;
+  std::vector<cryptonote::tx_source_entry> sources = t.sources;
+  if (!cryptonote::construct_tx_and_get_tx_key(from, subaddresses, sources, dests, change, extra, t.tx, t.tx_key,
+                                               t.additional_keys, true, cfg, view_tags))
+    throw std::runtime_error("transfer could not be built");
+  t.sources = std::move(sources);
+  return t;
 }
 
 void chain_builder::pop_to(std::uint64_t height)
@@ -160,8 +243,8 @@ void chain_builder::pop_to(std::uint64_t height)
   {
     chain_block &b = m_blocks.back();
     for (const cryptonote::transaction &tx : b.txs)
-      index_outputs(b, tx, -1);
-    index_outputs(b, b.blk.miner_tx, -1);
+      index_outputs(b, 0, tx, -1);
+    index_outputs(b, 0, b.blk.miner_tx, -1);
     m_generated -= cryptonote::get_outs_money_amount(b.blk.miner_tx);
     m_blocks.pop_back();
   }

@@ -190,6 +190,8 @@ test_node::reply test_node::handle(const std::string &path, const std::string &b
     r = get_blocks(body, status);
   else if (path == "/gethashes.bin")
     r = get_hashes(body, status);
+  else if (path == "/get_outs.bin")
+    r = get_outs(body, status);
   else if (path == "/getheight")
   {
     cryptonote::COMMAND_RPC_GET_HEIGHT::response resp;
@@ -304,6 +306,36 @@ test_node::reply test_node::get_hashes(const std::string &body, const std::strin
   resp.start_height = start;
   for (std::uint64_t h = start; h < m_chain.height(); ++h)
     resp.m_block_ids.push_back(m_chain.block_at(h).id);
+  return {200, to_binary(resp), "application/octet-stream"};
+}
+
+test_node::reply test_node::get_outs(const std::string &body, const std::string &status)
+{
+  using cmd = cryptonote::COMMAND_RPC_GET_OUTPUTS_BIN;
+  cmd::request req;
+  if (!ser::load_t_from_binary(req, body))
+    return {500, "", "text/plain"};
+  cmd::response resp;
+  resp.status = status;
+  const std::uint64_t height = m_chain.height();
+  for (const cryptonote::get_outputs_out &o : req.outputs)
+  {
+    const chain_output *out = m_chain.output(o.amount, o.index);
+    if (!out)
+    {
+      resp.status = "Failed to get outputs";
+      resp.outs.clear();
+      break;
+    }
+    cmd::outkey k;
+    k.key = out->key;
+    k.mask = out->commitment;
+    k.unlocked = out->height + 10 <= height;
+    k.height = out->height;
+    if (req.get_txid)
+      k.txid = out->txid;
+    resp.outs.push_back(k);
+  }
   return {200, to_binary(resp), "application/octet-stream"};
 }
 

@@ -80,6 +80,7 @@ private:
   reply handle(const std::string &path, const std::string &body, recorded_request &rec);
   reply get_blocks(const std::string &body, const std::string &status);
   reply get_hashes(const std::string &body, const std::string &status);
+  reply get_outs(const std::string &body, const std::string &status);
   reply json_rpc(const std::string &body, const std::string &status);
   const fault *take_fault(const std::string &route, fault &holder);
 
