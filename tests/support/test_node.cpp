@@ -224,16 +224,21 @@ test_node::reply test_node::get_blocks(const std::string &body, const std::strin
 
   // The newest known id on the main chain; none known: the start height.
   std::uint64_t start = std::min<std::uint64_t>(req.start_height, m_chain.height() - 1);
+  bool from_known = false;
   for (const crypto::hash &id : req.block_ids)
   {
     const std::int64_t h = m_chain.height_of(id);
     if (h >= 0)
     {
       start = static_cast<std::uint64_t>(h);
+      from_known = true;
       break;
     }
   }
   resp.start_height = start;
+  // The wallet's own top block comes back first; one new block always follows
+  // it, or a wallet behind a big block would never get past it.
+  const std::size_t at_least = from_known && start + 1 < m_chain.height() ? 2 : 1;
   if (req.requested_info != cmd::POOL_ONLY)
   {
     std::size_t size = 0;
@@ -246,7 +251,7 @@ test_node::reply test_node::get_blocks(const std::string &body, const std::strin
         this_size += tx.size() + 64;
       // Room for the key-value framing of the block and its indices.
       this_size += 128 + 16 * (b.output_indices.size() + 1);
-      if (!resp.blocks.empty() && size + this_size > budget)
+      if (resp.blocks.size() >= at_least && size + this_size > budget)
         break;
       if (req.max_block_count && resp.blocks.size() >= req.max_block_count)
         break;

@@ -8,6 +8,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/net/http_client.h"
 #include "hoxa/storages/http_abstract_invoke.h"
+#include "hoxa_http_client/servers.h"
 #include "ringct/rctSigs.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "support/test_node.h"
@@ -127,6 +128,19 @@ TEST(Transfers, ServedTransactionsVerifyAgainstServedRingMembers)
     rv.mixRing[0][0].dest = rct::pkGen();
     EXPECT_FALSE(rct::verRctNonSemanticsSimple(rv));
   }
+}
+
+TEST(Transfers, OutsideReaderRecomputesEveryBlockIdAcrossBatches)
+{
+  paid_chain &c = shared();
+  test_node node(c.chain);
+  // Small enough for several batches, the transfer block among them.
+  node.set_blocks_budget(3000);
+  ASSERT_TRUE(node.start());
+  httptest::child reader({VORN_REF_PYTHON, NODE_CLIENT_SCRIPT, std::to_string(node.port())}, true);
+  EXPECT_EQ("ok " + std::to_string(c.chain.height()), reader.read_line());
+  EXPECT_GT(node.count("/getblocks.bin"), 2u);
+  EXPECT_EQ(1u, node.count("/gethashes.bin"));
 }
 
 TEST(Transfers, UnknownOutputIsRefused)
