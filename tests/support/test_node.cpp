@@ -1,6 +1,7 @@
 #include "support/test_node.h"
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -10,6 +11,7 @@
 #include "hoxa/serialization/keyvalue_serialization.h"
 #include "hoxa/span.h"
 #include "rpc/core_rpc_bin_commands.h"
+#include "rpc/core_rpc_json_commands.h"
 #include "rpc/core_rpc_proxy_commands.h"
 #include "rpc/node_replies.h"
 
@@ -190,6 +192,18 @@ test_node::reply test_node::handle(const std::string &path, const std::string &b
     r = get_blocks(body, status);
   else if (path == "/gethashes.bin")
     r = get_hashes(body, status);
+  else if (path == "/get_transaction_pool_hashes.bin")
+  {
+    cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response resp;
+    resp.status = status;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      for (const pool_entry &e : m_pool)
+        if (!e.removed)
+          resp.tx_hashes.push_back(e.id);
+    }
+    r = {200, to_binary(resp), "application/octet-stream"};
+  }
   else if (path == "/get_outs.bin")
     r = get_outs(body, status);
   else if (path == "/getheight")
@@ -285,8 +299,53 @@ test_node::reply test_node::get_blocks(const std::string &body, const std::strin
     }
   }
   if (req.requested_info != cmd::BLOCKS_ONLY)
-    resp.pool_info_extent = cmd::FULL;
+    fill_pool(req.pool_info_since, &resp);
   return {200, to_binary(resp), "application/octet-stream"};
+}
+
+void test_node::add_pool_tx(const cryptonote::transaction &tx, std::uint64_t time, bool double_spend_seen)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  pool_entry e;
+  e.id = cryptonote::get_transaction_hash(tx);
+  e.blob = cryptonote::tx_to_blob(tx);
+  e.double_spend_seen = double_spend_seen;
+  e.added = time;
+  m_pool.push_back(std::move(e));
+}
+
+void test_node::remove_pool_tx(const crypto::hash &id, std::uint64_t time)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  for (pool_entry &e : m_pool)
+    if (e.id == id && !e.removed)
+      e.removed = time;
+}
+
+// An incremental view when the wallet's last pool time is one this node
+// knows of (not before its oldest change), the whole pool otherwise.
+void test_node::fill_pool(std::uint64_t since, void *response)
+{
+  using cmd = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST;
+  auto &resp = *static_cast<cmd::response *>(response);
+  std::lock_guard<std::mutex> lock(m_lock);
+  std::uint64_t oldest = std::numeric_limits<std::uint64_t>::max();
+  for (const pool_entry &e : m_pool)
+    oldest = std::min(oldest, e.added);
+  const bool incremental = since != 0 && since >= oldest;
+  resp.pool_info_extent = incremental ? cmd::INCREMENTAL : cmd::FULL;
+  for (const pool_entry &e : m_pool)
+  {
+    if (e.removed)
+    {
+      if (incremental && e.added <= since && e.removed > since)
+        resp.removed_pool_txids.push_back(e.id);
+      continue;
+    }
+    if (incremental && e.added <= since)
+      continue;
+    resp.added_pool_txs.push_back(cmd::pool_tx_info{e.id, e.blob, e.double_spend_seen});
+  }
 }
 
 test_node::reply test_node::get_hashes(const std::string &body, const std::string &status)

@@ -67,6 +67,10 @@ public:
   // Largest "/getblocks.bin" reply, at least one block always going out.
   void set_blocks_budget(std::size_t bytes) { m_blocks_budget = bytes; }
 
+  // The pool, each change stamped with its node time.
+  void add_pool_tx(const cryptonote::transaction &tx, std::uint64_t time, bool double_spend_seen = false);
+  void remove_pool_tx(const crypto::hash &id, std::uint64_t time);
+
   class service;
 
 private:
@@ -83,6 +87,16 @@ private:
   reply get_outs(const std::string &body, const std::string &status);
   reply json_rpc(const std::string &body, const std::string &status);
   const fault *take_fault(const std::string &route, fault &holder);
+  void fill_pool(std::uint64_t since, void *response);
+
+  struct pool_entry
+  {
+    crypto::hash id{};
+    std::string blob;
+    bool double_spend_seen = false;
+    std::uint64_t added = 0;
+    std::uint64_t removed = 0;  // 0 while in the pool
+  };
 
   const chain_view &m_chain;
   std::unique_ptr<service> m_service;
@@ -91,6 +105,7 @@ private:
   std::map<std::string, fault> m_faults;
   std::vector<recorded_request> m_requests;
   std::map<std::string, unsigned> m_counts;
+  std::vector<pool_entry> m_pool;
   std::atomic<std::uint64_t> m_daemon_time{0};
   std::atomic<std::size_t> m_blocks_budget{16777216};
 };

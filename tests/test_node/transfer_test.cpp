@@ -11,6 +11,7 @@
 #include "hoxa_http_client/servers.h"
 #include "ringct/rctSigs.h"
 #include "rpc/core_rpc_bin_commands.h"
+#include "rpc/core_rpc_json_commands.h"
 #include "support/test_node.h"
 
 namespace
@@ -141,6 +142,70 @@ TEST(Transfers, OutsideReaderRecomputesEveryBlockIdAcrossBatches)
   EXPECT_EQ("ok " + std::to_string(c.chain.height()), reader.read_line());
   EXPECT_GT(node.count("/getblocks.bin"), 2u);
   EXPECT_EQ(1u, node.count("/gethashes.bin"));
+}
+
+TEST(Transfers, PoolAddIncrementalRemoveWhole)
+{
+  using cmd = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST;
+  paid_chain &c = shared();
+  const std::uint64_t amount = c.chain.block_at(3).blk.miner_tx.vout[0].amount;
+  std::vector<cryptonote::tx_destination_entry> dests(1);
+  dests[0].amount = amount - amount / 100;
+  dests[0].addr = c.bob.get_keys().m_account_address;
+  // Both spend the same output: the second is seen as a double spend.
+  const built_transfer first = c.chain.transfer(c.alice.get_keys(), 3, 0, dests, std::nullopt);
+  const built_transfer second = c.chain.transfer(c.alice.get_keys(), 3, 0, dests, std::nullopt);
+  const crypto::hash first_id = cryptonote::get_transaction_hash(first.tx);
+  const crypto::hash second_id = cryptonote::get_transaction_hash(second.tx);
+
+  test_node node(c.chain);
+  ASSERT_TRUE(node.start());
+  hoxa::net_utils::http::http_simple_client client;
+  client.set_server("127.0.0.1", std::to_string(node.port()), std::nullopt, ssl_options_t{ssl_support_t::disabled});
+  const auto pool = [&](std::uint64_t since, std::uint8_t info) {
+    cmd::request req{};
+    req.requested_info = info;
+    req.block_ids = {c.chain.block_at(c.chain.height() - 1).id};
+    req.pool_info_since = since;
+    cmd::response resp;
+    EXPECT_TRUE(hoxa::net_utils::invoke_http_bin("/getblocks.bin", req, resp, client, 5s));
+    return resp;
+  };
+
+  node.add_pool_tx(first.tx, 100);
+  cmd::response r = pool(0, cmd::BLOCKS_AND_POOL);
+  EXPECT_EQ(cmd::FULL, r.pool_info_extent);
+  EXPECT_EQ(1u, r.blocks.size());
+  ASSERT_EQ(1u, r.added_pool_txs.size());
+  EXPECT_EQ(first_id, r.added_pool_txs[0].tx_hash);
+  EXPECT_EQ(cryptonote::tx_to_blob(first.tx), r.added_pool_txs[0].tx_blob);
+  EXPECT_FALSE(r.added_pool_txs[0].double_spend_seen);
+
+  node.add_pool_tx(second.tx, 200, true);
+  r = pool(150, cmd::POOL_ONLY);
+  EXPECT_EQ(cmd::INCREMENTAL, r.pool_info_extent);
+  EXPECT_TRUE(r.blocks.empty());
+  ASSERT_EQ(1u, r.added_pool_txs.size());
+  EXPECT_EQ(second_id, r.added_pool_txs[0].tx_hash);
+  EXPECT_TRUE(r.added_pool_txs[0].double_spend_seen);
+  EXPECT_TRUE(r.removed_pool_txids.empty());
+
+  node.remove_pool_tx(first_id, 300);
+  r = pool(250, cmd::POOL_ONLY);
+  EXPECT_EQ(cmd::INCREMENTAL, r.pool_info_extent);
+  EXPECT_TRUE(r.added_pool_txs.empty());
+  EXPECT_EQ(std::vector<crypto::hash>{first_id}, r.removed_pool_txids);
+
+  r = pool(0, cmd::POOL_ONLY);
+  EXPECT_EQ(cmd::FULL, r.pool_info_extent);
+  ASSERT_EQ(1u, r.added_pool_txs.size());
+  EXPECT_EQ(second_id, r.added_pool_txs[0].tx_hash);
+
+  cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response hashes;
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_bin("/get_transaction_pool_hashes.bin",
+                                               cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::request{},
+                                               hashes, client, 5s));
+  EXPECT_EQ(std::vector<crypto::hash>{second_id}, hashes.tx_hashes);
 }
 
 TEST(Transfers, UnknownOutputIsRefused)
