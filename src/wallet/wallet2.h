@@ -221,6 +221,10 @@ public:
   const mms::message_store &get_message_store() const { return m_message_store; }
   const cryptonote::checkpoints &get_checkpoints() const { return m_checkpoints; }
   const rpc_payment_state_t &get_rpc_payment_state() const { return m_rpc_payment_state; }
+  // A fresh "client" text for one node request; never cached or logged.
+  std::string get_client_signature() const;
+  void check_rpc_cost(const char *call, std::uint64_t post_call_credits, std::uint64_t pre_call_credits,
+                      double expected_cost);
   std::uint32_t get_rpc_version() const { return m_rpc_version; }
   const cryptonote::account_base &get_account() const { return m_account; }
   cryptonote::account_base &get_account() { return m_account; }
