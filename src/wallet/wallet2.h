@@ -32,6 +32,7 @@
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/net/http_auth.h"
 #include "hoxa/net/net_ssl.h"
+#include "hoxa/serialization/json_rpc_error.h"
 #include "hoxa/wipeable_string.h"
 #include "wallet/message_store.h"
 #include "wallet/node_rpc_proxy.h"
@@ -225,6 +226,20 @@ public:
   std::string get_client_signature() const;
   void check_rpc_cost(const char *call, std::uint64_t post_call_credits, std::uint64_t pre_call_credits,
                       double expected_cost);
+  // Turns a failed node call into the wallet's exception; other statuses pass.
+  void throw_on_rpc_response_error(bool r, const hoxa::json_rpc::error &error, const std::string &status,
+                                   const char *method) const;
+  bool get_rpc_payment_info(bool mining, bool &payment_required, std::uint64_t &credits, std::uint64_t &diff,
+                            std::uint64_t &credits_per_hash_found, std::string &hashing_blob, std::uint64_t &height,
+                            std::uint64_t &seed_height, crypto::hash &seed_hash, crypto::hash &next_seed_hash,
+                            std::uint32_t &cookie);
+  bool daemon_requires_payment();
+  bool make_rpc_payment(std::uint32_t nonce, std::uint32_t cookie, std::uint64_t &credits, std::uint64_t &balance);
+  bool search_for_rpc_payment(std::uint64_t credits_target, std::uint32_t threads,
+                              const std::function<bool(std::uint64_t, std::uint64_t)> &startfunc,
+                              const std::function<bool(unsigned)> &contfunc,
+                              const std::function<bool(std::uint64_t)> &foundfunc = nullptr,
+                              const std::function<void(const std::string &)> &errorfunc = nullptr);
   std::uint32_t get_rpc_version() const { return m_rpc_version; }
   const cryptonote::account_base &get_account() const { return m_account; }
   cryptonote::account_base &get_account() { return m_account; }
