@@ -3,6 +3,7 @@
 // failed hashing job and an unknown thread count.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <set>
@@ -91,6 +92,19 @@ struct miner
   }
 };
 
+std::string run_ref(const std::string &args)
+{
+  const std::string command = std::string(VORN_REF_PYTHON) + " " + SIG_REF_SCRIPT + " " + args;
+  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  char buf[512];
+  while (pipe && fgets(buf, sizeof(buf), pipe.get()))
+    out += buf;
+  while (!out.empty() && out.back() == '\n')
+    out.pop_back();
+  return out;
+}
+
 crypto::hash rx_hash_of(std::uint32_t nonce)
 {
   std::string blob;
@@ -110,10 +124,22 @@ TEST(credit_mining, FirstBatchOrderAndEverySubmittedNonceMeetsTheDifficulty)
   miner m(2);
   EXPECT_TRUE(m.search(6, 6));
   EXPECT_EQ(m.continues, (std::vector<unsigned>{0, 6}));
+  // Which of the batch's nonces meet the difficulty, judged in Python.
+  std::string args = "meets 2";
+  for (std::uint32_t nonce = 1; nonce <= 6; ++nonce)
+  {
+    const crypto::hash h = rx_hash_of(nonce);
+    args += " " + hoxa::to_hex::string({reinterpret_cast<const std::uint8_t *>(&h), 32});
+  }
+  const std::string verdicts = run_ref(args);
+  ASSERT_EQ(verdicts.size(), 6u) << verdicts;
   std::set<std::uint32_t> met;
   for (std::uint32_t nonce = 1; nonce <= 6; ++nonce)
-    if (cryptonote::check_hash(rx_hash_of(nonce), 2))
+  {
+    EXPECT_EQ(verdicts[nonce - 1] == '1', cryptonote::check_hash(rx_hash_of(nonce), 2)) << nonce;
+    if (verdicts[nonce - 1] == '1')
       met.insert(nonce);
+  }
   // Job 0 took the highest nonce, so the slots come out highest first.
   std::vector<std::uint32_t> expected(met.rbegin(), met.rend());
   EXPECT_EQ(m.submitted, expected);

@@ -2,6 +2,7 @@
 
 verify TEXT      -> "ok" or "bad"
 sign SKEY STAMP  -> a 208-character text signed over STAMP
+meets DIFF HASH... -> "1" or "0" per hash: whether it meets the difficulty
 """
 import os
 import sys
@@ -47,6 +48,10 @@ def main():
         print("ok" if verify(sys.argv[2]) else "bad")
     elif sys.argv[1] == "sign":
         print(sign(bytes.fromhex(sys.argv[2]), sys.argv[3]))
+    elif sys.argv[1] == "meets":
+        diff = int(sys.argv[2])
+        print("".join("1" if int.from_bytes(bytes.fromhex(h), "little") * diff < 2**256 else "0"
+                      for h in sys.argv[3:]))
 
 
 main()
