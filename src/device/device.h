@@ -227,6 +227,7 @@ protected:
 class device_cold
 {
 public:
+  virtual bool is_get_tx_key_supported() const { return false; }
   virtual ~device_cold() = default;
 };
 

@@ -50,11 +50,11 @@ public:
     m_blockchain.resize(height - m_offset);
   }
 
+  // The genesis hash stays until the next first push_back replaces it.
   void clear()
   {
     m_offset = 0;
     m_blockchain.clear();
-    m_genesis = crypto::null_hash;
   }
 
   template <class Archive> bool do_serialize_object(Archive &ar);

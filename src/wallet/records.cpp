@@ -148,7 +148,7 @@ template <class A> bool wallet2_records::address_book_row::do_serialize_object(A
 template <class A> bool wallet2_records::background_synced_tx_t::do_serialize_object(A &ar)
 {
   std::uint32_t version = 0;
-  if (!version_field(ar, version) || !varint_field(ar, "index_in_background_sync_data", index_in_background_sync_data))
+  if (!version_field(ar, version) || !varint_field(ar, "sync_index", sync_index))
     return false;
   if constexpr (!A::is_saving)
     tx.invalidate_hashes();
@@ -166,12 +166,12 @@ template <class A> bool wallet2_records::background_synced_tx_t::do_serialize_ob
 template <class A> bool wallet2_records::background_sync_data_t::do_serialize_object(A &ar)
 {
   std::uint32_t version = 0;
-  return version_field(ar, version) && field(ar, "first_refresh_done", first_refresh_done) &&
-         fixed_field(ar, "start_height", start_height) && field(ar, "txs", txs) &&
-         fixed_field(ar, "wallet_refresh_from_block_height", wallet_refresh_from_block_height) &&
-         varint_field(ar, "subaddress_lookahead_major", subaddress_lookahead_major) &&
-         varint_field(ar, "subaddress_lookahead_minor", subaddress_lookahead_minor) &&
-         varint_field(ar, "wallet_refresh_type", wallet_refresh_type);
+  return version_field(ar, version) && field(ar, "initial_refresh_done", initial_refresh_done) &&
+         fixed_field(ar, "sync_start_height", sync_start_height) && field(ar, "synced_txs", synced_txs) &&
+         fixed_field(ar, "saved_refresh_from_block_height", saved_refresh_from_block_height) &&
+         varint_field(ar, "saved_lookahead_major", saved_lookahead_major) &&
+         varint_field(ar, "saved_lookahead_minor", saved_lookahead_minor) &&
+         enum_field(ar, "saved_refresh_type", saved_refresh_type);
 }
 
 template <class A> bool wallet2_records::twem_stake_position::do_serialize_object(A &ar)

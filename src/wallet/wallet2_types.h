@@ -32,6 +32,23 @@ namespace tools
 {
 struct wallet2_records
 {
+  // How the refresh treats coinbase transactions.
+  enum RefreshType : std::uint32_t
+  {
+    RefreshFull = 0,
+    RefreshOptimizeCoinbase = 1,
+    RefreshNoCoinbase = 2,
+    RefreshDefault = RefreshOptimizeCoinbase,
+  };
+
+  // Stored in the keys file as the integer.
+  enum BackgroundSyncType : std::uint32_t
+  {
+    BackgroundSyncOff = 0,
+    BackgroundSyncReuseWalletPassword = 1,
+    BackgroundSyncCustomPassword = 2,
+  };
+
   struct multisig_info
   {
     struct LR
@@ -187,7 +204,7 @@ struct wallet2_records
 
   struct background_synced_tx_t
   {
-    std::uint64_t index_in_background_sync_data = 0;
+    std::uint64_t sync_index = 0;
     cryptonote::transaction tx;
     std::vector<std::uint64_t> output_indices;
     std::uint64_t height = 0;
@@ -199,13 +216,13 @@ struct wallet2_records
 
   struct background_sync_data_t
   {
-    bool first_refresh_done = false;
-    std::uint64_t start_height = 0;
-    serialization::serializable_unordered_map<crypto::hash, background_synced_tx_t> txs;
-    std::uint64_t wallet_refresh_from_block_height = 0;
-    std::uint64_t subaddress_lookahead_major = 0;
-    std::uint64_t subaddress_lookahead_minor = 0;
-    std::uint32_t wallet_refresh_type = 0;
+    bool initial_refresh_done = false;
+    std::uint64_t sync_start_height = 0;
+    serialization::serializable_unordered_map<crypto::hash, background_synced_tx_t> synced_txs;
+    std::uint64_t saved_refresh_from_block_height = 0;
+    std::uint64_t saved_lookahead_major = 0;
+    std::uint64_t saved_lookahead_minor = 0;
+    RefreshType saved_refresh_type = RefreshFull;
 
     template <class Archive> bool do_serialize_object(Archive &ar);
   };

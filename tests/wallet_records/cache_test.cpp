@@ -72,13 +72,13 @@ cache_t make_cache()
   c.m_device_last_key_image_sync = 1700000000;
   c.m_cold_key_images[filled<crypto::public_key>(19)] = filled<crypto::key_image>(19);
   c.m_has_ever_refreshed_from_node = true;
-  c.m_background_sync_data.first_refresh_done = true;
-  c.m_background_sync_data.start_height = 12;
-  c.m_background_sync_data.wallet_refresh_type = 1;
+  c.m_background_sync_data.initial_refresh_done = true;
+  c.m_background_sync_data.sync_start_height = 12;
+  c.m_background_sync_data.saved_refresh_type = wallet2_records::RefreshOptimizeCoinbase;
   wallet2_records::background_synced_tx_t st;
   st.tx = make_coinbase_tx(20);
   st.height = 13;
-  c.m_background_sync_data.txs[filled<crypto::hash>(20)] = st;
+  c.m_background_sync_data.synced_txs[filled<crypto::hash>(20)] = st;
   wallet2_records::twem_stake_position pos;
   pos.deposit_txid = filled<crypto::hash>(21);
   pos.output_index = 2;
@@ -151,9 +151,9 @@ TEST(cache_body, full_round_trip)
   ASSERT_TRUE(parse(body, back));
   expect_same_rows_1_to_31(c, back);
   EXPECT_TRUE(back.m_has_ever_refreshed_from_node);
-  EXPECT_EQ(back.m_background_sync_data.start_height, 12u);
-  EXPECT_EQ(back.m_background_sync_data.txs.size(), 1u);
-  EXPECT_TRUE(back.m_background_sync_data.txs.begin()->second.tx.pruned);
+  EXPECT_EQ(back.m_background_sync_data.sync_start_height, 12u);
+  EXPECT_EQ(back.m_background_sync_data.synced_txs.size(), 1u);
+  EXPECT_TRUE(back.m_background_sync_data.synced_txs.begin()->second.tx.pruned);
   ASSERT_EQ(back.m_stake_positions.size(), 1u);
   EXPECT_EQ(back.m_stake_positions.begin()->first.substr(64), ":2");
   EXPECT_EQ(back.m_stake_positions.begin()->second.term_days, 90);
@@ -214,8 +214,8 @@ TEST(cache_body, older_versions_and_their_defaults)
     ASSERT_TRUE(parse(old, back)) << int(vc.version);
     expect_same_rows_1_to_31(c, back);
     EXPECT_EQ(back.m_has_ever_refreshed_from_node, vc.refreshed);
-    EXPECT_EQ(back.m_background_sync_data.first_refresh_done, vc.sync_kept);
-    EXPECT_EQ(back.m_background_sync_data.txs.size(), vc.sync_kept ? 1u : 0u);
+    EXPECT_EQ(back.m_background_sync_data.initial_refresh_done, vc.sync_kept);
+    EXPECT_EQ(back.m_background_sync_data.synced_txs.size(), vc.sync_kept ? 1u : 0u);
     EXPECT_TRUE(back.m_stake_positions.empty());
 
     // The same bytes labelled as the next version are short; labelled as
@@ -236,8 +236,8 @@ TEST(cache_body, older_versions_and_their_defaults)
   v1[19] = 1;
   cache_t held = make_cache();
   ASSERT_TRUE(parse(v1, held));
-  EXPECT_FALSE(held.m_background_sync_data.first_refresh_done);
-  EXPECT_TRUE(held.m_background_sync_data.txs.empty());
+  EXPECT_FALSE(held.m_background_sync_data.initial_refresh_done);
+  EXPECT_TRUE(held.m_background_sync_data.synced_txs.empty());
   EXPECT_EQ(held.m_stake_positions.size(), 1u);
 }
 

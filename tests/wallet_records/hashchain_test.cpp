@@ -32,7 +32,10 @@ TEST(hashchain, first_append_sets_genesis_and_trim_keeps_one)
   EXPECT_EQ(chain.size(), 3u);
   chain.clear();
   EXPECT_TRUE(chain.empty());
-  EXPECT_EQ(chain.genesis(), crypto::null_hash);
+  EXPECT_EQ(chain.genesis(), h0);
+  // The first hash after a clear is the new genesis.
+  chain.push_back(h1);
+  EXPECT_EQ(chain.genesis(), h1);
 }
 
 TEST(hashchain, binary_form_round_trips_a_trimmed_chain)

@@ -141,39 +141,62 @@ TEST(background_sync, default_record_is_22_zero_bytes)
   EXPECT_EQ(dump(d), std::string(22, '\0'));
 }
 
+TEST(background_sync, fields_keep_their_stored_bytes)
+{
+  wallet2_records::background_sync_data_t d;
+  d.initial_refresh_done = true;
+  d.sync_start_height = 0x0102030405060708;
+  d.saved_refresh_from_block_height = 0x1112131415161718;
+  d.saved_lookahead_major = 50;
+  d.saved_lookahead_minor = 200;
+  d.saved_refresh_type = wallet2_records::RefreshOptimizeCoinbase;
+  // version, flag, start height (8 bytes LE), empty map, saved height (8 bytes
+  // LE), then the three varints.
+  EXPECT_EQ(hex(dump(d)), "00" "01" "0807060504030201" "00" "1817161514131211" "32" "c801" "01");
+}
+
+TEST(background_sync, mode_values)
+{
+  EXPECT_EQ(wallet2_records::BackgroundSyncOff, 0u);
+  EXPECT_EQ(wallet2_records::BackgroundSyncReuseWalletPassword, 1u);
+  EXPECT_EQ(wallet2_records::BackgroundSyncCustomPassword, 2u);
+  EXPECT_EQ(sizeof(wallet2_records::BackgroundSyncType), 4u);
+  EXPECT_EQ(wallet2_records::RefreshDefault, wallet2_records::RefreshOptimizeCoinbase);
+}
+
 TEST(background_sync, synced_transactions_are_stored_pruned)
 {
   wallet2_records::background_sync_data_t d;
-  d.first_refresh_done = true;
-  d.start_height = 500;
-  d.wallet_refresh_from_block_height = 400;
-  d.subaddress_lookahead_major = 50;
-  d.subaddress_lookahead_minor = 200;
-  d.wallet_refresh_type = 2;
+  d.initial_refresh_done = true;
+  d.sync_start_height = 500;
+  d.saved_refresh_from_block_height = 400;
+  d.saved_lookahead_major = 50;
+  d.saved_lookahead_minor = 200;
+  d.saved_refresh_type = wallet2_records::RefreshNoCoinbase;
 
   wallet2_records::background_synced_tx_t v1;
-  v1.index_in_background_sync_data = 0;
+  v1.sync_index = 0;
   static_cast<cryptonote::transaction_prefix &>(v1.tx) = make_prefix(1, 1);
   v1.output_indices = {10, 11, 12};
   v1.height = 600;
   v1.block_timestamp = 1700000000;
-  d.txs[filled<crypto::hash>(1)] = v1;
+  d.synced_txs[filled<crypto::hash>(1)] = v1;
 
   // Version 2 with inputs carries the signature base; without inputs only the prefix.
   wallet2_records::background_synced_tx_t v2;
-  v2.index_in_background_sync_data = 1;
+  v2.sync_index = 1;
   static_cast<cryptonote::transaction_prefix &>(v2.tx) = make_prefix(2, 2);
   v2.tx.rct_signatures.type = rct::type_bulletproof_plus;
   v2.tx.rct_signatures.txnFee = 999;
   v2.tx.rct_signatures.ecdhInfo.resize(3);
   v2.tx.rct_signatures.outPk.resize(3);
   v2.double_spend_seen = true;
-  d.txs[filled<crypto::hash>(2)] = v2;
+  d.synced_txs[filled<crypto::hash>(2)] = v2;
 
   wallet2_records::background_synced_tx_t none;
   none.tx = make_coinbase_tx(3);
   none.tx.vin.clear();
-  d.txs[filled<crypto::hash>(3)] = none;
+  d.synced_txs[filled<crypto::hash>(3)] = none;
 
   const std::string prefix_only = dump(v1);
   EXPECT_EQ(prefix_only, unhex("0000") + dump(static_cast<cryptonote::transaction_prefix &>(v1.tx)) +
@@ -184,21 +207,21 @@ TEST(background_sync, synced_transactions_are_stored_pruned)
 
   wallet2_records::background_sync_data_t back;
   ASSERT_TRUE(parse(dump(d), back));
-  EXPECT_TRUE(back.first_refresh_done);
-  EXPECT_EQ(back.start_height, 500u);
-  EXPECT_EQ(back.wallet_refresh_from_block_height, 400u);
-  EXPECT_EQ(back.subaddress_lookahead_minor, 200u);
-  EXPECT_EQ(back.wallet_refresh_type, 2u);
-  ASSERT_EQ(back.txs.size(), 3u);
-  for (const auto &[id, tx] : d.txs)
+  EXPECT_TRUE(back.initial_refresh_done);
+  EXPECT_EQ(back.sync_start_height, 500u);
+  EXPECT_EQ(back.saved_refresh_from_block_height, 400u);
+  EXPECT_EQ(back.saved_lookahead_minor, 200u);
+  EXPECT_EQ(back.saved_refresh_type, wallet2_records::RefreshNoCoinbase);
+  ASSERT_EQ(back.synced_txs.size(), 3u);
+  for (const auto &[id, tx] : d.synced_txs)
   {
-    const auto &got = back.txs.at(id);
+    const auto &got = back.synced_txs.at(id);
     EXPECT_TRUE(got.tx.pruned);
     EXPECT_FALSE(got.tx.hash_valid);
     EXPECT_EQ(got.tx.prefix_size, 0u);
     EXPECT_EQ(dump(got), dump(tx));
   }
-  EXPECT_EQ(back.txs.at(filled<crypto::hash>(2)).tx.rct_signatures.txnFee, 999u);
+  EXPECT_EQ(back.synced_txs.at(filled<crypto::hash>(2)).tx.rct_signatures.txnFee, 999u);
 }
 
 TEST(stake_position, layout_and_term_width)

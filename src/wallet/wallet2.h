@@ -1,0 +1,373 @@
+// The wallet core object. One header; its code lives in files by concern
+// (object, options and factories in wallet2.cpp; keys, store and load,
+// creation, background sync, accounts and signing with their own files).
+//
+// The class derives from wallet2_cache_state so that the members the cache
+// body stores, and the body's single field list, stay in one place; those
+// members are marked below where they fall in the declaration order.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <boost/program_options/options_description.hpp>
+#include <boost/program_options/variables_map.hpp>
+
+#include "checkpoints/checkpoints.h"
+#include "common/password.h"
+#include "crypto/chacha.h"
+#include "cryptonote_basic/account.h"
+#include "device/device.h"
+#include "hoxa/net/abstract_http_client.h"
+#include "hoxa/net/http_auth.h"
+#include "hoxa/net/net_ssl.h"
+#include "hoxa/wipeable_string.h"
+#include "wallet/message_store.h"
+#include "wallet/node_rpc_proxy.h"
+#include "wallet/wallet2_cache.h"
+
+namespace tools
+{
+class file_locker;
+class Notify;
+class ringdb;
+class wallet2;
+class wallet_keys_unlocker;
+
+// What the wallet tells its host; every operation has an empty default.
+class i_wallet2_callback
+{
+public:
+  virtual void on_new_block(std::uint64_t height, const cryptonote::block &block)
+  {
+    (void)height;
+    (void)block;
+  }
+  virtual void on_reorg(std::uint64_t height, std::uint64_t blocks_detached, std::uint64_t transfers_detached)
+  {
+    (void)height;
+    (void)blocks_detached;
+    (void)transfers_detached;
+  }
+  virtual void on_money_received(std::uint64_t height, const crypto::hash &txid, const cryptonote::transaction &tx,
+                                 std::uint64_t amount, std::uint64_t burnt, const cryptonote::subaddress_index &subaddr_index,
+                                 bool is_change, std::uint64_t unlock_time)
+  {
+    (void)height, (void)txid, (void)tx, (void)amount, (void)burnt, (void)subaddr_index, (void)is_change,
+        (void)unlock_time;
+  }
+  virtual void on_unconfirmed_money_received(std::uint64_t height, const crypto::hash &txid,
+                                             const cryptonote::transaction &tx, std::uint64_t amount,
+                                             const cryptonote::subaddress_index &subaddr_index)
+  {
+    (void)height, (void)txid, (void)tx, (void)amount, (void)subaddr_index;
+  }
+  virtual void on_money_spent(std::uint64_t height, const crypto::hash &txid, const cryptonote::transaction &in_tx,
+                              std::uint64_t amount, const cryptonote::transaction &spend_tx,
+                              const cryptonote::subaddress_index &subaddr_index)
+  {
+    (void)height, (void)txid, (void)in_tx, (void)amount, (void)spend_tx, (void)subaddr_index;
+  }
+  virtual void on_skip_transaction(std::uint64_t height, const crypto::hash &txid, const cryptonote::transaction &tx)
+  {
+    (void)height, (void)txid, (void)tx;
+  }
+  virtual std::optional<hoxa::wipeable_string> on_get_password(const char *reason)
+  {
+    (void)reason;
+    return std::nullopt;
+  }
+  virtual void on_lw_new_block(std::uint64_t height) { (void)height; }
+  virtual void on_lw_money_received(std::uint64_t height, const crypto::hash &txid, std::uint64_t amount)
+  {
+    (void)height, (void)txid, (void)amount;
+  }
+  virtual void on_lw_unconfirmed_money_received(std::uint64_t height, const crypto::hash &txid, std::uint64_t amount)
+  {
+    (void)height, (void)txid, (void)amount;
+  }
+  virtual void on_lw_money_spent(std::uint64_t height, const crypto::hash &txid, std::uint64_t amount)
+  {
+    (void)height, (void)txid, (void)amount;
+  }
+  virtual void on_device_button_request(std::uint64_t code) { (void)code; }
+  virtual void on_device_button_pressed() {}
+  virtual std::optional<hoxa::wipeable_string> on_device_pin_request() { return std::nullopt; }
+  // Without a host answer the passphrase is entered on the device.
+  virtual std::optional<hoxa::wipeable_string> on_device_passphrase_request(bool &on_device)
+  {
+    on_device = true;
+    return std::nullopt;
+  }
+  virtual void on_device_progress(const hw::device_progress &event) { (void)event; }
+  virtual void on_pool_tx_removed(const crypto::hash &txid) { (void)txid; }
+  virtual ~i_wallet2_callback() = default;
+};
+
+// Hands a key device's prompts to one wallet; the wallet is not owned. The
+// forwarding itself comes with the device binding.
+class wallet_device_callback : public hw::i_device_callback
+{
+public:
+  explicit wallet_device_callback(wallet2 *wallet) : wallet(wallet) {}
+
+private:
+  wallet2 *wallet;
+};
+
+class wallet2 : public wallet2_cache_state
+{
+public:
+  using password_prompter =
+      std::function<std::optional<tools::password_container>(const char *prompt, bool verify)>;
+
+  // One transaction as a light-wallet server reports it; its fields come with
+  // the light-wallet account state.
+  struct address_tx
+  {
+  };
+
+  static constexpr std::chrono::seconds rpc_timeout = std::chrono::seconds(210);
+
+  wallet2(cryptonote::network_type nettype, std::uint64_t kdf_rounds, bool unattended,
+          std::unique_ptr<hoxa::net_utils::http::http_client_factory> http_client_factory);
+  ~wallet2();
+  wallet2(const wallet2 &) = delete;
+  wallet2 &operator=(const wallet2 &) = delete;
+
+  // ---- options and factories
+  static void init_options(boost::program_options::options_description &desc_params);
+  static bool has_testnet_option(const boost::program_options::variables_map &vm);
+  static bool has_stagenet_option(const boost::program_options::variables_map &vm);
+  static std::string device_name_option(const boost::program_options::variables_map &vm);
+  static std::string device_derivation_path_option(const boost::program_options::variables_map &vm);
+  // A wallet about to be created, and the password that was obtained for it.
+  static std::pair<std::unique_ptr<wallet2>, password_container>
+  make_new(const boost::program_options::variables_map &vm, bool unattended, const password_prompter &password_prompter);
+  static std::unique_ptr<wallet2> make_dummy(const boost::program_options::variables_map &vm, bool unattended,
+                                             const password_prompter &password_prompter);
+
+  // ---- connection, teardown and resets
+  bool init(std::string daemon_address, std::optional<hoxa::net_utils::http::login> daemon_login,
+            const std::string &proxy, std::uint64_t upper_transaction_weight_limit, bool trusted_daemon,
+            hoxa::net_utils::ssl_options_t ssl_options);
+  bool set_daemon(std::string daemon_address, std::optional<hoxa::net_utils::http::login> daemon_login,
+                  bool trusted_daemon, hoxa::net_utils::ssl_options_t ssl_options, const std::string &proxy);
+  bool set_proxy(const std::string &address);
+  bool deinit();
+  bool clear();
+  void clear_user_data();
+
+  static std::string get_default_daemon_address();
+
+  // ---- names and small queries
+  std::string get_rpc_status(const std::string &s) const;
+  static void wallet_exists(const std::string &file_path, bool &keys_file_exists, bool &wallet_file_exists);
+  static bool wallet_valid_path_format(const std::string &file_path);
+  bool prepare_file_names(const std::string &file_path);
+  static const char *tr(const char *str);
+
+  std::string path() const { return m_wallet_file; }
+  std::string get_wallet_file() const { return m_wallet_file; }
+  std::string get_keys_file() const { return m_keys_file; }
+  std::string get_daemon_address() const { return m_daemon_address; }
+  bool has_proxy_option() const { return !m_proxy.empty(); }
+  const std::string &get_seed_language() const { return m_seed_language; }
+  void set_seed_language(const std::string &language) { m_seed_language = language; }
+  bool is_deprecated() const { return m_is_old_file_format; }
+  bool has_unknown_key_images() const;
+  std::uint64_t get_bytes_sent() const { return m_http_client->get_bytes_sent(); }
+  std::uint64_t get_bytes_received() const { return m_http_client->get_bytes_received(); }
+  bool is_trusted_daemon() const { return m_trusted_daemon; }
+  bool is_initialized() const { return m_is_initialized; }
+  cryptonote::network_type nettype() const { return m_nettype; }
+  std::uint64_t get_kdf_rounds() const { return m_kdf_rounds; }
+  bool is_unattended() const { return m_unattended; }
+  std::optional<hoxa::net_utils::http::login> get_daemon_login() const { return m_daemon_login; }
+  std::uint64_t get_upper_transaction_weight_limit() const { return m_upper_transaction_weight_limit; }
+  std::string get_mms_file() const { return m_mms_file; }
+
+  // ---- settings the factories apply
+  void callback(i_wallet2_callback *callback) { m_callback = callback; }
+  i_wallet2_callback *callback() const { return m_callback; }
+  void device_name(const std::string &name) { m_device_name = name; }
+  const std::string &device_name() const { return m_device_name; }
+  void device_derivation_path(const std::string &path) { m_device_derivation_path = path; }
+  const std::string &device_derivation_path() const { return m_device_derivation_path; }
+  void enable_dns(bool enable) { m_use_dns = enable; }
+  bool is_dns_enabled() const { return m_use_dns; }
+  void set_offline(bool offline = true);
+  bool is_offline() const { return m_offline; }
+  void allow_mismatched_daemon_version(bool allow) { m_allow_mismatched_daemon_version = allow; }
+  bool is_mismatched_daemon_version_allowed() const { return m_allow_mismatched_daemon_version; }
+  void set_tx_notify(const std::shared_ptr<tools::Notify> &notify) { m_tx_notify = notify; }
+  const std::shared_ptr<tools::Notify> &get_tx_notify() const { return m_tx_notify; }
+  bool set_ring_database(const std::string &filename);
+  const std::string &get_ring_database() const { return m_ring_database; }
+  void persistent_rpc_client_id(bool persistent) { m_persistent_rpc_client_id = persistent; }
+  bool persistent_rpc_client_id() const { return m_persistent_rpc_client_id; }
+  mms::message_store &get_message_store() { return m_message_store; }
+  const mms::message_store &get_message_store() const { return m_message_store; }
+  const cryptonote::checkpoints &get_checkpoints() const { return m_checkpoints; }
+  const rpc_payment_state_t &get_rpc_payment_state() const { return m_rpc_payment_state; }
+  std::uint32_t get_rpc_version() const { return m_rpc_version; }
+  const cryptonote::account_base &get_account() const { return m_account; }
+  cryptonote::account_base &get_account() { return m_account; }
+
+private:
+  // Declared only; the test programs define it to read the members.
+  friend struct wallet2_test_access;
+
+  static std::string default_daemon_address;
+  static std::mutex default_daemon_address_lock;
+
+  // Identity, account and files.
+  const std::string m_description_attribute_key = "wallet2.description";
+  cryptonote::account_base m_account;
+  std::optional<hoxa::net_utils::http::login> m_daemon_login;
+  std::string m_daemon_address;
+  std::string m_proxy;
+  std::string m_wallet_file;
+  std::string m_keys_file;
+  std::string m_mms_file;
+  const std::unique_ptr<hoxa::net_utils::http::abstract_http_client> m_http_client;
+
+  // Chain-derived state: m_blockchain, m_unconfirmed_txs, m_confirmed_txs,
+  // m_unconfirmed_payments and m_tx_keys live in the cache state.
+  cryptonote::checkpoints m_checkpoints;
+  // m_additional_tx_keys, m_transfers, m_payments, m_key_images, m_pub_keys,
+  // m_account_public_address, m_subaddresses, m_subaddress_labels,
+  // m_tx_notes, m_attributes, m_stake_positions, m_address_book and
+  // m_account_tags live in the cache state.
+  std::uint64_t m_upper_transaction_weight_limit = 0;
+  std::vector<std::vector<multisig_info>> m_multisig_rescan_info;
+  std::vector<std::vector<rct::key>> m_multisig_rescan_k;
+  // m_cold_key_images lives in the cache state.
+
+  // Runtime state and node connection.
+  std::atomic<bool> m_run{true};
+  std::recursive_mutex m_daemon_rpc_mutex;
+  bool m_trusted_daemon = false;
+  i_wallet2_callback *m_callback = nullptr;
+  hw::device::device_type m_key_device_type = hw::device::TYPE_SOFTWARE;
+  cryptonote::network_type m_nettype;
+  std::uint64_t m_kdf_rounds;
+
+  // Settings persisted in the keys file, and multisig state.
+  std::string m_seed_language;
+  bool m_is_old_file_format = false;
+  bool m_watch_only = false;
+  bool m_multisig = false;
+  std::uint32_t m_multisig_threshold = 0;
+  std::vector<crypto::public_key> m_multisig_signers;
+  std::uint32_t m_multisig_rounds_passed = 0;
+  std::vector<crypto::public_key> m_multisig_derivations;
+  bool m_always_confirm_transfers = true;
+  bool m_print_ring_members = false;
+  bool m_store_tx_info = true;
+  std::uint32_t m_default_mixin = 0;
+  std::uint32_t m_default_priority = 0;
+  RefreshType m_refresh_type = RefreshOptimizeCoinbase;
+  bool m_auto_refresh = true;
+  bool m_first_refresh_done = false;
+  std::uint64_t m_refresh_from_block_height = 0;
+  bool m_explicit_refresh_from_block_height = true;
+  std::uint64_t m_pool_info_query_time = 0;
+  std::vector<std::tuple<cryptonote::transaction, crypto::hash, bool>> m_pool_txs_to_process;
+  std::uint64_t m_skip_to_height = 0;
+  bool m_confirm_non_default_ring_size = true;
+  std::uint32_t m_ask_password = 2;
+  std::uint64_t m_max_reorg_depth = 100;
+  std::uint32_t m_min_output_count = 0;
+  std::uint64_t m_min_output_value = 0;
+  bool m_merge_destinations = false;
+  bool m_confirm_backlog = true;
+  std::uint32_t m_confirm_backlog_threshold = 0;
+  bool m_confirm_export_overwrite = true;
+  bool m_auto_low_priority = true;
+  bool m_segregate_pre_fork_outputs = true;
+  bool m_key_reuse_mitigation2 = true;
+  std::uint64_t m_segregation_height = 0;
+  bool m_ignore_fractional_outputs = true;
+  std::uint64_t m_ignore_outputs_above = UINT64_MAX;
+  bool m_ignore_outputs_above_explicit = false;
+  std::uint64_t m_ignore_outputs_below = 0;
+  bool m_track_uses = false;
+  bool m_is_background_wallet = false;
+  BackgroundSyncType m_background_sync_type = BackgroundSyncOff;
+  bool m_show_wallet_name_when_locked = false;
+  std::uint32_t m_inactivity_lock_timeout = 90;
+  std::uint32_t m_setup_background_mining = 0;
+  bool m_persistent_rpc_client_id = false;
+  float m_auto_mine_for_rpc_payment_threshold = -1.0f;
+  bool m_is_initialized = false;
+
+  // Node query proxy, pool scanning, subaddress lookahead, device, paid RPC.
+  NodeRPCProxy m_node_rpc_proxy;
+  // m_scanned_pool_txs lives in the cache state.
+  std::size_t m_subaddress_lookahead_major = 50;
+  std::size_t m_subaddress_lookahead_minor = 200;
+  std::string m_device_name;
+  std::string m_device_derivation_path;
+  // m_device_last_key_image_sync lives in the cache state.
+  bool m_use_dns = true;
+  bool m_offline = false;
+  std::uint32_t m_rpc_version = 0;
+  // m_rpc_client_secret_key lives in the cache state.
+  rpc_payment_state_t m_rpc_payment_state;
+  std::uint64_t m_credits_target = 0;
+  bool m_enable_multisig = false;
+  bool m_allow_mismatched_daemon_version = false;
+  // m_tx_device lives in the cache state.
+
+  // Light-wallet mode.
+  bool m_light_wallet = false;
+  std::uint64_t m_light_wallet_scanned_block_height = 0;
+  std::uint64_t m_light_wallet_blockchain_height = 0;
+  std::uint64_t m_light_wallet_per_kb_fee = 200000;
+  bool m_light_wallet_connected = false;
+  std::uint64_t m_light_wallet_balance = 0;
+  std::uint64_t m_light_wallet_unlocked_balance = 0;
+  std::unordered_map<crypto::hash, address_tx> m_light_wallet_address_txs;
+  std::unordered_map<crypto::public_key, std::map<std::uint64_t, crypto::key_image>> m_key_image_cache;
+
+  // Ring database, file locks and message store. m_ring_history_saved lives
+  // in the cache state; the constructor sets it.
+  std::string m_ring_database;
+  std::unique_ptr<ringdb> m_ringdb;
+  std::optional<crypto::chacha_key> m_ringdb_key;
+  // m_last_block_reward lives in the cache state.
+  std::unique_ptr<tools::file_locker> m_keys_file_locker;
+  std::unique_ptr<tools::file_locker> m_background_keys_file_locker;
+  mms::message_store m_message_store;
+
+  // Pre-multisig keys, file keys and background sync.
+  bool m_original_keys_available = false;
+  cryptonote::account_public_address m_original_address{};
+  crypto::secret_key m_original_view_secret_key;
+  crypto::chacha_key m_cache_key;
+  std::optional<crypto::chacha_key> m_custom_background_key;
+  std::shared_ptr<wallet_keys_unlocker> m_encrypt_keys_after_refresh;
+  bool m_unattended;
+  bool m_devices_registered = false;
+  std::shared_ptr<tools::Notify> m_tx_notify;
+  std::unique_ptr<wallet_device_callback> m_device_callback;
+  std::uint32_t m_export_format = 0;
+  bool m_load_deprecated_formats = false;
+  // m_has_ever_refreshed_from_node lives in the cache state.
+  bool m_background_syncing = false;
+  bool m_processing_background_cache = false;
+  // m_background_sync_data lives in the cache state.
+};
+} // namespace tools
