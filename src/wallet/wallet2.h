@@ -225,9 +225,20 @@ public:
   const cryptonote::account_base &get_account() const { return m_account; }
   cryptonote::account_base &get_account() { return m_account; }
 
+  // ---- wallet and export files, with the optional ASCII armour
+  static constexpr const char *ASCII_OUTPUT_MAGIC = "OstrelAsciiDataV1";
+  // 0 binary, 1 ASCII-armoured.
+  void set_export_format(std::uint32_t format) { m_export_format = format; }
+  std::uint32_t export_format() const { return m_export_format; }
+  // Durable on success: the bytes are flushed to disk before true is returned.
+  bool save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable = false) const;
+  static bool load_from_file(const std::string &path_to_file, std::string &target_str,
+                             std::size_t max_size = 1000000000);
+
 private:
   // Declared only; the test programs define it to read the members.
   friend struct wallet2_test_access;
+  friend struct wallet2_data_test_access;
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;
