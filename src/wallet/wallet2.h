@@ -32,6 +32,7 @@
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/net/http_auth.h"
 #include "hoxa/net/net_ssl.h"
+#include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
 #include "wallet/message_store.h"
 #include "wallet/node_rpc_proxy.h"
@@ -125,6 +126,10 @@ public:
 private:
   wallet2 *wallet;
 };
+
+// The domain-separated hash that message signatures sign.
+crypto::hash get_message_hash(const std::string &data, const crypto::public_key &spend_key,
+                              const crypto::public_key &view_key, std::uint8_t mode);
 
 class wallet2 : public wallet2_cache_state
 {
@@ -225,9 +230,52 @@ public:
   const cryptonote::account_base &get_account() const { return m_account; }
   cryptonote::account_base &get_account() { return m_account; }
 
+  // ---- wallet and export files, with the optional ASCII armour
+  static constexpr const char *ASCII_OUTPUT_MAGIC = "OstrelAsciiDataV1";
+  // 0 binary, 1 ASCII-armoured.
+  void set_export_format(std::uint32_t format) { m_export_format = format; }
+  std::uint32_t export_format() const { return m_export_format; }
+  // Durable on success: the bytes are flushed to disk before true is returned.
+  bool save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable = false) const;
+  static bool load_from_file(const std::string &path_to_file, std::string &target_str,
+                             std::size_t max_size = 1000000000);
+
+  // ---- data enciphered under a secret key, and message signatures
+  enum message_signature_type_t
+  {
+    spend_key_signature,
+    view_key_signature
+  };
+  // All zero when the signature does not check.
+  struct message_signature_result_t
+  {
+    bool good = false;
+    std::uint32_t version = 0;
+    bool old = false;
+    message_signature_type_t signature_type = spend_key_signature;
+  };
+
+  // IV(8), the enciphered bytes, and when authenticated a signature over the
+  // hash of everything before it.
+  std::string encrypt(const char *plaintext, std::size_t len, const crypto::secret_key &skey,
+                      bool authenticated = true) const;
+  std::string encrypt(const hoxa::span<char> &span, const crypto::secret_key &skey, bool authenticated = true) const;
+  std::string encrypt(const std::string &plaintext, const crypto::secret_key &skey, bool authenticated = true) const;
+  std::string encrypt(const hoxa::wipeable_string &plaintext, const crypto::secret_key &skey,
+                      bool authenticated = true) const;
+  std::string encrypt_with_view_secret_key(const std::string &plaintext, bool authenticated = true) const;
+
+  // Reads the keys as held: the spend key must be clear in memory.
+  std::string sign(const std::string &data, message_signature_type_t signature_type,
+                   cryptonote::subaddress_index index = {0, 0}) const;
+  // Never throws for a malformed text.
+  message_signature_result_t verify(const std::string &data, const cryptonote::account_public_address &address,
+                                    const std::string &signature) const;
+
 private:
   // Declared only; the test programs define it to read the members.
   friend struct wallet2_test_access;
+  friend struct wallet2_data_test_access;
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;
