@@ -325,6 +325,10 @@ public:
   void verify_password_with_cached_key(const crypto::chacha_key &key);
   crypto::chacha_key get_cache_key();
   crypto::chacha_key get_ringdb_key();
+  // Opens a payload made by encrypt; an authenticated one is checked before
+  // anything is deciphered. T is std::string or hoxa::wipeable_string.
+  template <typename T = std::string>
+  T decrypt(const std::string &ciphertext, const crypto::secret_key &skey, bool authenticated = true) const;
 
   // ---- key device
   wallet_device_callback *get_device_callback();

@@ -131,6 +131,41 @@ crypto::chacha_key wallet2::get_ringdb_key()
   return *m_ringdb_key;
 }
 
+// ---- export payloads
+
+template <typename T>
+T wallet2::decrypt(const std::string &ciphertext, const crypto::secret_key &skey, bool authenticated) const
+{
+  const std::size_t prefix_size = sizeof(crypto::chacha_iv) + (authenticated ? sizeof(crypto::signature) : 0);
+  THROW_WALLET_EXCEPTION_IF(ciphertext.size() < prefix_size, error::wallet_internal_error,
+                            "Unexpected ciphertext size");
+
+  crypto::chacha_key key;
+  crypto::generate_chacha_key(&skey, sizeof(skey), key, m_kdf_rounds);
+  if (authenticated)
+  {
+    crypto::hash hash;
+    crypto::cn_fast_hash(ciphertext.data(), ciphertext.size() - sizeof(crypto::signature), hash);
+    crypto::public_key pkey;
+    crypto::secret_key_to_public_key(skey, pkey);
+    crypto::signature signature;
+    std::memcpy(&signature, ciphertext.data() + ciphertext.size() - sizeof(signature), sizeof(signature));
+    THROW_WALLET_EXCEPTION_IF(!crypto::check_signature(hash, pkey, signature), error::wallet_internal_error,
+                              "Failed to authenticate ciphertext");
+  }
+
+  crypto::chacha_iv iv;
+  std::memcpy(&iv, ciphertext.data(), sizeof(iv));
+  hoxa::wipeable_string buffer;
+  buffer.resize(ciphertext.size() - prefix_size);
+  crypto::chacha20(ciphertext.data() + sizeof(iv), buffer.size(), key, iv, buffer.data());
+  return T(buffer.data(), buffer.size());
+}
+
+template std::string wallet2::decrypt<std::string>(const std::string &, const crypto::secret_key &, bool) const;
+template hoxa::wipeable_string wallet2::decrypt<hoxa::wipeable_string>(const std::string &,
+                                                                       const crypto::secret_key &, bool) const;
+
 // ---- the unlock guard
 
 std::mutex wallet_keys_unlocker::lockers_lock;

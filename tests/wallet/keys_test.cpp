@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
 #include "fake_http_client.h"
 #include "pyref.h"
@@ -396,5 +397,45 @@ TEST(WalletKeys, SoftwareDeviceReconnectsAndShowsNothing)
   EXPECT_TRUE(box.wallet.reconnect_device());
   EXPECT_EQ(&box.keys().get_device(), &hw::get_device("default"));
   EXPECT_NO_THROW(box.wallet.device_show_address(0, 1, std::nullopt));
+}
+TEST(WalletKeys, ExportPayloadSizesAndTampering)
+{
+  wallet_box box(true);
+  const crypto::secret_key &skey = box.keys().m_view_secret_key;
+  EXPECT_EQ(box.wallet.decrypt(box.wallet.encrypt(std::string(), skey, true), skey, true), "");
+  EXPECT_EQ(box.wallet.encrypt(std::string(), skey, true).size(), 72u);
+  EXPECT_EQ(box.wallet.decrypt(box.wallet.encrypt(std::string(), skey, false), skey, false), "");
+  EXPECT_EQ(thrown_text([&] { box.wallet.decrypt(std::string(71, 'x'), skey, true); }),
+            "Unexpected ciphertext size");
+  EXPECT_EQ(thrown_text([&] { box.wallet.decrypt(std::string(7, 'x'), skey, false); }), "Unexpected ciphertext size");
+
+  const std::string plain = "outputs to export";
+  const std::string a = box.wallet.encrypt(plain, skey, true);
+  const std::string b = box.wallet.encrypt(plain, skey, true);
+  EXPECT_NE(a.substr(0, 8), b.substr(0, 8));
+  EXPECT_NE(a.substr(8, plain.size()), b.substr(8, plain.size()));
+  const hoxa::wipeable_string w = box.wallet.decrypt<hoxa::wipeable_string>(a, skey, true);
+  EXPECT_EQ(std::string(w.data(), w.size()), plain);
+  for (std::size_t i = 0; i < 8 + plain.size(); ++i)
+  {
+    std::string bad = a;
+    bad[i] ^= 1;
+    EXPECT_EQ(thrown_text([&] { box.wallet.decrypt(bad, skey, true); }), "Failed to authenticate ciphertext") << i;
+  }
+  // Made without authentication: its last bytes are no signature.
+  const std::string plain_only = box.wallet.encrypt(std::string(80, 'z'), skey, false);
+  EXPECT_EQ(thrown_text([&] { box.wallet.decrypt(plain_only, skey, true); }), "Failed to authenticate ciphertext");
+}
+
+TEST(WalletKeys, ExportPayloadBuiltOutsideIsAccepted)
+{
+  wallet_box box(true);
+  const crypto::secret_key &skey = box.keys().m_view_secret_key;
+  crypto::chacha_key key;
+  crypto::generate_chacha_key(&skey, sizeof(skey), key, 1);
+  const std::string plain = "made by another program";
+  const std::vector<std::uint8_t> payload =
+      testref::unhex(py("payload " + hex(key) + " " + hex(skey) + " " + hex(plain.data(), plain.size())));
+  EXPECT_EQ(box.wallet.decrypt(std::string(payload.begin(), payload.end()), skey, true), plain);
 }
 } // namespace
