@@ -2,8 +2,11 @@
 // rules and the key-device binding.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +14,9 @@
 
 #include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
+#include "data_fixture.h"
 #include "fake_http_client.h"
+#include "mnemonics/electrum_words.h"
 #include "pyref.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -437,5 +442,127 @@ TEST(WalletKeys, ExportPayloadBuiltOutsideIsAccepted)
   const std::vector<std::uint8_t> payload =
       testref::unhex(py("payload " + hex(key) + " " + hex(skey) + " " + hex(plain.data(), plain.size())));
   EXPECT_EQ(box.wallet.decrypt(std::string(payload.begin(), payload.end()), skey, true), plain);
+}
+} // namespace
+
+namespace
+{
+TEST(WalletKeys, DeterministicAgainstOutsideReduction)
+{
+  wallet_box box(true);
+  const std::string spend = hex(box.keys().m_spend_secret_key);
+  EXPECT_TRUE(box.wallet.is_deterministic());
+  EXPECT_EQ(py("reduce " + py("keccak " + spend)), hex(box.keys().m_view_secret_key));
+
+  // Two random keys, and a watch-only wallet's zero spend key.
+  wallet_box other(true);
+  access::account(other.wallet).generate(crypto::secret_key(), false, true);
+  EXPECT_FALSE(other.wallet.is_deterministic());
+  other.keys().m_spend_secret_key = crypto::secret_key();
+  EXPECT_FALSE(other.wallet.is_deterministic());
+}
+
+TEST(WalletKeys, SeedWordsAndPassphrase)
+{
+  wallet_box box(true);
+  hoxa::wipeable_string words;
+  EXPECT_FALSE(box.wallet.get_seed(words));
+  EXPECT_TRUE(words.empty());
+  box.wallet.set_seed_language("English");
+  ASSERT_TRUE(box.wallet.get_seed(words));
+  crypto::secret_key back;
+  std::string language;
+  ASSERT_TRUE(crypto::ElectrumWords::words_to_bytes(words, back, language));
+  EXPECT_EQ(hex(back), hex(box.keys().m_spend_secret_key));
+
+  hoxa::wipeable_string offset_words;
+  ASSERT_TRUE(box.wallet.get_seed(offset_words, "secret phrase"));
+  EXPECT_NE(std::string(offset_words.data(), offset_words.size()), std::string(words.data(), words.size()));
+  ASSERT_TRUE(crypto::ElectrumWords::words_to_bytes(offset_words, back, language));
+  EXPECT_EQ(hex(cryptonote::decrypt_key(back, "secret phrase")), hex(box.keys().m_spend_secret_key));
+
+  box.wallet.set_seed_language("No such language");
+  hoxa::wipeable_string none;
+  EXPECT_FALSE(box.wallet.get_seed(none));
+
+  access::account(box.wallet).generate(crypto::secret_key(), false, true);
+  box.wallet.set_seed_language("English");
+  EXPECT_FALSE(box.wallet.get_seed(none));
+}
+
+int flock_probe(const std::string &file)
+{
+  const int status = std::system(("flock -n '" + file + "' true").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WalletKeys, KeysFileLocks)
+{
+  wallet_data_test::scratch_dir dir;
+  wallet_box box(true);
+  // No file name: nothing to lock.
+  EXPECT_TRUE(box.wallet.lock_keys_file());
+  EXPECT_FALSE(box.wallet.is_keys_file_locked());
+  EXPECT_TRUE(box.wallet.unlock_keys_file());
+
+  box.wallet.prepare_file_names(dir / "w");
+  EXPECT_FALSE(box.wallet.unlock_keys_file());
+  EXPECT_TRUE(box.wallet.lock_keys_file());
+  EXPECT_TRUE(box.wallet.is_keys_file_locked());
+  EXPECT_FALSE(box.wallet.lock_keys_file());
+  EXPECT_TRUE(box.wallet.is_keys_file_locked());
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 1);
+
+  wallet_box second(true);
+  second.wallet.prepare_file_names(dir / "w");
+  EXPECT_TRUE(second.wallet.lock_keys_file());
+  EXPECT_FALSE(second.wallet.is_keys_file_locked());
+
+  EXPECT_TRUE(box.wallet.unlock_keys_file());
+  EXPECT_FALSE(box.wallet.is_keys_file_locked());
+  EXPECT_FALSE(box.wallet.unlock_keys_file());
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 0);
+
+  box.wallet.init("http://node:18081", std::nullopt, "", 0, false,
+                  hoxa::net_utils::ssl_options_t{});
+  EXPECT_TRUE(box.wallet.lock_keys_file());
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 1);
+  box.wallet.deinit();
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 0);
+
+  // The destructor releases the lock of a wallet that was never initialised.
+  {
+    wallet_box third(true);
+    third.wallet.prepare_file_names(dir / "w");
+    EXPECT_TRUE(third.wallet.lock_keys_file());
+    EXPECT_EQ(flock_probe(dir / "w.keys"), 1);
+  }
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 0);
+}
+
+TEST(WalletKeys, BackgroundKeysFileLocks)
+{
+  wallet_data_test::scratch_dir dir;
+  wallet_box box(true);
+  EXPECT_FALSE(box.wallet.unlock_background_keys_file());
+  EXPECT_TRUE(box.wallet.lock_background_keys_file(""));
+  EXPECT_TRUE(box.wallet.lock_background_keys_file(dir / "missing.background.keys"));
+  EXPECT_FALSE(boost::filesystem::exists(dir / "missing.background.keys"));
+  EXPECT_FALSE(box.wallet.is_background_keys_file_locked());
+
+  const std::string name = dir / "w.background.keys";
+  std::ofstream(name) << "x";
+  EXPECT_TRUE(box.wallet.lock_background_keys_file(name));
+  EXPECT_TRUE(box.wallet.is_background_keys_file_locked());
+  EXPECT_EQ(flock_probe(name), 1);
+  EXPECT_TRUE(box.wallet.lock_background_keys_file(name));
+
+  wallet_box second(true);
+  EXPECT_FALSE(second.wallet.lock_background_keys_file(name));
+  EXPECT_FALSE(second.wallet.is_background_keys_file_locked());
+
+  EXPECT_TRUE(box.wallet.unlock_background_keys_file());
+  EXPECT_FALSE(box.wallet.unlock_background_keys_file());
+  EXPECT_EQ(flock_probe(name), 0);
 }
 } // namespace
