@@ -354,6 +354,8 @@ public:
   bool reconnect_device();
   void device_show_address(std::uint32_t account_index, std::uint32_t address_index,
                            const std::optional<crypto::hash8> &payment_id);
+  // Resets the account flags for a freshly generated or restored account.
+  void init_type(hw::device::device_type device_type);
 
   // ---- background-sync files
   static std::string make_background_wallet_file_name(const std::string &wallet_file);

@@ -490,4 +490,14 @@ void wallet2::device_show_address(std::uint32_t account_index, std::uint32_t add
   m_account.get_keys().get_device().display_address(cryptonote::subaddress_index{account_index, address_index},
                                                     payment_id);
 }
+void wallet2::init_type(hw::device::device_type device_type)
+{
+  m_account_public_address = m_account.get_keys().m_account_address;
+  m_watch_only = false;
+  m_multisig = false;
+  m_multisig_threshold = 0;
+  m_multisig_signers.clear();
+  m_original_keys_available = false;
+  m_key_device_type = device_type;
+}
 } // namespace tools

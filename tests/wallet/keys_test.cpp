@@ -17,6 +17,7 @@
 #include "data_fixture.h"
 #include "fake_http_client.h"
 #include "mnemonics/electrum_words.h"
+#include "test_device.h"
 #include "pyref.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -34,6 +35,10 @@ struct wallet2_keys_test_access
   static std::uint64_t &lw_height(wallet2 &w) { return w.m_light_wallet_blockchain_height; }
   static std::uint64_t &refresh_from(wallet2 &w) { return w.m_refresh_from_block_height; }
   static hw::device::device_type &device_type(wallet2 &w) { return w.m_key_device_type; }
+  static bool &multisig(wallet2 &w) { return w.m_multisig; }
+  static std::uint32_t &threshold(wallet2 &w) { return w.m_multisig_threshold; }
+  static std::vector<crypto::public_key> &signers(wallet2 &w) { return w.m_multisig_signers; }
+  static bool &original_keys(wallet2 &w) { return w.m_original_keys_available; }
 };
 } // namespace tools
 
@@ -564,5 +569,83 @@ TEST(WalletKeys, BackgroundKeysFileLocks)
   EXPECT_TRUE(box.wallet.unlock_background_keys_file());
   EXPECT_FALSE(box.wallet.unlock_background_keys_file());
   EXPECT_EQ(flock_probe(name), 0);
+}
+} // namespace
+
+namespace
+{
+// One scriptable device in the registry for the whole program.
+hwtest::test_device &registered_test_device()
+{
+  static hwtest::test_device *dev = [] {
+    auto *d = new hwtest::test_device();
+    if (!hw::register_device("keystest", d))
+      throw std::runtime_error("test device name taken");
+    return d;
+  }();
+  return *dev;
+}
+
+TEST(WalletKeys, ReconnectDeviceFailuresAndSuccess)
+{
+  hwtest::test_device &dev = registered_test_device();
+  wallet_box box(true);
+  box.wallet.device_name("keystest");
+  hw::device *before = &box.keys().get_device();
+
+  dev.clear_scripts();
+  dev.script("init", hwtest::test_device::action::refuse, 0, 1);
+  EXPECT_FALSE(box.wallet.reconnect_device());
+  EXPECT_EQ(&box.keys().get_device(), before);
+
+  dev.clear_scripts();
+  dev.script("connect", hwtest::test_device::action::refuse, 0, 1);
+  EXPECT_FALSE(box.wallet.reconnect_device());
+  EXPECT_EQ(&box.keys().get_device(), before);
+
+  dev.clear_scripts();
+  dev.reset_counts();
+  EXPECT_TRUE(box.wallet.reconnect_device());
+  EXPECT_EQ(&box.keys().get_device(), static_cast<hw::device *>(&dev));
+  EXPECT_EQ(dev.calls("set_callback"), 1u);
+  EXPECT_EQ(dev.calls("init"), 1u);
+  EXPECT_EQ(dev.calls("connect"), 1u);
+
+  box.wallet.device_name("no-such-device");
+  EXPECT_EQ(thrown_text([&] { box.wallet.reconnect_device(); }), "device not found: no-such-device");
+}
+
+TEST(WalletKeys, ShowAddressOnlyOnAHardwareDevice)
+{
+  hwtest::test_device &dev = registered_test_device();
+  dev.clear_scripts();
+  wallet_box box(true);
+  box.keys().set_device(dev);
+  dev.reset_counts();
+  box.wallet.device_show_address(0, 2, std::nullopt);
+  EXPECT_EQ(dev.calls("display_address"), 0u);
+  access::device_type(box.wallet) = hw::device::TYPE_LEDGER;
+  box.wallet.device_show_address(0, 2, std::nullopt);
+  EXPECT_EQ(dev.calls("display_address"), 1u);
+}
+
+TEST(WalletKeys, InitTypeClearsMultisigAndOriginalKeys)
+{
+  wallet_box box(true);
+  access::multisig(box.wallet) = true;
+  access::threshold(box.wallet) = 2;
+  access::signers(box.wallet).resize(3);
+  access::original_keys(box.wallet) = true;
+  access::watch_only(box.wallet) = true;
+  const std::string spend = hex(box.keys().m_spend_secret_key);
+  box.wallet.init_type(hw::device::TYPE_LEDGER);
+  EXPECT_FALSE(access::multisig(box.wallet));
+  EXPECT_EQ(access::threshold(box.wallet), 0u);
+  EXPECT_TRUE(access::signers(box.wallet).empty());
+  EXPECT_FALSE(access::original_keys(box.wallet));
+  EXPECT_FALSE(access::watch_only(box.wallet));
+  EXPECT_EQ(access::device_type(box.wallet), hw::device::TYPE_LEDGER);
+  EXPECT_EQ(box.wallet.m_account_public_address, box.keys().m_account_address);
+  EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend);
 }
 } // namespace
