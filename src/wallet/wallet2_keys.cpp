@@ -384,6 +384,25 @@ std::string wallet2::make_background_keys_file_name(const std::string &wallet_fi
   return make_background_wallet_file_name(wallet_file) + ".keys";
 }
 
+wallet2_records::background_sync_data_t &
+wallet2_records::background_sync_data_t::operator=(background_sync_data_t &&other)
+{
+  initial_refresh_done = other.initial_refresh_done;
+  sync_start_height = other.sync_start_height;
+  if (this != &other)
+  {
+    synced_txs.clear();
+    synced_txs.rehash(0);
+    synced_txs = std::move(other.synced_txs);
+    other.synced_txs.clear();
+  }
+  saved_refresh_from_block_height = other.saved_refresh_from_block_height;
+  saved_lookahead_major = other.saved_lookahead_major;
+  saved_lookahead_minor = other.saved_lookahead_minor;
+  saved_refresh_type = other.saved_refresh_type;
+  return *this;
+}
+
 void wallet2::reset_background_sync_data(background_sync_data_t &background_sync_data)
 {
   background_sync_data.initial_refresh_done = false;

@@ -649,3 +649,38 @@ TEST(WalletKeys, InitTypeClearsMultisigAndOriginalKeys)
   EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend);
 }
 } // namespace
+
+namespace
+{
+TEST(WalletKeys, BackgroundSyncRecordMoves)
+{
+  tools::wallet2::background_sync_data_t a;
+  a.initial_refresh_done = true;
+  a.sync_start_height = 9;
+  a.synced_txs[crypto::hash{}].height = 4;
+  a.saved_refresh_from_block_height = 11;
+  a.saved_lookahead_major = 3;
+  a.saved_lookahead_minor = 5;
+  a.saved_refresh_type = tools::wallet2::RefreshNoCoinbase;
+
+  tools::wallet2::background_sync_data_t &self = a;
+  a = std::move(self);
+  ASSERT_EQ(a.synced_txs.size(), 1u);
+  EXPECT_EQ(a.synced_txs.begin()->second.height, 4u);
+
+  tools::wallet2::background_sync_data_t b;
+  b.synced_txs[crypto::hash{1}] = {};
+  b = std::move(a);
+  EXPECT_TRUE(b.initial_refresh_done);
+  EXPECT_EQ(b.sync_start_height, 9u);
+  ASSERT_EQ(b.synced_txs.size(), 1u);
+  EXPECT_EQ(b.synced_txs.count(crypto::hash{}), 1u);
+  EXPECT_TRUE(a.synced_txs.empty());
+  a.synced_txs[crypto::hash{2}] = {};
+  EXPECT_EQ(a.synced_txs.size(), 1u);
+  EXPECT_EQ(b.saved_refresh_from_block_height, 11u);
+  EXPECT_EQ(b.saved_lookahead_major, 3u);
+  EXPECT_EQ(b.saved_lookahead_minor, 5u);
+  EXPECT_EQ(b.saved_refresh_type, tools::wallet2::RefreshNoCoinbase);
+}
+} // namespace
