@@ -684,3 +684,29 @@ TEST(WalletKeys, BackgroundSyncRecordMoves)
   EXPECT_EQ(b.saved_refresh_type, tools::wallet2::RefreshNoCoinbase);
 }
 } // namespace
+
+namespace
+{
+TEST(WalletKeys, EncipheredBytesMatchTheAccountsTwoPassForm)
+{
+  wallet_box box;
+  for (unsigned i = 0; i < 2; ++i)
+  {
+    crypto::secret_key k;
+    std::memcpy(k.data, testref::pattern(32, 40 + i).data(), 32);
+    box.keys().m_multisig_keys.push_back(k);
+  }
+  cryptonote::account_keys reference = box.keys();
+  crypto::chacha_key key;
+  box.wallet.generate_chacha_key_from_password("pw", key);
+  box.wallet.encrypt_keys(key);
+
+  reference.m_encryption_iv = box.keys().m_encryption_iv;
+  reference.decrypt(key);
+  reference.decrypt_viewkey(key);
+  EXPECT_EQ(hex(box.keys().m_spend_secret_key), hex(reference.m_spend_secret_key));
+  EXPECT_EQ(hex(box.keys().m_view_secret_key), hex(reference.m_view_secret_key));
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(hex(box.keys().m_multisig_keys[i]), hex(reference.m_multisig_keys[i]));
+}
+} // namespace
