@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -271,6 +272,39 @@ public:
   // Never throws for a malformed text.
   message_signature_result_t verify(const std::string &data, const cryptonote::account_public_address &address,
                                     const std::string &signature) const;
+
+  // ---- accounts, subaddresses, labels and tags
+  // The largest lookahead window (major x minor keys) one expansion may derive.
+  static constexpr std::uint64_t max_subaddress_lookahead_keys = std::uint64_t(1) << 22;
+
+  cryptonote::account_public_address get_subaddress(const cryptonote::subaddress_index &index) const;
+  crypto::public_key get_subaddress_spend_public_key(const cryptonote::subaddress_index &index) const;
+  std::string get_subaddress_as_str(const cryptonote::subaddress_index &index) const;
+  std::string get_address_as_str() const { return get_subaddress_as_str({0, 0}); }
+  std::string get_integrated_address_as_str(const crypto::hash8 &payment_id) const;
+  // Matches the spend key only.
+  std::optional<cryptonote::subaddress_index>
+  get_subaddress_index(const cryptonote::account_public_address &address) const;
+  std::size_t get_num_subaddress_accounts() const { return m_subaddress_labels.size(); }
+  // The account must exist.
+  std::size_t get_num_subaddresses(std::uint32_t index_major) const;
+  bool should_expand(const cryptonote::subaddress_index &index) const;
+  void expand_subaddresses(const cryptonote::subaddress_index &index);
+  void create_one_off_subaddress(const cryptonote::subaddress_index &index);
+  void add_subaddress_account(const std::string &label);
+  void add_subaddress(std::uint32_t index_major, const std::string &label);
+  void set_subaddress_lookahead(std::size_t major, std::size_t minor);
+  std::pair<std::size_t, std::size_t> get_subaddress_lookahead() const
+  {
+    return {m_subaddress_lookahead_major, m_subaddress_lookahead_minor};
+  }
+  std::string get_subaddress_label(const cryptonote::subaddress_index &index) const;
+  void set_subaddress_label(const cryptonote::subaddress_index &index, const std::string &label);
+  // Repairs the record first: one tag per account, only tags in use.
+  const std::pair<serialization::serializable_map<std::string, std::string>, std::vector<std::string>> &
+  get_account_tags();
+  void set_account_tag(const std::set<std::uint32_t> &account_indices, const std::string &tag);
+  void set_account_tag_description(const std::string &tag, const std::string &description);
 
 private:
   // Declared only; the test programs define it to read the members.
