@@ -306,6 +306,19 @@ public:
   void set_account_tag(const std::set<std::uint32_t> &account_indices, const std::string &tag);
   void set_account_tag_description(const std::string &tag, const std::string &description);
 
+  // ---- payment ids and payment URIs
+  static bool parse_long_payment_id(const std::string &payment_id_str, crypto::hash &payment_id);
+  static bool parse_short_payment_id(const std::string &payment_id_str, crypto::hash8 &payment_id);
+  // A short id comes back followed by 24 zero bytes.
+  static bool parse_payment_id(const std::string &payment_id_str, crypto::hash &payment_id);
+  // Empty on failure, with the reason in error.
+  std::string make_uri(const std::string &address, const std::string &payment_id, std::uint64_t amount,
+                       const std::string &tx_description, const std::string &recipient_name, std::string &error) const;
+  // Writes each output only when its part occurs.
+  bool parse_uri(const std::string &uri, std::string &address, std::string &payment_id, std::uint64_t &amount,
+                 std::string &tx_description, std::string &recipient_name, std::vector<std::string> &unknown_parameters,
+                 std::string &error) const;
+
 private:
   // Declared only; the test programs define it to read the members.
   friend struct wallet2_test_access;
