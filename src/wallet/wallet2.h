@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -318,6 +319,52 @@ public:
   bool parse_uri(const std::string &uri, std::string &address, std::string &payment_id, std::uint64_t &amount,
                  std::string &tx_description, std::string &recipient_name, std::vector<std::string> &unknown_parameters,
                  std::string &error) const;
+
+  // ---- address book, notes, device data, attributes and payment queries
+  using payment_container = serialization::serializable_unordered_multimap<crypto::hash, payment_details>;
+
+  // Rows are positions: a deletion renumbers every later row.
+  bool add_address_book_row(const cryptonote::account_public_address &address,
+                            const std::optional<crypto::hash8> &payment_id, const std::string &description,
+                            bool is_subaddress);
+  bool set_address_book_row(std::uint64_t row_id, const cryptonote::account_public_address &address,
+                            const std::optional<crypto::hash8> &payment_id, const std::string &description,
+                            bool is_subaddress);
+  bool delete_address_book_row(std::uint64_t row_id);
+  const std::vector<address_book_row> &get_address_book() const { return m_address_book; }
+
+  void set_tx_note(const crypto::hash &txid, const std::string &note);
+  std::string get_tx_note(const crypto::hash &txid) const;
+  void set_tx_device_aux(const crypto::hash &txid, const std::string &aux);
+  std::string get_tx_device_aux(const crypto::hash &txid) const;
+  void set_attribute(const std::string &key, const std::string &value);
+  // value is untouched when the key is absent.
+  bool get_attribute(const std::string &key, std::string &value) const;
+  void set_description(const std::string &description);
+  std::string get_description() const;
+
+  // Each appends copies to the caller's list; heights are (min, max].
+  void get_payments(const crypto::hash &payment_id, std::list<payment_details> &payments, std::uint64_t min_height = 0,
+                    const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                    const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_payments(std::list<std::pair<crypto::hash, payment_details>> &payments, std::uint64_t min_height,
+                    std::uint64_t max_height = UINT64_MAX,
+                    const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                    const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_unconfirmed_payments(std::list<std::pair<crypto::hash, pool_payment_details>> &unconfirmed_payments,
+                                const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                                const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_payments_out(std::list<std::pair<crypto::hash, confirmed_transfer_details>> &confirmed_payments,
+                        std::uint64_t min_height, std::uint64_t max_height = UINT64_MAX,
+                        const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                        const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_unconfirmed_payments_out(std::list<std::pair<crypto::hash, unconfirmed_transfer_details>> &unconfirmed_payments,
+                                    const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                                    const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  payment_container export_payments() const;
+  void import_payments(const payment_container &payments);
+  // The first entry of a repeated transaction id stays.
+  void import_payments_out(const std::list<std::pair<crypto::hash, confirmed_transfer_details>> &confirmed_payments);
 
 private:
   // Declared only; the test programs define it to read the members.
