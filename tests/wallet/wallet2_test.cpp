@@ -461,8 +461,9 @@ TEST(wallet2_object, default_address_read_while_eight_threads_set_their_nodes)
   go = true;
   for (int j = 0; j < 200; ++j)
   {
+    // Empty before the first success, else one whole address.
     const std::string seen = wallet2::get_default_daemon_address();
-    EXPECT_EQ(seen.rfind("http://", 0), 0u) << seen;
+    EXPECT_TRUE(seen.empty() || seen.rfind("http://", 0) == 0) << seen;
   }
   for (std::thread &t : threads)
     t.join();
