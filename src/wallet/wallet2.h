@@ -124,10 +124,48 @@ class wallet_device_callback : public hw::i_device_callback
 {
 public:
   explicit wallet_device_callback(wallet2 *wallet) : wallet(wallet) {}
+  void on_button_request(std::uint64_t code = 0) override;
+  void on_button_pressed() override;
+  std::optional<hoxa::wipeable_string> on_pin_request() override;
+  std::optional<hoxa::wipeable_string> on_passphrase_request(bool &on_device) override;
+  void on_progress(const hw::device_progress &event) override;
 
 private:
   wallet2 *wallet;
 };
+
+// Deciphers the wallet's secret keys for its lifetime when the wallet keeps
+// them enciphered; nested guards only count, the outermost one re-enciphers
+// under a fresh IV.
+class wallet_keys_unlocker
+{
+public:
+  wallet_keys_unlocker(wallet2 &w, const std::optional<tools::password_container> &password);
+  wallet_keys_unlocker(wallet2 &w, bool locked, const hoxa::wipeable_string &password);
+  ~wallet_keys_unlocker();
+  wallet_keys_unlocker(const wallet_keys_unlocker &) = delete;
+  wallet_keys_unlocker &operator=(const wallet_keys_unlocker &) = delete;
+
+  // Guards alive in the process.
+  static std::uint32_t live_count();
+
+private:
+  void start(bool wanted, const hoxa::wipeable_string *password);
+
+  wallet2 &wallet;
+  bool reencrypt;
+  crypto::chacha_key key;
+  static std::mutex lockers_lock;
+  static std::uint32_t lockers;
+};
+
+// Throws unless the background password fits the mode and the wallet kind.
+void validate_background_cache_password_usage(int background_sync_type,
+                                              const std::optional<hoxa::wipeable_string> &background_cache_password,
+                                              bool multisig, bool watch_only, bool key_on_device);
+// The key of the background keys file, made from the background password.
+void get_custom_background_key(const hoxa::wipeable_string &password, crypto::chacha_key &custom_background_key,
+                               std::uint64_t kdf_rounds);
 
 // The domain-separated hash that message signatures sign.
 crypto::hash get_message_hash(const std::string &data, const crypto::public_key &spend_key,
@@ -365,11 +403,50 @@ public:
   void import_payments(const payment_container &payments);
   // The first entry of a repeated transaction id stays.
   void import_payments_out(const std::list<std::pair<crypto::hash, confirmed_transfer_details>> &confirmed_payments);
+  // ---- secret keys held in memory and the keys derived from them
+  std::uint32_t ask_password() const { return m_ask_password; }
+  void ask_password(std::uint32_t mode) { m_ask_password = mode; }
+  bool is_background_syncing() const { return m_background_syncing; }
+  void generate_chacha_key_from_password(const hoxa::wipeable_string &pass, crypto::chacha_key &key) const;
+  void generate_chacha_key_from_secret_keys(crypto::chacha_key &key) const;
+  void encrypt_keys(const crypto::chacha_key &key);
+  void encrypt_keys(const hoxa::wipeable_string &password);
+  void decrypt_keys(const crypto::chacha_key &key);
+  void decrypt_keys(const hoxa::wipeable_string &password);
+  void setup_keys(const hoxa::wipeable_string &password);
+  void verify_password_with_cached_key(const hoxa::wipeable_string &password);
+  void verify_password_with_cached_key(const crypto::chacha_key &key);
+  crypto::chacha_key get_cache_key();
+  crypto::chacha_key get_ringdb_key();
+  // Opens a payload made by encrypt; an authenticated one is checked before
+  // anything is deciphered. T is std::string or hoxa::wipeable_string.
+  template <typename T = std::string>
+  T decrypt(const std::string &ciphertext, const crypto::secret_key &skey, bool authenticated = true) const;
+
+  // ---- key device
+  wallet_device_callback *get_device_callback();
+  void on_device_button_request(std::uint64_t code);
+  void on_device_button_pressed();
+  std::optional<hoxa::wipeable_string> on_device_pin_request();
+  std::optional<hoxa::wipeable_string> on_device_passphrase_request(bool &on_device);
+  void on_device_progress(const hw::device_progress &event);
+  void register_devices();
+  hw::device &lookup_device(const std::string &device_descriptor);
+  bool reconnect_device();
+  void device_show_address(std::uint32_t account_index, std::uint32_t address_index,
+                           const std::optional<crypto::hash8> &payment_id);
+
+  // ---- background-sync files
+  static std::string make_background_wallet_file_name(const std::string &wallet_file);
+  static std::string make_background_keys_file_name(const std::string &wallet_file);
+  void reset_background_sync_data(background_sync_data_t &background_sync_data);
 
 private:
+  friend class wallet_keys_unlocker;
   // Declared only; the test programs define it to read the members.
   friend struct wallet2_test_access;
   friend struct wallet2_data_test_access;
+  friend struct wallet2_keys_test_access;
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;

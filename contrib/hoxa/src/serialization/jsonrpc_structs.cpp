@@ -10,14 +10,14 @@ namespace
 constexpr const char *k_category = "net.http";
 }
 
-void log_unserialize_failure(const char *what)
+void log_unserialize_failure(const char *what, const char *category)
 {
-  MLOG_ERROR(k_category, "Exception on unserializing: " << what);
+  MLOG_ERROR(category, "Exception on unserializing: " << what);
 }
 
-void log_unserialize_failure()
+void log_unknown_unserialize_failure(const char *category)
 {
-  MLOG_ERROR(k_category, "Exception on unserializing: generic exception \"...\"");
+  MLOG_ERROR(category, "Exception on unserializing: generic exception \"...\"");
 }
 
 void log_store_failure()

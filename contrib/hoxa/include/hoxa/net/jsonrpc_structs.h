@@ -1,6 +1,6 @@
-// The JSON-RPC 2.0 envelopes: the call a request structure is read through,
-// the reply a result or error is written through, and the reply text with
-// the HTTP status the server sends for it.
+// The JSON-RPC 2.0 envelopes, both ways: the call a server reads and a
+// client writes, the reply a server writes and a client reads, and the reply
+// text with the HTTP status the server sends for it.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,21 @@ struct dummy_result
 
 namespace detail
 {
-void log_unserialize_failure(const char *what);
-void log_unserialize_failure();
+void log_unserialize_failure(const char *what, const char *category);
+void log_unknown_unserialize_failure(const char *category);
+
+// Where a reply that cannot be read is reported: a result type names its own
+// category, otherwise the storage's.
+template <class R, class = void>
+struct unserialize_category
+{
+  static constexpr const char *value = "serialization";
+};
+template <class R>
+struct unserialize_category<R, std::void_t<decltype(R::kv_log_category)>>
+{
+  static constexpr const char *value = R::kv_log_category;
+};
 void log_store_failure();
 void log_dump_failure();
 }  // namespace detail
@@ -65,33 +78,43 @@ struct request
     }
     catch (const std::exception &e)
     {
-      detail::log_unserialize_failure(e.what());
+      detail::log_unserialize_failure(e.what(), "net.http");
     }
     catch (...)
     {
-      detail::log_unserialize_failure();
+      detail::log_unknown_unserialize_failure("net.http");
     }
     return false;
   }
+
+  // Writes the call; "params" is always an object, empty for a request
+  // without fields.
+  template <class S>
+  bool store(S &stg, typename S::hsection parent = nullptr) const
+  {
+    bool ok = stg.set_value("jsonrpc", std::string(jsonrpc), parent);
+    ok = stg.set_value("id", serialization::storage_entry(id), parent) && ok;
+    ok = stg.set_value("method", std::string(method), parent) && ok;
+    return serialization::serialize_t_obj(params, stg, parent, "params") && ok;
+  }
 };
 
-// One reply: "jsonrpc", "id", then "result" (success) or "error" (failure),
-// chosen by which half is the dummy.
+// One reply: "jsonrpc", "id", "result", "error". A server writes one half,
+// chosen by which is the dummy; a client reads both.
 template <class R, class E>
 struct response
 {
-  static_assert(std::is_same_v<E, dummy_error> != std::is_same_v<R, dummy_result>,
-                "a reply carries a result or an error");
-
   std::string jsonrpc;
   serialization::storage_entry id;
-  R result;
-  E error;
+  R result{};
+  E error{};
 
   // True only when every key was stored.
   template <class S>
   bool store(S &stg, typename S::hsection parent = nullptr) const
   {
+    static_assert(std::is_same_v<E, dummy_error> != std::is_same_v<R, dummy_result>,
+                  "a reply carries a result or an error");
     bool ok = stg.set_value("jsonrpc", std::string(jsonrpc), parent);
     ok = stg.set_value("id", serialization::storage_entry(id), parent) && ok;
     if constexpr (std::is_same_v<E, dummy_error>)
@@ -100,7 +123,41 @@ struct response
       ok = serialization::serialize_t_obj(error, stg, parent, "error") && ok;
     return ok;
   }
+
+  template <class S>
+  bool load(S &stg, typename S::hsection parent = nullptr);
 };
+
+// Reads a reply in one pass: "result" only when present (otherwise the result
+// keeps its initial values), then "error". Neither "jsonrpc" nor "id" is
+// checked. False only when a value does not convert.
+template <class R, class E>
+template <class S>
+bool response<R, E>::load(S &stg, typename S::hsection parent)
+{
+  try
+  {
+    if (!parent)
+      parent = &stg.root();
+    serialization::kv_field<false>(jsonrpc, stg, parent, "jsonrpc");
+    if (const serialization::storage_entry *entry = stg.find_storage_entry("id", parent))
+      id = *entry;
+    if (typename S::hsection sec = stg.open_section("result", parent, false))
+      serialization::kv_object_map<false>(result, stg, sec);
+    if (typename S::hsection sec = stg.open_section("error", parent, false))
+      serialization::kv_object_map<false>(error, stg, sec);
+    return true;
+  }
+  catch (const std::exception &e)
+  {
+    detail::log_unserialize_failure(e.what(), detail::unserialize_category<R>::value);
+  }
+  catch (...)
+  {
+    detail::log_unknown_unserialize_failure(detail::unserialize_category<R>::value);
+  }
+  return false;
+}
 
 template <class R>
 using success_response = response<R, dummy_error>;

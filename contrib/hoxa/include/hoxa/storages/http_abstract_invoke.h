@@ -10,6 +10,7 @@
 
 #include "hoxa/byte_slice.h"
 #include "hoxa/net/abstract_http_client.h"
+#include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/json_rpc_error.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
 #include "hoxa/serialization/portable_storage.h"
@@ -22,40 +23,6 @@ namespace net_utils
 namespace detail
 {
 constexpr const char *invoke_log_category = "net.http";
-
-// The call as the client writes it.
-template <class t_param>
-struct json_rpc_call
-{
-  std::string jsonrpc;
-  std::string id;
-  std::string method;
-  t_param params;
-
-  HOXA_KV_MAP_BEGIN
-    HOXA_KV(jsonrpc)
-    HOXA_KV(id)
-    HOXA_KV(method)
-    HOXA_KV(params)
-  HOXA_KV_MAP_END
-};
-
-// The answer as the client reads it; the id may be of any kind.
-template <class t_result>
-struct json_rpc_answer
-{
-  std::string jsonrpc;
-  serialization::storage_entry id;
-  t_result result;
-  json_rpc::error error;
-
-  HOXA_KV_MAP_BEGIN
-    HOXA_KV(jsonrpc)
-    HOXA_KV(id)
-    HOXA_KV(result)
-    HOXA_KV(error)
-  HOXA_KV_MAP_END
-};
 
 // The three checks every invocation makes on the transport's outcome.
 inline bool check_http_answer(bool invoked, const http::http_response_info *info, std::string_view uri)
@@ -130,15 +97,17 @@ bool invoke_http_json_rpc(std::string_view uri, std::string method_name, const t
                           std::chrono::milliseconds timeout = std::chrono::seconds(15),
                           std::string_view http_method = "POST", const std::string &req_id = "0")
 {
-  detail::json_rpc_call<t_request> req_t{};
+  json_rpc::request<t_request> req_t{};
   req_t.jsonrpc = "2.0";
-  req_t.id = req_id;
+  // A string entry, so the text carries "id" in quotes.
+  req_t.id = serialization::storage_entry(std::string(req_id));
   req_t.method = std::move(method_name);
   req_t.params = out_struct;
 
-  detail::json_rpc_answer<t_response> resp_t{};
+  json_rpc::response<t_response, json_rpc::error> resp_t{};
   if (!invoke_http_json(uri, req_t, resp_t, transport, timeout, http_method))
   {
+    // No answer is told apart from a refusal by code 0 and no message.
     error_struct = json_rpc::error{};
     return false;
   }
@@ -150,8 +119,20 @@ bool invoke_http_json_rpc(std::string_view uri, std::string method_name, const t
                                                                << ", message: " << resp_t.error.message);
     return false;
   }
-  result_struct = resp_t.result;
+  result_struct = std::move(resp_t.result);
   return true;
+}
+
+// The same call when the caller has no use for the error details.
+template <class t_request, class t_response, class t_transport>
+bool invoke_http_json_rpc(std::string_view uri, std::string method_name, const t_request &out_struct,
+                          t_response &result_struct, t_transport &transport,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(15),
+                          std::string_view http_method = "POST", const std::string &req_id = "0")
+{
+  json_rpc::error error_struct;
+  return invoke_http_json_rpc(uri, std::move(method_name), out_struct, result_struct, error_struct, transport,
+                              timeout, http_method, req_id);
 }
 }  // namespace net_utils
 }  // namespace hoxa
