@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -310,6 +312,97 @@ public:
   message_signature_result_t verify(const std::string &data, const cryptonote::account_public_address &address,
                                     const std::string &signature) const;
 
+  // ---- accounts, subaddresses, labels and tags
+  // The largest lookahead window (major x minor keys) one expansion may derive.
+  static constexpr std::uint64_t max_subaddress_lookahead_keys = std::uint64_t(1) << 22;
+
+  cryptonote::account_public_address get_subaddress(const cryptonote::subaddress_index &index) const;
+  crypto::public_key get_subaddress_spend_public_key(const cryptonote::subaddress_index &index) const;
+  std::string get_subaddress_as_str(const cryptonote::subaddress_index &index) const;
+  std::string get_address_as_str() const { return get_subaddress_as_str({0, 0}); }
+  std::string get_integrated_address_as_str(const crypto::hash8 &payment_id) const;
+  // Matches the spend key only.
+  std::optional<cryptonote::subaddress_index>
+  get_subaddress_index(const cryptonote::account_public_address &address) const;
+  std::size_t get_num_subaddress_accounts() const { return m_subaddress_labels.size(); }
+  // The account must exist.
+  std::size_t get_num_subaddresses(std::uint32_t index_major) const;
+  bool should_expand(const cryptonote::subaddress_index &index) const;
+  void expand_subaddresses(const cryptonote::subaddress_index &index);
+  void create_one_off_subaddress(const cryptonote::subaddress_index &index);
+  void add_subaddress_account(const std::string &label);
+  void add_subaddress(std::uint32_t index_major, const std::string &label);
+  void set_subaddress_lookahead(std::size_t major, std::size_t minor);
+  std::pair<std::size_t, std::size_t> get_subaddress_lookahead() const
+  {
+    return {m_subaddress_lookahead_major, m_subaddress_lookahead_minor};
+  }
+  std::string get_subaddress_label(const cryptonote::subaddress_index &index) const;
+  void set_subaddress_label(const cryptonote::subaddress_index &index, const std::string &label);
+  // Repairs the record first: one tag per account, only tags in use.
+  const std::pair<serialization::serializable_map<std::string, std::string>, std::vector<std::string>> &
+  get_account_tags();
+  void set_account_tag(const std::set<std::uint32_t> &account_indices, const std::string &tag);
+  void set_account_tag_description(const std::string &tag, const std::string &description);
+
+  // ---- payment ids and payment URIs
+  static bool parse_long_payment_id(const std::string &payment_id_str, crypto::hash &payment_id);
+  static bool parse_short_payment_id(const std::string &payment_id_str, crypto::hash8 &payment_id);
+  // A short id comes back followed by 24 zero bytes.
+  static bool parse_payment_id(const std::string &payment_id_str, crypto::hash &payment_id);
+  // Empty on failure, with the reason in error.
+  std::string make_uri(const std::string &address, const std::string &payment_id, std::uint64_t amount,
+                       const std::string &tx_description, const std::string &recipient_name, std::string &error) const;
+  // Writes each output only when its part occurs.
+  bool parse_uri(const std::string &uri, std::string &address, std::string &payment_id, std::uint64_t &amount,
+                 std::string &tx_description, std::string &recipient_name, std::vector<std::string> &unknown_parameters,
+                 std::string &error) const;
+
+  // ---- address book, notes, device data, attributes and payment queries
+  using payment_container = serialization::serializable_unordered_multimap<crypto::hash, payment_details>;
+
+  // Rows are positions: a deletion renumbers every later row.
+  bool add_address_book_row(const cryptonote::account_public_address &address,
+                            const std::optional<crypto::hash8> &payment_id, const std::string &description,
+                            bool is_subaddress);
+  bool set_address_book_row(std::uint64_t row_id, const cryptonote::account_public_address &address,
+                            const std::optional<crypto::hash8> &payment_id, const std::string &description,
+                            bool is_subaddress);
+  bool delete_address_book_row(std::uint64_t row_id);
+  const std::vector<address_book_row> &get_address_book() const { return m_address_book; }
+
+  void set_tx_note(const crypto::hash &txid, const std::string &note);
+  std::string get_tx_note(const crypto::hash &txid) const;
+  void set_tx_device_aux(const crypto::hash &txid, const std::string &aux);
+  std::string get_tx_device_aux(const crypto::hash &txid) const;
+  void set_attribute(const std::string &key, const std::string &value);
+  // value is untouched when the key is absent.
+  bool get_attribute(const std::string &key, std::string &value) const;
+  void set_description(const std::string &description);
+  std::string get_description() const;
+
+  // Each appends copies to the caller's list; heights are (min, max].
+  void get_payments(const crypto::hash &payment_id, std::list<payment_details> &payments, std::uint64_t min_height = 0,
+                    const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                    const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_payments(std::list<std::pair<crypto::hash, payment_details>> &payments, std::uint64_t min_height,
+                    std::uint64_t max_height = UINT64_MAX,
+                    const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                    const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_unconfirmed_payments(std::list<std::pair<crypto::hash, pool_payment_details>> &unconfirmed_payments,
+                                const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                                const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_payments_out(std::list<std::pair<crypto::hash, confirmed_transfer_details>> &confirmed_payments,
+                        std::uint64_t min_height, std::uint64_t max_height = UINT64_MAX,
+                        const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                        const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_unconfirmed_payments_out(std::list<std::pair<crypto::hash, unconfirmed_transfer_details>> &unconfirmed_payments,
+                                    const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                                    const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  payment_container export_payments() const;
+  void import_payments(const payment_container &payments);
+  // The first entry of a repeated transaction id stays.
+  void import_payments_out(const std::list<std::pair<crypto::hash, confirmed_transfer_details>> &confirmed_payments);
   // ---- secret keys held in memory and the keys derived from them
   std::uint32_t ask_password() const { return m_ask_password; }
   void ask_password(std::uint32_t mode) { m_ask_password = mode; }

@@ -4,10 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/mount.h>
+
 #include <gtest/gtest.h>
 
 #include "data_fixture.h"
 #include "hoxa/file_io_utils.h"
+#include "log_capture.h"
 
 namespace
 {
@@ -145,11 +148,38 @@ TEST(WalletFiles, FullDeviceIsReportedInBothModes)
   }
 }
 
+// The same on a real file system that fills up part-way through the write.
+TEST(WalletFiles, FullFileSystemIsReportedInBothModes)
+{
+  scratch_dir dir;
+  if (::mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "mounting a tmpfs is refused here; /dev/full covers the writer";
+  struct unmount
+  {
+    std::string path;
+    ~unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } guard{dir.path.string()};
+  for (const std::uint32_t format : {0u, 1u})
+  {
+    wallet_fixture f;
+    f.wallet.set_export_format(format);
+    EXPECT_FALSE(f.wallet.save_to_file(dir / ("big" + std::to_string(format)), sample(1536 * 1024))) << format;
+    boost::filesystem::remove(dir / ("big" + std::to_string(format)));
+    EXPECT_TRUE(f.wallet.save_to_file(dir / ("small" + std::to_string(format)), sample(4096))) << format;
+  }
+}
+
 TEST(WalletFiles, UnwritablePathIsLogged)
 {
   wallet_fixture f;
   f.wallet.set_export_format(1);
-  EXPECT_FALSE(f.wallet.save_to_file("/nonexistent-dir/x", "data"));
+  {
+    test::log_capture capture("*:WARNING");
+    EXPECT_FALSE(f.wallet.save_to_file("/nonexistent-dir/x", "data"));
+    EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2",
+                            "Failed to open wallet file for writing: /nonexistent-dir/x: No such file or directory"),
+              1u);
+  }
   f.wallet.set_export_format(0);
   EXPECT_FALSE(f.wallet.save_to_file("/nonexistent-dir/x", "data"));
 }

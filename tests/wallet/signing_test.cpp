@@ -223,3 +223,44 @@ TEST(MessageSign, UnknownTypeIsRefused)
   }
 }
 } // namespace
+
+namespace
+{
+// With ask-password 2 on an attended wallet the spend key is enciphered in
+// memory; sign reads the keys as held, so it runs inside an unlock guard.
+TEST(MessageSign, InsideTheUnlockGuardWithEncipheredKeys)
+{
+  wallet_fixture f;
+  tools::wallet2 attended(cryptonote::TESTNET, 1, false, std::make_unique<wallet_test::fake_factory>(f.clients));
+  access::account(attended).generate();
+  attended.ask_password(2);
+  const std::string spend_before = hex_of(attended.get_account().get_keys().m_spend_secret_key);
+  attended.setup_keys("pw");
+  ASSERT_NE(hex_of(attended.get_account().get_keys().m_spend_secret_key), spend_before);
+
+  std::vector<std::pair<std::string, cryptonote::subaddress_index>> made;
+  {
+    tools::wallet_keys_unlocker guard(attended, true, "pw");
+    ASSERT_EQ(hex_of(attended.get_account().get_keys().m_spend_secret_key), spend_before);
+    for (const auto type : {wallet2::spend_key_signature, wallet2::view_key_signature})
+      for (const cryptonote::subaddress_index index : {cryptonote::subaddress_index{0, 0}, cryptonote::subaddress_index{1, 3}})
+        made.emplace_back(attended.sign("guarded", type, index), index);
+  }
+  ASSERT_NE(hex_of(attended.get_account().get_keys().m_spend_secret_key), spend_before);
+  for (const auto &m : made)
+  {
+    const auto r = attended.verify("guarded", attended.get_subaddress(m.second), m.first);
+    EXPECT_TRUE(r.good) << m.first;
+  }
+}
+
+TEST(WalletEncrypt, DecryptOpensWhatEncryptMade)
+{
+  signing_fixture f;
+  const crypto::secret_key &key = f.keys().m_view_secret_key;
+  const std::string blob = f.wallet.encrypt_with_view_secret_key("round trip");
+  EXPECT_EQ(f.wallet.decrypt(blob, key), "round trip");
+  EXPECT_EQ(f.wallet.decrypt(f.wallet.encrypt(std::string("plain"), key, false), key, false), "plain");
+  EXPECT_EQ(f.wallet.decrypt(f.wallet.encrypt(std::string(), key), key), "");
+}
+} // namespace
