@@ -15,6 +15,7 @@
 #include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
 #include "data_fixture.h"
+#include "log_capture.h"
 #include "fake_http_client.h"
 #include "mnemonics/electrum_words.h"
 #include "test_device.h"
@@ -708,5 +709,47 @@ TEST(WalletKeys, EncipheredBytesMatchTheAccountsTwoPassForm)
   EXPECT_EQ(hex(box.keys().m_view_secret_key), hex(reference.m_view_secret_key));
   for (std::size_t i = 0; i < 2; ++i)
     EXPECT_EQ(hex(box.keys().m_multisig_keys[i]), hex(reference.m_multisig_keys[i]));
+}
+} // namespace
+
+namespace
+{
+TEST(WalletKeys, RefusalsAndDeviceFailuresReachTheLog)
+{
+  test::log_capture capture("*:DEBUG");
+  wallet_box box(true);
+  hoxa::wipeable_string words;
+  EXPECT_FALSE(box.wallet.get_seed(words));
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "seed_language not set"), 1u);
+  box.wallet.set_seed_language("No such language");
+  EXPECT_FALSE(box.wallet.get_seed(words));
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2",
+                          "Failed to create seed from key for language: No such language"),
+            1u);
+  access::account(box.wallet).generate(crypto::secret_key(), false, true);
+  EXPECT_FALSE(box.wallet.get_seed(words));
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "This is not a deterministic wallet"), 1u);
+
+  hwtest::test_device &dev = registered_test_device();
+  box.wallet.device_name("keystest");
+  dev.clear_scripts();
+  dev.script("init", hwtest::test_device::action::refuse, 0, 1);
+  EXPECT_FALSE(box.wallet.reconnect_device());
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Could not init device"), 1u);
+  dev.script("connect", hwtest::test_device::action::refuse, 0, 1);
+  EXPECT_FALSE(box.wallet.reconnect_device());
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Could not connect to the device"), 1u);
+  dev.clear_scripts();
+
+  wallet_data_test::scratch_dir dir;
+  box.wallet.prepare_file_names(dir / "w");
+  EXPECT_TRUE(box.wallet.lock_keys_file());
+  EXPECT_FALSE(box.wallet.lock_keys_file());
+  EXPECT_EQ(capture.count(el::Level::Debug, "wallet.wallet2", (dir / "w.keys") + " is already locked."), 1u);
+  EXPECT_TRUE(box.wallet.unlock_keys_file());
+  EXPECT_FALSE(box.wallet.unlock_keys_file());
+  EXPECT_EQ(capture.count(el::Level::Debug, "wallet.wallet2", (dir / "w.keys") + " is already unlocked."), 1u);
+  EXPECT_FALSE(box.wallet.unlock_background_keys_file());
+  EXPECT_EQ(capture.count(el::Level::Debug, "wallet.wallet2", "background keys file locker is not set"), 1u);
 }
 } // namespace
