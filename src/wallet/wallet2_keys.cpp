@@ -114,11 +114,12 @@ void wallet2::setup_keys(const hoxa::wipeable_string &password)
 {
   crypto::chacha_key key;
   generate_chacha_key_from_password(password, key);
+  // The ring key must come from the clear secret keys: taken after
+  // enciphering it would change with every IV and lose the stored rings.
+  (void)get_ringdb_key();
   if (m_ask_password == 2 && !m_unattended && !m_watch_only)
     encrypt_keys(key);
   m_cache_key = derive_cache_key(key, cryptonote::config::HASH_KEY_CACHE_KEY);
-  // Fills the ring-key cache while the secret keys are at hand.
-  (void)get_ringdb_key();
 }
 
 void wallet2::verify_password_with_cached_key(const hoxa::wipeable_string &password)

@@ -753,3 +753,17 @@ TEST(WalletKeys, RefusalsAndDeviceFailuresReachTheLog)
   EXPECT_EQ(capture.count(el::Level::Debug, "wallet.wallet2", "background keys file locker is not set"), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST(WalletKeys, RingKeyComesFromTheClearKeysWhenEnciphering)
+{
+  wallet_box box;
+  const std::string spend = hex(box.keys().m_spend_secret_key);
+  crypto::chacha_key clear;
+  box.wallet.generate_chacha_key_from_secret_keys(clear);
+  box.wallet.setup_keys("pw");
+  ASSERT_NE(hex(box.keys().m_spend_secret_key), spend);
+  EXPECT_EQ(hex(box.wallet.get_ringdb_key()), hex(clear));
+}
+} // namespace
