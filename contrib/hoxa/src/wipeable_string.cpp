@@ -17,7 +17,9 @@ namespace hoxa
 {
 namespace
 {
+#ifdef VORN_TEST_SEAMS
 std::atomic<test_hooks::release_hook> release_hook_{nullptr};
+#endif
 
 [[noreturn]] void fail(const char *text)
 {
@@ -50,6 +52,7 @@ bool is_white(char c) noexcept
 }
 }  // namespace
 
+#ifdef VORN_TEST_SEAMS
 namespace test_hooks
 {
 void set_wipeable_release_hook(release_hook hook) noexcept
@@ -57,6 +60,7 @@ void set_wipeable_release_hook(release_hook hook) noexcept
   release_hook_.store(hook);
 }
 }  // namespace test_hooks
+#endif
 
 wipeable_string::wipeable_string(const wipeable_string &other) : wipeable_string(other.data_, other.size_) {}
 
@@ -96,8 +100,10 @@ void wipeable_string::release() noexcept
   if (!data_)
     return;
   memwipe(data_, capacity_);
+#ifdef VORN_TEST_SEAMS
   if (const auto hook = release_hook_.load())
     hook(data_, capacity_);
+#endif
   std::free(data_);
   data_ = nullptr;
   size_ = 0;
