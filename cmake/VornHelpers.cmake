@@ -1,9 +1,16 @@
-# vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...])
+# With VORN_FAST_BUILD every library and test program compiles its files in
+# unity batches, where file-local names of two files meet in one unit. A
+# target whose files clash passes NO_UNITY (or its files get distinct names).
+
+# vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...] [NO_UNITY])
 # One static library per directory. Headers are found from the include root
 # `src` (as "dir/header.h") unless INCLUDE_DIRS says otherwise.
 function(vorn_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  if(A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   if(A_INCLUDE_DIRS)
     target_include_directories(${name} PUBLIC ${A_INCLUDE_DIRS})
   else()
@@ -13,11 +20,14 @@ function(vorn_library name)
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
 endfunction()
 
-# vorn_test(name SOURCES ... DEPS ... [LABELS ...])
+# vorn_test(name SOURCES ... DEPS ... [LABELS ...] [NO_UNITY])
 # One GoogleTest program; every test case shows up in CTest on its own.
 function(vorn_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -72,6 +82,9 @@ function(vorn_test_seams name)
     return()
   endif()
   add_library(${name} OBJECT ${A_SOURCES})
+  # One archive member per seam source, or the seam objects could not replace it.
+  set_source_files_properties(${A_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_definitions(${name} PRIVATE VORN_TEST_SEAMS)
   target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${A_LIBRARY},INCLUDE_DIRECTORIES>)
   target_link_libraries(${name} PUBLIC ${A_LIBRARY})
