@@ -8,9 +8,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "hoxa/hex.h"
 #include "hoxa/memwipe.h"
 #include "logging/log.h"
-#include "hex_digits.h"
 #include "secret_test_hooks.h"
 
 namespace hoxa
@@ -279,8 +279,8 @@ std::optional<wipeable_string> wipeable_string::parse_hexstr() const
   out.reserve(size_ / 2);
   for (std::size_t i = 0; i < size_; i += 2)
   {
-    const int high = detail::hex_digit_value(data_[i]);
-    const int low = detail::hex_digit_value(data_[i + 1]);
+    const int high = hex_digit_value(data_[i]);
+    const int low = hex_digit_value(data_[i + 1]);
     if (high < 0 || low < 0)
       return std::nullopt;
     out.push_back(static_cast<char>(high * 16 + low));
