@@ -24,6 +24,7 @@ hooks=(
   'crypto::detail::random_state'
   'crypto_pow::thread_scratchpad'
   'crypto_pow::cn_slow_hash_with'
+  'cryptonote::set_checkpoint_txt_loader'
 )
 
 status=0
