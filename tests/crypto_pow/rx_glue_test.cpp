@@ -43,14 +43,14 @@ namespace
 {
 using crypto_pow_test::hex;
 
-std::string seed_of(const char *text)
+std::string process_seed(const char *text)
 {
   std::string s(32, '\0');
   std::memcpy(&s[0], text, std::strlen(text));
   return s;
 }
 
-std::string glue_hash(const std::string &seed, const std::string &data)
+std::string process_hash(const std::string &seed, const std::string &data)
 {
   char out[32];
   rx_slow_hash(seed.data(), data.data(), data.size(), out);
@@ -112,8 +112,8 @@ namespace
 int SecondaryReseedIsLoggedOncePerNewSeed_child()
 {
   test::log_capture logs("randomx:INFO");
-  const std::string a = seed_of("secondary a"), b = seed_of("secondary b");
-  const std::string ha = glue_hash(a, "blob"), hb = glue_hash(b, "blob"), hb2 = glue_hash(b, "blob");
+  const std::string a = process_seed("secondary a"), b = process_seed("secondary b");
+  const std::string ha = process_hash(a, "blob"), hb = process_hash(b, "blob"), hb2 = process_hash(b, "blob");
   const std::string line = "RandomX new secondary seed hash is ";
   int code = 0;
   if (info(logs, line + hex(a.data(), 32)) != 1 || info(logs, line + hex(b.data(), 32)) != 1)
@@ -130,14 +130,14 @@ int DatasetIsOffByDefault_child()
   unsetenv("OSTREL_RANDOMX_FULL_MEM");
   unsetenv("OSTREL_RANDOMX_UMASK");
   test::log_capture logs("randomx:INFO");
-  const std::string b = seed_of("main b");
+  const std::string b = process_seed("main b");
   rx_set_main_seedhash(b.data(), 2);
   int code = 0;
   if (!wait_for(logs, "RandomX main cache initialized", 60))
     code = 1;
   else if (info(logs, kNotEnabled) != 1 || dataset_requests != 0)
     code = 2;
-  else if (glue_hash(b, "blob") != light_hash(b, "blob"))
+  else if (process_hash(b, "blob") != light_hash(b, "blob"))
     code = 3;
   return code;
 }
@@ -147,7 +147,7 @@ int MaskDisablesTheDatasetEvenWhenSwitchedOn_child()
   setenv("OSTREL_RANDOMX_FULL_MEM", "1", 1);
   setenv("OSTREL_RANDOMX_UMASK", "4", 1);
   test::log_capture logs("randomx:INFO");
-  const std::string b = seed_of("main b");
+  const std::string b = process_seed("main b");
   rx_set_main_seedhash(b.data(), 2);
   int code = 0;
   if (!wait_for(logs, "RandomX main cache initialized", 60))
@@ -155,7 +155,7 @@ int MaskDisablesTheDatasetEvenWhenSwitchedOn_child()
   rx_set_miner_thread(1, 2);
   if (code == 0 && (info(logs, kDisabled) != 1 || dataset_requests != 0))
     code = 2;
-  else if (code == 0 && glue_hash(b, "blob") != light_hash(b, "blob"))
+  else if (code == 0 && process_hash(b, "blob") != light_hash(b, "blob"))
     code = 3;
   return code;
 }
@@ -166,7 +166,7 @@ int RefusedDatasetFallsBackToTheCache_child()
   unsetenv("OSTREL_RANDOMX_UMASK");
   refuse_datasets = true;
   test::log_capture logs("randomx:DEBUG");
-  const std::string b = seed_of("main b");
+  const std::string b = process_seed("main b");
   rx_set_main_seedhash(b.data(), 2);
   int code = 0;
   if (!wait_for(logs, "RandomX main cache initialized", 60))
@@ -175,7 +175,7 @@ int RefusedDatasetFallsBackToTheCache_child()
            logs.count(el::Level::Error, "randomx", "Couldn't allocate RandomX dataset") != 1 ||
            info(logs, kNotEnabled) != 0)
     code = 2;
-  else if (glue_hash(b, "blob") != light_hash(b, "blob") || full_vms != 0)
+  else if (process_hash(b, "blob") != light_hash(b, "blob") || full_vms != 0)
     code = 3;
   return code;
 }
@@ -185,14 +185,14 @@ int FullMemoryPathMatchesTheLightResult_child()
   setenv("OSTREL_RANDOMX_FULL_MEM", "1", 1);
   unsetenv("OSTREL_RANDOMX_UMASK");
   test::log_capture logs("randomx:INFO");
-  const std::string b = seed_of("main b");
+  const std::string b = process_seed("main b");
   rx_set_main_seedhash(b.data(), 4);
   int code = 0;
   if (!wait_for(logs, "RandomX dataset initialized", 240))
     code = 1;
   else if (dataset_requests == 0 || info(logs, kNotEnabled) != 0)
     code = 2;
-  else if (glue_hash(b, "blob") != light_hash(b, "blob"))
+  else if (process_hash(b, "blob") != light_hash(b, "blob"))
     code = 3;
   else if (full_vms != 1)
     code = 4;
