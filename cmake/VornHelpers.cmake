@@ -1,15 +1,15 @@
-# With VORN_FAST_BUILD every library and test program compiles its files in
-# unity batches, where file-local names of two files meet in one unit. A
-# target whose files clash passes NO_UNITY (or its files get distinct names).
+# UNITY: with VORN_FAST_BUILD the target compiles its files in unity batches,
+# where the file-local names of several files meet in one unit; only targets
+# whose files have distinct file-local names may ask for it.
 
-# vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...] [NO_UNITY])
+# vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...] [UNITY])
 # One static library per directory. Headers are found from the include root
 # `src` (as "dir/header.h") unless INCLUDE_DIRS says otherwise.
 function(vorn_library name)
-  cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  if(A_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(A_UNITY AND VORN_FAST_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   endif()
   if(A_INCLUDE_DIRS)
     target_include_directories(${name} PUBLIC ${A_INCLUDE_DIRS})
@@ -20,13 +20,13 @@ function(vorn_library name)
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
 endfunction()
 
-# vorn_test(name SOURCES ... DEPS ... [LABELS ...] [NO_UNITY])
+# vorn_test(name SOURCES ... DEPS ... [LABELS ...] [UNITY])
 # One GoogleTest program; every test case shows up in CTest on its own.
 function(vorn_test name)
-  cmake_parse_arguments(A "NO_UNITY" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  if(A_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(A_UNITY AND VORN_FAST_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -84,7 +84,6 @@ function(vorn_test_seams name)
   add_library(${name} OBJECT ${A_SOURCES})
   # One archive member per seam source, or the seam objects could not replace it.
   set_source_files_properties(${A_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_definitions(${name} PRIVATE VORN_TEST_SEAMS)
   target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${A_LIBRARY},INCLUDE_DIRECTORIES>)
   target_link_libraries(${name} PUBLIC ${A_LIBRARY})
