@@ -1,6 +1,8 @@
 # UNITY: with VORN_FAST_BUILD the target compiles its files in unity batches,
 # where the file-local names of several files meet in one unit; only targets
-# whose files have distinct file-local names may ask for it.
+# whose files have distinct file-local names may ask for it. Libraries do not:
+# a test may replace one of their archive members with a seam object, which
+# works only while each source file is a member of its own.
 
 # vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...] [UNITY])
 # One static library per directory. Headers are found from the include root
