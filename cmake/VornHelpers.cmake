@@ -1,18 +1,9 @@
-# UNITY: with VORN_FAST_BUILD the target compiles its files in unity batches,
-# where the file-local names of several files meet in one unit; only targets
-# whose files have distinct file-local names may ask for it. Libraries do not:
-# a test may replace one of their archive members with a seam object, which
-# works only while each source file is a member of its own.
-
-# vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...] [UNITY])
+# vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...])
 # One static library per directory. Headers are found from the include root
 # `src` (as "dir/header.h") unless INCLUDE_DIRS says otherwise.
 function(vorn_library name)
-  cmake_parse_arguments(A "UNITY" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  if(A_UNITY AND VORN_FAST_BUILD)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
-  endif()
   if(A_INCLUDE_DIRS)
     target_include_directories(${name} PUBLIC ${A_INCLUDE_DIRS})
   else()
@@ -22,14 +13,11 @@ function(vorn_library name)
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
 endfunction()
 
-# vorn_test(name SOURCES ... DEPS ... [LABELS ...] [UNITY])
+# vorn_test(name SOURCES ... DEPS ... [LABELS ...])
 # One GoogleTest program; every test case shows up in CTest on its own.
 function(vorn_test name)
-  cmake_parse_arguments(A "UNITY" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  if(A_UNITY AND VORN_FAST_BUILD)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
-  endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -84,8 +72,6 @@ function(vorn_test_seams name)
     return()
   endif()
   add_library(${name} OBJECT ${A_SOURCES})
-  # One archive member per seam source, or the seam objects could not replace it.
-  set_source_files_properties(${A_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_compile_definitions(${name} PRIVATE VORN_TEST_SEAMS)
   target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${A_LIBRARY},INCLUDE_DIRECTORIES>)
   target_link_libraries(${name} PUBLIC ${A_LIBRARY})
