@@ -393,7 +393,7 @@ TEST_F(CheckpointsDns, NewCheckpointsRunDnsAfterAFailedFile)
   EXPECT_EQ(both.get_points().size(), 2u);
 }
 
-// Run under ThreadSanitizer (-DVORN_SANITIZE_THREAD=ON) this also proves the
+// Run under ThreadSanitizer (-DVORN_TSAN=ON) this also proves the
 // lock: a setter and readers of the same network's list at once.
 TEST(CheckpointDomains, SetterAndReadersAtOnce)
 {
