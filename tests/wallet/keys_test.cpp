@@ -1,0 +1,441 @@
+// Secret keys in memory, derived keys, the unlock guard, background-sync key
+// rules and the key-device binding.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/pow/chacha_key.h"
+#include "crypto/pow/slow_hash.h"
+#include "fake_http_client.h"
+#include "pyref.h"
+#include "wallet/wallet2.h"
+#include "wallet/wallet_errors.h"
+
+namespace tools
+{
+struct wallet2_keys_test_access
+{
+  static cryptonote::account_base &account(wallet2 &w) { return w.m_account; }
+  static bool &watch_only(wallet2 &w) { return w.m_watch_only; }
+  static bool &background_syncing(wallet2 &w) { return w.m_background_syncing; }
+  static wallet2::BackgroundSyncType &sync_type(wallet2 &w) { return w.m_background_sync_type; }
+  static std::optional<crypto::chacha_key> &custom_key(wallet2 &w) { return w.m_custom_background_key; }
+  static crypto::chacha_key &cache_key(wallet2 &w) { return w.m_cache_key; }
+  static std::uint64_t &lw_height(wallet2 &w) { return w.m_light_wallet_blockchain_height; }
+  static std::uint64_t &refresh_from(wallet2 &w) { return w.m_refresh_from_block_height; }
+  static hw::device::device_type &device_type(wallet2 &w) { return w.m_key_device_type; }
+};
+} // namespace tools
+
+namespace
+{
+using access = tools::wallet2_keys_test_access;
+
+std::string py(const std::string &args)
+{
+  const std::string cmd = std::string(VORN_REF_PYTHON) + " " + KEYS_REF_SCRIPT + " " + args;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p)
+    throw std::runtime_error("popen failed");
+  std::string out;
+  int c;
+  while ((c = fgetc(p)) != EOF)
+    if (c != '\n')
+      out.push_back(static_cast<char>(c));
+  if (pclose(p) != 0)
+    throw std::runtime_error("reference script failed: " + args);
+  return out;
+}
+
+std::string hex(const void *p, std::size_t n) { return testref::hex(p, n); }
+std::string hex(const crypto::chacha_key &k) { return hex(k.data(), k.size()); }
+std::string hex(const crypto::secret_key &k) { return hex(k.data, 32); }
+
+struct wallet_box
+{
+  explicit wallet_box(bool unattended = false, std::uint64_t rounds = 1)
+      : wallet(cryptonote::TESTNET, rounds, unattended, std::make_unique<wallet_test::fake_factory>(clients))
+  {
+    access::account(wallet).generate();
+  }
+  cryptonote::account_keys &keys() { return access::account(wallet).get_keys_mutable(); }
+  std::vector<wallet_test::fake_http_client *> clients;
+  tools::wallet2 wallet;
+};
+
+template <class F> std::string thrown_text(F &&f)
+{
+  try
+  {
+    f();
+  }
+  catch (const std::exception &e)
+  {
+    return e.what();
+  }
+  return "<no throw>";
+}
+
+TEST(WalletKeys, PasswordKeyRoundsAndEmptyPassword)
+{
+  const char *want = "a084f01d1437a09c6985401b60d43554ae105802c5f5d8a9b3253649c0be6605";
+  for (std::uint64_t rounds : {0, 1})
+  {
+    wallet_box box(true, rounds);
+    crypto::chacha_key key;
+    box.wallet.generate_chacha_key_from_password("This is a test", key);
+    EXPECT_EQ(hex(key), want) << rounds;
+  }
+  wallet_box two(true, 2);
+  crypto::chacha_key key;
+  two.wallet.generate_chacha_key_from_password("This is a test", key);
+  const std::vector<std::uint8_t> first = testref::unhex(want);
+  char again[32];
+  cn_slow_hash(first.data(), 32, again, 0, 0, 0);
+  EXPECT_EQ(hex(key), hex(again, 32));
+
+  char empty[32];
+  cn_slow_hash("", 0, empty, 0, 0, 0);
+  two.wallet.generate_chacha_key_from_password("", key);
+  char empty2[32];
+  cn_slow_hash(empty, 32, empty2, 0, 0, 0);
+  EXPECT_EQ(hex(key), hex(empty2, 32));
+}
+
+TEST(WalletKeys, DerivedKeysMatchKeccakOfKeyAndDomainByte)
+{
+  wallet_box box(true);
+  box.wallet.setup_keys("pw");
+  crypto::chacha_key key;
+  box.wallet.generate_chacha_key_from_password("pw", key);
+  EXPECT_EQ(hex(access::cache_key(box.wallet)), py("keccak " + hex(key) + "8d"));
+
+  crypto::chacha_key custom;
+  tools::get_custom_background_key("bg", custom, 1);
+  box.wallet.generate_chacha_key_from_password("bg", key);
+  EXPECT_EQ(hex(custom), py("keccak " + hex(key) + "8f"));
+
+  access::custom_key(box.wallet) = custom;
+  access::sync_type(box.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+  // Custom type but not syncing: still the wallet's own cache key.
+  EXPECT_EQ(hex(box.wallet.get_cache_key()), hex(access::cache_key(box.wallet)));
+  access::background_syncing(box.wallet) = true;
+  EXPECT_EQ(hex(box.wallet.get_cache_key()), py("keccak " + hex(custom) + "8e"));
+  access::sync_type(box.wallet) = tools::wallet2::BackgroundSyncReuseWalletPassword;
+  EXPECT_EQ(hex(box.wallet.get_cache_key()), hex(access::cache_key(box.wallet)));
+
+  access::sync_type(box.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+  access::custom_key(box.wallet).reset();
+  EXPECT_EQ(thrown_text([&] { box.wallet.get_cache_key(); }), "Custom background key not set");
+}
+
+TEST(WalletKeys, SetupKeysEnciphersOnlyInModeTwoWithAPerson)
+{
+  struct row
+  {
+    std::uint32_t mode;
+    bool unattended;
+    bool watch_only;
+    bool enciphered;
+  };
+  for (const row &r : std::vector<row>{{2, false, false, true},
+                                       {1, false, false, false},
+                                       {0, false, false, false},
+                                       {2, true, false, false},
+                                       {2, false, true, false}})
+  {
+    wallet_box box(r.unattended);
+    box.wallet.ask_password(r.mode);
+    access::watch_only(box.wallet) = r.watch_only;
+    const std::string spend = hex(box.keys().m_spend_secret_key);
+    const std::string view = hex(box.keys().m_view_secret_key);
+    box.wallet.setup_keys("pw");
+    EXPECT_EQ(hex(box.keys().m_spend_secret_key) != spend, r.enciphered) << r.mode << r.unattended << r.watch_only;
+    EXPECT_EQ(hex(box.keys().m_view_secret_key), view);
+
+    // A guard from an optional password does nothing where nothing is enciphered.
+    {
+      tools::wallet_keys_unlocker guard(box.wallet, std::optional<tools::password_container>(
+                                                        tools::password_container(hoxa::wipeable_string("pw"))));
+      EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend);
+    }
+    EXPECT_EQ(hex(box.keys().m_spend_secret_key) != spend, r.enciphered);
+  }
+}
+
+TEST(WalletKeys, EncipherDecipherWithMultisigStreams)
+{
+  for (std::size_t n : {0, 1, 3})
+  {
+    wallet_box box;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      crypto::secret_key k;
+      std::memcpy(k.data, testref::pattern(32, unsigned(i + 1)).data(), 32);
+      box.keys().m_multisig_keys.push_back(k);
+    }
+    std::vector<std::string> before{hex(box.keys().m_spend_secret_key)};
+    for (const auto &k : box.keys().m_multisig_keys)
+      before.push_back(hex(k));
+    const std::string view = hex(box.keys().m_view_secret_key);
+
+    box.wallet.setup_keys("pw");
+    const std::string iv1 = hex(box.keys().m_encryption_iv.data, 8);
+    EXPECT_NE(hex(box.keys().m_spend_secret_key), before[0]);
+    for (std::size_t i = 0; i < n; ++i)
+      EXPECT_NE(hex(box.keys().m_multisig_keys[i]), before[i + 1]);
+    EXPECT_EQ(hex(box.keys().m_view_secret_key), view);
+
+    const std::string spend_enc = hex(box.keys().m_spend_secret_key);
+    EXPECT_THROW(box.wallet.decrypt_keys(hoxa::wipeable_string("wrong")), tools::error::invalid_password);
+    EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend_enc);
+    EXPECT_EQ(hex(box.keys().m_encryption_iv.data, 8), iv1);
+
+    box.wallet.decrypt_keys(hoxa::wipeable_string("pw"));
+    EXPECT_EQ(hex(box.keys().m_spend_secret_key), before[0]);
+    for (std::size_t i = 0; i < n; ++i)
+      EXPECT_EQ(hex(box.keys().m_multisig_keys[i]), before[i + 1]);
+    EXPECT_EQ(hex(box.keys().m_view_secret_key), view);
+
+    box.wallet.encrypt_keys(hoxa::wipeable_string("pw"));
+    EXPECT_NE(hex(box.keys().m_encryption_iv.data, 8), iv1);
+    EXPECT_NE(hex(box.keys().m_spend_secret_key), spend_enc);
+  }
+}
+
+TEST(WalletKeys, VerifyPasswordWithCachedKey)
+{
+  wallet_box box(true);
+  box.wallet.setup_keys("");
+  EXPECT_NO_THROW(box.wallet.verify_password_with_cached_key(hoxa::wipeable_string("")));
+  EXPECT_EQ(thrown_text([&] { box.wallet.verify_password_with_cached_key(hoxa::wipeable_string("x")); }),
+            "invalid password");
+}
+
+TEST(WalletKeys, NestedGuardsDecipherOnceAndReencipherUnderAFreshIv)
+{
+  wallet_box box;
+  const std::string spend = hex(box.keys().m_spend_secret_key);
+  box.wallet.setup_keys("pw");
+  const std::string iv = hex(box.keys().m_encryption_iv.data, 8);
+  const std::uint32_t base = tools::wallet_keys_unlocker::live_count();
+  {
+    tools::wallet_keys_unlocker outer(box.wallet, true, "pw");
+    EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend);
+    {
+      // Inner guards only count, even with a wrong password.
+      tools::wallet_keys_unlocker inner(box.wallet, true, "wrong");
+      EXPECT_EQ(tools::wallet_keys_unlocker::live_count(), base + 2);
+      EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend);
+    }
+    EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend);
+  }
+  EXPECT_EQ(tools::wallet_keys_unlocker::live_count(), base);
+  EXPECT_NE(hex(box.keys().m_spend_secret_key), spend);
+  EXPECT_NE(hex(box.keys().m_encryption_iv.data, 8), iv);
+
+  // A guard told not to decipher leaves the keys enciphered.
+  {
+    tools::wallet_keys_unlocker off(box.wallet, false, "pw");
+    EXPECT_NE(hex(box.keys().m_spend_secret_key), spend);
+  }
+  // Background syncing: the optional-password guard does not decipher.
+  access::background_syncing(box.wallet) = true;
+  {
+    tools::wallet_keys_unlocker bg(box.wallet, std::optional<tools::password_container>(
+                                                   tools::password_container(hoxa::wipeable_string("pw"))));
+    EXPECT_NE(hex(box.keys().m_spend_secret_key), spend);
+  }
+  access::background_syncing(box.wallet) = false;
+  {
+    tools::wallet_keys_unlocker none(box.wallet, std::optional<tools::password_container>());
+    EXPECT_NE(hex(box.keys().m_spend_secret_key), spend);
+  }
+}
+
+TEST(WalletKeys, FailedGuardRestoresTheCount)
+{
+  wallet_box box;
+  const std::string spend = hex(box.keys().m_spend_secret_key);
+  box.wallet.setup_keys("pw");
+  const std::string enc = hex(box.keys().m_spend_secret_key);
+  const std::uint32_t base = tools::wallet_keys_unlocker::live_count();
+  EXPECT_THROW(tools::wallet_keys_unlocker(box.wallet, true, "wrong"), tools::error::invalid_password);
+  EXPECT_EQ(tools::wallet_keys_unlocker::live_count(), base);
+  EXPECT_EQ(hex(box.keys().m_spend_secret_key), enc);
+  {
+    tools::wallet_keys_unlocker later(box.wallet, true, "pw");
+    EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend);
+  }
+}
+
+TEST(WalletKeys, RingKeyIsTheSecretKeysKeyCachedOnce)
+{
+  wallet_box box(true);
+  crypto::chacha_key from_secrets;
+  box.wallet.generate_chacha_key_from_secret_keys(from_secrets);
+  box.wallet.setup_keys("pw");
+  EXPECT_EQ(hex(box.wallet.get_ringdb_key()), hex(from_secrets));
+  box.keys().m_view_secret_key = crypto::secret_key();
+  EXPECT_EQ(hex(box.wallet.get_ringdb_key()), hex(from_secrets));
+}
+
+TEST(WalletKeys, BackgroundPasswordRules)
+{
+  struct row
+  {
+    int mode;
+    std::optional<hoxa::wipeable_string> password;
+    bool multisig, watch_only, on_device;
+    const char *text;
+  };
+  const std::vector<row> rows{
+      {2, hoxa::wipeable_string("x"), true, true, false, "Background sync not implemented for multisig wallets"},
+      {2, hoxa::wipeable_string("x"), false, true, true, "Background sync not implemented for view only wallets"},
+      {2, hoxa::wipeable_string("x"), false, false, true, "Background sync not implemented for HW wallets"},
+      {0, std::nullopt, false, false, false, "background sync is not enabled"},
+      {0, hoxa::wipeable_string("x"), false, false, false, "background sync is not enabled"},
+      {1, hoxa::wipeable_string(""), false, false, false, "unexpected custom background cache password"},
+      {1, std::nullopt, false, false, false, "<no throw>"},
+      {2, std::nullopt, false, false, false, "expected custom background cache password"},
+      {2, hoxa::wipeable_string(""), false, false, false, "<no throw>"},
+      {7, std::nullopt, false, false, false, "unknown background sync type"},
+  };
+  for (const row &r : rows)
+    EXPECT_EQ(thrown_text([&] {
+                tools::validate_background_cache_password_usage(r.mode, r.password, r.multisig, r.watch_only,
+                                                                r.on_device);
+              }),
+              r.text)
+        << r.mode;
+}
+
+TEST(WalletKeys, BackgroundFileNamesOnlyAppend)
+{
+  EXPECT_EQ(tools::wallet2::make_background_wallet_file_name("w/wallet"), "w/wallet.background");
+  EXPECT_EQ(tools::wallet2::make_background_keys_file_name("w/wallet"), "w/wallet.background.keys");
+  EXPECT_EQ(tools::wallet2::make_background_keys_file_name("a.keys"), "a.keys.background.keys");
+  EXPECT_EQ(tools::wallet2::make_background_wallet_file_name(""), ".background");
+  EXPECT_EQ(tools::wallet2::make_background_keys_file_name(""), ".background.keys");
+}
+
+TEST(WalletKeys, ResetBackgroundSyncData)
+{
+  wallet_box box(true);
+  tools::wallet2::background_sync_data_t data;
+  data.initial_refresh_done = true;
+  data.synced_txs[crypto::hash{}] = {};
+  access::refresh_from(box.wallet) = 1234;
+  box.wallet.reset_background_sync_data(data);
+  EXPECT_FALSE(data.initial_refresh_done);
+  EXPECT_TRUE(data.synced_txs.empty());
+  EXPECT_EQ(data.sync_start_height, box.wallet.m_blockchain.size());
+  EXPECT_EQ(data.saved_refresh_from_block_height, 1234u);
+  EXPECT_EQ(data.saved_lookahead_major, 50u);
+  EXPECT_EQ(data.saved_lookahead_minor, 200u);
+  access::lw_height(box.wallet) = 77;
+  box.wallet.reset_background_sync_data(data);
+  EXPECT_EQ(data.sync_start_height, 77u);
+}
+
+struct recording_callback : tools::i_wallet2_callback
+{
+  std::vector<std::string> seen;
+  void on_device_button_request(std::uint64_t code) override { seen.push_back("button " + std::to_string(code)); }
+  void on_device_button_pressed() override { seen.push_back("pressed"); }
+  std::optional<hoxa::wipeable_string> on_device_pin_request() override
+  {
+    seen.push_back("pin");
+    return hoxa::wipeable_string("1234");
+  }
+  std::optional<hoxa::wipeable_string> on_device_passphrase_request(bool &on_device) override
+  {
+    seen.push_back("passphrase");
+    on_device = false;
+    return hoxa::wipeable_string("");
+  }
+  void on_device_progress(const hw::device_progress &) override { seen.push_back("progress"); }
+};
+
+TEST(WalletKeys, DevicePromptsForwardToTheHost)
+{
+  wallet_box box(true);
+  hw::i_device_callback *cb = box.wallet.get_device_callback();
+  EXPECT_EQ(cb, box.wallet.get_device_callback());
+  bool on_device = false;
+  EXPECT_FALSE(cb->on_passphrase_request(on_device));
+  EXPECT_TRUE(on_device);
+  EXPECT_FALSE(cb->on_pin_request());
+  cb->on_button_request(3);
+  cb->on_progress(hw::device_progress());
+
+  recording_callback host;
+  box.wallet.callback(&host);
+  cb->on_button_request(5);
+  cb->on_button_pressed();
+  const auto pin = cb->on_pin_request();
+  ASSERT_TRUE(pin);
+  EXPECT_EQ(std::string(pin->data(), pin->size()), "1234");
+  on_device = true;
+  const auto pass = cb->on_passphrase_request(on_device);
+  ASSERT_TRUE(pass);
+  EXPECT_TRUE(pass->empty());
+  EXPECT_FALSE(on_device);
+  cb->on_progress(hw::device_progress());
+  EXPECT_EQ(host.seen, (std::vector<std::string>{"button 5", "pressed", "pin", "passphrase", "progress"}));
+}
+
+TEST(WalletKeys, SoftwareDeviceReconnectsAndShowsNothing)
+{
+  wallet_box box(true);
+  box.wallet.device_name("default");
+  EXPECT_TRUE(box.wallet.reconnect_device());
+  EXPECT_EQ(&box.keys().get_device(), &hw::get_device("default"));
+  EXPECT_NO_THROW(box.wallet.device_show_address(0, 1, std::nullopt));
+}
+TEST(WalletKeys, ExportPayloadSizesAndTampering)
+{
+  wallet_box box(true);
+  const crypto::secret_key &skey = box.keys().m_view_secret_key;
+  EXPECT_EQ(box.wallet.decrypt(box.wallet.encrypt(std::string(), skey, true), skey, true), "");
+  EXPECT_EQ(box.wallet.encrypt(std::string(), skey, true).size(), 72u);
+  EXPECT_EQ(box.wallet.decrypt(box.wallet.encrypt(std::string(), skey, false), skey, false), "");
+  EXPECT_EQ(thrown_text([&] { box.wallet.decrypt(std::string(71, 'x'), skey, true); }),
+            "Unexpected ciphertext size");
+  EXPECT_EQ(thrown_text([&] { box.wallet.decrypt(std::string(7, 'x'), skey, false); }), "Unexpected ciphertext size");
+
+  const std::string plain = "outputs to export";
+  const std::string a = box.wallet.encrypt(plain, skey, true);
+  const std::string b = box.wallet.encrypt(plain, skey, true);
+  EXPECT_NE(a.substr(0, 8), b.substr(0, 8));
+  EXPECT_NE(a.substr(8, plain.size()), b.substr(8, plain.size()));
+  const hoxa::wipeable_string w = box.wallet.decrypt<hoxa::wipeable_string>(a, skey, true);
+  EXPECT_EQ(std::string(w.data(), w.size()), plain);
+  for (std::size_t i = 0; i < 8 + plain.size(); ++i)
+  {
+    std::string bad = a;
+    bad[i] ^= 1;
+    EXPECT_EQ(thrown_text([&] { box.wallet.decrypt(bad, skey, true); }), "Failed to authenticate ciphertext") << i;
+  }
+  // Made without authentication: its last bytes are no signature.
+  const std::string plain_only = box.wallet.encrypt(std::string(80, 'z'), skey, false);
+  EXPECT_EQ(thrown_text([&] { box.wallet.decrypt(plain_only, skey, true); }), "Failed to authenticate ciphertext");
+}
+
+TEST(WalletKeys, ExportPayloadBuiltOutsideIsAccepted)
+{
+  wallet_box box(true);
+  const crypto::secret_key &skey = box.keys().m_view_secret_key;
+  crypto::chacha_key key;
+  crypto::generate_chacha_key(&skey, sizeof(skey), key, 1);
+  const std::string plain = "made by another program";
+  const std::vector<std::uint8_t> payload =
+      testref::unhex(py("payload " + hex(key) + " " + hex(skey) + " " + hex(plain.data(), plain.size())));
+  EXPECT_EQ(box.wallet.decrypt(std::string(payload.begin(), payload.end()), skey, true), plain);
+}
+} // namespace
