@@ -423,6 +423,18 @@ public:
   template <typename T = std::string>
   T decrypt(const std::string &ciphertext, const crypto::secret_key &skey, bool authenticated = true) const;
 
+  // ---- seed words
+  bool is_deterministic() const;
+  bool get_seed(hoxa::wipeable_string &electrum_words, const hoxa::wipeable_string &passphrase = {}) const;
+
+  // ---- keys-file locks
+  bool lock_keys_file();
+  bool unlock_keys_file();
+  bool is_keys_file_locked() const;
+  bool lock_background_keys_file(const std::string &background_keys_file);
+  bool unlock_background_keys_file();
+  bool is_background_keys_file_locked() const;
+
   // ---- key device
   wallet_device_callback *get_device_callback();
   void on_device_button_request(std::uint64_t code);
@@ -435,6 +447,8 @@ public:
   bool reconnect_device();
   void device_show_address(std::uint32_t account_index, std::uint32_t address_index,
                            const std::optional<crypto::hash8> &payment_id);
+  // Resets the account flags for a freshly generated or restored account.
+  void init_type(hw::device::device_type device_type);
 
   // ---- background-sync files
   static std::string make_background_wallet_file_name(const std::string &wallet_file);

@@ -3,12 +3,19 @@
 #include <array>
 #include <cstring>
 
+#include <iostream>
+
+#include <boost/filesystem.hpp>
+
+#include "common/file_util.h"
+#include "crypto/crypto-ops.h"
 #include "crypto/hash.h"
 #include "crypto/pow/chacha_key.h"
 #include "cryptonote_basic/cryptonote_config.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/mlocker.h"
 #include "logging/log.h"
+#include "mnemonics/electrum_words.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
 
@@ -129,6 +136,101 @@ crypto::chacha_key wallet2::get_ringdb_key()
     m_ringdb_key = key;
   }
   return *m_ringdb_key;
+}
+
+// ---- seed words
+
+bool wallet2::is_deterministic() const
+{
+  hoxa::mlocked<tools::scrubbed<std::array<unsigned char, 32>>> second;
+  const crypto::secret_key &spend = m_account.get_keys().m_spend_secret_key;
+  ::cn_fast_hash(spend.data, sizeof(spend.data), reinterpret_cast<char *>(second.data()));
+  sc_reduce32(second.data());
+  return std::memcmp(second.data(), m_account.get_keys().m_view_secret_key.data, 32) == 0;
+}
+
+bool wallet2::get_seed(hoxa::wipeable_string &electrum_words, const hoxa::wipeable_string &passphrase) const
+{
+  // The service discards standard output, so each refusal goes to the log as
+  // well; neither carries a word or a key.
+  const auto refuse = [](const std::string &text) {
+    std::cout << text << std::endl;
+    MLOG_ERROR(category, text);
+    return false;
+  };
+  if (!is_deterministic())
+    return refuse("This is not a deterministic wallet");
+  if (m_seed_language.empty())
+    return refuse("seed_language not set");
+
+  crypto::secret_key key = m_account.get_keys().m_spend_secret_key;
+  if (!passphrase.empty())
+    key = cryptonote::encrypt_key(key, passphrase);
+  if (!crypto::ElectrumWords::bytes_to_words(key, electrum_words, m_seed_language))
+    return refuse("Failed to create seed from key for language: " + m_seed_language);
+  return true;
+}
+
+// ---- keys-file locks
+
+bool wallet2::lock_keys_file()
+{
+  if (m_wallet_file.empty())
+    return true;
+  if (m_keys_file_locker)
+  {
+    MLOG_DEBUG(category, m_keys_file << " is already locked.");
+    return false;
+  }
+  m_keys_file_locker.reset(new tools::file_locker(m_keys_file));
+  return true;
+}
+
+bool wallet2::unlock_keys_file()
+{
+  if (m_wallet_file.empty())
+    return true;
+  if (!m_keys_file_locker)
+  {
+    MLOG_DEBUG(category, m_keys_file << " is already unlocked.");
+    return false;
+  }
+  m_keys_file_locker.reset();
+  return true;
+}
+
+bool wallet2::is_keys_file_locked() const
+{
+  if (m_wallet_file.empty() || !m_keys_file_locker)
+    return false;
+  return m_keys_file_locker->locked();
+}
+
+bool wallet2::lock_background_keys_file(const std::string &background_keys_file)
+{
+  boost::system::error_code ec;
+  if (background_keys_file.empty() || !boost::filesystem::exists(background_keys_file, ec))
+    return true;
+  if (m_background_keys_file_locker && m_background_keys_file_locker->locked())
+    return true;
+  m_background_keys_file_locker.reset(new tools::file_locker(background_keys_file));
+  return m_background_keys_file_locker->locked();
+}
+
+bool wallet2::unlock_background_keys_file()
+{
+  if (!m_background_keys_file_locker)
+  {
+    MLOG_DEBUG(category, "background keys file locker is not set");
+    return false;
+  }
+  m_background_keys_file_locker.reset();
+  return true;
+}
+
+bool wallet2::is_background_keys_file_locked() const
+{
+  return m_background_keys_file_locker && m_background_keys_file_locker->locked();
 }
 
 // ---- export payloads
@@ -282,6 +384,25 @@ std::string wallet2::make_background_keys_file_name(const std::string &wallet_fi
   return make_background_wallet_file_name(wallet_file) + ".keys";
 }
 
+wallet2_records::background_sync_data_t &
+wallet2_records::background_sync_data_t::operator=(background_sync_data_t &&other)
+{
+  initial_refresh_done = other.initial_refresh_done;
+  sync_start_height = other.sync_start_height;
+  if (this != &other)
+  {
+    synced_txs.clear();
+    synced_txs.rehash(0);
+    synced_txs = std::move(other.synced_txs);
+    other.synced_txs.clear();
+  }
+  saved_refresh_from_block_height = other.saved_refresh_from_block_height;
+  saved_lookahead_major = other.saved_lookahead_major;
+  saved_lookahead_minor = other.saved_lookahead_minor;
+  saved_refresh_type = other.saved_refresh_type;
+  return *this;
+}
+
 void wallet2::reset_background_sync_data(background_sync_data_t &background_sync_data)
 {
   background_sync_data.initial_refresh_done = false;
@@ -387,5 +508,15 @@ void wallet2::device_show_address(std::uint32_t account_index, std::uint32_t add
     return;
   m_account.get_keys().get_device().display_address(cryptonote::subaddress_index{account_index, address_index},
                                                     payment_id);
+}
+void wallet2::init_type(hw::device::device_type device_type)
+{
+  m_account_public_address = m_account.get_keys().m_account_address;
+  m_watch_only = false;
+  m_multisig = false;
+  m_multisig_threshold = 0;
+  m_multisig_signers.clear();
+  m_original_keys_available = false;
+  m_key_device_type = device_type;
 }
 } // namespace tools

@@ -39,6 +39,9 @@ def main():
         print(keccak256(bytes.fromhex(sys.argv[2])).hex())
     elif cmd == "base":
         print(nb.crypto_scalarmult_ed25519_base_noclamp(bytes.fromhex(sys.argv[2])).hex())
+    elif cmd == "reduce":
+        # The 32 bytes followed by 32 zero bytes, reduced modulo the group order.
+        print(nb.crypto_core_ed25519_scalar_reduce(bytes.fromhex(sys.argv[2]) + bytes(32)).hex())
     elif cmd == "payload":
         key, sec, plain = (bytes.fromhex(a) for a in sys.argv[2:5])
         print(payload(key, sec, plain).hex())

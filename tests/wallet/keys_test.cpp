@@ -2,8 +2,11 @@
 // rules and the key-device binding.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +14,10 @@
 
 #include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
+#include "data_fixture.h"
 #include "fake_http_client.h"
+#include "mnemonics/electrum_words.h"
+#include "test_device.h"
 #include "pyref.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -29,6 +35,10 @@ struct wallet2_keys_test_access
   static std::uint64_t &lw_height(wallet2 &w) { return w.m_light_wallet_blockchain_height; }
   static std::uint64_t &refresh_from(wallet2 &w) { return w.m_refresh_from_block_height; }
   static hw::device::device_type &device_type(wallet2 &w) { return w.m_key_device_type; }
+  static bool &multisig(wallet2 &w) { return w.m_multisig; }
+  static std::uint32_t &threshold(wallet2 &w) { return w.m_multisig_threshold; }
+  static std::vector<crypto::public_key> &signers(wallet2 &w) { return w.m_multisig_signers; }
+  static bool &original_keys(wallet2 &w) { return w.m_original_keys_available; }
 };
 } // namespace tools
 
@@ -437,5 +447,240 @@ TEST(WalletKeys, ExportPayloadBuiltOutsideIsAccepted)
   const std::vector<std::uint8_t> payload =
       testref::unhex(py("payload " + hex(key) + " " + hex(skey) + " " + hex(plain.data(), plain.size())));
   EXPECT_EQ(box.wallet.decrypt(std::string(payload.begin(), payload.end()), skey, true), plain);
+}
+} // namespace
+
+namespace
+{
+TEST(WalletKeys, DeterministicAgainstOutsideReduction)
+{
+  wallet_box box(true);
+  const std::string spend = hex(box.keys().m_spend_secret_key);
+  EXPECT_TRUE(box.wallet.is_deterministic());
+  EXPECT_EQ(py("reduce " + py("keccak " + spend)), hex(box.keys().m_view_secret_key));
+
+  // Two random keys, and a watch-only wallet's zero spend key.
+  wallet_box other(true);
+  access::account(other.wallet).generate(crypto::secret_key(), false, true);
+  EXPECT_FALSE(other.wallet.is_deterministic());
+  other.keys().m_spend_secret_key = crypto::secret_key();
+  EXPECT_FALSE(other.wallet.is_deterministic());
+}
+
+TEST(WalletKeys, SeedWordsAndPassphrase)
+{
+  wallet_box box(true);
+  hoxa::wipeable_string words;
+  EXPECT_FALSE(box.wallet.get_seed(words));
+  EXPECT_TRUE(words.empty());
+  box.wallet.set_seed_language("English");
+  ASSERT_TRUE(box.wallet.get_seed(words));
+  crypto::secret_key back;
+  std::string language;
+  ASSERT_TRUE(crypto::ElectrumWords::words_to_bytes(words, back, language));
+  EXPECT_EQ(hex(back), hex(box.keys().m_spend_secret_key));
+
+  hoxa::wipeable_string offset_words;
+  ASSERT_TRUE(box.wallet.get_seed(offset_words, "secret phrase"));
+  EXPECT_NE(std::string(offset_words.data(), offset_words.size()), std::string(words.data(), words.size()));
+  ASSERT_TRUE(crypto::ElectrumWords::words_to_bytes(offset_words, back, language));
+  EXPECT_EQ(hex(cryptonote::decrypt_key(back, "secret phrase")), hex(box.keys().m_spend_secret_key));
+
+  box.wallet.set_seed_language("No such language");
+  hoxa::wipeable_string none;
+  EXPECT_FALSE(box.wallet.get_seed(none));
+
+  access::account(box.wallet).generate(crypto::secret_key(), false, true);
+  box.wallet.set_seed_language("English");
+  EXPECT_FALSE(box.wallet.get_seed(none));
+}
+
+int flock_probe(const std::string &file)
+{
+  const int status = std::system(("flock -n '" + file + "' true").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WalletKeys, KeysFileLocks)
+{
+  wallet_data_test::scratch_dir dir;
+  wallet_box box(true);
+  // No file name: nothing to lock.
+  EXPECT_TRUE(box.wallet.lock_keys_file());
+  EXPECT_FALSE(box.wallet.is_keys_file_locked());
+  EXPECT_TRUE(box.wallet.unlock_keys_file());
+
+  box.wallet.prepare_file_names(dir / "w");
+  EXPECT_FALSE(box.wallet.unlock_keys_file());
+  EXPECT_TRUE(box.wallet.lock_keys_file());
+  EXPECT_TRUE(box.wallet.is_keys_file_locked());
+  EXPECT_FALSE(box.wallet.lock_keys_file());
+  EXPECT_TRUE(box.wallet.is_keys_file_locked());
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 1);
+
+  wallet_box second(true);
+  second.wallet.prepare_file_names(dir / "w");
+  EXPECT_TRUE(second.wallet.lock_keys_file());
+  EXPECT_FALSE(second.wallet.is_keys_file_locked());
+
+  EXPECT_TRUE(box.wallet.unlock_keys_file());
+  EXPECT_FALSE(box.wallet.is_keys_file_locked());
+  EXPECT_FALSE(box.wallet.unlock_keys_file());
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 0);
+
+  box.wallet.init("http://node:18081", std::nullopt, "", 0, false,
+                  hoxa::net_utils::ssl_options_t{});
+  EXPECT_TRUE(box.wallet.lock_keys_file());
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 1);
+  box.wallet.deinit();
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 0);
+
+  // The destructor releases the lock of a wallet that was never initialised.
+  {
+    wallet_box third(true);
+    third.wallet.prepare_file_names(dir / "w");
+    EXPECT_TRUE(third.wallet.lock_keys_file());
+    EXPECT_EQ(flock_probe(dir / "w.keys"), 1);
+  }
+  EXPECT_EQ(flock_probe(dir / "w.keys"), 0);
+}
+
+TEST(WalletKeys, BackgroundKeysFileLocks)
+{
+  wallet_data_test::scratch_dir dir;
+  wallet_box box(true);
+  EXPECT_FALSE(box.wallet.unlock_background_keys_file());
+  EXPECT_TRUE(box.wallet.lock_background_keys_file(""));
+  EXPECT_TRUE(box.wallet.lock_background_keys_file(dir / "missing.background.keys"));
+  EXPECT_FALSE(boost::filesystem::exists(dir / "missing.background.keys"));
+  EXPECT_FALSE(box.wallet.is_background_keys_file_locked());
+
+  const std::string name = dir / "w.background.keys";
+  std::ofstream(name) << "x";
+  EXPECT_TRUE(box.wallet.lock_background_keys_file(name));
+  EXPECT_TRUE(box.wallet.is_background_keys_file_locked());
+  EXPECT_EQ(flock_probe(name), 1);
+  EXPECT_TRUE(box.wallet.lock_background_keys_file(name));
+
+  wallet_box second(true);
+  EXPECT_FALSE(second.wallet.lock_background_keys_file(name));
+  EXPECT_FALSE(second.wallet.is_background_keys_file_locked());
+
+  EXPECT_TRUE(box.wallet.unlock_background_keys_file());
+  EXPECT_FALSE(box.wallet.unlock_background_keys_file());
+  EXPECT_EQ(flock_probe(name), 0);
+}
+} // namespace
+
+namespace
+{
+// One scriptable device in the registry for the whole program.
+hwtest::test_device &registered_test_device()
+{
+  static hwtest::test_device *dev = [] {
+    auto *d = new hwtest::test_device();
+    if (!hw::register_device("keystest", d))
+      throw std::runtime_error("test device name taken");
+    return d;
+  }();
+  return *dev;
+}
+
+TEST(WalletKeys, ReconnectDeviceFailuresAndSuccess)
+{
+  hwtest::test_device &dev = registered_test_device();
+  wallet_box box(true);
+  box.wallet.device_name("keystest");
+  hw::device *before = &box.keys().get_device();
+
+  dev.clear_scripts();
+  dev.script("init", hwtest::test_device::action::refuse, 0, 1);
+  EXPECT_FALSE(box.wallet.reconnect_device());
+  EXPECT_EQ(&box.keys().get_device(), before);
+
+  dev.clear_scripts();
+  dev.script("connect", hwtest::test_device::action::refuse, 0, 1);
+  EXPECT_FALSE(box.wallet.reconnect_device());
+  EXPECT_EQ(&box.keys().get_device(), before);
+
+  dev.clear_scripts();
+  dev.reset_counts();
+  EXPECT_TRUE(box.wallet.reconnect_device());
+  EXPECT_EQ(&box.keys().get_device(), static_cast<hw::device *>(&dev));
+  EXPECT_EQ(dev.calls("set_callback"), 1u);
+  EXPECT_EQ(dev.calls("init"), 1u);
+  EXPECT_EQ(dev.calls("connect"), 1u);
+
+  box.wallet.device_name("no-such-device");
+  EXPECT_EQ(thrown_text([&] { box.wallet.reconnect_device(); }), "device not found: no-such-device");
+}
+
+TEST(WalletKeys, ShowAddressOnlyOnAHardwareDevice)
+{
+  hwtest::test_device &dev = registered_test_device();
+  dev.clear_scripts();
+  wallet_box box(true);
+  box.keys().set_device(dev);
+  dev.reset_counts();
+  box.wallet.device_show_address(0, 2, std::nullopt);
+  EXPECT_EQ(dev.calls("display_address"), 0u);
+  access::device_type(box.wallet) = hw::device::TYPE_LEDGER;
+  box.wallet.device_show_address(0, 2, std::nullopt);
+  EXPECT_EQ(dev.calls("display_address"), 1u);
+}
+
+TEST(WalletKeys, InitTypeClearsMultisigAndOriginalKeys)
+{
+  wallet_box box(true);
+  access::multisig(box.wallet) = true;
+  access::threshold(box.wallet) = 2;
+  access::signers(box.wallet).resize(3);
+  access::original_keys(box.wallet) = true;
+  access::watch_only(box.wallet) = true;
+  const std::string spend = hex(box.keys().m_spend_secret_key);
+  box.wallet.init_type(hw::device::TYPE_LEDGER);
+  EXPECT_FALSE(access::multisig(box.wallet));
+  EXPECT_EQ(access::threshold(box.wallet), 0u);
+  EXPECT_TRUE(access::signers(box.wallet).empty());
+  EXPECT_FALSE(access::original_keys(box.wallet));
+  EXPECT_FALSE(access::watch_only(box.wallet));
+  EXPECT_EQ(access::device_type(box.wallet), hw::device::TYPE_LEDGER);
+  EXPECT_EQ(box.wallet.m_account_public_address, box.keys().m_account_address);
+  EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend);
+}
+} // namespace
+
+namespace
+{
+TEST(WalletKeys, BackgroundSyncRecordMoves)
+{
+  tools::wallet2::background_sync_data_t a;
+  a.initial_refresh_done = true;
+  a.sync_start_height = 9;
+  a.synced_txs[crypto::hash{}].height = 4;
+  a.saved_refresh_from_block_height = 11;
+  a.saved_lookahead_major = 3;
+  a.saved_lookahead_minor = 5;
+  a.saved_refresh_type = tools::wallet2::RefreshNoCoinbase;
+
+  tools::wallet2::background_sync_data_t &self = a;
+  a = std::move(self);
+  ASSERT_EQ(a.synced_txs.size(), 1u);
+  EXPECT_EQ(a.synced_txs.begin()->second.height, 4u);
+
+  tools::wallet2::background_sync_data_t b;
+  b.synced_txs[crypto::hash{1}] = {};
+  b = std::move(a);
+  EXPECT_TRUE(b.initial_refresh_done);
+  EXPECT_EQ(b.sync_start_height, 9u);
+  ASSERT_EQ(b.synced_txs.size(), 1u);
+  EXPECT_EQ(b.synced_txs.count(crypto::hash{}), 1u);
+  EXPECT_TRUE(a.synced_txs.empty());
+  a.synced_txs[crypto::hash{2}] = {};
+  EXPECT_EQ(a.synced_txs.size(), 1u);
+  EXPECT_EQ(b.saved_refresh_from_block_height, 11u);
+  EXPECT_EQ(b.saved_lookahead_major, 3u);
+  EXPECT_EQ(b.saved_lookahead_minor, 5u);
+  EXPECT_EQ(b.saved_refresh_type, tools::wallet2::RefreshNoCoinbase);
 }
 } // namespace
