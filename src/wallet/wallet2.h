@@ -472,6 +472,7 @@ private:
   friend struct wallet2_test_access;
   friend struct wallet2_data_test_access;
   friend struct wallet2_keys_test_access;
+  friend struct wallet2_store_test_access;
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;
