@@ -36,6 +36,25 @@ crypto::chacha_key derive_cache_key(const crypto::chacha_key &source, unsigned c
   return derived;
 }
 
+// The view key's slice of the stream would be applied twice and cancel out,
+// so only the spend and multisig keys are touched: the same bytes as the
+// two-pass form, with one stream (one slow hash) instead of two.
+void xor_spend_and_multisig(cryptonote::account_keys &keys, const crypto::chacha_key &key)
+{
+  const hoxa::wipeable_string stream =
+      cryptonote::get_key_stream(key, keys.m_encryption_iv, 64 + 32 * keys.m_multisig_keys.size());
+  const char *p = stream.data();
+  for (std::size_t i = 0; i < 32; ++i)
+    keys.m_spend_secret_key.data[i] ^= p[i];
+  p += 64;
+  for (crypto::secret_key &k : keys.m_multisig_keys)
+  {
+    for (std::size_t i = 0; i < 32; ++i)
+      k.data[i] ^= p[i];
+    p += 32;
+  }
+}
+
 bool same_key(const crypto::chacha_key &a, const crypto::chacha_key &b)
 {
   unsigned char diff = 0;
@@ -64,10 +83,11 @@ void wallet2::generate_chacha_key_from_secret_keys(crypto::chacha_key &key) cons
 
 void wallet2::encrypt_keys(const crypto::chacha_key &key)
 {
-  // The whole stream enciphers every key; the view key is then put back in
-  // the clear so scanning needs no password.
-  m_account.encrypt_keys(key);
-  m_account.decrypt_viewkey(key);
+  // The view key stays clear so scanning needs no password.
+  cryptonote::account_keys &keys = m_account.get_keys_mutable();
+  crypto::generate_random_bytes_thread_safe(sizeof(keys.m_encryption_iv.data),
+                                            reinterpret_cast<std::uint8_t *>(keys.m_encryption_iv.data));
+  xor_spend_and_multisig(keys, key);
 }
 
 void wallet2::encrypt_keys(const hoxa::wipeable_string &password)
@@ -80,8 +100,7 @@ void wallet2::encrypt_keys(const hoxa::wipeable_string &password)
 void wallet2::decrypt_keys(const crypto::chacha_key &key)
 {
   verify_password_with_cached_key(key);
-  m_account.encrypt_viewkey(key);
-  m_account.decrypt_keys(key);
+  xor_spend_and_multisig(m_account.get_keys_mutable(), key);
 }
 
 void wallet2::decrypt_keys(const hoxa::wipeable_string &password)
@@ -95,11 +114,12 @@ void wallet2::setup_keys(const hoxa::wipeable_string &password)
 {
   crypto::chacha_key key;
   generate_chacha_key_from_password(password, key);
+  // The ring key must come from the clear secret keys: taken after
+  // enciphering it would change with every IV and lose the stored rings.
+  (void)get_ringdb_key();
   if (m_ask_password == 2 && !m_unattended && !m_watch_only)
     encrypt_keys(key);
   m_cache_key = derive_cache_key(key, cryptonote::config::HASH_KEY_CACHE_KEY);
-  // Fills the ring-key cache while the secret keys are at hand.
-  (void)get_ringdb_key();
 }
 
 void wallet2::verify_password_with_cached_key(const hoxa::wipeable_string &password)
@@ -307,8 +327,7 @@ void wallet_keys_unlocker::start(bool wanted, const hoxa::wipeable_string *passw
     const hoxa::wipeable_string copy = *password;
     wallet.generate_chacha_key_from_password(copy, key);
     wallet.verify_password_with_cached_key(key);
-    wallet.m_account.encrypt_viewkey(key);
-    wallet.m_account.decrypt_keys(key);
+    xor_spend_and_multisig(wallet.m_account.get_keys_mutable(), key);
   }
   catch (...)
   {

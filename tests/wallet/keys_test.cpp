@@ -15,6 +15,7 @@
 #include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
 #include "data_fixture.h"
+#include "log_capture.h"
 #include "fake_http_client.h"
 #include "mnemonics/electrum_words.h"
 #include "test_device.h"
@@ -682,5 +683,87 @@ TEST(WalletKeys, BackgroundSyncRecordMoves)
   EXPECT_EQ(b.saved_lookahead_major, 3u);
   EXPECT_EQ(b.saved_lookahead_minor, 5u);
   EXPECT_EQ(b.saved_refresh_type, tools::wallet2::RefreshNoCoinbase);
+}
+} // namespace
+
+namespace
+{
+TEST(WalletKeys, EncipheredBytesMatchTheAccountsTwoPassForm)
+{
+  wallet_box box;
+  for (unsigned i = 0; i < 2; ++i)
+  {
+    crypto::secret_key k;
+    std::memcpy(k.data, testref::pattern(32, 40 + i).data(), 32);
+    box.keys().m_multisig_keys.push_back(k);
+  }
+  cryptonote::account_keys reference = box.keys();
+  crypto::chacha_key key;
+  box.wallet.generate_chacha_key_from_password("pw", key);
+  box.wallet.encrypt_keys(key);
+
+  reference.m_encryption_iv = box.keys().m_encryption_iv;
+  reference.decrypt(key);
+  reference.decrypt_viewkey(key);
+  EXPECT_EQ(hex(box.keys().m_spend_secret_key), hex(reference.m_spend_secret_key));
+  EXPECT_EQ(hex(box.keys().m_view_secret_key), hex(reference.m_view_secret_key));
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(hex(box.keys().m_multisig_keys[i]), hex(reference.m_multisig_keys[i]));
+}
+} // namespace
+
+namespace
+{
+TEST(WalletKeys, RefusalsAndDeviceFailuresReachTheLog)
+{
+  test::log_capture capture("*:DEBUG");
+  wallet_box box(true);
+  hoxa::wipeable_string words;
+  EXPECT_FALSE(box.wallet.get_seed(words));
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "seed_language not set"), 1u);
+  box.wallet.set_seed_language("No such language");
+  EXPECT_FALSE(box.wallet.get_seed(words));
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2",
+                          "Failed to create seed from key for language: No such language"),
+            1u);
+  access::account(box.wallet).generate(crypto::secret_key(), false, true);
+  EXPECT_FALSE(box.wallet.get_seed(words));
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "This is not a deterministic wallet"), 1u);
+
+  hwtest::test_device &dev = registered_test_device();
+  box.wallet.device_name("keystest");
+  dev.clear_scripts();
+  dev.script("init", hwtest::test_device::action::refuse, 0, 1);
+  EXPECT_FALSE(box.wallet.reconnect_device());
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Could not init device"), 1u);
+  dev.script("connect", hwtest::test_device::action::refuse, 0, 1);
+  EXPECT_FALSE(box.wallet.reconnect_device());
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Could not connect to the device"), 1u);
+  dev.clear_scripts();
+
+  wallet_data_test::scratch_dir dir;
+  box.wallet.prepare_file_names(dir / "w");
+  EXPECT_TRUE(box.wallet.lock_keys_file());
+  EXPECT_FALSE(box.wallet.lock_keys_file());
+  EXPECT_EQ(capture.count(el::Level::Debug, "wallet.wallet2", (dir / "w.keys") + " is already locked."), 1u);
+  EXPECT_TRUE(box.wallet.unlock_keys_file());
+  EXPECT_FALSE(box.wallet.unlock_keys_file());
+  EXPECT_EQ(capture.count(el::Level::Debug, "wallet.wallet2", (dir / "w.keys") + " is already unlocked."), 1u);
+  EXPECT_FALSE(box.wallet.unlock_background_keys_file());
+  EXPECT_EQ(capture.count(el::Level::Debug, "wallet.wallet2", "background keys file locker is not set"), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST(WalletKeys, RingKeyComesFromTheClearKeysWhenEnciphering)
+{
+  wallet_box box;
+  const std::string spend = hex(box.keys().m_spend_secret_key);
+  crypto::chacha_key clear;
+  box.wallet.generate_chacha_key_from_secret_keys(clear);
+  box.wallet.setup_keys("pw");
+  ASSERT_NE(hex(box.keys().m_spend_secret_key), spend);
+  EXPECT_EQ(hex(box.wallet.get_ringdb_key()), hex(clear));
 }
 } // namespace
