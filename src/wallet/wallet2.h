@@ -460,6 +460,9 @@ public:
   void load_wallet_cache(bool use_fs, const std::string &cache_buf = std::string());
   // Drops the block ids the wallet no longer needs.
   void trim_hashchain();
+  void generate_genesis(cryptonote::block &b) const;
+  // Throws when the chain does not start from this block.
+  void check_genesis(const crypto::hash &genesis_hash) const;
 
   // ---- background-sync files
   static std::string make_background_wallet_file_name(const std::string &wallet_file);

@@ -22,6 +22,7 @@
 
 #include "crypto/chacha.h"
 #include "cryptonote_basic/cryptonote_config.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
 #include "fake_http_client.h"
 #include "hoxa/varint.h"
 #include "log_capture.h"
@@ -479,6 +480,33 @@ TEST(WalletStore, ReadingTheCache)
     box.wallet.prepare_file_names("");
     EXPECT_THROW(box.wallet.load_wallet_cache(false, "not a cache"), std::exception);
   }
+}
+
+TEST(WalletStore, GenesisCheck)
+{
+  wallet_box box;
+  cryptonote::block genesis;
+  box.wallet.generate_genesis(genesis);
+  const crypto::hash id = cryptonote::get_block_hash(genesis);
+  // An empty chain has the null genesis: any real block is a mismatch.
+  EXPECT_THROW(box.wallet.check_genesis(id), tools::error::wallet_internal_error);
+  box.wallet.m_blockchain.push_back(id);
+  EXPECT_NO_THROW(box.wallet.check_genesis(id));
+  try
+  {
+    box.wallet.check_genesis(hash_of(7));
+    FAIL() << "a foreign genesis passed";
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_STREQ(e.what(), "Genesis block mismatch. You probably use wallet without testnet (or stagenet) flag with "
+                           "blockchain from test (or stage) network or vice versa");
+  }
+  // Each network has its own genesis.
+  tools::wallet2 mainnet(cryptonote::MAINNET, 1, true, std::make_unique<wallet_test::fake_factory>(box.clients));
+  cryptonote::block other;
+  mainnet.generate_genesis(other);
+  EXPECT_NE(cryptonote::get_block_hash(other), id);
 }
 
 TEST(WalletStore, TrimKeepsIdsFromBelowTheLowestOutput)
