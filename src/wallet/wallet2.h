@@ -450,6 +450,20 @@ public:
   // Resets the account flags for a freshly generated or restored account.
   void init_type(hw::device::device_type device_type);
 
+  // ---- storing the cache and reading it back
+  // Empty when the state cannot be serialised.
+  std::optional<cache_file_data> get_cache_file_data();
+  // Nothing to do for a wallet without files.
+  void store();
+  void store_to(const std::string &path, const hoxa::wipeable_string &password, bool force_rewrite_keys = false);
+  // Expects the keys loaded; use_fs reads the wallet file, else cache_buf.
+  void load_wallet_cache(bool use_fs, const std::string &cache_buf = std::string());
+  // Drops the block ids the wallet no longer needs.
+  void trim_hashchain();
+  void generate_genesis(cryptonote::block &b) const;
+  // Throws when the chain does not start from this block.
+  void check_genesis(const crypto::hash &genesis_hash) const;
+
   // ---- background-sync files
   static std::string make_background_wallet_file_name(const std::string &wallet_file);
   static std::string make_background_keys_file_name(const std::string &wallet_file);
@@ -461,6 +475,7 @@ private:
   friend struct wallet2_test_access;
   friend struct wallet2_data_test_access;
   friend struct wallet2_keys_test_access;
+  friend struct wallet2_store_test_access;
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;

@@ -355,6 +355,15 @@ struct wallet2_records
     template <class Archive> bool do_serialize_object(Archive &ar);
   };
 
+  // The cache file's envelope: IV, then the enciphered body with its length.
+  struct cache_file_data
+  {
+    crypto::chacha_iv iv{};
+    std::string cache_data;
+
+    template <class Archive> bool do_serialize_object(Archive &ar);
+  };
+
   // The output export's body: first exported index, the exporting wallet's
   // number of owned outputs, the records.
   using exported_outputs = std::tuple<std::uint64_t, std::uint64_t, std::vector<exported_transfer_details>>;
