@@ -2,6 +2,7 @@
 // and export records.
 #include <cstdio>
 
+#include "hoxa/hex.h"
 #include "wallet/records_instantiate.h"
 #include "wallet/wallet2_types.h"
 
@@ -185,15 +186,7 @@ template <class A> bool wallet2_records::twem_stake_position::do_serialize_objec
 
 std::string wallet2_records::twem_stake_position::key_of(const crypto::hash &deposit_txid, std::uint64_t output_index)
 {
-  static const char digits[] = "0123456789abcdef";
-  std::string key;
-  key.reserve(2 * sizeof(deposit_txid.data) + 21);
-  for (const char c : deposit_txid.data)
-  {
-    const auto b = static_cast<unsigned char>(c);
-    key.push_back(digits[b >> 4]);
-    key.push_back(digits[b & 0x0f]);
-  }
+  std::string key = hoxa::to_hex::string(hoxa::as_byte_span(deposit_txid));
   key.push_back(':');
   key += std::to_string(output_index);
   return key;
@@ -217,6 +210,11 @@ template <class A> bool wallet2_records::keys_file_data::do_serialize_object(A &
   return blob_field(ar, "iv", iv) && field(ar, "account_data", account_data);
 }
 
+template <class A> bool wallet2_records::cache_file_data::do_serialize_object(A &ar)
+{
+  return blob_field(ar, "iv", iv) && field(ar, "cache_data", cache_data);
+}
+
 WALLET_RECORD_INSTANTIATE(wallet2_records::multisig_info::LR)
 WALLET_RECORD_INSTANTIATE(wallet2_records::multisig_info)
 WALLET_RECORD_INSTANTIATE(wallet2_records::transfer_details)
@@ -231,4 +229,5 @@ WALLET_RECORD_INSTANTIATE(wallet2_records::background_sync_data_t)
 WALLET_RECORD_INSTANTIATE(wallet2_records::twem_stake_position)
 WALLET_RECORD_INSTANTIATE(wallet2_records::reserve_proof_entry)
 WALLET_RECORD_INSTANTIATE(wallet2_records::keys_file_data)
+WALLET_RECORD_INSTANTIATE(wallet2_records::cache_file_data)
 } // namespace tools

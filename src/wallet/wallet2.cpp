@@ -113,7 +113,7 @@ bool wallet2::set_daemon(std::string daemon_address, std::optional<hoxa::net_uti
       draw_client_key(m_rpc_client_secret_key);
       m_node_rpc_proxy.set_client_secret_key(m_rpc_client_secret_key);
     }
-    m_rpc_payment_state.expected_spending = 0;
+    m_rpc_payment_state.expected_total = 0;
     m_rpc_payment_state.discrepancy = 0;
     m_rpc_version = 0;
     m_node_rpc_proxy.invalidate();

@@ -105,7 +105,7 @@ struct wallet2_test_access
         {"m_offline", b(w.m_offline), "false"},
         {"m_rpc_version", n(w.m_rpc_version), "0"},
         {"payment credits", n(w.m_rpc_payment_state.credits), "0"},
-        {"payment expected_spending", n(w.m_rpc_payment_state.expected_spending), "0"},
+        {"payment expected_total", n(w.m_rpc_payment_state.expected_total), "0"},
         {"payment discrepancy", n(w.m_rpc_payment_state.discrepancy), "0"},
         {"payment top_hash", w.m_rpc_payment_state.top_hash, ""},
         {"payment stale", b(w.m_rpc_payment_state.stale), "true"},
@@ -367,7 +367,7 @@ TEST(wallet2_object, set_daemon_same_and_changed_address)
     EXPECT_EQ(p.credits, 5u);
     EXPECT_EQ(p.top_hash, "top");
     EXPECT_FALSE(p.stale);
-    EXPECT_EQ(p.expected_spending, c.state_kept ? 6u : 0u);
+    EXPECT_EQ(p.expected_total, c.state_kept ? 6u : 0u);
     EXPECT_EQ(p.discrepancy, c.state_kept ? 7u : 0u);
     EXPECT_EQ(access::rpc_version(f.wallet), c.state_kept ? 3u : 0u);
     EXPECT_EQ(access::pool_time(f.wallet), c.state_kept ? 99u : 0u);
