@@ -14,6 +14,7 @@
 #include "rpc/core_rpc_json_commands.h"
 #include "rpc/core_rpc_proxy_commands.h"
 #include "rpc/node_replies.h"
+#include "rpc/rpc_payment_signature.h"
 
 namespace testnode
 {
@@ -41,6 +42,31 @@ struct rpc_call_head
   HOXA_KV_MAP_BEGIN
   HOXA_KV_MAP_END
 };
+
+struct client_field
+{
+  std::string client;
+
+  HOXA_KV_MAP_BEGIN
+    HOXA_KV_OPT(client, std::string())
+  HOXA_KV_MAP_END
+};
+
+// The "client" text of a request: top level for binary and plain JSON
+// routes, in "params" for JSON-RPC.
+std::string client_of(const std::string &path, const std::string &body)
+{
+  if (path == "/json_rpc")
+  {
+    hoxa::json_rpc::request<client_field> call;
+    return ser::load_t_from_json(call, body) ? call.params.client : std::string();
+  }
+  client_field f;
+  const bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".bin") == 0;
+  if (binary ? ser::load_t_from_binary(f, body) : ser::load_t_from_json(f, body))
+    return f.client;
+  return {};
+}
 
 void no_random(std::size_t n, std::uint8_t *out)
 {
@@ -161,6 +187,15 @@ test_node::reply test_node::handle(const std::string &path, const std::string &b
       route = "json_rpc:" + head.method;
   }
   rec.route = route;
+  rec.client = client_of(path, body);
+  if (!rec.client.empty())
+  {
+    crypto::public_key key;
+    std::uint64_t stamp = 0;
+    const std::uint64_t now = m_clock_us;
+    rec.client_valid = now ? cryptonote::verify_rpc_payment_signature(rec.client, key, stamp, now)
+                           : cryptonote::verify_rpc_payment_signature(rec.client, key, stamp);
+  }
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_requests.push_back(rec);

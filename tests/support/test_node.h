@@ -42,6 +42,9 @@ struct recorded_request
   std::string route;  // the path, or "json_rpc:<method>"
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // The "client" text the request carried, and whether its signature held.
+  std::string client;
+  bool client_valid = false;
 };
 
 class test_node
@@ -64,6 +67,8 @@ public:
   std::vector<recorded_request> requests() const;
   unsigned count(const std::string &route) const;
   void set_daemon_time(std::uint64_t t) { m_daemon_time = t; }
+  // The clock "client" signatures are checked on, in microseconds (0: the system's).
+  void set_clock_us(std::uint64_t now_us) { m_clock_us = now_us; }
   // Largest "/getblocks.bin" reply, at least one block always going out.
   void set_blocks_budget(std::size_t bytes) { m_blocks_budget = bytes; }
 
@@ -107,6 +112,7 @@ private:
   std::map<std::string, unsigned> m_counts;
   std::vector<pool_entry> m_pool;
   std::atomic<std::uint64_t> m_daemon_time{0};
+  std::atomic<std::uint64_t> m_clock_us{0};
   std::atomic<std::size_t> m_blocks_budget{16777216};
 };
 }  // namespace testnode

@@ -11,6 +11,7 @@
 #include "rpc/core_rpc_bin_commands.h"
 #include "rpc/core_rpc_proxy_commands.h"
 #include "rpc/node_replies.h"
+#include "rpc/rpc_payment_signature.h"
 #include "support/test_node.h"
 
 namespace
@@ -178,6 +179,43 @@ TEST_F(TestNode, RecordsAndCountsRequests)
   for (const auto &h : seen[0].headers)
     typed = typed || (h.first == "Content-Type" && h.second.find("application/json") == 0);
   EXPECT_TRUE(typed);
+}
+
+TEST_F(TestNode, ChecksClientSignaturesOnTheTestsClock)
+{
+  crypto::public_key pub;
+  crypto::secret_key sec;
+  crypto::generate_keys(pub, sec);
+  const std::uint64_t now = 1800000000ull * 1000000;
+  node.set_clock_us(now);
+  const struct
+  {
+    std::string client;
+    bool valid;
+  } cases[] = {
+      {cryptonote::make_rpc_payment_signature(sec, now), true},
+      {cryptonote::make_rpc_payment_signature(sec, now - 3600ull * 1000000), false},
+      {"not a signature", false},
+  };
+  for (const auto &c : cases)
+  {
+    blocks_cmd::request req{};
+    req.client = c.client;
+    blocks_cmd::response resp;
+    ASSERT_TRUE(get_blocks(req, resp));
+    cryptonote::COMMAND_RPC_GET_INFO::request info_req{};
+    info_req.client = c.client;
+    cryptonote::COMMAND_RPC_GET_INFO::response info;
+    hoxa::json_rpc::error error;
+    ASSERT_TRUE(hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "get_info", info_req, info, error, client, 5s));
+    const std::vector<recorded_request> seen = node.requests();
+    ASSERT_GE(seen.size(), 2u);
+    for (std::size_t i = seen.size() - 2; i < seen.size(); ++i)
+    {
+      EXPECT_EQ(c.client, seen[i].client);
+      EXPECT_EQ(c.valid, seen[i].client_valid) << seen[i].route << " " << c.client;
+    }
+  }
 }
 
 TEST_F(TestNode, EachFaultReachesTheClientAsThatFault)
