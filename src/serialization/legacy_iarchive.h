@@ -13,6 +13,7 @@
 #include <boost/archive/basic_binary_iprimitive.hpp>
 #include <boost/archive/binary_iarchive_impl.hpp>
 #include <boost/archive/detail/register_archive.hpp>
+#include <boost/serialization/array_optimization.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 
@@ -149,3 +150,5 @@ private:
 
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(::serialization::legacy::binary_iarchive)
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(::serialization::legacy::portable_iarchive)
+// Vectors of plain values are a count and raw bytes in the native form.
+BOOST_SERIALIZATION_USE_ARRAY_OPTIMIZATION(::serialization::legacy::binary_iarchive)

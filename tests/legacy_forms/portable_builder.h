@@ -61,10 +61,12 @@ struct portable_builder
     out.insert(out.end(), 32, fill);
     return *this;
   }
-  // A Boost vector: its class information, count and item version.
+  // A Boost vector: its class information (none for vectors of plain
+  // values), count and item version.
   portable_builder &vector(const std::string &type, std::uint64_t count)
   {
-    object("vector<" + type + ">");
+    if (type != "u8" && type != "u64")
+      object("vector<" + type + ">");
     integer(count);
     integer(0);
     return *this;
