@@ -85,13 +85,12 @@ namespace boost
 namespace serialization
 {
 // Straight into the locked storage: no copy of the scalar exists elsewhere.
-template <class Archive> void load(Archive &a, crypto::secret_key &v, const unsigned int ver)
+template <class Archive> void serialize(Archive &a, crypto::secret_key &v, const unsigned int ver)
 {
   ::serialization::legacy::check_class_version<crypto::secret_key>(ver);
   crypto::ec_scalar &s = v;
   ::serialization::legacy::load_fixed(a, s.data, sizeof(s.data));
 }
-template <class Archive> void save(Archive &, const crypto::secret_key &, const unsigned int) = delete;
 
 template <class Archive> void serialize(Archive &a, cryptonote::subaddress_index &v, const unsigned int ver)
 {
@@ -126,6 +125,30 @@ template <class Archive, class K, class V, class H, class E, class A>
 void save(Archive &, const std::unordered_map<K, V, H, E, A> &, const unsigned int) = delete;
 template <class Archive, class K, class V, class H, class E, class A>
 void serialize(Archive &a, std::unordered_map<K, V, H, E, A> &m, const unsigned int ver)
+{
+  split_free(a, m, ver);
+}
+
+// Same form as the map; every stored pair is kept.
+template <class Archive, class K, class V, class H, class E, class A>
+void load(Archive &a, std::unordered_multimap<K, V, H, E, A> &m, const unsigned int ver)
+{
+  ::serialization::legacy::check_class_version<std::unordered_multimap<K, V, H, E, A>>(ver);
+  m.clear();
+  const std::uint64_t count = ::serialization::legacy::load_plain_count(a);
+  for (std::uint64_t i = 0; i < count; ++i)
+  {
+    K k{};
+    V v{};
+    a >> k;
+    a >> v;
+    m.emplace(std::move(k), std::move(v));
+  }
+}
+template <class Archive, class K, class V, class H, class E, class A>
+void save(Archive &, const std::unordered_multimap<K, V, H, E, A> &, const unsigned int) = delete;
+template <class Archive, class K, class V, class H, class E, class A>
+void serialize(Archive &a, std::unordered_multimap<K, V, H, E, A> &m, const unsigned int ver)
 {
   split_free(a, m, ver);
 }
