@@ -18,6 +18,7 @@
 #include "crypto/hash.h"
 #include "cryptonote_basic/account_address.h"
 #include "ringct/rctTypes.h"
+#include "serialization/containers.h"
 
 namespace serialization
 {
@@ -172,6 +173,17 @@ template <class Archive, class K, class H, class E, class A>
 void serialize(Archive &a, std::unordered_set<K, H, E, A> &s, const unsigned int ver)
 {
   split_free(a, s, ver);
+}
+// The system's map wrappers are read as the maps they extend.
+template <class Archive, class K, class V, class... R>
+void serialize(Archive &a, ::serialization::serializable_unordered_map<K, V, R...> &m, const unsigned int ver)
+{
+  load(a, static_cast<std::unordered_map<K, V, R...> &>(m), ver);
+}
+template <class Archive, class K, class V, class... R>
+void serialize(Archive &a, ::serialization::serializable_unordered_multimap<K, V, R...> &m, const unsigned int ver)
+{
+  load(a, static_cast<std::unordered_multimap<K, V, R...> &>(m), ver);
 }
 } // namespace serialization
 } // namespace boost
