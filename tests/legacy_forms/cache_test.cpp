@@ -1,4 +1,8 @@
 #include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <boost/archive/archive_exception.hpp>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -107,5 +111,41 @@ TEST(LegacyCache, NotAnArchive)
   const char junk[] = "ostrel wallet cache and more";
   EXPECT_THROW(tools::load_legacy_portable_cache(junk, sizeof(junk), s), std::exception);
   EXPECT_THROW(tools::load_legacy_binary_cache(junk, sizeof(junk), s), std::exception);
+}
+} // namespace
+
+namespace
+{
+std::string read_file(const std::string &name)
+{
+  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/tests/legacy_forms/fuzz/corpus/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(LegacyCache, HugeCountsFailAtOnce)
+{
+  const std::string portable = read_file("portable_huge_count");
+  const std::string binary = read_file("binary_huge_count");
+  ASSERT_FALSE(portable.empty());
+  ASSERT_FALSE(binary.empty());
+  tools::wallet2_cache_state s;
+  try
+  {
+    tools::load_legacy_portable_cache(portable.data(), portable.size(), s);
+    FAIL();
+  }
+  catch (const boost::archive::archive_exception &e)
+  {
+    EXPECT_STREQ(e.what(), "input stream error");
+  }
+  try
+  {
+    tools::load_legacy_binary_cache(binary.data(), binary.size(), s);
+    FAIL();
+  }
+  catch (const boost::archive::archive_exception &e)
+  {
+    EXPECT_STREQ(e.what(), "input stream error");
+  }
 }
 } // namespace
