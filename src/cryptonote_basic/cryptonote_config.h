@@ -47,5 +47,9 @@ constexpr uint64_t TX_EXTRA_PADDING_MAX_COUNT = 255;
 constexpr char HASH_KEY_SUBADDRESS[] = "SubAddr";
 // Domain of the Bulletproof generators, hashed without its terminator.
 constexpr char HASH_KEY_BULLETPROOF_EXPONENT[] = "bulletproof";
+// Domain bytes of the keys derived from a wallet-file key.
+constexpr unsigned char HASH_KEY_CACHE_KEY = 0x8D;
+constexpr unsigned char HASH_KEY_BACKGROUND_CACHE_KEY = 0x8E;
+constexpr unsigned char HASH_KEY_BACKGROUND_KEYS_KEY = 0x8F;
 }  // namespace config
 }  // namespace cryptonote

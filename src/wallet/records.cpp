@@ -217,6 +217,11 @@ template <class A> bool wallet2_records::keys_file_data::do_serialize_object(A &
   return blob_field(ar, "iv", iv) && field(ar, "account_data", account_data);
 }
 
+template <class A> bool wallet2_records::cache_file_data::do_serialize_object(A &ar)
+{
+  return blob_field(ar, "iv", iv) && field(ar, "cache_data", cache_data);
+}
+
 WALLET_RECORD_INSTANTIATE(wallet2_records::multisig_info::LR)
 WALLET_RECORD_INSTANTIATE(wallet2_records::multisig_info)
 WALLET_RECORD_INSTANTIATE(wallet2_records::transfer_details)
@@ -231,4 +236,5 @@ WALLET_RECORD_INSTANTIATE(wallet2_records::background_sync_data_t)
 WALLET_RECORD_INSTANTIATE(wallet2_records::twem_stake_position)
 WALLET_RECORD_INSTANTIATE(wallet2_records::reserve_proof_entry)
 WALLET_RECORD_INSTANTIATE(wallet2_records::keys_file_data)
+WALLET_RECORD_INSTANTIATE(wallet2_records::cache_file_data)
 } // namespace tools

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -32,6 +34,7 @@
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/net/http_auth.h"
 #include "hoxa/net/net_ssl.h"
+#include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
 #include "wallet/message_store.h"
 #include "wallet/node_rpc_proxy.h"
@@ -121,10 +124,52 @@ class wallet_device_callback : public hw::i_device_callback
 {
 public:
   explicit wallet_device_callback(wallet2 *wallet) : wallet(wallet) {}
+  void on_button_request(std::uint64_t code = 0) override;
+  void on_button_pressed() override;
+  std::optional<hoxa::wipeable_string> on_pin_request() override;
+  std::optional<hoxa::wipeable_string> on_passphrase_request(bool &on_device) override;
+  void on_progress(const hw::device_progress &event) override;
 
 private:
   wallet2 *wallet;
 };
+
+// Deciphers the wallet's secret keys for its lifetime when the wallet keeps
+// them enciphered; nested guards only count, the outermost one re-enciphers
+// under a fresh IV.
+class wallet_keys_unlocker
+{
+public:
+  wallet_keys_unlocker(wallet2 &w, const std::optional<tools::password_container> &password);
+  wallet_keys_unlocker(wallet2 &w, bool locked, const hoxa::wipeable_string &password);
+  ~wallet_keys_unlocker();
+  wallet_keys_unlocker(const wallet_keys_unlocker &) = delete;
+  wallet_keys_unlocker &operator=(const wallet_keys_unlocker &) = delete;
+
+  // Guards alive in the process.
+  static std::uint32_t live_count();
+
+private:
+  void start(bool wanted, const hoxa::wipeable_string *password);
+
+  wallet2 &wallet;
+  bool reencrypt;
+  crypto::chacha_key key;
+  static std::mutex lockers_lock;
+  static std::uint32_t lockers;
+};
+
+// Throws unless the background password fits the mode and the wallet kind.
+void validate_background_cache_password_usage(int background_sync_type,
+                                              const std::optional<hoxa::wipeable_string> &background_cache_password,
+                                              bool multisig, bool watch_only, bool key_on_device);
+// The key of the background keys file, made from the background password.
+void get_custom_background_key(const hoxa::wipeable_string &password, crypto::chacha_key &custom_background_key,
+                               std::uint64_t kdf_rounds);
+
+// The domain-separated hash that message signatures sign.
+crypto::hash get_message_hash(const std::string &data, const crypto::public_key &spend_key,
+                              const crypto::public_key &view_key, std::uint8_t mode);
 
 class wallet2 : public wallet2_cache_state
 {
@@ -225,9 +270,212 @@ public:
   const cryptonote::account_base &get_account() const { return m_account; }
   cryptonote::account_base &get_account() { return m_account; }
 
+  // ---- wallet and export files, with the optional ASCII armour
+  static constexpr const char *ASCII_OUTPUT_MAGIC = "OstrelAsciiDataV1";
+  // 0 binary, 1 ASCII-armoured.
+  void set_export_format(std::uint32_t format) { m_export_format = format; }
+  std::uint32_t export_format() const { return m_export_format; }
+  // Durable on success: the bytes are flushed to disk before true is returned.
+  bool save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable = false) const;
+  static bool load_from_file(const std::string &path_to_file, std::string &target_str,
+                             std::size_t max_size = 1000000000);
+
+  // ---- data enciphered under a secret key, and message signatures
+  enum message_signature_type_t
+  {
+    spend_key_signature,
+    view_key_signature
+  };
+  // All zero when the signature does not check.
+  struct message_signature_result_t
+  {
+    bool good = false;
+    std::uint32_t version = 0;
+    bool old = false;
+    message_signature_type_t signature_type = spend_key_signature;
+  };
+
+  // IV(8), the enciphered bytes, and when authenticated a signature over the
+  // hash of everything before it.
+  std::string encrypt(const char *plaintext, std::size_t len, const crypto::secret_key &skey,
+                      bool authenticated = true) const;
+  std::string encrypt(const hoxa::span<char> &span, const crypto::secret_key &skey, bool authenticated = true) const;
+  std::string encrypt(const std::string &plaintext, const crypto::secret_key &skey, bool authenticated = true) const;
+  std::string encrypt(const hoxa::wipeable_string &plaintext, const crypto::secret_key &skey,
+                      bool authenticated = true) const;
+  std::string encrypt_with_view_secret_key(const std::string &plaintext, bool authenticated = true) const;
+
+  // Reads the keys as held: the spend key must be clear in memory.
+  std::string sign(const std::string &data, message_signature_type_t signature_type,
+                   cryptonote::subaddress_index index = {0, 0}) const;
+  // Never throws for a malformed text.
+  message_signature_result_t verify(const std::string &data, const cryptonote::account_public_address &address,
+                                    const std::string &signature) const;
+
+  // ---- accounts, subaddresses, labels and tags
+  // The largest lookahead window (major x minor keys) one expansion may derive.
+  static constexpr std::uint64_t max_subaddress_lookahead_keys = std::uint64_t(1) << 22;
+
+  cryptonote::account_public_address get_subaddress(const cryptonote::subaddress_index &index) const;
+  crypto::public_key get_subaddress_spend_public_key(const cryptonote::subaddress_index &index) const;
+  std::string get_subaddress_as_str(const cryptonote::subaddress_index &index) const;
+  std::string get_address_as_str() const { return get_subaddress_as_str({0, 0}); }
+  std::string get_integrated_address_as_str(const crypto::hash8 &payment_id) const;
+  // Matches the spend key only.
+  std::optional<cryptonote::subaddress_index>
+  get_subaddress_index(const cryptonote::account_public_address &address) const;
+  std::size_t get_num_subaddress_accounts() const { return m_subaddress_labels.size(); }
+  // The account must exist.
+  std::size_t get_num_subaddresses(std::uint32_t index_major) const;
+  bool should_expand(const cryptonote::subaddress_index &index) const;
+  void expand_subaddresses(const cryptonote::subaddress_index &index);
+  void create_one_off_subaddress(const cryptonote::subaddress_index &index);
+  void add_subaddress_account(const std::string &label);
+  void add_subaddress(std::uint32_t index_major, const std::string &label);
+  void set_subaddress_lookahead(std::size_t major, std::size_t minor);
+  std::pair<std::size_t, std::size_t> get_subaddress_lookahead() const
+  {
+    return {m_subaddress_lookahead_major, m_subaddress_lookahead_minor};
+  }
+  std::string get_subaddress_label(const cryptonote::subaddress_index &index) const;
+  void set_subaddress_label(const cryptonote::subaddress_index &index, const std::string &label);
+  // Repairs the record first: one tag per account, only tags in use.
+  const std::pair<serialization::serializable_map<std::string, std::string>, std::vector<std::string>> &
+  get_account_tags();
+  void set_account_tag(const std::set<std::uint32_t> &account_indices, const std::string &tag);
+  void set_account_tag_description(const std::string &tag, const std::string &description);
+
+  // ---- payment ids and payment URIs
+  static bool parse_long_payment_id(const std::string &payment_id_str, crypto::hash &payment_id);
+  static bool parse_short_payment_id(const std::string &payment_id_str, crypto::hash8 &payment_id);
+  // A short id comes back followed by 24 zero bytes.
+  static bool parse_payment_id(const std::string &payment_id_str, crypto::hash &payment_id);
+  // Empty on failure, with the reason in error.
+  std::string make_uri(const std::string &address, const std::string &payment_id, std::uint64_t amount,
+                       const std::string &tx_description, const std::string &recipient_name, std::string &error) const;
+  // Writes each output only when its part occurs.
+  bool parse_uri(const std::string &uri, std::string &address, std::string &payment_id, std::uint64_t &amount,
+                 std::string &tx_description, std::string &recipient_name, std::vector<std::string> &unknown_parameters,
+                 std::string &error) const;
+
+  // ---- address book, notes, device data, attributes and payment queries
+  using payment_container = serialization::serializable_unordered_multimap<crypto::hash, payment_details>;
+
+  // Rows are positions: a deletion renumbers every later row.
+  bool add_address_book_row(const cryptonote::account_public_address &address,
+                            const std::optional<crypto::hash8> &payment_id, const std::string &description,
+                            bool is_subaddress);
+  bool set_address_book_row(std::uint64_t row_id, const cryptonote::account_public_address &address,
+                            const std::optional<crypto::hash8> &payment_id, const std::string &description,
+                            bool is_subaddress);
+  bool delete_address_book_row(std::uint64_t row_id);
+  const std::vector<address_book_row> &get_address_book() const { return m_address_book; }
+
+  void set_tx_note(const crypto::hash &txid, const std::string &note);
+  std::string get_tx_note(const crypto::hash &txid) const;
+  void set_tx_device_aux(const crypto::hash &txid, const std::string &aux);
+  std::string get_tx_device_aux(const crypto::hash &txid) const;
+  void set_attribute(const std::string &key, const std::string &value);
+  // value is untouched when the key is absent.
+  bool get_attribute(const std::string &key, std::string &value) const;
+  void set_description(const std::string &description);
+  std::string get_description() const;
+
+  // Each appends copies to the caller's list; heights are (min, max].
+  void get_payments(const crypto::hash &payment_id, std::list<payment_details> &payments, std::uint64_t min_height = 0,
+                    const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                    const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_payments(std::list<std::pair<crypto::hash, payment_details>> &payments, std::uint64_t min_height,
+                    std::uint64_t max_height = UINT64_MAX,
+                    const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                    const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_unconfirmed_payments(std::list<std::pair<crypto::hash, pool_payment_details>> &unconfirmed_payments,
+                                const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                                const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_payments_out(std::list<std::pair<crypto::hash, confirmed_transfer_details>> &confirmed_payments,
+                        std::uint64_t min_height, std::uint64_t max_height = UINT64_MAX,
+                        const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                        const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  void get_unconfirmed_payments_out(std::list<std::pair<crypto::hash, unconfirmed_transfer_details>> &unconfirmed_payments,
+                                    const std::optional<std::uint32_t> &subaddr_account = std::nullopt,
+                                    const std::set<std::uint32_t> &subaddr_indices = {}) const;
+  payment_container export_payments() const;
+  void import_payments(const payment_container &payments);
+  // The first entry of a repeated transaction id stays.
+  void import_payments_out(const std::list<std::pair<crypto::hash, confirmed_transfer_details>> &confirmed_payments);
+  // ---- secret keys held in memory and the keys derived from them
+  std::uint32_t ask_password() const { return m_ask_password; }
+  void ask_password(std::uint32_t mode) { m_ask_password = mode; }
+  bool is_background_syncing() const { return m_background_syncing; }
+  void generate_chacha_key_from_password(const hoxa::wipeable_string &pass, crypto::chacha_key &key) const;
+  void generate_chacha_key_from_secret_keys(crypto::chacha_key &key) const;
+  void encrypt_keys(const crypto::chacha_key &key);
+  void encrypt_keys(const hoxa::wipeable_string &password);
+  void decrypt_keys(const crypto::chacha_key &key);
+  void decrypt_keys(const hoxa::wipeable_string &password);
+  void setup_keys(const hoxa::wipeable_string &password);
+  void verify_password_with_cached_key(const hoxa::wipeable_string &password);
+  void verify_password_with_cached_key(const crypto::chacha_key &key);
+  crypto::chacha_key get_cache_key();
+  crypto::chacha_key get_ringdb_key();
+  // Opens a payload made by encrypt; an authenticated one is checked before
+  // anything is deciphered. T is std::string or hoxa::wipeable_string.
+  template <typename T = std::string>
+  T decrypt(const std::string &ciphertext, const crypto::secret_key &skey, bool authenticated = true) const;
+
+  // ---- seed words
+  bool is_deterministic() const;
+  bool get_seed(hoxa::wipeable_string &electrum_words, const hoxa::wipeable_string &passphrase = {}) const;
+
+  // ---- keys-file locks
+  bool lock_keys_file();
+  bool unlock_keys_file();
+  bool is_keys_file_locked() const;
+  bool lock_background_keys_file(const std::string &background_keys_file);
+  bool unlock_background_keys_file();
+  bool is_background_keys_file_locked() const;
+
+  // ---- key device
+  wallet_device_callback *get_device_callback();
+  void on_device_button_request(std::uint64_t code);
+  void on_device_button_pressed();
+  std::optional<hoxa::wipeable_string> on_device_pin_request();
+  std::optional<hoxa::wipeable_string> on_device_passphrase_request(bool &on_device);
+  void on_device_progress(const hw::device_progress &event);
+  void register_devices();
+  hw::device &lookup_device(const std::string &device_descriptor);
+  bool reconnect_device();
+  void device_show_address(std::uint32_t account_index, std::uint32_t address_index,
+                           const std::optional<crypto::hash8> &payment_id);
+  // Resets the account flags for a freshly generated or restored account.
+  void init_type(hw::device::device_type device_type);
+
+  // ---- storing the cache and reading it back
+  // Empty when the state cannot be serialised.
+  std::optional<cache_file_data> get_cache_file_data();
+  // Nothing to do for a wallet without files.
+  void store();
+  void store_to(const std::string &path, const hoxa::wipeable_string &password, bool force_rewrite_keys = false);
+  // Expects the keys loaded; use_fs reads the wallet file, else cache_buf.
+  void load_wallet_cache(bool use_fs, const std::string &cache_buf = std::string());
+  // Drops the block ids the wallet no longer needs.
+  void trim_hashchain();
+  void generate_genesis(cryptonote::block &b) const;
+  // Throws when the chain does not start from this block.
+  void check_genesis(const crypto::hash &genesis_hash) const;
+
+  // ---- background-sync files
+  static std::string make_background_wallet_file_name(const std::string &wallet_file);
+  static std::string make_background_keys_file_name(const std::string &wallet_file);
+  void reset_background_sync_data(background_sync_data_t &background_sync_data);
+
 private:
+  friend class wallet_keys_unlocker;
   // Declared only; the test programs define it to read the members.
   friend struct wallet2_test_access;
+  friend struct wallet2_data_test_access;
+  friend struct wallet2_keys_test_access;
+  friend struct wallet2_store_test_access;
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;

@@ -224,6 +224,13 @@ struct wallet2_records
     std::uint64_t saved_lookahead_minor = 0;
     RefreshType saved_refresh_type = RefreshFull;
 
+    background_sync_data_t() = default;
+    background_sync_data_t(const background_sync_data_t &) = default;
+    background_sync_data_t(background_sync_data_t &&) = default;
+    background_sync_data_t &operator=(const background_sync_data_t &) = default;
+    // Moving a record into itself keeps its map.
+    background_sync_data_t &operator=(background_sync_data_t &&other);
+
     template <class Archive> bool do_serialize_object(Archive &ar);
   };
 
@@ -344,6 +351,15 @@ struct wallet2_records
   {
     crypto::chacha_iv iv{};
     std::string account_data;
+
+    template <class Archive> bool do_serialize_object(Archive &ar);
+  };
+
+  // The cache file's envelope: IV, then the enciphered body with its length.
+  struct cache_file_data
+  {
+    crypto::chacha_iv iv{};
+    std::string cache_data;
 
     template <class Archive> bool do_serialize_object(Archive &ar);
   };
