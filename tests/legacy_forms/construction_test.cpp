@@ -91,3 +91,103 @@ TEST(LegacyConstruction, MultisigOutLengths)
   }
 }
 } // namespace
+
+namespace
+{
+// Sources, change, split destinations and what follows, by stored version.
+portable_builder construction_data(unsigned version)
+{
+  portable_builder b;
+  b.object("tcd", version).vector("source", 0).object("dest", 2).integer(7).object("address").key(1).key(2);
+  b.integer(0).integer(0).integer(0);
+  b.vector("dest", 0);
+  if (version < 2)
+    b.integer(2).integer(0).integer(11).integer(12);
+  b.vector("u8", 1).raw(0x01).integer(99).integer(1).vector("dest", 0);
+  if (version >= 1)
+    b.integer(3).integer(1).integer(0).integer(4);
+  if (version >= 2)
+    b.vector("u64", 1).integer(13);
+  if (version == 3)
+    b.integer(1);
+  if (version == 4)
+    b.object("rct_config").integer(2).integer(5);
+  return b;
+}
+
+TEST(LegacyConstruction, ConstructionDataVersions)
+{
+  struct row
+  {
+    unsigned version;
+    std::vector<std::uint64_t> selected;
+    std::uint32_t account;
+    rct::RangeProofType proof;
+    std::int32_t bp_version;
+  };
+  const row rows[] = {
+      {0, {11, 12}, 0, rct::RangeProofType::borromean, 0},
+      {1, {11, 12}, 3, rct::RangeProofType::borromean, 0},
+      {2, {13}, 3, rct::RangeProofType::borromean, 0},
+      {3, {13}, 3, rct::RangeProofType::padded_bulletproof, 0},
+      {4, {13}, 3, rct::RangeProofType::multi_output_bulletproof, 5},
+  };
+  for (const row &r : rows)
+  {
+    tools::wallet2_records::tx_construction_data x;
+    x.subaddr_account = 8;
+    x.selected_transfers = {1, 2, 3};
+    std::size_t left = 1;
+    ASSERT_EQ(read(construction_data(r.version), x, &left), "") << r.version;
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(x.selected_transfers, r.selected);
+    EXPECT_EQ(x.subaddr_account, r.account);
+    EXPECT_EQ(x.rct_config.range_proof_type, r.proof);
+    EXPECT_EQ(x.rct_config.bp_version, r.bp_version);
+    EXPECT_EQ(x.unlock_time, 99u);
+    EXPECT_TRUE(x.use_rct);
+    EXPECT_FALSE(x.use_view_tags);
+    EXPECT_EQ(x.subaddr_indices.size(), r.version >= 1 ? 1u : 0u);
+  }
+}
+
+TEST(LegacyConstruction, PendingTxVersionsAndRefusal)
+{
+  for (unsigned version : {0u, 3u})
+  {
+    portable_builder b;
+    b.object("ptx", version).object("tx").integer(2).integer(0).vector("txin_v", 0).vector("tx_out", 0);
+    b.vector("u8", 0).object("base").raw(0);
+    b.integer(1).integer(2).integer(1).object("dest", 2).integer(7).object("address").key(1).key(2);
+    b.integer(0).integer(0).integer(0);
+    if (version < 2)
+      b.integer(1).integer(0).integer(21);
+    b.integer(1).raw('k').object("secret").integer(32);
+    b.out.insert(b.out.end(), 32, 0x6B);
+    b.vector("dest", 0);
+    b.object("tcd", 4).vector("source", 0).object("dest").integer(7).object("address").key(1).key(2);
+    b.integer(0).integer(0).integer(0).vector("dest", 0).vector("u8", 1).raw(1).integer(99).integer(1);
+    b.vector("dest", 0).integer(3).integer(1).integer(0).integer(4).vector("u64", 1).integer(13);
+    b.object("rct_config").integer(2).integer(5);
+    if (version > 0)
+    {
+      b.vector("secret", 1).object("secret").integer(32);
+      b.out.insert(b.out.end(), 32, 0x6C);
+      b.vector("u64", 1).integer(22).vector("msig", 0);
+    }
+    tools::wallet2_records::pending_tx x;
+    std::size_t left = 1;
+    ASSERT_EQ(read(b, x, &left), "") << version;
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(x.fee, 2u);
+    EXPECT_EQ(x.key_images, "k");
+    EXPECT_EQ(x.selected_transfers, (std::vector<std::uint64_t>{version == 0 ? 21u : 22u}));
+    EXPECT_EQ(x.additional_tx_keys.size(), version == 0 ? 0u : 1u);
+    EXPECT_EQ(x.construction_data.unlock_time, 99u);
+  }
+  portable_builder b;
+  b.object("ptx", 4);
+  tools::wallet2_records::pending_tx x;
+  EXPECT_EQ(read(b, x).rfind("class version ", 0), 0u);
+}
+} // namespace
