@@ -59,6 +59,14 @@ public:
 
   template <class Archive> bool do_serialize_object(Archive &ar);
 
+  // For readers of stored forms that carry the three members as they are.
+  void assign(std::uint64_t offset, const crypto::hash &genesis, std::deque<crypto::hash> hashes)
+  {
+    m_offset = offset;
+    m_genesis = genesis;
+    m_blockchain = std::move(hashes);
+  }
+
 private:
   crypto::hash m_genesis;
   std::uint64_t m_offset;

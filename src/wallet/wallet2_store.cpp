@@ -16,6 +16,7 @@
 #include "logging/log.h"
 #include "serialization/serialization.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_legacy.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
@@ -24,25 +25,14 @@ namespace
 {
 constexpr const char *category = "wallet.wallet2";
 
-// What a Boost archive reader reports for bytes it cannot read. The archive
-// readers of the oldest caches are not part of this build, so they refuse
-// every input the way an unreadable archive does.
-class archive_error : public std::runtime_error
-{
-public:
-  archive_error() : std::runtime_error("input stream error") {}
-};
-
 void load_portable_archive(const char *data, std::size_t size, wallet2 &wallet)
 {
-  (void)data, (void)size, (void)wallet;
-  throw archive_error();
+  load_legacy_portable_cache(data, size, wallet);
 }
 
 void load_binary_archive(const char *data, std::size_t size, wallet2 &wallet)
 {
-  (void)data, (void)size, (void)wallet;
-  throw archive_error();
+  load_legacy_binary_cache(data, size, wallet);
 }
 
 // A rename is durable only once its directory is on disk.

@@ -25,6 +25,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "fake_http_client.h"
 #include "hoxa/varint.h"
+#include "legacy_forms/portable_builder.h"
 #include "log_capture.h"
 #include "pyref.h"
 #include "replace_seam.h"
@@ -533,3 +534,42 @@ TEST(WalletStore, TrimKeepsIdsFromBelowTheLowestOutput)
   EXPECT_EQ(other.wallet.m_blockchain.offset(), 0u);
 }
 } // namespace
+
+namespace
+{
+// An unenciphered version-5 cache in the portable Boost form, for the given
+// address.
+std::string older_cache(const cryptonote::account_public_address &address)
+{
+  legacy_test::portable_builder b;
+  b.object("wallet", 5).vector("hash", 0).vector("td", 0).object("address");
+  for (const crypto::public_key *k : {&address.m_spend_public_key, &address.m_view_public_key})
+  {
+    b.object("public_key").integer(32);
+    b.out.insert(b.out.end(), k->data, k->data + 32);
+  }
+  b.object("key_images").integer(0);
+  return std::string(b.out.begin(), b.out.end());
+}
+} // namespace
+
+TEST(WalletStore, OlderUnencipheredCache)
+{
+  {
+    scratch dir;
+    wallet_box box;
+    box.wallet.prepare_file_names(dir / "w");
+    write_file(dir / "w", older_cache(access::account(box.wallet).get_keys().m_account_address));
+    box.wallet.m_account_public_address = {};
+    EXPECT_NO_THROW(box.wallet.load_wallet_cache(true));
+    EXPECT_EQ(box.wallet.m_account_public_address.m_view_public_key,
+              access::account(box.wallet).get_keys().m_account_address.m_view_public_key);
+  }
+  {
+    scratch dir;
+    wallet_box box, stranger;
+    box.wallet.prepare_file_names(dir / "w");
+    write_file(dir / "w", older_cache(access::account(stranger.wallet).get_keys().m_account_address));
+    EXPECT_THROW(box.wallet.load_wallet_cache(true), tools::error::wallet_files_doesnt_correspond);
+  }
+}

@@ -1,0 +1,28 @@
+// Older cache forms over arbitrary bytes, through both archives, the way the
+// cache loader tries them on a body the current form refuses.
+#include <cstdint>
+#include <exception>
+
+#include "wallet/wallet2_legacy.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+  const char *bytes = reinterpret_cast<const char *>(data);
+  try
+  {
+    tools::wallet2_cache_state state;
+    tools::load_legacy_portable_cache(bytes, size, state);
+  }
+  catch (const std::exception &)
+  {
+  }
+  try
+  {
+    tools::wallet2_cache_state state;
+    tools::load_legacy_binary_cache(bytes, size, state);
+  }
+  catch (const std::exception &)
+  {
+  }
+  return 0;
+}
