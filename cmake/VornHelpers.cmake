@@ -10,6 +10,7 @@ function(vorn_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
 endfunction()
 
 # vorn_test(name SOURCES ... DEPS ... [LABELS ...])
@@ -58,4 +59,20 @@ function(vorn_fuzzer name)
     endif()
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   endif()
+endfunction()
+
+# vorn_test_seams(name LIBRARY lib SOURCES ...)
+# Some sources of `lib` built again with VORN_TEST_SEAMS, as objects that only
+# test and benchmark programs link (in their DEPS). They come before the archive on the
+# link line and stand in for its members of the same name, so the hooks that
+# read or replace internal state never reach a shipped library.
+function(vorn_test_seams name)
+  cmake_parse_arguments(A "" "LIBRARY" "SOURCES" ${ARGN})
+  if(NOT VORN_TESTS AND NOT VORN_BENCH)
+    return()
+  endif()
+  add_library(${name} OBJECT ${A_SOURCES})
+  target_compile_definitions(${name} PRIVATE VORN_TEST_SEAMS)
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${A_LIBRARY},INCLUDE_DIRECTORIES>)
+  target_link_libraries(${name} PUBLIC ${A_LIBRARY})
 endfunction()

@@ -6,9 +6,8 @@ set -euo pipefail
 
 PACKAGES=(
   python3
-  python3-electrum   # the old English seed list
-  python3-mnemonic   # 2048-word lists: English, Spanish, French, Italian, Portuguese, Japanese, Chinese
-  wamerican wfrench wngerman wdutch witalian wspanish wportuguese
+  python3-mnemonic   # curated 2048-word lists: English, Spanish, French, Italian, Japanese, Chinese
+  wamerican-small wamerican wfrench wngerman wdutch witalian wspanish wportuguese
   hunspell-ru myspell-eo
 )
 

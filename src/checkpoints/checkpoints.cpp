@@ -2,6 +2,7 @@
 
 #include "checkpoints/checkpoints.h"
 
+#include <mutex>
 #include <sstream>
 
 #include "common/dns_utils.h"
@@ -56,7 +57,9 @@ std::vector<builtin_point> builtin_points(network_type nettype)
   }
 }
 
+#ifdef VORN_TEST_SEAMS
 checkpoint_txt_loader txt_loader = nullptr;
+#endif
 
 bool parse_hash(const std::string &text, crypto::hash &out)
 {
@@ -69,19 +72,15 @@ bool is_hash_text(const std::string &text)
   return parse_hash(text, unused);
 }
 
-int digit_value(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return 99;
-}
 }  // namespace
 
-std::vector<std::string> &checkpoint_dns_domains(network_type nettype)
+namespace
+{
+// The domain lists are settings that any thread may change while another
+// loads checkpoints, so they are only handed out as copies under this lock.
+std::mutex dns_domains_lock;
+
+std::vector<std::string> &dns_domains_of(network_type nettype)
 {
   static std::vector<std::string> mainnet, testnet, stagenet;
   switch (nettype)
@@ -94,8 +93,23 @@ std::vector<std::string> &checkpoint_dns_domains(network_type nettype)
     return mainnet;
   }
 }
+}  // namespace
 
+std::vector<std::string> checkpoint_dns_domains(network_type nettype)
+{
+  std::lock_guard<std::mutex> lock(dns_domains_lock);
+  return dns_domains_of(nettype);
+}
+
+void set_checkpoint_dns_domains(network_type nettype, std::vector<std::string> domains)
+{
+  std::lock_guard<std::mutex> lock(dns_domains_lock);
+  dns_domains_of(nettype).swap(domains);
+}
+
+#ifdef VORN_TEST_SEAMS
 void set_checkpoint_txt_loader(checkpoint_txt_loader loader) { txt_loader = loader; }
+#endif
 
 bool parse_difficulty(const std::string &text, difficulty_type &out)
 {
@@ -119,8 +133,8 @@ bool parse_difficulty(const std::string &text, difficulty_type &out)
   difficulty_type value = 0;
   for (; i < text.size(); ++i)
   {
-    const int d = digit_value(text[i]);
-    if (d >= int(base))
+    const int d = hoxa::hex_digit_value(text[i]);
+    if (d < 0 || d >= int(base))
       return false;
     value = value * base + unsigned(d);
   }
@@ -261,7 +275,11 @@ bool checkpoints::load_checkpoints_from_json(const std::string &json_hashfile_fu
 bool checkpoints::load_checkpoints_from_dns(network_type nettype)
 {
   std::vector<std::string> records;
+#ifdef VORN_TEST_SEAMS
   const checkpoint_txt_loader loader = txt_loader ? txt_loader : &tools::dns_utils::load_txt_records_from_dns;
+#else
+  const checkpoint_txt_loader loader = &tools::dns_utils::load_txt_records_from_dns;
+#endif
   if (!loader(records, checkpoint_dns_domains(nettype)))
     return true;
 

@@ -17,9 +17,12 @@ namespace cryptonote
 using checkpoint_txt_loader = bool (*)(std::vector<std::string> &records, const std::vector<std::string> &domains);
 
 // Checkpoint domains of a network (the test chain uses the main network's);
-// a setting, empty unless the operator fills it in.
-std::vector<std::string> &checkpoint_dns_domains(network_type nettype);
-// Replaces the DNS lookup; null restores the resolver's majority vote.
+// a setting, empty unless the operator fills it in. Safe from any thread: a
+// reader gets a copy of the old or of the new list, never a torn one.
+std::vector<std::string> checkpoint_dns_domains(network_type nettype);
+void set_checkpoint_dns_domains(network_type nettype, std::vector<std::string> domains);
+// Test builds only (VORN_TEST_SEAMS objects): replaces the DNS lookup; null
+// restores the resolver's majority vote.
 void set_checkpoint_txt_loader(checkpoint_txt_loader loader);
 
 class checkpoints

@@ -12,13 +12,15 @@
 
 #define DNS_CATEGORY "net.dns"
 
-// Test programs define these to point the resolver at a local signed zone;
-// no other program defines them, so there they stay null.
+#ifdef VORN_TEST_SEAMS
+// Test programs define these to point the resolver at a local signed zone.
+// The shipped resolver has no such entry: its anchors and ports are fixed.
 namespace tools::dns_test_hooks
 {
-std::vector<std::string> trust_anchors() __attribute__((weak));
-unsigned forwarder_port() __attribute__((weak));
+std::vector<std::string> trust_anchors();
+unsigned forwarder_port();
 }  // namespace tools::dns_test_hooks
+#endif
 
 namespace
 {
@@ -83,12 +85,11 @@ std::string printable_bytes(const char *src, size_t len)
 
 std::string forwarder_address(const std::string &ip)
 {
-  if (tools::dns_test_hooks::forwarder_port)
-  {
-    const unsigned port = tools::dns_test_hooks::forwarder_port();
-    if (port != 0)
-      return ip + "@" + std::to_string(port);
-  }
+#ifdef VORN_TEST_SEAMS
+  const unsigned port = tools::dns_test_hooks::forwarder_port();
+  if (port != 0)
+    return ip + "@" + std::to_string(port);
+#endif
   return ip;
 }
 
@@ -97,11 +98,10 @@ std::vector<std::string> trust_anchors()
   std::vector<std::string> anchors;
   for (const char *const *ds = builtin_ds; *ds; ++ds)
     anchors.emplace_back(*ds);
-  if (tools::dns_test_hooks::trust_anchors)
-  {
-    for (auto &anchor : tools::dns_test_hooks::trust_anchors())
-      anchors.push_back(std::move(anchor));
-  }
+#ifdef VORN_TEST_SEAMS
+  for (auto &anchor : tools::dns_test_hooks::trust_anchors())
+    anchors.push_back(std::move(anchor));
+#endif
   return anchors;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "hoxa/utf8.h"
 #include "logging/log.h"
 
 namespace tools
@@ -169,53 +170,14 @@ std::pair<std::string, std::uint64_t> get_string_prefix_by_width(const std::stri
   // Stops before a character that would not fit, so the width never passes `columns`.
   while (i < s.size() && width < columns)
   {
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    std::size_t length;
-    std::uint32_t code;
-    if (lead < 0x80)
-    {
-      length = 1;
-      code = lead;
-    }
-    else if (lead >= 0xC0 && lead <= 0xDF)
-    {
-      length = 2;
-      code = lead & 0x1F;
-    }
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-      length = 3;
-      code = lead & 0x0F;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF7)
-    {
-      length = 4;
-      code = lead & 0x07;
-    }
-    else
-    {
-      length = 0;
-      code = 0;
-    }
+    const std::size_t length = hoxa::utf8::sequence_length(static_cast<unsigned char>(s[i]));
     if (length == 0 || i + length > s.size())
     {
       MLOG_ERROR("util", "Invalid UTF-8");
       return {s, s.size()};
     }
-    for (std::size_t k = 1; k < length; ++k)
-      code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     // Rebuilt from its value bits: a valid character comes out byte for byte as it was.
-    if (length == 1)
-    {
-      prefix += static_cast<char>(code);
-    }
-    else
-    {
-      static const unsigned char lead_marks[] = {0, 0, 0xC0, 0xE0, 0xF0};
-      prefix += static_cast<char>(lead_marks[length] | (code >> (6 * (length - 1))));
-      for (std::size_t k = length - 1; k > 0; --k)
-        prefix += static_cast<char>(0x80 | ((code >> (6 * (k - 1))) & 0x3F));
-    }
+    hoxa::utf8::append(prefix, hoxa::utf8::value_bits(s.data() + i, length), length);
     i += length;
     ++width;
   }

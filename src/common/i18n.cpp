@@ -7,6 +7,7 @@
 
 #include "common/translation_files.h"
 #include "hoxa/file_io_utils.h"
+#include "hoxa/utf8.h"
 
 namespace
 {
@@ -47,32 +48,6 @@ std::uint32_t read_be32(const std::string &data, std::size_t at)
          std::uint32_t(static_cast<unsigned char>(data[at + 3]));
 }
 
-void append_utf8(std::string &out, std::uint32_t c)
-{
-  if (c < 0x80)
-  {
-    out += static_cast<char>(c);
-  }
-  else if (c < 0x800)
-  {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else if (c < 0x10000)
-  {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else
-  {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string utf16be_to_utf8(const std::string &data, std::size_t at, std::size_t length)
 {
   std::string out;
@@ -89,13 +64,13 @@ std::string utf16be_to_utf8(const std::string &data, std::size_t at, std::size_t
       const std::uint32_t low = unit(i + 1);
       if (low >= 0xDC00 && low <= 0xDFFF)
       {
-        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        hoxa::utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         ++i;
         continue;
       }
     }
     // Unpaired surrogates keep their three-byte form.
-    append_utf8(out, u);
+    hoxa::utf8::append(out, u);
   }
   return out;
 }

@@ -10,6 +10,7 @@
 
 namespace tools
 {
+#ifdef VORN_TEST_SEAMS
 namespace
 {
 std::atomic<test_hooks::record_observer> record_observer{nullptr};
@@ -22,6 +23,7 @@ void set_message_record_observer(record_observer observer)
   tools::record_observer.store(observer);
 }
 }  // namespace test_hooks
+#endif
 
 scoped_message_writer::scoped_message_writer(int colour, bool bright, std::string prefix, el::Level level)
   : m_flush(true), m_color(colour), m_bright(bright), m_log_level(level)
@@ -44,8 +46,10 @@ scoped_message_writer::~scoped_message_writer()
 
   if (el::Loggers::allowed(m_log_level, "msgwriter"))
   {
+#ifdef VORN_TEST_SEAMS
     if (const auto observer = record_observer.load())
       observer(m_log_level, "msgwriter", text);
+#endif
     MLOG_FILE_ONLY(m_log_level, "msgwriter", text);
   }
 

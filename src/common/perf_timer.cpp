@@ -18,7 +18,9 @@ namespace tools
 {
 namespace
 {
+#ifdef VORN_TEST_SEAMS
 std::atomic<test_hooks::record_observer> line_observer{nullptr};
+#endif
 
 // The live scoped timers of this thread, innermost last; absent while there are none.
 thread_local std::unique_ptr<std::vector<LoggingPerformanceTimer *>> thread_timers;
@@ -32,12 +34,15 @@ std::uint64_t monotonic_ns()
 
 void write_line(el::Level level, const std::string &category, const std::string &line)
 {
+#ifdef VORN_TEST_SEAMS
   if (const auto observer = line_observer.load())
     observer(level, category, line);
+#endif
   MLOG_FILE_ONLY(level, category.c_str(), line);
 }
 }  // namespace
 
+#ifdef VORN_TEST_SEAMS
 namespace test_hooks
 {
 void set_perf_line_observer(record_observer observer)
@@ -45,6 +50,7 @@ void set_perf_line_observer(record_observer observer)
   line_observer.store(observer);
 }
 }  // namespace test_hooks
+#endif
 
 el::Level performance_timer_log_level = el::Level::Info;
 const std::uint64_t ticks_per_ns = get_ticks_per_ns();

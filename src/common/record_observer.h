@@ -1,5 +1,6 @@
 // For tests: watch the records that timers and message writers hand to the
-// log file, whatever the log core does with them. The program installs none.
+// log file, whatever the log core does with them. Only the objects built with
+// VORN_TEST_SEAMS, which only test programs link, have these.
 #pragma once
 
 #include <string>

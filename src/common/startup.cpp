@@ -16,7 +16,7 @@
 #include <iostream>
 #include <limits>
 #include <mutex>
-#include <openssl/crypto.h>
+#include <openssl/ssl.h>
 #include <unbound.h>
 
 #include "hoxa/mlog.h"
@@ -57,7 +57,7 @@ bool on_startup()
   // Console only until the program knows its log file and configures logging again.
   mlog_configure(std::string(), true, 104850000, 50);
   sanitize_locale();
-  OPENSSL_init_crypto(0, nullptr);
+  OPENSSL_init_ssl(0, nullptr);
   if (!unbound_built_with_threads())
     MLOG_COLOR(el::Level::Warning, "global", el::Color::Red,
                "libunbound was not built with threads enabled - crashes may occur");

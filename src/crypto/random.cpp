@@ -100,6 +100,7 @@ void add_extra_entropy_thread_safe(const void *ptr, size_t bytes)
   add_extra_entropy_not_thread_safe(ptr, bytes);
 }
 
+#ifdef VORN_TEST_SEAMS
 namespace detail
 {
 union hash_state &random_state()
@@ -107,4 +108,5 @@ union hash_state &random_state()
   return state;
 }
 } // namespace detail
+#endif
 } // namespace crypto

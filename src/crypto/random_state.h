@@ -1,6 +1,5 @@
-// The generator's state, for the generator itself and for test builds. No
-// public header hands it out, so a linked program has no call that reads or
-// replaces it.
+// The generator's state, for test builds only: the accessor exists in the
+// objects built with VORN_TEST_SEAMS, which only test programs link.
 #pragma once
 
 #include "crypto/hash-ops.h"

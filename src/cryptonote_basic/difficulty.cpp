@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "hoxa/hex.h"
+
 namespace cryptonote
 {
 namespace
@@ -202,11 +204,10 @@ difficulty_type next_difficulty_fast_experimental(std::vector<std::uint64_t> tim
 
 std::string hex(difficulty_type d)
 {
-  static const char digits[] = "0123456789abcdef";
   std::string s;
   do
   {
-    s.push_back(digits[unsigned(d & 0xf)]);
+    s.push_back(hoxa::hex_digit(unsigned(d & 0xf)));
     d >>= 4;
   } while (d != 0);
   s += "x0";

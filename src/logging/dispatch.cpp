@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "hoxa/utf8.h"
 #include "logging/level.h"
 #include "logging/storage.h"
 
@@ -50,42 +51,16 @@ void sanitize(std::string &text)
 {
   const std::size_t size = text.size();
   std::size_t in = 0, out = 0;
+  std::string encoded;  // at most three bytes: stays in the string's own buffer
   while (in < size)
   {
-    const auto first = static_cast<unsigned char>(text[in]);
-    std::size_t len;
-    uint32_t value;
-    if (first < 0x80)
-    {
-      len = 1;
-      value = first;
-    }
-    else if ((first & 0xE0) == 0xC0)
-    {
-      len = 2;
-      value = first & 0x1F;
-    }
-    else if ((first & 0xF0) == 0xE0)
-    {
-      len = 3;
-      value = first & 0x0F;
-    }
-    else if ((first & 0xF8) == 0xF0)
-    {
-      len = 4;
-      value = first & 0x07;
-    }
-    else
+    const std::size_t len = hoxa::utf8::sequence_length(static_cast<unsigned char>(text[in]));
+    if (len == 0 || len > size - in)
       throw std::runtime_error("Invalid UTF-8");
-    if (len > size - in)
-      throw std::runtime_error("Invalid UTF-8");
+    uint32_t value = hoxa::utf8::value_bits(text.data() + in, len);
     bool continuations = true;
     for (std::size_t k = 1; k < len; ++k)
-    {
-      const auto byte = static_cast<unsigned char>(text[in + k]);
-      continuations = continuations && (byte & 0xC0) == 0x80;
-      value = (value << 6) | (byte & 0x3F);
-    }
+      continuations = continuations && hoxa::utf8::is_continuation(static_cast<unsigned char>(text[in + k]));
     if (len == 4 && continuations && value >= 0x10000 && value <= 0x10FFFF)
     {
       // A well-formed character outside the 16-bit range shows as itself.
@@ -95,41 +70,18 @@ void sanitize(std::string &text)
       continue;
     }
     value &= 0xFFFF;
-    char encoded[3];
-    std::size_t encodedLen;
+    encoded.clear();
     if (value == 9 || value == 10 || value == 13)
-    {
-      encoded[0] = static_cast<char>(value);
-      encodedLen = 1;
-    }
+      encoded += static_cast<char>(value);
     else if (value < 32 || (value >= 127 && value <= 159))
-    {
-      encoded[0] = '?';
-      encodedLen = 1;
-    }
-    else if (value < 128)
-    {
-      encoded[0] = static_cast<char>(value);
-      encodedLen = 1;
-    }
-    else if (value < 2048)
-    {
-      encoded[0] = static_cast<char>(0xC0 | (value >> 6));
-      encoded[1] = static_cast<char>(0x80 | (value & 0x3F));
-      encodedLen = 2;
-    }
+      encoded += '?';
     else
-    {
-      encoded[0] = static_cast<char>(0xE0 | (value >> 12));
-      encoded[1] = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-      encoded[2] = static_cast<char>(0x80 | (value & 0x3F));
-      encodedLen = 3;
-    }
-    if (encodedLen > len)
+      hoxa::utf8::append(encoded, value);
+    if (encoded.size() > len)
       throw std::runtime_error(
           "In place sanitization requires replacements to not take more space than the original code points");
-    for (std::size_t k = 0; k < encodedLen; ++k)
-      text[out++] = encoded[k];
+    for (const char c : encoded)
+      text[out++] = c;
     in += len;
   }
   text.resize(out);

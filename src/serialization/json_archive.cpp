@@ -1,5 +1,7 @@
 #include "serialization/json_archive.h"
 
+#include "hoxa/hex.h"
+
 namespace serialization
 {
 void json_archive_base::newline_and_indent()
@@ -36,15 +38,7 @@ void json_archive_base::tag(const char *name)
 
 void json_archive_base::serialize_blob(const void *src, std::size_t n, const char *delimiter)
 {
-  static const char digits[] = "0123456789abcdef";
-  const unsigned char *p = static_cast<const unsigned char *>(src);
-  stream_ << delimiter;
-  for (std::size_t i = 0; i < n; ++i)
-  {
-    const char pair[2] = {digits[p[i] >> 4], digits[p[i] & 0x0f]};
-    stream_.write(pair, 2);
-  }
-  stream_ << delimiter;
+  stream_ << delimiter << hoxa::to_hex::string({static_cast<const std::uint8_t *>(src), n}) << delimiter;
 }
 
 void json_archive::begin_array(std::size_t count)

@@ -2,6 +2,7 @@
 // and export records.
 #include <cstdio>
 
+#include "hoxa/hex.h"
 #include "wallet/records_instantiate.h"
 #include "wallet/wallet2_types.h"
 
@@ -185,15 +186,7 @@ template <class A> bool wallet2_records::twem_stake_position::do_serialize_objec
 
 std::string wallet2_records::twem_stake_position::key_of(const crypto::hash &deposit_txid, std::uint64_t output_index)
 {
-  static const char digits[] = "0123456789abcdef";
-  std::string key;
-  key.reserve(2 * sizeof(deposit_txid.data) + 21);
-  for (const char c : deposit_txid.data)
-  {
-    const auto b = static_cast<unsigned char>(c);
-    key.push_back(digits[b >> 4]);
-    key.push_back(digits[b & 0x0f]);
-  }
+  std::string key = hoxa::to_hex::string(hoxa::as_byte_span(deposit_txid));
   key.push_back(':');
   key += std::to_string(output_index);
   return key;

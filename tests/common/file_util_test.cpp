@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <fstream>
 
 #include "common/file_util.h"
+#include "hoxa/file_io_utils.h"
 #include "crypto/hash.h"
 #include "scratch_dir.h"
 
@@ -113,6 +115,97 @@ TEST(FileLocker, ExcludesOtherProcessesAndOtherLockers)
   EXPECT_EQ(status, 0);
   tools::file_locker again(name);
   EXPECT_TRUE(again.locked());
+}
+
+// The whole-file reader and writer take a lock of the same kind, so a held
+// file is neither read nor overwritten, whoever holds it.
+TEST(FileLocker, HeldFileIsNeitherReadNorWritten)
+{
+  test::scratch_dir dir;
+  const std::string name = dir.file("wallet.keys");
+  ASSERT_TRUE(hoxa::file_io_utils::save_string_to_file(name, "secret"));
+  std::string text = "untouched";
+  {
+    tools::file_locker locker(name);
+    ASSERT_TRUE(locker.locked());
+    EXPECT_FALSE(hoxa::file_io_utils::save_string_to_file(name, "other"));
+    EXPECT_FALSE(hoxa::file_io_utils::load_file_to_string(name, text));
+    EXPECT_EQ(text, "untouched");
+  }
+  EXPECT_EQ(read_file(name), "secret");
+  ASSERT_TRUE(hoxa::file_io_utils::load_file_to_string(name, text));
+  EXPECT_EQ(text, "secret");
+}
+
+TEST(FileLocker, HeldByAnotherProcess)
+{
+  test::scratch_dir dir;
+  const std::string name = dir.file("wallet.keys");
+  ASSERT_TRUE(hoxa::file_io_utils::save_string_to_file(name, "secret"));
+  int ready[2], release[2];
+  ASSERT_EQ(0, ::pipe(ready));
+  ASSERT_EQ(0, ::pipe(release));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    ::close(ready[0]);
+    ::close(release[1]);
+    tools::file_locker locker(name);
+    const char state = locker.locked() ? 'L' : 'N';
+    if (::write(ready[1], &state, 1) != 1)
+      _exit(2);
+    char done;
+    const ssize_t got = ::read(release[0], &done, 1);  // the parent closes its end
+    _exit(got == 0 ? 0 : 1);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char state = 0;
+  ASSERT_EQ(1, ::read(ready[0], &state, 1));
+  ::close(ready[0]);
+  EXPECT_EQ(state, 'L');
+
+  std::string text = "untouched";
+  EXPECT_FALSE(hoxa::file_io_utils::save_string_to_file(name, "other"));
+  EXPECT_FALSE(hoxa::file_io_utils::load_file_to_string(name, text));
+  EXPECT_EQ(text, "untouched");
+  tools::file_locker second(name);
+  EXPECT_FALSE(second.locked());
+
+  ::close(release[1]);
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(hoxa::file_io_utils::load_file_to_string(name, text));
+  EXPECT_EQ(text, "secret");
+  EXPECT_TRUE(hoxa::file_io_utils::save_string_to_file(name, "other"));
+}
+
+// A reader and a locker exclude each other too; two readers do not.
+TEST(FileLocker, ReaderHeldByTheFlockCommand)
+{
+  test::scratch_dir dir;
+  const std::string name = dir.file("wallet.keys");
+  ASSERT_TRUE(hoxa::file_io_utils::save_string_to_file(name, "secret"));
+  std::string text;
+  // Held shared by another process: reading still works, writing does not.
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  const std::string holder = "flock -s " + quoted(name) + " sh -c 'echo held; cat " + quoted(fifo) + " >/dev/null'";
+  FILE *proc = ::popen(holder.c_str(), "r");
+  ASSERT_NE(proc, nullptr);
+  char line[16] = {0};
+  ASSERT_NE(std::fgets(line, sizeof(line), proc), nullptr);
+  EXPECT_TRUE(hoxa::file_io_utils::load_file_to_string(name, text));
+  EXPECT_EQ(text, "secret");
+  EXPECT_FALSE(hoxa::file_io_utils::save_string_to_file(name, "other"));
+  EXPECT_FALSE(tools::file_locker(name).locked());
+  {
+    std::ofstream unblock(fifo);
+  }
+  EXPECT_EQ(0, ::pclose(proc));
+  EXPECT_TRUE(hoxa::file_io_utils::save_string_to_file(name, "other"));
 }
 
 TEST(FileLocker, UnopenableFileHoldsNothing)

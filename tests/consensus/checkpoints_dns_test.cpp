@@ -16,11 +16,11 @@ namespace
 class CheckpointsLocalDns : public ::testing::Test
 {
 protected:
-  void TearDown() override { cryptonote::checkpoint_dns_domains(cryptonote::TESTNET).clear(); }
+  void TearDown() override { cryptonote::set_checkpoint_dns_domains(cryptonote::TESTNET, {}); }
 
   static void use_domains(std::vector<std::string> domains)
   {
-    cryptonote::checkpoint_dns_domains(cryptonote::TESTNET) = std::move(domains);
+    cryptonote::set_checkpoint_dns_domains(cryptonote::TESTNET, std::move(domains));
   }
 };
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "checkpoints/checkpoints.h"
@@ -349,12 +351,12 @@ TEST_F(CheckpointsDns, DomainsAreSettingsAndEmptyByDefault)
     EXPECT_TRUE(cp.load_checkpoints_from_dns(net));
     EXPECT_TRUE(dns_domains_asked.empty());
   }
-  cryptonote::checkpoint_dns_domains(cryptonote::MAINNET) = {"a.example", "b.example"};
+  cryptonote::set_checkpoint_dns_domains(cryptonote::MAINNET, {"a.example", "b.example"});
   EXPECT_TRUE(cp.load_checkpoints_from_dns(cryptonote::FAKECHAIN));
   EXPECT_EQ(dns_domains_asked, (std::vector<std::string>{"a.example", "b.example"}));
   EXPECT_TRUE(cp.load_checkpoints_from_dns(cryptonote::TESTNET));
   EXPECT_TRUE(dns_domains_asked.empty());
-  cryptonote::checkpoint_dns_domains(cryptonote::MAINNET).clear();
+  cryptonote::set_checkpoint_dns_domains(cryptonote::MAINNET, {});
 }
 
 TEST_F(CheckpointsDns, FailuresAndConflicts)
@@ -389,4 +391,31 @@ TEST_F(CheckpointsDns, NewCheckpointsRunDnsAfterAFailedFile)
   checkpoints both;
   EXPECT_TRUE(both.load_new_checkpoints(good.path(), cryptonote::MAINNET, true));
   EXPECT_EQ(both.get_points().size(), 2u);
+}
+
+// Run under ThreadSanitizer (-DVORN_TSAN=ON) this also proves the
+// lock: a setter and readers of the same network's list at once.
+TEST(CheckpointDomains, SetterAndReadersAtOnce)
+{
+  const std::vector<std::string> a{"a.example", "b.example"}, b{"c.example", "d.example", "e.example"};
+  std::atomic<bool> stop{false};
+  std::atomic<unsigned> torn{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r)
+    readers.emplace_back([&] {
+      while (!stop.load())
+      {
+        const auto seen = cryptonote::checkpoint_dns_domains(cryptonote::MAINNET);
+        if (!seen.empty() && seen != a && seen != b)
+          ++torn;
+      }
+    });
+  for (int i = 0; i < 2000; ++i)
+    cryptonote::set_checkpoint_dns_domains(cryptonote::MAINNET, i % 2 ? a : b);
+  stop = true;
+  for (auto &t : readers)
+    t.join();
+  EXPECT_EQ(0u, torn.load());
+  cryptonote::set_checkpoint_dns_domains(cryptonote::MAINNET, {});
+  EXPECT_TRUE(cryptonote::checkpoint_dns_domains(cryptonote::MAINNET).empty());
 }

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -89,6 +91,59 @@ TEST(file_io_utils, existence_of_any_object)
   EXPECT_FALSE(fio::is_file_exist(dir.file("nothing")));
   ASSERT_TRUE(fio::save_string_to_file(dir.file("f"), ""));
   EXPECT_TRUE(fio::is_file_exist(dir.file("f")));
+}
+
+// Anything but "not there" is an error, not a false: the path may exist.
+TEST(file_io_utils, existence_errors_are_thrown)
+{
+  temp_dir dir;
+  ASSERT_EQ(0, ::symlink("loop_b", dir.file("loop_a").c_str()));
+  ASSERT_EQ(0, ::symlink("loop_a", dir.file("loop_b").c_str()));
+  try
+  {
+    fio::is_file_exist(dir.file("loop_a"));
+    ADD_FAILURE() << "no error for a loop of links";
+  }
+  catch (const std::filesystem::filesystem_error &e)
+  {
+    EXPECT_EQ(e.code(), std::error_code(ELOOP, std::generic_category()));
+  }
+  EXPECT_FALSE(fio::is_file_exist(dir.file("nothing/below")));
+  ASSERT_TRUE(fio::save_string_to_file(dir.file("plain"), "x"));
+  EXPECT_FALSE(fio::is_file_exist(dir.file("plain/below")));  // ENOTDIR: nothing there either
+
+}
+
+TEST(file_io_utils, existence_in_a_closed_folder_is_an_error)
+{
+  // Root searches every folder, so the check runs in a child as another user.
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to run the child as another user";
+  temp_dir dir;
+  const std::string closed = dir.file("closed");
+  ASSERT_EQ(0, ::mkdir(closed.c_str(), 0700));
+  ASSERT_TRUE(fio::save_string_to_file(closed + "/inside", "x"));
+  ASSERT_EQ(0, ::chmod(dir.path.c_str(), 0755));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+      _exit(3);
+    try
+    {
+      fio::is_file_exist(closed + "/inside");
+      _exit(1);
+    }
+    catch (const std::filesystem::filesystem_error &e)
+    {
+      _exit(e.code() == std::error_code(EACCES, std::generic_category()) ? 0 : 2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 TEST(misc_utils, sleep_no_w)

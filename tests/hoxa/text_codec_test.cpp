@@ -15,6 +15,7 @@
 
 #include "hoxa/base64.h"
 #include "hoxa/hex.h"
+#include "hoxa/utf8.h"
 #include "hoxa/wipeable_string.h"
 
 namespace
@@ -211,4 +212,110 @@ TEST(base64, random_round_trips_match_python)
     EXPECT_EQ(expected, hoxa::string_encoding::base64_encode(bytes));
     EXPECT_EQ(bytes, hoxa::string_encoding::base64_decode(expected));
   }
+}
+
+TEST(hex, one_alphabet)
+{
+  const std::string lower = "0123456789abcdef", upper = "0123456789ABCDEF";
+  for (unsigned v = 0; v < 16; ++v)
+  {
+    EXPECT_EQ(lower[v], hoxa::hex_digit(v));
+    EXPECT_EQ(upper[v], hoxa::hex_digit(v, true));
+    EXPECT_EQ(hoxa::hex_digit(v), hoxa::hex_digit(v + 16));  // only the low four bits count
+    EXPECT_EQ(int(v), hoxa::hex_digit_value(lower[v]));
+    EXPECT_EQ(int(v), hoxa::hex_digit_value(upper[v]));
+  }
+  int digits = 0;
+  for (int c = 0; c < 256; ++c)
+    digits += hoxa::hex_digit_value(static_cast<char>(c)) >= 0;
+  EXPECT_EQ(22, digits);
+}
+
+TEST(utf8, strict_steps)
+{
+  struct step_case
+  {
+    std::string bytes;
+    std::size_t length;
+    bool valid;
+    char32_t code;
+  };
+  const step_case cases[] = {
+      {"A", 1, true, 'A'},
+      {"\xC3\xA9", 2, true, 0xE9},
+      {"\xE2\x82\xAC", 3, true, 0x20AC},
+      {"\xF0\x9F\x98\x80", 4, true, 0x1F600},
+      {"\xF4\x8F\xBF\xBF", 4, true, 0x10FFFF},
+      {"\x80", 1, false, 0},                  // a continuation cannot lead
+      {"\xF8\x88\x80\x80\x80", 1, false, 0},  // nor can F8-FF
+      {"\xC0\x80", 2, false, 0},              // overlong NUL
+      {"\xE0\x80\xAF", 3, false, 0},          // overlong '/'
+      {"\xED\xA0\x80", 3, false, 0},          // a surrogate
+      {"\xF4\x90\x80\x80", 4, false, 0},      // above U+10FFFF
+      {"\xE2\x82", 2, false, 0},              // cut short by the end
+      {"\xE2\x82" "A", 2, false, 0},          // cut short by a plain byte
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(hoxa::to_hex::string(bytes_of(c.bytes)));
+    const auto step = hoxa::utf8::decode(c.bytes, 0);
+    EXPECT_EQ(c.length, step.length);
+    EXPECT_EQ(c.valid, step.valid);
+    if (c.valid)
+    {
+      EXPECT_EQ(c.code, step.code);
+      std::string back;
+      hoxa::utf8::append(back, step.code);
+      EXPECT_EQ(c.bytes, back);
+    }
+  }
+}
+
+TEST(utf8, sized_form_keeps_the_length)
+{
+  // Rebuilt from its value bits, a sequence keeps its length, overlong or with
+  // a bad continuation byte (which comes out as 10xxxxxx).
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xC0\x80", "\xC0\x80"},
+      {"\xE0\x80\xAF", "\xE0\x80\xAF"},
+      {"\xC3" "A", "\xC3\x81"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto &c : cases)
+  {
+    const std::size_t length = hoxa::utf8::sequence_length(static_cast<unsigned char>(c.first[0]));
+    std::string out;
+    hoxa::utf8::append(out, hoxa::utf8::value_bits(c.first.data(), length), length);
+    EXPECT_EQ(c.second, out);
+  }
+}
+
+// Every scalar value against Python's own encoder, and every encoded form
+// decodes strictly back to its value.
+TEST(utf8, every_scalar_value_matches_python)
+{
+  if (std::system("python3 -c 'import sys' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 not available";
+  const std::string reference = run_python(
+      "import sys, hashlib\n"
+      "h = hashlib.sha256()\n"
+      "for c in range(0x110000):\n"
+      "  if not 0xD800 <= c <= 0xDFFF:\n"
+      "    h.update(chr(c).encode(\"utf-8\"))\n"
+      "print(h.hexdigest())\n",
+      "");
+  std::string all;
+  all.reserve(0x110000 * 4);
+  for (char32_t c = 0; c < 0x110000; ++c)
+  {
+    if (c >= 0xD800 && c <= 0xDFFF)
+      continue;
+    const std::size_t at = all.size();
+    hoxa::utf8::append(all, c);
+    const auto step = hoxa::utf8::decode(all, at);
+    ASSERT_TRUE(step.valid && step.code == c && step.length == all.size() - at) << std::hex << c;
+  }
+  const std::string digest = run_python("import sys, hashlib\nprint(hashlib.sha256(sys.stdin.buffer.read()).hexdigest())\n", all);
+  ASSERT_EQ(65u, reference.size()) << "python gave no digest";
+  EXPECT_EQ(reference, digest);
 }

@@ -76,15 +76,15 @@ TEST(Encoding, MatchesTheReferenceEncoder)
     std::string language, secret, phrase;
   } cases[] = {
     {"English", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
-     "amiable buff cairn ellipse sumac tiara julep load mogul pivot doves ether upraise vector zilch bozo obit "
-     "pullback gather fodder igneous meow aerate cajole ether"},
+     "alms bobbin buffalo echo spice tawny jacket lava major pepper diocese enlist unseen usual "
+     "zillion bizarre noise pomp foe fell hobby loyal adrift buggy zillion"},
     {"English", "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
-     "fear sliced sky fear sliced sky fear sliced sky fear sliced sky fear sliced sky fear sliced sky fear sliced "
-     "sky fear sliced sky sky"},
+     "evil sickle shy evil sickle shy evil sickle shy evil sickle shy evil sickle shy evil sickle shy "
+     "evil sickle shy evil sickle shy shy"},
     {"Deutsch", "8f3a1c0d5e6b7a99aabbccddeeff00112233445566778899a1b2c3d4e5f60718",
-     "Virologe Buges Decoder apart Wuppertal Mantel Tontauben Haider Eheh\xc3\xa4lfte Submission R\xc3\xa4ten Siemens "
-     "Lesung M\xc3\xb6rtel Vatikan Dossier Kobalt Baseball Tuches ang\xc3\xa4ngig Teesieb demselben Pelikan Safari "
-     "Submission"},
+     "wahrem B\xc3\xbcsche drang Apotheke zaghaft M\xc3\xa4zen Truthenne heirate Equipe tariere Roboter Sp\xc3\xa4\xc3\x9f" "e "
+     "Lokf\xc3\xbchrer Nadel visuell Eizelle Kovarianz Bassist Uhrzeiger Anthracen Tolpatsch Dschungel "
+     "Piktogramm Sekret B\xc3\xbcsche"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(encode(from_hex(c.secret), c.language), c.phrase);
@@ -106,7 +106,7 @@ TEST(Encoding, AppendsAndRefusesWithoutWriting)
   hoxa::wipeable_string phrase("kept ");
   ASSERT_TRUE(bytes_to_words(counting.data(), 4, phrase, "English"));
   EXPECT_EQ(split_words(str(phrase)).size(), 5u);
-  EXPECT_EQ(str(phrase).rfind("kept amiable buff cairn ", 0), 0u);
+  EXPECT_EQ(str(phrase).rfind("kept alms bobbin buffalo ", 0), 0u);
 
   const struct
   {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -465,4 +467,125 @@ TEST(Registry, DetectionOrder)
                                           "German", "Italian", "Portuguese", "Japanese", "Russian",
                                           "Esperanto", "Lojban", "English (old)"};
   EXPECT_EQ(names, expected);
+}
+
+namespace
+{
+struct exclusions
+{
+  std::set<std::string> words;  // whole words, lower case
+  std::vector<std::string> roots, starts;
+};
+
+// ASCII letters lowered; the exclusion files spell other letters as the lists do.
+std::string lower(std::string w)
+{
+  for (char &c : w)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return w;
+}
+
+std::string lower_utf8(const std::string &w)
+{
+  // German capital umlauts as small ones, so "Ärger" in a file matches "ärger".
+  std::string out = lower(w);
+  for (size_t i = 0; i + 1 < out.size(); ++i)
+    if (out[i] == '\xc3' && (out[i + 1] == '\x84' || out[i + 1] == '\x96' || out[i + 1] == '\x9c'))
+      out[i + 1] = static_cast<char>(out[i + 1] + 0x20);
+  return out;
+}
+
+exclusions read_exclusions(const std::string &key)
+{
+  exclusions e;
+  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/scripts/wordlists/exclude/" + key + ".txt");
+  EXPECT_TRUE(in.good()) << key;
+  std::string line;
+  while (std::getline(in, line))
+  {
+    if (line.empty() || line[0] == '#')
+      continue;
+    if (line[0] == '~')
+      e.roots.push_back(lower_utf8(line.substr(1)));
+    else if (line[0] == '^')
+      e.starts.push_back(lower_utf8(line.substr(1)));
+    else
+      e.words.insert(lower_utf8(line));
+  }
+  EXPECT_FALSE(e.words.empty() && e.roots.empty() && e.starts.empty()) << key;
+  return e;
+}
+
+bool is_roman_numeral(const std::string &w)
+{
+  static const std::regex roman("m{0,4}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})");
+  return w.size() > 1 && std::regex_match(w, roman);
+}
+}  // namespace
+
+// A user writes these words down and may read them aloud: no list of the
+// registry holds a word of its language's exclusion list.
+TEST(WordListContent, NoExcludedWord)
+{
+  const std::pair<const Base &(*)(), const char *> keyed[] = {
+      {get<Language::German>, "german"},         {get<Language::English>, "english"},
+      {get<Language::Spanish>, "spanish"},       {get<Language::French>, "french"},
+      {get<Language::Italian>, "italian"},       {get<Language::Dutch>, "dutch"},
+      {get<Language::Portuguese>, "portuguese"}, {get<Language::Russian>, "russian"},
+      {get<Language::Esperanto>, "esperanto"},   {get<Language::Lojban>, "lojban"},
+  };
+  for (const auto &k : keyed)
+  {
+    const exclusions e = read_exclusions(k.second);
+    for (const std::string &word : k.first().get_word_list())
+    {
+      const std::string w = lower_utf8(word);
+      EXPECT_EQ(0u, e.words.count(w)) << k.second << ": " << word;
+      for (const std::string &root : e.roots)
+        EXPECT_EQ(std::string::npos, w.find(root)) << k.second << ": " << word << " holds " << root;
+      for (const std::string &start : e.starts)
+        EXPECT_NE(0u, w.rfind(start, 0)) << k.second << ": " << word << " starts with " << start;
+    }
+  }
+}
+
+TEST(WordListContent, NoNumeralsOrAbbreviationsInEnglish)
+{
+  for (const std::string &w : get<Language::English>().get_word_list())
+  {
+    EXPECT_FALSE(is_roman_numeral(w)) << w;
+    EXPECT_NE(std::string::npos, w.find_first_of("aeiouy")) << w;
+  }
+  const std::set<std::string> listed(get<Language::English>().get_word_list().begin(),
+                                     get<Language::English>().get_word_list().end());
+  for (const char *w : {"wetback", "dyke", "bitch", "piss", "wench", "stdio", "ttys", "xterm", "segfault", "tarball",
+                        "sysadmin", "tbsp", "xxxi"})
+    EXPECT_EQ(0u, listed.count(w)) << w;
+}
+
+// Decoding tries English first and reads a checksummed phrase by 3-letter
+// prefixes: a phrase of a later Latin-script list passes for English only when
+// every word starts like an English word (and then 1 in 24 checksums agree).
+// Few shared prefixes keep that out of reach.
+TEST(WordListContent, LaterListsRarelyStartLikeEnglish)
+{
+  std::set<std::string> english_prefixes;
+  for (const std::string &w : get<Language::English>().get_word_list())
+    english_prefixes.insert(lower(w.substr(0, 3)));
+  const std::pair<const Base &(*)(), const char *> later[] = {
+      {get<Language::Dutch>, "Dutch"},          {get<Language::French>, "French"},
+      {get<Language::Spanish>, "Spanish"},      {get<Language::German>, "German"},
+      {get<Language::Italian>, "Italian"},      {get<Language::Portuguese>, "Portuguese"},
+      {get<Language::Esperanto>, "Esperanto"}, {get<Language::Lojban>, "Lojban"},
+  };
+  for (const auto &l : later)
+  {
+    const auto &words = l.first().get_word_list();
+    const size_t shared = count_if_words(l.first(), [&](const std::string &w) {
+      return english_prefixes.count(lower(w.substr(0, Language::word_prefix_size(w.data(), w.size(), 3)))) != 0;
+    });
+    // At most 70%: 0.7^25 / 24 is below 6 in a million phrases.
+    EXPECT_LE(shared * 10, words.size() * 7) << l.second << ": " << shared;
+  }
 }

@@ -2,9 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <limits>
 
 namespace hoxa
@@ -57,14 +59,24 @@ bool transfer_all(Io io, int fd, Byte *data, std::size_t size)
 
 bool is_file_exist(const std::string &path)
 {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
+  // Throws for anything but "not there" (no access, a link loop): such a path
+  // may well exist, and answering false would let a caller overwrite it.
+  return std::filesystem::exists(std::filesystem::status(path));
 }
 
+// flock conflicts with the exclusive lock of tools::file_locker, also between
+// two descriptors of one process, so a held file is neither read nor written.
+// Not waiting: a held file fails at once, as an open without sharing would.
 bool save_string_to_file(const std::string &path, const std::string &text)
 {
-  fd_holder file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  // Truncated only once the lock is ours, so a held file keeps its bytes.
+  fd_holder file{::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)};
   if (file.get() < 0)
+    return false;
+  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+    return false;
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(file.get(), 0) != 0))
     return false;
   if (!transfer_all(::write, file.get(), text.data(), text.size()))
     return false;
@@ -75,6 +87,9 @@ bool load_file_to_string(const std::string &path, std::string &target, std::uint
 {
   fd_holder file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.get() < 0)
+    return false;
+  // Shared: readers may overlap each other, never a writer or a locker.
+  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0)
     return false;
   struct stat info;
   if (::fstat(file.get(), &info) != 0 || info.st_size < 0)

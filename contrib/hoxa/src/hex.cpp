@@ -5,7 +5,6 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "hex_digits.h"
 #include "hoxa/wipeable_string.h"
 
 namespace hoxa
@@ -24,8 +23,8 @@ void to_hex::buffer_unchecked(char *out, span<const std::uint8_t> src) noexcept
 {
   for (const std::uint8_t byte : src)
   {
-    *out++ = detail::hex_alphabet[byte >> 4];
-    *out++ = detail::hex_alphabet[byte & 0x0f];
+    *out++ = hex_digit(byte >> 4);
+    *out++ = hex_digit(byte);
   }
 }
 
@@ -52,8 +51,8 @@ void to_hex::buffer(std::ostream &out, span<const std::uint8_t> src)
   using traits = std::ostream::traits_type;
   for (const std::uint8_t byte : src)
   {
-    if (traits::eq_int_type(sink->sputc(detail::hex_alphabet[byte >> 4]), traits::eof()) ||
-        traits::eq_int_type(sink->sputc(detail::hex_alphabet[byte & 0x0f]), traits::eof()))
+    if (traits::eq_int_type(sink->sputc(hex_digit(byte >> 4)), traits::eof()) ||
+        traits::eq_int_type(sink->sputc(hex_digit(byte)), traits::eof()))
       return;
   }
 }
@@ -71,8 +70,8 @@ bool from_hex::to_buffer_unchecked(std::uint8_t *out, std::string_view text) noe
     return false;
   for (std::size_t i = 0; i < text.size(); i += 2)
   {
-    const int high = detail::hex_digit_value(text[i]);
-    const int low = detail::hex_digit_value(text[i + 1]);
+    const int high = hex_digit_value(text[i]);
+    const int low = hex_digit_value(text[i + 1]);
     if (high < 0 || low < 0)
       return false;
     *out++ = static_cast<std::uint8_t>(high * 16 + low);
@@ -109,8 +108,8 @@ std::vector<std::uint8_t> from_hex_locale::to_vector(std::string_view text)
   {
     if (is_separator(text[i]))
       continue;
-    const int high = detail::hex_digit_value(text[i]);
-    const int low = i + 1 < text.size() ? detail::hex_digit_value(text[i + 1]) : -1;
+    const int high = hex_digit_value(text[i]);
+    const int low = i + 1 < text.size() ? hex_digit_value(text[i + 1]) : -1;
     if (high < 0 || low < 0)
       throw std::range_error{"Invalid hexadecimal input"};
     out.push_back(static_cast<std::uint8_t>(high * 16 + low));

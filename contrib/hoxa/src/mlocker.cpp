@@ -112,6 +112,7 @@ void mlocker::unlock(void *ptr, std::size_t len)
                });
 }
 
+#ifdef VORN_TEST_SEAMS
 namespace test_hooks
 {
 void set_mlocker_page_size(std::size_t page_size)
@@ -121,4 +122,5 @@ void set_mlocker_page_size(std::size_t page_size)
   r.page_size = page_size;
 }
 }  // namespace test_hooks
+#endif
 }  // namespace hoxa

@@ -1,5 +1,5 @@
-// Hooks that let the tests watch secret memory at release. Not installed by
-// the library itself; this header is reachable only from the tests.
+// Hooks that let the tests watch secret memory at release. They exist only in
+// the objects built with VORN_TEST_SEAMS, which only test programs link.
 #pragma once
 
 #include <cstddef>

@@ -6,7 +6,8 @@
 #include <locale>
 #include <string_view>
 
-#include "hex_digits.h"
+#include "hoxa/hex.h"
+#include "hoxa/utf8.h"
 
 namespace hoxa
 {
@@ -60,7 +61,7 @@ bool validate_hex(std::uint64_t length, const std::string &text)
     return false;
   for (const char c : text)
   {
-    if (detail::hex_digit_value(c) < 0)
+    if (hex_digit_value(c) < 0)
       return false;
   }
   return true;
@@ -101,30 +102,6 @@ std::size_t extension_dot(const std::string &name)
   return dot == std::string_view::npos ? std::string::npos : element + dot;
 }
 
-void put_utf8(std::string &out, char32_t code)
-{
-  if (code < 0x80)
-    out += char(code);
-  else if (code < 0x800)
-  {
-    out += char(0xc0 | (code >> 6));
-    out += char(0x80 | (code & 0x3f));
-  }
-  else if (code < 0x10000)
-  {
-    out += char(0xe0 | (code >> 12));
-    out += char(0x80 | ((code >> 6) & 0x3f));
-    out += char(0x80 | (code & 0x3f));
-  }
-  else
-  {
-    out += char(0xf0 | (code >> 18));
-    out += char(0x80 | ((code >> 12) & 0x3f));
-    out += char(0x80 | ((code >> 6) & 0x3f));
-    out += char(0x80 | (code & 0x3f));
-  }
-}
-
 constexpr char32_t replacement = 0xfffd;
 }  // namespace
 
@@ -144,48 +121,20 @@ std::u16string utf8_to_utf16(const std::string &text)
 {
   std::u16string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size())
+  for (std::size_t i = 0; i < text.size();)
   {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    char32_t code = 0;
-    char32_t lowest = 0;
-    if (lead < 0x80)
-      code = lead;
-    else if ((lead & 0xe0) == 0xc0)
-      extra = 1, code = lead & 0x1f, lowest = 0x80;
-    else if ((lead & 0xf0) == 0xe0)
-      extra = 2, code = lead & 0x0f, lowest = 0x800;
-    else if ((lead & 0xf8) == 0xf0)
-      extra = 3, code = lead & 0x07, lowest = 0x10000;
-    else
-    {
+    const utf8::decoded step = utf8::decode(text, i);
+    i += step.length;
+    if (!step.valid)
       out += char16_t(replacement);
-      ++i;
-      continue;
-    }
-    std::size_t taken = 1;
-    while (taken <= extra && i + taken < text.size() &&
-           (static_cast<unsigned char>(text[i + taken]) & 0xc0) == 0x80)
+    else if (step.code >= 0x10000)
     {
-      code = (code << 6) | (static_cast<unsigned char>(text[i + taken]) & 0x3f);
-      ++taken;
-    }
-    i += taken;
-    if (taken != extra + 1 || code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-    {
-      out += char16_t(replacement);
-      continue;
-    }
-    if (code >= 0x10000)
-    {
-      code -= 0x10000;
+      const char32_t code = step.code - 0x10000;
       out += char16_t(0xd800 | (code >> 10));
       out += char16_t(0xdc00 | (code & 0x3ff));
     }
     else
-      out += char16_t(code);
+      out += char16_t(step.code);
   }
   return out;
 }
@@ -199,13 +148,13 @@ std::string utf16_to_utf8(const std::u16string &text)
     const char32_t unit = text[i];
     if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff)
     {
-      put_utf8(out, 0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[i + 1]) - 0xdc00));
+      utf8::append(out, 0x10000 + ((unit - 0xd800) << 10) + (char32_t(text[i + 1]) - 0xdc00));
       ++i;
     }
     else if (unit >= 0xd800 && unit <= 0xdfff)
-      put_utf8(out, replacement);
+      utf8::append(out, replacement);
     else
-      put_utf8(out, unit);
+      utf8::append(out, unit);
   }
   return out;
 }

@@ -8,16 +8,18 @@
 #include <new>
 #include <stdexcept>
 
+#include "hoxa/hex.h"
 #include "hoxa/memwipe.h"
 #include "logging/log.h"
-#include "hex_digits.h"
 #include "secret_test_hooks.h"
 
 namespace hoxa
 {
 namespace
 {
+#ifdef VORN_TEST_SEAMS
 std::atomic<test_hooks::release_hook> release_hook_{nullptr};
+#endif
 
 [[noreturn]] void fail(const char *text)
 {
@@ -50,6 +52,7 @@ bool is_white(char c) noexcept
 }
 }  // namespace
 
+#ifdef VORN_TEST_SEAMS
 namespace test_hooks
 {
 void set_wipeable_release_hook(release_hook hook) noexcept
@@ -57,6 +60,7 @@ void set_wipeable_release_hook(release_hook hook) noexcept
   release_hook_.store(hook);
 }
 }  // namespace test_hooks
+#endif
 
 wipeable_string::wipeable_string(const wipeable_string &other) : wipeable_string(other.data_, other.size_) {}
 
@@ -96,8 +100,10 @@ void wipeable_string::release() noexcept
   if (!data_)
     return;
   memwipe(data_, capacity_);
+#ifdef VORN_TEST_SEAMS
   if (const auto hook = release_hook_.load())
     hook(data_, capacity_);
+#endif
   std::free(data_);
   data_ = nullptr;
   size_ = 0;
@@ -273,8 +279,8 @@ std::optional<wipeable_string> wipeable_string::parse_hexstr() const
   out.reserve(size_ / 2);
   for (std::size_t i = 0; i < size_; i += 2)
   {
-    const int high = detail::hex_digit_value(data_[i]);
-    const int low = detail::hex_digit_value(data_[i + 1]);
+    const int high = hex_digit_value(data_[i]);
+    const int low = hex_digit_value(data_[i + 1]);
     if (high < 0 || low < 0)
       return std::nullopt;
     out.push_back(static_cast<char>(high * 16 + low));

@@ -15,6 +15,7 @@
 
 #include "crypto/fatal.h"
 #include "crypto/pow/rx_settings.h"
+#include "hoxa/hex.h"
 #include "logging/log.h"
 
 #define RX_CATEGORY "randomx"
@@ -34,14 +35,7 @@ constexpr int kSecure = RANDOMX_FLAG_SECURE;
 
 std::string to_hex(const unsigned char *p)
 {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (int i = 0; i < 32; ++i)
-  {
-    s += digits[p[i] >> 4];
-    s += digits[p[i] & 15];
-  }
-  return s;
+  return hoxa::to_hex::string({p, 32});
 }
 
 // A 32-byte seed that other threads may read as a hint without a lock.

@@ -110,6 +110,7 @@ bool cpu_has_aes()
   return has;
 }
 
+#ifdef VORN_TEST_SEAMS
 const uint8_t *thread_scratchpad() { return static_cast<const uint8_t *>(tls.hp_state); }
 
 void cn_slow_hash_with(const void *data, size_t length, char *hash, int variant, int prehashed, uint64_t height,
@@ -117,6 +118,7 @@ void cn_slow_hash_with(const void *data, size_t length, char *hash, int variant,
 {
   run(data, length, hash, variant, prehashed, height, hardware_aes && cpu_has_aes(), generated_code);
 }
+#endif
 }  // namespace crypto_pow
 
 extern "C" void cn_slow_hash(const void *data, size_t length, char *hash, int variant, int prehashed,

@@ -27,7 +27,7 @@ void cn_slow_hash_software(const void *data, size_t length, char *hash, int vari
 void cn_slow_hash_hardware(const void *data, size_t length, char *hash, int variant, int prehashed,
                            uint64_t height, const HashMemory &mem);
 
-// Runs one hash on the calling thread's memory with the choices given
+// Test builds only (VORN_TEST_SEAMS objects): runs one hash on the calling thread's memory with the choices given
 // rather than the process-wide ones read from the environment.
 void cn_slow_hash_with(const void *data, size_t length, char *hash, int variant, int prehashed, uint64_t height,
                        bool hardware_aes, bool generated_code);

@@ -8,8 +8,13 @@ namespace hoxa
 {
 namespace file_io_utils
 {
-// True for any existing object at the path (file, folder or other).
+// True for any existing object at the path (file, folder or other), false
+// when nothing is there; throws std::filesystem::filesystem_error when that
+// cannot be told (no access to a folder on the way, a loop of links).
 bool is_file_exist(const std::string &path);
+
+// Both fail at once on a file that another holder has locked (a
+// tools::file_locker, in this process or another, or a writer).
 
 // Creates or truncates the file and writes every byte of text; false on any
 // failure, a short write included.

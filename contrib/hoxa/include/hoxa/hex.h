@@ -14,6 +14,22 @@ namespace hoxa
 {
 class wipeable_string;
 
+// The one hex alphabet: the digit for the low four bits of v.
+constexpr char hex_digit(unsigned v, bool upper = false) noexcept
+{
+  v &= 0x0f;
+  return v < 10 ? char('0' + v) : char((upper ? 'A' : 'a') + (v - 10));
+}
+
+// 0-15 for 0-9, a-f and A-F; -1 for every other byte, NUL included.
+constexpr int hex_digit_value(char c) noexcept
+{
+  return ('0' <= c && c <= '9')   ? c - '0'
+         : ('a' <= c && c <= 'f') ? c - 'a' + 10
+         : ('A' <= c && c <= 'F') ? c - 'A' + 10
+                                  : -1;
+}
+
 struct to_hex
 {
   // Twice the span's size in characters; std::range_error for spans of 2^63 bytes or more.

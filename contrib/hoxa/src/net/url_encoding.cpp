@@ -2,17 +2,14 @@
 
 #include <cstring>
 
+#include "hoxa/hex.h"
+
 namespace hoxa
 {
 namespace net_utils
 {
 namespace
 {
-const char *get_hex_vals()
-{
-  return "0123456789ABCDEF";
-}
-
 const char *get_unsave_chars()
 {
   return "\"<>%\\^[]`+$,@:;!#&";
@@ -28,8 +25,7 @@ bool is_unsafe(unsigned char c)
 std::string dec_to_hex(char c, int radix)
 {
   const unsigned value = static_cast<unsigned char>(c);
-  const char *hex = get_hex_vals();
-  return std::string{hex[(value / radix) % 16], hex[value % radix]};
+  return std::string{hoxa::hex_digit((value / radix) % 16, true), hoxa::hex_digit(value % radix, true)};
 }
 
 std::string convert(char c)
@@ -37,23 +33,10 @@ std::string convert(char c)
   return "%" + dec_to_hex(c, 16);
 }
 
-int get_index(const char *alphabet, char c)
-{
-  for (int i = 0; i < 16; ++i)
-    if (alphabet[i] == c)
-      return i;
-  return -1;
-}
-
-char to_upper(char c)
-{
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string hex_to_dec_2bytes(const char *s)
 {
-  const int high = get_index(get_hex_vals(), to_upper(s[0]));
-  const int low = get_index(get_hex_vals(), to_upper(s[1]));
+  const int high = hoxa::hex_digit_value(s[0]);
+  const int low = hoxa::hex_digit_value(s[1]);
   if (high < 0 || low < 0)
     return std::string{'%', s[0], s[1]};
   return std::string(1, static_cast<char>(high * 16 + low));

@@ -1,5 +1,7 @@
 #include "hoxa/serialization/parse_utils.h"
 
+#include "hoxa/hex.h"
+#include "hoxa/utf8.h"
 #include "kv_log.h"
 
 namespace hoxa::misc_utils::parse
@@ -26,17 +28,15 @@ constexpr char_table make_lut()
   return t;
 }
 
+// The support library's hex digits, as a table for the hot loop.
 constexpr char_table make_isx()
 {
   char_table t{};
   for (int c = 0; c < 256; ++c)
-    t.v[c] = 0xFF;
-  for (int c = '0'; c <= '9'; ++c)
-    t.v[c] = uint8_t(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c)
-    t.v[c] = uint8_t(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c)
-    t.v[c] = uint8_t(c - 'a' + 10);
+  {
+    const int v = hoxa::hex_digit_value(static_cast<char>(c));
+    t.v[c] = v < 0 ? 0xFF : uint8_t(v);
+  }
   return t;
 }
 
@@ -54,30 +54,6 @@ long hex4(const char *p)
     v = (v << 4) | d;
   }
   return v;
-}
-
-void append_utf8(std::string &out, unsigned long cp)
-{
-  if (cp < 0x80)
-    out.push_back(char(cp));
-  else if (cp < 0x800)
-  {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-  else if (cp < 0x10000)
-  {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-  else
-  {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
 }
 
 using hoxa::serialization::detail::fail;
@@ -142,12 +118,12 @@ void match_string2(const char *&pos, const char *end, std::string &out, const ch
           const long w = hex4(it + 3);
           if (w >= 0xDC00 && w <= 0xDFFF)
           {
-            append_utf8(out, 0x10000 + ((static_cast<unsigned long>(v) - 0xD800) << 10) + (w - 0xDC00));
+            hoxa::utf8::append(out, 0x10000 + ((static_cast<unsigned long>(v) - 0xD800) << 10) + (w - 0xDC00));
             it += 6;
             break;
           }
         }
-        append_utf8(out, static_cast<unsigned long>(v));
+        hoxa::utf8::append(out, static_cast<unsigned long>(v));
         break;
       }
       default:
@@ -202,7 +178,6 @@ std::string transform_to_escape_sequence(const std::string &src)
     ++first;
   if (first == src.size())
     return src;
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(src.size() * 2);
   out.append(src, 0, first);
@@ -224,8 +199,8 @@ std::string transform_to_escape_sequence(const std::string &src)
         {
           // Other control bytes (vertical tab included) are not valid raw in JSON.
           out += "\\u00";
-          out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 0xF]);
+          out.push_back(hoxa::hex_digit(c >> 4, true));
+          out.push_back(hoxa::hex_digit(c, true));
         }
         else
           out.push_back(char(c));
