@@ -80,6 +80,8 @@ wallet_rpc_server::wallet_rpc_server() : http_server_impl_base(hoxa::net_utils::
   m_methods.reserve(k_method_count);
   for (const char *name : k_method_names)
     m_methods.push_back({name, nullptr, nullptr});
+  // The wallet's block refresh loop is not built yet: a tick fetches nothing.
+  m_hooks.refresh = [](wallet2 *, std::uint64_t) -> std::uint64_t { return 0; };
 }
 
 wallet_rpc_server::~wallet_rpc_server() = default;
@@ -153,8 +155,7 @@ bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
     generated = true;
   }
 
-  m_auto_refresh_seconds = k_default_auto_refresh_seconds;
-  m_last_auto_refresh = now_ns() - 2 * std::int64_t(m_auto_refresh_seconds) * 1000000000;
+  schedule_auto_refresh(k_default_auto_refresh_seconds);
 
   const std::uint64_t per_public = command_line::get_arg(*vm, arg_rpc_max_connections_per_public_ip);
   const std::uint64_t per_private = command_line::get_arg(*vm, arg_rpc_max_connections_per_private_ip);
@@ -210,6 +211,12 @@ bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
   return true;
 }
 
+void wallet_rpc_server::schedule_auto_refresh(std::uint32_t seconds)
+{
+  m_auto_refresh_seconds = seconds;
+  m_last_auto_refresh = now_ns() - 2 * std::int64_t(seconds) * 1000000000;
+}
+
 void wallet_rpc_server::auto_refresh_tick()
 {
   if (m_auto_refresh_seconds == 0)
@@ -223,8 +230,8 @@ void wallet_rpc_server::auto_refresh_tick()
   bool failed = false;
   try
   {
-    if (m_wallet && m_hooks.refresh)
-      fetched = m_hooks.refresh(*m_wallet, k_refresh_batch_blocks);
+    if (m_hooks.refresh)
+      fetched = m_hooks.refresh(m_wallet.get(), k_refresh_batch_blocks);
   }
   catch (const std::exception &e)
   {
@@ -312,6 +319,25 @@ void wallet_rpc_server::write_error(std::string &body, const hoxa::serialization
   body = hoxa::json_rpc::make_http_reply(reply).body;
 }
 
+void wallet_rpc_server::log_handler_failure(const connection_context &context, const char *handler_name,
+                                            const char *what)
+{
+  MLOG_ERROR(k_category, context << "Failed to " << handler_name << "(): " << what);
+}
+
+void wallet_rpc_server::log_timing(const std::string &name, std::chrono::steady_clock::time_point t0,
+                                   std::chrono::steady_clock::time_point t1,
+                                   std::chrono::steady_clock::time_point t2,
+                                   std::chrono::steady_clock::time_point t3)
+{
+  const auto ms = [](std::chrono::steady_clock::time_point t) {
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() /
+                         1000000);
+  };
+  MLOG_DEBUG(k_category, "/json_rpc[" << name << "] processed with " << ms(t1) - ms(t0) << "/" << ms(t2) - ms(t1)
+                                      << "/" << ms(t3) - ms(t2) << "ms");
+}
+
 bool wallet_rpc_server::handle_http_request(const hoxa::net_utils::http::http_request_info &query_info,
                                             hoxa::net_utils::http::http_response_info &response_info,
                                             connection_context &context)
@@ -374,15 +400,7 @@ bool wallet_rpc_server::handle_http_request_map(const hoxa::net_utils::http::htt
     if (!entry.call)
       break;
     MLOG_INFO(k_category, context << "Calling RPC method " << entry.name);
-    try
-    {
-      entry.call(*this, stg, response_info.m_body, context);
-    }
-    catch (const std::exception &e)
-    {
-      MLOG_ERROR(k_category, context << "Failed to " << entry.handler_name << "(): " << e.what());
-      write_error(response_info.m_body, id, -1, e.what());
-    }
+    entry.call(*this, stg, response_info.m_body, context);
     response_info.m_mime_type = "application/json";
     return true;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "common/file_util.h"
 #include "hoxa/net/http_server_impl_base.h"
 #include "hoxa/net/jsonrpc_structs.h"
+#include "hoxa/serialization/portable_storage.h"
 
 namespace tools
 {
@@ -24,8 +26,8 @@ class wallet2;
 // fetches nothing and storing only releases.
 struct wallet_rpc_hooks
 {
-  // Blocks fetched, at most `max_blocks`.
-  std::function<std::uint64_t(wallet2 &, std::uint64_t max_blocks)> refresh;
+  // Blocks fetched, at most `max_blocks`; the wallet is null when none is open.
+  std::function<std::uint64_t(wallet2 *, std::uint64_t max_blocks)> refresh;
   std::function<void(wallet2 &)> store;
   std::function<std::int64_t()> now_ns;
 };
@@ -72,7 +74,7 @@ public:
   {
     const char *name;
     const char *handler_name;
-    std::function<bool(wallet_rpc_server &, hoxa::serialization::portable_storage &, std::string &body,
+    std::function<void(wallet_rpc_server &, hoxa::serialization::portable_storage &, std::string &body,
                        const connection_context &)>
         call;
   };
@@ -81,6 +83,11 @@ public:
   // Binds a handler to a table name; false for a name the table lacks.
   bool bind_method(const std::string &name, const char *handler_name, decltype(method_entry::call) call);
 
+  // Binds a typed handler: the parameters are read from "params", and the
+  // handler's result or error object becomes the reply.
+  template <class Command, class Handler>
+  bool bind_handler(const std::string &name, const char *handler_name, Handler handler);
+
   // One tick of the automatic refresh; public so the schedule can be driven directly.
   void auto_refresh_tick();
 
@@ -88,12 +95,19 @@ public:
   const std::string &login_file_name() const { return m_login_file.name(); }
   std::uint32_t auto_refresh_seconds() const { return m_auto_refresh_seconds; }
   void set_auto_refresh_seconds(std::uint32_t seconds) { m_auto_refresh_seconds = seconds; }
+  // Sets the period and makes the first refresh due at once.
+  void schedule_auto_refresh(std::uint32_t seconds);
   std::int64_t last_auto_refresh() const { return m_last_auto_refresh; }
   void request_stop() { m_stop_requested = true; }
 
   // Writes an error reply, mending a failure left at code 0 so no client takes it for success.
   static void write_error(std::string &body, const hoxa::serialization::storage_entry &id, std::int64_t code,
                           std::string message);
+
+  static void log_handler_failure(const connection_context &context, const char *handler_name, const char *what);
+  static void log_timing(const std::string &name, std::chrono::steady_clock::time_point t0,
+                         std::chrono::steady_clock::time_point t1, std::chrono::steady_clock::time_point t2,
+                         std::chrono::steady_clock::time_point t3);
 
 private:
   bool handle_http_request_map(const hoxa::net_utils::http::http_request_info &query_info,
@@ -112,4 +126,47 @@ private:
   std::vector<method_entry> m_methods;
   wallet_rpc_hooks m_hooks;
 };
+
+template <class Command, class Handler>
+bool wallet_rpc_server::bind_handler(const std::string &name, const char *handler_name, Handler handler)
+{
+  return bind_method(
+      name, handler_name,
+      [handler, handler_name, name](wallet_rpc_server &server, hoxa::serialization::portable_storage &stg,
+                                    std::string &body, const connection_context &context) {
+        const auto t0 = std::chrono::steady_clock::now();
+        hoxa::json_rpc::request<typename Command::request> req{};
+        if (!req.load(stg))
+        {
+          write_error(body, req.id, -32602, "Invalid params");
+          return;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        hoxa::json_rpc::success_response<typename Command::response> res{};
+        res.jsonrpc = "2.0";
+        res.id = req.id;
+        hoxa::json_rpc::error er{};
+        bool ok = false;
+        std::string thrown;
+        try
+        {
+          ok = handler(server, req.params, res.result, er, &context);
+        }
+        catch (const std::exception &e)
+        {
+          log_handler_failure(context, handler_name, e.what());
+          thrown = e.what();
+        }
+        if (!ok)
+        {
+          // A failure must never read as code 0: clients take that for success.
+          write_error(body, req.id, er.code, er.message.empty() && er.code == 0 ? thrown : er.message);
+          return;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        body = hoxa::json_rpc::make_http_reply(res).body;
+        const auto t3 = std::chrono::steady_clock::now();
+        log_timing(name, t0, t1, t2, t3);
+      });
+}
 }  // namespace tools
