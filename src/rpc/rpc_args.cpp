@@ -1,5 +1,9 @@
 #include "rpc/rpc_args.h"
 
+#include <iostream>
+
+#include <unistd.h>
+
 #include <boost/algorithm/string.hpp>
 #include <boost/asio/ip/address.hpp>
 
@@ -187,7 +191,10 @@ std::optional<rpc_args> rpc_args::process(const boost::program_options::variable
 
   if (command_line::has_arg(vm, arg.rpc_login))
   {
-    const auto prompt = [](bool verify) {
+    const auto prompt = [](bool verify) -> std::optional<tools::password_container> {
+      // Input that ends before any byte is no answer: never run with an empty password then.
+      if (!::isatty(STDIN_FILENO) && std::cin.peek() == std::istream::traits_type::eof())
+        return std::nullopt;
       return tools::password_container::prompt(verify, "RPC server password");
     };
     auto parsed = tools::login::parse(command_line::get_arg(vm, arg.rpc_login), true, prompt);
