@@ -67,13 +67,11 @@ public:
     {
       MLOG_ERROR(k_category, tools::wallet_rpc_server::tr(
                                  "Must specify --wallet-file or --generate-from-json or --wallet-dir"));
-      std::cerr << "Must specify --wallet-file or --generate-from-json or --wallet-dir" << std::endl;
       return false;
     }
     if (!m_server->init(&m_vm))
     {
       MLOG_ERROR(k_category, tools::wallet_rpc_server::tr("Failed to initialize wallet RPC server"));
-      std::cerr << "Failed to initialize wallet RPC server" << std::endl;
       return false;
     }
     tools::wallet_rpc_server *server = m_server.get();
@@ -180,7 +178,6 @@ int main(int argc, char **argv)
   catch (const std::exception &e)
   {
     MLOG_ERROR(k_category, "Exception at [" << "main" << "], what=" << e.what());
-    std::cerr << "Exception at [main], what=" << e.what() << std::endl;
     return 1;
   }
   catch (...)
