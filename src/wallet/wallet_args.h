@@ -1,9 +1,15 @@
-// The service's argument helpers that the wallet options share. Only the
-// password-file descriptor lives here yet; the rest of the start-up helpers
-// come with the service.
+// Start-up shared by the wallet programs: option descriptors they have in
+// common and the routine that parses the command line and sets up logging.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+
+#include <boost/program_options/options_description.hpp>
+#include <boost/program_options/positional_options.hpp>
+#include <boost/program_options/variables_map.hpp>
 
 #include "common/command_line.h"
 
@@ -11,4 +17,17 @@ namespace wallet_args
 {
 const char *tr(const char *text);
 command_line::arg_descriptor<std::string> arg_password_file();
-} // namespace wallet_args
+command_line::arg_descriptor<std::string> arg_wallet_file();
+command_line::arg_descriptor<std::string> arg_generate_from_json();
+command_line::arg_descriptor<std::string> arg_rpc_client_secret_key();
+
+using print_fn = std::function<void(const std::string &, bool)>;
+
+// The parsed options, or nothing after an error that was reported; the flag
+// asks the caller to stop (help or version was printed).
+std::pair<std::optional<boost::program_options::variables_map>, bool> main(
+    int argc, char **argv, const char *usage, const char *notice,
+    boost::program_options::options_description desc_params,
+    const boost::program_options::positional_options_description &positional_options, const print_fn &print,
+    const char *default_log_name, bool log_to_console);
+}  // namespace wallet_args

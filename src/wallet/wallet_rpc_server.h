@@ -1,0 +1,172 @@
+// The wallet's JSON-RPC service: one HTTP endpoint, "/json_rpc", served on a
+// single worker thread that also keeps the open wallet refreshed.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <boost/program_options/variables_map.hpp>
+
+#include "common/command_line.h"
+#include "common/file_util.h"
+#include "hoxa/net/http_server_impl_base.h"
+#include "hoxa/net/jsonrpc_structs.h"
+#include "hoxa/serialization/portable_storage.h"
+
+namespace tools
+{
+class wallet2;
+
+// What the server needs of the wallet beyond what it owns. The refresh loop
+// and storing are filled in by the wallet as they exist; until then a refresh
+// fetches nothing and storing only releases.
+struct wallet_rpc_hooks
+{
+  // Blocks fetched, at most `max_blocks`; the wallet is null when none is open.
+  std::function<std::uint64_t(wallet2 *, std::uint64_t max_blocks)> refresh;
+  std::function<void(wallet2 &)> store;
+  std::function<std::int64_t()> now_ns;
+};
+
+class wallet_rpc_server : public hoxa::http_server_impl_base<wallet_rpc_server>
+{
+public:
+  using connection_context = hoxa::net_utils::connection_context_base;
+
+  static const char *tr(const char *str);
+
+  static const command_line::arg_descriptor<std::string, true> arg_rpc_bind_port;
+  static const command_line::arg_descriptor<bool> arg_disable_rpc_login;
+  static const command_line::arg_descriptor<bool> arg_restricted;
+  static const command_line::arg_descriptor<std::string> arg_wallet_dir;
+  static const command_line::arg_descriptor<bool> arg_prompt_for_password;
+  static const command_line::arg_descriptor<bool> arg_no_initial_sync;
+  static const command_line::arg_descriptor<std::uint64_t> arg_rpc_max_connections_per_public_ip;
+  static const command_line::arg_descriptor<std::uint64_t> arg_rpc_max_connections_per_private_ip;
+  static const command_line::arg_descriptor<std::uint64_t> arg_rpc_max_connections;
+  static const command_line::arg_descriptor<std::uint64_t> arg_rpc_response_soft_limit;
+
+  static constexpr std::uint32_t k_default_auto_refresh_seconds = 20;
+  static constexpr std::uint64_t k_refresh_batch_blocks = 256;
+  static constexpr std::int64_t k_refresh_tick_ms = 200;
+  static constexpr std::int64_t k_stop_check_ms = 500;
+
+  wallet_rpc_server();
+  ~wallet_rpc_server() override;
+
+  bool init(const boost::program_options::variables_map *vm);
+  bool run();
+  void stop();
+  void set_wallet(wallet2 *wallet);
+  bool not_open(hoxa::json_rpc::error &er);
+
+  bool handle_http_request(const hoxa::net_utils::http::http_request_info &query_info,
+                           hoxa::net_utils::http::http_response_info &response_info,
+                           connection_context &context) override;
+
+  // One method of the table. Handlers arrive topic by topic; a name without
+  // one is answered as unknown.
+  struct method_entry
+  {
+    const char *name;
+    const char *handler_name;
+    std::function<void(wallet_rpc_server &, hoxa::serialization::portable_storage &, std::string &body,
+                       const connection_context &)>
+        call;
+  };
+  static const char *const k_method_names[];
+  static const std::size_t k_method_count;
+  // Binds a handler to a table name; false for a name the table lacks.
+  bool bind_method(const std::string &name, const char *handler_name, decltype(method_entry::call) call);
+
+  // Binds a typed handler: the parameters are read from "params", and the
+  // handler's result or error object becomes the reply.
+  template <class Command, class Handler>
+  bool bind_handler(const std::string &name, const char *handler_name, Handler handler);
+
+  // One tick of the automatic refresh; public so the schedule can be driven directly.
+  void auto_refresh_tick();
+
+  wallet_rpc_hooks &hooks() { return m_hooks; }
+  const std::string &login_file_name() const { return m_login_file.name(); }
+  std::uint32_t auto_refresh_seconds() const { return m_auto_refresh_seconds; }
+  void set_auto_refresh_seconds(std::uint32_t seconds) { m_auto_refresh_seconds = seconds; }
+  // Sets the period and makes the first refresh due at once.
+  void schedule_auto_refresh(std::uint32_t seconds);
+  std::int64_t last_auto_refresh() const { return m_last_auto_refresh; }
+  void request_stop() { m_stop_requested = true; }
+
+  // Writes an error reply, mending a failure left at code 0 so no client takes it for success.
+  static void write_error(std::string &body, const hoxa::serialization::storage_entry &id, std::int64_t code,
+                          std::string message);
+
+  static void log_handler_failure(const connection_context &context, const char *handler_name, const char *what);
+  static void log_timing(const std::string &name, std::chrono::steady_clock::time_point t0,
+                         std::chrono::steady_clock::time_point t1, std::chrono::steady_clock::time_point t2,
+                         std::chrono::steady_clock::time_point t3);
+
+private:
+  bool handle_http_request_map(const hoxa::net_utils::http::http_request_info &query_info,
+                               hoxa::net_utils::http::http_response_info &response_info,
+                               connection_context &context);
+  std::int64_t now_ns() const;
+
+  std::unique_ptr<wallet2> m_wallet;
+  std::string m_wallet_directory;
+  private_file m_login_file;
+  std::atomic<bool> m_stop_requested{false};
+  bool m_restricted_mode = false;
+  const boost::program_options::variables_map *m_options = nullptr;
+  std::uint32_t m_auto_refresh_seconds = 0;
+  std::int64_t m_last_auto_refresh = 0;
+  std::vector<method_entry> m_methods;
+  wallet_rpc_hooks m_hooks;
+};
+
+template <class Command, class Handler>
+bool wallet_rpc_server::bind_handler(const std::string &name, const char *handler_name, Handler handler)
+{
+  return bind_method(
+      name, handler_name,
+      [handler, handler_name, name](wallet_rpc_server &server, hoxa::serialization::portable_storage &stg,
+                                    std::string &body, const connection_context &context) {
+        const auto t0 = std::chrono::steady_clock::now();
+        hoxa::json_rpc::request<typename Command::request> req{};
+        if (!req.load(stg))
+        {
+          write_error(body, req.id, -32602, "Invalid params");
+          return;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        hoxa::json_rpc::success_response<typename Command::response> res{};
+        res.jsonrpc = "2.0";
+        res.id = req.id;
+        hoxa::json_rpc::error er{};
+        bool ok = false;
+        std::string thrown;
+        try
+        {
+          ok = handler(server, req.params, res.result, er, &context);
+        }
+        catch (const std::exception &e)
+        {
+          log_handler_failure(context, handler_name, e.what());
+          thrown = e.what();
+        }
+        if (!ok)
+        {
+          // A failure must never read as code 0: clients take that for success.
+          write_error(body, req.id, er.code, er.message.empty() && er.code == 0 ? thrown : er.message);
+          return;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        body = hoxa::json_rpc::make_http_reply(res).body;
+        const auto t3 = std::chrono::steady_clock::now();
+        log_timing(name, t0, t1, t2, t3);
+      });
+}
+}  // namespace tools
