@@ -21,9 +21,8 @@ namespace tools
 {
 class wallet2;
 
-// What the server needs of the wallet beyond what it owns. The refresh loop
-// and storing are filled in by the wallet as they exist; until then a refresh
-// fetches nothing and storing only releases.
+// What the server needs of the wallet beyond what it owns. Storing is the
+// wallet's own; the refresh loop is not built yet, so a refresh fetches nothing.
 struct wallet_rpc_hooks
 {
   // Blocks fetched, at most `max_blocks`; the wallet is null when none is open.
