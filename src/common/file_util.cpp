@@ -191,8 +191,31 @@ void copy_file(const std::string &from, const std::string &to)
 
 std::error_code replace_file(const std::string &old_name, const std::string &new_name)
 {
+  // The new content must be on disk before it takes the name, and the
+  // rename itself must be on disk before the caller counts on it.
+  {
+    const int fd = ::open(old_name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      return std::error_code(errno, std::system_category());
+    const bool synced = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced)
+      return std::error_code(err, std::system_category());
+  }
   if (std::rename(old_name.c_str(), new_name.c_str()) != 0)
     return std::error_code(errno, std::system_category());
+  std::string dir = boost::filesystem::path(new_name).parent_path().string();
+  if (dir.empty())
+    dir = ".";
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0)
+    return std::error_code(errno, std::system_category());
+  const bool synced = ::fsync(dfd) == 0;
+  const int err = errno;
+  ::close(dfd);
+  if (!synced)
+    return std::error_code(err, std::system_category());
   return std::error_code();
 }
 

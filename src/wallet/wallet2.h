@@ -446,6 +446,22 @@ public:
   bool is_deterministic() const;
   bool get_seed(hoxa::wipeable_string &electrum_words, const hoxa::wipeable_string &passphrase = {}) const;
 
+  // ---- the keys file
+  std::optional<keys_file_data> get_keys_file_data(const crypto::chacha_key &key, bool watch_only,
+                                                   bool background_keys_file);
+  std::optional<keys_file_data> get_keys_file_data(const hoxa::wipeable_string &password, bool watch_only);
+  bool store_keys_file_data(const std::string &keys_file_name, const keys_file_data &keys_file_data,
+                            bool background_keys_file = false);
+  bool store_keys(const std::string &keys_file_name, const crypto::chacha_key &key, bool watch_only = false,
+                  bool background_keys_file = false);
+  bool store_keys(const std::string &keys_file_name, const hoxa::wipeable_string &password, bool watch_only = false);
+  void create_keys_file(const std::string &wallet_, bool watch_only, const hoxa::wipeable_string &password,
+                        bool create_address_file);
+  bool load_keys(const std::string &keys_file_name, const hoxa::wipeable_string &password);
+  bool load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_string &password);
+  bool load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_string &password,
+                     std::optional<crypto::chacha_key> &keys_to_encrypt);
+
   // ---- keys-file locks
   bool lock_keys_file();
   bool unlock_keys_file();
@@ -495,6 +511,7 @@ private:
   friend struct wallet2_data_test_access;
   friend struct wallet2_keys_test_access;
   friend struct wallet2_store_test_access;
+  friend struct wallet2_keys_file_test_access;
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;

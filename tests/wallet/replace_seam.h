@@ -7,4 +7,5 @@ namespace replace_seam
 {
 // Moves still to refuse; each refused one reports "no space left".
 extern std::atomic<int> failures;
+inline void fail_next(int count) { failures = count; }
 } // namespace replace_seam
