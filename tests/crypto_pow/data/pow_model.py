@@ -276,7 +276,7 @@ def groestl256(data):
     return bytes(out[32:])
 
 
-# ---- JH-256 (nibble form of the specification) -----------------------------
+# ---- JH-256 (nibble form of the published algorithm) -----------------------------
 
 JH_S = [[9, 0, 4, 11, 13, 12, 3, 15, 1, 10, 2, 6, 7, 5, 8, 14],
         [3, 12, 6, 13, 5, 7, 1, 9, 15, 2, 0, 4, 11, 10, 14, 8]]
