@@ -1,4 +1,5 @@
 #include "hoxa/net/http_client_auth.h"
+#include "digest_md5.h"
 
 #include <array>
 #include <cstdio>
@@ -22,62 +23,6 @@ namespace
 {
 constexpr std::size_t cnonce_bytes = 16;
 
-// Case-blind ASCII equality, for header names and parameter words.
-bool ascii_iequal(std::string_view a, std::string_view b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-  {
-    char x = a[i], y = b[i];
-    if ('A' <= x && x <= 'Z')
-      x = static_cast<char>(x - 'A' + 'a');
-    if ('A' <= y && y <= 'Z')
-      y = static_cast<char>(y - 'A' + 'a');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
-
-// Hex MD5 of the parts joined with ":".
-class md5_hex
-{
-public:
-  md5_hex() : m_ctx(EVP_MD_CTX_new())
-  {
-    if (!m_ctx || EVP_DigestInit_ex(m_ctx, EVP_md5(), nullptr) != 1)
-      throw std::runtime_error("MD5 is not available");
-  }
-  ~md5_hex() { EVP_MD_CTX_free(m_ctx); }
-  md5_hex(const md5_hex &) = delete;
-  md5_hex &operator=(const md5_hex &) = delete;
-
-  md5_hex &add(const void *data, std::size_t size)
-  {
-    if (!m_first)
-      EVP_DigestUpdate(m_ctx, ":", 1);
-    m_first = false;
-    EVP_DigestUpdate(m_ctx, data, size);
-    return *this;
-  }
-  md5_hex &add(std::string_view text) { return add(text.data(), text.size()); }
-
-  std::string finish()
-  {
-    std::array<std::uint8_t, 16> digest{};
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(m_ctx, digest.data(), &size);
-    std::string out(32, '0');
-    to_hex::buffer_unchecked(&out[0], {digest.data(), digest.size()});
-    return out;
-  }
-
-private:
-  EVP_MD_CTX *m_ctx;
-  bool m_first = true;
-};
-
 std::string digest_md5_auth(const http_client_auth::session &user, std::string_view method, std::string_view uri)
 {
   std::array<unsigned char, cnonce_bytes> random{};
@@ -90,7 +35,7 @@ std::string digest_md5_auth(const http_client_auth::session &user, std::string_v
 bool qop_has_auth(std::string_view qop)
 {
   for (const std::string_view element : digest::split_http_list(qop))
-    if (ascii_iequal(element, "auth"))
+    if (digest_md5::equal_no_case(element, "auth"))
       return true;
   return false;
 }
@@ -104,13 +49,13 @@ std::string make_digest_md5_value(const http_client_auth::session &user, std::st
   char nc[9];
   std::snprintf(nc, sizeof(nc), "%08x", static_cast<unsigned>(user.counter));
 
-  const std::string ha2 = md5_hex{}.add(method).add(uri).finish();
-  const std::string ha1 = md5_hex{}
-                              .add(user.credentials.username)
-                              .add(user.realm)
-                              .add(user.credentials.password.data(), user.credentials.password.size())
-                              .finish();
-  const std::string response = md5_hex{}.add(ha1).add(user.nonce).add(nc).add(cnonce).add("auth").add(ha2).finish();
+  using digest_md5::md5_joiner;
+  using digest_md5::view;
+  const auto ha2 = (md5_joiner{} << method << uri).finish();
+  const std::string_view password(user.credentials.password.data(), user.credentials.password.size());
+  const auto ha1 = (md5_joiner{} << user.credentials.username << user.realm << password).finish();
+  const std::string response(
+      view((md5_joiner{} << view(ha1) << user.nonce << nc << cnonce << "auth" << view(ha2)).finish()));
 
   std::string out;
   out.reserve(512);
@@ -143,13 +88,13 @@ http_client_auth::challenge_result http_client_auth::do_handle_401(const http_re
 
   for (const auto &field : response.m_header_info.m_other_fields)
   {
-    if (!ascii_iequal(field.first, "WWW-authenticate"))
+    if (!digest_md5::equal_no_case(field.first, "WWW-authenticate"))
       continue;
     const auto parsed = digest::auth_message::parse(field.second);
     if (!parsed)
       continue;
     const std::string_view algorithm = parsed->algorithm;
-    if (!algorithm.empty() && !ascii_iequal(algorithm, "MD5"))
+    if (!algorithm.empty() && !digest_md5::equal_no_case(algorithm, "MD5"))
       continue;
     // Only a smaller index replaces the best one: the first usable challenge wins.
     if (best.usable)
@@ -166,7 +111,7 @@ http_client_auth::challenge_result http_client_auth::do_handle_401(const http_re
 
   session &user = *m_user;
   const std::uint32_t counter_before = user.counter;
-  if (user.counter != 0 && !ascii_iequal(best.stale, "true"))
+  if (user.counter != 0 && !digest_md5::equal_no_case(best.stale, "true"))
   {
     user.nonce.clear();
     user.opaque.clear();
