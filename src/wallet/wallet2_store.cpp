@@ -35,19 +35,6 @@ void load_binary_archive(const char *data, std::size_t size, wallet2 &wallet)
   load_legacy_binary_cache(data, size, wallet);
 }
 
-// A rename is durable only once its directory is on disk.
-void sync_parent_directory(const std::string &file)
-{
-  boost::filesystem::path dir = boost::filesystem::path(file).parent_path();
-  if (dir.empty())
-    dir = ".";
-  const int fd = ::open(dir.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 bool same_path(const std::string &a, const std::string &b)
 {
   boost::system::error_code ea, eb;
@@ -136,7 +123,6 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   // On a failed move the old cache stays as it was and the new one in ".new".
   const std::error_code e = tools::replace_file(new_file, m_wallet_file);
   THROW_WALLET_EXCEPTION_IF(e, error::file_save_error, m_wallet_file, e);
-  sync_parent_directory(m_wallet_file);
 }
 
 void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
