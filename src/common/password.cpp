@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <string>
 #include <vector>
 
 namespace tools
@@ -73,13 +74,17 @@ std::size_t utf8_length(std::uint8_t lead)
   return 1;
 }
 
-bool read_from_tty(hoxa::wipeable_string &pass, bool hide_input)
+// The prompt goes out only once the terminal is raw: an answer typed (or sent) as soon as
+// the prompt shows must not be cooked by line mode first.
+bool read_from_tty(hoxa::wipeable_string &pass, bool hide_input, const char *prompt)
 {
   constexpr std::uint8_t backspace = 0x08, del = 0x7f, cr = 0x0d;
   const int fd = STDIN_FILENO;
   terminal_mode mode{fd};
   if (!mode.set_raw(hide_input))
     return false;
+  if (prompt)
+    std::cout << prompt << std::flush;
 
   pass.reserve(password_container::max_password_size);
   std::vector<std::uint8_t> char_sizes;
@@ -159,15 +164,13 @@ std::optional<password_container> password_container::prompt(bool verify, const 
 
   for (;;)
   {
-    if (message)
-      std::cout << message << ": " << std::flush;
-    if (!read_from_tty(first.m_password, hide_input))
+    const std::string entry = message ? std::string(message) + ": " : std::string();
+    if (!read_from_tty(first.m_password, hide_input, message ? entry.c_str() : nullptr))
       return std::nullopt;
     if (!verify)
       return first;
 
-    std::cout << "Confirm password: " << std::flush;
-    if (!read_from_tty(second.m_password, hide_input))
+    if (!read_from_tty(second.m_password, hide_input, "Confirm password: "))
       return std::nullopt;
     if (first.m_password == second.m_password)
       return first;
