@@ -613,6 +613,7 @@ private:
   friend struct wallet2_keys_test_access;
   friend struct wallet2_store_test_access;
   friend struct wallet2_keys_file_test_access;
+  friend struct wallet2_refresh_test_access;
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;
