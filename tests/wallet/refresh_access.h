@@ -123,9 +123,13 @@ private:
 // small subaddress window (accounts 0..2, addresses 0..4 each).
 struct wallet_box
 {
-  wallet_box() : wallet(cryptonote::TESTNET, 1, true, std::make_unique<scripted_factory>(client))
+  explicit wallet_box(const cryptonote::account_base *account = nullptr)
+      : wallet(cryptonote::TESTNET, 1, true, std::make_unique<scripted_factory>(client))
   {
-    access::account(wallet).generate();
+    if (account)
+      access::account(wallet) = *account;
+    else
+      access::account(wallet).generate();
     access::lookahead_major(wallet) = 2;
     access::lookahead_minor(wallet) = 5;
     wallet.add_subaddress_account("Primary account");
