@@ -441,8 +441,14 @@ TEST(WalletLoad, KeysFileStaysLockedWhileOpen)
   opened.wallet.store_to("", password, true);
   EXPECT_EQ(WEXITSTATUS(std::system(flock.c_str())), 1);
 
+  // A store to a new path takes the lock along to the new keys file.
+  opened.wallet.store_to(dir / "moved", password);
+  const std::string moved = "flock -n '" + (dir / "moved.keys") + "' true";
+  EXPECT_EQ(WEXITSTATUS(std::system(moved.c_str())), 1);
+  EXPECT_FALSE(fs::exists(dir / "w.keys"));
+
   opened.wallet.unlock_keys_file();
-  EXPECT_EQ(WEXITSTATUS(std::system(flock.c_str())), 0);
+  EXPECT_EQ(WEXITSTATUS(std::system(moved.c_str())), 0);
 }
 
 // Talks to a node on the loopback, straight, without any proxy.
