@@ -339,4 +339,11 @@ TEST(TestNodeProgram, PrintsItsPortServesAndStopsWhenInputCloses)
   const std::string cmd = "timeout 20 " + std::string(TEST_NODE_PROGRAM) + " " + scenario + " < /dev/null > /dev/null";
   EXPECT_EQ(0, std::system(cmd.c_str()));
 }
+TEST(TestNodeProgram, TakesFaultsAndSettingsOnItsInput)
+{
+  const std::string scenario = ::testing::TempDir() + "test_node_driven.txt";
+  std::ofstream(scenario) << "network main\nblocks 2\n";
+  httptest::child driver({VORN_REF_PYTHON, PROGRAM_DRIVER_SCRIPT, TEST_NODE_PROGRAM, scenario}, true);
+  EXPECT_EQ("ok", driver.read_line());
+}
 }  // namespace
