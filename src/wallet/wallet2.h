@@ -499,6 +499,17 @@ public:
   // Throws when the chain does not start from this block.
   void check_genesis(const crypto::hash &genesis_hash) const;
 
+  // ---- chain set-up and node heights
+  // Seeds a freshly cleared wallet: genesis id, account 0, genesis reward.
+  void setup_new_blockchain();
+  // 0 with err set when the node does not answer.
+  std::uint64_t get_daemon_blockchain_height(std::string &err);
+  std::uint64_t get_daemon_blockchain_target_height(std::string &err);
+  // From the clock and the last fork row alone; no node call.
+  std::uint64_t get_approximate_blockchain_height() const;
+  // Where a new wallet starts scanning.
+  std::uint64_t estimate_blockchain_height();
+
   // ---- background-sync files
   static std::string make_background_wallet_file_name(const std::string &wallet_file);
   static std::string make_background_keys_file_name(const std::string &wallet_file);
