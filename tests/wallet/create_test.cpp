@@ -610,6 +610,34 @@ TEST(WalletCreate, StartHeightOfANewWallet)
   EXPECT_EQ(b.wallet.get_approximate_blockchain_height(), 10000u);
 }
 
+TEST(WalletCreate, NodeHeightsReportWhyTheyFailed)
+{
+  box b(cryptonote::MAINNET);
+  std::string err;
+  EXPECT_EQ(b.wallet.get_daemon_blockchain_height(err), 0u);
+  EXPECT_EQ(err, "daemon error");
+  EXPECT_EQ(b.wallet.get_daemon_blockchain_target_height(err), 0u);
+  EXPECT_EQ(err, "daemon error");
+
+  // A trusted node's own reason is passed on.
+  box trusted(cryptonote::MAINNET);
+  trusted.wallet.set_daemon("http://127.0.0.1:1", std::nullopt, true,
+                            hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, "");
+  trusted.wallet.set_offline(true);
+  EXPECT_EQ(trusted.wallet.get_daemon_blockchain_height(err), 0u);
+  EXPECT_EQ(err, "offline");
+
+  b.node.up = true;
+  b.node.height = 7;
+  b.node.target_height = 9;
+  box up(cryptonote::MAINNET);
+  up.node = b.node;
+  EXPECT_EQ(up.wallet.get_daemon_blockchain_height(err), 7u);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(up.wallet.get_daemon_blockchain_target_height(err), 9u);
+  EXPECT_EQ(err, "");
+}
+
 TEST(WalletCreate, CreationTimesAreLocalMidnights)
 {
   const char *old_tz = getenv("TZ");
