@@ -300,3 +300,50 @@ TEST(WalletJson, NoSecretReachesTheLog)
   }
 }
 } // namespace
+
+namespace
+{
+TEST(WalletFactories, FromFileOpensWithThePasswordOption)
+{
+  scratch dir;
+  std::string address;
+  {
+    const outcome made = from_json(dir, "{'version': 1, 'filename': '" + (dir / "w") + "', 'password': 'pw', " +
+                                            "'spendkey': '" + material().spend + "'}");
+    ASSERT_TRUE(made.wallet) << made.error;
+    address = made.wallet->get_address_as_str();
+  }
+  const std::vector<std::string> base{"--offline", "--daemon-ssl", "disabled"};
+  auto with = [&](std::vector<std::string> extra) {
+    extra.insert(extra.end(), base.begin(), base.end());
+    return options(extra);
+  };
+
+  auto opened = wallet2::make_from_file(with({"--password", "pw"}), true, dir / "w", nullptr);
+  ASSERT_TRUE(opened.first);
+  EXPECT_EQ(opened.first->get_address_as_str(), address);
+  EXPECT_EQ(std::string(opened.second.password().data(), opened.second.password().size()), "pw");
+  opened.first.reset();
+
+  EXPECT_THROW(wallet2::make_from_file(with({"--password", "wrong"}), true, dir / "w", nullptr),
+               tools::error::invalid_password);
+  EXPECT_EQ(
+      [&] {
+        try
+        {
+          wallet2::make_from_file(with({}), true, dir / "w", nullptr);
+        }
+        catch (const std::exception &e)
+        {
+          return std::string(e.what());
+        }
+        return std::string("<no throw>");
+      }(),
+      "no password specified; use --prompt-for-password to prompt for a password");
+
+  // No path: the wallet object alone, nothing read.
+  auto bare = wallet2::make_from_file(with({"--password", "pw"}), true, "", nullptr);
+  ASSERT_TRUE(bare.first);
+  EXPECT_EQ(bare.first->get_wallet_file(), "");
+}
+} // namespace
