@@ -144,6 +144,158 @@ inline records::confirmed_transfer_details confirmed()
   return c;
 }
 
+inline rct::keyV keys(unsigned char first, std::size_t n)
+{
+  rct::keyV v;
+  for (std::size_t i = 0; i < n; ++i)
+    v.push_back(filled<rct::key>(static_cast<unsigned char>(first + i)));
+  return v;
+}
+
+// Proofs of every kind but the oldest; with_range_sigs gives the oldest alone.
+inline rct::rctSigPrunable prunable(bool with_range_sigs)
+{
+  rct::rctSigPrunable p;
+  if (with_range_sigs)
+  {
+    rct::rangeSig r;
+    for (std::size_t i = 0; i < 64; ++i)
+    {
+      r.asig.s0[i] = filled<rct::key>(0x01);
+      r.asig.s1[i] = filled<rct::key>(0x02);
+      r.Ci[i] = filled<rct::key>(0x03);
+    }
+    r.asig.ee = filled<rct::key>(0x04);
+    p.rangeSigs.push_back(r);
+  }
+  else
+  {
+    rct::Bulletproof bp;
+    bp.V = keys(0x10, 1);
+    bp.A = filled<rct::key>(0x11);
+    bp.L = keys(0x12, 2);
+    bp.R = keys(0x14, 2);
+    bp.t = filled<rct::key>(0x16);
+    p.bulletproofs.push_back(bp);
+    rct::BulletproofPlus bpp;
+    bpp.V = keys(0x17, 1);
+    bpp.A1 = filled<rct::key>(0x18);
+    bpp.L = keys(0x19, 1);
+    bpp.R = keys(0x1A, 1);
+    bpp.d1 = filled<rct::key>(0x1B);
+    p.bulletproofs_plus.push_back(bpp);
+  }
+  rct::mgSig mg;
+  mg.ss = {keys(0x1C, 2)};
+  mg.cc = filled<rct::key>(0x1E);
+  p.MGs.push_back(mg);
+  rct::clsag cl;
+  cl.s = keys(0x1F, 2);
+  cl.c1 = filled<rct::key>(0x21);
+  cl.D = filled<rct::key>(0x22);
+  p.CLSAGs.push_back(cl);
+  p.pseudoOuts = keys(0x23, 2);
+  return p;
+}
+
+inline rct::rctSig signature(std::uint8_t type)
+{
+  rct::rctSig s;
+  s.type = type;
+  if (type == rct::type_simple)
+    s.pseudoOuts = keys(0x25, 1);
+  s.ecdhInfo.push_back({filled<rct::key>(0x26), filled<rct::key>(0x27)});
+  s.outPk.push_back({rct::I, filled<rct::key>(0x28)});
+  s.txnFee = 77;
+  s.p = prunable(false);
+  return s;
+}
+
+// A second-form transaction with a signature of the given type.
+inline cryptonote::transaction transaction(std::uint8_t type)
+{
+  cryptonote::transaction tx;
+  static_cast<cryptonote::transaction_prefix &>(tx) = prefix(160, {0}, 0x29);
+  tx.version = 2;
+  tx.vin[0] = cryptonote::txin_to_key{0, {3, 4}, filled<crypto::key_image>(0x2A)};
+  tx.rct_signatures = signature(type);
+  return tx;
+}
+
+inline cryptonote::tx_source_entry source()
+{
+  cryptonote::tx_source_entry e;
+  e.outputs = {{10, {filled<rct::key>(0x30), filled<rct::key>(0x31)}}, {11, {filled<rct::key>(0x32), filled<rct::key>(0x33)}}};
+  e.real_output = 1;
+  e.real_out_tx_key = filled<crypto::public_key>(0x34);
+  e.real_out_additional_tx_keys = {filled<crypto::public_key>(0x35)};
+  e.real_output_in_tx_index = 2;
+  e.amount = 8000;
+  e.rct = true;
+  e.mask = filled<rct::key>(0x36);
+  e.multisig_kLRki = {filled<rct::key>(0x37), filled<rct::key>(0x38), filled<rct::key>(0x39), filled<rct::key>(0x3A)};
+  return e;
+}
+
+inline rct::multisig_out multisig_out()
+{
+  rct::multisig_out m;
+  m.c = keys(0x3B, 2);
+  m.mu_p = keys(0x3D, 2);
+  return m;
+}
+
+inline records::multisig_sig multisig_sig()
+{
+  records::multisig_sig m;
+  m.sigs = signature(rct::type_simple);
+  m.ignore.insert(filled<crypto::public_key>(0x3F));
+  m.used_L.insert(filled<rct::key>(0x40));
+  m.signing_keys.insert(filled<crypto::public_key>(0x41));
+  m.msout = multisig_out();
+  m.total_alpha_G = {keys(0x42, 1)};
+  m.total_alpha_H = {keys(0x43, 1)};
+  m.c_0 = keys(0x44, 1);
+  m.s = keys(0x45, 1);
+  return m;
+}
+
+inline records::tx_construction_data construction()
+{
+  records::tx_construction_data c;
+  c.sources = {source()};
+  c.change_dts = destination();
+  c.change_dts.amount = 300;
+  c.splitted_dsts = {destination()};
+  c.selected_transfers = {4, 2};
+  c.extra = {0x02, 0x21};
+  c.unlock_time = 33;
+  c.use_rct = true;
+  c.dests = {destination()};
+  c.subaddr_account = 3;
+  c.subaddr_indices = {1, 5};
+  c.rct_config = {rct::RangeProofType::padded_bulletproof, 4};
+  return c;
+}
+
+inline records::pending_tx pending()
+{
+  records::pending_tx p;
+  p.tx = transaction(rct::type_clsag);
+  p.dust = 5;
+  p.fee = 90;
+  p.dust_added_to_fee = true;
+  p.change_dts = destination();
+  p.selected_transfers = {4, 2};
+  p.key_images = "<ki>";
+  p.tx_key = filled<crypto::secret_key>(0x46);
+  p.additional_tx_keys = {filled<crypto::secret_key>(0x47)};
+  p.dests = {destination()};
+  p.construction_data = construction();
+  p.multisig_sigs = {multisig_sig()};
+  return p;
+}
+
 // A cache with something in every member, so each version's gates show.
 inline void cache(tools::wallet2_cache_state &s)
 {

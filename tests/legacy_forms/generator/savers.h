@@ -26,6 +26,7 @@
 #include <boost/serialization/version.hpp>
 
 #include "cryptonote_basic/cryptonote_basic.h"
+#include "legacy_forms/generator/savers_rct.h"
 #include "wallet/wallet2_cache.h"
 
 BOOST_CLASS_VERSION(tools::wallet2_records::transfer_details, 12)
@@ -215,13 +216,17 @@ template <class Archive> void serialize(Archive &a, cryptonote::transaction_pref
 {
   save_prefix_fields(a, x);
 }
-// Only the first form's signatures: the fixtures hold no ring signatures.
 template <class Archive> void serialize(Archive &a, cryptonote::transaction &x, const unsigned int)
 {
   save_prefix_fields(a, x);
-  if (x.version != 1)
-    throw std::logic_error("fixtures carry version-1 transactions only");
-  a << x.signatures;
+  if (x.version == 1)
+  {
+    a << x.signatures;
+    return;
+  }
+  a << static_cast<const rct::rctSigBase &>(x.rct_signatures);
+  if (x.rct_signatures.type != rct::type_none)
+    a << x.rct_signatures.p;
 }
 
 template <class Archive> void serialize(Archive &a, tools::wallet2_records::multisig_info::LR &x, const unsigned int)
@@ -421,11 +426,6 @@ FIXTURE_GEN_RECORD(tools::wallet2_records::unconfirmed_transfer_details)
 FIXTURE_GEN_RECORD(tools::wallet2_records::confirmed_transfer_details)
 #undef FIXTURE_GEN_RECORD
 
-template <class Archive, class T, unsigned V>
-void serialize(Archive &a, fixture_gen::at_version<T, V> &x, const unsigned int)
-{
-  save_fields(a, *x.p, V);
-}
 
 template <class Archive>
 void serialize(Archive &a, tools::wallet2_records::twem_stake_position &x, const unsigned int)
