@@ -289,6 +289,10 @@ void expect_cache(const tools::wallet2_cache_state &got, unsigned v)
     ASSERT_EQ(got.m_pub_keys.size(), 1u);
     EXPECT_EQ(got.m_pub_keys.at(filled<crypto::public_key>(0xBB)), 7u);
   }
+  else
+  {
+    EXPECT_TRUE(got.m_pub_keys.empty());
+  }
   EXPECT_EQ(got.m_address_book.size(), v >= 16 ? 1u : 0u);
   EXPECT_EQ(got.m_scanned_pool_txs[1].size(), v >= 18 ? 1u : 0u);
   EXPECT_EQ(got.m_subaddresses.size(), v >= 20 ? 1u : 0u);
