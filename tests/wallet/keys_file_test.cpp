@@ -24,6 +24,7 @@
 #include "log_capture.h"
 #include "pyref.h"
 #include "replace_seam.h"
+#include "test_device.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
 
@@ -59,6 +60,7 @@ struct wallet2_keys_file_test_access
   static bool &old_format(wallet2 &w) { return w.m_is_old_file_format; }
   static std::uint64_t &max_reorg(wallet2 &w) { return w.m_max_reorg_depth; }
   static bool &initialized(wallet2 &w) { return w.m_is_initialized; }
+  static hw::device::device_type &device_type(wallet2 &w) { return w.m_key_device_type; }
 };
 } // namespace tools
 
@@ -709,5 +711,47 @@ TEST(WalletKeysFile, PasswordCheckAndDeviceQuery)
     EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Field encrypted_secret_keys found in JSON, but not Uint"),
               1u);
   }
+}
+
+// A keys file bound to a device: the reader brings the device up and
+// compares its address before any key is used.
+TEST(WalletKeysFile, ReaderBindsTheDevice)
+{
+  static hwtest::test_device *dev = [] {
+    auto *d = new hwtest::test_device();
+    if (!hw::register_device("keysfiletest", d))
+      throw std::runtime_error("test device name taken");
+    return d;
+  }();
+  scratch_dir dir;
+  open_wallet w(dir);
+  w.wallet.device_name("keysfiletest");
+  access::device_type(w.wallet) = hw::device::TYPE_LEDGER;
+  ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
+  struct row
+  {
+    const char *operation;
+    std::string text;
+  };
+  const std::vector<row> rows = {
+      {"init", "Could not initialize the device keysfiletest"},
+      {"connect", "Could not connect to the device keysfiletest"},
+      {"get_public_address", "Cannot get a device address"},
+  };
+  for (const row &r : rows)
+  {
+    SCOPED_TRACE(r.operation);
+    dev->clear_scripts();
+    dev->script(r.operation, hwtest::test_device::action::refuse, 0, 1);
+    wallet_box b;
+    EXPECT_EQ(thrown_text([&] { b.wallet.load_keys(w.wallet.get_keys_file(), "pw"); }), r.text);
+  }
+  dev->clear_scripts();
+
+  access::device_type(w.wallet) = static_cast<hw::device::device_type>(3);
+  ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
+  wallet_box other;
+  EXPECT_EQ(thrown_text([&] { other.wallet.load_keys(w.wallet.get_keys_file(), "pw"); }),
+            "hardware device not supported");
 }
 } // namespace
