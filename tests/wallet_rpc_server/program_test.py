@@ -72,9 +72,13 @@ class Base(unittest.TestCase):
         self.procs.append(p)
         return p
 
+    # Start-up with TLS makes an RSA-4096 key; on a loaded machine that can take
+    # tens of seconds, so these waits are generous upper bounds.
+    START_WAIT = 90
+
     def wait_login(self, port, proc):
         path = os.path.join(self.cwd, "ostrel-wallet-rpc.%s.login" % port)
-        deadline = time.time() + 15
+        deadline = time.time() + self.START_WAIT
         while time.time() < deadline:
             if os.path.exists(path) and os.path.getsize(path) == 31:
                 return path
@@ -84,7 +88,7 @@ class Base(unittest.TestCase):
         self.fail("no login file")
 
     def wait_listening(self, port, proc):
-        deadline = time.time() + 15
+        deadline = time.time() + self.START_WAIT
         while time.time() < deadline:
             if proc.poll() is not None:
                 self.fail("exited %d: %r" % (proc.returncode, proc.communicate()))
@@ -309,7 +313,7 @@ class Serving(Base):
             # Answer every password prompt (entry and confirmation) until the port opens.
             seen = b""
             listening = False
-            deadline = time.time() + 15
+            deadline = time.time() + self.START_WAIT
             while time.time() < deadline and not listening:
                 ready, _, _ = select.select([fd], [], [], 0.2)
                 if ready:
