@@ -5,6 +5,7 @@
 
 #include "logging/level.h"
 #include "logging/storage.h"
+#include "logging/writer.h"
 
 namespace el
 {
@@ -13,6 +14,8 @@ using base::threading::ScopedLock;
 
 bool Loggers::allowed(Level level, const char *category)
 {
+  if (base::statementIsNested())
+    return false;
   const int priority = base::levelPriority(level);
   if (base::VRegistry::s_lowest_priority.load(std::memory_order_relaxed) < priority)
     return false;
@@ -121,13 +124,17 @@ Logger *Loggers::reconfigureLogger(const std::string &identity, ConfigurationTyp
 
 void Loggers::reconfigureAllLoggers(const Configurations &configurations)
 {
-  for (auto &entry : Storage::getELPP()->registeredLoggers()->list())
+  base::RegisteredLoggers *loggers = Storage::getELPP()->registeredLoggers();
+  ScopedLock scoped(loggers->lock());
+  for (auto &entry : loggers->list())
     entry.second->configure(configurations);
 }
 
 void Loggers::reconfigureAllLoggers(Level level, ConfigurationType kind, const std::string &value)
 {
-  for (auto &entry : Storage::getELPP()->registeredLoggers()->list())
+  base::RegisteredLoggers *loggers = Storage::getELPP()->registeredLoggers();
+  ScopedLock scoped(loggers->lock());
+  for (auto &entry : loggers->list())
   {
     Logger *logger = entry.second;
     logger->configurations()->set(level, kind, value);
@@ -137,8 +144,10 @@ void Loggers::reconfigureAllLoggers(Level level, ConfigurationType kind, const s
 
 std::vector<std::string> *Loggers::populateAllLoggerIds(std::vector<std::string> *targetList)
 {
+  base::RegisteredLoggers *loggers = Storage::getELPP()->registeredLoggers();
+  ScopedLock scoped(loggers->lock());
   targetList->clear();
-  for (auto &entry : Storage::getELPP()->registeredLoggers()->list())
+  for (auto &entry : loggers->list())
     targetList->push_back(entry.first);
   return targetList;
 }

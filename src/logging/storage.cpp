@@ -137,6 +137,7 @@ void Storage::setApplicationArguments(int argc, char **argv)
     Configurations c;
     c.setGlobally(ConfigurationType::Filename, m_commandLineArgs.getParamValue("--default-log-file"));
     m_registeredLoggers->setDefaultConfigurations(c);
+    ScopedLock scoped(m_registeredLoggers->lock());
     for (auto &entry : m_registeredLoggers->list())
       entry.second->configure(c);
   }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "log_test_util.h"
 #include "logging/configurations.h"
@@ -210,6 +214,50 @@ TEST_F(Dispatch, NestedStatementFromRollingCallbackIsDropped)
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(log_test::readFile(m_path + ".1"), kStamp + " INFO roll first record is long\n");
   EXPECT_EQ(file(), kStamp + " INFO roll second\n");
+}
+
+// A rolling callback that logs, on one thread, while another creates,
+// lists and reconfigures loggers: the two once took the registry's and a
+// logger's lock in opposite orders.
+TEST_F(Dispatch, RollingCallbackThatLogsRacesLoggerCreation)
+{
+  Configurations conf;
+  conf.setGlobally(ConfigurationType::MaxLogFileSize, "64", false);
+  conf.setGlobally(ConfigurationType::ToStandardOutput, "false", false);
+  el::Loggers::setDefaultConfigurations(conf, true);
+  el::Loggers::addFlag(LoggingFlag::CheckFileSizeEveryRecord);
+  std::atomic<int> rolls{0};
+  // Rolls also happen on the other thread, when it reconfigures.
+  std::atomic<int> made{0};
+  el::base::Storage::getELPP()->setPreRollOutCallback([&](const char *name, std::size_t) {
+    ++rolls;
+    // A category no one has used yet: resolving it would create a logger.
+    const std::string category = "inside.roll." + std::to_string(made++);
+    MLOG_ERROR(category.c_str(), "dropped");
+    std::remove(name);
+  });
+  std::atomic<bool> done{false};
+  int created = 0;
+  std::thread creator([&] {
+    std::vector<std::string> ids;
+    for (int i = 0; !done.load() || i < 50; ++i, created = i)
+    {
+      ASSERT_NE(el::Loggers::getLogger("made." + std::to_string(i), true), nullptr);
+      el::Loggers::populateAllLoggerIds(&ids);
+      if (i % 10 == 0)
+        el::Loggers::reconfigureAllLoggers(conf);
+    }
+  });
+  for (int i = 0; i < 400; ++i)
+    MLOG_INFO("roll", "record number " << i);
+  done = true;
+  creator.join();
+  EXPECT_GT(rolls.load(), 10);
+  for (int i = 0; i < made.load(); ++i)
+    EXPECT_FALSE(el::Loggers::hasLogger("inside.roll." + std::to_string(i))) << i;
+  EXPECT_EQ(file().find("dropped"), std::string::npos);
+  for (int i = 0; i < created; ++i)
+    el::Loggers::unregisterLogger("made." + std::to_string(i));
 }
 
 TEST_F(Dispatch, FlushThresholdAndImmediateFlush)
