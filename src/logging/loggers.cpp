@@ -63,6 +63,7 @@ const std::string &Loggers::getFilenameCommonPrefix()
 
 Logger *Loggers::getLogger(const std::string &identity, bool registerIfNotAvailable)
 {
+  base::StorageGuard storage;
   return Storage::getELPP()->registeredLoggers()->get(identity, registerIfNotAvailable);
 }
 
@@ -70,6 +71,8 @@ bool Loggers::hasLogger(const std::string &identity) { return Storage::getELPP()
 
 bool Loggers::unregisterLogger(const std::string &identity)
 {
+  // A record being written still uses the logger.
+  base::StorageGuard storage;
   return Storage::getELPP()->registeredLoggers()->remove(identity);
 }
 
@@ -80,6 +83,7 @@ void Loggers::setDefaultLogBuilder(const std::shared_ptr<LogBuilder> &logBuilder
 
 void Loggers::setDefaultConfigurations(const Configurations &configurations, bool reconfigureExistingLoggers)
 {
+  base::StorageGuard storage;
   Storage::getELPP()->registeredLoggers()->setDefaultConfigurations(configurations);
   if (reconfigureExistingLoggers)
     reconfigureAllLoggers(configurations);
@@ -99,6 +103,7 @@ std::unique_ptr<base::TypedConfigurations> Loggers::defaultTypedConfigurations()
 
 Logger *Loggers::reconfigureLogger(Logger *logger, const Configurations &configurations)
 {
+  base::StorageGuard storage;
   if (logger != nullptr)
     logger->configure(configurations);
   return logger;
@@ -111,6 +116,7 @@ Logger *Loggers::reconfigureLogger(const std::string &identity, const Configurat
 
 Logger *Loggers::reconfigureLogger(const std::string &identity, ConfigurationType kind, const std::string &value)
 {
+  base::StorageGuard storage;
   Logger *logger = getLogger(identity);
   if (logger == nullptr)
     return nullptr;
@@ -124,6 +130,7 @@ Logger *Loggers::reconfigureLogger(const std::string &identity, ConfigurationTyp
 
 void Loggers::reconfigureAllLoggers(const Configurations &configurations)
 {
+  base::StorageGuard storage;
   base::RegisteredLoggers *loggers = Storage::getELPP()->registeredLoggers();
   ScopedLock scoped(loggers->lock());
   for (auto &entry : loggers->list())
@@ -132,6 +139,7 @@ void Loggers::reconfigureAllLoggers(const Configurations &configurations)
 
 void Loggers::reconfigureAllLoggers(Level level, ConfigurationType kind, const std::string &value)
 {
+  base::StorageGuard storage;
   base::RegisteredLoggers *loggers = Storage::getELPP()->registeredLoggers();
   ScopedLock scoped(loggers->lock());
   for (auto &entry : loggers->list())
@@ -144,6 +152,7 @@ void Loggers::reconfigureAllLoggers(Level level, ConfigurationType kind, const s
 
 std::vector<std::string> *Loggers::populateAllLoggerIds(std::vector<std::string> *targetList)
 {
+  base::StorageGuard storage;
   base::RegisteredLoggers *loggers = Storage::getELPP()->registeredLoggers();
   ScopedLock scoped(loggers->lock());
   targetList->clear();
@@ -152,7 +161,11 @@ std::vector<std::string> *Loggers::populateAllLoggerIds(std::vector<std::string>
   return targetList;
 }
 
-void Loggers::flushAll() { Storage::getELPP()->registeredLoggers()->flushAll(); }
+void Loggers::flushAll()
+{
+  base::StorageGuard storage;
+  Storage::getELPP()->registeredLoggers()->flushAll();
+}
 
 void Loggers::configureFromGlobal(const char *globalConfigurationFilePath)
 {

@@ -130,6 +130,7 @@ Storage::~Storage() = default;
 
 void Storage::setApplicationArguments(int argc, char **argv)
 {
+  ScopedLock outer(lock());
   m_commandLineArgs.setArgs(argc, argv);
   m_vRegistry->setFromArgs(&m_commandLineArgs);
   if (m_commandLineArgs.hasParamWithValue("--default-log-file"))
