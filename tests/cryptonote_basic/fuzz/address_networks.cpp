@@ -1,6 +1,6 @@
 // Address text on the test and staging networks, and hash text: whatever is
 // accepted writes back to the same text, and an address belongs to one
-// network only.
+// network only (the old hexadecimal form aside).
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   (void)quiet;
   const std::string text(reinterpret_cast<const char *>(data), size);
 
+  // The older 132-digit hexadecimal form names no network and is never
+  // written; it is read alike everywhere.
+  if (text.size() == 132)
+  {
+    cryptonote::address_parse_info first{};
+    const bool ok = cryptonote::get_account_address_from_str(first, cryptonote::TESTNET, text);
+    cryptonote::address_parse_info second{};
+    check(cryptonote::get_account_address_from_str(second, cryptonote::STAGENET, text) == ok);
+    check(!ok || (first.address == second.address && !first.is_subaddress && !first.has_payment_id));
+    return 0;
+  }
   const cryptonote::network_type networks[] = {cryptonote::MAINNET, cryptonote::TESTNET, cryptonote::STAGENET};
   int accepted = 0;
   for (const cryptonote::network_type net : {cryptonote::TESTNET, cryptonote::STAGENET})

@@ -104,10 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   const unsigned pick = settings >> 4;
 
   std::vector<std::string> offered;
+  bool asked_to_confirm = false;
   bool confirm_valid = false;
   std::string confirmed;
   const tools::dns_utils::confirm_address confirm = [&](const std::string &, const std::vector<std::string> &addresses,
                                                         bool dnssec_valid) {
+    asked_to_confirm = true;
     offered = addresses;
     confirm_valid = dnssec_valid;
     // Fifteen declines; anything else picks one of the addresses offered.
@@ -126,7 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
   }
   check(answer.lookups == 1);
-  check(confirm_valid == (answer.available && answer.valid));
+  // Only usable records are offered, with the resolver's verdict on them.
+  check(asked_to_confirm == !offered.empty());
+  if (asked_to_confirm)
+    check(confirm_valid == (answer.available && answer.valid));
   for (const std::string &address : offered)
     check(address.size() == 95 || address.size() == 106);
   if (!ok)
