@@ -42,10 +42,14 @@ void settings(const std::string &text)
     check(conf->level() != el::Level::Unknown);
     check(conf->configurationType() != el::ConfigurationType::Unknown);
   }
+  // A logger lays what it is given over the defaults, and builds from that.
   // File names would create files; everything else is built as a logger would.
-  parsed.setGlobally(el::ConfigurationType::Filename, "", true);
+  el::Configurations merged;
+  merged.setToDefault();
+  merged.setFromBase(&parsed);
+  merged.setGlobally(el::ConfigurationType::Filename, "", true);
   el::base::LogStreamsReferenceMap streams;
-  el::base::TypedConfigurations typed(&parsed, &streams);
+  el::base::TypedConfigurations typed(&merged, &streams);
   check(streams.empty());
   for (const el::Level level : {el::Level::Global, el::Level::Trace, el::Level::Debug, el::Level::Fatal,
                                 el::Level::Error, el::Level::Warning, el::Level::Verbose, el::Level::Info})
