@@ -144,15 +144,22 @@ void Storage::setApplicationArguments(int argc, char **argv)
   }
 }
 
+// Records walk the output callbacks under the storage lock; so do changes.
 bool Storage::installLogDispatchCallback(const std::string &id, const std::shared_ptr<LogDispatchCallback> &callback)
 {
+  ScopedLock scoped(lock());
   return m_logDispatchCallbacks.emplace(id, callback).second;
 }
 
-void Storage::uninstallLogDispatchCallback(const std::string &id) { m_logDispatchCallbacks.erase(id); }
+void Storage::uninstallLogDispatchCallback(const std::string &id)
+{
+  ScopedLock scoped(lock());
+  m_logDispatchCallbacks.erase(id);
+}
 
 std::shared_ptr<LogDispatchCallback> Storage::logDispatchCallback(const std::string &id)
 {
+  ScopedLock scoped(lock());
   auto it = m_logDispatchCallbacks.find(id);
   return it == m_logDispatchCallbacks.end() ? nullptr : it->second;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -258,6 +259,38 @@ TEST_F(Dispatch, RollingCallbackThatLogsRacesLoggerCreation)
   EXPECT_EQ(file().find("dropped"), std::string::npos);
   for (int i = 0; i < created; ++i)
     el::Loggers::unregisterLogger("made." + std::to_string(i));
+}
+
+// Output callbacks come and go (a test capturing lines, say) while other
+// threads write records through them.
+TEST_F(Dispatch, OutputCallbacksChangeWhileRecordsAreWritten)
+{
+  struct Counting : el::LogDispatchCallback
+  {
+    std::atomic<int> seen{0};
+    void handle(const el::LogDispatchData *) override { ++seen; }
+  };
+  auto counting = std::make_shared<Counting>();
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done.load())
+      MLOG_FILE_ONLY(Level::Info, "busy", "record");
+  });
+  el::base::Storage *storage = el::base::Storage::getELPP();
+  for (int i = 0; i < 200; ++i)
+  {
+    ASSERT_TRUE(storage->installLogDispatchCallback("counting", counting));
+    EXPECT_EQ(storage->logDispatchCallback("counting"), counting);
+    storage->uninstallLogDispatchCallback("counting");
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(storage->logDispatchCallback("counting"), nullptr);
+  ASSERT_TRUE(storage->installLogDispatchCallback("counting", counting));
+  const int before = counting->seen.load();
+  MLOG_FILE_ONLY(Level::Info, "busy", "one more");
+  storage->uninstallLogDispatchCallback("counting");
+  EXPECT_EQ(counting->seen.load(), before + 1);
 }
 
 TEST_F(Dispatch, FlushThresholdAndImmediateFlush)
