@@ -28,8 +28,10 @@ case "$MODE" in
     BUILD_DIR=${BUILD_DIR:-build-asan}
     CONFIGURE+=(-DVORN_SANITIZE=ON -DVORN_BENCH=OFF)
     # Leaks are findings too; the suppressions file holds only what the
-    # outside libraries leak on their own.
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1}
+    # outside libraries leak on their own. Stack use-after-return stays off:
+    # its per-thread stacks (11 MB each) do not fit under the address-space
+    # limit the thread-pool start-failure test sets in its child.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_init_order=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/scripts/sanitizers/lsan.supp:print_suppressions=0}
     ;;
