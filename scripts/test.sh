@@ -1,16 +1,49 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs every test.
 # Ends with CTest's summary; exits non-zero when anything fails.
+#   --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
+#   --tsan      ThreadSanitizer, in build-tsan/
+# A sanitizer build keeps its own folder: its objects cannot mix with the plain ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+MODE=plain
+case "${1:-}" in
+  "") ;;
+  --sanitize) MODE=asan ;;
+  --tsan) MODE=tsan ;;
+  *) echo "usage: $0 [--sanitize | --tsan]" >&2; exit 2 ;;
+esac
 
 bash scripts/install-deps.sh
 
-BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
+CONFIGURE=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_FAST_BUILD=ON)
+case "$MODE" in
+  plain)
+    BUILD_DIR=${BUILD_DIR:-build}
+    ;;
+  asan)
+    BUILD_DIR=${BUILD_DIR:-build-asan}
+    CONFIGURE+=(-DVORN_SANITIZE=ON -DVORN_BENCH=OFF)
+    # Leaks are findings too; the suppressions file holds only what the
+    # outside libraries leak on their own. Stack use-after-return stays off:
+    # its per-thread stacks (11 MB each) do not fit under the address-space
+    # limit the thread-pool start-failure test sets in its child.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_init_order=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/scripts/sanitizers/lsan.supp:print_suppressions=0}
+    ;;
+  tsan)
+    BUILD_DIR=${BUILD_DIR:-build-tsan}
+    CONFIGURE+=(-DVORN_TSAN=ON -DVORN_BENCH=OFF)
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+    ;;
+esac
 
 # No debug information and unity batches: this build is for running the tests.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_FAST_BUILD=ON
+cmake -S . -B "$BUILD_DIR" "${CONFIGURE[@]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS" --timeout 600

@@ -318,29 +318,37 @@ void download_thread(download_async_handle control)
 
           const hoxa::net_utils::http::http_response_info *info = nullptr;
           const bool invoked = client.invoke_get(parsed.uri, network_timeout, std::string(), &info, fields);
+          // The body callback takes the control lock inside the client's own;
+          // the client is never taken inside the control lock, so the order
+          // stays one-way.
+          const auto disconnect = [&] {
+            lock.unlock();
+            client.disconnect();
+            lock.lock();
+          };
           lock.lock();
           if (!invoked)
           {
             MLOG_ERROR(log_category, "Failed to connect to " << control->url);
-            client.disconnect();
+            disconnect();
             report();
           }
           else if (control->stop_requested)
           {
             MLOG_DEBUG(log_category, "Download cancelled");
-            client.disconnect();
+            disconnect();
             report();
           }
           else if (client.was_refused())
           {
-            client.disconnect();
+            disconnect();
             report();
           }
           else if (!info)
           {
             MLOG_ERROR(log_category,
                        "Failed invoking GET command to " << control->url << ", no status info returned");
-            client.disconnect();
+            disconnect();
             report();
           }
           else
@@ -366,7 +374,7 @@ void download_thread(download_async_handle control)
             {
               lock.lock();
               MLOG_ERROR(log_category, "Status code " << info->m_status_code);
-              client.disconnect();
+              disconnect();
               report();
             }
           }

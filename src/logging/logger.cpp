@@ -51,6 +51,7 @@ Logger::~Logger() { delete m_typedConfigurations; }
 
 void Logger::configure(const Configurations &configurations)
 {
+  base::StorageGuard storage;
   m_isConfigured = false;
   initUnflushedCount();
   if (m_typedConfigurations != nullptr &&
@@ -81,6 +82,7 @@ bool Logger::isValidId(const std::string &id)
 
 void Logger::flush()
 {
+  base::StorageGuard storage;
   ScopedLock scoped(lock());
   for (Level level : kRealLevels)
     flush(level, nullptr);

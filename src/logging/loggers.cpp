@@ -5,6 +5,7 @@
 
 #include "logging/level.h"
 #include "logging/storage.h"
+#include "logging/writer.h"
 
 namespace el
 {
@@ -13,6 +14,8 @@ using base::threading::ScopedLock;
 
 bool Loggers::allowed(Level level, const char *category)
 {
+  if (base::statementIsNested())
+    return false;
   const int priority = base::levelPriority(level);
   if (base::VRegistry::s_lowest_priority.load(std::memory_order_relaxed) < priority)
     return false;
@@ -60,6 +63,7 @@ const std::string &Loggers::getFilenameCommonPrefix()
 
 Logger *Loggers::getLogger(const std::string &identity, bool registerIfNotAvailable)
 {
+  base::StorageGuard storage;
   return Storage::getELPP()->registeredLoggers()->get(identity, registerIfNotAvailable);
 }
 
@@ -67,6 +71,8 @@ bool Loggers::hasLogger(const std::string &identity) { return Storage::getELPP()
 
 bool Loggers::unregisterLogger(const std::string &identity)
 {
+  // A record being written still uses the logger.
+  base::StorageGuard storage;
   return Storage::getELPP()->registeredLoggers()->remove(identity);
 }
 
@@ -77,6 +83,7 @@ void Loggers::setDefaultLogBuilder(const std::shared_ptr<LogBuilder> &logBuilder
 
 void Loggers::setDefaultConfigurations(const Configurations &configurations, bool reconfigureExistingLoggers)
 {
+  base::StorageGuard storage;
   Storage::getELPP()->registeredLoggers()->setDefaultConfigurations(configurations);
   if (reconfigureExistingLoggers)
     reconfigureAllLoggers(configurations);
@@ -96,6 +103,7 @@ std::unique_ptr<base::TypedConfigurations> Loggers::defaultTypedConfigurations()
 
 Logger *Loggers::reconfigureLogger(Logger *logger, const Configurations &configurations)
 {
+  base::StorageGuard storage;
   if (logger != nullptr)
     logger->configure(configurations);
   return logger;
@@ -108,6 +116,7 @@ Logger *Loggers::reconfigureLogger(const std::string &identity, const Configurat
 
 Logger *Loggers::reconfigureLogger(const std::string &identity, ConfigurationType kind, const std::string &value)
 {
+  base::StorageGuard storage;
   Logger *logger = getLogger(identity);
   if (logger == nullptr)
     return nullptr;
@@ -121,13 +130,19 @@ Logger *Loggers::reconfigureLogger(const std::string &identity, ConfigurationTyp
 
 void Loggers::reconfigureAllLoggers(const Configurations &configurations)
 {
-  for (auto &entry : Storage::getELPP()->registeredLoggers()->list())
+  base::StorageGuard storage;
+  base::RegisteredLoggers *loggers = Storage::getELPP()->registeredLoggers();
+  ScopedLock scoped(loggers->lock());
+  for (auto &entry : loggers->list())
     entry.second->configure(configurations);
 }
 
 void Loggers::reconfigureAllLoggers(Level level, ConfigurationType kind, const std::string &value)
 {
-  for (auto &entry : Storage::getELPP()->registeredLoggers()->list())
+  base::StorageGuard storage;
+  base::RegisteredLoggers *loggers = Storage::getELPP()->registeredLoggers();
+  ScopedLock scoped(loggers->lock());
+  for (auto &entry : loggers->list())
   {
     Logger *logger = entry.second;
     logger->configurations()->set(level, kind, value);
@@ -137,13 +152,20 @@ void Loggers::reconfigureAllLoggers(Level level, ConfigurationType kind, const s
 
 std::vector<std::string> *Loggers::populateAllLoggerIds(std::vector<std::string> *targetList)
 {
+  base::StorageGuard storage;
+  base::RegisteredLoggers *loggers = Storage::getELPP()->registeredLoggers();
+  ScopedLock scoped(loggers->lock());
   targetList->clear();
-  for (auto &entry : Storage::getELPP()->registeredLoggers()->list())
+  for (auto &entry : loggers->list())
     targetList->push_back(entry.first);
   return targetList;
 }
 
-void Loggers::flushAll() { Storage::getELPP()->registeredLoggers()->flushAll(); }
+void Loggers::flushAll()
+{
+  base::StorageGuard storage;
+  Storage::getELPP()->registeredLoggers()->flushAll();
+}
 
 void Loggers::configureFromGlobal(const char *globalConfigurationFilePath)
 {

@@ -130,6 +130,7 @@ Storage::~Storage() = default;
 
 void Storage::setApplicationArguments(int argc, char **argv)
 {
+  ScopedLock outer(lock());
   m_commandLineArgs.setArgs(argc, argv);
   m_vRegistry->setFromArgs(&m_commandLineArgs);
   if (m_commandLineArgs.hasParamWithValue("--default-log-file"))
@@ -137,20 +138,28 @@ void Storage::setApplicationArguments(int argc, char **argv)
     Configurations c;
     c.setGlobally(ConfigurationType::Filename, m_commandLineArgs.getParamValue("--default-log-file"));
     m_registeredLoggers->setDefaultConfigurations(c);
+    ScopedLock scoped(m_registeredLoggers->lock());
     for (auto &entry : m_registeredLoggers->list())
       entry.second->configure(c);
   }
 }
 
+// Records walk the output callbacks under the storage lock; so do changes.
 bool Storage::installLogDispatchCallback(const std::string &id, const std::shared_ptr<LogDispatchCallback> &callback)
 {
+  ScopedLock scoped(lock());
   return m_logDispatchCallbacks.emplace(id, callback).second;
 }
 
-void Storage::uninstallLogDispatchCallback(const std::string &id) { m_logDispatchCallbacks.erase(id); }
+void Storage::uninstallLogDispatchCallback(const std::string &id)
+{
+  ScopedLock scoped(lock());
+  m_logDispatchCallbacks.erase(id);
+}
 
 std::shared_ptr<LogDispatchCallback> Storage::logDispatchCallback(const std::string &id)
 {
+  ScopedLock scoped(lock());
   auto it = m_logDispatchCallbacks.find(id);
   return it == m_logDispatchCallbacks.end() ? nullptr : it->second;
 }

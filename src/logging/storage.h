@@ -128,6 +128,30 @@ private:
   threading::internal::Mutex m_threadNamesLock;
 };
 
+// Holds the storage lock, the outermost lock of the log core: records are
+// written under it, so every path that opens, sizes, rolls or flushes the
+// shared file streams, or creates and reconfigures loggers, takes it first.
+// Nothing is held while the storage itself is being built (one thread).
+class StorageGuard
+{
+public:
+  StorageGuard() : m_storage(Storage::existing())
+  {
+    if (m_storage != nullptr)
+      m_storage->acquireLock();
+  }
+  StorageGuard(const StorageGuard &) = delete;
+  StorageGuard &operator=(const StorageGuard &) = delete;
+  ~StorageGuard()
+  {
+    if (m_storage != nullptr)
+      m_storage->releaseLock();
+  }
+
+private:
+  Storage *m_storage;
+};
+
 // The current thread's id in decimal, as "%thread" shows it.
 const std::string &currentThreadId();
 }  // namespace el::base

@@ -32,6 +32,8 @@ bool getBool(std::string text)
 
 void defaultPreRollOutCallback(const char *, std::size_t) {}
 
+bool inRollingCallback() { return rolling; }
+
 TypedConfigurations::TypedConfigurations(Configurations *configurations, LogStreamsReferenceMap *logStreamsReference)
     : m_configurations(configurations), m_logStreamsReference(logStreamsReference)
 {

@@ -25,6 +25,9 @@ using LogStreamsReferenceMap = std::unordered_map<std::string, FileStreamPtr>;
 
 void defaultPreRollOutCallback(const char *, std::size_t);
 
+// True on a thread that is inside the rolling callback.
+bool inRollingCallback();
+
 class TypedConfigurations : public threading::ThreadSafe
 {
 public:

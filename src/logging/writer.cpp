@@ -20,6 +20,8 @@ namespace
 thread_local bool in_dispatch = false;
 }  // namespace
 
+bool statementIsNested() { return in_dispatch || inRollingCallback(); }
+
 void MessageBuilder::initialize(Logger *logger)
 {
   m_logger = logger;
@@ -76,6 +78,11 @@ Writer::~Writer() { processDispatch(); }
 
 Writer &Writer::construct(const char *category)
 {
+  if (statementIsNested())
+  {
+    m_messageBuilder.initialize(nullptr);
+    return *this;
+  }
   m_logger = Storage::getELPP()->registeredLoggers()->get(
       category ? category : "", Storage::getELPP()->hasFlag(LoggingFlag::CreateLoggersOnDemand));
   if (m_logger != nullptr)

@@ -16,6 +16,12 @@ class LogMessage;
 
 namespace base
 {
+// True while this thread dispatches a record or rolls a file. A statement made
+// there is dropped before it takes any lock: the thread already holds a
+// logger's lock, and asking for the registry's would invert the order every
+// other path takes (registry, then logger).
+bool statementIsNested();
+
 class MessageBuilder
 {
 public:

@@ -261,6 +261,11 @@ std::size_t address_space_in_use()
 
 TEST(ThreadPool, FailedStartLeavesNoWorkerBehind)
 {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer cannot start threads in the child of a process that
+  // already has several; the plain and ASan runs cover this test.
+  GTEST_SKIP() << "ThreadSanitizer cannot start threads after a multi-threaded fork";
+#endif
   // In a child process: room for a couple of worker stacks, not for sixty-three (nor for those the C library keeps from earlier threads).
   const pid_t pid = ::fork();
   ASSERT_NE(pid, -1);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -91,6 +92,17 @@ TEST(byte_stream, growth_keeps_contents_and_put_appends)
 
 TEST(byte_stream, failed_growth_leaves_the_stream_empty)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers end the process on a request near 2^64 bytes instead of
+  // failing it, unless told otherwise; CTest runs this test once more so.
+#if defined(__SANITIZE_ADDRESS__)
+  const char *options = std::getenv("ASAN_OPTIONS");
+#else
+  const char *options = std::getenv("TSAN_OPTIONS");
+#endif
+  if (options == nullptr || std::strstr(options, "allocator_may_return_null=1") == nullptr)
+    GTEST_SKIP() << "needs allocator_may_return_null=1 (the .huge_request test)";
+#endif
   hoxa::byte_stream stream;
   stream.put(1);
   try

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "common/log_capture.h"
@@ -185,21 +187,30 @@ TEST(tcp_server, openssl_against_an_enabled_port)
 
 TEST(tcp_server, connection_limit_refuses)
 {
+  // Asked on a server thread; the socket's closing orders nothing for the
+  // thread checker, so the answer is read under a lock.
   struct refuse_all : i_connection_limit
   {
     bool is_host_limit(const network_address &address) override
     {
-      seen = address.host_str();
+      std::lock_guard<std::mutex> hold(lock);
+      seen_host = address.host_str();
       return true;
     }
-    std::string seen;
+    std::string seen()
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      return seen_host;
+    }
+    std::mutex lock;
+    std::string seen_host;
   } limit;
   running_server s;
   ASSERT_TRUE(s.init());
   s.server.set_connection_limit(&limit);
   s.run();
   EXPECT_EQ(plain_request(s.server.get_binded_port(), "GET / HTTP/1.1\r\n\r\n"), "");
-  EXPECT_EQ(limit.seen, "127.0.0.1");
+  EXPECT_EQ(limit.seen(), "127.0.0.1");
   EXPECT_EQ(s.server.get_config_object().registered.load(), 0);
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "log_test_util.h"
 #include "logging/configurations.h"
@@ -210,6 +215,82 @@ TEST_F(Dispatch, NestedStatementFromRollingCallbackIsDropped)
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(log_test::readFile(m_path + ".1"), kStamp + " INFO roll first record is long\n");
   EXPECT_EQ(file(), kStamp + " INFO roll second\n");
+}
+
+// A rolling callback that logs, on one thread, while another creates,
+// lists and reconfigures loggers: the two once took the registry's and a
+// logger's lock in opposite orders.
+TEST_F(Dispatch, RollingCallbackThatLogsRacesLoggerCreation)
+{
+  Configurations conf;
+  conf.setGlobally(ConfigurationType::MaxLogFileSize, "64", false);
+  conf.setGlobally(ConfigurationType::ToStandardOutput, "false", false);
+  el::Loggers::setDefaultConfigurations(conf, true);
+  el::Loggers::addFlag(LoggingFlag::CheckFileSizeEveryRecord);
+  std::atomic<int> rolls{0};
+  // Rolls also happen on the other thread, when it reconfigures.
+  std::atomic<int> made{0};
+  el::base::Storage::getELPP()->setPreRollOutCallback([&](const char *name, std::size_t) {
+    ++rolls;
+    // A category no one has used yet: resolving it would create a logger.
+    const std::string category = "inside.roll." + std::to_string(made++);
+    MLOG_ERROR(category.c_str(), "dropped");
+    std::remove(name);
+  });
+  std::atomic<bool> done{false};
+  int created = 0;
+  std::thread creator([&] {
+    std::vector<std::string> ids;
+    for (int i = 0; !done.load() || i < 50; ++i, created = i)
+    {
+      ASSERT_NE(el::Loggers::getLogger("made." + std::to_string(i), true), nullptr);
+      el::Loggers::populateAllLoggerIds(&ids);
+      if (i % 10 == 0)
+        el::Loggers::reconfigureAllLoggers(conf);
+    }
+  });
+  for (int i = 0; i < 400; ++i)
+    MLOG_INFO("roll", "record number " << i);
+  done = true;
+  creator.join();
+  EXPECT_GT(rolls.load(), 10);
+  for (int i = 0; i < made.load(); ++i)
+    EXPECT_FALSE(el::Loggers::hasLogger("inside.roll." + std::to_string(i))) << i;
+  EXPECT_EQ(file().find("dropped"), std::string::npos);
+  for (int i = 0; i < created; ++i)
+    el::Loggers::unregisterLogger("made." + std::to_string(i));
+}
+
+// Output callbacks come and go (a test capturing lines, say) while other
+// threads write records through them.
+TEST_F(Dispatch, OutputCallbacksChangeWhileRecordsAreWritten)
+{
+  struct Counting : el::LogDispatchCallback
+  {
+    std::atomic<int> seen{0};
+    void handle(const el::LogDispatchData *) override { ++seen; }
+  };
+  auto counting = std::make_shared<Counting>();
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done.load())
+      MLOG_FILE_ONLY(Level::Info, "busy", "record");
+  });
+  el::base::Storage *storage = el::base::Storage::getELPP();
+  for (int i = 0; i < 200; ++i)
+  {
+    ASSERT_TRUE(storage->installLogDispatchCallback("counting", counting));
+    EXPECT_EQ(storage->logDispatchCallback("counting"), counting);
+    storage->uninstallLogDispatchCallback("counting");
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(storage->logDispatchCallback("counting"), nullptr);
+  ASSERT_TRUE(storage->installLogDispatchCallback("counting", counting));
+  const int before = counting->seen.load();
+  MLOG_FILE_ONLY(Level::Info, "busy", "one more");
+  storage->uninstallLogDispatchCallback("counting");
+  EXPECT_EQ(counting->seen.load(), before + 1);
 }
 
 TEST_F(Dispatch, FlushThresholdAndImmediateFlush)

@@ -140,11 +140,19 @@ struct ThreadMachines
 
 thread_local ThreadMachines tls;
 
+// The library loses a little memory each time a large-page cache cannot be
+// had, so after one refusal this process stops asking for large pages.
+std::atomic<bool> cache_large_pages_refused{false};
+
 randomx_cache *rx_alloc_cache(int flags)
 {
-  if (randomx_cache *c = randomx_alloc_cache(lib_flags(flags | kLargePages)))
-    return c;
-  MLOG_DEBUG(RX_CATEGORY, "Couldn't allocate RandomX cache using large pages");
+  if (!cache_large_pages_refused.load(std::memory_order_relaxed))
+  {
+    if (randomx_cache *c = randomx_alloc_cache(lib_flags(flags | kLargePages)))
+      return c;
+    cache_large_pages_refused.store(true, std::memory_order_relaxed);
+    MLOG_DEBUG(RX_CATEGORY, "Couldn't allocate RandomX cache using large pages");
+  }
   if (randomx_cache *c = randomx_alloc_cache(lib_flags(flags)))
     return c;
   local_abort("Couldn't allocate RandomX cache");
