@@ -267,6 +267,7 @@ public:
   bool persistent_rpc_client_id() const { return m_persistent_rpc_client_id; }
   mms::message_store &get_message_store() { return m_message_store; }
   const mms::message_store &get_message_store() const { return m_message_store; }
+  mms::multisig_wallet_state get_multisig_wallet_state() const;
   const cryptonote::checkpoints &get_checkpoints() const { return m_checkpoints; }
   const rpc_payment_state_t &get_rpc_payment_state() const { return m_rpc_payment_state; }
   // A fresh "client" text for one node request; never cached or logged.
@@ -493,6 +494,10 @@ public:
   // Nothing to do for a wallet without files.
   void store();
   void store_to(const std::string &path, const hoxa::wipeable_string &password, bool force_rewrite_keys = false);
+  // Opens a wallet from its files (wallet non-empty, keys_buf empty) or from
+  // the two buffers; the keys file stays locked while the wallet is open.
+  void load(const std::string &wallet, const hoxa::wipeable_string &password, const std::string &keys_buf = "",
+            const std::string &cache_buf = "");
   // Expects the keys loaded; use_fs reads the wallet file, else cache_buf.
   void load_wallet_cache(bool use_fs, const std::string &cache_buf = std::string());
   // Drops the block ids the wallet no longer needs.
@@ -500,6 +505,40 @@ public:
   void generate_genesis(cryptonote::block &b) const;
   // Throws when the chain does not start from this block.
   void check_genesis(const crypto::hash &genesis_hash) const;
+
+  // ---- creating and restoring; an empty path keeps the wallet in memory only
+  // Returns the seed value before reduction, from which the words are made.
+  crypto::secret_key generate(const std::string &wallet_, const hoxa::wipeable_string &password,
+                              const crypto::secret_key &recovery_param = crypto::secret_key(), bool recover = false,
+                              bool two_random = false, bool create_address_file = false);
+  void generate(const std::string &wallet_, const hoxa::wipeable_string &password,
+                const cryptonote::account_public_address &account_public_address, const crypto::secret_key &spendkey,
+                const crypto::secret_key &viewkey, bool create_address_file = false);
+  void generate(const std::string &wallet_, const hoxa::wipeable_string &password,
+                const cryptonote::account_public_address &account_public_address, const crypto::secret_key &viewkey,
+                bool create_address_file = false);
+  void generate(const std::string &wallet_, const hoxa::wipeable_string &password,
+                const hoxa::wipeable_string &multisig_data, bool create_address_file = false);
+  void restore(const std::string &wallet_, const hoxa::wipeable_string &password, const std::string &device_name,
+               bool create_address_file = false);
+  // An opened wallet, or one created from a JSON description, with its password.
+  static std::pair<std::unique_ptr<wallet2>, password_container>
+  make_from_file(const boost::program_options::variables_map &vm, bool unattended, const std::string &wallet_file,
+                 const password_prompter &password_prompter);
+  static std::pair<std::unique_ptr<wallet2>, password_container>
+  make_from_json(const boost::program_options::variables_map &vm, bool unattended, const std::string &json_file,
+                 const password_prompter &password_prompter);
+
+  // ---- chain set-up and node heights
+  // Seeds a freshly cleared wallet: genesis id, account 0, genesis reward.
+  void setup_new_blockchain();
+  // 0 with err set when the node does not answer.
+  std::uint64_t get_daemon_blockchain_height(std::string &err);
+  std::uint64_t get_daemon_blockchain_target_height(std::string &err);
+  // From the clock and the last fork row alone; no node call.
+  std::uint64_t get_approximate_blockchain_height() const;
+  // Where a new wallet starts scanning.
+  std::uint64_t estimate_blockchain_height();
 
   // ---- background-sync files
   static std::string make_background_wallet_file_name(const std::string &wallet_file);
@@ -607,14 +646,31 @@ public:
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
 
 private:
+  // Background-sync steps of a store and of an open; nothing to do while
+  // background sync is off. True when the store ends with the background cache.
+  bool store_background_cache_instead();
+  void update_background_cache_after_store();
+  void process_background_cache_on_open();
+  // The wallet's reader for a file this object holds locked.
+  static bool load_from_locked_file(const tools::file_locker &locker, std::string &target_str, std::size_t max_size);
+  // Undoes the ASCII armour; other content passes as it is.
+  static bool unarmour(std::string data, std::string &target_str);
+
   friend class wallet_keys_unlocker;
   // Declared only; the test programs define it to read the members.
   friend struct wallet2_test_access;
   friend struct wallet2_data_test_access;
   friend struct wallet2_keys_test_access;
   friend struct wallet2_store_test_access;
+  friend struct wallet2_load_test_access;
   friend struct wallet2_keys_file_test_access;
+  friend struct wallet2_create_test_access;
   friend struct wallet2_refresh_test_access;
+
+  // False when a member is missing or of the wrong type; throws otherwise.
+  static bool generate_from_json(const std::string &json_file, cryptonote::network_type nettype,
+                                 const std::function<std::unique_ptr<wallet2>()> &make_wallet,
+                                 std::unique_ptr<wallet2> &wallet, hoxa::wipeable_string &password);
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;
