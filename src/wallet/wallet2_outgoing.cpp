@@ -307,6 +307,13 @@ void wallet2::process_outgoing(const crypto::hash &txid, const cryptonote::trans
       cryptonote::get_payment_id_from_tx_extra_nonce(extra_nonce.nonce, ctd.m_payment_id);
     ctd.m_subaddr_account = subaddr_account;
     ctd.m_subaddr_indices = subaddr_indices;
+    // An own send mined again after a split keeps the destinations it had.
+    const auto dests = m_reorg_detached_dests.find(txid);
+    if (dests != m_reorg_detached_dests.end())
+    {
+      ctd.m_dests = std::move(dests->second);
+      m_reorg_detached_dests.erase(dests);
+    }
   }
   ctd.m_rings.clear();
   for (const cryptonote::txin_v &in_v : tx.vin)

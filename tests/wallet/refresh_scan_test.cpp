@@ -3,6 +3,7 @@
 // its records, stake positions, spends, outgoing records and payments.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -780,5 +781,189 @@ TEST(RefreshScan, NotifyCommandRunsOncePerNewPayment)
   EXPECT_EQ(lines, (std::vector<std::string>{expected, expected}));
   boost::system::error_code ec;
   boost::filesystem::remove_all(dir, ec);
+}
+
+// ---------------------------------------------------------------- reorganisation
+
+// Feeds the blocks from `from` up, as a refresh after a split would.
+void feed_from(wallet2 &w, const chain_builder &chain, std::uint64_t from)
+{
+  for (std::uint64_t h = from; h < chain.height(); ++h)
+  {
+    const chain_block &b = chain.block_at(h);
+    feed_tx(w, b.blk.miner_tx, b.output_indices.at(0), h, b.blk.major_version, true, b.blk.timestamp);
+    for (std::size_t k = 0; k < b.txs.size(); ++k)
+      feed_tx(w, b.txs[k], b.output_indices.at(k + 1), h, b.blk.major_version, false, b.blk.timestamp);
+    w.m_blockchain.push_back(b.id);
+  }
+}
+
+// The chain-derived state, in a form two wallets can be compared by.
+std::string chain_state(const wallet2 &w)
+{
+  std::ostringstream out;
+  out << "chain " << w.m_blockchain.size() << "\n";
+  for (const auto &td : w.m_transfers)
+    out << "transfer " << hex_of(td.m_txid) << " " << td.m_internal_output_index << " " << td.amount() << " "
+        << td.m_spent << " " << td.m_spent_height << " " << td.m_frozen << " " << hex_of(td.m_key_image) << " "
+        << td.m_uses.size() << "\n";
+  std::set<std::string> lines;
+  for (const auto &ki : w.m_key_images)
+    lines.insert("ki " + hex_of(ki.first) + " " + std::to_string(ki.second));
+  for (const auto &pk : w.m_pub_keys)
+    lines.insert("pk " + hex_of(pk.first) + " " + std::to_string(pk.second));
+  for (const auto &p : w.m_payments)
+    lines.insert("payment " + hex_of(p.first) + " " + hex_of(p.second.m_tx_hash) + " " +
+                 std::to_string(p.second.m_amount) + " " + std::to_string(p.second.m_block_height));
+  for (const auto &c : w.m_confirmed_txs)
+    lines.insert("sent " + hex_of(c.first) + " " + std::to_string(c.second.m_block_height) + " " +
+                 std::to_string(c.second.m_amount_in) + " " + std::to_string(c.second.m_change) + " " +
+                 std::to_string(c.second.m_dests.size()));
+  for (const auto &sp : w.m_stake_positions)
+    lines.insert("stake " + sp.first + " " + std::to_string(sp.second.height) + " " +
+                 hex_of(sp.second.withdrawal_txid) + " " + std::to_string(sp.second.withdrawal_height));
+  for (const std::string &l : lines)
+    out << l << "\n";
+  return out.str();
+}
+
+struct reorg_callback : tools::i_wallet2_callback
+{
+  std::vector<std::array<std::uint64_t, 3>> reorgs;
+  void on_reorg(std::uint64_t height, std::uint64_t blocks, std::uint64_t txs) override
+  {
+    reorgs.push_back({height, blocks, txs});
+  }
+};
+
+TEST(RefreshReorg, DetachedWalletEqualsOneThatNeverSawTheBlocks)
+{
+  scan_chain &c = shared();
+  for (const cryptonote::account_base *account : {&c.alice, &c.bob})
+    for (const std::uint64_t split : {c.claim_height, c.kinds_height, c.kinds_height - 10, std::uint64_t(1)})
+    {
+      wallet_box box(account);
+      access::track_uses(box.wallet) = true;
+      feed_chain(box.wallet, c.chain);
+      const std::string full = chain_state(box.wallet);
+      reorg_callback cb;
+      box.wallet.callback(&cb);
+      box.wallet.handle_reorg(split, nullptr);
+
+      wallet_box fresh(account);
+      access::track_uses(fresh.wallet) = true;
+      feed_chain(fresh.wallet, c.chain, split);
+      EXPECT_EQ(chain_state(box.wallet), chain_state(fresh.wallet)) << split;
+      ASSERT_EQ(cb.reorgs.size(), 1u);
+      EXPECT_EQ(cb.reorgs[0][0], split);
+      EXPECT_EQ(cb.reorgs[0][1], c.chain.height() - split);
+
+      // The same blocks again bring back everything.
+      feed_from(box.wallet, c.chain, split);
+      EXPECT_EQ(chain_state(box.wallet), full) << split;
+    }
+}
+
+TEST(RefreshReorg, OwnSendMinedAgainKeepsItsDestinations)
+{
+  scan_chain &c = shared();
+  wallet_box box(&c.alice);
+  feed_chain(box.wallet, c.chain);
+  const crypto::hash sent = c.txid(scan_chain::tagged);
+  box.wallet.m_confirmed_txs.at(sent).m_dests = {to(c.bob.get_keys().m_account_address, 5)};
+  wallet2::output_tracker_cache_t cache{{{0, 1}, 2}};
+  box.wallet.handle_reorg(c.kinds_height, &cache);
+  EXPECT_TRUE(cache.empty());
+  EXPECT_EQ(box.wallet.m_confirmed_txs.count(sent), 0u);
+  feed_from(box.wallet, c.chain, c.kinds_height);
+  ASSERT_EQ(box.wallet.m_confirmed_txs.at(sent).m_dests.size(), 1u);
+  EXPECT_EQ(box.wallet.m_confirmed_txs.at(sent).m_dests[0].amount, 5u);
+}
+
+TEST(RefreshReorg, StakeAtTheSplitAndWithdrawalAtTheSplit)
+{
+  scan_chain &c = shared();
+  wallet_box box(&c.alice);
+  feed_chain(box.wallet, c.chain);
+  ASSERT_EQ(box.wallet.m_stake_positions.size(), 1u);
+  box.wallet.detach_blockchain(c.claim_height, nullptr);
+  ASSERT_EQ(box.wallet.m_stake_positions.size(), 1u);
+  EXPECT_EQ(box.wallet.m_stake_positions.begin()->second.withdrawal_txid, crypto::hash{});
+  EXPECT_EQ(box.wallet.m_stake_positions.begin()->second.withdrawal_height, 0u);
+  box.wallet.detach_blockchain(c.kinds_height, nullptr);
+  EXPECT_TRUE(box.wallet.m_stake_positions.empty());
+}
+
+TEST(RefreshReorg, SplitBelowTheCheckpointedPart)
+{
+  scan_chain &c = shared();
+  wallet_box box(&c.bob);
+  feed_chain(box.wallet, c.chain);
+  box.wallet.m_blockchain.trim(c.kinds_height);
+  const std::string before = chain_state(box.wallet);
+  try
+  {
+    box.wallet.handle_reorg(c.kinds_height - 1, nullptr);
+    FAIL();
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_STREQ(e.what(), "Daemon claims reorg below last checkpoint");
+  }
+  EXPECT_EQ(chain_state(box.wallet), before);
+
+  // A chain holding no id past its offset: the records go, no hash does.
+  wallet_box trimmed(&c.bob);
+  feed_chain(trimmed.wallet, c.chain);
+  const tools::hashchain &chain = trimmed.wallet.m_blockchain;
+  trimmed.wallet.m_blockchain.assign(chain.size(), chain.genesis(), {});
+  const std::uint64_t size = chain.size();
+  trimmed.wallet.handle_reorg(c.kinds_height, nullptr);
+  EXPECT_EQ(chain.size(), size);
+  for (const auto &td : trimmed.wallet.m_transfers)
+    EXPECT_LT(td.m_block_height, c.kinds_height);
+}
+
+TEST(RefreshReorg, ReattachRestoresTheIdsOrRefuses)
+{
+  scan_chain &c = shared();
+  wallet_box box(&c.bob);
+  feed_chain(box.wallet, c.chain);
+  const std::uint64_t size = box.wallet.m_blockchain.size();
+  wallet2::detached_blockchain_data dbd = box.wallet.detach_blockchain(c.kinds_height, nullptr);
+  EXPECT_EQ(dbd.original_chain_size, size);
+  EXPECT_EQ(dbd.detached_chain.size(), size - c.kinds_height);
+  EXPECT_EQ(dbd.detached_chain.genesis(), c.chain.block_at(c.kinds_height).id);
+  EXPECT_EQ(dbd.detached_txids.count(c.txid(scan_chain::sub_and_main)), 1u);
+  tools::reattach_blockchain(box.wallet.m_blockchain, dbd);
+  EXPECT_EQ(box.wallet.m_blockchain.size(), size);
+  EXPECT_EQ(box.wallet.m_blockchain[size - 1], c.chain.block_at(size - 1).id);
+
+  wallet2::detached_blockchain_data none = box.wallet.detach_blockchain(size, nullptr);
+  EXPECT_TRUE(none.detached_chain.empty());
+  box.wallet.m_blockchain.push_back(crypto::hash{});
+  try
+  {
+    tools::reattach_blockchain(box.wallet.m_blockchain, none);
+    FAIL();
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_STREQ(e.what(), "Unexpected blockchain size after re-attaching");
+  }
+}
+
+TEST(RefreshReorg, BackgroundSyncStartFollowsTheSplit)
+{
+  scan_chain &c = shared();
+  wallet_box box(&c.bob);
+  access::background_syncing(box.wallet) = true;
+  feed_chain(box.wallet, c.chain);
+  ASSERT_FALSE(box.wallet.m_background_sync_data.synced_txs.empty());
+  box.wallet.m_background_sync_data.sync_start_height = c.claim_height;
+  box.wallet.handle_reorg(c.kinds_height, nullptr);
+  EXPECT_EQ(box.wallet.m_background_sync_data.sync_start_height, c.kinds_height);
+  for (const auto &synced : box.wallet.m_background_sync_data.synced_txs)
+    EXPECT_LT(synced.second.height, c.kinds_height);
 }
 } // namespace
