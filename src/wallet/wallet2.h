@@ -41,6 +41,7 @@
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
 #include "wallet/message_store.h"
+#include "rpc/core_rpc_bin_commands.h"
 #include "wallet/node_rpc_proxy.h"
 #include "wallet/wallet2_cache.h"
 
@@ -645,6 +646,25 @@ public:
                                     unconfirmed_transfer_details &tx_details, bool seen_in_pool,
                                     std::chrono::system_clock::time_point now, bool after_refresh);
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
+
+  // ---- block batches
+  // One downloaded block, parsed.
+  struct parsed_block
+  {
+    crypto::hash hash{};
+    cryptonote::block block;
+    std::vector<cryptonote::transaction> txes;
+    cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::block_output_indices o_indices;
+    bool error = false;
+  };
+  void process_parsed_blocks(std::uint64_t start_height, const std::vector<cryptonote::block_complete_entry> &blocks,
+                             const std::vector<parsed_block> &parsed_blocks, std::uint64_t &blocks_added,
+                             output_tracker_cache_t *output_tracker_cache = nullptr);
+  void process_new_blockchain_entry(const cryptonote::block &b, const cryptonote::block_complete_entry &bche,
+                                    const parsed_block &parsed_block, const crypto::hash &bl_id, std::uint64_t height,
+                                    const std::vector<tx_cache_data> &tx_cache_data,
+                                    std::size_t tx_cache_data_offset, output_tracker_cache_t *output_tracker_cache);
+  bool should_skip_block(const cryptonote::block &b, std::uint64_t height) const;
 
   // ---- reorganisation
   // What a roll-back removed.

@@ -966,4 +966,189 @@ TEST(RefreshReorg, BackgroundSyncStartFollowsTheSplit)
   for (const auto &synced : box.wallet.m_background_sync_data.synced_txs)
     EXPECT_LT(synced.second.height, c.kinds_height);
 }
+
+// ---------------------------------------------------------------- block batches
+
+struct batch
+{
+  std::vector<cryptonote::block_complete_entry> blocks;
+  std::vector<wallet2::parsed_block> parsed;
+};
+
+batch batch_of(const chain_builder &chain, std::uint64_t from, std::uint64_t to)
+{
+  batch b;
+  for (std::uint64_t h = from; h < std::min(to, chain.height()); ++h)
+  {
+    const chain_block &cb = chain.block_at(h);
+    cryptonote::block_complete_entry e;
+    e.block = cb.blob;
+    for (const std::string &blob : cb.tx_blobs)
+      e.txs.push_back({blob, crypto::hash{}});
+    b.blocks.push_back(std::move(e));
+    wallet2::parsed_block pb;
+    pb.hash = cb.id;
+    pb.block = cb.blk;
+    pb.txes = cb.txs;
+    for (const auto &indices : cb.output_indices)
+      pb.o_indices.indices.push_back({indices});
+    b.parsed.push_back(std::move(pb));
+  }
+  return b;
+}
+
+// Batches of `step` blocks, each starting at the wallet's top known block.
+std::uint64_t refresh_by_batches(wallet2 &w, const chain_builder &chain, std::uint64_t step)
+{
+  std::uint64_t added_total = 0;
+  while (w.m_blockchain.size() < chain.height())
+  {
+    const std::uint64_t start = w.m_blockchain.size() - 1;
+    const batch b = batch_of(chain, start, start + step);
+    std::uint64_t added = 0;
+    w.process_parsed_blocks(start, b.blocks, b.parsed, added);
+    added_total += added;
+  }
+  return added_total;
+}
+
+TEST(RefreshBatches, BatchesGiveWhatChainOrderFeedingGives)
+{
+  scan_chain &c = shared();
+  for (const cryptonote::account_base *account : {&c.alice, &c.bob})
+  {
+    wallet_box box(account);
+    access::account(box.wallet).set_createtime(0);
+    box.wallet.m_blockchain.push_back(c.chain.block_at(0).id);
+    EXPECT_EQ(refresh_by_batches(box.wallet, c.chain, 7), c.chain.height() - 1);
+
+    wallet_box fed(account);
+    feed_chain(fed.wallet, c.chain);
+    EXPECT_EQ(chain_state(box.wallet), chain_state(fed.wallet));
+    EXPECT_EQ(box.wallet.m_last_block_reward,
+              cryptonote::get_outs_money_amount(c.chain.block_at(c.chain.height() - 1).blk.miner_tx));
+
+    // Known blocks again: nothing changes.
+    const batch again = batch_of(c.chain, 3, 9);
+    std::uint64_t added = 7;
+    box.wallet.process_parsed_blocks(3, again.blocks, again.parsed, added);
+    EXPECT_EQ(added, 0u);
+    EXPECT_EQ(chain_state(box.wallet), chain_state(fed.wallet));
+  }
+}
+
+TEST(RefreshBatches, BoundsSizesAndTheFirstBlockSplit)
+{
+  scan_chain &c = shared();
+  wallet_box box(&c.bob);
+  access::account(box.wallet).set_createtime(0);
+  box.wallet.m_blockchain.push_back(c.chain.block_at(0).id);
+  std::uint64_t added = 0;
+  const batch empty;
+  box.wallet.process_parsed_blocks(0, empty.blocks, empty.parsed, added);
+  EXPECT_EQ(added, 0u);
+  EXPECT_THROW(box.wallet.process_parsed_blocks(1, empty.blocks, empty.parsed, added),
+               tools::error::out_of_hashchain_bounds_error);
+
+  batch b = batch_of(c.chain, 0, 3);
+  b.blocks.pop_back();
+  try
+  {
+    box.wallet.process_parsed_blocks(0, b.blocks, b.parsed, added);
+    FAIL();
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_STREQ(e.what(), "size mismatch");
+  }
+
+  const batch other = batch_of(c.chain, 1, 3);
+  try
+  {
+    box.wallet.process_parsed_blocks(0, other.blocks, other.parsed, added);
+    FAIL();
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_EQ(std::string(e.what()), "wrong daemon response: split starts from the first block in response " +
+                                         hex_of(c.chain.block_at(1).id) +
+                                         " (height 0), local block id at this height: " +
+                                         hex_of(c.chain.block_at(0).id));
+  }
+  EXPECT_EQ(box.wallet.m_blockchain.size(), 1u);
+}
+
+TEST(RefreshBatches, SplitInsideTheBatchAndTheDepthLimit)
+{
+  scan_chain &c = shared();
+  chain_builder branch = c.chain;
+  const std::uint64_t split = c.kinds_height + 1;
+  branch.pop_to(split);
+  branch.add_blocks(3, c.bob.get_keys().m_account_address);
+  const std::uint64_t depth = c.chain.height() - split;
+
+  for (const std::uint64_t max_depth : {depth, depth - 1})
+  {
+    wallet_box box(&c.bob);
+    access::account(box.wallet).set_createtime(0);
+    access::max_reorg_depth(box.wallet) = max_depth;
+    box.wallet.m_blockchain.push_back(c.chain.block_at(0).id);
+    refresh_by_batches(box.wallet, c.chain, 50);
+    const std::string before = chain_state(box.wallet);
+    const batch b = batch_of(branch, c.kinds_height, branch.height());
+    std::uint64_t added = 0;
+    if (max_depth < depth)
+    {
+      try
+      {
+        box.wallet.process_parsed_blocks(c.kinds_height, b.blocks, b.parsed, added);
+        FAIL();
+      }
+      catch (const tools::error::reorg_depth_error &e)
+      {
+        EXPECT_EQ(std::string(e.what()),
+                  "reorg exceeds maximum allowed depth, use 'set max-reorg-depth N' to allow it, reorg depth: " +
+                      std::to_string(depth));
+      }
+      EXPECT_EQ(chain_state(box.wallet), before);
+      continue;
+    }
+    box.wallet.process_parsed_blocks(c.kinds_height, b.blocks, b.parsed, added);
+    EXPECT_EQ(added, branch.height() - split - 1);  // the block at the split does not count
+    wallet_box fresh(&c.bob);
+    feed_chain(fresh.wallet, branch);
+    EXPECT_EQ(chain_state(box.wallet), chain_state(fresh.wallet));
+  }
+}
+
+TEST(RefreshBatches, SkipRules)
+{
+  scan_chain &c = shared();
+  const cryptonote::block &b = c.chain.block_at(c.kinds_height).blk;
+  struct row
+  {
+    cryptonote::network_type net;
+    std::uint64_t createtime, refresh_from, height;
+    bool skipped;
+  };
+  const std::vector<row> rows = {
+      {cryptonote::TESTNET, b.timestamp + 86400, 0, 5, true},
+      {cryptonote::TESTNET, b.timestamp + 86399, 0, 5, false},
+      {cryptonote::TESTNET, 0, 6, 5, true},
+      {cryptonote::TESTNET, 0, 5, 5, false},
+      {cryptonote::TESTNET, b.timestamp + 86400, 0, 0, true},
+  };
+  for (const row &r : rows)
+  {
+    wallet_box box(&c.bob);
+    access::account(box.wallet).set_createtime(r.createtime);
+    access::refresh_from(box.wallet) = r.refresh_from;
+    EXPECT_EQ(box.wallet.should_skip_block(b, r.height), r.skipped) << r.createtime << " " << r.refresh_from;
+  }
+  scripted_client *client = nullptr;
+  tools::wallet2 mainnet(cryptonote::MAINNET, 1, true, std::make_unique<scripted_factory>(client));
+  access::account(mainnet).set_createtime(b.timestamp + 86400);
+  EXPECT_FALSE(mainnet.should_skip_block(b, 0));
+  EXPECT_TRUE(mainnet.should_skip_block(b, 1));
+}
 } // namespace
