@@ -647,6 +647,16 @@ public:
                                     std::chrono::system_clock::time_point now, bool after_refresh);
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
 
+  // ---- node status and fork rules
+  // The version step of a connection check: the node's fork list against ours.
+  bool check_version(std::uint32_t *version, bool *wallet_is_outdated, bool *daemon_is_outdated);
+  bool check_hard_fork_version(cryptonote::network_type nettype,
+                               const std::vector<std::pair<std::uint8_t, std::uint64_t>> &daemon_hard_forks,
+                               std::uint64_t height, std::uint64_t target_height, bool *wallet_is_outdated,
+                               bool *daemon_is_outdated);
+  bool use_fork_rules(std::uint8_t version, std::int64_t early_blocks = 0);
+  std::uint64_t get_segregation_fork_height() const;
+
   // ---- block batches
   // One downloaded block, parsed.
   struct parsed_block
