@@ -1151,4 +1151,71 @@ TEST(RefreshBatches, SkipRules)
   EXPECT_FALSE(mainnet.should_skip_block(b, 0));
   EXPECT_TRUE(mainnet.should_skip_block(b, 1));
 }
+
+// ---------------------------------------------------------------- caches and key lookups
+
+TEST(RefreshScan, CacheEntriesPerKey)
+{
+  scan_chain &c = shared();
+  wallet_box box(&c.bob);
+  crypto::public_key extra_key;
+  crypto::secret_key extra_secret;
+  crypto::generate_keys(extra_key, extra_secret);
+
+  cryptonote::transaction two_keys = c.built[scan_chain::sub_and_main].tx;  // one main key, two additional
+  two_keys.extra.clear();
+  cryptonote::add_tx_pub_key_to_extra(two_keys.extra, extra_key);
+  for (std::uint8_t b : c.built[scan_chain::sub_and_main].tx.extra)
+    two_keys.extra.push_back(b);
+  wallet2::tx_cache_data cache;
+  box.wallet.cache_tx_data(two_keys, crypto::hash{}, cache);
+  ASSERT_EQ(cache.primary.size(), 2u);
+  EXPECT_EQ(cache.primary[0].pkey, extra_key);
+  EXPECT_EQ(cache.primary[1].received.size(), two_keys.vout.size());
+  EXPECT_EQ(cache.additional.size(),
+            cryptonote::get_additional_tx_pub_keys_from_extra(c.built[scan_chain::sub_and_main].tx.extra).size());
+  for (const auto &a : cache.additional)
+    EXPECT_TRUE(a.received.empty());
+
+  cryptonote::transaction no_outputs = two_keys;
+  no_outputs.vout.clear();
+  wallet2::tx_cache_data none;
+  box.wallet.cache_tx_data(no_outputs, crypto::hash{}, none);
+  EXPECT_TRUE(none.primary.empty());
+  EXPECT_FALSE(none.tx_extra_fields.empty());
+
+  // The record names the key that finds its output: only the second one does here.
+  wallet_box fed(&c.bob);
+  fed.wallet.process_new_transaction(cryptonote::get_transaction_hash(two_keys), two_keys,
+                                     c.chain.block_at(c.kinds_height).output_indices[scan_chain::sub_and_main + 1],
+                                     c.kinds_height, 16, 1000, false, false, false, {}, nullptr, false);
+  ASSERT_EQ(fed.wallet.m_transfers.size(), 2u);
+  for (const auto &td : fed.wallet.m_transfers)
+  {
+    EXPECT_EQ(fed.wallet.get_tx_pub_key_from_received_outs(td),
+              cryptonote::get_tx_pub_key_from_extra(c.built[scan_chain::sub_and_main].tx));
+    EXPECT_EQ(td.m_pk_index, td.m_subaddr_index.major == 0 ? 1u : 0u);
+  }
+
+  // A single key is returned as it stands.
+  wallet_box single(&c.bob);
+  feed_tx(single.wallet, c.built[scan_chain::tagged].tx,
+          c.chain.block_at(c.kinds_height).output_indices[scan_chain::tagged + 1], c.kinds_height, 16, false);
+  ASSERT_EQ(single.wallet.m_transfers.size(), 1u);
+  EXPECT_EQ(single.wallet.get_tx_pub_key_from_received_outs(single.wallet.m_transfers[0]),
+            cryptonote::get_tx_pub_key_from_extra(c.built[scan_chain::tagged].tx));
+}
+
+TEST(RefreshScan, UnsupportedRingCtTypesDecodeToZero)
+{
+  scan_chain &c = shared();
+  const cryptonote::transaction &tx = c.built[scan_chain::tagged].tx;
+  for (const std::uint8_t type : {std::uint8_t(0), std::uint8_t(7)})
+  {
+    rct::rctSig rv = tx.rct_signatures;
+    rv.type = type;
+    rct::key mask{};
+    EXPECT_EQ(tools::decodeRct(rv, crypto::key_derivation{}, 0, mask, hw::get_device("default")), 0u);
+  }
+}
 } // namespace
