@@ -13,6 +13,7 @@
 #include "refresh_access.h"
 #include "wallet/wallet2_internal.h"
 #include "wallet/wallet_errors.h"
+#include "wallet/wallet_forks.h"
 
 namespace
 {
@@ -659,5 +660,160 @@ TEST(RefreshUnconfirmed, MinedSendMovesToConfirmed)
     box.wallet.process_unconfirmed(id_of(1), box.tx, 55);  // no record: nothing
     EXPECT_EQ(box.wallet.m_confirmed_txs.size(), 1u);
   }
+}
+
+// ---------------------------------------------------------------- forks
+
+TEST(RefreshForks, AcceptedTables)
+{
+  const auto rows = [](cryptonote::network_type net) {
+    std::vector<std::pair<unsigned, std::uint64_t>> out;
+    const auto [forks, n] = tools::wallet_validation_forks(net);
+    for (std::size_t i = 0; i < n; ++i)
+      out.emplace_back(forks[i].version, forks[i].height);
+    return out;
+  };
+  using v = std::vector<std::pair<unsigned, std::uint64_t>>;
+  EXPECT_EQ(rows(cryptonote::MAINNET), (v{{1, 0}, {16, 1}, {17, 10000}}));
+  EXPECT_EQ(rows(cryptonote::TESTNET), (v{{1, 0}, {16, 1}}));
+  EXPECT_EQ(rows(cryptonote::STAGENET), (v{{1, 0}, {16, 1}}));
+  EXPECT_EQ(rows(cryptonote::FAKECHAIN), (v{{1, 0}, {16, 1}, {17, 61}}));
+  EXPECT_EQ(rows(static_cast<cryptonote::network_type>(9)), rows(cryptonote::MAINNET));
+}
+
+TEST(RefreshForks, PerBlockVersions)
+{
+  struct row
+  {
+    std::uint8_t version;
+    std::uint64_t height;
+    bool wallet_outdated, daemon_outdated;
+  };
+  const std::vector<row> rows = {
+      {1, 0, false, false},    {16, 1, false, false},  {16, 9999, false, false}, {17, 10000, false, false},
+      {16, 10000, false, true}, {17, 9999, false, true}, {1, 1, false, true},      {18, 10000, true, false},
+      {2, 5, false, true},
+  };
+  for (const row &r : rows)
+  {
+    bool wallet_outdated = true, daemon_outdated = true;
+    tools::check_block_hard_fork_version(cryptonote::MAINNET, r.version, r.height, wallet_outdated, daemon_outdated);
+    EXPECT_EQ(wallet_outdated, r.wallet_outdated) << int(r.version) << "@" << r.height;
+    EXPECT_EQ(daemon_outdated, r.daemon_outdated) << int(r.version) << "@" << r.height;
+  }
+}
+
+// A node answering get_info with the height and hard_fork_info with the
+// earliest height (empty: no answer).
+void serve_forks(wallet_box &box, std::uint64_t height, std::optional<std::uint64_t> earliest)
+{
+  box.client->handler = [height, earliest](const std::string &, const std::string &body) -> std::pair<int, std::string> {
+    if (body.find("hard_fork_info") != std::string::npos)
+    {
+      if (!earliest)
+        return {0, {}};
+      return {200, rpc_ok(",\"earliest_height\":" + std::to_string(*earliest))};
+    }
+    return {200, rpc_ok(",\"height\":" + std::to_string(height) + ",\"adjusted_time\":1")};
+  };
+}
+
+TEST(RefreshForks, NodeListAgainstOurs)
+{
+  using list = std::vector<std::pair<std::uint8_t, std::uint64_t>>;
+  const list ours{{1, 0}, {16, 1}, {17, 10000}};
+  struct row
+  {
+    list daemon;
+    std::uint64_t height;
+    bool result;
+    int wallet_outdated, daemon_outdated;  // -1: left untouched
+  };
+  const std::vector<row> rows = {
+      {ours, 20000, true, 0, 0},
+      {{{1, 0}, {16, 1}}, 9999, true, 0, 1},
+      {{{1, 0}, {16, 1}}, 10000, false, 0, 1},
+      {{{1, 0}, {16, 1}, {17, 10000}, {18, 20000}}, 19999, true, 1, 0},
+      {{{1, 0}, {16, 1}, {17, 10000}, {18, 20000}}, 20000, false, 1, 0},
+      {{{1, 0}, {16, 2}}, 5, false, 0, 1},
+  };
+  for (const row &r : rows)
+  {
+    wallet_box box;
+    bool wallet_outdated = true, daemon_outdated = false;
+    EXPECT_EQ(box.wallet.check_hard_fork_version(cryptonote::MAINNET, r.daemon, r.height, 0, &wallet_outdated,
+                                                 &daemon_outdated),
+              r.result)
+        << r.daemon.size() << " " << r.height;
+    EXPECT_EQ(wallet_outdated, r.wallet_outdated == 1) << r.daemon.size() << " " << r.height;
+    EXPECT_EQ(daemon_outdated, r.daemon_outdated == 1) << r.daemon.size() << " " << r.height;
+  }
+
+  // A node that sends no list is asked for the last fork's earliest height.
+  struct empty_row
+  {
+    std::optional<std::uint64_t> earliest;
+    std::uint64_t target_height;
+    bool result;
+    int daemon_outdated;
+  };
+  const std::vector<empty_row> empty_rows = {
+      {UINT64_MAX, 9999, true, 1},
+      {UINT64_MAX, 10000, false, 1},
+      {10000, 50000, true, 0},
+      {std::nullopt, 5, false, -1},  // no answer: refused, flags untouched
+  };
+  for (const empty_row &r : empty_rows)
+  {
+    wallet_box box;
+    serve_forks(box, 1, r.earliest);
+    bool wallet_outdated = true, daemon_outdated = true;
+    EXPECT_EQ(box.wallet.check_hard_fork_version(cryptonote::MAINNET, {}, 0, r.target_height, &wallet_outdated,
+                                                 &daemon_outdated),
+              r.result);
+    EXPECT_TRUE(wallet_outdated);
+    EXPECT_EQ(daemon_outdated, r.daemon_outdated != 0) << r.target_height;
+  }
+}
+
+TEST(RefreshForks, RulesInForceAroundTheEarliestHeight)
+{
+  struct row
+  {
+    std::uint64_t earliest;
+    std::int64_t early_blocks;
+    bool used;
+  };
+  const std::vector<row> rows = {
+      {110, 10, true}, {110, 9, false}, {90, -10, true}, {90, -11, false}, {UINT64_MAX, 1000, false},
+  };
+  for (const row &r : rows)
+  {
+    wallet_box box;
+    serve_forks(box, 100, r.earliest);
+    EXPECT_EQ(box.wallet.use_fork_rules(17, r.early_blocks), r.used) << r.earliest << " " << r.early_blocks;
+  }
+  wallet_box silent;
+  try
+  {
+    silent.wallet.use_fork_rules(17, 0);
+    FAIL();
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_STREQ(e.what(), "Failed to get height");
+  }
+  wallet_box no_fork_info;
+  serve_forks(no_fork_info, 100, std::nullopt);
+  try
+  {
+    no_fork_info.wallet.use_fork_rules(17, 0);
+    FAIL();
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_STREQ(e.what(), "Failed to get earliest fork height");
+  }
+  EXPECT_EQ(no_fork_info.wallet.get_segregation_fork_height(), 99999999u);
 }
 } // namespace
