@@ -426,6 +426,7 @@ public:
   std::uint32_t ask_password() const { return m_ask_password; }
   void ask_password(std::uint32_t mode) { m_ask_password = mode; }
   bool is_background_syncing() const { return m_background_syncing; }
+  bool is_background_wallet() const { return m_is_background_wallet; }
   void generate_chacha_key_from_password(const hoxa::wipeable_string &pass, crypto::chacha_key &key) const;
   void generate_chacha_key_from_secret_keys(crypto::chacha_key &key) const;
   void encrypt_keys(const crypto::chacha_key &key);
