@@ -255,6 +255,11 @@ public:
   bool is_dns_enabled() const { return m_use_dns; }
   void set_offline(bool offline = true);
   bool is_offline() const { return m_offline; }
+  // For the few node calls a host makes itself; hold the lock around each.
+  std::recursive_mutex &daemon_rpc_mutex() { return m_daemon_rpc_mutex; }
+  hoxa::net_utils::http::abstract_http_client &http_client() { return *m_http_client; }
+  void set_refresh_from_block_height(std::uint64_t height) { m_refresh_from_block_height = height; }
+  std::uint64_t get_refresh_from_block_height() const { return m_refresh_from_block_height; }
   void allow_mismatched_daemon_version(bool allow) { m_allow_mismatched_daemon_version = allow; }
   bool is_mismatched_daemon_version_allowed() const { return m_allow_mismatched_daemon_version; }
   void set_tx_notify(const std::shared_ptr<tools::Notify> &notify) { m_tx_notify = notify; }

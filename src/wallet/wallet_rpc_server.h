@@ -14,6 +14,7 @@
 
 #include "common/command_line.h"
 #include "common/file_util.h"
+#include "common/password.h"
 #include "hoxa/net/http_server_impl_base.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/portable_storage.h"
@@ -157,6 +158,16 @@ private:
 
   // Each topic binds its handlers to the table.
   void bind_file_methods();
+
+  // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
+  bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
+  // Refuses a path where something already exists.
+  bool refuse_existing(const std::string &path, hoxa::json_rpc::error &er) const;
+  // A keyless wallet object made from the service's options and the request's password.
+  std::unique_ptr<wallet2> new_wallet_object(const char *method, const std::string &password,
+                                             password_container &taken, hoxa::json_rpc::error &er);
+  // Asks the node for its height, so a new wallet need not scan from the genesis block.
+  void set_refresh_start_from_node(wallet2 &wallet);
 
   bool handle_http_request_map(const hoxa::net_utils::http::http_request_info &query_info,
                                hoxa::net_utils::http::http_response_info &response_info,
