@@ -659,6 +659,22 @@ wallet2::make_new(const boost::program_options::variables_map &vm, bool unattend
   return {make_basic(vm, unattended, opts, password_prompter), std::move(*pwd)};
 }
 
+std::pair<std::unique_ptr<wallet2>, password_container>
+wallet2::make_from_json(const boost::program_options::variables_map &vm, bool unattended, const std::string &json_file,
+                        const password_prompter &password_prompter)
+{
+  const options opts{};
+  const cryptonote::network_type nettype = command_line::get_arg(vm, opts.testnet)    ? cryptonote::TESTNET
+                                           : command_line::get_arg(vm, opts.stagenet) ? cryptonote::STAGENET
+                                                                                      : cryptonote::MAINNET;
+  std::unique_ptr<wallet2> wallet;
+  hoxa::wipeable_string password;
+  if (!generate_from_json(
+          json_file, nettype, [&] { return make_basic(vm, unattended, opts, password_prompter); }, wallet, password))
+    return {nullptr, password_container{}};
+  return {std::move(wallet), password_container(password)};
+}
+
 std::unique_ptr<wallet2> wallet2::make_dummy(const boost::program_options::variables_map &vm, bool unattended,
                                              const password_prompter &password_prompter)
 {

@@ -505,6 +505,40 @@ public:
   // Throws when the chain does not start from this block.
   void check_genesis(const crypto::hash &genesis_hash) const;
 
+  // ---- creating and restoring; an empty path keeps the wallet in memory only
+  // Returns the seed value before reduction, from which the words are made.
+  crypto::secret_key generate(const std::string &wallet_, const hoxa::wipeable_string &password,
+                              const crypto::secret_key &recovery_param = crypto::secret_key(), bool recover = false,
+                              bool two_random = false, bool create_address_file = false);
+  void generate(const std::string &wallet_, const hoxa::wipeable_string &password,
+                const cryptonote::account_public_address &account_public_address, const crypto::secret_key &spendkey,
+                const crypto::secret_key &viewkey, bool create_address_file = false);
+  void generate(const std::string &wallet_, const hoxa::wipeable_string &password,
+                const cryptonote::account_public_address &account_public_address, const crypto::secret_key &viewkey,
+                bool create_address_file = false);
+  void generate(const std::string &wallet_, const hoxa::wipeable_string &password,
+                const hoxa::wipeable_string &multisig_data, bool create_address_file = false);
+  void restore(const std::string &wallet_, const hoxa::wipeable_string &password, const std::string &device_name,
+               bool create_address_file = false);
+  // An opened wallet, or one created from a JSON description, with its password.
+  static std::pair<std::unique_ptr<wallet2>, password_container>
+  make_from_file(const boost::program_options::variables_map &vm, bool unattended, const std::string &wallet_file,
+                 const password_prompter &password_prompter);
+  static std::pair<std::unique_ptr<wallet2>, password_container>
+  make_from_json(const boost::program_options::variables_map &vm, bool unattended, const std::string &json_file,
+                 const password_prompter &password_prompter);
+
+  // ---- chain set-up and node heights
+  // Seeds a freshly cleared wallet: genesis id, account 0, genesis reward.
+  void setup_new_blockchain();
+  // 0 with err set when the node does not answer.
+  std::uint64_t get_daemon_blockchain_height(std::string &err);
+  std::uint64_t get_daemon_blockchain_target_height(std::string &err);
+  // From the clock and the last fork row alone; no node call.
+  std::uint64_t get_approximate_blockchain_height() const;
+  // Where a new wallet starts scanning.
+  std::uint64_t estimate_blockchain_height();
+
   // ---- background-sync files
   static std::string make_background_wallet_file_name(const std::string &wallet_file);
   static std::string make_background_keys_file_name(const std::string &wallet_file);
@@ -518,6 +552,12 @@ private:
   friend struct wallet2_keys_test_access;
   friend struct wallet2_store_test_access;
   friend struct wallet2_keys_file_test_access;
+  friend struct wallet2_create_test_access;
+
+  // False when a member is missing or of the wrong type; throws otherwise.
+  static bool generate_from_json(const std::string &json_file, cryptonote::network_type nettype,
+                                 const std::function<std::unique_ptr<wallet2>()> &make_wallet,
+                                 std::unique_ptr<wallet2> &wallet, hoxa::wipeable_string &password);
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;

@@ -49,6 +49,13 @@ public:
         }));
   }
 
+  // A copy of every record so far.
+  std::vector<log_record> records() const
+  {
+    std::lock_guard<std::mutex> lock(m_collector->mutex);
+    return m_collector->records;
+  }
+
 private:
   struct collector : el::LogDispatchCallback
   {
