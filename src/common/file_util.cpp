@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -182,6 +184,27 @@ file_locker::~file_locker()
 {
   if (m_fd != -1)
     ::close(m_fd);
+}
+
+bool file_locker::read_all(std::string &content, std::uint64_t max_size) const
+{
+  struct stat info;
+  if (m_fd == -1 || ::fstat(m_fd, &info) != 0 || info.st_size < 0 ||
+      static_cast<std::uint64_t>(info.st_size) > max_size)
+    return false;
+  std::string data(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  while (done < data.size())
+  {
+    const ssize_t n = ::pread(m_fd, &data[done], data.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  content.swap(data);
+  return true;
 }
 
 void copy_file(const std::string &from, const std::string &to)

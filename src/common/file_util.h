@@ -46,6 +46,10 @@ public:
   file_locker &operator=(const file_locker &) = delete;
 
   bool locked() const noexcept { return m_fd != -1; }
+  // The whole file through the locked descriptor: the lock refuses every
+  // other reader, its holder included. False when not locked, on a short
+  // read or above max_size.
+  bool read_all(std::string &content, std::uint64_t max_size) const;
 
 private:
   int m_fd;

@@ -4,6 +4,10 @@
 
 #include "common/command_line.h"
 #include "common/i18n.h"
+#include "logging/log.h"
+#include "wallet/wallet_errors.h"
+
+#include <boost/filesystem.hpp>
 
 namespace mms
 {
@@ -57,5 +61,34 @@ void message_store::set_options(const boost::program_options::variables_map &vm)
 void message_store::set_options(const std::string &bitmessage_address, const hoxa::wipeable_string &bitmessage_login)
 {
   m_transporter.set_options(bitmessage_address, bitmessage_login);
+}
+} // namespace mms
+
+namespace mms
+{
+void message_store::read_from_file(const multisig_wallet_state &state, const std::string &filename,
+                                   bool load_deprecated_formats)
+{
+  (void)state;
+  (void)load_deprecated_formats;
+  boost::system::error_code ec;
+  if (!boost::filesystem::exists(filename, ec))
+  {
+    MLOG_INFO("wallet.mms", "No message store file found: " << filename);
+    m_active = false;
+    return;
+  }
+  THROW_WALLET_EXCEPTION_IF_CAT("wallet.mms", true, tools::error::file_read_error,
+                                "MMS file " + filename + " has bad structure");
+}
+
+void message_store::write_to_file(const multisig_wallet_state &state, const std::string &filename)
+{
+  (void)state;
+  (void)filename;
+  if (!m_active)
+    return;
+  THROW_WALLET_EXCEPTION_IF_CAT("wallet.mms", true, tools::error::wallet_internal_error,
+                                "Failed to serialize MMS state");
 }
 } // namespace mms

@@ -10,6 +10,8 @@
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/variables_map.hpp>
 
+#include "cryptonote_basic/account_address.h"
+#include "cryptonote_basic/cryptonote_config.h"
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/wipeable_string.h"
 
@@ -29,6 +31,18 @@ private:
   hoxa::wipeable_string m_bitmessage_login;
 };
 
+// What the store needs to know of its wallet, taken fresh for each file
+// operation.
+struct multisig_wallet_state
+{
+  cryptonote::account_public_address address{};
+  cryptonote::network_type nettype = cryptonote::MAINNET;
+  bool multisig = false;
+  std::uint32_t multisig_threshold = 0;
+  std::uint32_t num_transfer_details = 0;
+  std::string mms_file;
+};
+
 class message_store
 {
 public:
@@ -39,6 +53,11 @@ public:
   void set_options(const std::string &bitmessage_address, const hoxa::wipeable_string &bitmessage_login);
 
   bool get_active() const { return m_active; }
+  // A missing file leaves the store inactive. Stand-in until the messaging
+  // issue brings the file form: no content is readable yet, so an existing
+  // file is refused as damaged, and an active store cannot be written.
+  void read_from_file(const multisig_wallet_state &state, const std::string &filename, bool load_deprecated_formats);
+  void write_to_file(const multisig_wallet_state &state, const std::string &filename);
   const message_transporter &get_transporter() const { return m_transporter; }
 
 private:

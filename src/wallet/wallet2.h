@@ -270,6 +270,7 @@ public:
   bool persistent_rpc_client_id() const { return m_persistent_rpc_client_id; }
   mms::message_store &get_message_store() { return m_message_store; }
   const mms::message_store &get_message_store() const { return m_message_store; }
+  mms::multisig_wallet_state get_multisig_wallet_state() const;
   const cryptonote::checkpoints &get_checkpoints() const { return m_checkpoints; }
   const rpc_payment_state_t &get_rpc_payment_state() const { return m_rpc_payment_state; }
   // A fresh "client" text for one node request; never cached or logged.
@@ -497,6 +498,10 @@ public:
   // Nothing to do for a wallet without files.
   void store();
   void store_to(const std::string &path, const hoxa::wipeable_string &password, bool force_rewrite_keys = false);
+  // Opens a wallet from its files (wallet non-empty, keys_buf empty) or from
+  // the two buffers; the keys file stays locked while the wallet is open.
+  void load(const std::string &wallet, const hoxa::wipeable_string &password, const std::string &keys_buf = "",
+            const std::string &cache_buf = "");
   // Expects the keys loaded; use_fs reads the wallet file, else cache_buf.
   void load_wallet_cache(bool use_fs, const std::string &cache_buf = std::string());
   // Drops the block ids the wallet no longer needs.
@@ -545,12 +550,23 @@ public:
   void reset_background_sync_data(background_sync_data_t &background_sync_data);
 
 private:
+  // Background-sync steps of a store and of an open; nothing to do while
+  // background sync is off. True when the store ends with the background cache.
+  bool store_background_cache_instead();
+  void update_background_cache_after_store();
+  void process_background_cache_on_open();
+  // The wallet's reader for a file this object holds locked.
+  static bool load_from_locked_file(const tools::file_locker &locker, std::string &target_str, std::size_t max_size);
+  // Undoes the ASCII armour; other content passes as it is.
+  static bool unarmour(std::string data, std::string &target_str);
+
   friend class wallet_keys_unlocker;
   // Declared only; the test programs define it to read the members.
   friend struct wallet2_test_access;
   friend struct wallet2_data_test_access;
   friend struct wallet2_keys_test_access;
   friend struct wallet2_store_test_access;
+  friend struct wallet2_load_test_access;
   friend struct wallet2_keys_file_test_access;
   friend struct wallet2_create_test_access;
 

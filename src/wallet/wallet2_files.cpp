@@ -11,6 +11,7 @@
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 
+#include "common/file_util.h"
 #include "hoxa/file_io_utils.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
@@ -71,7 +72,19 @@ bool wallet2::load_from_file(const std::string &path_to_file, std::string &targe
   std::string data;
   if (!hoxa::file_io_utils::load_file_to_string(path_to_file, data, max_size))
     return false;
+  return unarmour(std::move(data), target_str);
+}
 
+bool wallet2::load_from_locked_file(const tools::file_locker &locker, std::string &target_str, std::size_t max_size)
+{
+  std::string data;
+  if (!locker.read_all(data, max_size))
+    return false;
+  return unarmour(std::move(data), target_str);
+}
+
+bool wallet2::unarmour(std::string data, std::string &target_str)
+{
   if (data.find(ASCII_OUTPUT_MAGIC) == std::string::npos)
   {
     target_str = std::move(data);

@@ -406,14 +406,16 @@ bool wallet2::load_keys(const std::string &keys_file_name, const hoxa::wipeable_
 {
   std::string buf;
   wipe_on_exit buf_wiper{buf};
-  THROW_WALLET_EXCEPTION_IF(!load_from_file(keys_file_name, buf, max_keys_file_size), error::file_read_error,
-                            keys_file_name);
+  // The lock of an open wallet refuses the plain reader.
+  const bool held = m_keys_file_locker && m_keys_file_locker->locked() && keys_file_name == m_keys_file;
+  const bool read = held ? load_from_locked_file(*m_keys_file_locker, buf, max_keys_file_size)
+                         : load_from_file(keys_file_name, buf, max_keys_file_size);
+  THROW_WALLET_EXCEPTION_IF(!read, error::file_read_error, keys_file_name);
   std::optional<crypto::chacha_key> keys_to_encrypt;
   const bool r = load_keys_buf(buf, password, keys_to_encrypt);
   if (r && keys_to_encrypt)
   {
-    // The caller holds no lock here; the store below takes none either, so
-    // the file is handed back as it came.
+    // A lock the caller holds moves to the rewritten file with it.
     if (!store_keys(keys_file_name, password, m_watch_only))
       MLOG_ERROR(category, "Error saving keys file with encrypted keys, not fatal");
     keys_to_encrypt.reset();

@@ -3,17 +3,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 
 #include "common/file_util.h"
 #include "crypto/chacha.h"
 #include "crypto/random.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "hoxa/file_io_utils.h"
+#include "hoxa/memwipe.h"
 #include "logging/log.h"
+#include "ringct/rctOps.h"
 #include "serialization/serialization.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_legacy.h"
@@ -77,7 +84,6 @@ void wallet2::store()
 
 void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &password, bool force_rewrite_keys)
 {
-  (void)password;
   trim_hashchain();
 
   const bool had_old_wallet_files = !m_wallet_file.empty();
@@ -106,23 +112,209 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   THROW_WALLET_EXCEPTION_IF(m_is_background_wallet && !same_file, error::wallet_internal_error,
                             "Cannot save background wallet files to a different location");
 
-  // The keys-file writer is not part of this build: a store that has to
-  // write the keys file fails as an unwritten keys file does, before any
-  // name changes or any file is touched.
-  if (!same_file || force_rewrite_keys)
-    THROW_WALLET_EXCEPTION(error::file_save_error, m_keys_file);
+  if (same_file && store_background_cache_instead())
+    return;
+
+  if (!same_file)
+  {
+    const boost::filesystem::path parent = boost::filesystem::path(path).parent_path();
+    boost::system::error_code e;
+    if (!parent.empty() && !boost::filesystem::exists(parent, e))
+    {
+      boost::filesystem::create_directories(parent, e);
+      if (e)
+        throw std::logic_error(e.message());
+    }
+  }
 
   const std::optional<cache_file_data> cache = get_cache_file_data();
   THROW_WALLET_EXCEPTION_IF(cache == std::nullopt, error::wallet_internal_error, "failed to generate wallet cache data");
 
-  const std::string new_file = m_wallet_file + ".new";
-  std::string envelope;
-  const bool success = serialization::dump_binary(*cache, envelope) && save_to_file(new_file, envelope, false);
-  THROW_WALLET_EXCEPTION_IF(!success, error::file_save_error, new_file);
+  const std::string old_wallet_file = m_wallet_file;
+  const std::string old_keys_file = m_keys_file;
+  const std::string old_address_file = m_wallet_file + ".address.txt";
+  const std::string old_mms_file = m_mms_file;
+  if (!same_file)
+    prepare_file_names(path);
+  const std::string target = same_file ? m_wallet_file + ".new" : m_wallet_file;
+  std::vector<std::string> written;
 
-  // On a failed move the old cache stays as it was and the new one in ".new".
-  const std::error_code e = tools::replace_file(new_file, m_wallet_file);
-  THROW_WALLET_EXCEPTION_IF(e, error::file_save_error, m_wallet_file, e);
+  if (!same_file || force_rewrite_keys)
+  {
+    const bool r = store_keys(m_keys_file, password, m_watch_only);
+    THROW_WALLET_EXCEPTION_IF(!r, error::file_save_error, m_keys_file);
+    written.push_back(m_keys_file);
+  }
+
+  const bool moved = !same_file && had_old_wallet_files;
+  bool had_address_file = false;
+  if (moved && boost::filesystem::exists(old_address_file))
+  {
+    had_address_file = true;
+    const std::string address_file = m_wallet_file + ".address.txt";
+    const bool r = hoxa::file_io_utils::save_string_to_file(address_file, m_account.get_public_address_str(m_nettype));
+    THROW_WALLET_EXCEPTION_IF(!r, error::file_save_error, m_wallet_file);
+    written.push_back(address_file);
+  }
+
+  std::string envelope;
+  const bool success = serialization::dump_binary(*cache, envelope) && save_to_file(target, envelope, false);
+  THROW_WALLET_EXCEPTION_IF(!success, error::file_save_error, target);
+  written.push_back(m_wallet_file);
+
+  if (same_file)
+  {
+    // On a failed move the old cache stays as it was and the new one in ".new".
+    const std::error_code e = tools::replace_file(target, m_wallet_file);
+    THROW_WALLET_EXCEPTION_IF(e, error::file_save_error, m_wallet_file, e);
+  }
+
+  if (m_message_store.get_active())
+  {
+    m_message_store.write_to_file(get_multisig_wallet_state(), m_mms_file);
+    written.push_back(m_mms_file);
+  }
+
+  // The old files go only once every new one is in place, and never one
+  // this store has just written.
+  if (moved)
+  {
+    const auto remove_old = [&written](const std::string &name) {
+      for (const std::string &w : written)
+        if (same_path(name, w))
+          return;
+      if (!boost::filesystem::remove(name))
+        MLOG_ERROR(category, "error removing file: " << name);
+    };
+    if (had_address_file)
+      remove_old(old_address_file);
+    remove_old(old_keys_file);
+    if (boost::filesystem::exists(old_mms_file))
+      remove_old(old_mms_file);
+    remove_old(old_wallet_file);
+  }
+
+  update_background_cache_after_store();
+}
+
+mms::multisig_wallet_state wallet2::get_multisig_wallet_state() const
+{
+  mms::multisig_wallet_state state;
+  state.address = m_account.get_keys().m_account_address;
+  state.nettype = m_nettype;
+  state.multisig = m_multisig;
+  state.multisig_threshold = m_multisig_threshold;
+  state.num_transfer_details = static_cast<std::uint32_t>(m_transfers.size());
+  state.mms_file = m_mms_file;
+  return state;
+}
+
+void wallet2::load(const std::string &wallet, const hoxa::wipeable_string &password, const std::string &keys_buf,
+                   const std::string &cache_buf)
+{
+  clear();
+  // A lock left from a wallet this object had open belongs to other files.
+  m_keys_file_locker.reset();
+  prepare_file_names(wallet);
+  const bool use_fs = !wallet.empty();
+  THROW_WALLET_EXCEPTION_IF((use_fs && !keys_buf.empty()) || (!use_fs && keys_buf.empty()), error::file_read_error,
+                            "must load keys either from file system or from buffer");
+
+  if (use_fs)
+  {
+    boost::system::error_code e;
+    const bool exists = boost::filesystem::exists(m_keys_file, e);
+    THROW_WALLET_EXCEPTION_IF(e || !exists, error::file_not_found, m_keys_file);
+    lock_keys_file();
+    if (!is_keys_file_locked())
+    {
+      m_keys_file_locker.reset();
+      THROW_WALLET_EXCEPTION_IF(true, error::wallet_internal_error,
+                                "internal error: \"" + m_keys_file + "\" is opened by another wallet program");
+    }
+
+    // The lock stays held while the keys are read: a lock does not stop
+    // reading, and giving it up would let another program take the wallet.
+    bool r = false;
+    try
+    {
+      r = load_keys(m_keys_file, password);
+    }
+    catch (...)
+    {
+      m_keys_file_locker.reset();
+      throw;
+    }
+    if (!r)
+    {
+      m_keys_file_locker.reset();
+      THROW_WALLET_EXCEPTION_IF(true, error::file_read_error, m_keys_file);
+    }
+    MLOG_WARNING(category, "Loaded wallet keys file, with public address: "
+                               << m_account.get_public_address_str(m_nettype));
+  }
+  else if (!load_keys_buf(keys_buf, password))
+  {
+    THROW_WALLET_EXCEPTION_IF(true, error::file_read_error, "failed to load keys from buffer");
+  }
+
+  wallet_keys_unlocker unlocker(*this, m_ask_password == 2 && !m_unattended && !m_watch_only && !m_is_background_wallet,
+                                password);
+
+  load_wallet_cache(use_fs, cache_buf);
+
+  if (!m_persistent_rpc_client_id)
+  {
+    rct::key k = rct::skGen();
+    std::memcpy(m_rpc_client_secret_key.data, k.bytes, sizeof(k.bytes));
+    memwipe(k.bytes, sizeof(k.bytes));
+  }
+  m_node_rpc_proxy.set_client_secret_key(m_rpc_client_secret_key);
+
+  for (transfer_details &td : m_transfers)
+  {
+    auto &nonces = td.m_multisig_k;
+    nonces.erase(std::remove_if(nonces.begin(), nonces.end(),
+                                [](const rct::key &k) { return rct::equalKeys(k, rct::zero()); }),
+                 nonces.end());
+  }
+
+  cryptonote::block genesis;
+  generate_genesis(genesis);
+  const crypto::hash genesis_hash = cryptonote::get_block_hash(genesis);
+  if (m_blockchain.empty())
+  {
+    m_blockchain.push_back(genesis_hash);
+    m_last_block_reward = cryptonote::get_outs_money_amount(genesis.miner_tx);
+  }
+  else
+    check_genesis(genesis_hash);
+
+  trim_hashchain();
+
+  if (get_num_subaddress_accounts() == 0)
+    add_subaddress_account(tr("Primary account"));
+
+  if (use_fs)
+  {
+    try
+    {
+      m_message_store.read_from_file(get_multisig_wallet_state(), m_mms_file, m_load_deprecated_formats);
+    }
+    catch (const std::exception &)
+    {
+      MLOG_ERROR(category, "Failed to initialize MMS, it will be unusable");
+    }
+
+    try
+    {
+      process_background_cache_on_open();
+    }
+    catch (const std::exception &e)
+    {
+      MLOG_ERROR(category, "Failed to process background cache on open: " << e.what());
+    }
+  }
 }
 
 void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)

@@ -234,7 +234,8 @@ TEST(WalletStore, WalletWithoutFiles)
 }
 
 // Each case: what the folder holds before, the store, the error class
-// expected (none, internal, save), and the folder after.
+// expected (none, internal, save), the folder after, and the wallet's name
+// after. A wallet whose "before" is empty has no files at all.
 TEST(WalletStore, FileOperations)
 {
   enum class outcome
@@ -251,35 +252,44 @@ TEST(WalletStore, FileOperations)
     outcome result;
     const char *text;
     std::vector<std::string> after;
+    const char *wallet_after;
+    bool keys_written = false;
+  };
+  const auto to = [](const char *p) {
+    return [p](tools::wallet2 &w, const scratch &d) { w.store_to(d / p, password); };
   };
   const std::vector<store_case> cases = {
-      {"store() in place", {"w"}, [](tools::wallet2 &w, const scratch &) { w.store(); }, outcome::stored, "", {"w"}},
+      {"store() in place", {"w"}, [](tools::wallet2 &w, const scratch &) { w.store(); }, outcome::stored, "", {"w"},
+       "w"},
       {"leftover .new is overwritten", {"w", "w.new"}, [](tools::wallet2 &w, const scratch &) { w.store(); },
-       outcome::stored, "", {"w"}},
-      {"the keys file name is this wallet in place", {"w", "w.keys"},
-       [](tools::wallet2 &w, const scratch &d) { w.store_to(d / "w.keys", password); }, outcome::stored, "",
-       {"w", "w.keys"}},
-      {"the same path written another way", {"w"},
-       [](tools::wallet2 &w, const scratch &d) { w.store_to(d / "sub/../w", password); }, outcome::stored, "",
-       {"w"}},
-      {"a forced keys rewrite needs the keys writer", {"w", "w.keys"},
-       [](tools::wallet2 &w, const scratch &) { w.store_to("", password, true); }, outcome::save_error, "",
-       {"w", "w.keys"}},
-      {"a new path needs the keys writer", {"w", "w.keys", "w.address.txt"},
-       [](tools::wallet2 &w, const scratch &d) { w.store_to(d / "new/dir/v", password); }, outcome::save_error,
-       "", {"w", "w.address.txt", "w.keys"}},
+       outcome::stored, "", {"w"}, "w"},
+      {"the keys file name is this wallet in place", {"w", "w.keys"}, to("w.keys"), outcome::stored, "",
+       {"w", "w.keys"}, "w"},
+      {"the same path written another way", {"w"}, to("sub/../w"), outcome::stored, "", {"w"}, "w"},
+      {"a forced keys rewrite", {"w", "w.keys"},
+       [](tools::wallet2 &w, const scratch &) { w.store_to("", password, true); }, outcome::stored, "",
+       {"w", "w.keys"}, "w", true},
+      {"a new path moves every file", {"w", "w.keys", "w.address.txt", "w.mms"}, to("new/dir/v"), outcome::stored,
+       "", {"new/dir/v", "new/dir/v.address.txt", "new/dir/v.keys"}, "new/dir/v", true},
+      {"a new path invents no address file", {"w", "w.keys"}, to("new/dir/v"), outcome::stored, "",
+       {"new/dir/v", "new/dir/v.keys"}, "new/dir/v", true},
+      {"a new path named by its keys file", {"w", "w.keys"}, to("v.keys"), outcome::stored, "", {"v", "v.keys"},
+       "v", true},
+      {"a new path for a wallet without files", {}, to("new/v"), outcome::stored, "", {"new/v", "new/v.keys"},
+       "new/v", true},
       {"a background wallet elsewhere", {"w", "w.keys"},
        [](tools::wallet2 &w, const scratch &d) {
          access::background_wallet(w) = true;
          w.store_to(d / "elsewhere/v", password);
        },
-       outcome::internal_error, "Cannot save background wallet files to a different location", {"w", "w.keys"}},
+       outcome::internal_error, "Cannot save background wallet files to a different location", {"w", "w.keys"},
+       "w"},
       {"a background wallet under its own name", {"w"},
        [](tools::wallet2 &w, const scratch &) {
          access::background_wallet(w) = true;
          w.store();
        },
-       outcome::stored, "", {"w"}},
+       outcome::stored, "", {"w"}, "w"},
   };
   for (const store_case &c : cases)
   {
@@ -288,10 +298,11 @@ TEST(WalletStore, FileOperations)
     fs::create_directories(dir.path / "sub");
     wallet_box box;
     fill(box.wallet, c.name);
-    box.wallet.prepare_file_names(dir / "w");
+    if (!c.before.empty())
+      box.wallet.prepare_file_names(dir / "w");
     for (const std::string &f : c.before)
       write_file(dir / f, "old " + f);
-    std::string before_cache = read_file(dir / "w");
+    const std::string before_cache = read_file(dir / "w");
 
     bool threw_internal = false, threw_save = false;
     std::string text;
@@ -315,16 +326,27 @@ TEST(WalletStore, FileOperations)
       EXPECT_EQ(text, c.text);
     }
     EXPECT_EQ(dir.listing(), c.after);
-    if (c.result == outcome::stored)
+    EXPECT_EQ(box.wallet.get_wallet_file(), dir / c.wallet_after);
+    if (c.result != outcome::stored)
     {
-      wallet_box reader(box);
-      reader.wallet.prepare_file_names(dir / "w");
-      reader.wallet.load_wallet_cache(true);
-      expect_same_state(box.wallet, reader.wallet);
-    }
-    else
       EXPECT_EQ(read_file(dir / "w"), before_cache);
-    EXPECT_EQ(box.wallet.get_wallet_file(), dir / "w");
+      continue;
+    }
+    wallet_box reader(box);
+    reader.wallet.prepare_file_names(dir / c.wallet_after);
+    reader.wallet.load_wallet_cache(true);
+    expect_same_state(box.wallet, reader.wallet);
+
+    // Every keys file this store wrote opens with the password.
+    const std::string keys = dir / (std::string(c.wallet_after) + ".keys");
+    if (c.keys_written)
+    {
+      wallet_box opened(box);
+      EXPECT_TRUE(opened.wallet.load_keys(keys, password));
+    }
+    const std::string address = dir / (std::string(c.wallet_after) + ".address.txt");
+    if (fs::exists(address))
+      EXPECT_EQ(read_file(address), access::account(box.wallet).get_public_address_str(cryptonote::TESTNET));
   }
 }
 
