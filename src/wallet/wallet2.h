@@ -260,6 +260,15 @@ public:
   hoxa::net_utils::http::abstract_http_client &http_client() { return *m_http_client; }
   void set_refresh_from_block_height(std::uint64_t height) { m_refresh_from_block_height = height; }
   std::uint64_t get_refresh_from_block_height() const { return m_refresh_from_block_height; }
+  void enable_multisig(bool enable) { m_enable_multisig = enable; }
+  bool is_multisig_enabled() const { return m_enable_multisig; }
+  bool watch_only() const { return m_watch_only; }
+  hw::device::device_type get_device_type() const { return m_key_device_type; }
+  // False for a wallet that is not multisig, with nothing written; ready
+  // once every set-up round has passed.
+  bool multisig(bool *ready = nullptr, std::uint32_t *threshold = nullptr, std::uint32_t *total = nullptr) const;
+  // Whether some owned output still lacks its full key image.
+  bool has_multisig_partial_key_images() const;
   void allow_mismatched_daemon_version(bool allow) { m_allow_mismatched_daemon_version = allow; }
   bool is_mismatched_daemon_version_allowed() const { return m_allow_mismatched_daemon_version; }
   void set_tx_notify(const std::shared_ptr<tools::Notify> &notify) { m_tx_notify = notify; }

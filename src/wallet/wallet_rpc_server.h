@@ -25,6 +25,19 @@ namespace tools
 {
 class wallet2;
 
+namespace wallet_rpc
+{
+// Passwords, seeds and keys of a call are wiped once it is answered; other
+// structures hold nothing to wipe.
+template <class T> void wipe_secrets(T &) {}
+void wipe_secrets(COMMAND_RPC_CREATE_WALLET::request &req);
+void wipe_secrets(COMMAND_RPC_OPEN_WALLET::request &req);
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req);
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res);
+void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req);
+void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req);
+}  // namespace wallet_rpc
+
 // What the server needs of the wallet beyond what it owns. Storing is the
 // wallet's own; the refresh loop is not built yet, so a refresh fetches nothing.
 struct wallet_rpc_hooks
@@ -158,6 +171,7 @@ private:
 
   // Each topic binds its handlers to the table.
   void bind_file_methods();
+  void bind_create_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
@@ -250,6 +264,7 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
           log_handler_failure(context, handler_name, e.what());
           thrown = e.what();
         }
+        wallet_rpc::wipe_secrets(req.params);
         if (!ok)
         {
           // A failure must never read as code 0: clients take that for success.
@@ -258,6 +273,7 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
         }
         const auto t2 = std::chrono::steady_clock::now();
         body = hoxa::json_rpc::make_http_reply(res).body;
+        wallet_rpc::wipe_secrets(res.result);
         const auto t3 = std::chrono::steady_clock::now();
         log_timing(name, t0, t1, t2, t3);
       });
