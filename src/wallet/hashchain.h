@@ -40,10 +40,25 @@ public:
       m_blockchain.pop_front();
       ++m_offset;
     }
+    try
+    {
+      m_blockchain.shrink_to_fit();
+    }
+    catch (...)
+    {
+      // Keeping the spare storage is harmless.
+    }
   }
 
-  // Removes the hashes from the given height upwards.
-  void crop(std::size_t height)
+  // Re-creates the stored hash of the top block of a chain that holds none.
+  void restore_last(const crypto::hash &hash)
+  {
+    m_blockchain.push_back(hash);
+    --m_offset;
+  }
+
+  // Removes the hashes from the given height upwards; never below the offset.
+  void cut_at(std::size_t height)
   {
     if (height < m_offset)
       height = m_offset;

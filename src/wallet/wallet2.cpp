@@ -660,6 +660,21 @@ wallet2::make_new(const boost::program_options::variables_map &vm, bool unattend
 }
 
 std::pair<std::unique_ptr<wallet2>, password_container>
+wallet2::make_from_file(const boost::program_options::variables_map &vm, bool unattended, const std::string &wallet_file,
+                        const password_prompter &password_prompter)
+{
+  const options opts{};
+  auto pwd = get_password(vm, opts, password_prompter, false);
+  if (!pwd)
+    return {nullptr, password_container{}};
+  auto wallet = make_basic(vm, unattended, opts, password_prompter);
+  // A throwing load frees the half-opened wallet as the exception leaves.
+  if (wallet && !wallet_file.empty())
+    wallet->load(wallet_file, pwd->password());
+  return {std::move(wallet), std::move(*pwd)};
+}
+
+std::pair<std::unique_ptr<wallet2>, password_container>
 wallet2::make_from_json(const boost::program_options::variables_map &vm, bool unattended, const std::string &json_file,
                         const password_prompter &password_prompter)
 {
@@ -673,20 +688,6 @@ wallet2::make_from_json(const boost::program_options::variables_map &vm, bool un
           json_file, nettype, [&] { return make_basic(vm, unattended, opts, password_prompter); }, wallet, password))
     return {nullptr, password_container{}};
   return {std::move(wallet), password_container(password)};
-}
-
-std::pair<std::unique_ptr<wallet2>, password_container>
-wallet2::make_from_file(const boost::program_options::variables_map &vm, bool unattended, const std::string &wallet_file,
-                        const password_prompter &password_prompter)
-{
-  const options opts{};
-  auto pwd = get_password(vm, opts, password_prompter, false);
-  if (!pwd)
-    return {nullptr, password_container{}};
-  std::unique_ptr<wallet2> wallet = make_basic(vm, unattended, opts, password_prompter);
-  if (wallet && !wallet_file.empty())
-    wallet->load(wallet_file, pwd->password());
-  return {std::move(wallet), std::move(*pwd)};
 }
 
 std::unique_ptr<wallet2> wallet2::make_dummy(const boost::program_options::variables_map &vm, bool unattended,

@@ -30,6 +30,8 @@
 #include "common/password.h"
 #include "crypto/chacha.h"
 #include "cryptonote_basic/account.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/tx_extra.h"
 #include "device/device.h"
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/net/http_auth.h"
@@ -573,6 +575,105 @@ public:
   static std::string make_background_keys_file_name(const std::string &wallet_file);
   void reset_background_sync_data(background_sync_data_t &background_sync_data);
 
+  // ---- refresh core: chain history, output recognition, transaction
+  // processing, spent state and unconfirmed sends
+  // One transaction public key with its derivation and, for the main keys,
+  // the pre-checked owner of each output.
+  struct is_out_data
+  {
+    crypto::public_key pkey{};
+    crypto::key_derivation derivation{};
+    std::vector<std::optional<cryptonote::subaddress_receive_info>> received;
+  };
+  struct tx_cache_data
+  {
+    std::vector<cryptonote::tx_extra_field> tx_extra_fields;
+    std::vector<is_out_data> primary;
+    std::vector<is_out_data> additional;
+    bool empty() const { return tx_extra_fields.empty() && primary.empty() && additional.empty(); }
+  };
+  struct tx_scan_info_t
+  {
+    cryptonote::keypair in_ephemeral{};
+    crypto::key_image ki{};
+    rct::key mask{};
+    std::uint64_t amount = 0;
+    std::uint64_t money_transfered = 0;
+    bool error = true;
+    std::optional<cryptonote::subaddress_receive_info> received;
+  };
+  // (amount class, global output index) -> index into the transfers; the
+  // class is 0 for RingCT outputs.
+  using output_tracker_cache_t = std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t>;
+
+  void get_short_chain_history(std::list<crypto::hash> &ids, std::uint64_t granularity = 1) const;
+
+  void cache_tx_data(const cryptonote::transaction &tx, const crypto::hash &txid, tx_cache_data &out) const;
+  void check_acc_out_precomp(const cryptonote::tx_out &o, const crypto::key_derivation &derivation,
+                             const std::vector<crypto::key_derivation> &additional_derivations, std::size_t i,
+                             tx_scan_info_t &tx_scan_info) const;
+  void check_acc_out_precomp(const cryptonote::tx_out &o, const crypto::key_derivation &derivation,
+                             const std::vector<crypto::key_derivation> &additional_derivations, std::size_t i,
+                             const is_out_data *is_out_data, tx_scan_info_t &tx_scan_info) const;
+  void check_acc_out_precomp_once(const cryptonote::tx_out &o, const crypto::key_derivation &derivation,
+                                  const std::vector<crypto::key_derivation> &additional_derivations, std::size_t i,
+                                  const is_out_data *is_out_data, tx_scan_info_t &tx_scan_info,
+                                  bool &already_seen) const;
+  bool is_out_to_acc(const cryptonote::account_public_address &address, const crypto::public_key &out_key,
+                     const crypto::key_derivation &derivation,
+                     const std::vector<crypto::key_derivation> &additional_derivations, std::size_t output_index,
+                     const std::optional<crypto::view_tag> &view_tag, crypto::key_derivation &found_derivation) const;
+  void scan_output(const cryptonote::transaction &tx, bool miner_tx, std::size_t i, tx_scan_info_t &tx_scan_info,
+                   int &received_count,
+                   std::unordered_map<cryptonote::subaddress_index, std::uint64_t> &tx_money_got_in_outs,
+                   std::vector<std::size_t> &outs, bool pool);
+  crypto::public_key get_tx_pub_key_from_received_outs(const transfer_details &td) const;
+
+  void process_new_transaction(const crypto::hash &txid, const cryptonote::transaction &tx,
+                               const std::vector<std::uint64_t> &o_indices, std::uint64_t height,
+                               std::uint8_t block_major_version, std::uint64_t block_timestamp, bool miner_tx,
+                               bool pool, bool double_spend_seen, const tx_cache_data &tx_cache_data,
+                               output_tracker_cache_t *output_tracker_cache = nullptr,
+                               bool suppress_callbacks = false);
+  void process_outgoing(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height,
+                        std::uint64_t block_timestamp, std::uint64_t spent, std::uint64_t received,
+                        std::uint32_t subaddr_account, const std::set<std::uint32_t> &subaddr_indices);
+  // False while no ring database is open.
+  bool add_rings(const cryptonote::transaction_prefix &tx);
+
+  bool is_spent(const transfer_details &td, bool strict = true) const;
+  bool is_spent(std::size_t idx, bool strict = true) const;
+  void freeze(std::size_t idx);
+  void thaw(std::size_t idx);
+  bool frozen(std::size_t idx) const;
+  void freeze(const crypto::key_image &ki);
+  void thaw(const crypto::key_image &ki);
+  bool frozen(const crypto::key_image &ki) const;
+  bool frozen(const transfer_details &td) const { return td.m_frozen; }
+  bool frozen(const multisig_tx_set &txs) const;
+  std::size_t get_transfer_details(const crypto::key_image &ki) const;
+  const transfer_details &get_transfer_details(std::size_t idx) const;
+  void get_transfers(std::vector<transfer_details> &incoming_transfers) const { incoming_transfers = m_transfers; }
+  void set_spent(std::size_t idx, std::uint64_t height);
+  void set_unspent(std::size_t idx);
+  bool spends_one_of_ours(const cryptonote::transaction &tx) const;
+  void hash_m_transfer(const transfer_details &td, crypto::hash &hash) const;
+  std::uint64_t hash_m_transfers(std::optional<std::uint64_t> transfer_height, crypto::hash &hash) const;
+  std::shared_ptr<output_tracker_cache_t> create_output_tracker_cache() const;
+  bool is_tx_spendtime_unlocked(std::uint64_t unlock_time, std::uint64_t block_height);
+  bool is_transfer_unlocked(std::uint64_t unlock_time, std::uint64_t block_height);
+  bool is_transfer_unlocked(const transfer_details &td);
+  void rescan_spent();
+  std::uint64_t get_daemon_adjusted_time();
+
+  void add_unconfirmed_tx(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t amount_in,
+                          const std::vector<cryptonote::tx_destination_entry> &dests, const crypto::hash &payment_id,
+                          std::uint64_t change_amount, std::uint32_t subaddr_account,
+                          const std::set<std::uint32_t> &subaddr_indices);
+  void process_unconfirmed_transfer(bool incremental, const crypto::hash &txid, unconfirmed_transfer_details &tx_details,
+                                    bool seen_in_pool, std::chrono::system_clock::time_point now, bool after_refresh);
+  void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
+
 private:
   // Background-sync steps of a store and of an open; nothing to do while
   // background sync is off. True when the store ends with the background cache.
@@ -593,6 +694,7 @@ private:
   friend struct wallet2_load_test_access;
   friend struct wallet2_keys_file_test_access;
   friend struct wallet2_create_test_access;
+  friend struct wallet2_refresh_test_access;
 
   // False when a member is missing or of the wrong type; throws otherwise.
   static bool generate_from_json(const std::string &json_file, cryptonote::network_type nettype,
@@ -743,5 +845,27 @@ private:
   bool m_background_syncing = false;
   bool m_processing_background_cache = false;
   // m_background_sync_data lives in the cache state.
+
+  // Refresh core.
+  // One call of process_new_transaction: what its receive side found, read on
+  // by its spend side.
+  struct tx_scan_state;
+  void process_spends_and_payments(const crypto::hash &txid, const cryptonote::transaction &tx,
+                                   const std::vector<std::uint64_t> &o_indices, std::uint64_t height,
+                                   std::uint8_t block_major_version, std::uint64_t block_timestamp, bool miner_tx,
+                                   bool pool, bool double_spend_seen, output_tracker_cache_t *output_tracker_cache,
+                                   bool suppress_callbacks, tx_scan_state &state);
+  // The height the unlock rules count from: the light-wallet one when known.
+  std::uint64_t current_chain_height() const;
+  void set_spent_status(const unconfirmed_transfer_details &tx_details, bool spent);
+  void add_background_synced_tx(const crypto::hash &txid, const cryptonote::transaction &tx,
+                                const std::vector<std::uint64_t> &o_indices, std::uint64_t height,
+                                std::uint64_t block_timestamp, bool double_spend_seen, const char *what);
+  void track_uses(const cryptonote::txin_to_key &in, const crypto::hash &txid, const cryptonote::transaction &tx,
+                  const std::vector<std::uint64_t> &o_indices, std::uint64_t height, std::uint64_t block_timestamp,
+                  bool double_spend_seen, output_tracker_cache_t *output_tracker_cache);
+  // Stands in for the multisig rescan update until the multisig wave lands.
+  void update_multisig_rescan_info(const std::vector<std::vector<rct::key>> &multisig_k,
+                                   const std::vector<std::vector<multisig_info>> &info, std::size_t n);
 };
 } // namespace tools

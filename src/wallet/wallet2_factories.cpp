@@ -84,7 +84,8 @@ bool wallet2::generate_from_json(const std::string &json_file, cryptonote::netwo
     THROW_WALLET_EXCEPTION(error::wallet_internal_error, std::string(tr("Failed to load file ")) + json_file);
 
   rapidjson::Document json;
-  buf.text.push_back('\0');
+  // The string's own terminator ends the text: appending one could move the
+  // text and leave an unwiped copy behind.
   if (json.ParseInsitu(&buf.text[0]).HasParseError())
     THROW_WALLET_EXCEPTION(error::wallet_internal_error, tr("Failed to parse JSON"));
   // Only an object has members; anything else lacks the first one.

@@ -379,7 +379,7 @@ TEST_F(Handler, ServerErrorClosesTheConnection)
   m_service.status_override = 500;
   EXPECT_FALSE(feed("GET /json_rpc HTTP/1.1\r\n\r\n"));
   EXPECT_EQ("HTTP/1.1 500 Internal Server Error\r\nServer: Hoxa-based\r\nContent-Length: 0\r\n"
-            "Content-Type: text/plain\r\nLast-Modified: DATE\r\nAccept-Ranges: bytes\r\n\r\n",
+            "Content-Type: text/plain\r\nLast-Modified: DATE\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n",
             sent());
   EXPECT_TRUE(m_handler->close_after_response());
 }

@@ -11,6 +11,10 @@
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
 #include "ringct/rctOps.h"
+#include "ringct/rctSigs.h"
+#include "hoxa/misc_utils.h"
+#include "hoxa/memwipe.h"
+#include "device/device.h"
 #include "hardforks/hardforks.h"
 
 namespace testnode
@@ -181,58 +185,230 @@ built_transfer chain_builder::transfer(const cryptonote::account_keys &from, std
                                        const std::optional<cryptonote::account_public_address> &change,
                                        const std::vector<std::uint8_t> &extra, bool view_tags) const
 {
-  constexpr std::size_t ring_size = 16;
-  const chain_block &b = m_blocks.at(height);
-  const cryptonote::transaction &miner = b.blk.miner_tx;
-  if (miner.version < 2)
-    throw std::runtime_error("only version-2 miner outputs are spent here");
-  const std::uint64_t real_global = b.output_indices.at(0).at(out);
-  const std::vector<chain_output> &zero = m_outputs.at(0);
-  if (zero.size() < ring_size)
-    throw std::runtime_error("fewer than 16 outputs on the chain");
+  spend_options options;
+  options.extra = extra;
+  options.view_tags = view_tags;
+  return spend(from, {output_ref{height, 0, out}}, std::move(dests), change, options);
+}
 
-  cryptonote::tx_source_entry src;
-  src.amount = miner.vout.at(out).amount;
-  src.rct = false;
-  src.mask = rct::I;
-  src.real_out_tx_key = cryptonote::get_tx_pub_key_from_extra(miner);
-  src.real_output_in_tx_index = out;
-  // Decoys spread over the whole chain, the real one in its sorted place.
-  std::vector<std::uint64_t> members{real_global};
-  const auto add = [&members](std::uint64_t pick) {
-    if (std::find(members.begin(), members.end(), pick) == members.end())
-      members.push_back(pick);
-  };
-  const std::uint64_t step = std::max<std::uint64_t>(1, zero.size() / ring_size);
-  for (std::uint64_t pick = 0; members.size() < ring_size && pick < zero.size(); pick += step)
-    add(pick);
-  for (std::uint64_t pick = 0; members.size() < ring_size; ++pick)
-    add(pick);
-  std::sort(members.begin(), members.end());
-  for (std::size_t m = 0; m < members.size(); ++m)
+const cryptonote::transaction &chain_builder::tx_at(const output_ref &ref) const
+{
+  const chain_block &b = m_blocks.at(ref.height);
+  return ref.tx == 0 ? b.blk.miner_tx : b.txs.at(ref.tx - 1);
+}
+
+std::optional<output_ref> chain_builder::find_tx(const crypto::hash &txid) const
+{
+  for (std::uint64_t h = 0; h < m_blocks.size(); ++h)
   {
-    const chain_output &o = zero[members[m]];
-    rct::ctkey k;
-    std::memcpy(k.dest.bytes, &o.key, 32);
-    k.mask = o.commitment;
-    src.outputs.push_back({members[m], k});
-    if (members[m] == real_global)
-      src.real_output = m;
+    const chain_block &b = m_blocks[h];
+    if (cryptonote::get_transaction_hash(b.blk.miner_tx) == txid)
+      return output_ref{h, 0, 0};
+    for (std::size_t i = 0; i < b.blk.tx_hashes.size(); ++i)
+      if (b.blk.tx_hashes[i] == txid)
+        return output_ref{h, i + 1, 0};
   }
+  return std::nullopt;
+}
+
+std::pair<std::uint64_t, rct::key> chain_builder::open_output(const cryptonote::account_keys &from,
+                                                              const output_ref &ref,
+                                                              const cryptonote::subaddress_map &subaddresses) const
+{
+  const cryptonote::transaction &tx = tx_at(ref);
+  const cryptonote::tx_out &out = tx.vout.at(ref.out);
+  crypto::public_key key;
+  cryptonote::get_output_public_key(out, key);
+  hw::device &hwdev = from.get_device();
+  crypto::key_derivation derivation;
+  if (!hwdev.generate_key_derivation(cryptonote::get_tx_pub_key_from_extra(tx), from.m_view_secret_key, derivation))
+    throw std::runtime_error("no key derivation for the output's transaction");
+  std::vector<crypto::key_derivation> additional;
+  for (const crypto::public_key &k : cryptonote::get_additional_tx_pub_keys_from_extra(tx))
+  {
+    additional.emplace_back();
+    if (!hwdev.generate_key_derivation(k, from.m_view_secret_key, additional.back()))
+      throw std::runtime_error("no key derivation for an additional key");
+  }
+  cryptonote::subaddress_map subs = subaddresses;
+  subs[from.m_account_address.m_spend_public_key] = {0, 0};
+  const auto info = cryptonote::is_out_to_acc_precomp(subs, key, derivation, additional, ref.out, hwdev);
+  if (!info)
+    throw std::runtime_error("the output does not belong to the sender");
+  if (const auto *stake = std::get_if<cryptonote::txout_to_stake>(&out.target))
+    return {stake->principal, rct::I};
+  if (tx.version != 2 || cryptonote::is_coinbase(tx) || tx.rct_signatures.type == rct::type_none)
+    return {out.amount, rct::I};
+  crypto::ec_scalar scalar;
+  hwdev.derivation_to_scalar(info->derivation, ref.out, scalar);
+  rct::key sk;
+  std::memcpy(sk.bytes, &scalar, 32);
+  rct::key mask;
+  const std::uint64_t amount = rct::decodeRctSimple(tx.rct_signatures, sk, static_cast<unsigned>(ref.out), mask, hwdev);
+  memwipe(&scalar, sizeof(scalar));
+  memwipe(&sk, sizeof(sk));
+  return {amount, mask};
+}
+
+built_transfer chain_builder::spend(const cryptonote::account_keys &from, const std::vector<output_ref> &outs,
+                                    std::vector<cryptonote::tx_destination_entry> dests,
+                                    const std::optional<cryptonote::account_public_address> &change,
+                                    const spend_options &options) const
+{
+  constexpr std::size_t ring_size = 16;
+  const auto zero_it = m_outputs.find(0);
+  if (zero_it == m_outputs.end() || zero_it->second.size() < ring_size)
+    throw std::runtime_error("fewer than 16 outputs on the chain");
+  const std::vector<chain_output> &zero = zero_it->second;
+  cryptonote::subaddress_map subaddresses = options.subaddresses;
+  subaddresses[from.m_account_address.m_spend_public_key] = {0, 0};
 
   built_transfer t;
-  t.sources.push_back(src);
-  std::unordered_map<crypto::public_key, cryptonote::subaddress_index> subaddresses;
-  subaddresses[from.m_account_address.m_spend_public_key] = {0, 0};
+  for (const output_ref &ref : outs)
+  {
+    const cryptonote::transaction &tx = tx_at(ref);
+    if (tx.version < 2)
+      throw std::runtime_error("only outputs counted under amount 0 are spent here");
+    if (std::holds_alternative<cryptonote::txout_to_stake>(tx.vout.at(ref.out).target))
+      throw std::runtime_error("a stake is claimed, not spent in a ring");
+    const std::uint64_t real_global = m_blocks.at(ref.height).output_indices.at(ref.tx).at(ref.out);
+    cryptonote::tx_source_entry src;
+    const auto opened = open_output(from, ref, subaddresses);
+    src.amount = opened.first;
+    src.mask = opened.second;
+    // Every output spent here lives under amount 0, so the input states none.
+    src.rct = true;
+    src.real_out_tx_key = cryptonote::get_tx_pub_key_from_extra(tx);
+    src.real_out_additional_tx_keys = cryptonote::get_additional_tx_pub_keys_from_extra(tx);
+    src.real_output_in_tx_index = ref.out;
+    // Decoys spread over the whole chain, the real one in its sorted place.
+    std::vector<std::uint64_t> members{real_global};
+    const auto add = [&members](std::uint64_t pick) {
+      if (std::find(members.begin(), members.end(), pick) == members.end())
+        members.push_back(pick);
+    };
+    const std::uint64_t step = std::max<std::uint64_t>(1, zero.size() / ring_size);
+    for (std::uint64_t pick = 0; members.size() < ring_size && pick < zero.size(); pick += step)
+      add(pick);
+    for (std::uint64_t pick = 0; members.size() < ring_size; ++pick)
+      add(pick);
+    std::sort(members.begin(), members.end());
+    for (std::size_t m = 0; m < members.size(); ++m)
+    {
+      const chain_output &o = zero[members[m]];
+      rct::ctkey k;
+      std::memcpy(k.dest.bytes, &o.key, 32);
+      k.mask = o.commitment;
+      src.outputs.push_back({members[m], k});
+      if (members[m] == real_global)
+        src.real_output = m;
+    }
+    t.sources.push_back(std::move(src));
+  }
+
   rct::RCTConfig cfg;
   cfg.range_proof_type = rct::RangeProofType::padded_bulletproof;
   cfg.bp_version = 4;
   std::vector<cryptonote::tx_source_entry> sources = t.sources;
-  if (!cryptonote::construct_tx_and_get_tx_key(from, subaddresses, sources, dests, change, extra, t.tx, t.tx_key,
-                                               t.additional_keys, true, cfg, view_tags))
+  bool ok;
+  if (options.stake_terms.empty())
+    ok = cryptonote::construct_tx_and_get_tx_key(from, subaddresses, sources, dests, change, options.extra, t.tx,
+                                                 t.tx_key, t.additional_keys, true, cfg, options.view_tags);
+  else
+  {
+    crypto::public_key pub;
+    crypto::generate_keys(pub, t.tx_key);
+    ok = cryptonote::construct_staking_tx_with_tx_key(from, subaddresses, sources, dests, change, options.extra, t.tx,
+                                                      t.tx_key, {}, true, cfg, true, options.view_tags,
+                                                      options.stake_terms);
+  }
+  if (!ok)
     throw std::runtime_error("transfer could not be built");
   t.sources = std::move(sources);
   return t;
+}
+
+built_transfer chain_builder::stake(const cryptonote::account_keys &from, const output_ref &source,
+                                    std::uint64_t principal, std::uint16_t term_days, std::uint64_t fee) const
+{
+  const std::uint64_t amount = open_output(from, source).first;
+  if (amount < principal || amount - principal < fee)
+    throw std::runtime_error("the output cannot fund the stake");
+  std::vector<cryptonote::tx_destination_entry> dests(2);
+  dests[0].amount = principal;
+  dests[0].addr = from.m_account_address;
+  dests[1].amount = amount - principal - fee;
+  dests[1].addr = from.m_account_address;
+  spend_options options;
+  options.stake_terms = {term_days, 0};
+  return spend(from, {source}, std::move(dests), from.m_account_address, options);
+}
+
+built_transfer chain_builder::withdraw(const cryptonote::account_keys &owner, const output_ref &stake_out,
+                                       std::uint64_t reward, std::uint64_t fee,
+                                       const cryptonote::subaddress_map &subaddresses) const
+{
+  const cryptonote::transaction &deposit = tx_at(stake_out);
+  const auto *stake = std::get_if<cryptonote::txout_to_stake>(&deposit.vout.at(stake_out.out).target);
+  if (!stake)
+    throw std::runtime_error("not a stake output");
+  if (stake->principal + reward < fee)
+    throw std::runtime_error("the fee exceeds the claim");
+  cryptonote::subaddress_map subs = subaddresses;
+  subs[owner.m_account_address.m_spend_public_key] = {0, 0};
+  cryptonote::keypair eph;
+  crypto::key_image ki;
+  if (!cryptonote::generate_key_image_helper(owner, subs, stake->key, cryptonote::get_tx_pub_key_from_extra(deposit),
+                                             cryptonote::get_additional_tx_pub_keys_from_extra(deposit),
+                                             stake_out.out, eph, ki, owner.get_device()))
+    throw std::runtime_error("the stake does not belong to the owner");
+  const auto wipe = hoxa::misc_utils::create_scope_leave_handler([&eph] { memwipe(&eph.sec, sizeof(eph.sec)); });
+
+  built_transfer t;
+  cryptonote::transaction &tx = t.tx;
+  tx.version = 3;
+  tx.staking_fee = fee;
+  cryptonote::txin_from_stake in;
+  in.transaction_id = cryptonote::get_transaction_hash(deposit);
+  in.output_index = stake_out.out;
+  tx.vin.push_back(in);
+  crypto::public_key tx_pub;
+  crypto::generate_keys(tx_pub, t.tx_key);
+  cryptonote::add_tx_pub_key_to_extra(tx, tx_pub);
+  crypto::key_derivation derivation;
+  if (!crypto::generate_key_derivation(owner.m_account_address.m_view_public_key, t.tx_key, derivation))
+    throw std::runtime_error("no key derivation for the claim");
+  crypto::public_key out_key;
+  crypto::derive_public_key(derivation, 0, owner.m_account_address.m_spend_public_key, out_key);
+  crypto::view_tag tag;
+  crypto::derive_view_tag(derivation, 0, tag);
+  cryptonote::tx_out out;
+  cryptonote::set_tx_out(stake->principal + reward - fee, out_key, true, tag, out);
+  tx.vout.push_back(out);
+  // Signed by the deposit's one-time key over the prefix with the
+  // authorization still zero, until claims have a builder of their own.
+  const crypto::hash prefix = cryptonote::get_transaction_prefix_hash(tx);
+  crypto::generate_signature(prefix, eph.pub, eph.sec, std::get<cryptonote::txin_from_stake>(tx.vin[0]).authorization);
+  tx.invalidate_hashes();
+  return t;
+}
+
+std::vector<std::uint8_t> extra_with_payment_id(const crypto::hash8 &id)
+{
+  cryptonote::blobdata nonce;
+  cryptonote::set_encrypted_payment_id_to_tx_extra_nonce(nonce, id);
+  std::vector<std::uint8_t> extra;
+  cryptonote::add_extra_nonce_to_tx_extra(extra, nonce);
+  return extra;
+}
+
+std::vector<std::uint8_t> extra_with_payment_id(const crypto::hash &id)
+{
+  cryptonote::blobdata nonce;
+  cryptonote::set_payment_id_to_tx_extra_nonce(nonce, id);
+  std::vector<std::uint8_t> extra;
+  cryptonote::add_extra_nonce_to_tx_extra(extra, nonce);
+  return extra;
 }
 
 void chain_builder::pop_to(std::uint64_t height)

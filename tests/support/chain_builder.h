@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cryptonote_basic/account_address.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "cryptonote_basic/cryptonote_config.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
 
 namespace testnode
@@ -61,6 +63,30 @@ struct built_transfer
   std::vector<cryptonote::tx_source_entry> sources;
 };
 
+// Where an output stands: its block, its transaction there (0: the miner
+// transaction, n: the block's n-th transaction), its place in that vout.
+struct output_ref
+{
+  std::uint64_t height = 0;
+  std::size_t tx = 0;
+  std::size_t out = 0;
+};
+
+struct spend_options
+{
+  std::vector<std::uint8_t> extra;
+  bool view_tags = true;
+  // Subaddresses of the sender, beside its main address, whose outputs it spends.
+  cryptonote::subaddress_map subaddresses;
+  // One term in days per destination (0: no stake); empty for a plain transfer.
+  std::vector<std::uint16_t> stake_terms;
+};
+
+// Extras carrying a payment id: 8 bytes (encrypted by the builder for the
+// single payee) or the 32-byte clear form.
+std::vector<std::uint8_t> extra_with_payment_id(const crypto::hash8 &id);
+std::vector<std::uint8_t> extra_with_payment_id(const crypto::hash &id);
+
 class chain_builder : public chain_view
 {
 public:
@@ -80,6 +106,27 @@ public:
                           std::vector<cryptonote::tx_destination_entry> dests,
                           const std::optional<cryptonote::account_public_address> &change,
                           const std::vector<std::uint8_t> &extra = {}, bool view_tags = true) const;
+  // A version-2 transfer spending the given outputs of `from` (miner,
+  // RingCT or version-3 outputs, at its main address or a listed
+  // subaddress), each in a ring of 16; with stake terms a staking deposit.
+  built_transfer spend(const cryptonote::account_keys &from, const std::vector<output_ref> &outs,
+                       std::vector<cryptonote::tx_destination_entry> dests,
+                       const std::optional<cryptonote::account_public_address> &change,
+                       const spend_options &options = {}) const;
+  // A deposit of `principal` for `term_days` to the sender's main address,
+  // the rest of the output less `fee` back to it as change.
+  built_transfer stake(const cryptonote::account_keys &from, const output_ref &source, std::uint64_t principal,
+                       std::uint16_t term_days, std::uint64_t fee) const;
+  // A version-3 claim of the stake output `stake_out`: principal plus
+  // `reward`, less `fee`, in one clear output to the owner's main address.
+  built_transfer withdraw(const cryptonote::account_keys &owner, const output_ref &stake_out, std::uint64_t reward,
+                          std::uint64_t fee, const cryptonote::subaddress_map &subaddresses = {}) const;
+  // The amount and mask of an output `from` owns; throws when it is not its.
+  std::pair<std::uint64_t, rct::key> open_output(const cryptonote::account_keys &from, const output_ref &ref,
+                                                 const cryptonote::subaddress_map &subaddresses = {}) const;
+  // The place of a transaction on the main chain.
+  std::optional<output_ref> find_tx(const crypto::hash &txid) const;
+  const cryptonote::transaction &tx_at(const output_ref &ref) const;
   // Drops blocks down to the given height (at least the genesis stays), so a
   // second branch can grow from there.
   void pop_to(std::uint64_t height);

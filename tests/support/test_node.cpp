@@ -213,7 +213,10 @@ test_node::reply test_node::handle(const std::string &path, const std::string &b
   if (f && f->kind == fault_kind::not_json)
     return {200, "<html>not json</html>", "text/html"};
 
-  const std::string status = f && f->kind == fault_kind::status ? f->status : "OK";
+  std::string status = "OK";
+  t_credits = charge(rec, status);
+  if (f && f->kind == fault_kind::status)
+    status = f->status;
   if (f && f->kind == fault_kind::rpc_error && path == "/json_rpc")
   {
     hoxa::json_rpc::error_response err;
@@ -229,15 +232,17 @@ test_node::reply test_node::handle(const std::string &path, const std::string &b
     r = get_hashes(body, status);
   else if (path == "/get_transaction_pool_hashes.bin")
   {
+    // A JSON exchange despite the name: the wallet asks in JSON.
     cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response resp;
     resp.status = status;
+    resp.credits = t_credits;
     {
       std::lock_guard<std::mutex> lock(m_lock);
       for (const pool_entry &e : m_pool)
         if (!e.removed)
           resp.tx_hashes.push_back(e.id);
     }
-    r = {200, to_binary(resp), "application/octet-stream"};
+    ser::store_t_to_json(resp, r.body);
   }
   else if (path == "/get_outs.bin")
     r = get_outs(body, status);
@@ -251,11 +256,13 @@ test_node::reply test_node::handle(const std::string &path, const std::string &b
   }
   else if (path == "/json_rpc")
     r = json_rpc(body, status);
-  else
+  else if (!more_routes(path, body, status, r))
     r = {404, "", "text/plain"};
 
   if (f && f->kind == fault_kind::truncated)
     r.body.resize(r.body.size() / 2);
+  if (f)
+    apply_data_fault(f->kind, path, r);
   return r;
 }
 
@@ -267,6 +274,7 @@ test_node::reply test_node::get_blocks(const std::string &body, const std::strin
     return {500, "", "text/plain"};
   cmd::response resp;
   resp.status = status;
+  resp.credits = t_credits;
   resp.current_height = m_chain.height();
   resp.daemon_time = m_daemon_time;
   resp.top_hash = hex(m_chain.block_at(m_chain.height() - 1).id);
@@ -391,6 +399,7 @@ test_node::reply test_node::get_hashes(const std::string &body, const std::strin
     return {500, "", "text/plain"};
   cmd::response resp;
   resp.status = status;
+  resp.credits = t_credits;
   resp.current_height = m_chain.height();
   std::uint64_t start = std::min<std::uint64_t>(req.start_height, m_chain.height() - 1);
   for (const crypto::hash &id : req.block_ids)
@@ -416,6 +425,7 @@ test_node::reply test_node::get_outs(const std::string &body, const std::string 
     return {500, "", "text/plain"};
   cmd::response resp;
   resp.status = status;
+  resp.credits = t_credits;
   const std::uint64_t height = m_chain.height();
   for (const cryptonote::get_outputs_out &o : req.outputs)
   {
@@ -479,6 +489,7 @@ test_node::reply test_node::json_rpc(const std::string &body, const std::string 
     resp.block_weight_limit = 600000;
     resp.adjusted_time = m_daemon_time;
     resp.top_hash = top;
+    resp.credits = t_credits;
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_INFO::response_t &>(resp));
   }
   else if (head.method == "get_version")
@@ -491,9 +502,11 @@ test_node::reply test_node::json_rpc(const std::string &body, const std::string 
     resp.target_height = height;
     for (const auto &f : m_chain.fork_table())
       resp.hard_forks.push_back({f.first, f.second});
+    if (const std::uint8_t v = m_reported_version)
+      resp.hard_forks.push_back({v, height - 1});
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_VERSION::response_t &>(resp));
   }
-  else
+  else if (!more_rpc(head.method, body, status, r))
   {
     hoxa::json_rpc::error_response err;
     err.jsonrpc = "2.0";

@@ -25,6 +25,11 @@ enum class fault_kind
   truncated,     // half the reply's body
   status,        // the reply's "status" is the given text ("BUSY", "PAYMENT REQUIRED", "")
   rpc_error,     // a JSON-RPC error object
+  // Replies the node's records still carry but a wallet must refuse:
+  unequal_lengths,   // "/getblocks.bin": one output-index list too few
+  bad_blob,          // a block or transaction blob that does not parse
+  short_indices,     // an output-index list one entry short
+  upper_case_hash,   // "/gettransactions": "tx_hash" in upper case
 };
 
 struct fault
@@ -75,6 +80,16 @@ public:
   // The pool, each change stamped with its node time.
   void add_pool_tx(const cryptonote::transaction &tx, std::uint64_t time, bool double_spend_seen = false);
   void remove_pool_tx(const crypto::hash &id, std::uint64_t time);
+  // What "/sendrawtransaction" accepted, in order.
+  std::vector<cryptonote::transaction> sent() const;
+
+  // Paid access: the difficulty and credits a found hash earns, and what
+  // each paid request costs; all 0 (the default) is a free node.
+  void set_price(std::uint64_t diff, std::uint64_t credits_per_hash, std::uint64_t cost_per_call);
+  void set_fee(std::uint64_t per_byte) { m_fee = per_byte; }
+  // The hard-fork version the node claims for its top block (0: the chain's).
+  void set_reported_version(std::uint8_t v) { m_reported_version = v; }
+  void set_public_nodes(std::vector<std::pair<std::string, std::uint16_t>> nodes);
 
   class service;
 
@@ -91,6 +106,18 @@ private:
   reply get_hashes(const std::string &body, const std::string &status);
   reply get_outs(const std::string &body, const std::string &status);
   reply json_rpc(const std::string &body, const std::string &status);
+  // Routes beside the wallet's refresh path.
+  bool more_routes(const std::string &path, const std::string &body, const std::string &status, reply &r);
+  bool more_rpc(const std::string &method, const std::string &body, const std::string &status, reply &r);
+  reply blocks_by_height(const std::string &body, const std::string &status);
+  reply output_distribution(const std::string &body, const std::string &status, bool json);
+  reply get_transactions(const std::string &body, const std::string &status);
+  reply key_images_spent(const std::string &body, const std::string &status);
+  reply send_raw_tx(const std::string &body, const std::string &status);
+  // The balance left to the signer of a paid request, or the status
+  // "PAYMENT REQUIRED" when it cannot pay.
+  std::uint64_t charge(const recorded_request &rec, std::string &status);
+  void apply_data_fault(fault_kind kind, const std::string &path, reply &r);
   const fault *take_fault(const std::string &route, fault &holder);
   void fill_pool(std::uint64_t since, void *response);
 
@@ -114,5 +141,16 @@ private:
   std::atomic<std::uint64_t> m_daemon_time{0};
   std::atomic<std::uint64_t> m_clock_us{0};
   std::atomic<std::size_t> m_blocks_budget{16777216};
+  std::atomic<std::uint64_t> m_fee{20000};
+  std::atomic<std::uint8_t> m_reported_version{0};
+  std::uint64_t m_price_diff = 0, m_price_credits = 0, m_price_cost = 0;
+  std::map<std::string, std::uint64_t> m_credits;  // by client key
+  std::vector<cryptonote::transaction> m_sent;
+  std::vector<std::pair<std::string, std::uint16_t>> m_public_nodes;
+  bool m_mining = false;
+  std::string m_mining_address;
+  std::uint64_t m_mining_threads = 0;
+  // The credits the current paid reply reports, set per request thread.
+  static thread_local std::uint64_t t_credits;
 };
 }  // namespace testnode

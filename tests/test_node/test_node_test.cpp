@@ -268,9 +268,6 @@ TEST_F(TestNode, EachFaultReachesTheClientAsThatFault)
       EXPECT_EQ("Not enough credits", error.message);
     if (c.f.kind == fault_kind::slow)
       EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
-    // The server closes its side after a 500 without saying so; a fresh
-    // connection keeps the cases apart.
-    client.disconnect();
     // Once only: the next call is served again.
     cryptonote::COMMAND_RPC_GET_INFO::response again;
     ASSERT_TRUE(rpc<cryptonote::COMMAND_RPC_GET_INFO>("get_info", again, error));

@@ -202,9 +202,9 @@ TEST(Transfers, PoolAddIncrementalRemoveWhole)
   EXPECT_EQ(second_id, r.added_pool_txs[0].tx_hash);
 
   cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response hashes;
-  ASSERT_TRUE(hoxa::net_utils::invoke_http_bin("/get_transaction_pool_hashes.bin",
-                                               cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::request{},
-                                               hashes, client, 5s));
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_json("/get_transaction_pool_hashes.bin",
+                                                cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::request{},
+                                                hashes, client, 5s));
   EXPECT_EQ(std::vector<crypto::hash>{second_id}, hashes.tx_hashes);
 }
 

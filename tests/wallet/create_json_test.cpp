@@ -15,6 +15,8 @@
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "log_capture.h"
 #include "mnemonics/electrum_words.h"
+#include "mnemonics/electrum_words_internal.h"
+#include "mnemonics/languages.h"
 #include "pyref.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -79,13 +81,15 @@ struct outcome
   std::string error;  // the exception's text, empty when none
 };
 
-outcome from_json(const scratch &dir, const std::string &python_literal, bool testnet = false)
+outcome from_json(const scratch &dir, const std::string &python_literal, bool testnet = false,
+                  const std::vector<std::string> &extra = {})
 {
   const std::string path = dir / "desc.json";
   run_ref("json " + path + " " + hex_text(python_literal));
   std::vector<std::string> args{"--offline", "--password", "unused", "--daemon-ssl", "disabled"};
   if (testnet)
     args.push_back("--testnet");
+  args.insert(args.end(), extra.begin(), extra.end());
   outcome o;
   try
   {
@@ -98,6 +102,31 @@ outcome from_json(const scratch &dir, const std::string &python_literal, bool te
     o.error = e.what();
   }
   return o;
+}
+
+// 25 words of the old English list, checksum included.
+std::string old_english_seed()
+{
+  const unsigned char secret[32] = {0x0f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a, 0x69, 0x78, 0x87, 0x96, 0xa5,
+                                    0xb4, 0xc3, 0xd2, 0xe1, 0xf0, 0x01, 0x12, 0x23, 0x34, 0x45, 0x56,
+                                    0x67, 0x78, 0x89, 0x9a, 0xab, 0xbc, 0xcd, 0xde, 0xef, 0xf0};
+  const Language::Base &language = Language::Singleton<Language::EnglishOld>::instance();
+  const std::vector<std::string> &list = language.get_word_list();
+  const std::uint32_t n = static_cast<std::uint32_t>(list.size());
+  crypto::ElectrumWords::word_list_t words;
+  for (int i = 0; i < 8; ++i)
+  {
+    const std::uint32_t x = std::uint32_t(secret[4 * i]) | std::uint32_t(secret[4 * i + 1]) << 8 |
+                            std::uint32_t(secret[4 * i + 2]) << 16 | std::uint32_t(secret[4 * i + 3]) << 24;
+    const std::uint32_t w1 = x % n, w2 = (x / n + w1) % n, w3 = (x / n / n + w2) % n;
+    for (std::uint32_t w : {w1, w2, w3})
+      words.emplace_back(list[w]);
+  }
+  words.push_back(words[crypto::ElectrumWords::create_checksum_index(words, language)]);
+  std::string phrase;
+  for (const hoxa::wipeable_string &w : words)
+    phrase += (phrase.empty() ? "" : " ") + std::string(w.data(), w.size());
+  return phrase;
 }
 
 struct material
@@ -162,6 +191,7 @@ TEST(WalletJson, RefusedWithoutAWallet)
        "At least one of either an Electrum-style word list, private view key, or private spend key must be specified"},
       {"{'version': 1, " + f + ", 'spendkey': '" + m.spend + "', 'address': 'nonsense'}", "", "invalid address"},
       {"{'version': 1, " + f + ", 'seed': '" + words24 + "'}", "", "Cannot generate deprecated wallets from JSON"},
+      {"{'version': 1, " + f + ", 'seed': '" + old_english_seed() + "'}", "", "Cannot generate deprecated wallets from JSON"},
   };
   for (const row &r : rows)
   {
@@ -231,6 +261,22 @@ TEST(WalletJson, AddressFileAndExistingWallet)
   EXPECT_EQ(again.error, "failed to generate new wallet: file already exists \"" + (dir / "w") + "\"");
 }
 
+TEST(WalletJson, NoWalletObjectStopsBeforeCreating)
+{
+  scratch dir;
+  material m;
+  test::log_capture capture("wallet.wallet2:ERROR");
+  // A node login without its password and no prompt gives no wallet object.
+  const outcome o = from_json(dir, "{'version': 1, 'filename': '" + (dir / "w") + "', 'spendkey': '" + m.spend + "'}",
+                              false, {"--daemon-login", "user"});
+  EXPECT_FALSE(o.wallet);
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Failed to create wallet object for the JSON description"),
+            1u);
+  EXPECT_FALSE(fs::exists(dir / "w.keys"));
+  EXPECT_FALSE(fs::exists(dir / "w"));
+}
+
 TEST(WalletJson, NoSecretReachesTheLog)
 {
   material m;
@@ -252,5 +298,52 @@ TEST(WalletJson, NoSecretReachesTheLog)
     EXPECT_EQ(r.text.find("pw-secret"), std::string::npos) << r.text;
     EXPECT_EQ(r.text.find("phrase-secret"), std::string::npos) << r.text;
   }
+}
+} // namespace
+
+namespace
+{
+TEST(WalletFactories, FromFileOpensWithThePasswordOption)
+{
+  scratch dir;
+  std::string address;
+  {
+    const outcome made = from_json(dir, "{'version': 1, 'filename': '" + (dir / "w") + "', 'password': 'pw', " +
+                                            "'spendkey': '" + material().spend + "'}");
+    ASSERT_TRUE(made.wallet) << made.error;
+    address = made.wallet->get_address_as_str();
+  }
+  const std::vector<std::string> base{"--offline", "--daemon-ssl", "disabled"};
+  auto with = [&](std::vector<std::string> extra) {
+    extra.insert(extra.end(), base.begin(), base.end());
+    return options(extra);
+  };
+
+  auto opened = wallet2::make_from_file(with({"--password", "pw"}), true, dir / "w", nullptr);
+  ASSERT_TRUE(opened.first);
+  EXPECT_EQ(opened.first->get_address_as_str(), address);
+  EXPECT_EQ(std::string(opened.second.password().data(), opened.second.password().size()), "pw");
+  opened.first.reset();
+
+  EXPECT_THROW(wallet2::make_from_file(with({"--password", "wrong"}), true, dir / "w", nullptr),
+               tools::error::invalid_password);
+  EXPECT_EQ(
+      [&] {
+        try
+        {
+          wallet2::make_from_file(with({}), true, dir / "w", nullptr);
+        }
+        catch (const std::exception &e)
+        {
+          return std::string(e.what());
+        }
+        return std::string("<no throw>");
+      }(),
+      "no password specified; use --prompt-for-password to prompt for a password");
+
+  // No path: the wallet object alone, nothing read.
+  auto bare = wallet2::make_from_file(with({"--password", "pw"}), true, "", nullptr);
+  ASSERT_TRUE(bare.first);
+  EXPECT_EQ(bare.first->get_wallet_file(), "");
 }
 } // namespace

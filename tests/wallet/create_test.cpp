@@ -17,6 +17,7 @@
 
 #include "clock_seam.h"
 #include "crypto/pow/chacha_key.h"
+#include "crypto/pow/slow_hash.h"
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "fake_http_client.h"
 #include "log_capture.h"
@@ -87,6 +88,37 @@ std::string file_key_hex(const std::string &pw)
   crypto::chacha_key k;
   crypto::generate_chacha_key(pw.data(), pw.size(), k, 1);
   return hex(k.data(), k.size());
+}
+
+// The key the keys file's secret keys are enciphered under, from the file key.
+std::string stream_key_hex(const std::string &pw)
+{
+  crypto::chacha_key k;
+  crypto::generate_chacha_key(pw.data(), pw.size(), k, 1);
+  unsigned char in[33];
+  std::memcpy(in, k.data(), 32);
+  in[32] = 0x6B;
+  char out[32];
+  cn_slow_hash(in, 33, out, 0, 0, 0);
+  return hex(out, 32);
+}
+
+// The keys file as the outside reader of keys files sees it.
+std::string inspect_keys_file(const std::string &path)
+{
+  const std::string cmd = std::string(VORN_REF_PYTHON) + " " + KEYS_FILE_REF_SCRIPT + " inspect " + path + " " +
+                          file_key_hex("pw") + " " + stream_key_hex("pw");
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p)
+    throw std::runtime_error("popen failed");
+  std::string out;
+  int c;
+  while ((c = fgetc(p)) != EOF)
+    if (c != '\n')
+      out.push_back(static_cast<char>(c));
+  if (pclose(p) != 0)
+    throw std::runtime_error("keys file reader failed: " + path);
+  return out.substr(out.find(';'));
 }
 
 struct scratch
@@ -308,6 +340,11 @@ TEST(WalletCreate, AddressFilePerFormAndNetwork)
     ASSERT_EQ(fs::exists(address_file), r.written) << r.form << " " << r.net;
     if (r.written)
       EXPECT_EQ(read_file(address_file), b.wallet.get_address_as_str());
+    const cryptonote::account_keys &k = access::keys(b.wallet);
+    EXPECT_EQ(inspect_keys_file(path + ".keys"),
+              ";spend=" + (r.form == view ? std::string(64, '0') : hex(k.m_spend_secret_key)) +
+                  ";multisig=" + std::to_string(k.m_multisig_keys.size()))
+        << r.form;
     EXPECT_EQ(run_ref("keys-member " + path + ".keys " + file_key_hex("pw") + " watch_only"),
               r.form == view ? "1" : "0");
     EXPECT_EQ(run_ref("keys-member " + path + ".keys " + file_key_hex("pw") + " multisig"),
@@ -571,6 +608,34 @@ TEST(WalletCreate, StartHeightOfANewWallet)
   wallet_test::fixed_clock clock(fork_time - 1000);
   box b(cryptonote::MAINNET);
   EXPECT_EQ(b.wallet.get_approximate_blockchain_height(), 10000u);
+}
+
+TEST(WalletCreate, NodeHeightsReportWhyTheyFailed)
+{
+  box b(cryptonote::MAINNET);
+  std::string err;
+  EXPECT_EQ(b.wallet.get_daemon_blockchain_height(err), 0u);
+  EXPECT_EQ(err, "daemon error");
+  EXPECT_EQ(b.wallet.get_daemon_blockchain_target_height(err), 0u);
+  EXPECT_EQ(err, "daemon error");
+
+  // A trusted node's own reason is passed on.
+  box trusted(cryptonote::MAINNET);
+  trusted.wallet.set_daemon("http://127.0.0.1:1", std::nullopt, true,
+                            hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, "");
+  trusted.wallet.set_offline(true);
+  EXPECT_EQ(trusted.wallet.get_daemon_blockchain_height(err), 0u);
+  EXPECT_EQ(err, "offline");
+
+  b.node.up = true;
+  b.node.height = 7;
+  b.node.target_height = 9;
+  box up(cryptonote::MAINNET);
+  up.node = b.node;
+  EXPECT_EQ(up.wallet.get_daemon_blockchain_height(err), 7u);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(up.wallet.get_daemon_blockchain_target_height(err), 9u);
+  EXPECT_EQ(err, "");
 }
 
 TEST(WalletCreate, CreationTimesAreLocalMidnights)

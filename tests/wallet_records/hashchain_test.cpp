@@ -28,7 +28,7 @@ TEST(hashchain, first_append_sets_genesis_and_trim_keeps_one)
   // Appending to a trimmed chain leaves the genesis hash alone.
   chain.push_back(h1);
   EXPECT_EQ(chain.genesis(), h0);
-  chain.crop(3);
+  chain.cut_at(3);
   EXPECT_EQ(chain.size(), 3u);
   chain.clear();
   EXPECT_TRUE(chain.empty());

@@ -511,6 +511,9 @@ private:
 
     detail::response_head_options head;
     head.options_request = options;
+    // A client that is not told keeps the connection for its next request
+    // and finds it gone.
+    head.close = m_close_after_response;
     if (detail::connection_asks_close(m_query_info.m_header_info.m_connection))
     {
       head.close = true;
