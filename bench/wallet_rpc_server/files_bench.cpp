@@ -110,5 +110,5 @@ void BM_open_close_through_service(benchmark::State &state)
         opened.first.reset();
       });
 }
-BENCHMARK(BM_open_close_through_service)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_open_close_through_service)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
