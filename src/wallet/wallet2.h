@@ -20,6 +20,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -655,9 +656,25 @@ public:
                           const std::vector<cryptonote::tx_destination_entry> &dests, const crypto::hash &payment_id,
                           std::uint64_t change_amount, std::uint32_t subaddr_account,
                           const std::set<std::uint32_t> &subaddr_indices);
-  void process_unconfirmed_transfer(bool incremental, const crypto::hash &txid, unconfirmed_transfer_details &tx_details,
-                                    bool seen_in_pool, std::chrono::system_clock::time_point now, bool after_refresh);
+  void process_unconfirmed_transfer(bool incremental, const crypto::hash &txid,
+                                    unconfirmed_transfer_details &tx_details, bool seen_in_pool,
+                                    std::chrono::system_clock::time_point now, bool after_refresh);
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
+
+  // ---- reorganisation
+  // What a roll-back removed.
+  struct detached_blockchain_data
+  {
+    hashchain detached_chain;
+    std::uint64_t original_chain_size = 0;
+    std::unordered_set<crypto::hash> detached_txids;
+    std::unordered_map<crypto::hash, std::vector<cryptonote::tx_destination_entry>> detached_confirmed_dests;
+  };
+  void handle_reorg(std::uint64_t height, output_tracker_cache_t *output_tracker_cache);
+  detached_blockchain_data detach_blockchain(std::uint64_t height, output_tracker_cache_t *output_tracker_cache);
+  // Destination lists of own sends a split took away, given back when the
+  // send is mined again; the refresh that saw the split drops the rest.
+  void clear_reorg_detached_dests() { m_reorg_detached_dests.clear(); }
 
 private:
   // Background-sync steps of a store and of an open; nothing to do while
@@ -832,6 +849,7 @@ private:
   // m_background_sync_data lives in the cache state.
 
   // Refresh core.
+  std::unordered_map<crypto::hash, std::vector<cryptonote::tx_destination_entry>> m_reorg_detached_dests;
   // One call of process_new_transaction: what its receive side found, read on
   // by its spend side.
   struct tx_scan_state;
@@ -853,4 +871,7 @@ private:
   void update_multisig_rescan_info(const std::vector<std::vector<rct::key>> &multisig_k,
                                    const std::vector<std::vector<multisig_info>> &info, std::size_t n);
 };
+// Puts back the block ids of a temporary detach; throws unless the chain
+// ends at its former size.
+void reattach_blockchain(hashchain &blockchain, wallet2::detached_blockchain_data &dbd);
 } // namespace tools
