@@ -11,6 +11,8 @@ PACKAGES=(
   libboost-dev libboost-program-options-dev libboost-filesystem-dev libboost-thread-dev
   libboost-chrono-dev libboost-system-dev libboost-regex-dev libboost-serialization-dev
   libboost-date-time-dev
+  # Boost's example portable output archive, built only into the older-form fixture generator
+  libboost1.74-doc
   libssl-dev libunbound-dev liblmdb-dev librandomx-dev libhidapi-dev libsodium-dev rapidjson-dev
   # desktop wallet
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-l10n-tools libzxing-dev libqrcodegencpp-dev

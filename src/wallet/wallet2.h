@@ -20,6 +20,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -443,7 +444,6 @@ public:
   std::uint32_t ask_password() const { return m_ask_password; }
   void ask_password(std::uint32_t mode) { m_ask_password = mode; }
   bool is_background_syncing() const { return m_background_syncing; }
-  bool is_background_wallet() const { return m_is_background_wallet; }
   void generate_chacha_key_from_password(const hoxa::wipeable_string &pass, crypto::chacha_key &key) const;
   void generate_chacha_key_from_secret_keys(crypto::chacha_key &key) const;
   void encrypt_keys(const crypto::chacha_key &key);
@@ -574,6 +574,47 @@ public:
   static std::string make_background_wallet_file_name(const std::string &wallet_file);
   static std::string make_background_keys_file_name(const std::string &wallet_file);
   void reset_background_sync_data(background_sync_data_t &background_sync_data);
+  void setup_background_sync(BackgroundSyncType background_sync_type, const hoxa::wipeable_string &wallet_password,
+                             const std::optional<hoxa::wipeable_string> &background_cache_password);
+  void write_background_sync_wallet(const hoxa::wipeable_string &wallet_password,
+                                    const hoxa::wipeable_string &background_cache_password);
+  void store_background_keys(const crypto::chacha_key &custom_background_key);
+  void store_background_cache(const crypto::chacha_key &custom_background_key, bool do_reset_background_sync_data);
+  void start_background_sync();
+  // spend_secret_key is crypto::null_skey when the caller has none.
+  void stop_background_sync(const hoxa::wipeable_string &wallet_password, const crypto::secret_key &spend_secret_key);
+  // Callers pass copies: the replay changes the wallet's own record and chain.
+  void process_background_cache(const background_sync_data_t &background_sync_data,
+                                const hashchain &background_synced_chain, std::uint64_t last_block_reward);
+  BackgroundSyncType background_sync_type() const { return m_background_sync_type; }
+  bool is_background_wallet() const { return m_is_background_wallet; }
+
+  // Set for the whole replay, so scanning asks for no password.
+  class background_processing_guard
+  {
+  public:
+    explicit background_processing_guard(wallet2 &w);
+    ~background_processing_guard();
+    background_processing_guard(const background_processing_guard &) = delete;
+    background_processing_guard &operator=(const background_processing_guard &) = delete;
+
+  private:
+    wallet2 &m_wallet;
+  };
+  // Enciphers the keys in memory again when a stop ends, however it ends.
+  class background_reencrypt_guard
+  {
+  public:
+    background_reencrypt_guard(wallet2 &w, const hoxa::wipeable_string &password, bool armed);
+    ~background_reencrypt_guard();
+    background_reencrypt_guard(const background_reencrypt_guard &) = delete;
+    background_reencrypt_guard &operator=(const background_reencrypt_guard &) = delete;
+
+  private:
+    wallet2 &m_wallet;
+    const hoxa::wipeable_string &m_password;
+    bool m_armed;
+  };
 
   // ---- refresh core: chain history, output recognition, transaction
   // processing, spent state and unconfirmed sends
@@ -670,9 +711,25 @@ public:
                           const std::vector<cryptonote::tx_destination_entry> &dests, const crypto::hash &payment_id,
                           std::uint64_t change_amount, std::uint32_t subaddr_account,
                           const std::set<std::uint32_t> &subaddr_indices);
-  void process_unconfirmed_transfer(bool incremental, const crypto::hash &txid, unconfirmed_transfer_details &tx_details,
-                                    bool seen_in_pool, std::chrono::system_clock::time_point now, bool after_refresh);
+  void process_unconfirmed_transfer(bool incremental, const crypto::hash &txid,
+                                    unconfirmed_transfer_details &tx_details, bool seen_in_pool,
+                                    std::chrono::system_clock::time_point now, bool after_refresh);
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
+
+  // ---- reorganisation
+  // What a roll-back removed.
+  struct detached_blockchain_data
+  {
+    hashchain detached_chain;
+    std::uint64_t original_chain_size = 0;
+    std::unordered_set<crypto::hash> detached_txids;
+    std::unordered_map<crypto::hash, std::vector<cryptonote::tx_destination_entry>> detached_confirmed_dests;
+  };
+  void handle_reorg(std::uint64_t height, output_tracker_cache_t *output_tracker_cache);
+  detached_blockchain_data detach_blockchain(std::uint64_t height, output_tracker_cache_t *output_tracker_cache);
+  // Destination lists of own sends a split took away, given back when the
+  // send is mined again; the refresh that saw the split drops the rest.
+  void clear_reorg_detached_dests() { m_reorg_detached_dests.clear(); }
 
 private:
   // Background-sync steps of a store and of an open; nothing to do while
@@ -701,6 +758,7 @@ private:
                                  const std::function<std::unique_ptr<wallet2>()> &make_wallet,
                                  std::unique_ptr<wallet2> &wallet, hoxa::wipeable_string &password);
   friend struct wallet2_rewrite_test_access;
+  friend struct wallet2_background_test_access;
 
   void names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
                  std::string &mms_file);
@@ -844,9 +902,12 @@ private:
   // m_has_ever_refreshed_from_node lives in the cache state.
   bool m_background_syncing = false;
   bool m_processing_background_cache = false;
+  // A stop whose reload failed: every store refuses until the wallet is opened again.
+  bool m_background_reload_failed = false;
   // m_background_sync_data lives in the cache state.
 
   // Refresh core.
+  std::unordered_map<crypto::hash, std::vector<cryptonote::tx_destination_entry>> m_reorg_detached_dests;
   // One call of process_new_transaction: what its receive side found, read on
   // by its spend side.
   struct tx_scan_state;
@@ -868,4 +929,7 @@ private:
   void update_multisig_rescan_info(const std::vector<std::vector<rct::key>> &multisig_k,
                                    const std::vector<std::vector<multisig_info>> &info, std::size_t n);
 };
+// Puts back the block ids of a temporary detach; throws unless the chain
+// ends at its former size.
+void reattach_blockchain(hashchain &blockchain, wallet2::detached_blockchain_data &dbd);
 } // namespace tools

@@ -1,6 +1,7 @@
 // The keys file: its one writer and its one reader.
 #include <cfloat>
 #include <cstring>
+#include <tuple>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -21,6 +22,7 @@
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_own_file.h"
 #include "wallet/wallet_errors.h"
+#include "wallet/wallet_output_limit.h"
 
 namespace tools
 {
@@ -733,16 +735,8 @@ bool wallet2::load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_st
         !u64("ignore_outputs_above", above, UINT64_MAX) ||
         !flag("ignore_outputs_above_explicit", above_explicit, false))
       return false;
-    if (above_explicit || (above != 10000000000000000ull && above != output_limit_ceiling && above != UINT64_MAX))
-    {
-      m_ignore_outputs_above = above;
-      m_ignore_outputs_above_explicit = true;
-    }
-    else
-    {
-      m_ignore_outputs_above = UINT64_MAX;
-      m_ignore_outputs_above_explicit = false;
-    }
+    std::tie(m_ignore_outputs_above, m_ignore_outputs_above_explicit) =
+        wallet_output_limit::migrate(above, above_explicit, output_limit_ceiling);
     if (!u64("ignore_outputs_below", m_ignore_outputs_below, 0) || !flag("track_uses", m_track_uses, false) ||
         !flag("show_wallet_name_when_locked", m_show_wallet_name_when_locked, false) ||
         !u32("inactivity_lock_timeout", m_inactivity_lock_timeout, 90))

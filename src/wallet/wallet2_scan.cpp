@@ -1,4 +1,10 @@
 // Refresh core: the chain of block ids kept between refreshes.
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "hoxa/hex.h"
+#include "hoxa/span.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
 
@@ -16,13 +22,28 @@ void wallet2::trim_hashchain()
     if (td.m_block_height < height)
       height = td.m_block_height;
 
-  // Refilling a chain that keeps no id needs the node's header query, which
-  // the node proxy does not offer yet: the chain stays as it is.
+  // A chain that keeps no id cannot say where the next refresh starts: ask
+  // the node for the id of its top block.
   if (!m_blockchain.empty() && m_blockchain.size() == m_blockchain.offset())
   {
     MLOG_INFO(category, "Fixing empty hashchain");
-    MLOG_ERROR(category, "Failed to request block header from daemon, hash chain may be unable to sync till the "
-                         "wallet is loaded with a usable daemon");
+    try
+    {
+      cryptonote::block_header_response header;
+      const std::optional<std::string> failure =
+          m_node_rpc_proxy.get_block_header_by_height(m_blockchain.size() - 1, header);
+      if (failure)
+        throw std::runtime_error("Failed to request block header by height");
+      crypto::hash id;
+      if (!hoxa::from_hex::to_buffer(hoxa::as_mut_byte_span(id), header.hash))
+        throw std::runtime_error("Bad block hash from daemon");
+      m_blockchain.restore_last(id);
+    }
+    catch (const std::exception &)
+    {
+      MLOG_ERROR(category, "Failed to request block header from daemon, hash chain may be unable to sync till the "
+                           "wallet is loaded with a usable daemon");
+    }
   }
 
   if (height > 0 && m_blockchain.size() > height)

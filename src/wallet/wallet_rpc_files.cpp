@@ -68,6 +68,18 @@ void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req)
   wipe(req.old_password);
   wipe(req.new_password);
 }
+void wipe_secrets(COMMAND_RPC_SETUP_BACKGROUND_SYNC::request &req)
+{
+  wipe(req.wallet_password);
+  wipe(req.background_cache_password);
+}
+void wipe_secrets(COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req)
+{
+  wipe(req.wallet_password);
+  wipe(req.seed);
+  wipe(req.seed_offset);
+}
+
 bool parse_secret_key(const std::string &text, crypto::secret_key &key)
 {
   const std::optional<hoxa::wipeable_string> bytes = hoxa::wipeable_string(text).parse_hexstr();

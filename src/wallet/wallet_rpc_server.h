@@ -36,6 +36,8 @@ void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req);
 void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res);
 void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req);
 void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req);
+void wipe_secrets(COMMAND_RPC_SETUP_BACKGROUND_SYNC::request &req);
+void wipe_secrets(COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req);
 }  // namespace wallet_rpc
 
 // What the server needs of the wallet beyond what it owns. Storing is the
@@ -165,6 +167,17 @@ public:
                       wallet_rpc::COMMAND_RPC_GET_VERSION::response &res, hoxa::json_rpc::error &er,
                       const connection_context *ctx);
 
+  // Background sync.
+  bool on_setup_background_sync(const wallet_rpc::COMMAND_RPC_SETUP_BACKGROUND_SYNC::request &req,
+                                wallet_rpc::COMMAND_RPC_SETUP_BACKGROUND_SYNC::response &res,
+                                hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_start_background_sync(const wallet_rpc::COMMAND_RPC_START_BACKGROUND_SYNC::request &req,
+                                wallet_rpc::COMMAND_RPC_START_BACKGROUND_SYNC::response &res,
+                                hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_stop_background_sync(const wallet_rpc::COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req,
+                               wallet_rpc::COMMAND_RPC_STOP_BACKGROUND_SYNC::response &res,
+                               hoxa::json_rpc::error &er, const connection_context *ctx);
+
 private:
   // Declared only; the test programs define it to reach the server's state.
   friend struct wallet_rpc_server_test_access;
@@ -172,6 +185,9 @@ private:
   // Each topic binds its handlers to the table.
   void bind_file_methods();
   void bind_create_methods();
+  void bind_background_methods();
+  // The opening checks of the background-sync methods: hardware device, multisig, watch-only.
+  bool background_sync_allowed(const char *method, hoxa::json_rpc::error &er) const;
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "legacy_forms/alloc_probe.h"
 #include "legacy_forms/portable_builder.h"
 #include "wallet/wallet2_legacy.h"
 
@@ -118,17 +119,19 @@ namespace
 {
 std::string read_file(const std::string &name)
 {
-  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/tests/legacy_forms/fuzz/corpus/" + name, std::ios::binary);
+  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/tests/legacy_forms/fuzz/" + name, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(LegacyCache, HugeCountsFailAtOnce)
 {
-  const std::string portable = read_file("portable_huge_count");
-  const std::string binary = read_file("binary_huge_count");
+  const std::string portable = read_file("portable/portable_huge_count");
+  const std::string binary = read_file("binary/binary_huge_count");
   ASSERT_FALSE(portable.empty());
   ASSERT_FALSE(binary.empty());
   tools::wallet2_cache_state s;
+  // Both claim 2^40 elements; nothing near that size may be asked for.
+  legacy_test::largest_allocation probe;
   try
   {
     tools::load_legacy_portable_cache(portable.data(), portable.size(), s);
@@ -147,5 +150,6 @@ TEST(LegacyCache, HugeCountsFailAtOnce)
   {
     EXPECT_STREQ(e.what(), "input stream error");
   }
+  EXPECT_LT(probe.bytes(), 4096u);
 }
 } // namespace

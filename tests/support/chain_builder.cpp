@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <limits>
 #include <stdexcept>
 #include <variant>
@@ -103,7 +105,9 @@ const chain_block &chain_builder::add_block(const cryptonote::account_public_add
     fee += cryptonote::get_tx_fee(tx);
     txs_weight += weight_of(tx);
   }
-  if (!cryptonote::construct_miner_tx(h, 300000, m_generated, txs_weight, fee, miner, b.blk.miner_tx, "", 11,
+  // A median that holds the block keeps the full reward: no penalty on this chain.
+  const std::size_t median = std::max<std::uint64_t>(300000, txs_weight);
+  if (!cryptonote::construct_miner_tx(h, median, m_generated, txs_weight, fee, miner, b.blk.miner_tx, "", 11,
                                       version))
     throw std::runtime_error("miner transaction could not be built at height " + std::to_string(h));
   for (const cryptonote::transaction &tx : txs)
@@ -117,6 +121,69 @@ void chain_builder::add_blocks(std::size_t count, const cryptonote::account_publ
 {
   for (std::size_t i = 0; i < count; ++i)
     add_block(miner);
+}
+
+namespace
+{
+const cryptonote::account_base &bulk_sender()
+{
+  static const cryptonote::account_base acc = [] {
+    cryptonote::account_base a;
+    a.generate();
+    return a;
+  }();
+  return acc;
+}
+
+// The device in measuring mode for one scope, back to normal on every path.
+struct measuring_mode
+{
+  hw::device &dev;
+  hw::device::device_mode before;
+  explicit measuring_mode(hw::device &d) : dev(d), before(d.get_mode()) { dev.set_mode(hw::device::MODE_CREATE_TRIAL); }
+  ~measuring_mode() { dev.set_mode(before); }
+};
+}  // namespace
+
+void chain_builder::add_bulk_blocks(std::size_t count, std::size_t txs_per_block, std::size_t ins_per_tx)
+{
+  const cryptonote::account_keys &keys = bulk_sender().get_keys();
+  while (m_bulk_sources.size() < ins_per_tx)
+  {
+    add_block(keys.m_account_address);
+    m_bulk_sources.push_back({height() - 1, 0, 0});
+  }
+  // Rings need 16 members.
+  add_blocks(16, throwaway_address());
+  const cryptonote::account_public_address payee = throwaway_address();
+  std::vector<output_ref> ins(m_bulk_sources.begin(), m_bulk_sources.begin() + ins_per_tx);
+  std::uint64_t amount = 0;
+  for (const output_ref &src : ins)
+    amount += tx_at(src).vout.at(src.out).amount;
+  // Inputs carry most bytes for the least work: a ring and its signature each.
+  std::vector<cryptonote::tx_destination_entry> dests(2);
+  for (cryptonote::tx_destination_entry &d : dests)
+  {
+    d.addr = payee;
+    d.amount = amount / 3;
+  }
+  const std::size_t workers = std::max(2u, std::thread::hardware_concurrency());
+  for (std::size_t b = 0; b < count; ++b)
+  {
+    std::vector<cryptonote::transaction> txs(txs_per_block);
+    {
+      const measuring_mode mode(keys.get_device());
+      std::vector<std::future<void>> jobs;
+      for (std::size_t w = 0; w < workers; ++w)
+        jobs.push_back(std::async(std::launch::async, [&, w] {
+          for (std::size_t t = w; t < txs_per_block; t += workers)
+            txs[t] = spend(keys, ins, dests, std::nullopt).tx;
+        }));
+      for (std::future<void> &j : jobs)
+        j.get();
+    }
+    add_block(throwaway_address(), std::move(txs));
+  }
 }
 
 void chain_builder::append(chain_block b)

@@ -99,6 +99,11 @@ public:
   const chain_block &add_block(const cryptonote::account_public_address &miner,
                                std::vector<cryptonote::transaction> txs = {});
   void add_blocks(std::size_t count, const cryptonote::account_public_address &miner);
+  // Blocks full of foreign transactions, for size and speed checks: real
+  // prefixes and RingCT bases built in the device's measuring mode, with
+  // dummy proofs. Each spends the same few outputs of one bulk sender again;
+  // no wallet under test owns any of it.
+  void add_bulk_blocks(std::size_t count, std::size_t txs_per_block, std::size_t ins_per_tx = 16);
   // A version-2 transfer (bulletproof-plus RingCT, rings of 16 from the
   // chain's own amount-0 outputs) spending output `out` of the miner
   // transaction at `height`, which must pay `from`. Not yet in a block.
@@ -149,6 +154,7 @@ private:
   std::vector<chain_block> m_blocks;
   std::map<std::uint64_t, std::vector<chain_output>> m_outputs;
   std::uint64_t m_generated = 0;
+  std::vector<output_ref> m_bulk_sources;
 };
 
 // An address nobody holds a key for.

@@ -4,10 +4,16 @@
 //
 // Scenario lines: "network main|testnet|stagenet", "blocks N".
 // Commands: "blocks N" (mine N more), "pop H" (drop down to height H),
-// "restart", "height".
+// "restart", "height", "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow,
+// not_found, server_error, not_json, truncated, status, rpc_error,
+// unequal_lengths, bad_blob, short_indices, upper_case_hash), "clear",
+// "price DIFF CREDITS COST", "fee PER_BYTE", "version V", "time T", "sent".
+#include <chrono>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
+#include <cstdlib>
 #include <string>
 
 #include "support/chain_builder.h"
@@ -22,6 +28,21 @@ cryptonote::network_type network_of(const std::string &name)
   if (name == "stagenet")
     return cryptonote::STAGENET;
   return cryptonote::MAINNET;
+}
+
+bool fault_of(const std::string &name, testnode::fault_kind &kind)
+{
+  using k = testnode::fault_kind;
+  static const std::map<std::string, k> kinds = {
+      {"slow", k::slow},         {"not_found", k::not_found},         {"server_error", k::server_error},
+      {"not_json", k::not_json}, {"truncated", k::truncated},         {"status", k::status},
+      {"rpc_error", k::rpc_error}, {"unequal_lengths", k::unequal_lengths}, {"bad_blob", k::bad_blob},
+      {"short_indices", k::short_indices}, {"upper_case_hash", k::upper_case_hash}};
+  const auto it = kinds.find(name);
+  if (it == kinds.end())
+    return false;
+  kind = it->second;
+  return true;
 }
 }  // namespace
 
@@ -88,6 +109,52 @@ int main(int argc, char **argv)
     }
     else if (cmd == "height")
       std::cout << "height " << chain.height() << std::endl;
+    else if (cmd == "fault")
+    {
+      std::string route, kind;
+      testnode::fault f;
+      in >> route >> kind;
+      if (!(in >> f.count))
+        f.count = 1;
+      std::getline(in >> std::ws, f.status);
+      // A slow reply waits the given milliseconds; an error object carries the given message.
+      if (kind == "slow")
+        f.delay = std::chrono::milliseconds(std::atoi(f.status.c_str()));
+      f.rpc_message = f.status;
+      if (route.empty() || !fault_of(kind, f.kind) || f.count == 0)
+      {
+        std::cout << "bad fault" << std::endl;
+        continue;
+      }
+      node.inject(route, f);
+      std::cout << "ok" << std::endl;
+    }
+    else if (cmd == "clear")
+    {
+      node.clear_faults();
+      std::cout << "ok" << std::endl;
+    }
+    else if (cmd == "price")
+    {
+      std::uint64_t diff = 0, credits = 0, cost = 0;
+      in >> diff >> credits >> cost;
+      node.set_price(diff, credits, cost);
+      std::cout << "ok" << std::endl;
+    }
+    else if (cmd == "fee" || cmd == "version" || cmd == "time")
+    {
+      std::uint64_t v = 0;
+      in >> v;
+      if (cmd == "fee")
+        node.set_fee(v);
+      else if (cmd == "version")
+        node.set_reported_version(static_cast<std::uint8_t>(v));
+      else
+        node.set_daemon_time(v);
+      std::cout << "ok" << std::endl;
+    }
+    else if (cmd == "sent")
+      std::cout << "sent " << node.sent().size() << std::endl;
     else if (!cmd.empty())
       std::cout << "unknown command" << std::endl;
   }

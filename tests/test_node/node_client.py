@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Reads the test node the way a wallet does, with readers of its own: the
-binary key-value form, blocks and miner transactions. Recomputes every block
-id and checks the links, "/gethashes.bin" and the output index lists.
+binary key-value form, blocks and transactions. Recomputes every block id and
+transaction id and checks the links, "/gethashes.bin", the output index lists
+and the whole, pruned and split "/gettransactions" forms.
 Prints "ok" or the first mismatch."""
 import http.client
+import json
 import struct
 import sys
 
@@ -134,6 +136,69 @@ def miner_tx(d, p):
     return h(h(d[start:prefix_end]) + h(d[prefix_end:p]) + bytes(32)), nout, p
 
 
+def tx_prefix_end(d, p):
+    """Returns (version, output count, end of the prefix)."""
+    version, p = varint(d, p)
+    _, p = varint(d, p)  # unlock time
+    if version == 3:
+        _, p = varint(d, p)  # staking fee
+    nin, p = varint(d, p)
+    for _ in range(nin):
+        tag = d[p]
+        p += 1
+        if tag == 0x02:
+            _, p = varint(d, p)
+            n, p = varint(d, p)
+            for _ in range(n):
+                _, p = varint(d, p)
+            p += 32
+        elif tag == 0x03:
+            p += 32
+            _, p = varint(d, p)
+            p += 64
+        else:
+            raise ValueError('unexpected input tag %d' % tag)
+    nout, p = varint(d, p)
+    for _ in range(nout):
+        _, p = varint(d, p)
+        tag = d[p]
+        p += 1
+        if tag == 0x02:
+            p += 32
+        elif tag == 0x03:
+            p += 33
+        elif tag == 0x04:
+            p += 33
+            _, p = varint(d, p)  # principal
+            _, p = varint(d, p)  # term in days
+        else:
+            raise ValueError('unexpected output tag %d' % tag)
+    n, p = varint(d, p)
+    return version, nout, p + n
+
+
+def pruned_tx(blob):
+    """A pruned transaction of version 2 or 3: (prefix, RingCT base, output count)."""
+    version, nout, p = tx_prefix_end(blob, 0)
+    if version < 2:
+        raise ValueError('version %d' % version)
+    base_start = p
+    rct_type = blob[p]
+    p += 1
+    if rct_type:
+        if rct_type != 6:
+            raise ValueError('RingCT type %d' % rct_type)
+        _, p = varint(blob, p)
+        p += 8 * nout + 32 * nout
+    if p != len(blob):
+        raise ValueError('trailing bytes after the RingCT base')
+    return blob[:base_start], blob[base_start:], nout, rct_type
+
+
+def tx_id(prefix, base, prunable_hash):
+    return h(h(prefix) + h(base) + prunable_hash)
+
+
 def tree_hash(hs):
     if len(hs) == 1:
         return hs[0]
@@ -163,7 +228,7 @@ def block_id(blob):
     if p + 32 * count != len(blob):
         raise ValueError('trailing bytes in a block')
     hb = header + tree_hash([miner_hash] + hashes) + enc_varint(count + 1)
-    return h(enc_varint(len(hb)) + hb), prev, nout, count
+    return h(enc_varint(len(hb)) + hb), prev, nout, hashes
 
 
 def post(conn, path, body):
@@ -175,9 +240,46 @@ def post(conn, path, body):
     return kv_reader(data).section()
 
 
+def get_transactions(conn, ids, **flags):
+    body = dict(txs_hashes=[i.hex() for i in ids], decode_as_json=False, **flags)
+    conn.request('POST', '/gettransactions', json.dumps(body))
+    r = conn.getresponse()
+    data = r.read()
+    if r.status != 200:
+        raise ValueError('/gettransactions answered %d' % r.status)
+    return json.loads(data)
+
+
+def check_transactions(conn, seen):
+    """Every form of "/gettransactions" against the pruned blobs and prunable
+    hashes of the block replies."""
+    ids = list(seen)
+    whole = get_transactions(conn, ids)
+    pruned = get_transactions(conn, ids, prune=True)
+    split = get_transactions(conn, ids, split=True)
+    for form in (whole, pruned, split):
+        if form['status'] != 'OK' or len(form['txs']) != len(ids):
+            return 'gettransactions answered %r' % form.get('status')
+    for i, tid in enumerate(ids):
+        blob, prunable_hash = seen[tid]
+        w, pr, sp = whole['txs'][i], pruned['txs'][i], split['txs'][i]
+        if not w['as_hex'] or w['tx_hash'] != tid.hex():
+            return 'whole form of %s' % tid.hex()
+        full = bytes.fromhex(w['as_hex'])
+        rest = full[len(blob):]
+        if full[:len(blob)] != blob or (rest and h(rest) != prunable_hash):
+            return 'whole form of %s does not fit the pruned blob' % tid.hex()
+        if bytes.fromhex(pr['pruned_as_hex']) != blob or bytes.fromhex(pr['prunable_hash']) != prunable_hash:
+            return 'pruned form of %s' % tid.hex()
+        if bytes.fromhex(sp['pruned_as_hex']) + bytes.fromhex(sp['prunable_as_hex']) != full:
+            return 'split form of %s' % tid.hex()
+    return None
+
+
 def main():
     conn = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=10)
     ids = []
+    seen = {}
     for _ in range(1000):
         known = ids[-1] if ids else b''
         reply = post(conn, '/getblocks.bin', kv_write({'block_ids': (T_STR, known), 'start_height': (T_U64, 0),
@@ -190,7 +292,8 @@ def main():
         if reply['start_height'] != max(len(ids) - 1, 0):
             return 'start height %d after %d blocks' % (reply['start_height'], len(ids))
         for n, (b, idx) in enumerate(zip(blocks, indices)):
-            bid, prev, nout, count = block_id(b['block'])
+            bid, prev, nout, tx_hashes = block_id(b['block'])
+            count = len(tx_hashes)
             height = reply['start_height'] + n
             if height < len(ids):
                 if ids[height] != bid:
@@ -204,6 +307,14 @@ def main():
                 return 'output indices of block %d do not fit' % height
             if len(b.get('txs', [])) != count:
                 return 'transactions of block %d do not fit' % height
+            for t, (entry, tid) in enumerate(zip(b.get('txs', []), tx_hashes)):
+                prefix, base, tx_nout, rct_type = pruned_tx(entry['blob'])
+                # Without RingCT data the id takes zeros for the prunable hash.
+                if tx_id(prefix, base, entry['prunable_hash'] if rct_type else bytes(32)) != tid:
+                    return 'transaction %d of block %d has another id' % (t, height)
+                if len(lists[t + 1]['indices']) != tx_nout:
+                    return 'output indices of transaction %d of block %d do not fit' % (t, height)
+                seen[tid] = (entry['blob'], entry['prunable_hash'])
         if len(ids) >= reply['current_height']:
             break
     else:
@@ -212,6 +323,10 @@ def main():
     got = hashes['m_block_ids']
     if [got[i:i + 32] for i in range(0, len(got), 32)] != ids:
         return 'gethashes differs'
+    if seen:
+        bad = check_transactions(conn, seen)
+        if bad:
+            return bad
     return 'ok %d' % len(ids)
 
 

@@ -321,6 +321,59 @@ TEST_F(TestNode, ReorganisationAnswersFromTheForkPoint)
   EXPECT_EQ(kept, b.prev_id);
 }
 
+TEST_F(TestNode, DeepReorganisationShorterRestartAndWrongNetwork)
+{
+  chain_builder c(cryptonote::MAINNET);
+  c.add_blocks(130, throwaway_address());
+  test_node other(c);
+  ASSERT_TRUE(other.start());
+  client.set_server("127.0.0.1", std::to_string(other.port()), std::nullopt, ssl_options_t{ssl_support_t::disabled});
+  const crypto::hash genesis = c.block_at(0).id, old_tip = c.block_at(130).id, deep = c.block_at(9).id;
+
+  // Deeper than 100 blocks: the wallet's ids below the fork point still match.
+  // The client closes first: the server sets no address reuse, so its own
+  // closes would hold the port past the restart.
+  client.disconnect();
+  other.stop();
+  c.pop_to(10);
+  c.add_blocks(125, throwaway_address());
+  ASSERT_TRUE(other.restart());
+  blocks_cmd::request req{};
+  req.block_ids = {old_tip, deep, genesis};
+  blocks_cmd::response resp;
+  ASSERT_TRUE(get_blocks(req, resp));
+  EXPECT_EQ(9u, resp.start_height);
+  EXPECT_EQ(135u, resp.current_height);
+
+  // Back with fewer blocks than the wallet holds.
+  client.disconnect();
+  other.stop();
+  c.pop_to(5);
+  ASSERT_TRUE(other.restart());
+  cryptonote::COMMAND_RPC_GET_HEIGHT::response height;
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_json("/getheight", cryptonote::COMMAND_RPC_GET_HEIGHT::request{}, height,
+                                                client, 5s));
+  EXPECT_EQ(5u, height.height);
+  ASSERT_TRUE(get_blocks(req, resp));
+  EXPECT_EQ(0u, resp.start_height);
+  EXPECT_EQ(5u, resp.current_height);
+
+  // Another network: another genesis and fork list.
+  chain_builder testnet(cryptonote::TESTNET);
+  test_node wrong(testnet);
+  ASSERT_TRUE(wrong.start());
+  client.set_server("127.0.0.1", std::to_string(wrong.port()), std::nullopt, ssl_options_t{ssl_support_t::disabled});
+  ASSERT_TRUE(get_blocks(req, resp));
+  ASSERT_FALSE(resp.blocks.empty());
+  cryptonote::block b;
+  ASSERT_TRUE(cryptonote::parse_and_validate_block_from_blob(resp.blocks[0].block, b));
+  EXPECT_NE(genesis, cryptonote::get_block_hash(b));
+  hoxa::json_rpc::error error;
+  cryptonote::COMMAND_RPC_GET_VERSION::response version;
+  ASSERT_TRUE(rpc<cryptonote::COMMAND_RPC_GET_VERSION>("get_version", version, error));
+  ASSERT_EQ(testnet.fork_table().size(), version.hard_forks.size());
+}
+
 TEST(TestNodeProgram, PrintsItsPortServesAndStopsWhenInputCloses)
 {
   const std::string scenario = ::testing::TempDir() + "test_node_scenario.txt";
@@ -338,5 +391,12 @@ TEST(TestNodeProgram, PrintsItsPortServesAndStopsWhenInputCloses)
   }
   const std::string cmd = "timeout 20 " + std::string(TEST_NODE_PROGRAM) + " " + scenario + " < /dev/null > /dev/null";
   EXPECT_EQ(0, std::system(cmd.c_str()));
+}
+TEST(TestNodeProgram, TakesFaultsAndSettingsOnItsInput)
+{
+  const std::string scenario = ::testing::TempDir() + "test_node_driven.txt";
+  std::ofstream(scenario) << "network main\nblocks 2\n";
+  httptest::child driver({VORN_REF_PYTHON, PROGRAM_DRIVER_SCRIPT, TEST_NODE_PROGRAM, scenario}, true);
+  EXPECT_EQ("ok", driver.read_line());
 }
 }  // namespace

@@ -12,7 +12,9 @@
 #include "device/device.h"
 #include "ringct/rctOps.h"
 #include "ringct/rctSigs.h"
+#include "hoxa_http_client/servers.h"
 #include "support/chain_builder.h"
+#include "support/test_node.h"
 
 namespace
 {
@@ -339,5 +341,14 @@ TEST(TxKinds, ReceivedOutputsAreSpentAgain)
                                          {to(c.bob.get_keys().m_account_address, claimed - claimed / 10)},
                                          std::nullopt);
   expect_verifies(c.chain, u.tx);
+}
+TEST(TxKinds, OutsideReaderReadsEveryKind)
+{
+  // Stake outputs, version-3 claims and additional keys through a reader of its own.
+  kinds_chain &c = shared();
+  test_node node(c.chain);
+  ASSERT_TRUE(node.start());
+  httptest::child reader({VORN_REF_PYTHON, NODE_CLIENT_SCRIPT, std::to_string(node.port())}, true);
+  EXPECT_EQ("ok " + std::to_string(c.chain.height()), reader.read_line());
 }
 }  // namespace

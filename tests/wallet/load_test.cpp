@@ -13,8 +13,13 @@
 
 #include <boost/filesystem.hpp>
 
+#include "serialization/serialization.h"
+
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "fake_http_client.h"
+#include "hoxa/net/http_client.h"
+#include "proxy_seam.h"
+#include "support/test_node.h"
 #include "log_capture.h"
 #include "ringct/rctOps.h"
 #include "wallet/wallet2.h"
@@ -254,6 +259,8 @@ TEST(WalletLoad, ClientKey)
     first.wallet.deinit();
     first.wallet.unlock_keys_file();
     second.wallet.load(dir / "w", password);
+    // The node proxy signs with the key the wallet holds.
+    EXPECT_TRUE(proxy_seam::last_client_key() == second.wallet.m_rpc_client_secret_key);
     EXPECT_EQ(first.wallet.m_rpc_client_secret_key == stored, persistent);
     EXPECT_EQ(second.wallet.m_rpc_client_secret_key == stored, persistent);
     EXPECT_EQ(first.wallet.m_rpc_client_secret_key == second.wallet.m_rpc_client_secret_key, persistent);
@@ -434,7 +441,101 @@ TEST(WalletLoad, KeysFileStaysLockedWhileOpen)
   opened.wallet.store_to("", password, true);
   EXPECT_EQ(WEXITSTATUS(std::system(flock.c_str())), 1);
 
+  // A store to a new path takes the lock along to the new keys file.
+  opened.wallet.store_to(dir / "moved", password);
+  const std::string moved = "flock -n '" + (dir / "moved.keys") + "' true";
+  EXPECT_EQ(WEXITSTATUS(std::system(moved.c_str())), 1);
+  EXPECT_FALSE(fs::exists(dir / "w.keys"));
+
   opened.wallet.unlock_keys_file();
-  EXPECT_EQ(WEXITSTATUS(std::system(flock.c_str())), 0);
+  EXPECT_EQ(WEXITSTATUS(std::system(moved.c_str())), 0);
+}
+
+// Talks to a node on the loopback, straight, without any proxy.
+class loopback_client : public hoxa::net_utils::http::http_simple_client
+{
+public:
+  bool set_proxy(const std::string &address) override { return address.empty(); }
+};
+
+class loopback_factory : public hoxa::net_utils::http::http_client_factory
+{
+public:
+  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
+  {
+    return std::make_unique<loopback_client>();
+  }
+};
+
+// A chain of the given height whose ids all lie below its offset.
+tools::hashchain emptied_chain(std::size_t height, const crypto::hash &genesis)
+{
+  std::string blob;
+  blob.push_back(0);
+  blob.push_back(static_cast<char>(height));
+  blob.append(genesis.data, sizeof(genesis.data));
+  blob.push_back(0);
+  tools::hashchain chain;
+  EXPECT_TRUE(serialization::parse_binary(blob, chain));
+  return chain;
+}
+
+TEST(WalletLoad, TrimRefillsAnEmptiedChainFromTheNode)
+{
+  testnode::chain_builder chain(cryptonote::TESTNET);
+  chain.add_blocks(12, testnode::throwaway_address());
+  testnode::test_node node(chain);
+  ASSERT_TRUE(node.start());
+  const crypto::hash genesis = chain.block_at(0).id;
+
+  struct refill_case
+  {
+    const char *name;
+    std::function<void(tools::wallet2 &, testnode::test_node &)> setup;
+    bool refilled;
+  };
+  const std::vector<refill_case> cases = {
+      {"a usable node", [](tools::wallet2 &, testnode::test_node &) {}, true},
+      {"an offline wallet", [](tools::wallet2 &w, testnode::test_node &) { w.set_offline(); }, false},
+      {"a busy node",
+       [](tools::wallet2 &, testnode::test_node &n) {
+         testnode::fault f;
+         f.kind = testnode::fault_kind::status;
+         f.status = "BUSY";
+         n.inject("json_rpc:getblockheaderbyheight", f);
+       },
+       false},
+      {"a node without the block",
+       [](tools::wallet2 &w, testnode::test_node &) { w.m_blockchain = emptied_chain(40, w.m_blockchain.genesis()); },
+       false},
+  };
+  for (const refill_case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    node.clear_faults();
+    tools::wallet2 wallet(cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>());
+    ASSERT_TRUE(wallet.set_daemon("127.0.0.1:" + std::to_string(node.port()), std::nullopt, true,
+                                  hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled},
+                                  ""));
+    wallet.m_blockchain = emptied_chain(8, genesis);
+    c.setup(wallet, node);
+    const std::size_t size = wallet.m_blockchain.size();
+    test::log_capture logs("wallet.wallet2:INFO");
+    wallet.trim_hashchain();
+    EXPECT_EQ(logs.count(el::Level::Info, "wallet.wallet2", "Fixing empty hashchain"), 1u);
+    EXPECT_EQ(logs.count(el::Level::Error, "wallet.wallet2",
+                         "Failed to request block header from daemon, hash chain may be unable to sync till the "
+                         "wallet is loaded with a usable daemon"),
+              c.refilled ? 0u : 1u);
+    EXPECT_EQ(wallet.m_blockchain.size(), size);
+    EXPECT_EQ(wallet.m_blockchain.genesis(), genesis);
+    if (c.refilled)
+    {
+      ASSERT_EQ(wallet.m_blockchain.offset(), size - 1);
+      EXPECT_EQ(wallet.m_blockchain[size - 1], chain.block_at(size - 1).id);
+    }
+    else
+      EXPECT_EQ(wallet.m_blockchain.offset(), size);
+  }
 }
 } // namespace

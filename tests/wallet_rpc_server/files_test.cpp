@@ -137,6 +137,11 @@ TEST(WalletRpcFiles, HandlersOpenWithTheirChecks)
       {"stop_wallet", -7, -13, 0, 0},
       {"get_languages", 0, 0, 0, 0},
       {"get_version", 0, 0, 0, 0},
+      // These reach the wallet core, which refuses a keyless wallet in its own
+      // way; they never answer -51 or -52 (1: any other answer).
+      {"setup_background_sync", -7, -13, 1, 1},
+      {"start_background_sync", -7, -13, 1, 1},
+      {"stop_background_sync", -7, -13, 1, 1},
   };
   for (const row &r : rows)
   {
@@ -144,6 +149,12 @@ TEST(WalletRpcFiles, HandlersOpenWithTheirChecks)
     const auto code = [&r](tools::wallet_rpc_server &server) {
       const auto a = rpc_test::call(server, r.method, "{\"autosave_current\":false}");
       return a.ok ? 0 : static_cast<int>(a.code);
+    };
+    const auto expect = [](int got, int expected) {
+      if (expected == 1)
+        EXPECT_TRUE(got != -51 && got != -52) << got;
+      else
+        EXPECT_EQ(got, expected);
     };
     {
       tools::wallet_rpc_server server;
@@ -159,13 +170,13 @@ TEST(WalletRpcFiles, HandlersOpenWithTheirChecks)
       tools::wallet_rpc_server server;
       server.set_wallet(tools::wallet_rpc_server_test_access::new_wallet().release());
       tools::wallet_rpc_server_test_access::background_wallet(server) = true;
-      EXPECT_EQ(code(server), r.background_wallet);
+      expect(code(server), r.background_wallet);
     }
     {
       tools::wallet_rpc_server server;
       server.set_wallet(tools::wallet_rpc_server_test_access::new_wallet().release());
       tools::wallet_rpc_server_test_access::background_syncing(server) = true;
-      EXPECT_EQ(code(server), r.syncing);
+      expect(code(server), r.syncing);
     }
   }
 }
@@ -210,5 +221,49 @@ TEST(WalletRpcFiles, SecretsOfACallAreWiped)
   open.password = "pw";
   tools::wallet_rpc::wipe_secrets(open);
   EXPECT_TRUE(zeroed(open.password));
+}
+}  // namespace
+
+namespace
+{
+TEST(WalletRpcBackground, DeviceThenMultisigThenWatchOnly)
+{
+  for (const char *method : {"setup_background_sync", "start_background_sync", "stop_background_sync"})
+  {
+    SCOPED_TRACE(method);
+    tools::wallet_rpc_server server;
+    server.set_wallet(tools::wallet_rpc_server_test_access::new_wallet().release());
+    tools::wallet2 &w = *tools::wallet_rpc_server_test_access::wallet(server);
+    tools::wallet2_test_access::device_type(w) = hw::device::TYPE_LEDGER;
+    tools::wallet2_test_access::multisig(w) = true;
+    tools::wallet2_test_access::watch_only(w) = true;
+    auto a = rpc_test::call(server, method);
+    EXPECT_EQ(a.code, -1);
+    EXPECT_EQ(a.message, "Command not supported by HW wallet");
+    tools::wallet2_test_access::device_type(w) = hw::device::TYPE_SOFTWARE;
+    a = rpc_test::call(server, method);
+    EXPECT_EQ(a.code, -1);
+    EXPECT_EQ(a.message, "Multisig wallet cannot enable background sync");
+    tools::wallet2_test_access::multisig(w) = false;
+    a = rpc_test::call(server, method);
+    EXPECT_EQ(a.code, -29);
+    EXPECT_EQ(a.message, "Watch-only wallet cannot enable background sync");
+  }
+}
+
+TEST(WalletRpcBackground, RefusalsBeforeTheWalletCore)
+{
+  tools::wallet_rpc_server server;
+  server.set_wallet(tools::wallet_rpc_server_test_access::new_wallet().release());
+  for (const char *type : {"", "Off", "OFF", "reuse_wallet_password", "custom-background-password "})
+  {
+    const auto a = rpc_test::call(server, "setup_background_sync",
+                                  std::string("{\"background_sync_type\":\"") + type + "\",\"wallet_password\":\"p\"}");
+    EXPECT_EQ(a.code, -1) << type;
+    EXPECT_EQ(a.message, "Unknown background sync type") << type;
+  }
+  const auto a = rpc_test::call(server, "stop_background_sync", "{\"wallet_password\":\"p\",\"seed\":\"no such words\"}");
+  EXPECT_EQ(a.code, -1);
+  EXPECT_EQ(a.message, "Electrum-style word list failed verification");
 }
 }  // namespace

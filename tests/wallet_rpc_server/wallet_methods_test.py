@@ -397,6 +397,40 @@ class FileMethods(Service):
         self.assertEqual(self.wallet_files(), {})
 
 
+class BackgroundSync(Service):
+    def test_background_sync(self):
+        self.start()
+        for method in ["setup_background_sync", "start_background_sync", "stop_background_sync"]:
+            self.refused(method, {"background_sync_type": "off", "wallet_password": "p"}, -13, "No wallet file")
+
+        spend = reduce32(secrets.token_bytes(32))
+        view = reduce32(secrets.token_bytes(32))
+        self.ok("generate_from_keys", {"filename": "watch", "address": main_address(pub(spend), pub(view)),
+                                       "viewkey": view.hex(), "password": "p"})
+        self.refused("setup_background_sync", {"background_sync_type": "off", "wallet_password": "p"}, -29,
+                     "Watch-only wallet cannot enable background sync")
+        self.refused("start_background_sync", None, -29, "Watch-only wallet cannot enable background sync")
+
+        seed = reduce32(secrets.token_bytes(32))
+        words = seed_words(seed, word_list("english"), 3)
+        self.ok("restore_deterministic_wallet", {"filename": "bg", "seed": words, "seed_offset": "pepper",
+                                                 "password": "p"})
+        self.refused("setup_background_sync", {"background_sync_type": "Off", "wallet_password": "p"}, -1,
+                     "Unknown background sync type")
+        self.ok("setup_background_sync", {"background_sync_type": "reuse-wallet-password", "wallet_password": "p"})
+        self.ok("start_background_sync")
+        self.refused("change_wallet_password", {"old_password": "p", "new_password": "q"}, -52,
+                     "This command is disabled while background syncing. Stop background syncing to use this command.")
+        self.ok("store")
+        self.refused("stop_background_sync", {"wallet_password": "wrong"}, -22, "Invalid password.")
+        self.refused("stop_background_sync", {"wallet_password": "p", "seed": "not a seed"}, -1,
+                     "Electrum-style word list failed verification")
+        self.refused("change_wallet_password", {"old_password": "p", "new_password": "q"}, -52,
+                     "This command is disabled while background syncing. Stop background syncing to use this command.")
+        self.ok("stop_background_sync", {"wallet_password": "p", "seed": words, "seed_offset": "pepper"})
+        self.ok("change_wallet_password", {"old_password": "p", "new_password": "q"})
+
+
 class Logging(Service):
     log_level = "4"
 
