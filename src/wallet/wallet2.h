@@ -259,6 +259,20 @@ public:
   bool is_dns_enabled() const { return m_use_dns; }
   void set_offline(bool offline = true);
   bool is_offline() const { return m_offline; }
+  // For the few node calls a host makes itself; hold the lock around each.
+  std::recursive_mutex &daemon_rpc_mutex() { return m_daemon_rpc_mutex; }
+  hoxa::net_utils::http::abstract_http_client &http_client() { return *m_http_client; }
+  void set_refresh_from_block_height(std::uint64_t height) { m_refresh_from_block_height = height; }
+  std::uint64_t get_refresh_from_block_height() const { return m_refresh_from_block_height; }
+  void enable_multisig(bool enable) { m_enable_multisig = enable; }
+  bool is_multisig_enabled() const { return m_enable_multisig; }
+  bool watch_only() const { return m_watch_only; }
+  hw::device::device_type get_device_type() const { return m_key_device_type; }
+  // False for a wallet that is not multisig, with nothing written; ready
+  // once every set-up round has passed.
+  bool multisig(bool *ready = nullptr, std::uint32_t *threshold = nullptr, std::uint32_t *total = nullptr) const;
+  // Whether some owned output still lacks its full key image.
+  bool has_multisig_partial_key_images() const;
   void allow_mismatched_daemon_version(bool allow) { m_allow_mismatched_daemon_version = allow; }
   bool is_mismatched_daemon_version_allowed() const { return m_allow_mismatched_daemon_version; }
   void set_tx_notify(const std::shared_ptr<tools::Notify> &notify) { m_tx_notify = notify; }
@@ -563,6 +577,47 @@ public:
   static std::string make_background_wallet_file_name(const std::string &wallet_file);
   static std::string make_background_keys_file_name(const std::string &wallet_file);
   void reset_background_sync_data(background_sync_data_t &background_sync_data);
+  void setup_background_sync(BackgroundSyncType background_sync_type, const hoxa::wipeable_string &wallet_password,
+                             const std::optional<hoxa::wipeable_string> &background_cache_password);
+  void write_background_sync_wallet(const hoxa::wipeable_string &wallet_password,
+                                    const hoxa::wipeable_string &background_cache_password);
+  void store_background_keys(const crypto::chacha_key &custom_background_key);
+  void store_background_cache(const crypto::chacha_key &custom_background_key, bool do_reset_background_sync_data);
+  void start_background_sync();
+  // spend_secret_key is crypto::null_skey when the caller has none.
+  void stop_background_sync(const hoxa::wipeable_string &wallet_password, const crypto::secret_key &spend_secret_key);
+  // Callers pass copies: the replay changes the wallet's own record and chain.
+  void process_background_cache(const background_sync_data_t &background_sync_data,
+                                const hashchain &background_synced_chain, std::uint64_t last_block_reward);
+  BackgroundSyncType background_sync_type() const { return m_background_sync_type; }
+  bool is_background_wallet() const { return m_is_background_wallet; }
+
+  // Set for the whole replay, so scanning asks for no password.
+  class background_processing_guard
+  {
+  public:
+    explicit background_processing_guard(wallet2 &w);
+    ~background_processing_guard();
+    background_processing_guard(const background_processing_guard &) = delete;
+    background_processing_guard &operator=(const background_processing_guard &) = delete;
+
+  private:
+    wallet2 &m_wallet;
+  };
+  // Enciphers the keys in memory again when a stop ends, however it ends.
+  class background_reencrypt_guard
+  {
+  public:
+    background_reencrypt_guard(wallet2 &w, const hoxa::wipeable_string &password, bool armed);
+    ~background_reencrypt_guard();
+    background_reencrypt_guard(const background_reencrypt_guard &) = delete;
+    background_reencrypt_guard &operator=(const background_reencrypt_guard &) = delete;
+
+  private:
+    wallet2 &m_wallet;
+    const hoxa::wipeable_string &m_password;
+    bool m_armed;
+  };
 
   // ---- refresh core: chain history, output recognition, transaction
   // processing, spent state and unconfirmed sends
@@ -733,6 +788,7 @@ private:
                                  const std::function<std::unique_ptr<wallet2>()> &make_wallet,
                                  std::unique_ptr<wallet2> &wallet, hoxa::wipeable_string &password);
   friend struct wallet2_rewrite_test_access;
+  friend struct wallet2_background_test_access;
 
   void names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
                  std::string &mms_file);
@@ -876,6 +932,8 @@ private:
   // m_has_ever_refreshed_from_node lives in the cache state.
   bool m_background_syncing = false;
   bool m_processing_background_cache = false;
+  // A stop whose reload failed: every store refuses until the wallet is opened again.
+  bool m_background_reload_failed = false;
   // m_background_sync_data lives in the cache state.
 
   // Refresh core.

@@ -28,8 +28,10 @@ bool file_exists(const std::string &path)
 void wallet2::names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
                         std::string &mms_file)
 {
+  // Callers may pass m_wallet_file itself, which the swap below empties.
+  const std::string name(wallet_name);
   std::swap(keys_file, m_keys_file), std::swap(wallet_file, m_wallet_file), std::swap(mms_file, m_mms_file);
-  prepare_file_names(wallet_name);
+  prepare_file_names(name);
   std::swap(keys_file, m_keys_file), std::swap(wallet_file, m_wallet_file), std::swap(mms_file, m_mms_file);
 }
 
@@ -74,7 +76,22 @@ void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_strin
   m_wallet_file = std::move(wallet_file);
   m_mms_file = std::move(mms_file);
 
-  if (m_background_sync_type == BackgroundSyncReuseWalletPassword)
+  if (m_background_sync_type == BackgroundSyncCustomPassword && m_custom_background_key)
+  {
+    // The main keys file is written already; a background wallet open
+    // elsewhere only keeps its own files as they are.
+    const std::string background_keys_file = make_background_keys_file_name(wallet_name);
+    if (lock_background_keys_file(background_keys_file))
+    {
+      const crypto::chacha_key key = *m_custom_background_key;
+      store_background_keys(key);
+      store_background_cache(key, true);
+    }
+    else
+      MLOG_ERROR(category, "Background keys file " << background_keys_file
+                                                   << " is opened by another wallet program and cannot be rewritten");
+  }
+  else if (m_background_sync_type == BackgroundSyncReuseWalletPassword)
     reset_background_sync_data(m_background_sync_data);
 }
 
