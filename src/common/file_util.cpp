@@ -164,20 +164,34 @@ private_file private_file::drop_and_recreate(std::string name)
 
 file_locker::file_locker(const std::string &filename) : m_fd(-1)
 {
-  // flock, not fcntl: fcntl locks do not conflict between two openers inside one process.
-  const int fd = ::open(filename.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0)
+  // A writer replaces the file by renaming a locked copy over it: a lock won
+  // on the inode the name had a moment ago protects nothing, so the lock
+  // counts only when the name still leads to the locked inode.
+  for (int attempt = 0; attempt < 8; ++attempt)
   {
-    MLOG_ERROR(log_category, "Failed to open " << filename);
-    return;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-  {
-    MLOG_ERROR(log_category, "Failed to lock " << filename);
+    // flock, not fcntl: fcntl locks do not conflict between two openers inside one process.
+    const int fd = ::open(filename.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+    {
+      MLOG_ERROR(log_category, "Failed to open " << filename);
+      return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+      MLOG_ERROR(log_category, "Failed to lock " << filename);
+      ::close(fd);
+      return;
+    }
+    struct stat locked, named;
+    if (::fstat(fd, &locked) == 0 && ::stat(filename.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+        locked.st_ino == named.st_ino)
+    {
+      m_fd = fd;
+      return;
+    }
     ::close(fd);
-    return;
   }
-  m_fd = fd;
+  MLOG_ERROR(log_category, "Failed to lock " << filename);
 }
 
 file_locker::~file_locker()

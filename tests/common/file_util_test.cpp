@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
 #include <cstring>
 #include <fstream>
 
@@ -206,6 +210,34 @@ TEST(FileLocker, ReaderHeldByTheFlockCommand)
   }
   EXPECT_EQ(0, ::pclose(proc));
   EXPECT_TRUE(hoxa::file_io_utils::save_string_to_file(name, "other"));
+}
+
+// A writer renames a locked copy over the file and then lets the old lock
+// go; a locker racing it must never count a lock won on the replaced inode.
+TEST(FileLocker, LockOnAReplacedFileDoesNotCount)
+{
+  test::scratch_dir dir;
+  const std::string name = dir.file("wallet.keys");
+  const std::string fresh = dir.file("wallet.keys.new");
+  auto held = std::make_unique<tools::file_locker>(name);
+  ASSERT_TRUE(held->locked());
+  std::atomic<bool> done{false};
+  std::atomic<int> stolen{0};
+  std::thread racer([&] {
+    while (!done)
+      if (tools::file_locker(name).locked())
+        ++stolen;
+  });
+  for (int i = 0; i < 3000; ++i)
+  {
+    auto next = std::make_unique<tools::file_locker>(fresh);
+    ASSERT_TRUE(next->locked());
+    ASSERT_EQ(::rename(fresh.c_str(), name.c_str()), 0);
+    held = std::move(next);
+  }
+  done = true;
+  racer.join();
+  EXPECT_EQ(stolen.load(), 0);
 }
 
 TEST(FileLocker, UnopenableFileHoldsNothing)

@@ -609,8 +609,12 @@ TEST(WalletKeysFile, LockHeldAcrossRewrites)
 
   const std::string got = dir / "got";
   const std::string stop = dir / "stop";
-  const std::string loop = "while [ ! -e '" + stop + "' ]; do flock -n '" + w.wallet.get_keys_file() +
-                           "' true && echo got >> '" + got + "'; done";
+  // As another wallet program would: a lock counts only when the name still
+  // leads to the locked file (the writer renames a locked copy over it).
+  const std::string f = w.wallet.get_keys_file();
+  const std::string loop = "while [ ! -e '" + stop + "' ]; do exec 9<'" + f + "' && if flock -n 9 && [ \"$(stat -c %i '" +
+                           f + "')\" = \"$(stat -L -c %i /dev/fd/9)\" ]; then echo got >> '" + got +
+                           "'; fi; exec 9<&-; done";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0)
