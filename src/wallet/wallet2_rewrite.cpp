@@ -28,8 +28,10 @@ bool file_exists(const std::string &path)
 void wallet2::names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
                         std::string &mms_file)
 {
+  // The name may be one of the members swapped out below.
+  const std::string name = wallet_name;
   std::swap(keys_file, m_keys_file), std::swap(wallet_file, m_wallet_file), std::swap(mms_file, m_mms_file);
-  prepare_file_names(wallet_name);
+  prepare_file_names(name);
   std::swap(keys_file, m_keys_file), std::swap(wallet_file, m_wallet_file), std::swap(mms_file, m_mms_file);
 }
 
