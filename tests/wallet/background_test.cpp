@@ -527,3 +527,76 @@ TEST(BackgroundFaults, AnotherProgramHoldingTheBackgroundKeys)
               "background wallet " + w + ".background is already opened by another wallet program");
   }
 }
+
+TEST(BackgroundReplay, DestinationsCarriedAndUnreplayedTransfersGone)
+{
+  bg_chain &c = shared();
+  box w;
+  w.wallet.generate("", "pw", c.alice.get_keys().m_spend_secret_key, true, false);
+  feed(w.wallet, 1, c.chain.height());
+  w.wallet.m_confirmed_txs.at(c.sent).m_dests = {to(c.bob.get_keys().m_account_address, 5)};
+  const testnode::chain_block &b = c.chain.block_at(c.send_height);
+
+  wallet2::background_sync_data_t record;
+  w.wallet.reset_background_sync_data(record);
+  record.initial_refresh_done = true;
+  record.sync_start_height = c.send_height;
+  wallet2::background_synced_tx_t &r = record.synced_txs[c.sent];
+  r.tx = b.txs.at(0);
+  r.output_indices = b.output_indices.at(1);
+  r.height = c.send_height;
+  r.block_timestamp = b.blk.timestamp;
+  const tools::hashchain chain = w.wallet.m_blockchain;
+
+  w.wallet.process_background_cache(record, chain, 11);
+  ASSERT_EQ(w.wallet.m_confirmed_txs.count(c.sent), 1u);
+  ASSERT_EQ(w.wallet.m_confirmed_txs.at(c.sent).m_dests.size(), 1u);
+  EXPECT_EQ(w.wallet.m_confirmed_txs.at(c.sent).m_dests[0].amount, 5u);
+  // Coinbases above the start height were not recorded, so they are gone.
+  for (const auto &td : w.wallet.m_transfers)
+    EXPECT_LE(td.m_block_height, c.send_height);
+  EXPECT_EQ(w.wallet.m_blockchain.size(), chain.size());
+  EXPECT_EQ(w.wallet.m_last_block_reward, 11u);
+}
+
+TEST(BackgroundReplay, KeysEncipheredAgainWhenTheReplayThrows)
+{
+  bg_chain &c = shared();
+  const crypto::secret_key spend = c.alice.get_keys().m_spend_secret_key;
+  for (const bool unattended : {false, true})
+  {
+    box w;
+    w.wallet.generate("", "pw", spend, true, false);
+    w.wallet.setup_background_sync(wallet2::BackgroundSyncReuseWalletPassword, "pw", std::nullopt);
+    w.wallet.start_background_sync();
+    feed(w.wallet, 1, 4);
+    ASSERT_GE(w.wallet.m_background_sync_data.synced_txs.size(), 2u);
+    // Two records whose heights contradict their indices.
+    auto it = w.wallet.m_background_sync_data.synced_txs.begin();
+    it->second.sync_index = 0;
+    it->second.height = 3;
+    (++it)->second.sync_index = 1;
+    it->second.height = 1;
+    access::unattended(w.wallet) = unattended;
+    access::ask_password(w.wallet) = 2;
+    EXPECT_EQ(thrown_text([&] { w.wallet.stop_background_sync("pw", spend); }),
+              "Unexpected background sync data order");
+    EXPECT_FALSE(w.wallet.is_background_syncing());
+    const bool plain = access::account(w.wallet).get_keys().m_spend_secret_key == spend;
+    EXPECT_EQ(plain, unattended);
+  }
+}
+
+TEST(BackgroundFaults, FailedBackgroundCacheWriteWhileSyncingMakesTheStoreThrow)
+{
+  scratch_dir dir;
+  const std::string w = dir / "w";
+  auto main = alice_wallet(w, 3);
+  main->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw", hoxa::wipeable_string("bg"));
+  main->wallet.start_background_sync();
+  const std::string cache = read_file(w);
+  fs::remove(w + ".background");
+  fs::create_directories(w + ".background/in-the-way");
+  EXPECT_NE(thrown_text([&] { main->wallet.store(); }), "<no throw>");
+  EXPECT_EQ(read_file(w), cache);
+}
