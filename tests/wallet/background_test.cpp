@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -13,7 +14,10 @@
 
 #include <boost/filesystem.hpp>
 
+#include "crypto/pow/chacha_key.h"
+#include "crypto/pow/slow_hash.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "pyref.h"
 #include "data_fixture.h"
 #include "fake_http_client.h"
 #include "log_capture.h"
@@ -599,4 +603,32 @@ TEST(BackgroundFaults, FailedBackgroundCacheWriteWhileSyncingMakesTheStoreThrow)
   fs::create_directories(w + ".background/in-the-way");
   EXPECT_NE(thrown_text([&] { main->wallet.store(); }), "<no throw>");
   EXPECT_EQ(read_file(w), cache);
+}
+
+TEST(BackgroundFiles, OutsideReaderDeciphersTheThreeFiles)
+{
+  scratch_dir dir;
+  const std::string w = dir / "w";
+  auto main = alice_wallet(w, 3);
+  main->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw", hoxa::wipeable_string("bg"));
+  crypto::chacha_key main_key, background_key;
+  crypto::generate_chacha_key("pw", 2, main_key, 1);
+  crypto::generate_chacha_key("bg", 2, background_key, 1);
+  // The in-file secrets are enciphered under the slow hash of the file key
+  // and "k"; the project's own hash gives that stream key.
+  unsigned char in[33];
+  std::memcpy(in, access::custom_key(main->wallet)->data(), 32);
+  in[32] = 0x6B;
+  crypto::chacha_key stream;
+  cn_slow_hash(in, 33, reinterpret_cast<char *>(stream.data()), 0, 0, 0);
+  const std::string cmd = std::string(VORN_REF_PYTHON) + " " + BACKGROUND_REF_SCRIPT + " '" + w + "' " +
+                          testref::hex(main_key.data(), 32) + " " + testref::hex(background_key.data(), 32) + " " +
+                          testref::hex(stream.data(), 32);
+  FILE *p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  for (int ch; (ch = fgetc(p)) != EOF;)
+    out.push_back(static_cast<char>(ch));
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_EQ(out, "ok\n");
 }
