@@ -632,3 +632,26 @@ TEST(BackgroundFiles, OutsideReaderDeciphersTheThreeFiles)
   EXPECT_EQ(pclose(p), 0);
   EXPECT_EQ(out, "ok\n");
 }
+
+TEST(BackgroundFiles, BackgroundWalletOfAWalletWithKeysEncipheredInMemory)
+{
+  scratch_dir dir;
+  const std::string w = dir / "w";
+  std::string view;
+  {
+    auto main = alice_wallet(w, 3);
+    access::unattended(main->wallet) = false;
+    access::ask_password(main->wallet) = 2;
+    main->wallet.encrypt_keys(hoxa::wipeable_string("pw"));
+    main->wallet.rewrite(w, "pw");
+    auto reopened = std::make_unique<box>();
+    main.reset();
+    access::unattended(reopened->wallet) = false;
+    reopened->wallet.load(w, "pw");
+    reopened->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw",
+                                           hoxa::wipeable_string("bg"));
+  }
+  auto bg = opened(w + ".background", "bg");
+  EXPECT_EQ(access::account(bg->wallet).get_keys().m_view_secret_key,
+            shared().alice.get_keys().m_view_secret_key);
+}
