@@ -655,3 +655,26 @@ TEST(BackgroundFiles, BackgroundWalletOfAWalletWithKeysEncipheredInMemory)
   EXPECT_EQ(access::account(bg->wallet).get_keys().m_view_secret_key,
             shared().alice.get_keys().m_view_secret_key);
 }
+
+TEST(BackgroundFiles, AddressFileOffMainnetOnlyAndWrittenOnce)
+{
+  for (const cryptonote::network_type net : {cryptonote::MAINNET, cryptonote::TESTNET})
+  {
+    scratch_dir dir;
+    const std::string w = dir / "w";
+    std::vector<wallet_test::fake_http_client *> clients;
+    wallet2 wallet(net, 1, true, std::make_unique<wallet_test::fake_factory>(clients));
+    wallet.generate(w, "pw", shared().alice.get_keys().m_spend_secret_key, true, false);
+    wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw", hoxa::wipeable_string("bg"));
+    EXPECT_TRUE(exists(w + ".background.keys"));
+    EXPECT_EQ(exists(w + ".background.address.txt"), net != cryptonote::MAINNET);
+    if (net == cryptonote::MAINNET)
+      continue;
+    {
+      std::ofstream f(w + ".background.address.txt", std::ios::trunc);
+      f << "kept";
+    }
+    wallet.rewrite(w, "pw");
+    EXPECT_EQ(read_file(w + ".background.address.txt"), "kept");
+  }
+}
