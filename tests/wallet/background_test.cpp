@@ -334,9 +334,10 @@ TEST(BackgroundSync, StateTable)
   };
   const auto change = [&] { return thrown_text([&] { w.wallet.change_password("", "pw", "pw"); }); };
   const std::string off = "must setup background sync first before using background sync";
-  // Off
+  // Off: the password and key are checked before the refusal.
   EXPECT_EQ(start(), off);
   EXPECT_EQ(stop(), off);
+  EXPECT_EQ(thrown_text([&] { w.wallet.stop_background_sync("wrong", spend); }), "invalid password");
   // Ready
   EXPECT_EQ(setup(), "<no throw>");
   EXPECT_EQ(stop(), "<no throw>");
@@ -503,7 +504,8 @@ TEST(BackgroundFaults, DamagedMainCacheMakesTheStopFailAndStoresRefuse)
   }
   const std::string background = read_file(w + ".background");
   EXPECT_NE(thrown_text([&] { main->wallet.stop_background_sync("pw", crypto::null_skey); }), "<no throw>");
-  EXPECT_NE(thrown_text([&] { main->wallet.store(); }), "<no throw>");
+  EXPECT_EQ(thrown_text([&] { main->wallet.store(); }),
+            "Wallet not reloaded after background sync, reopen it before storing");
   EXPECT_EQ(read_file(w), "damaged");
   EXPECT_EQ(read_file(w + ".background"), background);
   (void)c;
@@ -677,4 +679,25 @@ TEST(BackgroundFiles, AddressFileOffMainnetOnlyAndWrittenOnce)
     wallet.rewrite(w, "pw");
     EXPECT_EQ(read_file(w + ".background.address.txt"), "kept");
   }
+}
+
+TEST(BackgroundSync, ReuseModeReplayedOnOpen)
+{
+  bg_chain &c = shared();
+  scratch_dir dir;
+  const std::string w = dir / "w";
+  {
+    auto main = alice_wallet(w, 10);
+    main->wallet.setup_background_sync(wallet2::BackgroundSyncReuseWalletPassword, "pw", std::nullopt);
+    main->wallet.start_background_sync();
+    feed(main->wallet, 10, c.chain.height());
+    main->wallet.store();
+  }
+  auto reopened = opened(w, "pw");
+  EXPECT_FALSE(reopened->wallet.is_background_syncing());
+  EXPECT_TRUE(reopened->wallet.m_background_sync_data.synced_txs.empty());
+  box twin;
+  twin.wallet.generate("", "pw", c.alice.get_keys().m_spend_secret_key, true, false);
+  feed(twin.wallet, 1, c.chain.height());
+  EXPECT_EQ(state_of(reopened->wallet), state_of(twin.wallet));
 }
