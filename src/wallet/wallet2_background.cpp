@@ -170,11 +170,26 @@ void wallet2::store_background_keys(const crypto::chacha_key &custom_background_
   THROW_WALLET_EXCEPTION_IF(m_wallet_file.empty(), error::wallet_internal_error,
                             "No wallet file known, can't store background keys");
   const std::string keys_name = make_background_keys_file_name(m_wallet_file);
-  THROW_WALLET_EXCEPTION_IF(!store_keys(keys_name, custom_background_key, false, true), error::file_save_error,
-                            keys_name);
-  // A file written for the first time had no lock to carry over.
+  // The writer carries a held lock over to the new file before it takes the
+  // name; a file written for the first time gets a locked placeholder, so the
+  // background wallet is never open to another program in between.
+  bool placeholder = false;
   if (!is_background_keys_file_locked())
+  {
+    boost::system::error_code e;
+    if (!boost::filesystem::exists(keys_name, e))
+      placeholder = hoxa::file_io_utils::save_string_to_file(keys_name, std::string());
     lock_background_keys_file(keys_name);
+  }
+  if (!store_keys(keys_name, custom_background_key, false, true))
+  {
+    if (placeholder)
+    {
+      unlock_background_keys_file();
+      remove_if_present(keys_name);
+    }
+    THROW_WALLET_EXCEPTION_IF(true, error::file_save_error, keys_name);
+  }
   THROW_WALLET_EXCEPTION_IF(!is_background_keys_file_locked(), error::wallet_internal_error,
                             keys_name + "\" should be locked");
 
