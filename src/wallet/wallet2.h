@@ -257,6 +257,20 @@ public:
   bool is_dns_enabled() const { return m_use_dns; }
   void set_offline(bool offline = true);
   bool is_offline() const { return m_offline; }
+  // For the few node calls a host makes itself; hold the lock around each.
+  std::recursive_mutex &daemon_rpc_mutex() { return m_daemon_rpc_mutex; }
+  hoxa::net_utils::http::abstract_http_client &http_client() { return *m_http_client; }
+  void set_refresh_from_block_height(std::uint64_t height) { m_refresh_from_block_height = height; }
+  std::uint64_t get_refresh_from_block_height() const { return m_refresh_from_block_height; }
+  void enable_multisig(bool enable) { m_enable_multisig = enable; }
+  bool is_multisig_enabled() const { return m_enable_multisig; }
+  bool watch_only() const { return m_watch_only; }
+  hw::device::device_type get_device_type() const { return m_key_device_type; }
+  // False for a wallet that is not multisig, with nothing written; ready
+  // once every set-up round has passed.
+  bool multisig(bool *ready = nullptr, std::uint32_t *threshold = nullptr, std::uint32_t *total = nullptr) const;
+  // Whether some owned output still lacks its full key image.
+  bool has_multisig_partial_key_images() const;
   void allow_mismatched_daemon_version(bool allow) { m_allow_mismatched_daemon_version = allow; }
   bool is_mismatched_daemon_version_allowed() const { return m_allow_mismatched_daemon_version; }
   void set_tx_notify(const std::shared_ptr<tools::Notify> &notify) { m_tx_notify = notify; }
@@ -429,6 +443,7 @@ public:
   std::uint32_t ask_password() const { return m_ask_password; }
   void ask_password(std::uint32_t mode) { m_ask_password = mode; }
   bool is_background_syncing() const { return m_background_syncing; }
+  bool is_background_wallet() const { return m_is_background_wallet; }
   void generate_chacha_key_from_password(const hoxa::wipeable_string &pass, crypto::chacha_key &key) const;
   void generate_chacha_key_from_secret_keys(crypto::chacha_key &key) const;
   void encrypt_keys(const crypto::chacha_key &key);

@@ -80,6 +80,8 @@ wallet_rpc_server::wallet_rpc_server() : http_server_impl_base(hoxa::net_utils::
   m_methods.reserve(k_method_count);
   for (const char *name : k_method_names)
     m_methods.push_back({name, nullptr, nullptr});
+  bind_file_methods();
+  bind_create_methods();
   // The wallet's block refresh loop is not built yet: a tick fetches nothing.
   m_hooks.refresh = [](wallet2 *, std::uint64_t) -> std::uint64_t { return 0; };
   m_hooks.store = [](wallet2 &wallet) { wallet.store(); };
@@ -97,6 +99,14 @@ bool wallet_rpc_server::bind_method(const std::string &name, const char *handler
       entry.call = std::move(call);
       return true;
     }
+  return false;
+}
+
+bool wallet_rpc_server::is_bound(const std::string &name) const
+{
+  for (const method_entry &entry : m_methods)
+    if (name == entry.name)
+      return static_cast<bool>(entry.call);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,13 +14,29 @@
 
 #include "common/command_line.h"
 #include "common/file_util.h"
+#include "common/password.h"
 #include "hoxa/net/http_server_impl_base.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/portable_storage.h"
+#include "wallet/rpc_defs/files.h"
+#include "wallet/wallet_rpc_prologue.h"
 
 namespace tools
 {
 class wallet2;
+
+namespace wallet_rpc
+{
+// Passwords, seeds and keys of a call are wiped once it is answered; other
+// structures hold nothing to wipe.
+template <class T> void wipe_secrets(T &) {}
+void wipe_secrets(COMMAND_RPC_CREATE_WALLET::request &req);
+void wipe_secrets(COMMAND_RPC_OPEN_WALLET::request &req);
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req);
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res);
+void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req);
+void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req);
+}  // namespace wallet_rpc
 
 // What the server needs of the wallet beyond what it owns. Storing is the
 // wallet's own; the refresh loop is not built yet, so a refresh fetches nothing.
@@ -63,6 +80,13 @@ public:
   void set_wallet(wallet2 *wallet);
   bool not_open(hoxa::json_rpc::error &er);
 
+  // The method's opening checks from its row; false with the error set at the first that fails.
+  bool prologue(const char *method, hoxa::json_rpc::error &er) const;
+  // Turns what a wallet call threw into the client's code and text; never throws.
+  void handle_rpc_exception(const std::exception_ptr &e, hoxa::json_rpc::error &er, int default_error_code);
+  // Runs one step of a handler under the method's guard form.
+  template <class F> bool guarded(const char *method, hoxa::json_rpc::error &er, F &&step);
+
   bool handle_http_request(const hoxa::net_utils::http::http_request_info &query_info,
                            hoxa::net_utils::http::http_response_info &response_info,
                            connection_context &context) override;
@@ -81,6 +105,8 @@ public:
   static const std::size_t k_method_count;
   // Binds a handler to a table name; false for a name the table lacks.
   bool bind_method(const std::string &name, const char *handler_name, decltype(method_entry::call) call);
+  // Whether a name of the table has a handler.
+  bool is_bound(const std::string &name) const;
 
   // Binds a typed handler: the parameters are read from "params", and the
   // handler's result or error object becomes the reply.
@@ -108,7 +134,55 @@ public:
                          std::chrono::steady_clock::time_point t1, std::chrono::steady_clock::time_point t2,
                          std::chrono::steady_clock::time_point t3);
 
+  // Wallet files, languages and version.
+  bool on_create_wallet(const wallet_rpc::COMMAND_RPC_CREATE_WALLET::request &req,
+                        wallet_rpc::COMMAND_RPC_CREATE_WALLET::response &res, hoxa::json_rpc::error &er,
+                        const connection_context *ctx);
+  bool on_open_wallet(const wallet_rpc::COMMAND_RPC_OPEN_WALLET::request &req,
+                      wallet_rpc::COMMAND_RPC_OPEN_WALLET::response &res, hoxa::json_rpc::error &er,
+                      const connection_context *ctx);
+  bool on_close_wallet(const wallet_rpc::COMMAND_RPC_CLOSE_WALLET::request &req,
+                       wallet_rpc::COMMAND_RPC_CLOSE_WALLET::response &res, hoxa::json_rpc::error &er,
+                       const connection_context *ctx);
+  bool on_restore_deterministic_wallet(const wallet_rpc::COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req,
+                                       wallet_rpc::COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res,
+                                       hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_generate_from_keys(const wallet_rpc::COMMAND_RPC_GENERATE_FROM_KEYS::request &req,
+                             wallet_rpc::COMMAND_RPC_GENERATE_FROM_KEYS::response &res, hoxa::json_rpc::error &er,
+                             const connection_context *ctx);
+  bool on_change_wallet_password(const wallet_rpc::COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req,
+                                 wallet_rpc::COMMAND_RPC_CHANGE_WALLET_PASSWORD::response &res,
+                                 hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_store(const wallet_rpc::COMMAND_RPC_STORE::request &req, wallet_rpc::COMMAND_RPC_STORE::response &res,
+                hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_stop_wallet(const wallet_rpc::COMMAND_RPC_STOP_WALLET::request &req,
+                      wallet_rpc::COMMAND_RPC_STOP_WALLET::response &res, hoxa::json_rpc::error &er,
+                      const connection_context *ctx);
+  bool on_get_languages(const wallet_rpc::COMMAND_RPC_GET_LANGUAGES::request &req,
+                        wallet_rpc::COMMAND_RPC_GET_LANGUAGES::response &res, hoxa::json_rpc::error &er,
+                        const connection_context *ctx);
+  bool on_get_version(const wallet_rpc::COMMAND_RPC_GET_VERSION::request &req,
+                      wallet_rpc::COMMAND_RPC_GET_VERSION::response &res, hoxa::json_rpc::error &er,
+                      const connection_context *ctx);
+
 private:
+  // Declared only; the test programs define it to reach the server's state.
+  friend struct wallet_rpc_server_test_access;
+
+  // Each topic binds its handlers to the table.
+  void bind_file_methods();
+  void bind_create_methods();
+
+  // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
+  bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
+  // Refuses a path where something already exists.
+  bool refuse_existing(const std::string &path, hoxa::json_rpc::error &er) const;
+  // A keyless wallet object made from the service's options and the request's password.
+  std::unique_ptr<wallet2> new_wallet_object(const char *method, const std::string &password,
+                                             password_container &taken, hoxa::json_rpc::error &er);
+  // Asks the node for its height, so a new wallet need not scan from the genesis block.
+  void set_refresh_start_from_node(wallet2 &wallet);
+
   bool handle_http_request_map(const hoxa::net_utils::http::http_request_info &query_info,
                                hoxa::net_utils::http::http_response_info &response_info,
                                connection_context &context);
@@ -125,6 +199,40 @@ private:
   std::vector<method_entry> m_methods;
   wallet_rpc_hooks m_hooks;
 };
+
+template <class F> bool wallet_rpc_server::guarded(const char *method, hoxa::json_rpc::error &er, F &&step)
+{
+  const wallet_rpc::method_rules *rules = wallet_rpc::find_method_rules(method);
+  const wallet_rpc::guard form = rules ? rules->form : wallet_rpc::guard::none;
+  switch (form)
+  {
+  case wallet_rpc::guard::mapped_any:
+    try
+    {
+      return step();
+    }
+    catch (...)
+    {
+      handle_rpc_exception(std::current_exception(), er, wallet_rpc::default_error_code(form));
+      return false;
+    }
+  case wallet_rpc::guard::mapped:
+  case wallet_rpc::guard::mapped_transfer:
+    try
+    {
+      return step();
+    }
+    catch (const std::exception &)
+    {
+      handle_rpc_exception(std::current_exception(), er, wallet_rpc::default_error_code(form));
+      return false;
+    }
+  case wallet_rpc::guard::none:
+  case wallet_rpc::guard::direct:
+    break;
+  }
+  return step();
+}
 
 template <class Command, class Handler>
 bool wallet_rpc_server::bind_handler(const std::string &name, const char *handler_name, Handler handler)
@@ -156,6 +264,7 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
           log_handler_failure(context, handler_name, e.what());
           thrown = e.what();
         }
+        wallet_rpc::wipe_secrets(req.params);
         if (!ok)
         {
           // A failure must never read as code 0: clients take that for success.
@@ -164,6 +273,7 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
         }
         const auto t2 = std::chrono::steady_clock::now();
         body = hoxa::json_rpc::make_http_reply(res).body;
+        wallet_rpc::wipe_secrets(res.result);
         const auto t3 = std::chrono::steady_clock::now();
         log_timing(name, t0, t1, t2, t3);
       });

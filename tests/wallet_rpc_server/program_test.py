@@ -253,8 +253,9 @@ class Serving(Base):
                 r = requests.post(url, json=body, auth=auth, timeout=10)
                 self.assertEqual((r.status_code, r.reason), (200, "Ok"))
                 self.assertEqual(r.headers["Content-Type"], "application/json")
-                self.assertEqual(r.json(), {"error": {"code": -32601, "message": "Method not found"},
-                                            "id": value if value is not None else "", "jsonrpc": "2.0"})
+                # Without an "id" the envelope reader's default, 0, is echoed.
+                self.assertEqual(r.json(), {"result": {"version": 65567, "release": False},
+                                            "id": value if value is not None else 0, "jsonrpc": "2.0"})
         r = requests.post(url, data=b"{nope", auth=auth, timeout=10)
         self.assertEqual(r.json()["error"], {"code": -32700, "message": "Parse error"})
         r = requests.post(url, data=b'{"method":1}', auth=auth, timeout=10)

@@ -57,7 +57,7 @@ std::string error_body(const std::string &id_json, std::int64_t code, const std:
 using height_cmd = tools::wallet_rpc::COMMAND_RPC_GET_HEIGHT;
 using query_key_cmd = tools::wallet_rpc::COMMAND_RPC_QUERY_KEY;
 
-TEST(WalletRpcTable, HoldsEveryNameOnceAndAnswersEachAsUnknown)
+TEST(WalletRpcTable, HoldsEveryNameOnceAndAnswersEachUnboundAsUnknown)
 {
   wallet_rpc_server server;
   ASSERT_EQ(wallet_rpc_server::k_method_count, 99u);
@@ -66,6 +66,8 @@ TEST(WalletRpcTable, HoldsEveryNameOnceAndAnswersEachAsUnknown)
   EXPECT_EQ(names.size(), wallet_rpc_server::k_method_count);
   for (const std::string name : names)
   {
+    if (server.is_bound(name))
+      continue;
     const reply r = post(server, "/json_rpc", "{\"id\":3,\"method\":\"" + name + "\"}");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, error_body("3", -32601, "Method not found")) << name;

@@ -1,0 +1,117 @@
+// The wallet file methods through the service's entry, on wallets the test
+// makes in memory or in a scratch folder.
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include "mnemonics/electrum_words.h"
+#include "rpc_call.h"
+#include "server_access.h"
+
+namespace
+{
+using rpc_test::call;
+using tools::wallet_rpc_server;
+using tools::wallet_rpc_server_test_access;
+namespace fs = boost::filesystem;
+
+TEST(WalletRpcFiles, VersionAndLanguages)
+{
+  wallet_rpc_server server;
+  wallet_rpc_server_test_access::restricted(server) = true;
+  auto version = call(server, "get_version");
+  ASSERT_TRUE(version.ok) << version.body;
+  EXPECT_EQ(version.get<std::uint64_t>("version"), 65567u);
+  EXPECT_FALSE(version.get<bool>("release"));
+
+  auto languages = call(server, "get_languages");
+  ASSERT_TRUE(languages.ok) << languages.body;
+  std::vector<std::string> english, local;
+  auto *result = languages.result();
+  std::string value;
+  for (auto arr = languages.reply.get_first_value("languages", value, result); arr;)
+  {
+    english.push_back(value);
+    if (!languages.reply.get_next_value(arr, value))
+      break;
+  }
+  for (auto arr = languages.reply.get_first_value("languages_local", value, result); arr;)
+  {
+    local.push_back(value);
+    if (!languages.reply.get_next_value(arr, value))
+      break;
+  }
+  ASSERT_EQ(english.size(), 12u);
+  ASSERT_EQ(local.size(), 12u);
+  std::vector<std::string> names;
+  crypto::ElectrumWords::get_language_list(names, true);
+  EXPECT_EQ(english, names);
+  names.clear();
+  crypto::ElectrumWords::get_language_list(names, false);
+  EXPECT_EQ(local, names);
+  EXPECT_NE(english, local);
+}
+
+TEST(WalletRpcFiles, RefusalsWithoutAWallet)
+{
+  for (const bool restricted : {false, true})
+    for (const char *method : {"store", "close_wallet", "stop_wallet"})
+    {
+      wallet_rpc_server server;
+      wallet_rpc_server_test_access::restricted(server) = restricted;
+      const auto a = call(server, method);
+      EXPECT_EQ(a.code, restricted ? -7 : -13) << method;
+      EXPECT_EQ(a.message, restricted ? "Command unavailable in restricted mode." : "No wallet file") << method;
+      EXPECT_FALSE(wallet_rpc_server_test_access::stop_requested(server));
+    }
+}
+
+struct scratch
+{
+  fs::path dir = fs::temp_directory_path() / fs::unique_path("rpcfiles-%%%%%%%%");
+  scratch() { fs::create_directories(dir); }
+  ~scratch()
+  {
+    boost::system::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  bool empty() const { return fs::directory_iterator(dir) == fs::directory_iterator(); }
+};
+
+TEST(WalletRpcFiles, AWalletWithoutFilesStoresNothing)
+{
+  scratch folder;
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.dir);
+  wallet_rpc_server server;
+  server.set_wallet(wallet_rpc_server_test_access::new_wallet().release());
+
+  auto stored = call(server, "store");
+  EXPECT_TRUE(stored.ok) << stored.body;
+  auto closed = call(server, "close_wallet", "{\"autosave_current\":true}");
+  EXPECT_TRUE(closed.ok) << closed.body;
+  EXPECT_EQ(wallet_rpc_server_test_access::wallet(server), nullptr);
+  EXPECT_EQ(call(server, "store").code, -13);
+
+  server.set_wallet(wallet_rpc_server_test_access::new_wallet().release());
+  auto stopped = call(server, "stop_wallet");
+  EXPECT_TRUE(stopped.ok) << stopped.body;
+  EXPECT_TRUE(wallet_rpc_server_test_access::stop_requested(server));
+  server.stop();
+  EXPECT_TRUE(folder.empty());
+  fs::current_path(before);
+}
+
+TEST(WalletRpcFiles, StoreWhileBackgroundSyncingStillStores)
+{
+  wallet_rpc_server server;
+  server.set_wallet(wallet_rpc_server_test_access::new_wallet().release());
+  wallet_rpc_server_test_access::background_syncing(server) = true;
+  EXPECT_TRUE(call(server, "store").ok);
+  wallet_rpc_server_test_access::background_syncing(server) = false;
+  wallet_rpc_server_test_access::background_wallet(server) = true;
+  EXPECT_TRUE(call(server, "store").ok);
+}
+}  // namespace
