@@ -655,8 +655,9 @@ public:
                           const std::vector<cryptonote::tx_destination_entry> &dests, const crypto::hash &payment_id,
                           std::uint64_t change_amount, std::uint32_t subaddr_account,
                           const std::set<std::uint32_t> &subaddr_indices);
-  void process_unconfirmed_transfer(bool incremental, const crypto::hash &txid, unconfirmed_transfer_details &tx_details,
-                                    bool seen_in_pool, std::chrono::system_clock::time_point now, bool after_refresh);
+  void process_unconfirmed_transfer(bool incremental, const crypto::hash &txid,
+                                    unconfirmed_transfer_details &tx_details, bool seen_in_pool,
+                                    std::chrono::system_clock::time_point now, bool after_refresh);
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
 
 private:

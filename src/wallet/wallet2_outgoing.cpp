@@ -38,8 +38,8 @@ std::uint64_t sent_amount(const cryptonote::transaction &tx, std::uint64_t spent
 }
 } // namespace
 
-bool emplace_or_replace(serialization::serializable_unordered_multimap<crypto::hash, wallet2::pool_payment_details> &pool_payments,
-                        const crypto::hash &payment_id, const wallet2::pool_payment_details &pd)
+bool emplace_or_replace(pool_payment_container &pool_payments, const crypto::hash &payment_id,
+                        const wallet2::pool_payment_details &pd)
 {
   const auto range = pool_payments.equal_range(payment_id);
   for (auto it = range.first; it != range.second; ++it)
