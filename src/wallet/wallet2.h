@@ -480,6 +480,21 @@ public:
   bool load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_string &password,
                      std::optional<crypto::chacha_key> &keys_to_encrypt);
 
+  // The password against the keys file on disk; nothing of the wallet changes.
+  bool verify_password(const hoxa::wipeable_string &password, crypto::secret_key &spend_key_out);
+  static bool verify_password(const std::string &keys_file_name, const hoxa::wipeable_string &password,
+                              bool no_spend_key, hw::device &hwdev, std::uint64_t kdf_rounds,
+                              crypto::secret_key &spend_key_out);
+  static bool query_device(hw::device::device_type &device_type, const std::string &keys_file_name,
+                           const hoxa::wipeable_string &password, std::uint64_t kdf_rounds = 1);
+
+  // ---- password change, rewrite and watch-only copy
+  void change_password(const std::string &filename, const hoxa::wipeable_string &original_password,
+                       const hoxa::wipeable_string &new_password);
+  void rewrite(const std::string &wallet_name, const hoxa::wipeable_string &password);
+  void write_watch_only_wallet(const std::string &wallet_name, const hoxa::wipeable_string &password,
+                               std::string &new_keys_filename);
+
   // ---- keys-file locks
   bool lock_keys_file();
   bool unlock_keys_file();
@@ -686,6 +701,10 @@ private:
   static bool generate_from_json(const std::string &json_file, cryptonote::network_type nettype,
                                  const std::function<std::unique_ptr<wallet2>()> &make_wallet,
                                  std::unique_ptr<wallet2> &wallet, hoxa::wipeable_string &password);
+  friend struct wallet2_rewrite_test_access;
+
+  void names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
+                 std::string &mms_file);
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/bio.h>
@@ -15,6 +16,7 @@
 #include "hoxa/file_io_utils.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_own_file.h"
 
 namespace tools
 {
@@ -72,7 +74,7 @@ bool wallet2::load_from_file(const std::string &path_to_file, std::string &targe
   std::string data;
   if (!hoxa::file_io_utils::load_file_to_string(path_to_file, data, max_size))
     return false;
-  return unarmour(std::move(data), target_str);
+  return strip_armour(std::move(data), target_str);
 }
 
 bool wallet2::load_from_locked_file(const tools::file_locker &locker, std::string &target_str, std::size_t max_size)
@@ -80,12 +82,45 @@ bool wallet2::load_from_locked_file(const tools::file_locker &locker, std::strin
   std::string data;
   if (!locker.read_all(data, max_size))
     return false;
-  return unarmour(std::move(data), target_str);
+  return strip_armour(std::move(data), target_str);
 }
 
 bool wallet2::unarmour(std::string data, std::string &target_str)
 {
-  if (data.find(ASCII_OUTPUT_MAGIC) == std::string::npos)
+  return strip_armour(std::move(data), target_str);
+}
+
+bool load_own_locked_file(const std::string &path_to_file, std::string &target_str, std::size_t max_size)
+{
+  // The support reader asks for a shared lock, which our own exclusive one
+  // refuses; holding that lock already keeps every writer out.
+  const int fd = ::open(path_to_file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  std::string data;
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0 && info.st_size >= 0 && static_cast<std::uint64_t>(info.st_size) <= max_size;
+  if (ok)
+  {
+    data.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (ok && done < data.size())
+    {
+      const ssize_t n = ::read(fd, &data[done], data.size() - done);
+      if (n < 0 && errno == EINTR)
+        continue;
+      ok = n > 0;
+      if (ok)
+        done += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok && strip_armour(std::move(data), target_str);
+}
+
+bool strip_armour(std::string data, std::string &target_str)
+{
+  if (data.find(wallet2::ASCII_OUTPUT_MAGIC) == std::string::npos)
   {
     target_str = std::move(data);
     return true;

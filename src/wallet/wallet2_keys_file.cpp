@@ -20,6 +20,7 @@
 #include "serialization/serialization.h"
 #include "wallet/records_instantiate.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_own_file.h"
 #include "wallet/wallet_errors.h"
 #include "wallet/wallet_output_limit.h"
 
@@ -896,5 +897,166 @@ bool wallet2::load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_st
   else
     setup_keys(password);
   return true;
+}
+
+// ---- password check and device query
+
+namespace
+{
+// The body of a keys file opened with a password, as the reader finds it.
+struct opened_body
+{
+  crypto::chacha_key key;
+  std::string body;
+  bool background = false;
+  ~opened_body() { memwipe(body.data(), body.size()); }
+};
+
+void open_keys_file(const std::string &keys_file_name, const hoxa::wipeable_string &password,
+                    std::uint64_t kdf_rounds, bool try_custom, opened_body &out, bool own_lock = false)
+{
+  std::string buf;
+  wipe_on_exit buf_wiper{buf};
+  bool r = own_lock ? load_own_locked_file(keys_file_name, buf, max_keys_file_size)
+                    : wallet2::load_from_file(keys_file_name, buf, max_keys_file_size);
+  THROW_WALLET_EXCEPTION_IF(!r, error::file_read_error, keys_file_name);
+  wallet2::keys_file_data keys_data;
+  r = ::serialization::parse_binary(buf, keys_data);
+  THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error,
+                            "internal error: failed to deserialize \"" + keys_file_name + '"');
+  crypto::generate_chacha_key(password.data(), password.size(), out.key, kdf_rounds);
+  out.body = cipher(true, keys_data.account_data, out.key, keys_data.iv);
+  if (is_json_object(out.body))
+    return;
+  memwipe(out.body.data(), out.body.size());
+  out.body = cipher(false, keys_data.account_data, out.key, keys_data.iv);
+  if (!try_custom)
+    return;
+  cryptonote::account_base scratch;
+  const bool legacy = load_account(out.body, scratch);
+  scratch.deinit();
+  if (legacy)
+    return;
+  get_custom_background_key(password, out.key, kdf_rounds);
+  memwipe(out.body.data(), out.body.size());
+  out.body = cipher(true, keys_data.account_data, out.key, keys_data.iv);
+  out.background = is_json_object(out.body);
+}
+
+bool check_password(const std::string &keys_file_name, const hoxa::wipeable_string &password, bool no_spend_key,
+                    hw::device &hwdev, std::uint64_t kdf_rounds, crypto::secret_key &spend_key_out, bool own_lock);
+} // namespace
+
+bool wallet2::verify_password(const hoxa::wipeable_string &password, crypto::secret_key &spend_key_out)
+{
+  // The keys-file lock stays: an flock does not keep this process from
+  // reading the file, and releasing it would let another process in.
+  const bool no_spend_key = m_account.get_keys().get_device().device_protocol() == hw::device::PROTOCOL_COLD ||
+                            m_watch_only || m_multisig || m_is_background_wallet;
+  return check_password(m_keys_file, password, no_spend_key, m_account.get_keys().get_device(), m_kdf_rounds,
+                        spend_key_out, is_keys_file_locked());
+}
+
+bool wallet2::verify_password(const std::string &keys_file_name, const hoxa::wipeable_string &password,
+                              bool no_spend_key, hw::device &hwdev, std::uint64_t kdf_rounds,
+                              crypto::secret_key &spend_key_out)
+{
+  return check_password(keys_file_name, password, no_spend_key, hwdev, kdf_rounds, spend_key_out, false);
+}
+
+namespace
+{
+bool check_password(const std::string &keys_file_name, const hoxa::wipeable_string &password, bool no_spend_key,
+                    hw::device &hwdev, std::uint64_t kdf_rounds, crypto::secret_key &spend_key_out, bool own_lock)
+{
+  opened_body opened;
+  open_keys_file(keys_file_name, password, kdf_rounds, true, opened, own_lock);
+  if (opened.background)
+    no_spend_key = true;
+
+  std::string record;
+  wipe_on_exit record_wiper{record};
+  bool encrypted_secret_keys = false;
+  rapidjson::Document json;
+  if (json.Parse(opened.body.c_str()).HasParseError())
+    record = opened.body;
+  else
+  {
+    auto kd = json.IsObject() ? json.FindMember("key_data") : json.MemberEnd();
+    if (!json.IsObject() || kd == json.MemberEnd() || !kd->value.IsString())
+    {
+      spend_key_out = crypto::secret_key();
+      return false;
+    }
+    record.assign(kd->value.GetString(), kd->value.GetStringLength());
+    auto esk = json.FindMember("encrypted_secret_keys");
+    if (esk != json.MemberEnd())
+    {
+      if (!esk->value.IsUint())
+      {
+        MLOG_ERROR(category, "Field encrypted_secret_keys found in JSON, but not Uint");
+        return false;
+      }
+      encrypted_secret_keys = esk->value.GetUint() != 0;
+    }
+  }
+
+  cryptonote::account_base account;
+  struct deinit_on_exit
+  {
+    cryptonote::account_base &a;
+    ~deinit_on_exit() { a.deinit(); }
+  } account_wiper{account};
+  const bool loaded = load_account(record, account);
+  if (loaded && encrypted_secret_keys)
+    account.decrypt_keys(opened.key);
+  const cryptonote::account_keys &keys = account.get_keys();
+  if (!loaded || !hwdev.verify_keys(keys.m_view_secret_key, keys.m_account_address.m_view_public_key))
+  {
+    spend_key_out = crypto::secret_key();
+    return false;
+  }
+  if (no_spend_key)
+  {
+    spend_key_out = crypto::secret_key();
+    return true;
+  }
+  const bool ok = hwdev.verify_keys(keys.m_spend_secret_key, keys.m_account_address.m_spend_public_key);
+  spend_key_out = ok ? keys.m_spend_secret_key : crypto::secret_key();
+  return ok;
+}
+} // namespace
+
+bool wallet2::query_device(hw::device::device_type &device_type, const std::string &keys_file_name,
+                           const hoxa::wipeable_string &password, std::uint64_t kdf_rounds)
+{
+  opened_body opened;
+  open_keys_file(keys_file_name, password, kdf_rounds, false, opened);
+  device_type = hw::device::TYPE_SOFTWARE;
+  std::string record;
+  wipe_on_exit record_wiper{record};
+  rapidjson::Document json;
+  if (json.Parse(opened.body.c_str()).HasParseError())
+    record = opened.body;
+  else if (json.IsObject())
+  {
+    auto kd = json.FindMember("key_data");
+    if (kd != json.MemberEnd() && kd->value.IsString())
+      record.assign(kd->value.GetString(), kd->value.GetStringLength());
+    auto dev = json.FindMember("key_on_device");
+    if (dev != json.MemberEnd())
+    {
+      if (!dev->value.IsInt())
+      {
+        MLOG_ERROR(category, "Field key_on_device found in JSON, but not Int");
+        return false;
+      }
+      device_type = static_cast<hw::device::device_type>(dev->value.GetInt());
+    }
+  }
+  cryptonote::account_base scratch;
+  const bool r = load_account(record, scratch);
+  scratch.deinit();
+  return r;
 }
 } // namespace tools

@@ -24,6 +24,7 @@
 #include "log_capture.h"
 #include "pyref.h"
 #include "replace_seam.h"
+#include "test_device.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
 
@@ -59,6 +60,7 @@ struct wallet2_keys_file_test_access
   static bool &old_format(wallet2 &w) { return w.m_is_old_file_format; }
   static std::uint64_t &max_reorg(wallet2 &w) { return w.m_max_reorg_depth; }
   static bool &initialized(wallet2 &w) { return w.m_is_initialized; }
+  static hw::device::device_type &device_type(wallet2 &w) { return w.m_key_device_type; }
 };
 } // namespace tools
 
@@ -616,15 +618,140 @@ TEST(WalletKeysFile, LockHeldAcrossRewrites)
     execl("/bin/sh", "sh", "-c", loop.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
-  const crypto::chacha_key k = password_key("pw");
-  for (int i = 0; i < 200; ++i)
-    ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), k));
-  std::ofstream(stop).put('x');
-  int status = 0;
-  waitpid(child, &status, 0);
+  {
+    // The loop ends on every way out of this block, failures included.
+    struct stopper
+    {
+      std::string stop;
+      pid_t child;
+      ~stopper()
+      {
+        std::ofstream(stop).put('x');
+        int status = 0;
+        waitpid(child, &status, 0);
+      }
+    } stop_loop{stop, child};
+    const crypto::chacha_key k = password_key("pw");
+    crypto::secret_key spend;
+    for (int i = 0; i < 200; ++i)
+    {
+      EXPECT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), k));
+      if (i % 50 == 0)
+      {
+        EXPECT_TRUE(w.wallet.verify_password("pw", spend));
+      }
+      if (i == 100)
+      {
+        // A damaged file written in place makes the check throw; the lock
+        // must stay through it.
+        std::ofstream(w.wallet.get_keys_file(), std::ios::trunc) << "1234567";
+        EXPECT_THROW(w.wallet.verify_password("pw", spend), tools::error::wallet_internal_error);
+      }
+    }
+    EXPECT_TRUE(w.wallet.is_keys_file_locked());
+  }
   EXPECT_FALSE(boost::filesystem::exists(got));
 
   EXPECT_TRUE(w.wallet.deinit());
   EXPECT_EQ(flock_exit(w.wallet.get_keys_file()), 0);
+}
+
+TEST(WalletKeysFile, PasswordCheckAndDeviceQuery)
+{
+  scratch_dir dir;
+  open_wallet w(dir);
+  ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
+  crypto::secret_key spend;
+  ASSERT_TRUE(w.wallet.verify_password("pw", spend));
+  EXPECT_EQ(hex(spend), hex(w.clear.m_spend_secret_key));
+  EXPECT_FALSE(w.wallet.verify_password("wrong", spend));
+  EXPECT_EQ(hex(spend), std::string(64, '0'));
+
+  const std::string watch = dir / "watch.keys";
+  ASSERT_TRUE(w.wallet.store_keys(watch, "pw", true));
+  hw::device &dev = hw::get_device("default");
+  EXPECT_FALSE(tools::wallet2::verify_password(watch, "pw", false, dev, 1, spend));
+  EXPECT_TRUE(tools::wallet2::verify_password(watch, "pw", true, dev, 1, spend));
+  EXPECT_EQ(hex(spend), std::string(64, '0'));
+
+  crypto::chacha_key custom;
+  tools::get_custom_background_key("bg", custom, 1);
+  const std::string bg = dir / "bg.keys";
+  ASSERT_TRUE(w.wallet.store_keys(bg, custom, false, true));
+  EXPECT_TRUE(tools::wallet2::verify_password(bg, "bg", false, dev, 1, spend));
+  EXPECT_EQ(hex(spend), std::string(64, '0'));
+  hw::device::device_type bg_type = hw::device::TYPE_LEDGER;
+  EXPECT_FALSE(tools::wallet2::query_device(bg_type, bg, "bg"));
+
+  hw::device::device_type type = hw::device::TYPE_LEDGER;
+  EXPECT_TRUE(tools::wallet2::query_device(type, w.wallet.get_keys_file(), "pw"));
+  EXPECT_EQ(type, hw::device::TYPE_SOFTWARE);
+  EXPECT_FALSE(tools::wallet2::query_device(type, w.wallet.get_keys_file(), "wrong"));
+  EXPECT_EQ(thrown_text([&] { tools::wallet2::query_device(type, dir / "missing.keys", "pw"); }),
+            "failed to read file \"" + (dir / "missing.keys") + "\"");
+  std::ofstream(dir / "short.keys") << "1234567";
+  EXPECT_EQ(thrown_text([&] { tools::wallet2::query_device(type, dir / "short.keys", "pw"); }),
+            "internal error: failed to deserialize \"" + (dir / "short.keys") + "\"");
+
+  outside_files files;
+  {
+    test::log_capture capture("*:DEBUG");
+    EXPECT_FALSE(tools::wallet2::query_device(type, files.make(",\"key_on_device\":true"), "pw"));
+    EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Field key_on_device found in JSON, but not Int"), 1u);
+    EXPECT_TRUE(tools::wallet2::query_device(type, files.make(",\"key_on_device\":1", "dev"), "pw"));
+    EXPECT_EQ(type, hw::device::TYPE_LEDGER);
+  }
+  {
+    test::log_capture capture("*:DEBUG");
+    ASSERT_TRUE(w.wallet.verify_password("pw", spend));
+    EXPECT_FALSE(tools::wallet2::verify_password(files.make(",\"encrypted_secret_keys\":-1", "esk"), "pw", false,
+                                                 dev, 1, spend));
+    // The key found before is left as it was.
+    EXPECT_EQ(hex(spend), hex(w.clear.m_spend_secret_key));
+    EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Field encrypted_secret_keys found in JSON, but not Uint"),
+              1u);
+  }
+}
+
+// A keys file bound to a device: the reader brings the device up and
+// compares its address before any key is used.
+TEST(WalletKeysFile, ReaderBindsTheDevice)
+{
+  static hwtest::test_device *dev = [] {
+    auto *d = new hwtest::test_device();
+    if (!hw::register_device("keysfiletest", d))
+      throw std::runtime_error("test device name taken");
+    return d;
+  }();
+  scratch_dir dir;
+  open_wallet w(dir);
+  w.wallet.device_name("keysfiletest");
+  access::device_type(w.wallet) = hw::device::TYPE_LEDGER;
+  ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
+  struct row
+  {
+    const char *operation;
+    std::string text;
+  };
+  const std::vector<row> rows = {
+      {"init", "Could not initialize the device keysfiletest"},
+      {"connect", "Could not connect to the device keysfiletest"},
+      {"get_public_address", "Cannot get a device address"},
+  };
+  for (const row &r : rows)
+  {
+    SCOPED_TRACE(r.operation);
+    dev->clear_scripts();
+    dev->script(r.operation, hwtest::test_device::action::refuse, 0, 1);
+    wallet_box b;
+    EXPECT_EQ(thrown_text([&] { b.wallet.load_keys(w.wallet.get_keys_file(), "pw"); }), r.text);
+  }
+  dev->clear_scripts();
+
+  access::device_type(w.wallet) = static_cast<hw::device::device_type>(3);
+  ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
+  wallet_box other;
+  EXPECT_EQ(thrown_text([&] { other.wallet.load_keys(w.wallet.get_keys_file(), "pw"); }),
+            "hardware device not supported");
 }
 } // namespace

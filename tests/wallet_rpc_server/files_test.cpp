@@ -1,5 +1,6 @@
 // The wallet file methods through the service's entry, on wallets the test
 // makes in memory or in a scratch folder.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -113,5 +114,101 @@ TEST(WalletRpcFiles, StoreWhileBackgroundSyncingStillStores)
   wallet_rpc_server_test_access::background_syncing(server) = false;
   wallet_rpc_server_test_access::background_wallet(server) = true;
   EXPECT_TRUE(call(server, "store").ok);
+}
+}  // namespace
+
+namespace
+{
+// Every bound file method runs its opening checks before anything else.
+TEST(WalletRpcFiles, HandlersOpenWithTheirChecks)
+{
+  struct row
+  {
+    const char *method;
+    int restricted, no_wallet, background_wallet, syncing;
+  } rows[] = {
+      {"create_wallet", -7, -23, -23, -23},
+      {"open_wallet", -7, -23, -23, -23},
+      {"restore_deterministic_wallet", -7, -23, -23, -23},
+      {"generate_from_keys", -7, -23, -23, -23},
+      {"close_wallet", -7, -13, 0, 0},
+      {"change_wallet_password", -7, -13, -51, -52},
+      {"store", -7, -13, 0, 0},
+      {"stop_wallet", -7, -13, 0, 0},
+      {"get_languages", 0, 0, 0, 0},
+      {"get_version", 0, 0, 0, 0},
+  };
+  for (const row &r : rows)
+  {
+    SCOPED_TRACE(r.method);
+    const auto code = [&r](tools::wallet_rpc_server &server) {
+      const auto a = rpc_test::call(server, r.method, "{\"autosave_current\":false}");
+      return a.ok ? 0 : static_cast<int>(a.code);
+    };
+    {
+      tools::wallet_rpc_server server;
+      tools::wallet_rpc_server_test_access::restricted(server) = true;
+      EXPECT_EQ(code(server), r.restricted);
+    }
+    {
+      tools::wallet_rpc_server server;
+      EXPECT_EQ(code(server), r.no_wallet);
+    }
+    // A wallet without files: the methods that reach it find nothing to store.
+    {
+      tools::wallet_rpc_server server;
+      server.set_wallet(tools::wallet_rpc_server_test_access::new_wallet().release());
+      tools::wallet_rpc_server_test_access::background_wallet(server) = true;
+      EXPECT_EQ(code(server), r.background_wallet);
+    }
+    {
+      tools::wallet_rpc_server server;
+      server.set_wallet(tools::wallet_rpc_server_test_access::new_wallet().release());
+      tools::wallet_rpc_server_test_access::background_syncing(server) = true;
+      EXPECT_EQ(code(server), r.syncing);
+    }
+  }
+}
+
+TEST(WalletRpcFiles, SecretsOfACallAreWiped)
+{
+  const auto zeroed = [](const std::string &s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == 0; });
+  };
+  tools::wallet_rpc::COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request restore;
+  restore.seed = "some seed words";
+  restore.seed_offset = "offset";
+  restore.password = "pw";
+  restore.filename = "name";
+  tools::wallet_rpc::wipe_secrets(restore);
+  EXPECT_TRUE(zeroed(restore.seed) && zeroed(restore.seed_offset) && zeroed(restore.password));
+  EXPECT_EQ(restore.filename, "name");
+
+  tools::wallet_rpc::COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response restored;
+  restored.seed = "returned words";
+  tools::wallet_rpc::wipe_secrets(restored);
+  EXPECT_TRUE(zeroed(restored.seed));
+
+  tools::wallet_rpc::COMMAND_RPC_GENERATE_FROM_KEYS::request keys;
+  keys.spendkey = std::string(64, 'a');
+  keys.viewkey = std::string(64, 'b');
+  keys.password = "pw";
+  tools::wallet_rpc::wipe_secrets(keys);
+  EXPECT_TRUE(zeroed(keys.spendkey) && zeroed(keys.viewkey) && zeroed(keys.password));
+
+  tools::wallet_rpc::COMMAND_RPC_CHANGE_WALLET_PASSWORD::request change;
+  change.old_password = "old";
+  change.new_password = "new";
+  tools::wallet_rpc::wipe_secrets(change);
+  EXPECT_TRUE(zeroed(change.old_password) && zeroed(change.new_password));
+
+  tools::wallet_rpc::COMMAND_RPC_CREATE_WALLET::request create;
+  create.password = "pw";
+  tools::wallet_rpc::wipe_secrets(create);
+  EXPECT_TRUE(zeroed(create.password));
+  tools::wallet_rpc::COMMAND_RPC_OPEN_WALLET::request open;
+  open.password = "pw";
+  tools::wallet_rpc::wipe_secrets(open);
+  EXPECT_TRUE(zeroed(open.password));
 }
 }  // namespace

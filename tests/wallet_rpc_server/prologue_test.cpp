@@ -85,15 +85,19 @@ TEST(WalletRpcPrologue, ChecksInOrderPerMethod)
       wallet_rpc_server_test_access::restricted(server) = true;
       const std::string message = run(server, row.restricted);
       if (row.restricted == -7)
+      {
         EXPECT_EQ(message, std::string(row.method) == "vorn_stakes"
                                ? "This command requires the local VORN staking devnet wallet"
                                : "Command unavailable in restricted mode.");
+      }
     }
     {
       wallet_rpc_server server;
       const std::string message = run(server, row.no_wallet);
       if (row.no_wallet)
+      {
         EXPECT_EQ(message, "No wallet file");
+      }
     }
     {
       wallet_rpc_server server;
@@ -101,7 +105,9 @@ TEST(WalletRpcPrologue, ChecksInOrderPerMethod)
       wallet_rpc_server_test_access::background_wallet(server) = true;
       const std::string message = run(server, row.background_wallet);
       if (row.background_wallet)
+      {
         EXPECT_EQ(message, "This command is disabled for background wallets.");
+      }
     }
     {
       wallet_rpc_server server;
@@ -109,8 +115,10 @@ TEST(WalletRpcPrologue, ChecksInOrderPerMethod)
       wallet_rpc_server_test_access::background_syncing(server) = true;
       const std::string message = run(server, row.syncing);
       if (row.syncing)
+      {
         EXPECT_EQ(message,
                   "This command is disabled while background syncing. Stop background syncing to use this command.");
+      }
     }
   }
 }

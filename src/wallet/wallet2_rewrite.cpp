@@ -1,0 +1,93 @@
+// Writing the keys file outside the ordinary store: a new password, the
+// settings written again, and a watch-only copy beside the wallet.
+#include <string>
+
+#include <boost/filesystem.hpp>
+
+#include "common/file_util.h"
+#include "logging/log.h"
+#include "wallet/wallet2.h"
+#include "wallet/wallet_errors.h"
+
+namespace tools
+{
+namespace
+{
+constexpr const char *category = "wallet.wallet2";
+
+// A failed status query counts as no file.
+bool file_exists(const std::string &path)
+{
+  boost::system::error_code ec;
+  return boost::filesystem::exists(path, ec) && !ec;
+}
+} // namespace
+
+// The names a wallet path gives, computed without touching the wallet's own:
+// a rewrite that fails must leave the wallet where it was.
+void wallet2::names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
+                        std::string &mms_file)
+{
+  std::swap(keys_file, m_keys_file), std::swap(wallet_file, m_wallet_file), std::swap(mms_file, m_mms_file);
+  prepare_file_names(wallet_name);
+  std::swap(keys_file, m_keys_file), std::swap(wallet_file, m_wallet_file), std::swap(mms_file, m_mms_file);
+}
+
+void wallet2::change_password(const std::string &filename, const hoxa::wipeable_string &original_password,
+                              const hoxa::wipeable_string &new_password)
+{
+  THROW_WALLET_EXCEPTION_IF(m_background_syncing || m_is_background_wallet, error::wallet_internal_error,
+                            "cannot change password from background wallet");
+  // With keys enciphered in memory the old password must open them before
+  // they can be enciphered again under the new one.
+  if (m_ask_password == 2 && !m_unattended && !m_watch_only)
+    decrypt_keys(original_password);
+  setup_keys(new_password);
+  if (!filename.empty())
+    store_to(filename, new_password, true);
+}
+
+void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_string &password)
+{
+  if (wallet_name.empty())
+    return;
+  THROW_WALLET_EXCEPTION_IF(m_background_syncing || m_is_background_wallet, error::wallet_internal_error,
+                            "cannot change wallet settings from background wallet");
+
+  std::string keys_file, wallet_file, mms_file;
+  names_for(wallet_name, keys_file, wallet_file, mms_file);
+  THROW_WALLET_EXCEPTION_IF(!file_exists(keys_file), error::file_not_found, keys_file);
+  const bool same_keys_file = keys_file == m_keys_file;
+  THROW_WALLET_EXCEPTION_IF(!store_keys(keys_file, password, m_watch_only), error::file_save_error, keys_file);
+
+  // The lock follows the wallet to its new keys file; writing the file in
+  // place already carried it over.
+  if (!same_keys_file && m_keys_file_locker)
+  {
+    std::unique_ptr<tools::file_locker> moved(new tools::file_locker(keys_file));
+    if (moved->locked())
+      m_keys_file_locker = std::move(moved);
+    else
+      MLOG_ERROR(category, "failed to lock wallet keys file " << keys_file);
+  }
+  m_keys_file = std::move(keys_file);
+  m_wallet_file = std::move(wallet_file);
+  m_mms_file = std::move(mms_file);
+
+  if (m_background_sync_type == BackgroundSyncReuseWalletPassword)
+    reset_background_sync_data(m_background_sync_data);
+}
+
+void wallet2::write_watch_only_wallet(const std::string &wallet_name, const hoxa::wipeable_string &password,
+                                      std::string &new_keys_filename)
+{
+  // The copy is only written beside the wallet; the wallet keeps its names.
+  std::string keys_file, wallet_file, mms_file;
+  names_for(wallet_name, keys_file, wallet_file, mms_file);
+  new_keys_filename = wallet_file + "-watchonly.keys";
+  const bool watch_only_keys_file_exists = file_exists(new_keys_filename);
+  THROW_WALLET_EXCEPTION_IF(watch_only_keys_file_exists, error::file_save_error, new_keys_filename);
+  THROW_WALLET_EXCEPTION_IF(!store_keys(new_keys_filename, password, true), error::file_save_error,
+                            new_keys_filename);
+}
+} // namespace tools
