@@ -690,20 +690,6 @@ wallet2::make_from_json(const boost::program_options::variables_map &vm, bool un
   return {std::move(wallet), password_container(password)};
 }
 
-std::pair<std::unique_ptr<wallet2>, password_container>
-wallet2::make_from_file(const boost::program_options::variables_map &vm, bool unattended, const std::string &wallet_file,
-                        const password_prompter &password_prompter)
-{
-  const options opts{};
-  auto pwd = get_password(vm, opts, password_prompter, false);
-  if (!pwd)
-    return {nullptr, password_container{}};
-  std::unique_ptr<wallet2> wallet = make_basic(vm, unattended, opts, password_prompter);
-  if (wallet && !wallet_file.empty())
-    wallet->load(wallet_file, pwd->password());
-  return {std::move(wallet), std::move(*pwd)};
-}
-
 std::unique_ptr<wallet2> wallet2::make_dummy(const boost::program_options::variables_map &vm, bool unattended,
                                              const password_prompter &password_prompter)
 {
