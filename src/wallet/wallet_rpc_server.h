@@ -18,7 +18,9 @@
 #include "hoxa/net/http_server_impl_base.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/portable_storage.h"
+#include "wallet/rpc_defs/accounts.h"
 #include "wallet/rpc_defs/files.h"
+#include "wallet/rpc_defs/history.h"
 #include "wallet/wallet_rpc_prologue.h"
 
 namespace tools
@@ -36,6 +38,7 @@ void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req);
 void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res);
 void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req);
 void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req);
+void wipe_secrets(COMMAND_RPC_QUERY_KEY::response &res);
 }  // namespace wallet_rpc
 
 // What the server needs of the wallet beyond what it owns. Storing is the
@@ -165,6 +168,30 @@ public:
                       wallet_rpc::COMMAND_RPC_GET_VERSION::response &res, hoxa::json_rpc::error &er,
                       const connection_context *ctx);
 
+#define VORN_RPC_HANDLER(MEMBER, COMMAND)                                                                       \
+  bool MEMBER(const wallet_rpc::COMMAND::request &req, wallet_rpc::COMMAND::response &res,                      \
+              hoxa::json_rpc::error &er, const connection_context *ctx)
+  // Accounts, subaddresses, tags and keys.
+  VORN_RPC_HANDLER(on_getaddress, COMMAND_RPC_GET_ADDRESS);
+  VORN_RPC_HANDLER(on_create_address, COMMAND_RPC_CREATE_ADDRESS);
+  VORN_RPC_HANDLER(on_label_address, COMMAND_RPC_LABEL_ADDRESS);
+  VORN_RPC_HANDLER(on_create_account, COMMAND_RPC_CREATE_ACCOUNT);
+  VORN_RPC_HANDLER(on_label_account, COMMAND_RPC_LABEL_ACCOUNT);
+  VORN_RPC_HANDLER(on_get_account_tags, COMMAND_RPC_GET_ACCOUNT_TAGS);
+  VORN_RPC_HANDLER(on_tag_accounts, COMMAND_RPC_TAG_ACCOUNTS);
+  VORN_RPC_HANDLER(on_untag_accounts, COMMAND_RPC_UNTAG_ACCOUNTS);
+  VORN_RPC_HANDLER(on_set_account_tag_description, COMMAND_RPC_SET_ACCOUNT_TAG_DESCRIPTION);
+  VORN_RPC_HANDLER(on_query_key, COMMAND_RPC_QUERY_KEY);
+  // Notes, attributes and frozen outputs.
+  VORN_RPC_HANDLER(on_set_tx_notes, COMMAND_RPC_SET_TX_NOTES);
+  VORN_RPC_HANDLER(on_get_tx_notes, COMMAND_RPC_GET_TX_NOTES);
+  VORN_RPC_HANDLER(on_set_attribute, COMMAND_RPC_SET_ATTRIBUTE);
+  VORN_RPC_HANDLER(on_get_attribute, COMMAND_RPC_GET_ATTRIBUTE);
+  VORN_RPC_HANDLER(on_freeze, COMMAND_RPC_FREEZE);
+  VORN_RPC_HANDLER(on_thaw, COMMAND_RPC_THAW);
+  VORN_RPC_HANDLER(on_frozen, COMMAND_RPC_FROZEN);
+#undef VORN_RPC_HANDLER
+
 private:
   // Declared only; the test programs define it to reach the server's state.
   friend struct wallet_rpc_server_test_access;
@@ -172,6 +199,8 @@ private:
   // Each topic binds its handlers to the table.
   void bind_file_methods();
   void bind_create_methods();
+  void bind_account_methods();
+  void bind_userdata_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
