@@ -19,6 +19,7 @@
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/portable_storage.h"
 #include "wallet/rpc_defs/accounts.h"
+#include "wallet/rpc_defs/address_book.h"
 #include "wallet/rpc_defs/files.h"
 #include "wallet/rpc_defs/history.h"
 #include "wallet/wallet_rpc_prologue.h"
@@ -190,6 +191,18 @@ public:
   VORN_RPC_HANDLER(on_freeze, COMMAND_RPC_FREEZE);
   VORN_RPC_HANDLER(on_thaw, COMMAND_RPC_THAW);
   VORN_RPC_HANDLER(on_frozen, COMMAND_RPC_FROZEN);
+  // Address book and payment URIs.
+  VORN_RPC_HANDLER(on_get_address_book, COMMAND_RPC_GET_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_add_address_book, COMMAND_RPC_ADD_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_edit_address_book, COMMAND_RPC_EDIT_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_delete_address_book, COMMAND_RPC_DELETE_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_make_uri, COMMAND_RPC_MAKE_URI);
+  VORN_RPC_HANDLER(on_parse_uri, COMMAND_RPC_PARSE_URI);
+  // Address checks and integrated addresses.
+  VORN_RPC_HANDLER(on_getaddress_index, COMMAND_RPC_GET_ADDRESS_INDEX);
+  VORN_RPC_HANDLER(on_validate_address, COMMAND_RPC_VALIDATE_ADDRESS);
+  VORN_RPC_HANDLER(on_make_integrated_address, COMMAND_RPC_MAKE_INTEGRATED_ADDRESS);
+  VORN_RPC_HANDLER(on_split_integrated_address, COMMAND_RPC_SPLIT_INTEGRATED_ADDRESS);
 #undef VORN_RPC_HANDLER
 
 private:
@@ -201,6 +214,8 @@ private:
   void bind_create_methods();
   void bind_account_methods();
   void bind_userdata_methods();
+  void bind_addressbook_methods();
+  void bind_address_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;

@@ -155,3 +155,55 @@ TEST(WalletRpcUserData, FreezeThawFrozen)
   EXPECT_EQ(call(s.server, "frozen", "{\"key_image\":\"" + own + "\"}").code, -1);
 }
 }  // namespace
+
+namespace
+{
+// Reading the book and the URI methods serve in restricted mode and on a
+// background wallet; changing the book does not.
+TEST(WalletRpcAddressBook, ChecksPerMethod)
+{
+  struct row
+  {
+    const char *method, *params;
+    int restricted, background;
+  } rows[] = {
+      {"get_address_book", "{}", 0, -51},
+      {"add_address_book", R"({"address":"x"})", -7, -51},
+      {"edit_address_book", R"({"index":0})", -7, -51},
+      {"delete_address_book", R"({"index":0})", -7, -51},
+      {"make_uri", R"({"address":"x"})", 0, 0},
+      {"parse_uri", R"({"uri":"x"})", 0, 0},
+  };
+  for (const row &r : rows)
+  {
+    served s;
+    wallet_rpc_server_test_access::restricted(s.server) = true;
+    const auto restricted = call(s.server, r.method, r.params);
+    if (r.restricted)
+      EXPECT_EQ(restricted.code, r.restricted) << r.method;
+    else
+      EXPECT_NE(restricted.code, -7) << r.method;
+    wallet_rpc_server_test_access::restricted(s.server) = false;
+    wallet2_test_access::background_wallet(*s.wallet) = true;
+    const auto background = call(s.server, r.method, r.params);
+    if (r.background)
+      EXPECT_EQ(background.code, r.background) << r.method;
+    else
+      EXPECT_NE(background.code, -51) << r.method;
+  }
+  wallet_rpc_server server;
+  for (const row &r : rows)
+    EXPECT_EQ(call(server, r.method, r.params).code, -13) << r.method;
+}
+
+TEST(WalletRpcAddresses, ValidateNeedsAWalletOnlyForItsOwnNetwork)
+{
+  wallet_rpc_server server;
+  const auto own = call(server, "validate_address", R"({"address":"x"})");
+  EXPECT_EQ(own.code, -13);
+  EXPECT_EQ(own.message, "No wallet file");
+  auto any = call(server, "validate_address", R"({"address":"x","any_net_type":true})");
+  ASSERT_TRUE(any.ok) << any.body;
+  EXPECT_FALSE(any.get<bool>("valid"));
+}
+}  // namespace
