@@ -33,6 +33,7 @@ using namespace wallet_rpc;
 namespace wallet_rpc
 {
 void wipe_secrets(COMMAND_RPC_QUERY_KEY::response &res) { memwipe(res.key.data(), res.key.size()); }
+void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req) { memwipe(req.password.data(), req.password.size()); }
 }  // namespace wallet_rpc
 
 void wallet_rpc_server::bind_account_methods()
@@ -48,6 +49,9 @@ void wallet_rpc_server::bind_account_methods()
   VORN_RPC_BIND("untag_accounts", COMMAND_RPC_UNTAG_ACCOUNTS, on_untag_accounts);
   VORN_RPC_BIND("set_account_tag_description", COMMAND_RPC_SET_ACCOUNT_TAG_DESCRIPTION,
                 on_set_account_tag_description);
+  VORN_RPC_BIND("set_subaddress_lookahead", COMMAND_RPC_SET_SUBADDR_LOOKAHEAD, on_set_subaddr_lookahead);
+  VORN_RPC_BIND("get_height", COMMAND_RPC_GET_HEIGHT, on_getheight);
+  VORN_RPC_BIND("getheight", COMMAND_RPC_GET_HEIGHT, on_getheight);
   VORN_RPC_BIND("query_key", COMMAND_RPC_QUERY_KEY, on_query_key);
 }
 
@@ -213,6 +217,41 @@ bool wallet_rpc_server::on_set_account_tag_description(const COMMAND_RPC_SET_ACC
     m_wallet->set_account_tag_description(req.tag, req.description);
     return true;
   });
+}
+
+bool wallet_rpc_server::on_set_subaddr_lookahead(const COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req,
+                                                 COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::response &,
+                                                 hoxa::json_rpc::error &er, const connection_context *)
+{
+  const char *method = "set_subaddress_lookahead";
+  if (!prologue(method, er))
+    return false;
+  const hoxa::wipeable_string password(req.password);
+  if (!m_wallet->get_wallet_file().empty())
+  {
+    crypto::secret_key spend_key;
+    const bool ok = m_wallet->verify_password(password, spend_key);
+    memwipe(&spend_key, sizeof(spend_key));
+    if (!ok)
+      return refuse(er, WALLET_RPC_ERROR_CODE_INVALID_PASSWORD, "Invalid password.");
+  }
+  // The wallet refuses a window too large to derive before the table grows
+  // or the keys file is written.
+  return guarded(method, er, [&] {
+    m_wallet->set_subaddress_lookahead(req.major_idx, req.minor_idx);
+    m_wallet->rewrite(m_wallet->get_wallet_file(), password);
+    return true;
+  });
+}
+
+bool wallet_rpc_server::on_getheight(const COMMAND_RPC_GET_HEIGHT::request &, COMMAND_RPC_GET_HEIGHT::response &res,
+                                     hoxa::json_rpc::error &er, const connection_context *)
+{
+  if (!prologue("get_height", er))
+    return false;
+  // The height the wallet has synchronised to, trimmed ids included; the node is not asked.
+  res.height = m_wallet->m_blockchain.size();
+  return true;
 }
 
 bool wallet_rpc_server::on_query_key(const COMMAND_RPC_QUERY_KEY::request &req,

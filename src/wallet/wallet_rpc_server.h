@@ -40,6 +40,7 @@ void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res);
 void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req);
 void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req);
 void wipe_secrets(COMMAND_RPC_QUERY_KEY::response &res);
+void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req);
 }  // namespace wallet_rpc
 
 // What the server needs of the wallet beyond what it owns. Storing is the
@@ -182,6 +183,8 @@ public:
   VORN_RPC_HANDLER(on_tag_accounts, COMMAND_RPC_TAG_ACCOUNTS);
   VORN_RPC_HANDLER(on_untag_accounts, COMMAND_RPC_UNTAG_ACCOUNTS);
   VORN_RPC_HANDLER(on_set_account_tag_description, COMMAND_RPC_SET_ACCOUNT_TAG_DESCRIPTION);
+  VORN_RPC_HANDLER(on_set_subaddr_lookahead, COMMAND_RPC_SET_SUBADDR_LOOKAHEAD);
+  VORN_RPC_HANDLER(on_getheight, COMMAND_RPC_GET_HEIGHT);
   VORN_RPC_HANDLER(on_query_key, COMMAND_RPC_QUERY_KEY);
   // Notes, attributes and frozen outputs.
   VORN_RPC_HANDLER(on_set_tx_notes, COMMAND_RPC_SET_TX_NOTES);

@@ -2,9 +2,11 @@
 """The address, key, address-book, URI, note and attribute methods of
 vorn-wallet-rpc over Digest, with addresses checked against a model built
 here from PyNaCl and PyCryptodome. Loopback only; no name is ever looked up."""
+import os
 import secrets
 import struct
 import sys
+import time
 import unittest
 
 import nacl.bindings as nb
@@ -176,6 +178,43 @@ class QueryMethods(wm.Service):
         self.refused("get_attribute", {"key": "k"}, -45, "Attribute not found.")
         self.ok("set_attribute", {"key": "k", "value": "v"})
         self.assertEqual(self.ok("get_attribute", {"key": "k"}), {"value": "v"})
+
+    def test_subaddress_lookahead(self):
+        self.start()
+        self.ok("create_wallet", {"filename": "la", "password": "pw", "language": "English"})
+        keys_path = os.path.join(self.wallet_dir, "la.keys")
+        spend_pub = bytes.fromhex(self.ok("query_key", {"key_type": "spend_key"})["key"])
+        view = bytes.fromhex(self.ok("query_key", {"key_type": "view_key"})["key"])
+        spend_pub = wm.pub(spend_pub)
+        far = subaddress(spend_pub, view, 0, 250)
+        self.refused("get_address_index", {"address": far}, -2, "Address doesn't belong to the wallet")
+        with open(keys_path, "rb") as f:
+            before = f.read()
+
+        # The password is checked first, then the window, before anything grows or is written.
+        for params, code, message in [
+                ({"password": "wrong", "major_idx": 0, "minor_idx": 0}, -22, "Invalid password."),
+                ({"password": "pw", "major_idx": 0, "minor_idx": 0}, -1, "Subaddress major lookahead may not be zero"),
+                ({"password": "pw", "major_idx": 5, "minor_idx": 0}, -1, "Subaddress minor lookahead may not be zero"),
+                ({"password": "pw", "major_idx": 1, "minor_idx": 4294967295}, -1,
+                 "Subaddress lookahead window is too large"),
+                ({"password": "pw", "major_idx": 4294967295, "minor_idx": 4294967295}, -1,
+                 "Subaddress lookahead window is too large")]:
+            started = time.time()
+            self.refused("set_subaddress_lookahead", params, code, message)
+            self.assertLess(time.time() - started, 5)
+        with open(keys_path, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.refused("get_address_index", {"address": far}, -2, "Address doesn't belong to the wallet")
+
+        self.assertEqual(self.ok("set_subaddress_lookahead", {"password": "pw", "major_idx": 2, "minor_idx": 300}), {})
+        self.assertEqual(self.ok("get_address_index", {"address": far})["index"], {"major": 0, "minor": 250})
+        with open(keys_path, "rb") as f:
+            self.assertNotEqual(f.read(), before)
+        self.ok("close_wallet")
+        self.ok("open_wallet", {"filename": "la", "password": "pw"})
+        self.assertEqual(self.ok("get_address_index", {"address": far})["index"], {"major": 0, "minor": 250})
+        self.assertIsInstance(self.ok("get_height")["height"], int)
 
 
 if __name__ == "__main__":
