@@ -20,6 +20,7 @@
 #include "hoxa/serialization/portable_storage.h"
 #include "wallet/rpc_defs/accounts.h"
 #include "wallet/rpc_defs/address_book.h"
+#include "wallet/rpc_defs/control.h"
 #include "wallet/rpc_defs/files.h"
 #include "wallet/rpc_defs/history.h"
 #include "wallet/wallet_rpc_prologue.h"
@@ -41,6 +42,7 @@ void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req);
 void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req);
 void wipe_secrets(COMMAND_RPC_QUERY_KEY::response &res);
 void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req);
+void wipe_secrets(COMMAND_RPC_SET_DAEMON::request &req);
 }  // namespace wallet_rpc
 
 // What the server needs of the wallet beyond what it owns. Storing is the
@@ -206,6 +208,10 @@ public:
   VORN_RPC_HANDLER(on_validate_address, COMMAND_RPC_VALIDATE_ADDRESS);
   VORN_RPC_HANDLER(on_make_integrated_address, COMMAND_RPC_MAKE_INTEGRATED_ADDRESS);
   VORN_RPC_HANDLER(on_split_integrated_address, COMMAND_RPC_SPLIT_INTEGRATED_ADDRESS);
+  // Node and log control.
+  VORN_RPC_HANDLER(on_set_daemon, COMMAND_RPC_SET_DAEMON);
+  VORN_RPC_HANDLER(on_set_log_level, COMMAND_RPC_SET_LOG_LEVEL);
+  VORN_RPC_HANDLER(on_set_log_categories, COMMAND_RPC_SET_LOG_CATEGORIES);
 #undef VORN_RPC_HANDLER
 
 private:
@@ -219,6 +225,7 @@ private:
   void bind_userdata_methods();
   void bind_addressbook_methods();
   void bind_address_methods();
+  void bind_node_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
