@@ -212,6 +212,10 @@ public:
   VORN_RPC_HANDLER(on_set_daemon, COMMAND_RPC_SET_DAEMON);
   VORN_RPC_HANDLER(on_set_log_level, COMMAND_RPC_SET_LOG_LEVEL);
   VORN_RPC_HANDLER(on_set_log_categories, COMMAND_RPC_SET_LOG_CATEGORIES);
+  // Owned outputs and payments by payment id.
+  VORN_RPC_HANDLER(on_incoming_transfers, COMMAND_RPC_INCOMING_TRANSFERS);
+  VORN_RPC_HANDLER(on_get_payments, COMMAND_RPC_GET_PAYMENTS);
+  VORN_RPC_HANDLER(on_get_bulk_payments, COMMAND_RPC_GET_BULK_PAYMENTS);
 #undef VORN_RPC_HANDLER
 
 private:
@@ -226,6 +230,7 @@ private:
   void bind_addressbook_methods();
   void bind_address_methods();
   void bind_node_methods();
+  void bind_history_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
