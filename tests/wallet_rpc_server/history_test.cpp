@@ -175,3 +175,48 @@ TEST(WalletRpcHistory, PaymentIdChecks)
   EXPECT_EQ(call(none, "incoming_transfers", R"({"transfer_type":"x"})").code, -13);
 }
 }  // namespace
+
+namespace
+{
+TEST(WalletRpcHistory, PaymentsEchoTheRequestedIdAndKeepHeightsAboveTheMinimum)
+{
+  served s;
+  crypto::hash short_id{};
+  std::memset(&short_id, 0xab, 8);
+  crypto::hash long_id{};
+  std::memset(&long_id, 0x11, sizeof(long_id));
+  for (std::uint64_t height : {10, 11})
+  {
+    wallet2::payment_details pd;
+    pd.m_block_height = height;
+    pd.m_amount = height * 100;
+    pd.m_subaddr_index = {0, 0};
+    s.wallet->m_payments.emplace(short_id, pd);
+  }
+  wallet2::payment_details pd;
+  pd.m_block_height = 12;
+  pd.m_amount = 7;
+  s.wallet->m_payments.emplace(long_id, pd);
+
+  auto one = call(s.server, "get_payments", R"({"payment_id":"ABABABABABABABAB"})");
+  ASSERT_TRUE(one.ok) << one.body;
+  EXPECT_EQ(one.body.find("\"payment_id\": \"ABABABABABABABAB\"") != std::string::npos, true) << one.body;
+  EXPECT_NE(one.body.find("\"amount\": 1000,"), std::string::npos);
+  EXPECT_NE(one.body.find("\"amount\": 1100,"), std::string::npos);
+  EXPECT_NE(one.body.find("\"address\": \"" + s.wallet->get_address_as_str() + "\""), std::string::npos);
+
+  // Above min_block_height only, and the ids never shortened without a filter.
+  auto bulk = call(s.server, "get_bulk_payments", R"({"payment_ids":[],"min_block_height":10})");
+  ASSERT_TRUE(bulk.ok) << bulk.body;
+  EXPECT_EQ(bulk.body.find("\"amount\": 1000,"), std::string::npos) << bulk.body;
+  EXPECT_NE(bulk.body.find("\"payment_id\": \"abababababababab" + std::string(48, '0') + "\""), std::string::npos)
+      << bulk.body;
+  EXPECT_NE(bulk.body.find("\"payment_id\": \"" + std::string(64, '1') + "\""), std::string::npos) << bulk.body;
+
+  auto listed = call(s.server, "get_bulk_payments",
+                     "{\"payment_ids\":[\"abababababababab\",\"" + std::string(64, '1') + "\"],\"min_block_height\":11}");
+  ASSERT_TRUE(listed.ok) << listed.body;
+  EXPECT_EQ(listed.body.find("\"amount\": 1100,"), std::string::npos) << listed.body;
+  EXPECT_NE(listed.body.find("\"amount\": 7,"), std::string::npos) << listed.body;
+}
+}  // namespace
