@@ -697,6 +697,7 @@ public:
   bool frozen(const multisig_tx_set &txs) const;
   std::size_t get_transfer_details(const crypto::key_image &ki) const;
   const transfer_details &get_transfer_details(std::size_t idx) const;
+  std::size_t get_num_transfer_details() const { return m_transfers.size(); }
   void get_transfers(std::vector<transfer_details> &incoming_transfers) const { incoming_transfers = m_transfers; }
   void set_spent(std::size_t idx, std::uint64_t height);
   void set_unspent(std::size_t idx);

@@ -83,6 +83,12 @@ wallet_rpc_server::wallet_rpc_server() : http_server_impl_base(hoxa::net_utils::
   bind_file_methods();
   bind_create_methods();
   bind_background_methods();
+  bind_account_methods();
+  bind_userdata_methods();
+  bind_addressbook_methods();
+  bind_address_methods();
+  bind_node_methods();
+  bind_history_methods();
   // The wallet's block refresh loop is not built yet: a tick fetches nothing.
   m_hooks.refresh = [](wallet2 *, std::uint64_t) -> std::uint64_t { return 0; };
   m_hooks.store = [](wallet2 &wallet) { wallet.store(); };

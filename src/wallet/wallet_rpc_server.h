@@ -18,7 +18,11 @@
 #include "hoxa/net/http_server_impl_base.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/portable_storage.h"
+#include "wallet/rpc_defs/accounts.h"
+#include "wallet/rpc_defs/address_book.h"
+#include "wallet/rpc_defs/control.h"
 #include "wallet/rpc_defs/files.h"
+#include "wallet/rpc_defs/history.h"
 #include "wallet/wallet_rpc_prologue.h"
 
 namespace tools
@@ -38,6 +42,9 @@ void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req);
 void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req);
 void wipe_secrets(COMMAND_RPC_SETUP_BACKGROUND_SYNC::request &req);
 void wipe_secrets(COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req);
+void wipe_secrets(COMMAND_RPC_QUERY_KEY::response &res);
+void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req);
+void wipe_secrets(COMMAND_RPC_SET_DAEMON::request &req);
 }  // namespace wallet_rpc
 
 // What the server needs of the wallet beyond what it owns. Storing is the
@@ -177,6 +184,51 @@ public:
   bool on_stop_background_sync(const wallet_rpc::COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req,
                                wallet_rpc::COMMAND_RPC_STOP_BACKGROUND_SYNC::response &res,
                                hoxa::json_rpc::error &er, const connection_context *ctx);
+#define VORN_RPC_HANDLER(MEMBER, COMMAND)                                                                       \
+  bool MEMBER(const wallet_rpc::COMMAND::request &req, wallet_rpc::COMMAND::response &res,                      \
+              hoxa::json_rpc::error &er, const connection_context *ctx)
+  // Accounts, subaddresses, tags and keys.
+  VORN_RPC_HANDLER(on_getaddress, COMMAND_RPC_GET_ADDRESS);
+  VORN_RPC_HANDLER(on_create_address, COMMAND_RPC_CREATE_ADDRESS);
+  VORN_RPC_HANDLER(on_label_address, COMMAND_RPC_LABEL_ADDRESS);
+  VORN_RPC_HANDLER(on_create_account, COMMAND_RPC_CREATE_ACCOUNT);
+  VORN_RPC_HANDLER(on_label_account, COMMAND_RPC_LABEL_ACCOUNT);
+  VORN_RPC_HANDLER(on_get_account_tags, COMMAND_RPC_GET_ACCOUNT_TAGS);
+  VORN_RPC_HANDLER(on_tag_accounts, COMMAND_RPC_TAG_ACCOUNTS);
+  VORN_RPC_HANDLER(on_untag_accounts, COMMAND_RPC_UNTAG_ACCOUNTS);
+  VORN_RPC_HANDLER(on_set_account_tag_description, COMMAND_RPC_SET_ACCOUNT_TAG_DESCRIPTION);
+  VORN_RPC_HANDLER(on_set_subaddr_lookahead, COMMAND_RPC_SET_SUBADDR_LOOKAHEAD);
+  VORN_RPC_HANDLER(on_getheight, COMMAND_RPC_GET_HEIGHT);
+  VORN_RPC_HANDLER(on_query_key, COMMAND_RPC_QUERY_KEY);
+  // Notes, attributes and frozen outputs.
+  VORN_RPC_HANDLER(on_set_tx_notes, COMMAND_RPC_SET_TX_NOTES);
+  VORN_RPC_HANDLER(on_get_tx_notes, COMMAND_RPC_GET_TX_NOTES);
+  VORN_RPC_HANDLER(on_set_attribute, COMMAND_RPC_SET_ATTRIBUTE);
+  VORN_RPC_HANDLER(on_get_attribute, COMMAND_RPC_GET_ATTRIBUTE);
+  VORN_RPC_HANDLER(on_freeze, COMMAND_RPC_FREEZE);
+  VORN_RPC_HANDLER(on_thaw, COMMAND_RPC_THAW);
+  VORN_RPC_HANDLER(on_frozen, COMMAND_RPC_FROZEN);
+  // Address book and payment URIs.
+  VORN_RPC_HANDLER(on_get_address_book, COMMAND_RPC_GET_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_add_address_book, COMMAND_RPC_ADD_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_edit_address_book, COMMAND_RPC_EDIT_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_delete_address_book, COMMAND_RPC_DELETE_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_make_uri, COMMAND_RPC_MAKE_URI);
+  VORN_RPC_HANDLER(on_parse_uri, COMMAND_RPC_PARSE_URI);
+  // Address checks and integrated addresses.
+  VORN_RPC_HANDLER(on_getaddress_index, COMMAND_RPC_GET_ADDRESS_INDEX);
+  VORN_RPC_HANDLER(on_validate_address, COMMAND_RPC_VALIDATE_ADDRESS);
+  VORN_RPC_HANDLER(on_make_integrated_address, COMMAND_RPC_MAKE_INTEGRATED_ADDRESS);
+  VORN_RPC_HANDLER(on_split_integrated_address, COMMAND_RPC_SPLIT_INTEGRATED_ADDRESS);
+  // Node and log control.
+  VORN_RPC_HANDLER(on_set_daemon, COMMAND_RPC_SET_DAEMON);
+  VORN_RPC_HANDLER(on_set_log_level, COMMAND_RPC_SET_LOG_LEVEL);
+  VORN_RPC_HANDLER(on_set_log_categories, COMMAND_RPC_SET_LOG_CATEGORIES);
+  // Owned outputs and payments by payment id.
+  VORN_RPC_HANDLER(on_incoming_transfers, COMMAND_RPC_INCOMING_TRANSFERS);
+  VORN_RPC_HANDLER(on_get_payments, COMMAND_RPC_GET_PAYMENTS);
+  VORN_RPC_HANDLER(on_get_bulk_payments, COMMAND_RPC_GET_BULK_PAYMENTS);
+#undef VORN_RPC_HANDLER
 
 private:
   // Declared only; the test programs define it to reach the server's state.
@@ -188,6 +240,12 @@ private:
   void bind_background_methods();
   // The opening checks of the background-sync methods: hardware device, multisig, watch-only.
   bool background_sync_allowed(const char *method, hoxa::json_rpc::error &er) const;
+  void bind_account_methods();
+  void bind_userdata_methods();
+  void bind_addressbook_methods();
+  void bind_address_methods();
+  void bind_node_methods();
+  void bind_history_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;

@@ -1,0 +1,180 @@
+// Owned outputs and incoming payments by payment id.
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hoxa/hex.h"
+#include "hoxa/span.h"
+#include "wallet/mana_output.h"
+#include "wallet/rpc_defs/history.h"
+#include "wallet/wallet2.h"
+#include "wallet/wallet_rpc_server.h"
+#include "wallet/wallet_rpc_util.h"
+
+namespace tools
+{
+using namespace wallet_rpc;
+
+namespace
+{
+template <class Pod> std::string hex_of(const Pod &pod) { return hoxa::to_hex::string(hoxa::as_byte_span(pod)); }
+
+// Address texts derived once per subaddress within a call.
+class address_texts
+{
+public:
+  explicit address_texts(const wallet2 &wallet) : m_wallet(wallet) {}
+  const std::string &operator()(const cryptonote::subaddress_index &index)
+  {
+    const auto key = std::make_pair(index.major, index.minor);
+    auto found = m_texts.find(key);
+    if (found == m_texts.end())
+      found = m_texts.emplace(key, m_wallet.get_subaddress_as_str(index)).first;
+    return found->second;
+  }
+
+private:
+  const wallet2 &m_wallet;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> m_texts;
+};
+
+// 64 digits, or 16 widened with zero bytes; anything else is refused by the caller.
+enum class id_parse
+{
+  ok,
+  bad_size,
+  bad_format
+};
+
+id_parse parse_payment_id(const std::string &text, crypto::hash &id)
+{
+  if (text.size() != 64 && text.size() != 16)
+    return id_parse::bad_size;
+  id = crypto::hash{};
+  if (!hoxa::from_hex::to_buffer(hoxa::span<std::uint8_t>(reinterpret_cast<std::uint8_t *>(&id), text.size() / 2),
+                                 text))
+    return id_parse::bad_format;
+  return id_parse::ok;
+}
+
+void fill_payment(wallet2 &wallet, address_texts &texts, const wallet2::payment_details &pd, std::string payment_id,
+                  std::list<wallet_rpc::payment_details> &out)
+{
+  wallet_rpc::payment_details rpc;
+  rpc.payment_id = std::move(payment_id);
+  rpc.tx_hash = hex_of(pd.m_tx_hash);
+  rpc.amount = pd.m_amount;
+  rpc.block_height = pd.m_block_height;
+  rpc.unlock_time = pd.m_unlock_time;
+  rpc.locked = !wallet.is_transfer_unlocked(pd.m_unlock_time, pd.m_block_height);
+  rpc.subaddr_index = pd.m_subaddr_index;
+  rpc.address = texts(pd.m_subaddr_index);
+  out.push_back(std::move(rpc));
+}
+}  // namespace
+
+void wallet_rpc_server::bind_history_methods()
+{
+  VORN_RPC_BIND("incoming_transfers", COMMAND_RPC_INCOMING_TRANSFERS, on_incoming_transfers);
+  VORN_RPC_BIND("get_payments", COMMAND_RPC_GET_PAYMENTS, on_get_payments);
+  VORN_RPC_BIND("get_bulk_payments", COMMAND_RPC_GET_BULK_PAYMENTS, on_get_bulk_payments);
+}
+
+bool wallet_rpc_server::on_incoming_transfers(const COMMAND_RPC_INCOMING_TRANSFERS::request &req,
+                                              COMMAND_RPC_INCOMING_TRANSFERS::response &res,
+                                              hoxa::json_rpc::error &er, const connection_context *)
+{
+  if (!prologue("incoming_transfers", er))
+    return false;
+  const bool all = req.transfer_type == "all";
+  const bool available = req.transfer_type == "available";
+  if (!all && !available && req.transfer_type != "unavailable")
+    return refuse(er, WALLET_RPC_ERROR_CODE_BAD_TRANSFER_TYPE,
+                  "Transfer type must be one of: all, available, or unavailable");
+  const std::size_t count = m_wallet->get_num_transfer_details();
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    const wallet2::transfer_details &td = m_wallet->get_transfer_details(i);
+    if (!all && td.m_spent == available)
+      continue;
+    if (td.m_subaddr_index.major != req.account_index)
+      continue;
+    if (!req.subaddr_indices.empty() && !req.subaddr_indices.count(td.m_subaddr_index.minor))
+      continue;
+    wallet_rpc::transfer_details rpc;
+    rpc.amount = td.amount();
+    rpc.spent = td.m_spent;
+    rpc.global_index = td.m_global_output_index;
+    rpc.tx_hash = hex_of(td.m_txid);
+    rpc.subaddr_index = td.m_subaddr_index;
+    rpc.key_image = td.m_key_image_known ? hex_of(td.m_key_image) : std::string();
+    rpc.pubkey = hex_of(td.get_public_key());
+    rpc.block_height = td.m_block_height;
+    rpc.frozen = td.m_frozen;
+    rpc.unlocked = m_wallet->is_transfer_unlocked(td.m_tx.unlock_time, td.m_block_height);
+    rpc.vorn_mana = is_vorn_mana_output(td.m_tx, td.m_internal_output_index);
+    res.transfers.push_back(std::move(rpc));
+  }
+  return true;
+}
+
+bool wallet_rpc_server::on_get_payments(const COMMAND_RPC_GET_PAYMENTS::request &req,
+                                        COMMAND_RPC_GET_PAYMENTS::response &res, hoxa::json_rpc::error &er,
+                                        const connection_context *)
+{
+  if (!prologue("get_payments", er))
+    return false;
+  std::string bytes;
+  if (!hoxa::from_hex::to_string(bytes, req.payment_id))
+    return refuse(er, WALLET_RPC_ERROR_CODE_BAD_PAYMENT_ID, "Payment ID has invalid format");
+  crypto::hash id{};
+  if (bytes.size() != sizeof(crypto::hash) && bytes.size() != sizeof(crypto::hash8))
+    return refuse(er, WALLET_RPC_ERROR_CODE_BAD_PAYMENT_ID, "Payment ID has invalid size: " + req.payment_id);
+  std::memcpy(&id, bytes.data(), bytes.size());
+
+  res.payments.clear();
+  std::list<wallet2::payment_details> payments;
+  m_wallet->get_payments(id, payments, 0);
+  address_texts texts(*m_wallet);
+  for (const wallet2::payment_details &pd : payments)
+    fill_payment(*m_wallet, texts, pd, req.payment_id, res.payments);
+  return true;
+}
+
+bool wallet_rpc_server::on_get_bulk_payments(const COMMAND_RPC_GET_BULK_PAYMENTS::request &req,
+                                             COMMAND_RPC_GET_BULK_PAYMENTS::response &res, hoxa::json_rpc::error &er,
+                                             const connection_context *)
+{
+  res.payments.clear();
+  if (!prologue("get_bulk_payments", er))
+    return false;
+  address_texts texts(*m_wallet);
+  if (req.payment_ids.empty())
+  {
+    std::list<std::pair<crypto::hash, wallet2::payment_details>> payments;
+    m_wallet->get_payments(payments, req.min_block_height);
+    for (const auto &[id, pd] : payments)
+      fill_payment(*m_wallet, texts, pd, hex_of(id), res.payments);
+    return true;
+  }
+  for (const std::string &text : req.payment_ids)
+  {
+    crypto::hash id{};
+    switch (parse_payment_id(text, id))
+    {
+    case id_parse::bad_size:
+      return refuse(er, WALLET_RPC_ERROR_CODE_BAD_PAYMENT_ID, "Payment ID has invalid size: " + text);
+    case id_parse::bad_format:
+      return refuse(er, WALLET_RPC_ERROR_CODE_BAD_PAYMENT_ID, "Payment ID has invalid format: " + text);
+    case id_parse::ok:
+      break;
+    }
+    std::list<wallet2::payment_details> payments;
+    m_wallet->get_payments(id, payments, req.min_block_height);
+    for (const wallet2::payment_details &pd : payments)
+      fill_payment(*m_wallet, texts, pd, text, res.payments);
+  }
+  return true;
+}
+}  // namespace tools
