@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "wallet/message_store.h"
 #include "wallet/node_rpc_proxy.h"
 #include "wallet/wallet2_cache.h"
+#include "wallet/wallet_light_rpc.h"
 
 namespace tools
 {
@@ -182,8 +184,10 @@ public:
 
   // One transaction as a light-wallet server reports it; its fields come with
   // the light-wallet account state.
-  struct address_tx
+  struct address_tx : payment_details
   {
+    bool m_mempool = false;
+    bool m_incoming = false;
   };
 
   static constexpr std::chrono::seconds rpc_timeout = std::chrono::seconds(210);
@@ -644,6 +648,30 @@ public:
                                     bool seen_in_pool, std::chrono::system_clock::time_point now, bool after_refresh);
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
 
+  // ---- light-wallet mode: a server scans for the wallet with its view key
+  // One ring member: global output index, output key, commitment.
+  using get_outs_entry = std::tuple<std::uint64_t, crypto::public_key, rct::key>;
+  bool light_wallet_login(bool &new_address);
+  bool light_wallet_import_wallet_request(COMMAND_RPC_IMPORT_WALLET_REQUEST::response &response);
+  bool light_wallet_get_address_info(COMMAND_RPC_GET_ADDRESS_INFO::response &response);
+  void light_wallet_get_address_txs();
+  // The refresh of this mode: heights, then the transaction list; no blocks.
+  void light_wallet_refresh();
+  bool light_wallet_key_image_is_ours(const crypto::key_image &key_image, const crypto::public_key &tx_public_key,
+                                      std::uint64_t out_index);
+  void light_wallet_get_unspent_outs();
+  void light_wallet_get_outs(std::vector<std::vector<get_outs_entry>> &outs,
+                             const std::vector<std::size_t> &selected_transfers, std::size_t fake_outputs_count);
+  bool light_wallet_parse_rct_str(const std::string &rct_string, const crypto::public_key &tx_pub_key,
+                                  std::uint64_t internal_output_index, rct::key &decrypted_mask, rct::key &rct_commit,
+                                  bool decrypt) const;
+  bool tx_add_fake_output(std::vector<std::vector<get_outs_entry>> &outs, std::uint64_t global_index,
+                          const crypto::public_key &output_public_key, const rct::key &mask, std::uint64_t real_index,
+                          bool unlocked, std::unordered_set<crypto::public_key> &valid_public_keys_cache) const;
+  bool is_light_wallet() const { return m_light_wallet; }
+  std::uint64_t get_light_wallet_scanned_block_height() const { return m_light_wallet_scanned_block_height; }
+  std::uint64_t get_light_wallet_blockchain_height() const { return m_light_wallet_blockchain_height; }
+
 private:
   // Background-sync steps of a store and of an open; nothing to do while
   // background sync is off. True when the store ends with the background cache.
@@ -665,6 +693,7 @@ private:
   friend struct wallet2_keys_file_test_access;
   friend struct wallet2_create_test_access;
   friend struct wallet2_refresh_test_access;
+  friend struct wallet2_light_test_access;
 
   // False when a member is missing or of the wrong type; throws otherwise.
   static bool generate_from_json(const std::string &json_file, cryptonote::network_type nettype,
@@ -830,6 +859,14 @@ private:
   void track_uses(const cryptonote::txin_to_key &in, const crypto::hash &txid, const cryptonote::transaction &tx,
                   const std::vector<std::uint64_t> &o_indices, std::uint64_t height, std::uint64_t block_timestamp,
                   bool double_spend_seen, output_tracker_cache_t *output_tracker_cache);
+  // Light-wallet mode.
+  void light_wallet_fill_identity(light_rpc_detail::identity_fields &fields) const;
+  // Under the node lock; false when offline or when the exchange failed.
+  template <class Request, class Response>
+  bool light_wallet_exchange(const char *route, const Request &request, Response &response);
+  // The key image of an output of the main address; none on a key-operation failure.
+  std::optional<crypto::key_image> light_wallet_compute_key_image(const crypto::public_key &tx_public_key,
+                                                                  std::uint64_t out_index) const;
   // Stands in for the multisig rescan update until the multisig wave lands.
   void update_multisig_rescan_info(const std::vector<std::vector<rct::key>> &multisig_k,
                                    const std::vector<std::vector<multisig_info>> &info, std::size_t n);
