@@ -315,6 +315,40 @@ TEST(LightWalletWire, RequestsAndEdgeRepliesOverHttp)
   EXPECT_EQ(lines, expected);
 }
 
+TEST(LightWalletWire, FailedExchangesNameTheCommand)
+{
+  light_box box;
+  box.wallet.set_offline(true);
+  tools::COMMAND_RPC_GET_ADDRESS_INFO::response info{};
+  tools::COMMAND_RPC_IMPORT_WALLET_REQUEST::response import{};
+  std::vector<std::vector<wallet2::get_outs_entry>> outs;
+  access::transfers(box.wallet).resize(1);
+  const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+      {"get_address_info", [&] { box.wallet.light_wallet_get_address_info(info); }},
+      {"get_address_txs", [&] { box.wallet.light_wallet_get_address_txs(); }},
+      {"get_unspent_outs", [&] { box.wallet.light_wallet_get_unspent_outs(); }},
+      {"import_wallet_request", [&] { box.wallet.light_wallet_import_wallet_request(import); }},
+      {"get_random_outs", [&] { box.wallet.light_wallet_get_outs(outs, {0}, 3); }},
+  };
+  for (const auto &call : calls)
+  {
+    SCOPED_TRACE(call.first);
+    std::string request;
+    try
+    {
+      call.second();
+    }
+    catch (const tools::error::no_connection_to_daemon &e)
+    {
+      request = e.request();
+    }
+    EXPECT_EQ(request, call.first);
+  }
+  // Only the decoy request went out: it alone skips the offline test.
+  ASSERT_EQ(box.client->requests.size(), 1u);
+  EXPECT_EQ(box.client->requests[0].first, "/get_random_outs");
+}
+
 // ---- account state from the transaction list
 
 struct spent_json
