@@ -19,8 +19,8 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <unordered_set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,6 +41,7 @@
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
 #include "wallet/message_store.h"
+#include "rpc/core_rpc_bin_commands.h"
 #include "wallet/node_rpc_proxy.h"
 #include "wallet/wallet2_cache.h"
 #include "wallet/wallet_light_rpc.h"
@@ -644,8 +645,9 @@ public:
                           const std::vector<cryptonote::tx_destination_entry> &dests, const crypto::hash &payment_id,
                           std::uint64_t change_amount, std::uint32_t subaddr_account,
                           const std::set<std::uint32_t> &subaddr_indices);
-  void process_unconfirmed_transfer(bool incremental, const crypto::hash &txid, unconfirmed_transfer_details &tx_details,
-                                    bool seen_in_pool, std::chrono::system_clock::time_point now, bool after_refresh);
+  void process_unconfirmed_transfer(bool incremental, const crypto::hash &txid,
+                                    unconfirmed_transfer_details &tx_details, bool seen_in_pool,
+                                    std::chrono::system_clock::time_point now, bool after_refresh);
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
 
   // ---- light-wallet mode: a server scans for the wallet with its view key
@@ -671,6 +673,40 @@ public:
   bool is_light_wallet() const { return m_light_wallet; }
   std::uint64_t get_light_wallet_scanned_block_height() const { return m_light_wallet_scanned_block_height; }
   std::uint64_t get_light_wallet_blockchain_height() const { return m_light_wallet_blockchain_height; }
+
+  // ---- block batches
+  // One downloaded block, parsed.
+  struct parsed_block
+  {
+    crypto::hash hash{};
+    cryptonote::block block;
+    std::vector<cryptonote::transaction> txes;
+    cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::block_output_indices o_indices;
+    bool error = false;
+  };
+  void process_parsed_blocks(std::uint64_t start_height, const std::vector<cryptonote::block_complete_entry> &blocks,
+                             const std::vector<parsed_block> &parsed_blocks, std::uint64_t &blocks_added,
+                             output_tracker_cache_t *output_tracker_cache = nullptr);
+  void process_new_blockchain_entry(const cryptonote::block &b, const cryptonote::block_complete_entry &bche,
+                                    const parsed_block &parsed_block, const crypto::hash &bl_id, std::uint64_t height,
+                                    const std::vector<tx_cache_data> &tx_cache_data,
+                                    std::size_t tx_cache_data_offset, output_tracker_cache_t *output_tracker_cache);
+  bool should_skip_block(const cryptonote::block &b, std::uint64_t height) const;
+
+  // ---- reorganisation
+  // What a roll-back removed.
+  struct detached_blockchain_data
+  {
+    hashchain detached_chain;
+    std::uint64_t original_chain_size = 0;
+    std::unordered_set<crypto::hash> detached_txids;
+    std::unordered_map<crypto::hash, std::vector<cryptonote::tx_destination_entry>> detached_confirmed_dests;
+  };
+  void handle_reorg(std::uint64_t height, output_tracker_cache_t *output_tracker_cache);
+  detached_blockchain_data detach_blockchain(std::uint64_t height, output_tracker_cache_t *output_tracker_cache);
+  // Destination lists of own sends a split took away, given back when the
+  // send is mined again; the refresh that saw the split drops the rest.
+  void clear_reorg_detached_dests() { m_reorg_detached_dests.clear(); }
 
 private:
   // Background-sync steps of a store and of an open; nothing to do while
@@ -842,6 +878,7 @@ private:
   // m_background_sync_data lives in the cache state.
 
   // Refresh core.
+  std::unordered_map<crypto::hash, std::vector<cryptonote::tx_destination_entry>> m_reorg_detached_dests;
   // One call of process_new_transaction: what its receive side found, read on
   // by its spend side.
   struct tx_scan_state;
@@ -871,4 +908,7 @@ private:
   void update_multisig_rescan_info(const std::vector<std::vector<rct::key>> &multisig_k,
                                    const std::vector<std::vector<multisig_info>> &info, std::size_t n);
 };
+// Puts back the block ids of a temporary detach; throws unless the chain
+// ends at its former size.
+void reattach_blockchain(hashchain &blockchain, wallet2::detached_blockchain_data &dbd);
 } // namespace tools

@@ -33,5 +33,8 @@ std::uint64_t decodeRct(const rct::rctSig &rv, const crypto::key_derivation &der
 
 // One pool payment record per (transaction, subaddress) under a payment id;
 // true when a record was replaced rather than added.
-bool emplace_or_replace(serialization::serializable_unordered_multimap<crypto::hash, wallet2::pool_payment_details> &pool_payments, const crypto::hash &payment_id, const wallet2::pool_payment_details &pd);
+using pool_payment_container =
+    serialization::serializable_unordered_multimap<crypto::hash, wallet2::pool_payment_details>;
+bool emplace_or_replace(pool_payment_container &pool_payments, const crypto::hash &payment_id,
+                        const wallet2::pool_payment_details &pd);
 } // namespace tools

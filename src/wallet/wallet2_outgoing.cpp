@@ -38,8 +38,8 @@ std::uint64_t sent_amount(const cryptonote::transaction &tx, std::uint64_t spent
 }
 } // namespace
 
-bool emplace_or_replace(serialization::serializable_unordered_multimap<crypto::hash, wallet2::pool_payment_details> &pool_payments,
-                        const crypto::hash &payment_id, const wallet2::pool_payment_details &pd)
+bool emplace_or_replace(pool_payment_container &pool_payments, const crypto::hash &payment_id,
+                        const wallet2::pool_payment_details &pd)
 {
   const auto range = pool_payments.equal_range(payment_id);
   for (auto it = range.first; it != range.second; ++it)
@@ -307,6 +307,13 @@ void wallet2::process_outgoing(const crypto::hash &txid, const cryptonote::trans
       cryptonote::get_payment_id_from_tx_extra_nonce(extra_nonce.nonce, ctd.m_payment_id);
     ctd.m_subaddr_account = subaddr_account;
     ctd.m_subaddr_indices = subaddr_indices;
+    // An own send mined again after a split keeps the destinations it had.
+    const auto dests = m_reorg_detached_dests.find(txid);
+    if (dests != m_reorg_detached_dests.end())
+    {
+      ctd.m_dests = std::move(dests->second);
+      m_reorg_detached_dests.erase(dests);
+    }
   }
   ctd.m_rings.clear();
   for (const cryptonote::txin_v &in_v : tx.vin)

@@ -30,6 +30,8 @@ struct wallet2_refresh_test_access
   static std::uint64_t &light_wallet_height(wallet2 &w) { return w.m_light_wallet_blockchain_height; }
   static std::shared_ptr<wallet_keys_unlocker> &refresh_unlocker(wallet2 &w) { return w.m_encrypt_keys_after_refresh; }
   static rpc_payment_state_t &payment_state(wallet2 &w) { return w.m_rpc_payment_state; }
+  static std::uint64_t &max_reorg_depth(wallet2 &w) { return w.m_max_reorg_depth; }
+  static std::uint64_t &refresh_from(wallet2 &w) { return w.m_refresh_from_block_height; }
 };
 } // namespace tools
 
