@@ -44,6 +44,7 @@
 #include "rpc/core_rpc_bin_commands.h"
 #include "wallet/node_rpc_proxy.h"
 #include "wallet/wallet2_cache.h"
+#include "wallet/wallet_light_rpc.h"
 
 namespace tools
 {
@@ -184,8 +185,10 @@ public:
 
   // One transaction as a light-wallet server reports it; its fields come with
   // the light-wallet account state.
-  struct address_tx
+  struct address_tx : payment_details
   {
+    bool m_mempool = false;
+    bool m_incoming = false;
   };
 
   static constexpr std::chrono::seconds rpc_timeout = std::chrono::seconds(210);
@@ -729,6 +732,29 @@ public:
                                bool *daemon_is_outdated);
   bool use_fork_rules(std::uint8_t version, std::int64_t early_blocks = 0);
   std::uint64_t get_segregation_fork_height() const;
+  // ---- light-wallet mode: a server scans for the wallet with its view key
+  // One ring member: global output index, output key, commitment.
+  using get_outs_entry = std::tuple<std::uint64_t, crypto::public_key, rct::key>;
+  bool light_wallet_login(bool &new_address);
+  bool light_wallet_import_wallet_request(COMMAND_RPC_IMPORT_WALLET_REQUEST::response &response);
+  bool light_wallet_get_address_info(COMMAND_RPC_GET_ADDRESS_INFO::response &response);
+  void light_wallet_get_address_txs();
+  // The refresh of this mode: heights, then the transaction list; no blocks.
+  void light_wallet_refresh();
+  bool light_wallet_key_image_is_ours(const crypto::key_image &key_image, const crypto::public_key &tx_public_key,
+                                      std::uint64_t out_index);
+  void light_wallet_get_unspent_outs();
+  void light_wallet_get_outs(std::vector<std::vector<get_outs_entry>> &outs,
+                             const std::vector<std::size_t> &selected_transfers, std::size_t fake_outputs_count);
+  bool light_wallet_parse_rct_str(const std::string &rct_string, const crypto::public_key &tx_pub_key,
+                                  std::uint64_t internal_output_index, rct::key &decrypted_mask, rct::key &rct_commit,
+                                  bool decrypt) const;
+  bool tx_add_fake_output(std::vector<std::vector<get_outs_entry>> &outs, std::uint64_t global_index,
+                          const crypto::public_key &output_public_key, const rct::key &mask, std::uint64_t real_index,
+                          bool unlocked, std::unordered_set<crypto::public_key> &valid_public_keys_cache) const;
+  bool is_light_wallet() const { return m_light_wallet; }
+  std::uint64_t get_light_wallet_scanned_block_height() const { return m_light_wallet_scanned_block_height; }
+  std::uint64_t get_light_wallet_blockchain_height() const { return m_light_wallet_blockchain_height; }
 
   // ---- block batches
   // One downloaded block, parsed.
@@ -783,6 +809,7 @@ private:
   friend struct wallet2_keys_file_test_access;
   friend struct wallet2_create_test_access;
   friend struct wallet2_refresh_test_access;
+  friend struct wallet2_light_test_access;
 
   // False when a member is missing or of the wrong type; throws otherwise.
   static bool generate_from_json(const std::string &json_file, cryptonote::network_type nettype,
@@ -956,6 +983,14 @@ private:
   void track_uses(const cryptonote::txin_to_key &in, const crypto::hash &txid, const cryptonote::transaction &tx,
                   const std::vector<std::uint64_t> &o_indices, std::uint64_t height, std::uint64_t block_timestamp,
                   bool double_spend_seen, output_tracker_cache_t *output_tracker_cache);
+  // Light-wallet mode.
+  void light_wallet_fill_identity(light_rpc_detail::identity_fields &fields) const;
+  // Under the node lock; false when offline or when the exchange failed.
+  template <class Request, class Response>
+  bool light_wallet_exchange(const char *route, const Request &request, Response &response);
+  // The key image of an output of the main address; none on a key-operation failure.
+  std::optional<crypto::key_image> light_wallet_compute_key_image(const crypto::public_key &tx_public_key,
+                                                                  std::uint64_t out_index) const;
   // Stands in for the multisig rescan update until the multisig wave lands.
   void update_multisig_rescan_info(const std::vector<std::vector<rct::key>> &multisig_k,
                                    const std::vector<std::vector<multisig_info>> &info, std::size_t n);
