@@ -2,6 +2,7 @@
 // splits, and what the wallet ends up owning.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -312,5 +313,131 @@ TEST(RefreshLoop, FastFillUpToTheRefreshHeight)
   for (const auto &td : bob.wallet.m_transfers)
     EXPECT_GE(td.m_block_height, 25u);
   EXPECT_EQ(bob.wallet.m_transfers.size(), 2u);
+}
+} // namespace
+
+namespace
+{
+using refresh_test::wallet_box;
+
+wallet2::transfer_details owned(std::uint32_t minor, std::uint64_t amount, std::uint64_t height,
+                                std::uint64_t unlock_time = 0)
+{
+  wallet2::transfer_details td;
+  td.m_subaddr_index = {0, minor};
+  td.m_amount = amount;
+  td.m_block_height = height;
+  td.m_tx.unlock_time = unlock_time;
+  return td;
+}
+
+void grow_chain(wallet2 &w, std::uint64_t height)
+{
+  while (w.m_blockchain.size() < height)
+  {
+    crypto::hash id{};
+    id.data[0] = static_cast<char>(w.m_blockchain.size());
+    id.data[1] = 1;
+    w.m_blockchain.push_back(id);
+  }
+}
+
+TEST(Balances, StrictViewsSpentFrozenAndTheUnconfirmedAndPoolParts)
+{
+  wallet_box box;
+  wallet2 &w = box.wallet;
+  w.add_subaddress_account("Second");
+  grow_chain(w, 100);
+  w.m_transfers.push_back(owned(0, 1000, 10));
+  w.m_transfers.push_back(owned(1, 200, 10));
+  // Spent by a send still in the pool: counts only in the strict view.
+  w.m_transfers.push_back(owned(1, 30, 10));
+  w.m_transfers.back().m_spent = true;
+  // Spent in a block: counts nowhere.
+  w.m_transfers.push_back(owned(2, 4, 10));
+  w.m_transfers.back().m_spent = true;
+  w.m_transfers.back().m_spent_height = 50;
+  // Frozen: counts nowhere.
+  w.m_transfers.push_back(owned(3, 5, 10));
+  w.m_transfers.back().m_frozen = true;
+  // Another account.
+  w.m_transfers.push_back(owned(0, 7, 10));
+  w.m_transfers.back().m_subaddr_index = {1, 0};
+
+  hw::device &dev = access::account(w).get_keys().get_device();
+  const auto own_sub = dev.get_subaddress(access::account(w).get_keys(), {0, 4});
+  wallet2::unconfirmed_transfer_details sent;
+  sent.m_change = 0;
+  sent.m_dests = {to(own_sub, 60, true), to(throwaway_address(), 9)};
+  w.m_unconfirmed_txs[crypto::hash{{1}}] = sent;
+  sent.m_state = wallet2::unconfirmed_transfer_details::failed;
+  sent.m_change = 1000000;
+  w.m_unconfirmed_txs[crypto::hash{{2}}] = sent;
+  wallet2::pool_payment_details pool;
+  pool.m_pd.m_amount = 8;
+  pool.m_pd.m_subaddr_index = {0, 2};
+  w.m_unconfirmed_payments.emplace(crypto::null_hash, pool);
+
+  EXPECT_EQ(w.balance_per_subaddress(0, true), (std::map<std::uint32_t, std::uint64_t>{{0, 1000}, {1, 230}}));
+  // Change 0 still makes an entry for subaddress 0.
+  EXPECT_EQ(w.balance_per_subaddress(0, false),
+            (std::map<std::uint32_t, std::uint64_t>{{0, 1000}, {1, 200}, {2, 8}, {4, 60}}));
+  EXPECT_EQ(w.balance(0, true), 1230u);
+  EXPECT_EQ(w.balance(0, false), 1268u);
+  EXPECT_EQ(w.balance_all(true), 1237u);
+  EXPECT_EQ(w.balance_all(false), 1275u);
+  EXPECT_EQ(w.unlocked_balance(0, true), 1230u);
+  EXPECT_EQ(w.unlocked_balance(0, false), 1200u);
+  EXPECT_EQ(w.unlocked_balance_all(false), 1207u);
+  EXPECT_EQ(w.balance(7, false), 0u);
+
+  wallet_box empty;
+  std::uint64_t blocks = 5, seconds = 5;
+  wallet2 &bare = empty.wallet;
+  EXPECT_EQ(bare.unlocked_balance_all(true, &blocks, &seconds), 0u);
+  EXPECT_EQ(blocks, 0u);
+  EXPECT_EQ(seconds, 0u);
+}
+
+TEST(Balances, UnlockCountdowns)
+{
+  struct unlock_case
+  {
+    const char *name;
+    std::uint64_t chain_height, block_height, unlock_time;
+    std::uint64_t unlocked, blocks;
+    bool time_lock;
+  };
+  const std::uint64_t far = static_cast<std::uint64_t>(std::time(nullptr)) + 100000;
+  const unlock_case cases[] = {
+      {"age reached", 60, 50, 0, 100, 0, false},
+      {"one block short", 59, 50, 0, 0, 1, false},
+      {"height lock above the age", 60, 50, 70, 0, 10, false},
+      {"height lock met", 70, 50, 70, 100, 0, false},
+      {"time lock, age reached", 60, 50, far, 0, 0, true},
+      {"time lock, age not reached", 55, 50, far, 0, 5, true},
+  };
+  for (const unlock_case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    wallet_box box;
+    grow_chain(box.wallet, c.chain_height);
+    box.wallet.m_transfers.push_back(owned(3, 100, c.block_height, c.unlock_time));
+    std::uint64_t blocks = 99, seconds = 99;
+    EXPECT_EQ(box.wallet.unlocked_balance(0, true, &blocks, &seconds), c.unlocked);
+    EXPECT_EQ(blocks, c.blocks);
+    if (c.time_lock)
+    {
+      EXPECT_GT(seconds, 99000u);
+      EXPECT_LE(seconds, 100000u);
+    }
+    else
+    {
+      EXPECT_EQ(seconds, 0u);
+    }
+    const auto per = box.wallet.unlocked_balance_per_subaddress(0, true);
+    ASSERT_EQ(per.size(), 1u);
+    EXPECT_EQ(per.begin()->first, 3u);
+  }
 }
 } // namespace
