@@ -297,6 +297,33 @@ TEST(RefreshLoop, SplitAtTheTopGivesWhatAFreshWalletSees)
   EXPECT_EQ(chain_state(bob.wallet), before);
 }
 
+TEST(RefreshLoop, SplitBelowTheTrimmedIdsResetsTheHashChain)
+{
+  pay_chain base;
+  test_node node(base.chain);
+  ASSERT_TRUE(node.start());
+  node_wallet bob(base.bob, node.port());
+  ASSERT_EQ(do_refresh(bob.wallet), base.chain.height() - 1);
+  bob.wallet.m_blockchain.trim(25);
+  ASSERT_EQ(bob.wallet.m_blockchain.offset(), 25u);
+
+  base.chain.pop_to(15);
+  base.chain.add_blocks(20, base.alice.get_keys().m_account_address);
+  test::log_capture logs("wallet.wallet2:INFO");
+  do_refresh(bob.wallet);
+  EXPECT_EQ(logs.count(el::Level::Info, "wallet.wallet2",
+                       "Daemon claims next refresh block is out of hash chain bounds, resetting hash chain"),
+            1u);
+  EXPECT_EQ(logs.count(el::Level::Info, "wallet.wallet2", "Another try pull_blocks (try_count=0)..."), 1u);
+
+  // The ids below the old offset come from the node; what was scanned
+  // there is not scanned again.
+  EXPECT_EQ(bob.wallet.m_blockchain.offset(), 0u);
+  ASSERT_EQ(bob.wallet.m_blockchain.size(), base.chain.height());
+  for (std::uint64_t h = 0; h < base.chain.height(); ++h)
+    EXPECT_EQ(bob.wallet.m_blockchain[h], base.chain.block_at(h).id);
+}
+
 TEST(RefreshLoop, FastFillUpToTheRefreshHeight)
 {
   pay_chain &c = shared();
