@@ -237,6 +237,12 @@ void wallet2::set_offline(bool offline)
   m_offline = offline;
   m_node_rpc_proxy.set_offline(offline);
   m_http_client->set_auto_connect(!offline);
+  if (offline)
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
+    if (m_http_client->is_connected(nullptr))
+      m_http_client->disconnect();
+  }
 }
 
 bool wallet2::set_ring_database(const std::string &filename)

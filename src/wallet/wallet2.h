@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -261,6 +263,29 @@ public:
   void enable_dns(bool enable) { m_use_dns = enable; }
   bool is_dns_enabled() const { return m_use_dns; }
   void set_offline(bool offline = true);
+  // ---- refresh loop
+  void refresh(bool trusted_daemon);
+  void refresh(bool trusted_daemon, std::uint64_t start_height, std::uint64_t &blocks_fetched);
+  void refresh(bool trusted_daemon, std::uint64_t start_height, std::uint64_t &blocks_fetched,
+               bool &received_money, bool check_pool = true, bool try_incremental = true,
+               std::uint64_t max_blocks = std::numeric_limits<std::uint64_t>::max());
+  // Swallows every failure: false, with ok false.
+  bool refresh(bool trusted_daemon, std::uint64_t &blocks_fetched, bool &received_money, bool &ok);
+  // A running refresh ends after the batch it is processing.
+  void stop() { m_run.store(false, std::memory_order_relaxed); }
+  bool is_initial_refresh_done() const { return m_first_refresh_done; }
+
+  // ---- balances
+  std::map<std::uint32_t, std::uint64_t> balance_per_subaddress(std::uint32_t index_major, bool strict) const;
+  std::uint64_t balance(std::uint32_t index_major, bool strict) const;
+  std::uint64_t balance_all(bool strict) const;
+  // minor index -> (unlocked amount, blocks to unlock, seconds to unlock)
+  std::map<std::uint32_t, std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>>
+  unlocked_balance_per_subaddress(std::uint32_t index_major, bool strict);
+  std::uint64_t unlocked_balance(std::uint32_t index_major, bool strict, std::uint64_t *blocks_to_unlock = nullptr,
+                                 std::uint64_t *time_to_unlock = nullptr);
+  std::uint64_t unlocked_balance_all(bool strict, std::uint64_t *blocks_to_unlock = nullptr,
+                                     std::uint64_t *time_to_unlock = nullptr);
   bool is_offline() const { return m_offline; }
   // For the few node calls a host makes itself; hold the lock around each.
   std::recursive_mutex &daemon_rpc_mutex() { return m_daemon_rpc_mutex; }
@@ -774,6 +799,30 @@ public:
                                     const std::vector<tx_cache_data> &tx_cache_data,
                                     std::size_t tx_cache_data_offset, output_tracker_cache_t *output_tracker_cache);
   bool should_skip_block(const cryptonote::block &b, std::uint64_t height) const;
+
+  // ---- block download
+  // Fills the block and its id; error set exactly when the blob does not parse.
+  static void parse_block_round(const cryptonote::blobdata &blob, cryptonote::block &bl, crypto::hash &bl_id,
+                                bool &error);
+  // Runs on the compute pool; never throws: failures land in error/exception.
+  void pull_and_parse_next_blocks(bool first, bool try_incremental, std::uint64_t start_height,
+                                  std::uint64_t &blocks_start_height, std::list<crypto::hash> &short_chain_history,
+                                  const std::vector<cryptonote::block_complete_entry> &prev_blocks,
+                                  const std::vector<parsed_block> &prev_parsed_blocks,
+                                  std::vector<cryptonote::block_complete_entry> &blocks,
+                                  std::vector<parsed_block> &parsed_blocks, bool &last, bool &error,
+                                  std::exception_ptr &exception);
+  void pull_blocks(bool first, bool try_incremental, std::uint64_t start_height, std::uint64_t &blocks_start_height,
+                   const std::list<crypto::hash> &short_chain_history,
+                   std::vector<cryptonote::block_complete_entry> &blocks,
+                   std::vector<cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::block_output_indices> &o_indices,
+                   std::uint64_t &current_height);
+  void fast_refresh(std::uint64_t stop_height, std::uint64_t &blocks_start_height,
+                    std::list<crypto::hash> &short_chain_history, bool force = false);
+  void pull_hashes(std::uint64_t start_height, std::uint64_t &blocks_start_height,
+                   const std::list<crypto::hash> &short_chain_history, std::vector<crypto::hash> &hashes);
+  // Puts the wallet back on the genesis plus the ids the node still shares.
+  void reset_hashchain_from_node(std::uint64_t &blocks_start_height, std::list<crypto::hash> &short_chain_history);
 
   // ---- reorganisation
   // What a roll-back removed.

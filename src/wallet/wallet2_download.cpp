@@ -1,0 +1,263 @@
+// Block download: the next batch of blocks fetched and parsed on the compute
+// pool while the caller processes the previous one, and the id-only fill of
+// the hash chain for wallets whose scan starts far above it.
+#include <mutex>
+#include <string>
+
+#include "common/threadpool.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "logging/log.h"
+#include "rpc/core_rpc_invoke.h"
+#include "wallet/wallet2.h"
+#include "wallet/wallet2_internal.h"
+#include "wallet/wallet_errors.h"
+#include "wallet/wallet_forks.h"
+
+namespace tools
+{
+namespace
+{
+constexpr const char *category = "wallet.wallet2";
+// Ids pushed back onto the history from the end of the previous batch, so the
+// node finds the split even when the last block of a batch was replaced.
+constexpr std::size_t batch_overlap = 3;
+} // namespace
+
+void wallet2::parse_block_round(const cryptonote::blobdata &blob, cryptonote::block &bl, crypto::hash &bl_id,
+                                bool &error)
+{
+  error = !cryptonote::parse_and_validate_block_from_blob(blob, bl, bl_id);
+}
+
+void wallet2::pull_blocks(bool first, bool try_incremental, std::uint64_t start_height,
+                          std::uint64_t &blocks_start_height, const std::list<crypto::hash> &short_chain_history,
+                          std::vector<cryptonote::block_complete_entry> &blocks,
+                          std::vector<cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::block_output_indices> &o_indices,
+                          std::uint64_t &current_height)
+{
+  cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::request req{};
+  cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response res{};
+  // A background sync must not learn about pool transactions it cannot decrypt.
+  const bool with_pool = first && !m_background_syncing;
+  req.requested_info = with_pool ? cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::BLOCKS_AND_POOL
+                                 : cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::BLOCKS_ONLY;
+  req.block_ids.assign(short_chain_history.begin(), short_chain_history.end());
+  req.start_height = start_height;
+  req.prune = true;
+  req.no_miner_tx = m_refresh_type == RefreshNoCoinbase;
+  req.pool_info_since = try_incremental && !m_background_syncing ? m_pool_info_query_time : 0;
+  req.max_block_count = 0;
+
+  MLOG_DEBUG(category, "Pulling blocks: start_height " << start_height);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
+    req.client = get_client_signature();
+    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
+    const bool r = hoxa::net_utils::invoke_http_bin("/getblocks.bin", req, res, *m_http_client,
+                                                    cryptonote::rpc_timeouts::standard, "POST");
+    throw_on_rpc_response_error(r, {}, res.status, "getblocks.bin");
+    THROW_WALLET_EXCEPTION_IF_CAT(category, res.status != "OK", error::get_blocks_error,
+                                  get_rpc_status(res.status));
+    THROW_WALLET_EXCEPTION_IF_CAT(category, res.blocks.size() != res.output_indices.size(),
+                                  error::wallet_internal_error,
+                                  "mismatched blocks (" + std::to_string(res.blocks.size()) + ") and output_indices (" +
+                                      std::to_string(res.output_indices.size()) + ") sizes from daemon");
+    const std::uint64_t pool_cost = static_cast<std::uint64_t>(
+        0.5 * res.added_pool_txs.size() +
+        0.01 * (res.remaining_added_pool_txids.size() + res.removed_pool_txids.size()));
+    check_rpc_cost("/getblocks.bin", res.credits, pre_call_credits,
+                   1 + res.blocks.size() * 0.05 + static_cast<double>(pool_cost));
+  }
+
+  blocks_start_height = res.start_height;
+  blocks = std::move(res.blocks);
+  o_indices = std::move(res.output_indices);
+  current_height = res.current_height;
+  if (res.pool_info_extent != cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::NONE)
+    m_pool_info_query_time = res.daemon_time;
+
+  MLOG_DEBUG(category, "Pulled blocks: blocks_start_height " << blocks_start_height << ", count " << blocks.size()
+                                                             << ", height " << blocks_start_height + blocks.size()
+                                                             << ", node height " << res.current_height
+                                                             << ", pool info "
+                                                             << static_cast<unsigned>(res.pool_info_extent));
+}
+
+void wallet2::pull_hashes(std::uint64_t start_height, std::uint64_t &blocks_start_height,
+                          const std::list<crypto::hash> &short_chain_history, std::vector<crypto::hash> &hashes)
+{
+  cryptonote::COMMAND_RPC_GET_HASHES_FAST::request req{};
+  cryptonote::COMMAND_RPC_GET_HASHES_FAST::response res{};
+  req.block_ids.assign(short_chain_history.begin(), short_chain_history.end());
+  req.start_height = start_height;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
+    req.client = get_client_signature();
+    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
+    const bool r = hoxa::net_utils::invoke_http_bin("/gethashes.bin", req, res, *m_http_client,
+                                                    cryptonote::rpc_timeouts::standard, "POST");
+    throw_on_rpc_response_error(r, {}, res.status, "gethashes.bin");
+    THROW_WALLET_EXCEPTION_IF_CAT(category, res.status != "OK", error::get_hashes_error,
+                                  get_rpc_status(res.status));
+    check_rpc_cost("/gethashes.bin", res.credits, pre_call_credits, 1 + res.m_block_ids.size() * 0.002);
+  }
+  blocks_start_height = res.start_height;
+  hashes = std::move(res.m_block_ids);
+}
+
+void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::uint64_t start_height,
+                                         std::uint64_t &blocks_start_height,
+                                         std::list<crypto::hash> &short_chain_history,
+                                         const std::vector<cryptonote::block_complete_entry> &prev_blocks,
+                                         const std::vector<parsed_block> &prev_parsed_blocks,
+                                         std::vector<cryptonote::block_complete_entry> &blocks,
+                                         std::vector<parsed_block> &parsed_blocks, bool &last, bool &error,
+                                         std::exception_ptr &exception)
+{
+  error = false;
+  last = false;
+  exception = nullptr;
+  try
+  {
+    drop_from_short_history(short_chain_history, batch_overlap);
+    THROW_WALLET_EXCEPTION_IF_CAT(category, prev_blocks.size() != prev_parsed_blocks.size(),
+                                  error::wallet_internal_error, "size mismatch");
+    const std::size_t n = std::min(batch_overlap, prev_parsed_blocks.size());
+    for (std::size_t i = prev_parsed_blocks.size() - n; i < prev_parsed_blocks.size(); ++i)
+      short_chain_history.push_front(prev_parsed_blocks[i].hash);
+
+    std::vector<cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::block_output_indices> o_indices;
+    std::uint64_t current_height = 0;
+    pull_blocks(first, try_incremental, start_height, blocks_start_height, short_chain_history, blocks, o_indices,
+                current_height);
+    THROW_WALLET_EXCEPTION_IF_CAT(category, blocks.size() != o_indices.size(), error::wallet_internal_error,
+                                  "Mismatched sizes of blocks and o_indices");
+
+    threadpool &tpool = threadpool::getInstanceForCompute();
+    parsed_blocks.resize(blocks.size());
+    {
+      threadpool::waiter waiter(tpool);
+      for (std::size_t i = 0; i < blocks.size(); ++i)
+        tpool.submit(
+            &waiter,
+            [&blocks, &parsed_blocks, i] {
+              parse_block_round(blocks[i].block, parsed_blocks[i].block, parsed_blocks[i].hash,
+                                parsed_blocks[i].error);
+            },
+            true);
+      THROW_WALLET_EXCEPTION_IF_CAT(category, !waiter.wait(), error::wallet_internal_error,
+                                    "Exception in thread pool");
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+      if (parsed_blocks[i].error)
+      {
+        error = true;
+        break;
+      }
+      if (!m_allow_mismatched_daemon_version)
+      {
+        const std::uint8_t version = parsed_blocks[i].block.major_version;
+        const std::uint64_t height = blocks_start_height + i;
+        bool wallet_outdated = false, daemon_outdated = false;
+        check_block_hard_fork_version(m_nettype, version, height, wallet_outdated, daemon_outdated);
+        THROW_WALLET_EXCEPTION_IF_CAT(category, wallet_outdated || daemon_outdated, error::incorrect_fork_version,
+                                      "Unexpected hard fork version v" + std::to_string(version) + " at height " +
+                                          std::to_string(height) + ". " +
+                                          (wallet_outdated
+                                               ? "Make sure your wallet is up to date"
+                                               : "Make sure the node you are connected to is running the latest "
+                                                 "version"));
+      }
+      parsed_blocks[i].o_indices = std::move(o_indices[i]);
+    }
+
+    std::mutex error_lock;
+    {
+      threadpool::waiter waiter(tpool);
+      for (std::size_t i = 0; i < blocks.size(); ++i)
+      {
+        parsed_blocks[i].txes.resize(blocks[i].txs.size());
+        for (std::size_t j = 0; j < blocks[i].txs.size(); ++j)
+          tpool.submit(
+              &waiter,
+              [&blocks, &parsed_blocks, &error, &error_lock, i, j] {
+                if (!cryptonote::parse_and_validate_tx_base_from_blob(blocks[i].txs[j].blob,
+                                                                      parsed_blocks[i].txes[j]))
+                {
+                  std::lock_guard<std::mutex> lock(error_lock);
+                  error = true;
+                }
+              },
+              true);
+      }
+      THROW_WALLET_EXCEPTION_IF_CAT(category, !waiter.wait(), error::wallet_internal_error,
+                                    "Exception in thread pool");
+    }
+    last = !parsed_blocks.empty() && blocks_start_height + parsed_blocks.size() == current_height;
+  }
+  catch (...)
+  {
+    error = true;
+    exception = std::current_exception();
+  }
+}
+
+void wallet2::fast_refresh(std::uint64_t stop_height, std::uint64_t &blocks_start_height,
+                           std::list<crypto::hash> &short_chain_history, bool force)
+{
+  const std::uint64_t checkpoint_height = m_checkpoints.get_max_height();
+  if (stop_height > checkpoint_height && m_blockchain.size() - 1 < checkpoint_height && !force)
+  {
+    // Nothing below a checkpoint can be split off, so its ids need not be fetched.
+    while (m_blockchain.size() < checkpoint_height)
+      m_blockchain.push_back(crypto::null_hash);
+    m_blockchain.push_back(m_checkpoints.get_points().at(checkpoint_height));
+    m_blockchain.trim(checkpoint_height);
+    short_chain_history.clear();
+    get_short_chain_history(short_chain_history);
+  }
+
+  std::uint64_t current = m_blockchain.size();
+  std::vector<crypto::hash> hashes;
+  while (m_run.load(std::memory_order_relaxed) && current < stop_height)
+  {
+    pull_hashes(0, blocks_start_height, short_chain_history, hashes);
+    if (hashes.size() <= batch_overlap)
+      return;
+    if (blocks_start_height < m_blockchain.offset())
+    {
+      MLOG_ERROR(category, "Blocks start before blockchain offset: " << blocks_start_height << " "
+                                                                     << m_blockchain.offset());
+      return;
+    }
+    current = blocks_start_height;
+    if (hashes.size() + current < stop_height)
+    {
+      drop_from_short_history(short_chain_history, batch_overlap);
+      auto right = hashes.end();
+      for (std::size_t i = 0; i < batch_overlap; ++i)
+        short_chain_history.push_front(*--right);
+    }
+    for (const crypto::hash &bl_id : hashes)
+    {
+      if (current >= m_blockchain.size())
+      {
+        if (current % 1024 == 0)
+          MLOG_DEBUG(category, "Skipped block by height: " << current);
+        m_blockchain.push_back(bl_id);
+        if (m_callback)
+          m_callback->on_new_block(current, cryptonote::block{});
+      }
+      else if (bl_id != m_blockchain[current])
+      {
+        // The split is the block download's to handle.
+        return;
+      }
+      ++current;
+      if (current >= stop_height)
+        return;
+    }
+  }
+}
+} // namespace tools
