@@ -124,7 +124,12 @@ void wallet2::refresh(bool trusted_daemon, std::uint64_t start_height, std::uint
     received_money = false;
     return;
   }
-  // Light-wallet mode is set by nothing yet; its server path lives with it.
+  // The server scans for a light wallet: counts stay as the caller passed them.
+  if (m_light_wallet)
+  {
+    light_wallet_refresh();
+    return;
+  }
 
   if (!m_first_refresh_done)
   {

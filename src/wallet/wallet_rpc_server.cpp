@@ -89,8 +89,14 @@ wallet_rpc_server::wallet_rpc_server() : http_server_impl_base(hoxa::net_utils::
   bind_address_methods();
   bind_node_methods();
   bind_history_methods();
-  // The wallet's block refresh loop is not built yet: a tick fetches nothing.
-  m_hooks.refresh = [](wallet2 *, std::uint64_t) -> std::uint64_t { return 0; };
+  m_hooks.refresh = [](wallet2 *wallet, std::uint64_t max_blocks) -> std::uint64_t {
+    if (!wallet)
+      return 0;
+    std::uint64_t fetched = 0;
+    bool received_money = false;
+    wallet->refresh(wallet->is_trusted_daemon(), 0, fetched, received_money, true, true, max_blocks);
+    return fetched;
+  };
   m_hooks.store = [](wallet2 &wallet) { wallet.store(); };
 }
 

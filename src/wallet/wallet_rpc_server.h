@@ -47,8 +47,8 @@ void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req);
 void wipe_secrets(COMMAND_RPC_SET_DAEMON::request &req);
 }  // namespace wallet_rpc
 
-// What the server needs of the wallet beyond what it owns. Storing is the
-// wallet's own; the refresh loop is not built yet, so a refresh fetches nothing.
+// What the server asks of the wallet: refreshing and storing. Tests put their
+// own in place to drive the schedule without a node.
 struct wallet_rpc_hooks
 {
   // Blocks fetched, at most `max_blocks`; the wallet is null when none is open.

@@ -1,9 +1,11 @@
 // Light-wallet mode: the wire to a stand-in server, the account state from its
 // transaction lists, owned outputs served from the test chain, and decoy rings.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <chrono>
+#include <limits>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -295,23 +297,23 @@ TEST(LightWalletWire, RequestsAndEdgeRepliesOverHttp)
   EXPECT_EQ(error_text([&] { wallet.light_wallet_get_outs(outs, {0, 1}, 10); }),
             "No outputs received from light wallet node. Error: nothing here");
 
-  // An offline wallet sends nothing, but the decoy request.
+  // Going offline drops the connection and stops reconnecting: nothing goes out,
+  // not even the decoy request, which does not check the offline flag itself.
   const std::size_t sent = run_ref("check-requests " + (server.dir / "log").string() + " - -").size();
   wallet.set_offline(true);
   EXPECT_FALSE(wallet.light_wallet_login(created));
   EXPECT_FALSE(created);
   EXPECT_EQ(error_text([&] { wallet.light_wallet_get_address_txs(); }), "no connection to daemon");
-  EXPECT_EQ(error_text([&] { wallet.light_wallet_get_outs(outs, {0}, 3); }),
-            "No outputs received from light wallet node. Error: nothing here");
+  EXPECT_EQ(error_text([&] { wallet.light_wallet_get_outs(outs, {0}, 3); }), "no connection to daemon");
 
   const cryptonote::account_keys &keys = refresh_test::access::account(wallet).get_keys();
   const std::string view_key = hex(keys.m_view_secret_key.data);
   const std::vector<std::string> lines =
       server.checked(refresh_test::access::account(wallet).get_public_address_str(cryptonote::TESTNET), view_key);
-  EXPECT_EQ(lines.size(), sent + 1);
+  EXPECT_EQ(lines.size(), sent);
   const std::vector<std::string> expected = {
       "/login ok", "/login ok", "/get_address_info ok", "/get_address_info ok", "/get_address_txs ok",
-      "/import_wallet_request ok", "/get_unspent_outs ok", "/get_random_outs ok 17 5,0", "/get_random_outs ok 7 5"};
+      "/import_wallet_request ok", "/get_unspent_outs ok", "/get_random_outs ok 17 5,0"};
   EXPECT_EQ(lines, expected);
 }
 
@@ -553,7 +555,12 @@ TEST(LightWalletAccount, RefreshKeepsHeightsAndAnnouncesNewBlock)
   box.answer("/get_address_info", R"({"scanned_block_height": 90, "blockchain_height": 100})");
   box.answer("/get_address_txs", txs_json(0, 0, {}));
   box.wallet.light_wallet_refresh();
-  box.wallet.light_wallet_refresh();
+  // The wallet's own refresh takes the server's path and leaves the counts alone.
+  std::uint64_t fetched = 7;
+  bool received = true;
+  box.wallet.refresh(false, 0, fetched, received, true, true, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(fetched, 7u);
+  EXPECT_TRUE(received);
   EXPECT_EQ(box.wallet.get_light_wallet_scanned_block_height(), 90u);
   EXPECT_EQ(box.wallet.get_light_wallet_blockchain_height(), 100u);
   EXPECT_EQ(events.blocks, std::vector<std::uint64_t>{99});
