@@ -12,6 +12,7 @@
 #include "wallet/legacy_records.h"
 #include "wallet/wallet2_legacy.h"
 
+#include "legacy_forms/fixture_reader.h"
 #include "legacy_forms/generator/sample.h"
 
 namespace
@@ -19,33 +20,11 @@ namespace
 using records = tools::wallet2_records;
 using fixture_sample::filled;
 
-const char *const kinds[] = {"binary", "portable"};
-
-std::string fixture(const std::string &kind, const std::string &name)
-{
-  const std::string path = std::string(VORN_SOURCE_DIR) + "/tests/legacy_forms/fixtures/" + kind + "/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-template <class Archive, class T> void read_all(const std::string &bytes, T &out)
-{
-  Archive a(bytes.data(), bytes.size());
-  a >> out;
-  EXPECT_EQ(a.bytes_left(), 0u);
-}
-
-template <class T> void read(const std::string &kind, const std::string &name, T &out)
-{
-  const std::string bytes = fixture(kind, name);
-  if (kind == std::string("binary"))
-    read_all<serialization::legacy::binary_iarchive>(bytes, out);
-  else
-    read_all<serialization::legacy::portable_iarchive>(bytes, out);
-}
-
-std::string versioned(const char *name, unsigned v) { return std::string(name) + "_v" + std::to_string(v); }
+using fixture_reader::fixture;
+using fixture_reader::kinds;
+using fixture_reader::read;
+using fixture_reader::read_all;
+using fixture_reader::versioned;
 
 void expect_destination(const cryptonote::tx_destination_entry &d, unsigned v)
 {
