@@ -116,6 +116,8 @@ private:
   reply get_transactions(const std::string &body, const std::string &status);
   reply key_images_spent(const std::string &body, const std::string &status);
   reply send_raw_tx(const std::string &body, const std::string &status);
+  // Key images spent by the chain's transactions and by the pool's.
+  void spent_key_images(std::vector<crypto::key_image> &chain, std::vector<crypto::key_image> &pool);
   // The balance left to the signer of a paid request, or the status
   // "PAYMENT REQUIRED" when it cannot pay.
   std::uint64_t charge(const recorded_request &rec, std::string &status);

@@ -479,6 +479,22 @@ test_node::reply test_node::get_transactions(const std::string &body, const std:
   return r;
 }
 
+void test_node::spent_key_images(std::vector<crypto::key_image> &chain, std::vector<crypto::key_image> &pool)
+{
+  for (std::uint64_t h = 0; h < m_chain.height(); ++h)
+    for (const cryptonote::transaction &tx : m_chain.block_at(h).txs)
+      for (const crypto::key_image &k : key_images_of(tx))
+        chain.push_back(k);
+  std::lock_guard<std::mutex> lock(m_lock);
+  for (const pool_entry &p : m_pool)
+  {
+    cryptonote::transaction tx;
+    if (!p.removed && cryptonote::parse_and_validate_tx_from_blob(p.blob, tx))
+      for (const crypto::key_image &k : key_images_of(tx))
+        pool.push_back(k);
+  }
+}
+
 test_node::reply test_node::key_images_spent(const std::string &body, const std::string &status)
 {
   using cmd = cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT;
@@ -489,20 +505,7 @@ test_node::reply test_node::key_images_spent(const std::string &body, const std:
   resp.status = status;
   resp.credits = t_credits;
   std::vector<crypto::key_image> chain_images, pool_images;
-  for (std::uint64_t h = 0; h < m_chain.height(); ++h)
-    for (const cryptonote::transaction &tx : m_chain.block_at(h).txs)
-      for (const crypto::key_image &k : key_images_of(tx))
-        chain_images.push_back(k);
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    for (const pool_entry &p : m_pool)
-    {
-      cryptonote::transaction tx;
-      if (!p.removed && cryptonote::parse_and_validate_tx_from_blob(p.blob, tx))
-        for (const crypto::key_image &k : key_images_of(tx))
-          pool_images.push_back(k);
-    }
-  }
+  spent_key_images(chain_images, pool_images);
   for (const std::string &text : req.key_images)
   {
     crypto::key_image k;
@@ -546,22 +549,12 @@ test_node::reply test_node::send_raw_tx(const std::string &body, const std::stri
     return r;
   }
   // A key image already on the chain or in the pool is a double spend.
-  std::vector<crypto::key_image> images = key_images_of(tx);
+  std::vector<crypto::key_image> chain_images, pool_images;
+  spent_key_images(chain_images, pool_images);
   bool double_spend = false;
-  for (std::uint64_t h = 0; h < m_chain.height() && !double_spend; ++h)
-    for (const cryptonote::transaction &t : m_chain.block_at(h).txs)
-      for (const crypto::key_image &k : key_images_of(t))
-        double_spend = double_spend || std::find(images.begin(), images.end(), k) != images.end();
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    for (const pool_entry &p : m_pool)
-    {
-      cryptonote::transaction t;
-      if (!p.removed && cryptonote::parse_and_validate_tx_from_blob(p.blob, t))
-        for (const crypto::key_image &k : key_images_of(t))
-          double_spend = double_spend || std::find(images.begin(), images.end(), k) != images.end();
-    }
-  }
+  for (const crypto::key_image &k : key_images_of(tx))
+    double_spend = double_spend || std::find(chain_images.begin(), chain_images.end(), k) != chain_images.end() ||
+                   std::find(pool_images.begin(), pool_images.end(), k) != pool_images.end();
   if (double_spend)
   {
     resp.status = "Failed";

@@ -1,63 +1,24 @@
-# Outside reading of a wallet's background files, with pycryptodome only:
-# from the file keys of the wallet and background passwords, derive the
-# background keys, decipher the three files and check what they hold.
+# Outside reading of a wallet's background files, with pycryptodome and the
+# keys-file reader beside it: from the file keys of the wallet and background
+# passwords, derive the background keys, decipher the three files and check
+# what they hold.
 import json
 import sys
 
 from Cryptodome.Cipher import ChaCha20
 from Cryptodome.Hash import keccak
 
+# The keys file's outer record and key-value reader.
+from keys_file_ref import kv_section, split
+
 
 def k256(data):
     return keccak.new(digest_bits=256, data=data).digest()
 
 
-def split(raw):
-    iv = raw[:8]
-    n, shift, i = 0, 0, 8
-    while True:
-        b = raw[i]
-        i += 1
-        n |= (b & 0x7f) << shift
-        shift += 7
-        if not b & 0x80:
-            break
-    body = raw[i:i + n]
-    assert len(body) == n and i + n == len(raw), "outer record length"
-    return iv, body
-
-
 def open_file(path, key):
     iv, enc = split(open(path, "rb").read())
     return ChaCha20.new(key=key, nonce=iv).decrypt(enc)
-
-
-def kv_varint(b, i):
-    size = 1 << (b[i] & 3)
-    return int.from_bytes(b[i:i + size], "little") >> 2, i + size
-
-
-def kv_section(b, i):
-    count, i = kv_varint(b, i)
-    out = {}
-    for _ in range(count):
-        ln = b[i]
-        name = b[i + 1:i + 1 + ln].decode()
-        i += 1 + ln
-        t = b[i]
-        i += 1
-        if t == 12:
-            out[name], i = kv_section(b, i)
-        elif t == 10:
-            ln, i = kv_varint(b, i)
-            out[name] = b[i:i + ln]
-            i += ln
-        elif t == 5:
-            out[name] = int.from_bytes(b[i:i + 8], "little")
-            i += 8
-        else:
-            raise SystemExit("kv type %d" % t)
-    return out, i
 
 
 def main():

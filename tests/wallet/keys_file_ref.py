@@ -169,4 +169,5 @@ def main():
         raise SystemExit("unknown command " + cmd)
 
 
-main()
+if __name__ == "__main__":
+    main()
