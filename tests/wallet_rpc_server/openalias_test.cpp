@@ -127,4 +127,16 @@ TEST(WalletRpcOpenAlias, AddressBookStoresTheResolvedAddress)
   ASSERT_EQ(book.size(), 1u);
   EXPECT_NE(book[0].find(ann), std::string::npos) << book[0];
 }
+
+TEST(WalletRpcOpenAlias, PaymentUrisTakeNoNames)
+{
+  REQUIRE_LOCAL_DNS();
+  opened w;
+  const auto made = call(w.server, "make_uri", R"({"address":"ann@vornpay"})");
+  EXPECT_EQ(made.code, -11);
+  EXPECT_EQ(made.message, "Cannot make URI from supplied parameters: wrong address: ann@vornpay");
+  const auto parsed = call(w.server, "parse_uri", R"({"uri":"tavrin:ann@vornpay"})");
+  EXPECT_EQ(parsed.code, -11);
+  EXPECT_EQ(parsed.message.rfind("Error parsing URI: ", 0), 0u) << parsed.message;
+}
 }  // namespace
