@@ -1,7 +1,7 @@
 // The zones the local DNS server publishes for the OpenAlias tests of the service.
 #include "openalias_zones.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,9 +17,10 @@ namespace
 crypto::public_key public_from(char tag, char which)
 {
   crypto::secret_key sec;
-  std::memset(&sec, tag, sizeof(sec));
-  reinterpret_cast<unsigned char *>(&sec)[0] = static_cast<unsigned char>(which);
-  sc_reduce32(reinterpret_cast<unsigned char *>(&sec));
+  unsigned char *bytes = reinterpret_cast<unsigned char *>(&sec);
+  std::fill(bytes, bytes + sizeof(sec), static_cast<unsigned char>(tag));
+  bytes[0] = static_cast<unsigned char>(which);
+  sc_reduce32(bytes);
   crypto::public_key pub;
   crypto::secret_key_to_public_key(sec, pub);
   return pub;
