@@ -32,6 +32,8 @@ struct wallet2_refresh_test_access
   static rpc_payment_state_t &payment_state(wallet2 &w) { return w.m_rpc_payment_state; }
   static std::uint64_t &max_reorg_depth(wallet2 &w) { return w.m_max_reorg_depth; }
   static std::uint64_t &refresh_from(wallet2 &w) { return w.m_refresh_from_block_height; }
+  static bool &light_wallet(wallet2 &w) { return w.m_light_wallet; }
+  static bool &light_wallet_connected(wallet2 &w) { return w.m_light_wallet_connected; }
 };
 } // namespace tools
 
