@@ -135,9 +135,12 @@ std::unique_ptr<tools::wallet2> fresh_wallet()
 }
 
 // The least the batch needs: a point multiplication per transaction key,
-// spread over the threads, and a Keccak per output.
+// spread over the threads, and a Keccak per output. Timed on a sample and
+// scaled, right before and right after the batch, so that both see the
+// machine alike.
 double floor_seconds(const batch &b, unsigned threads, bool tagged)
 {
+  constexpr std::size_t sample = 2000;
   unsigned char scalar[32], point[32], out[32];
   crypto::public_key p;
   crypto::secret_key s;
@@ -147,23 +150,24 @@ double floor_seconds(const batch &b, unsigned threads, bool tagged)
   std::memcpy(point, &p, 32);
   unsigned char tag_input[41] = {};
   const auto start = std::chrono::steady_clock::now();
-  // An untagged output needs its own multiplication to be checked.
-  const std::size_t mults = tagged ? b.tx_keys : b.tx_keys + b.outputs;
-  for (std::size_t i = 0; i < mults; ++i)
+  for (std::size_t i = 0; i < sample; ++i)
   {
     benchmark::DoNotOptimize(crypto_scalarmult_ed25519_noclamp(out, scalar, point));
     point[0] ^= out[0] & 1;
   }
   const auto mid = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < b.outputs; ++i)
+  for (std::size_t i = 0; i < sample; ++i)
   {
     crypto::hash h;
     crypto::cn_fast_hash(tag_input, sizeof(tag_input), h);
     tag_input[40] = h.data[0];
   }
   const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double>(mid - start).count() / threads +
-         std::chrono::duration<double>(end - mid).count();
+  const double mult = std::chrono::duration<double>(mid - start).count() / sample;
+  const double keccak = std::chrono::duration<double>(end - mid).count() / sample;
+  // An untagged output needs its own multiplication to be checked.
+  const std::size_t mults = tagged ? b.tx_keys : b.tx_keys + b.outputs;
+  return mults * mult / threads + b.outputs * keccak;
 }
 
 // Seconds of one batch and of its floor, measured in a child process: the
@@ -182,13 +186,14 @@ std::pair<double, double> measure(bool tagged, unsigned threads)
     tools::set_max_concurrency(threads);
     double result[2] = {0, 0};
     auto w = fresh_wallet();
+    const double floor_before = floor_seconds(b, threads, tagged);
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t added = 0;
     w->process_parsed_blocks(0, b.blocks, b.parsed, added);
     result[0] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (added != n_blocks || !w->m_transfers.empty())
       result[0] = 0;
-    result[1] = floor_seconds(b, threads, tagged);
+    result[1] = (floor_before + floor_seconds(b, threads, tagged)) / 2;
     const bool written = write(fds[1], result, sizeof(result)) == static_cast<ssize_t>(sizeof(result));
     _exit(written ? 0 : 1);
   }
@@ -229,6 +234,6 @@ void process_batch(benchmark::State &state, bool tagged)
 void BM_process_parsed_blocks_tagged(benchmark::State &state) { process_batch(state, true); }
 void BM_process_parsed_blocks_untagged(benchmark::State &state) { process_batch(state, false); }
 // 0: every hardware thread.
-BENCHMARK(BM_process_parsed_blocks_tagged)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_process_parsed_blocks_untagged)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_process_parsed_blocks_tagged)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_process_parsed_blocks_untagged)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -125,5 +125,5 @@ void BM_refresh_ten_batches(benchmark::State &state)
   state.counters["vs_sum"] = mean / (download + g_prompt_seconds);
 }
 // The prompt run first: the late one compares with it.
-BENCHMARK(BM_refresh_ten_batches)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_refresh_ten_batches)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
