@@ -464,4 +464,35 @@ TEST(NodeStatus, HeightByDateRefusals)
     EXPECT_EQ(std::string(e.what()), "failed to connect to daemon: 127.0.0.1:" + std::to_string(node.port()));
   }
 }
+TEST(NodeStatus, HeightByDateNeedsBlocksByHeight)
+{
+  // A node before RPC 1.6 cannot serve blocks by height.
+  for (const std::uint32_t version : {0x10005u, 0x10006u})
+  {
+    wallet_box box;
+    access::initialized(box.wallet) = true;
+    box.client->handler = [version](const std::string &uri, const std::string &body) -> std::pair<int, std::string> {
+      if (uri == "/json_rpc" && body.find("get_version") != std::string::npos)
+        return {200, R"({"jsonrpc":"2.0","id":"0","result":{"status":"OK","untrusted":false,"version":)" +
+                         std::to_string(version) +
+                         R"(,"release":true,"current_height":5,"target_height":5,)"
+                         R"("hard_forks":[{"hf_version":1,"height":0},{"hf_version":16,"height":1}]}})"};
+      return {0, ""};
+    };
+    try
+    {
+      box.wallet.get_blockchain_height_by_date(2028, 1, 1);
+      FAIL();
+    }
+    catch (const std::runtime_error &e)
+    {
+      // 1.6 gets past the version (the height comes with it) to a node
+      // that does not answer.
+      EXPECT_EQ(std::string(e.what()),
+                version < 0x10006 ? "this function requires RPC version 1.6 or higher"
+                                  : "failed to get blocks by heights: 0 2 4 \n"
+                                    "reason: possibly lost connection to daemon");
+    }
+  }
+}
 } // namespace

@@ -34,6 +34,7 @@ struct wallet2_refresh_test_access
   static std::uint64_t &refresh_from(wallet2 &w) { return w.m_refresh_from_block_height; }
   static bool &light_wallet(wallet2 &w) { return w.m_light_wallet; }
   static bool &light_wallet_connected(wallet2 &w) { return w.m_light_wallet_connected; }
+  static bool &initialized(wallet2 &w) { return w.m_is_initialized; }
 };
 } // namespace tools
 

@@ -51,7 +51,8 @@ struct node_wallet
 class reversioned_chain : public chain_view
 {
 public:
-  reversioned_chain(const chain_builder &base, std::uint8_t top_version) : m_base(base), m_top(base.block_at(base.height() - 1))
+  reversioned_chain(const chain_builder &base, std::uint8_t top_version)
+      : m_base(base), m_top(base.block_at(base.height() - 1))
   {
     m_top.blk.major_version = top_version;
     m_top.blob = cryptonote::block_to_blob(m_top.blk);
