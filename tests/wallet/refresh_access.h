@@ -34,6 +34,9 @@ struct wallet2_refresh_test_access
   static std::uint64_t &refresh_from(wallet2 &w) { return w.m_refresh_from_block_height; }
   static std::uint64_t &pool_info_time(wallet2 &w) { return w.m_pool_info_query_time; }
   static std::vector<wallet2::pool_tx_entry> &pending_pool_txs(wallet2 &w) { return w.m_pool_txs_to_process; }
+  static bool &light_wallet(wallet2 &w) { return w.m_light_wallet; }
+  static bool &light_wallet_connected(wallet2 &w) { return w.m_light_wallet_connected; }
+  static bool &initialized(wallet2 &w) { return w.m_is_initialized; }
 };
 } // namespace tools
 
