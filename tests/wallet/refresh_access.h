@@ -32,6 +32,8 @@ struct wallet2_refresh_test_access
   static rpc_payment_state_t &payment_state(wallet2 &w) { return w.m_rpc_payment_state; }
   static std::uint64_t &max_reorg_depth(wallet2 &w) { return w.m_max_reorg_depth; }
   static std::uint64_t &refresh_from(wallet2 &w) { return w.m_refresh_from_block_height; }
+  static std::uint64_t &pool_info_time(wallet2 &w) { return w.m_pool_info_query_time; }
+  static std::vector<wallet2::pool_tx_entry> &pending_pool_txs(wallet2 &w) { return w.m_pool_txs_to_process; }
 };
 } // namespace tools
 
