@@ -13,6 +13,7 @@
 #include "log_capture.h"
 #include "refresh_access.h"
 #include "rpc/core_rpc_bin_commands.h"
+#include "rpc/core_rpc_json_commands.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -290,4 +291,55 @@ TEST(HostileReplies, EachEndsInItsRefreshErrorAndLeavesTheWalletAsItWas)
     EXPECT_EQ(wallet_state(bob.wallet), clean_state);
   }
 }
+// Pool transactions come back whole from "/gettransactions", and reading a
+// whole one rebuilds its range proof from the commitments: a commitment that
+// is not a point throws there. The transaction is left out like any that
+// does not parse, and the refresh completes.
+TEST(HostileReplies, PoolTransactionWithABadPointIsLeftOut)
+{
+  hostile_chain &c = shared();
+  test_node node(c.extended);
+  ASSERT_TRUE(node.start());
+  const cryptonote::transaction pending = c.pay_bob(c.extended, 3).tx;
+  node.add_pool_tx(pending, 1);
+  // Ids only in the block-list reply, so the wallet asks for the transaction.
+  node.set_pool_blob_limit(0);
+
+  cryptonote::transaction forged = pending;
+  for (auto &out : forged.rct_signatures.outPk)
+    out.mask = not_a_point();
+  const std::string forged_hex = hoxa::to_hex::string(hoxa::to_byte_span(cryptonote::tx_to_blob(forged)));
+  node.set_reply_hook([&forged_hex](const std::string &route, std::string &body) {
+    if (route != "/gettransactions")
+      return;
+    cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response resp;
+    if (!hoxa::serialization::load_t_from_json(resp, body))
+      return;
+    for (auto &e : resp.txs)
+    {
+      e.as_hex = forged_hex;
+      e.pruned_as_hex.clear();
+      e.prunable_as_hex.clear();
+    }
+    body.clear();
+    hoxa::serialization::store_t_to_json(resp, body);
+  });
+
+  node_wallet bob(c.bob);
+  bob.use(node);
+  test::log_capture logs("wallet.wallet2:INFO");
+  EXPECT_EQ(do_refresh(bob.wallet), c.extended.height() - 1);
+  EXPECT_GE(node.count("/gettransactions"), 1u);
+  EXPECT_EQ(logs.count(el::Level::Warning, "wallet.wallet2", "Failed to parse transaction from daemon"), 1u);
+  std::size_t thrown = 0;
+  for (const auto &r : logs.records())
+    if (r.text.rfind("Transaction blob from daemon does not parse: ge_frombytes_vartime failed at ", 0) == 0)
+      ++thrown;
+  EXPECT_EQ(thrown, 1u);
+  EXPECT_TRUE(bob.wallet.m_unconfirmed_payments.empty());
+
+  node.set_reply_hook(nullptr);
+  EXPECT_NO_THROW(do_refresh(bob.wallet));
+}
+
 }  // namespace
