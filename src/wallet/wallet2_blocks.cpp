@@ -258,21 +258,44 @@ void wallet2::process_new_blockchain_entry(const cryptonote::block &b, const cry
                                 std::to_string(parsed_block.o_indices.indices.size()));
   if (!should_skip_block(b, height))
   {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    if (m_refresh_type != RefreshNoCoinbase)
-      process_new_transaction(cryptonote::get_transaction_hash(b.miner_tx), b.miner_tx,
-                              parsed_block.o_indices.indices[0].indices, height, b.major_version, b.timestamp, true,
-                              false, false, tx_cache_data[tx_cache_data_offset], output_tracker_cache, false);
-    const auto miner_done = clock::now();
+    // The block's shape is checked before its first transaction changes the wallet.
     THROW_WALLET_EXCEPTION_IF(bche.txs.size() != b.tx_hashes.size(), error::wallet_internal_error,
                               "Wrong amount of transactions for block");
     THROW_WALLET_EXCEPTION_IF(bche.txs.size() != parsed_block.txes.size(), error::wallet_internal_error,
                               "Wrong amount of transactions for block");
-    for (std::size_t idx = 0; idx < b.tx_hashes.size(); ++idx)
-      process_new_transaction(b.tx_hashes[idx], parsed_block.txes[idx], parsed_block.o_indices.indices[idx + 1].indices,
-                              height, b.major_version, b.timestamp, false, false, false,
-                              tx_cache_data[tx_cache_data_offset + 1 + idx], output_tracker_cache, false);
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    auto miner_done = start;
+    try
+    {
+      if (m_refresh_type != RefreshNoCoinbase)
+        process_new_transaction(cryptonote::get_transaction_hash(b.miner_tx), b.miner_tx,
+                                parsed_block.o_indices.indices[0].indices, height, b.major_version, b.timestamp, true,
+                                false, false, tx_cache_data[tx_cache_data_offset], output_tracker_cache, false);
+      miner_done = clock::now();
+      for (std::size_t idx = 0; idx < b.tx_hashes.size(); ++idx)
+        process_new_transaction(b.tx_hashes[idx], parsed_block.txes[idx],
+                                parsed_block.o_indices.indices[idx + 1].indices, height, b.major_version,
+                                b.timestamp, false, false, false, tx_cache_data[tx_cache_data_offset + 1 + idx],
+                                output_tracker_cache, false);
+    }
+    catch (...)
+    {
+      // A block is taken whole or not at all: a later transaction of a hostile
+      // reply that fails must not leave the earlier ones' outputs, spends and
+      // payments recorded above a chain that does not hold the block.
+      try
+      {
+        detached_blockchain_data dbd = detach_blockchain(height, output_tracker_cache);
+        for (auto &dests : dbd.detached_confirmed_dests)
+          m_reorg_detached_dests[dests.first] = std::move(dests.second);
+      }
+      catch (const std::exception &e)
+      {
+        MLOG_ERROR(category, "Failed to undo a partly processed block at height " << height << ": " << e.what());
+      }
+      throw;
+    }
     const auto txs_done = clock::now();
     m_last_block_reward = cryptonote::get_outs_money_amount(b.miner_tx);
     const auto ms = [](clock::duration d) {

@@ -26,7 +26,17 @@ constexpr std::size_t batch_overlap = 3;
 void wallet2::parse_block_round(const cryptonote::blobdata &blob, cryptonote::block &bl, crypto::hash &bl_id,
                                 bool &error)
 {
-  error = !cryptonote::parse_and_validate_block_from_blob(blob, bl, bl_id);
+  // A node's blob may hold a point that is no point, which throws: that is a
+  // blob that does not parse, retried like any other.
+  try
+  {
+    error = !cryptonote::parse_and_validate_block_from_blob(blob, bl, bl_id);
+  }
+  catch (const std::exception &e)
+  {
+    MLOG_WARNING(category, "Block blob from daemon does not parse: " << e.what());
+    error = true;
+  }
 }
 
 void wallet2::pull_blocks(bool first, bool try_incremental, std::uint64_t start_height,
@@ -189,8 +199,17 @@ void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::
           tpool.submit(
               &waiter,
               [&blocks, &parsed_blocks, &error, &error_lock, i, j] {
-                if (!cryptonote::parse_and_validate_tx_base_from_blob(blocks[i].txs[j].blob,
-                                                                      parsed_blocks[i].txes[j]))
+                bool parsed = false;
+                try
+                {
+                  parsed = cryptonote::parse_and_validate_tx_base_from_blob(blocks[i].txs[j].blob,
+                                                                            parsed_blocks[i].txes[j]);
+                }
+                catch (const std::exception &e)
+                {
+                  MLOG_WARNING(category, "Transaction blob from daemon does not parse: " << e.what());
+                }
+                if (!parsed)
                 {
                   std::lock_guard<std::mutex> lock(error_lock);
                   error = true;

@@ -159,7 +159,16 @@ bool wallet2::generate_from_json(const std::string &json_file, cryptonote::netwo
     if (!v->IsString())
       return wrong_type("seed", "String");
     seed_words = hoxa::wipeable_string(v->GetString(), v->GetStringLength());
-    if (!crypto::ElectrumWords::words_to_bytes(seed_words, recovery_key, seed_language))
+    bool decoded = false;
+    try
+    {
+      decoded = crypto::ElectrumWords::words_to_bytes(seed_words, recovery_key, seed_language);
+    }
+    catch (const std::exception &)
+    {
+      // A word that is not UTF-8 throws: it fails like any other phrase.
+    }
+    if (!decoded)
       THROW_WALLET_EXCEPTION(error::wallet_internal_error, tr("Electrum-style word list failed verification"));
     has_seed = true;
 

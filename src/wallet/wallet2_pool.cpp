@@ -43,6 +43,21 @@ std::unordered_set<crypto::hash> pool_payment_txids(const pool_payment_container
     known.insert(p.second.m_pd.m_tx_hash);
   return known;
 }
+
+// A node's blob may hold a commitment that is no point, and reading it back
+// then throws: to the wallet that is a blob that does not parse.
+template <class Parse> bool parses(Parse parse)
+{
+  try
+  {
+    return parse();
+  }
+  catch (const std::exception &e)
+  {
+    MLOG_WARNING(category, "Transaction blob from daemon does not parse: " << e.what());
+    return false;
+  }
+}
 } // namespace
 
 bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry, cryptonote::transaction &tx,
@@ -57,7 +72,7 @@ bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry,
       MLOG_ERROR(category, "Failed to parse tx data");
       return false;
     }
-    if (!cryptonote::parse_and_validate_tx_from_blob(bd, tx))
+    if (!parses([&] { return cryptonote::parse_and_validate_tx_from_blob(bd, tx); }))
     {
       MLOG_ERROR(category, "Invalid tx data");
       return false;
@@ -85,7 +100,7 @@ bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry,
       MLOG_ERROR(category, "Failed to parse pruned data");
       return false;
     }
-    if (!cryptonote::parse_and_validate_tx_base_from_blob(bd, tx))
+    if (!parses([&] { return cryptonote::parse_and_validate_tx_base_from_blob(bd, tx); }))
     {
       MLOG_ERROR(category, "Invalid base tx data");
       return false;

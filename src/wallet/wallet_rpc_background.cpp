@@ -92,7 +92,16 @@ bool wallet_rpc_server::on_stop_background_sync(const COMMAND_RPC_STOP_BACKGROUN
     {
       crypto::secret_key recovery_key;
       std::string language;
-      if (!crypto::ElectrumWords::words_to_bytes(hoxa::wipeable_string(req.seed), recovery_key, language))
+      bool decoded = false;
+      try
+      {
+        decoded = crypto::ElectrumWords::words_to_bytes(hoxa::wipeable_string(req.seed), recovery_key, language);
+      }
+      catch (const std::exception &)
+      {
+        // A word that is not UTF-8 throws: it fails like any other phrase.
+      }
+      if (!decoded)
         return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Electrum-style word list failed verification");
       if (!req.seed_offset.empty())
         recovery_key = cryptonote::decrypt_key(recovery_key, hoxa::wipeable_string(req.seed_offset));

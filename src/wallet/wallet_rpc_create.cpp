@@ -95,8 +95,16 @@ bool wallet_rpc_server::on_restore_deterministic_wallet(const COMMAND_RPC_RESTOR
   const hoxa::wipeable_string seed(req.seed);
   crypto::secret_key recovery_key;
   std::string old_language;
-  if (!req.enable_multisig_experimental &&
-      !crypto::ElectrumWords::words_to_bytes(seed, recovery_key, old_language))
+  bool decoded = req.enable_multisig_experimental;
+  try
+  {
+    decoded = decoded || crypto::ElectrumWords::words_to_bytes(seed, recovery_key, old_language);
+  }
+  catch (const std::exception &)
+  {
+    // A word that is not UTF-8 throws: to the client it is a phrase that fails like any other.
+  }
+  if (!decoded)
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Electrum-style word list failed verification");
 
   if (m_wallet && req.autosave_current && !guarded(method, er, [this] {

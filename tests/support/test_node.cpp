@@ -263,7 +263,20 @@ test_node::reply test_node::handle(const std::string &path, const std::string &b
     r.body.resize(r.body.size() / 2);
   if (f)
     apply_data_fault(f->kind, path, r);
+  reply_hook hook;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    hook = m_reply_hook;
+  }
+  if (hook)
+    hook(route, r.body);
   return r;
+}
+
+void test_node::set_reply_hook(reply_hook hook)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_reply_hook = std::move(hook);
 }
 
 test_node::reply test_node::get_blocks(const std::string &body, const std::string &status)

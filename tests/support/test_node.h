@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -97,6 +98,10 @@ public:
   // The hard-fork version the node claims for its top block (0: the chain's).
   void set_reported_version(std::uint8_t v) { m_reported_version = v; }
   void set_public_nodes(std::vector<std::pair<std::string, std::uint16_t>> nodes);
+  // Sees and may rewrite every reply body last, by route (as recorded); the
+  // seam hostile-node fuzzing feeds its inputs through. Null: none.
+  using reply_hook = std::function<void(const std::string &route, std::string &body)>;
+  void set_reply_hook(reply_hook hook);
 
   class service;
 
@@ -158,6 +163,7 @@ private:
   std::vector<cryptonote::transaction> m_sent;
   std::vector<std::pair<std::string, std::uint16_t>> m_public_nodes;
   bool m_mining = false;
+  reply_hook m_reply_hook;
   std::string m_mining_address;
   std::uint64_t m_mining_threads = 0;
   // The credits the current paid reply reports, set per request thread.

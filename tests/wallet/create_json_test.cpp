@@ -346,4 +346,25 @@ TEST(WalletFactories, FromFileOpensWithThePasswordOption)
   ASSERT_TRUE(bare.first);
   EXPECT_EQ(bare.first->get_wallet_file(), "");
 }
+// A word that is not UTF-8 makes the word lookup throw; the description is
+// refused as any other phrase that fails.
+TEST(WalletJson, SeedWithAWordThatIsNotUtf8)
+{
+  material m;
+  scratch dir;
+  const std::string path = dir / "desc.json";
+  std::ofstream(path, std::ios::binary) << "{\"version\": 1, \"filename\": \"" << (dir / "w") << "\", \"seed\": \"\x80"
+                                        << m.words.substr(1) << "\"}";
+  std::string error;
+  try
+  {
+    wallet2::make_from_json(options({"--offline", "--password", "unused"}), true, path, nullptr);
+  }
+  catch (const std::exception &e)
+  {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "Electrum-style word list failed verification");
+  EXPECT_FALSE(fs::exists(dir / "w.keys"));
+}
 } // namespace

@@ -265,5 +265,27 @@ TEST(WalletRpcBackground, RefusalsBeforeTheWalletCore)
   const auto a = rpc_test::call(server, "stop_background_sync", "{\"wallet_password\":\"p\",\"seed\":\"no such words\"}");
   EXPECT_EQ(a.code, -1);
   EXPECT_EQ(a.message, "Electrum-style word list failed verification");
+  // A word that is not UTF-8 makes the word lookup throw; the client sees the same refusal.
+  const auto b = rpc_test::call(server, "stop_background_sync", "{\"wallet_password\":\"p\",\"seed\":\"\x80" "bad words\"}");
+  EXPECT_EQ(b.code, -1);
+  EXPECT_EQ(b.message, "Electrum-style word list failed verification");
+}
+}  // namespace
+
+namespace
+{
+TEST(WalletRpcFiles, RestoreRefusesAPhraseWithAWordThatIsNotUtf8)
+{
+  scratch folder;
+  tools::wallet_rpc_server server;
+  tools::wallet_rpc_server_test_access::wallet_dir(server) = folder.dir.string();
+  for (const char *seed : {"\x80" "bad words", "abbey \xc3"})
+  {
+    const auto a = rpc_test::call(server, "restore_deterministic_wallet",
+                                  std::string("{\"filename\":\"r\",\"password\":\"\",\"seed\":\"") + seed + "\"}");
+    EXPECT_EQ(a.code, -1) << a.body;
+    EXPECT_EQ(a.message, "Electrum-style word list failed verification");
+  }
+  EXPECT_TRUE(folder.empty());
 }
 }  // namespace

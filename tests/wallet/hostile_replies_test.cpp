@@ -1,0 +1,345 @@
+// Replies of a hostile node that once mattered: each ends the refresh with
+// the error a bad reply of its kind raises, and the wallet is as it was.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "crypto/crypto-ops.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "hoxa/hex.h"
+#include "hoxa/net/http_client.h"
+#include "hoxa/serialization/keyvalue_serialization.h"
+#include "log_capture.h"
+#include "refresh_access.h"
+#include "rpc/core_rpc_bin_commands.h"
+#include "rpc/core_rpc_json_commands.h"
+#include "support/chain_builder.h"
+#include "support/test_node.h"
+#include "wallet/wallet2.h"
+#include "wallet/wallet_errors.h"
+
+namespace
+{
+using namespace testnode;
+using refresh_test::access;
+using tools::wallet2;
+using blocks_reply = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response;
+
+class loopback_factory : public hoxa::net_utils::http::http_client_factory
+{
+  struct client : hoxa::net_utils::http::http_simple_client
+  {
+    bool set_proxy(const std::string &address) override { return address.empty(); }
+  };
+
+public:
+  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
+  {
+    return std::make_unique<client>();
+  }
+};
+
+cryptonote::tx_destination_entry to(const cryptonote::account_public_address &addr, std::uint64_t amount)
+{
+  cryptonote::tx_destination_entry d;
+  d.addr = addr;
+  d.amount = amount;
+  return d;
+}
+
+// Bob owns a payment and two coinbase outputs at the base; the extension
+// holds a block whose coinbase and one transaction both pay him, so a
+// failure at the transaction comes after the wallet has already changed.
+struct hostile_chain
+{
+  cryptonote::account_base alice, bob;
+  chain_builder base{cryptonote::TESTNET};
+  chain_builder extended{cryptonote::TESTNET};
+  std::uint64_t attacked_height = 0;
+
+  built_transfer pay_bob(chain_builder &chain, std::uint64_t from_height)
+  {
+    const cryptonote::account_keys &a = alice.get_keys();
+    const std::uint64_t mined = chain.block_at(from_height).blk.miner_tx.vout[0].amount;
+    const std::uint64_t part = mined / 3;
+    return chain.transfer(a, from_height, 0,
+                          {to(bob.get_keys().m_account_address, part), to(a.m_account_address, mined - part - mined / 100)},
+                          a.m_account_address);
+  }
+
+  hostile_chain()
+  {
+    alice.generate();
+    bob.generate();
+    base.add_blocks(3, alice.get_keys().m_account_address);
+    base.add_blocks(20, throwaway_address());
+    base.add_block(throwaway_address(), {pay_bob(base, 1).tx});
+    base.add_blocks(2, bob.get_keys().m_account_address);
+    extended = base;
+    attacked_height = extended.height();
+    extended.add_block(bob.get_keys().m_account_address, {pay_bob(extended, 2).tx});
+    extended.add_blocks(2, throwaway_address());
+  }
+};
+
+hostile_chain &shared()
+{
+  static hostile_chain c;
+  return c;
+}
+
+struct node_wallet
+{
+  explicit node_wallet(const cryptonote::account_base &account)
+  {
+    access::account(wallet) = account;
+    access::account(wallet).set_createtime(0);
+    access::lookahead_major(wallet) = 2;
+    access::lookahead_minor(wallet) = 5;
+    wallet.setup_new_blockchain();
+  }
+  void use(const test_node &node)
+  {
+    EXPECT_TRUE(wallet.set_daemon("127.0.0.1:" + std::to_string(node.port()), std::nullopt, true,
+                                  hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, ""));
+  }
+  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>()};
+};
+
+// Everything a half-applied block would show in.
+std::string wallet_state(wallet2 &w)
+{
+  std::ostringstream out;
+  out << "chain " << w.m_blockchain.size() << " top " << w.m_blockchain[w.m_blockchain.size() - 1] << "\n";
+  for (const auto &td : w.m_transfers)
+    out << "transfer " << td.m_txid << " " << td.m_internal_output_index << " " << td.amount() << " " << td.m_spent
+        << " " << td.m_block_height << " " << td.m_key_image << "\n";
+  std::map<std::string, std::uint64_t> images;
+  for (const auto &ki : w.m_key_images)
+    images[hoxa::to_hex::string(hoxa::as_byte_span(ki.first))] = ki.second;
+  for (const auto &ki : images)
+    out << "key image " << ki.first << " " << ki.second << "\n";
+  out << "pub keys " << w.m_pub_keys.size() << " payments " << w.m_payments.size() << " confirmed "
+      << w.m_confirmed_txs.size() << "\n";
+  out << "balance " << w.balance_all(false) << " unlocked " << w.unlocked_balance_all(false) << "\n";
+  return out.str();
+}
+
+std::uint64_t do_refresh(wallet2 &w)
+{
+  std::uint64_t fetched = 0;
+  bool received_money = false;
+  w.refresh(true, 0, fetched, received_money);
+  return fetched;
+}
+
+// Rewrites each "/getblocks.bin" reply through `edit`.
+test_node::reply_hook edit_blocks(std::function<void(blocks_reply &)> edit)
+{
+  return [edit](const std::string &route, std::string &body) {
+    if (route != "/getblocks.bin")
+      return;
+    blocks_reply resp;
+    if (!hoxa::serialization::load_t_from_binary(resp, body))
+      return;
+    edit(resp);
+    hoxa::serialization::portable_storage stg;
+    resp.store(stg);
+    body.clear();
+    stg.store_to_binary(body);
+  };
+}
+
+// 32 bytes that do not decode as a curve point.
+rct::key not_a_point()
+{
+  rct::key k{};
+  for (unsigned char b = 2;; ++b)
+  {
+    k.bytes[0] = b;
+    ge_p3 p;
+    if (ge_frombytes_vartime(&p, k.bytes) != 0)
+      return k;
+  }
+}
+
+struct hostile_case
+{
+  const char *name;
+  std::function<void(test_node &)> arm;
+  // The exception the refresh ends with; none: the reply is taken.
+  std::function<bool(const std::exception &)> expected;
+  std::string what_part;
+};
+
+TEST(HostileReplies, EachEndsInItsRefreshErrorAndLeavesTheWalletAsItWas)
+{
+  hostile_chain &c = shared();
+  const std::uint64_t attacked = c.attacked_height;
+  test_node base_node(c.base), node(c.extended);
+  ASSERT_TRUE(base_node.start());
+  ASSERT_TRUE(node.start());
+
+  // The first reply holding the attacked block is changed; the node sends
+  // it again on every try, so the fourth failure reaches the caller.
+  const auto at_attacked = [attacked](blocks_reply &resp, const std::function<void(std::size_t)> &f) {
+    for (std::size_t i = 0; i < resp.blocks.size(); ++i)
+      if (resp.start_height + i == attacked)
+        f(i);
+  };
+  const rct::key bad_point = not_a_point();
+
+  const hostile_case cases[] = {
+      {"bad point in a commitment",
+       [&](test_node &n) {
+         n.set_reply_hook(edit_blocks([&](blocks_reply &resp) {
+           at_attacked(resp, [&](std::size_t i) {
+             for (auto &entry : resp.blocks[i].txs)
+             {
+               cryptonote::transaction tx;
+               EXPECT_TRUE(cryptonote::parse_and_validate_tx_base_from_blob(entry.blob, tx));
+               for (auto &out : tx.rct_signatures.outPk)
+                 out.mask = bad_point;
+               entry.blob = cryptonote::tx_to_blob(tx);
+             }
+           });
+         }));
+       },
+       nullptr, ""},
+      {"unequal block and index counts",
+       [](test_node &n) { n.inject("/getblocks.bin", {fault_kind::unequal_lengths, 4}); },
+       [](const std::exception &e) { return dynamic_cast<const tools::error::wallet_internal_error *>(&e); },
+       "mismatched blocks ("},
+      {"an index list of the wrong length",
+       [&](test_node &n) {
+         n.set_reply_hook(edit_blocks([&](blocks_reply &resp) {
+           at_attacked(resp, [&](std::size_t i) { resp.output_indices[i].indices.back().indices.clear(); });
+         }));
+       },
+       [](const std::exception &e) { return dynamic_cast<const tools::error::wallet_internal_error *>(&e); },
+       "transactions outputs size=2 not match with daemon response size=0"},
+      {"a blob that does not parse",
+       [&](test_node &n) {
+         n.set_reply_hook(edit_blocks([&](blocks_reply &resp) {
+           at_attacked(resp, [&](std::size_t i) { resp.blocks[i].txs[0].blob = "\x02\x01not a transaction"; });
+         }));
+       },
+       [](const std::exception &e) { return dynamic_cast<const std::runtime_error *>(&e); },
+       "proxy exception in refresh thread"},
+      {"a reply larger than the client accepts",
+       [&](test_node &n) {
+         n.set_reply_hook(edit_blocks([&](blocks_reply &resp) {
+           // More objects than a binary reply may hold.
+           at_attacked(resp, [&](std::size_t i) { resp.output_indices[i].indices.resize(200000); });
+         }));
+       },
+       [](const std::exception &e) { return dynamic_cast<const tools::error::no_connection_to_daemon *>(&e); },
+       "no connection to daemon"},
+  };
+
+  node_wallet clean(c.bob);
+  clean.use(node);
+  ASSERT_EQ(do_refresh(clean.wallet), c.extended.height() - 1);
+  const std::string clean_state = wallet_state(clean.wallet);
+
+  for (const hostile_case &hc : cases)
+  {
+    SCOPED_TRACE(hc.name);
+    node_wallet bob(c.bob);
+    bob.use(base_node);
+    ASSERT_EQ(do_refresh(bob.wallet), c.base.height() - 1);
+    ASSERT_EQ(bob.wallet.m_transfers.size(), 3u);
+    const std::string before = wallet_state(bob.wallet);
+
+    node.clear_faults();
+    node.set_reply_hook(nullptr);
+    hc.arm(node);
+    bob.use(node);
+    test::log_capture logs("wallet.wallet2:INFO");
+    if (!hc.expected)
+    {
+      // Blocks are read without their range proofs, so the commitment is
+      // never decoded as a point: the block is taken and only the output
+      // whose amount cannot be opened against it is left out.
+      EXPECT_EQ(do_refresh(bob.wallet), c.extended.height() - c.base.height());
+      EXPECT_GE(logs.count(el::Level::Error, "wallet.wallet2", "Invalid output amount, skipping"), 1u);
+      const crypto::hash paid = c.extended.block_at(attacked).blk.tx_hashes[0];
+      for (const auto &td : bob.wallet.m_transfers)
+        EXPECT_NE(td.m_txid, paid);
+      EXPECT_EQ(bob.wallet.m_transfers.size(), 5u);
+      continue;
+    }
+    try
+    {
+      do_refresh(bob.wallet);
+      ADD_FAILURE() << "the refresh took the hostile reply";
+    }
+    catch (const std::exception &e)
+    {
+      EXPECT_TRUE(hc.expected(e)) << e.what();
+      EXPECT_NE(std::string(e.what()).find(hc.what_part), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(logs.count(el::Level::Error, "wallet.wallet2", "pull_blocks failed, try_count=3"), 1u);
+    EXPECT_EQ(wallet_state(bob.wallet), before);
+
+    // Nothing of the refused block lingers: the honest reply gives what a
+    // wallet that never saw the hostile one has.
+    node.clear_faults();
+    node.set_reply_hook(nullptr);
+    EXPECT_EQ(do_refresh(bob.wallet), c.extended.height() - c.base.height());
+    EXPECT_EQ(wallet_state(bob.wallet), clean_state);
+  }
+}
+// Pool transactions come back whole from "/gettransactions", and reading a
+// whole one rebuilds its range proof from the commitments: a commitment that
+// is not a point throws there. The transaction is left out like any that
+// does not parse, and the refresh completes.
+TEST(HostileReplies, PoolTransactionWithABadPointIsLeftOut)
+{
+  hostile_chain &c = shared();
+  test_node node(c.extended);
+  ASSERT_TRUE(node.start());
+  const cryptonote::transaction pending = c.pay_bob(c.extended, 3).tx;
+  node.add_pool_tx(pending, 1);
+  // Ids only in the block-list reply, so the wallet asks for the transaction.
+  node.set_pool_blob_limit(0);
+
+  cryptonote::transaction forged = pending;
+  for (auto &out : forged.rct_signatures.outPk)
+    out.mask = not_a_point();
+  const std::string forged_hex = hoxa::to_hex::string(hoxa::to_byte_span(cryptonote::tx_to_blob(forged)));
+  node.set_reply_hook([&forged_hex](const std::string &route, std::string &body) {
+    if (route != "/gettransactions")
+      return;
+    cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response resp;
+    if (!hoxa::serialization::load_t_from_json(resp, body))
+      return;
+    for (auto &e : resp.txs)
+    {
+      e.as_hex = forged_hex;
+      e.pruned_as_hex.clear();
+      e.prunable_as_hex.clear();
+    }
+    body.clear();
+    hoxa::serialization::store_t_to_json(resp, body);
+  });
+
+  node_wallet bob(c.bob);
+  bob.use(node);
+  test::log_capture logs("wallet.wallet2:INFO");
+  EXPECT_EQ(do_refresh(bob.wallet), c.extended.height() - 1);
+  EXPECT_GE(node.count("/gettransactions"), 1u);
+  EXPECT_EQ(logs.count(el::Level::Warning, "wallet.wallet2", "Failed to parse transaction from daemon"), 1u);
+  std::size_t thrown = 0;
+  for (const auto &r : logs.records())
+    if (r.text.rfind("Transaction blob from daemon does not parse: ge_frombytes_vartime failed at ", 0) == 0)
+      ++thrown;
+  EXPECT_EQ(thrown, 1u);
+  EXPECT_TRUE(bob.wallet.m_unconfirmed_payments.empty());
+
+  node.set_reply_hook(nullptr);
+  EXPECT_NO_THROW(do_refresh(bob.wallet));
+}
+
+}  // namespace
