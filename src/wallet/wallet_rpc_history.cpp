@@ -77,6 +77,16 @@ void fill_payment(wallet2 &wallet, address_texts &texts, const wallet2::payment_
   rpc.address = texts(pd.m_subaddr_index);
   out.push_back(std::move(rpc));
 }
+
+// Brings the pool payments up to the node's pool. A node that cannot be
+// reached throws, and the dispatcher answers -1 with the wallet's text.
+void refresh_pool(wallet2 &wallet)
+{
+  std::vector<wallet2::pool_tx_entry> txs;
+  wallet.update_pool_state(txs, false, false);
+  if (!txs.empty())
+    wallet.process_pool_state(txs);
+}
 }  // namespace
 
 void wallet_rpc_server::bind_history_methods()
@@ -229,6 +239,7 @@ bool wallet_rpc_server::on_get_transfers(const COMMAND_RPC_GET_TRANSFERS::reques
   }
   if (req.pool)
   {
+    refresh_pool(*m_wallet);
     std::list<std::pair<crypto::hash, wallet2::pool_payment_details>> payments;
     m_wallet->get_unconfirmed_payments(payments, account, indices);
     for (const auto &[id, ppd] : payments)
@@ -273,6 +284,7 @@ bool wallet_rpc_server::on_get_transfer_by_txid(const COMMAND_RPC_GET_TRANSFER_B
     if (hash == txid)
       fill_transfer_entry(res.transfers.emplace_back(), hash, utd);
 
+  refresh_pool(*m_wallet);
   std::list<std::pair<crypto::hash, wallet2::pool_payment_details>> pool;
   m_wallet->get_unconfirmed_payments(pool, account);
   for (const auto &[id, ppd] : pool)

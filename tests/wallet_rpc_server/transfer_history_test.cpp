@@ -59,6 +59,9 @@ struct served
     wallet->add_subaddress(0, "");
     set_height(100);
     wallet->m_last_block_reward = 1000;
+    // A syncing wallet refreshes the pool without asking a node, so the
+    // recorded pool payments are what the calls report.
+    wallet_rpc_server_test_access::background_syncing(server) = true;
   }
 
   void set_height(std::uint64_t height)
@@ -416,6 +419,30 @@ TEST(WalletRpcTransfers, RefusalsAndPrologue)
   wallet_rpc_server empty;
   EXPECT_EQ(call(empty, "get_transfers", R"({"in":true})").code, -13);
   EXPECT_EQ(call(empty, "get_transfer_by_txid", R"({"txid":""})").code, -13);
+}
+
+// The pool is refreshed only when asked for, and a node that cannot be reached
+// then fails the call with -1 rather than code 0.
+TEST(WalletRpcTransfers, PoolRefreshWithTheNodeDown)
+{
+  served s;
+  wallet_rpc_server_test_access::background_syncing(s.server) = false;
+  // Nothing listens on port 1.
+  ASSERT_TRUE(s.wallet->http_client().set_server(
+      "127.0.0.1:1", std::nullopt, hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}));
+  s.payment(short_id(1), hash_of(1), 50, {0, 0});
+
+  auto in_only = call(s.server, "get_transfers", R"({"in":true})");
+  EXPECT_TRUE(in_only.ok) << in_only.body;
+  for (const char *params : {R"({"in":true,"pool":true})", R"({"pool":true})"})
+  {
+    auto a = call(s.server, "get_transfers", params);
+    EXPECT_FALSE(a.ok) << params;
+    EXPECT_EQ(a.code, -1) << a.body;
+    EXPECT_FALSE(a.message.empty());
+  }
+  auto by_txid = call(s.server, "get_transfer_by_txid", R"({"txid":")" + hex(hash_of(1)) + R"("})");
+  EXPECT_EQ(by_txid.code, -1) << "the pool is always refreshed here: " << by_txid.body;
 }
 
 TEST(WalletRpcTransferByTxid, RefusalsTable)
