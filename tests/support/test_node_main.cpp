@@ -6,7 +6,8 @@
 // (blocks stamped with the present time, so a wallet made from keys scans them).
 // Commands: "blocks N" (mine N more), "pop H" (drop down to height H),
 // "mine ADDRESS N" (mine N more to ADDRESS; answers the height and the sum of
-// their miner outputs), "restart", "height", "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow,
+// their miner outputs), "send ADDRESS AMOUNT" (a transfer from the node's own
+// sender in a new block; answers the height and the transaction id), "restart", "height", "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow,
 // not_found, server_error, not_json, truncated, status, rpc_error,
 // unequal_lengths, bad_blob, short_indices, upper_case_hash), "clear",
 // "price DIFF CREDITS COST", "fee PER_BYTE", "version V", "time T", "sent".
@@ -134,6 +135,35 @@ int main(int argc, char **argv)
           sum += out.amount;
       node.start(std::to_string(node.port()));
       std::cout << "height " << chain.height() << " amount " << sum << std::endl;
+    }
+    else if (cmd == "send")
+    {
+      std::string text;
+      std::uint64_t amount = 0;
+      in >> text >> amount;
+      cryptonote::address_parse_info info;
+      if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
+      {
+        std::cout << "bad address" << std::endl;
+        continue;
+      }
+      static cryptonote::account_base sender;
+      static const bool made = (sender.generate(), true);
+      (void)made;
+      const cryptonote::account_keys &keys = sender.get_keys();
+      node.stop();
+      const std::uint64_t source = chain.height();
+      chain.add_block(keys.m_account_address);
+      // Rings are drawn from the chain's own outputs.
+      chain.add_blocks(16, testnode::throwaway_address());
+      cryptonote::tx_destination_entry dest;
+      dest.amount = amount;
+      dest.addr = info.address;
+      dest.is_subaddress = info.is_subaddress;
+      const testnode::built_transfer t = chain.transfer(keys, source, 0, {dest}, keys.m_account_address);
+      chain.add_block(testnode::throwaway_address(), {t.tx});
+      node.start(std::to_string(node.port()));
+      std::cout << "height " << chain.height() << " txid " << cryptonote::get_transaction_hash(t.tx) << std::endl;
     }
     else if (cmd == "restart")
     {

@@ -52,28 +52,36 @@ class BalanceMethods(wm.Service):
         keys = qm.Keys()
         _, first = self.mine(keys.address(), 1)
         _, later = self.mine(keys.address(), 3)
+        sent = 5 * 10 ** 9
+        words = self.node_says("send %s %d" % (keys.address(), sent))
+        self.assertEqual(words[0], "height", words)
+        sent_txid = words[3].strip("<>")
         height = int(self.node_says("blocks 12")[1])
         self.start()
         self.ok("generate_from_keys", {"filename": "bal", "address": keys.address(), "spendkey": keys.spend.hex(),
                                        "viewkey": keys.view.hex(), "password": "p"})
         self.wait_for_height(height)
 
+        total = first + later + sent
         balance = self.ok("get_balance", {"account_index": 0})
-        self.assertEqual(balance["balance"], first + later)
+        self.assertEqual(balance["balance"], total)
         self.assertEqual(len(balance["per_subaddress"]), 1)
         self.assertEqual(balance["per_subaddress"][0]["address"], keys.address())
-        self.assertEqual(self.ok("get_accounts")["total_balance"], first + later)
+        self.assertEqual(self.ok("get_accounts")["total_balance"], total)
 
         history = self.ok("get_transfers", {"in": True, "out": True})
         entries = history["in"]
-        self.assertEqual(len(entries), 4)
-        self.assertEqual({e["type"] for e in entries}, {"block"})
-        self.assertEqual(sum(e["amount"] for e in entries), first + later)
+        self.assertEqual(len(entries), 5)
+        self.assertEqual(sorted(e["type"] for e in entries), ["block"] * 4 + ["in"])
+        self.assertEqual(sum(e["amount"] for e in entries), total)
+        received = [e for e in entries if e["type"] == "in"][0]
+        self.assertEqual((received["txid"], received["amount"]), (sent_txid, sent))
+        self.assertEqual(self.ok("get_transfer_by_txid", {"txid": sent_txid})["transfer"], received)
         for e in entries:
             self.assertEqual(e["confirmations"], height - e["height"])
             self.assertEqual(e["address"], keys.address())
             self.assertEqual(e["payment_id"], "0" * 16)
-        self.assertEqual(sorted(e["height"] for e in entries), [1, 2, 3, 4])
+        self.assertEqual(sorted(e["height"] for e in entries if e["type"] == "block"), [1, 2, 3, 4])
         filtered = self.ok("get_transfers", {"in": True, "filter_by_height": True, "min_height": 1,
                                              "max_height": 3})["in"]
         self.assertEqual(sorted(e["height"] for e in filtered), [2, 3])
