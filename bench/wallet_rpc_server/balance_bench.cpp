@@ -25,7 +25,7 @@ constexpr std::uint32_t k_subaddresses = 50;
 const std::string k_get_balance = R"({"jsonrpc":"2.0","id":1,"method":"get_balance","params":{"account_index":0}})";
 const std::string k_get_address = R"({"jsonrpc":"2.0","id":1,"method":"get_address","params":{"account_index":0}})";
 const std::string k_get_transfers =
-    R"({"jsonrpc":"2.0","id":1,"method":"get_transfers","params":{"in":true,"out":true,"pending":true,"pool":true}})";
+    R"({"jsonrpc":"2.0","id":1,"method":"get_transfers","params":{"in":true,"out":true,"pending":true,"failed":true}})";
 
 std::unique_ptr<wallet2> new_wallet(std::size_t outputs)
 {
@@ -136,6 +136,31 @@ void BM_get_transfers_10k_entries_only(benchmark::State &state)
   }
 }
 
+// The two polling handlers in process on the 10k wallet, without HTTP.
+void BM_poll_handlers_10k(benchmark::State &state)
+{
+  tools::wallet_rpc_server &server = history_server();
+  tools::wallet_rpc::COMMAND_RPC_GET_BALANCE::request balance_req;
+  tools::wallet_rpc::COMMAND_RPC_GET_ADDRESS::request address_req;
+  for (auto _ : state)
+  {
+    hoxa::json_rpc::error er{};
+    if (state.range(0) == 0)
+    {
+      tools::wallet_rpc::COMMAND_RPC_GET_BALANCE::response res{};
+      server.on_getbalance(balance_req, res, er, nullptr);
+      benchmark::DoNotOptimize(res.balance);
+    }
+    else
+    {
+      tools::wallet_rpc::COMMAND_RPC_GET_ADDRESS::response res{};
+      server.on_getaddress(address_req, res, er, nullptr);
+      benchmark::DoNotOptimize(res.addresses.size());
+    }
+  }
+  state.SetLabel(state.range(0) == 0 ? "get_balance" : "get_address");
+}
+
 void BM_get_transfers_10k_vs_rapidjson(benchmark::State &state)
 {
   tools::wallet_rpc_server &server = history_server();
@@ -193,5 +218,6 @@ BENCHMARK_TEMPLATE(BM_poll, k_outputs, &k_get_balance, true)->Name("floor/get_ba
 BENCHMARK_TEMPLATE(BM_poll, k_outputs, &k_get_balance, false)->Name("service/get_balance/10k")->UseRealTime();
 BENCHMARK_TEMPLATE(BM_poll, k_outputs, &k_get_address, true)->Name("floor/get_address/10k")->UseRealTime();
 BENCHMARK_TEMPLATE(BM_poll, k_outputs, &k_get_address, false)->Name("service/get_address/10k")->UseRealTime();
+BENCHMARK(BM_poll_handlers_10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_get_transfers_10k_entries_only)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_get_transfers_10k_vs_rapidjson)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -208,8 +208,15 @@ bool wallet_rpc_server::on_getaddress(const COMMAND_RPC_GET_ADDRESS::request &re
     if (indices.empty())
       for (std::uint32_t i = 0; i < m_wallet->get_num_subaddresses(req.account_index); ++i)
         indices.push_back(i);
-    std::vector<wallet2::transfer_details> transfers;
-    m_wallet->get_transfers(transfers);
+    // One pass over the outputs, read in place: the GUI polls this on wallets of many outputs.
+    std::set<std::uint32_t> used;
+    const std::size_t count = m_wallet->get_num_transfer_details();
+    for (std::size_t n = 0; n < count; ++n)
+    {
+      const wallet2::transfer_details &td = m_wallet->get_transfer_details(n);
+      if (td.m_subaddr_index.major == req.account_index)
+        used.insert(td.m_subaddr_index.minor);
+    }
     for (const std::uint32_t i : indices)
     {
       THROW_WALLET_EXCEPTION_IF_CAT(k_category, i >= m_wallet->get_num_subaddresses(req.account_index),
@@ -219,12 +226,7 @@ bool wallet_rpc_server::on_getaddress(const COMMAND_RPC_GET_ADDRESS::request &re
       info.address = m_wallet->get_subaddress_as_str(index);
       info.label = m_wallet->get_subaddress_label(index);
       info.address_index = i;
-      for (const wallet2::transfer_details &td : transfers)
-        if (td.m_subaddr_index.major == index.major && td.m_subaddr_index.minor == index.minor)
-        {
-          info.used = true;
-          break;
-        }
+      info.used = used.count(i) != 0;
       res.addresses.push_back(std::move(info));
     }
     res.address = m_wallet->get_subaddress_as_str({req.account_index, 0});
