@@ -25,25 +25,6 @@ namespace
 {
 template <class Pod> std::string hex_of(const Pod &pod) { return hoxa::to_hex::string(hoxa::as_byte_span(pod)); }
 
-// Address texts derived once per subaddress within a call.
-class address_texts
-{
-public:
-  explicit address_texts(const wallet2 &wallet) : m_wallet(wallet) {}
-  const std::string &operator()(const cryptonote::subaddress_index &index)
-  {
-    const auto key = std::make_pair(index.major, index.minor);
-    auto found = m_texts.find(key);
-    if (found == m_texts.end())
-      found = m_texts.emplace(key, m_wallet.get_subaddress_as_str(index)).first;
-    return found->second;
-  }
-
-private:
-  const wallet2 &m_wallet;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> m_texts;
-};
-
 // 64 digits, or 16 widened with zero bytes; anything else is refused by the caller.
 enum class id_parse
 {
@@ -63,8 +44,8 @@ id_parse parse_payment_id(const std::string &text, crypto::hash &id)
   return id_parse::ok;
 }
 
-void fill_payment(wallet2 &wallet, address_texts &texts, const wallet2::payment_details &pd, std::string payment_id,
-                  std::list<wallet_rpc::payment_details> &out)
+void fill_payment(wallet2 &wallet, const std::string &address, const wallet2::payment_details &pd,
+                  std::string payment_id, std::list<wallet_rpc::payment_details> &out)
 {
   wallet_rpc::payment_details rpc;
   rpc.payment_id = std::move(payment_id);
@@ -74,7 +55,7 @@ void fill_payment(wallet2 &wallet, address_texts &texts, const wallet2::payment_
   rpc.unlock_time = pd.m_unlock_time;
   rpc.locked = !wallet.is_transfer_unlocked(pd.m_unlock_time, pd.m_block_height);
   rpc.subaddr_index = pd.m_subaddr_index;
-  rpc.address = texts(pd.m_subaddr_index);
+  rpc.address = address;
   out.push_back(std::move(rpc));
 }
 
@@ -153,9 +134,9 @@ bool wallet_rpc_server::on_get_payments(const COMMAND_RPC_GET_PAYMENTS::request 
   res.payments.clear();
   std::list<wallet2::payment_details> payments;
   m_wallet->get_payments(id, payments, 0);
-  address_texts texts(*m_wallet);
+  begin_history_call();
   for (const wallet2::payment_details &pd : payments)
-    fill_payment(*m_wallet, texts, pd, req.payment_id, res.payments);
+    fill_payment(*m_wallet, address_text(pd.m_subaddr_index), pd, req.payment_id, res.payments);
   return true;
 }
 
@@ -166,13 +147,13 @@ bool wallet_rpc_server::on_get_bulk_payments(const COMMAND_RPC_GET_BULK_PAYMENTS
   res.payments.clear();
   if (!prologue("get_bulk_payments", er))
     return false;
-  address_texts texts(*m_wallet);
+  begin_history_call();
   if (req.payment_ids.empty())
   {
     std::list<std::pair<crypto::hash, wallet2::payment_details>> payments;
     m_wallet->get_payments(payments, req.min_block_height);
     for (const auto &[id, pd] : payments)
-      fill_payment(*m_wallet, texts, pd, hex_of(id), res.payments);
+      fill_payment(*m_wallet, address_text(pd.m_subaddr_index), pd, hex_of(id), res.payments);
     return true;
   }
   for (const std::string &text : req.payment_ids)
@@ -190,7 +171,7 @@ bool wallet_rpc_server::on_get_bulk_payments(const COMMAND_RPC_GET_BULK_PAYMENTS
     std::list<wallet2::payment_details> payments;
     m_wallet->get_payments(id, payments, req.min_block_height);
     for (const wallet2::payment_details &pd : payments)
-      fill_payment(*m_wallet, texts, pd, text, res.payments);
+      fill_payment(*m_wallet, address_text(pd.m_subaddr_index), pd, text, res.payments);
   }
   return true;
 }
