@@ -287,6 +287,18 @@ public:
   std::uint64_t unlocked_balance_all(bool strict, std::uint64_t *blocks_to_unlock = nullptr,
                                      std::uint64_t *time_to_unlock = nullptr);
   bool is_offline() const { return m_offline; }
+  // Stored in the keys file as a number, so the values are fixed.
+  enum BackgroundMiningChoice : std::uint32_t
+  {
+    BackgroundMiningMaybe = 0,
+    BackgroundMiningYes = 1,
+    BackgroundMiningNo = 2,
+  };
+  BackgroundMiningChoice setup_background_mining() const
+  {
+    return static_cast<BackgroundMiningChoice>(m_setup_background_mining);
+  }
+  void setup_background_mining(BackgroundMiningChoice choice) { m_setup_background_mining = choice; }
   // For the few node calls a host makes itself; hold the lock around each.
   std::recursive_mutex &daemon_rpc_mutex() { return m_daemon_rpc_mutex; }
   hoxa::net_utils::http::abstract_http_client &http_client() { return *m_http_client; }
