@@ -240,13 +240,6 @@ bool test_node::more_routes(const std::string &path, const std::string &body, co
     r = key_images_spent(body, status);
   else if (path == "/sendrawtransaction")
     r = send_raw_tx(body, status);
-  else if (path == "/get_transaction_pool_hashes.bin")
-  {
-    // The test node keeps no pool: what it is sent is only recorded.
-    cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response resp;
-    resp.status = status;
-    ser::store_t_to_json(resp, r.body);
-  }
   else if (path == "/get_public_nodes")
   {
     cryptonote::COMMAND_RPC_GET_PUBLIC_NODES::request req;
