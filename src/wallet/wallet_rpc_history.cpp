@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -175,6 +174,7 @@ bool wallet_rpc_server::on_get_bulk_payments(const COMMAND_RPC_GET_BULK_PAYMENTS
   }
   return true;
 }
+
 bool wallet_rpc_server::on_get_transfers(const COMMAND_RPC_GET_TRANSFERS::request &req,
                                          COMMAND_RPC_GET_TRANSFERS::response &res, hoxa::json_rpc::error &er,
                                          const connection_context *)
