@@ -601,6 +601,19 @@ public:
   // Where a new wallet starts scanning.
   std::uint64_t estimate_blockchain_height();
 
+  // ---- chain resets and rescans
+  // (offset, stored genesis or null, every held id from the offset up)
+  using exported_blockchain_t = std::tuple<std::uint64_t, crypto::hash, std::vector<crypto::hash>>;
+  // Records what the mainnet genesis transaction pays to this wallet.
+  void scan_genesis_transaction_if_owned();
+  // Drops what the chain gave the wallet; accounts and settings stay.
+  void clear_soft(bool keep_key_images = false);
+  void rescan_blockchain(bool hard = false, bool refresh = true, bool keep_key_images = false);
+  void finish_rescan_bc_keep_key_images(std::uint64_t transfer_height, const crypto::hash &hash);
+  exported_blockchain_t export_blockchain() const;
+  // Nothing changes when the ids do not start from this network's genesis.
+  void import_blockchain(const exported_blockchain_t &bc);
+
   // ---- background-sync files
   static std::string make_background_wallet_file_name(const std::string &wallet_file);
   static std::string make_background_keys_file_name(const std::string &wallet_file);
