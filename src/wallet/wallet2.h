@@ -761,6 +761,29 @@ public:
                                     std::chrono::system_clock::time_point now, bool after_refresh);
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
 
+  // ---- pool state
+  // A pool transaction still to be scanned: the transaction, its id and
+  // whether the node saw a double spend of it.
+  using pool_tx_entry = std::tuple<cryptonote::transaction, crypto::hash, bool>;
+  // Fills pool_txs with what still needs scanning and brings the unconfirmed
+  // sends and pool payments up to the node's pool. Only an update made after
+  // a refresh fails old sends and drops pool payments.
+  void update_pool_state(std::vector<pool_tx_entry> &pool_txs, bool after_refresh = false,
+                         bool allow_incremental = false);
+  void update_pool_state_by_pool_query(std::vector<pool_tx_entry> &pool_txs, bool after_refresh);
+  void process_pool_info_extent(const cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response &res,
+                                std::vector<pool_tx_entry> &pool_txs, bool after_refresh);
+  void update_pool_state_from_pool_data(bool incremental, const std::vector<crypto::hash> &removed,
+                                        const std::vector<pool_tx_entry> &added,
+                                        std::vector<pool_tx_entry> &pool_txs, bool after_refresh);
+  bool accept_pool_tx_for_processing(const crypto::hash &txid, const std::unordered_set<crypto::hash> &known);
+  // Scans each entry as a pool transaction and remembers its id.
+  void process_pool_state(const std::vector<pool_tx_entry> &pool_txs);
+  // Drops the pool payments whose transaction is (remove_listed) or is not
+  // (!remove_listed) among txids.
+  void remove_obsolete_pool_txs(const std::unordered_set<crypto::hash> &txids, bool remove_listed);
+  void remove_obsolete_pool_txs(const std::vector<crypto::hash> &txids, bool remove_listed);
+
   // ---- node status and fork rules
   // The version step of a connection check: the node's fork list against ours.
   bool check_version(std::uint32_t *version, bool *wallet_is_outdated, bool *daemon_is_outdated);
@@ -1060,4 +1083,11 @@ private:
 // Puts back the block ids of a temporary detach; throws unless the chain
 // ends at its former size.
 void reattach_blockchain(hashchain &blockchain, wallet2::detached_blockchain_data &dbd);
+// True when the wallet holds a transfer, an incoming payment or a confirmed
+// send at height or above whose transaction is not among txids: re-scanning
+// only those ids for an untrusted node would then give it a wrong picture.
+bool has_nonrequested_tx_at_height_or_above_requested(
+    std::uint64_t height, const std::unordered_set<crypto::hash> &txids,
+    const std::vector<wallet2::transfer_details> &transfers, const wallet2::payment_container &payments,
+    const serialization::serializable_unordered_map<crypto::hash, wallet2::confirmed_transfer_details> &confirmed_txs);
 } // namespace tools

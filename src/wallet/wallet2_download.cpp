@@ -81,6 +81,13 @@ void wallet2::pull_blocks(bool first, bool try_incremental, std::uint64_t start_
                                                              << ", node height " << res.current_height
                                                              << ", pool info "
                                                              << static_cast<unsigned>(res.pool_info_extent));
+  if (with_pool)
+  {
+    if (res.pool_info_extent != cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::NONE)
+      process_pool_info_extent(res, m_pool_txs_to_process, true);
+    else
+      update_pool_state_by_pool_query(m_pool_txs_to_process, true);
+  }
 }
 
 void wallet2::pull_hashes(std::uint64_t start_height, std::uint64_t &blocks_start_height,

@@ -37,4 +37,16 @@ using pool_payment_container =
     serialization::serializable_unordered_multimap<crypto::hash, wallet2::pool_payment_details>;
 bool emplace_or_replace(pool_payment_container &pool_payments, const crypto::hash &payment_id,
                         const wallet2::pool_payment_details &pd);
+
+// One "/gettransactions" entry to a transaction and its id; false, with an
+// error logged, when the entry does not yield both.
+bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry, cryptonote::transaction &tx,
+                   crypto::hash &tx_hash);
+
+// Appends the pool transactions of one "/gettransactions" chunk. False when
+// some asked transaction still in the pool did not come out of it (failed
+// call, wrong count, an entry that does not parse or was not asked for).
+bool read_pool_txs(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::request &req,
+                   const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response &res, bool r,
+                   const std::vector<crypto::hash> &asked, std::vector<wallet2::pool_tx_entry> &pool_txs);
 } // namespace tools

@@ -258,16 +258,7 @@ void wallet2::light_wallet_get_address_txs()
   }
 
   // Pool payments the server no longer lists in the pool were mined or dropped.
-  for (auto it = m_unconfirmed_payments.begin(); it != m_unconfirmed_payments.end();)
-  {
-    if (pool_txs.count(it->second.m_pd.m_tx_hash) == 0)
-    {
-      MLOG_DEBUG(category, "Removing " << it->second.m_pd.m_tx_hash << " from unconfirmed payments");
-      it = m_unconfirmed_payments.erase(it);
-    }
-    else
-      ++it;
-  }
+  remove_obsolete_pool_txs(pool_txs, false);
 
   // A server reporting more sent than received must not show a wrapped balance.
   const auto clamp_sub = [](std::uint64_t a, std::uint64_t b, const char *what) {

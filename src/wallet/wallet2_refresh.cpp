@@ -291,9 +291,18 @@ void wallet2::refresh(bool trusted_daemon, std::uint64_t start_height, std::uint
   if (last_transfer_txid(m_transfers) != last_txid_before)
     received_money = true;
 
-  // Pool transactions gathered by the first download are handled with the
-  // pool tracking; without it they wait for the next refresh, which empties them.
-  (void)check_pool;
+  // Without check_pool they wait for the next refresh, which empties them.
+  if (check_pool && m_run.load(std::memory_order_relaxed) && !m_pool_txs_to_process.empty())
+  {
+    try
+    {
+      process_pool_state(m_pool_txs_to_process);
+    }
+    catch (...)
+    {
+      MLOG_INFO(category, "Failed to check pending transactions");
+    }
+  }
 
   // A send a split took away that was not mined again by now stays unmined.
   clear_reorg_detached_dests();
