@@ -23,6 +23,7 @@
 #include "wallet/rpc_defs/control.h"
 #include "wallet/rpc_defs/files.h"
 #include "wallet/rpc_defs/history.h"
+#include "wallet/rpc_defs/transfers.h"
 #include "wallet/wallet_rpc_prologue.h"
 
 namespace tools
@@ -228,6 +229,12 @@ public:
   VORN_RPC_HANDLER(on_incoming_transfers, COMMAND_RPC_INCOMING_TRANSFERS);
   VORN_RPC_HANDLER(on_get_payments, COMMAND_RPC_GET_PAYMENTS);
   VORN_RPC_HANDLER(on_get_bulk_payments, COMMAND_RPC_GET_BULK_PAYMENTS);
+  // Refreshing and rescanning.
+  VORN_RPC_HANDLER(on_refresh, COMMAND_RPC_REFRESH);
+  VORN_RPC_HANDLER(on_auto_refresh, COMMAND_RPC_AUTO_REFRESH);
+  VORN_RPC_HANDLER(on_scan_tx, COMMAND_RPC_SCAN_TX);
+  VORN_RPC_HANDLER(on_rescan_blockchain, COMMAND_RPC_RESCAN_BLOCKCHAIN);
+  VORN_RPC_HANDLER(on_rescan_spent, COMMAND_RPC_RESCAN_SPENT);
 #undef VORN_RPC_HANDLER
 
 private:
@@ -246,6 +253,7 @@ private:
   void bind_address_methods();
   void bind_node_methods();
   void bind_history_methods();
+  void bind_refresh_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
