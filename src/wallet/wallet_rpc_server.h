@@ -26,6 +26,7 @@
 #include "wallet/rpc_defs/history.h"
 #include "wallet/rpc_defs/mining.h"
 #include "wallet/wallet2_types.h"
+#include "wallet/rpc_defs/transfers.h"
 #include "wallet/wallet_rpc_prologue.h"
 
 namespace tools
@@ -245,6 +246,12 @@ public:
   VORN_RPC_HANDLER(on_get_accounts, COMMAND_RPC_GET_ACCOUNTS);
   VORN_RPC_HANDLER(on_get_transfers, COMMAND_RPC_GET_TRANSFERS);
   VORN_RPC_HANDLER(on_get_transfer_by_txid, COMMAND_RPC_GET_TRANSFER_BY_TXID);
+  // Refreshing and rescanning.
+  VORN_RPC_HANDLER(on_refresh, COMMAND_RPC_REFRESH);
+  VORN_RPC_HANDLER(on_auto_refresh, COMMAND_RPC_AUTO_REFRESH);
+  VORN_RPC_HANDLER(on_scan_tx, COMMAND_RPC_SCAN_TX);
+  VORN_RPC_HANDLER(on_rescan_blockchain, COMMAND_RPC_RESCAN_BLOCKCHAIN);
+  VORN_RPC_HANDLER(on_rescan_spent, COMMAND_RPC_RESCAN_SPENT);
 #undef VORN_RPC_HANDLER
 
   // One history entry from each kind of wallet record.
@@ -279,6 +286,7 @@ private:
   // Facts every entry of one call reads, taken once at its start.
   void begin_history_call();
   std::uint64_t unix_now() const;
+  void bind_refresh_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
