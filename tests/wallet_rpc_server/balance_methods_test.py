@@ -1,19 +1,15 @@
 #!/usr/bin/env python3
 """Balances and history of vorn-wallet-rpc over Digest against the test node:
-the service's own refresh fetches a main-network chain with blocks mined to
-the wallet, "get_balance" equals the sum the chain builder reports, the
+"refresh" fetches a main-network chain with blocks mined to the wallet, "get_balance" equals the sum the chain builder reports, the
 history lists the coinbase payments, and a reorganisation is followed.
 Loopback only."""
 import os
 import subprocess
-import time
 import unittest
 
 import query_methods_test as qm
 import wallet_methods_test as wm
 
-# The service refreshes on its own every 20 seconds.
-REFRESH_WAIT = 60
 
 
 class BalanceMethods(wm.Service):
@@ -41,12 +37,11 @@ class BalanceMethods(wm.Service):
         self.assertEqual(words[0], "height", words)
         return int(words[1]), int(words[3])
 
-    def wait_for_height(self, height):
-        deadline = time.time() + REFRESH_WAIT
-        while self.ok("get_height")["height"] != height:
-            if time.time() > deadline:
-                self.fail("the wallet did not reach height %d" % height)
-            time.sleep(0.5)
+    def refresh_to(self, height):
+        fetched = self.ok("refresh")
+        self.assertGreater(fetched["blocks_fetched"], 0)
+        self.assertEqual(self.ok("get_height")["height"], height)
+        return fetched
 
     def test_refresh_balance_history_and_reorg(self):
         keys = qm.Keys()
@@ -58,9 +53,11 @@ class BalanceMethods(wm.Service):
         sent_txid = words[3].strip("<>")
         height = int(self.node_says("blocks 12")[1])
         self.start()
+        # Only "refresh" fetches blocks here.
+        self.ok("auto_refresh", {"enable": False})
         self.ok("generate_from_keys", {"filename": "bal", "address": keys.address(), "spendkey": keys.spend.hex(),
                                        "viewkey": keys.view.hex(), "password": "p"})
-        self.wait_for_height(height)
+        self.assertTrue(self.refresh_to(height)["received_money"])
 
         total = first + later + sent
         balance = self.ok("get_balance", {"account_index": 0})
@@ -93,7 +90,7 @@ class BalanceMethods(wm.Service):
         self.node_says("pop 2")
         height = int(self.node_says("blocks 20")[1])
         self.ok("open_wallet", {"filename": "bal", "password": "p"})
-        self.wait_for_height(height)
+        self.refresh_to(height)
         self.assertEqual(self.ok("get_balance")["balance"], first)
         entries = self.ok("get_transfers", {"in": True})["in"]
         self.assertEqual([e["height"] for e in entries], [1])
