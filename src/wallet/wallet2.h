@@ -618,6 +618,20 @@ public:
   // Where a new wallet starts scanning.
   std::uint64_t estimate_blockchain_height();
 
+  // ---- chain resets and rescans
+  // (offset, stored genesis or null, every held id from the offset up)
+  using exported_blockchain_t = std::tuple<std::uint64_t, crypto::hash, std::vector<crypto::hash>>;
+  // Records what the mainnet genesis transaction pays to this wallet.
+  void scan_genesis_transaction_if_owned();
+  // Drops what the chain gave the wallet; accounts and settings stay.
+  void clear_soft(bool keep_key_images = false);
+  void rescan_blockchain(bool hard = false, bool refresh = true, bool keep_key_images = false);
+  void finish_rescan_bc_keep_key_images(std::uint64_t transfer_height, const crypto::hash &hash);
+  exported_blockchain_t export_blockchain() const;
+  // Nothing changes when the ids do not start from this network's genesis.
+  void import_blockchain(const exported_blockchain_t &bc);
+
+
   // ---- background-sync files
   static std::string make_background_wallet_file_name(const std::string &wallet_file);
   static std::string make_background_keys_file_name(const std::string &wallet_file);
@@ -888,6 +902,38 @@ public:
   // Destination lists of own sends a split took away, given back when the
   // send is mined again; the refresh that saw the split drops the rest.
   void clear_reorg_detached_dests() { m_reorg_detached_dests.clear(); }
+
+  // ---- re-scanning given transactions
+  // One transaction as the node gave it, parsed, with its checked id.
+  struct process_tx_entry_t
+  {
+    cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry tx_entry;
+    cryptonote::transaction tx;
+    crypto::hash tx_hash{};
+  };
+  struct tx_entry_data
+  {
+    std::vector<process_tx_entry_t> tx_entries;
+    // Over the mined entries only.
+    std::uint64_t lowest_height = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t highest_height = 0;
+  };
+  // Blocks by height, for ordering several transactions of one block.
+  using scan_tx_blocks = std::unordered_map<std::uint64_t, cryptonote::block>;
+  // Exactly the asked transactions, or it throws.
+  tx_entry_data get_tx_entries(const std::unordered_set<crypto::hash> &txids);
+  // The blocks holding two or more of the entries' ordinary transactions.
+  scan_tx_blocks get_scan_tx_blocks(const std::vector<process_tx_entry_t> &tx_entries);
+  // Chain order: by height, the coinbase first, then the block's order; pool last.
+  static void sort_scan_tx_entries(std::vector<process_tx_entry_t> &unsorted_tx_entries,
+                                   const scan_tx_blocks &blocks);
+  void sort_scan_tx_entries(std::vector<process_tx_entry_t> &unsorted_tx_entries);
+  void process_scan_txs(const tx_entry_data &txs_to_scan, const tx_entry_data &txs_to_reprocess,
+                        const std::unordered_set<crypto::hash> &tx_hashes_to_reprocess,
+                        const scan_tx_blocks &blocks, detached_blockchain_data &dbd);
+  // Every node exchange comes before the wallet changes, so a failed one
+  // leaves the wallet as it was.
+  void scan_tx(const std::unordered_set<crypto::hash> &txids);
 
 private:
   // Background-sync steps of a store and of an open; nothing to do while

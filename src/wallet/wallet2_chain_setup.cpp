@@ -27,11 +27,10 @@ void wallet2::setup_new_blockchain()
   generate_genesis(b);
   m_blockchain.push_back(cryptonote::get_block_hash(b));
   m_last_block_reward = cryptonote::get_outs_money_amount(b.miner_tx);
-  // Outputs the genesis transaction pays to this wallet are found by the
-  // transaction scan, which arrives with the refresh loop.
   const std::uint32_t account = static_cast<std::uint32_t>(m_subaddress_labels.size());
   expand_subaddresses({account, 0});
   set_subaddress_label({account, 0}, tr("Primary account"));
+  scan_genesis_transaction_if_owned();
 }
 
 std::uint64_t wallet2::get_daemon_blockchain_height(std::string &err)

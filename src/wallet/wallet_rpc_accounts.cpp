@@ -1,6 +1,11 @@
 // Account, subaddress and tag methods, and the key queries.
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <boost/regex.hpp>
 
 #include "hoxa/hex.h"
 #include "hoxa/memwipe.h"
@@ -25,6 +30,16 @@ std::string key_text(const crypto::secret_key &key)
   const hoxa::wipeable_string hex = hoxa::to_hex::wipeable_string(
       hoxa::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(key.data), sizeof(key.data)));
   return std::string(hex.data(), hex.size());
+}
+
+// A translated message with its one %s filled in.
+std::string filled(const char *format, const std::string &value)
+{
+  std::string text = format;
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos)
+    text.replace(at, 2, value);
+  return text;
 }
 }  // namespace
 
@@ -53,6 +68,129 @@ void wallet_rpc_server::bind_account_methods()
   VORN_RPC_BIND("get_height", COMMAND_RPC_GET_HEIGHT, on_getheight);
   VORN_RPC_BIND("getheight", COMMAND_RPC_GET_HEIGHT, on_getheight);
   VORN_RPC_BIND("query_key", COMMAND_RPC_QUERY_KEY, on_query_key);
+  VORN_RPC_BIND("get_balance", COMMAND_RPC_GET_BALANCE, on_getbalance);
+  VORN_RPC_BIND("getbalance", COMMAND_RPC_GET_BALANCE, on_getbalance);
+  VORN_RPC_BIND("get_accounts", COMMAND_RPC_GET_ACCOUNTS, on_get_accounts);
+}
+
+bool wallet_rpc_server::on_getbalance(const COMMAND_RPC_GET_BALANCE::request &req,
+                                      COMMAND_RPC_GET_BALANCE::response &res, hoxa::json_rpc::error &er,
+                                      const connection_context *)
+{
+  const char *method = "get_balance";
+  if (!prologue(method, er))
+    return false;
+  return guarded(method, er, [&] {
+    if (req.all_accounts)
+    {
+      res.balance = m_wallet->balance_all(req.strict);
+      res.unlocked_balance = m_wallet->unlocked_balance_all(req.strict, &res.blocks_to_unlock, &res.time_to_unlock);
+    }
+    else
+    {
+      res.balance = m_wallet->balance(req.account_index, req.strict);
+      res.unlocked_balance =
+          m_wallet->unlocked_balance(req.account_index, req.strict, &res.blocks_to_unlock, &res.time_to_unlock);
+    }
+    res.multisig_import_needed = m_wallet->multisig() && m_wallet->has_multisig_partial_key_images();
+
+    std::vector<std::uint32_t> accounts;
+    if (req.all_accounts)
+      for (std::uint32_t a = 0; a < m_wallet->get_num_subaddress_accounts(); ++a)
+        accounts.push_back(a);
+    else
+      accounts.push_back(req.account_index);
+    struct detail
+    {
+      std::map<std::uint32_t, std::uint64_t> balance;
+      std::map<std::uint32_t, std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> unlocked;
+    };
+    std::vector<detail> details;
+    details.reserve(accounts.size());
+    for (const std::uint32_t a : accounts)
+      details.push_back(
+          {m_wallet->balance_per_subaddress(a, req.strict), m_wallet->unlocked_balance_per_subaddress(a, req.strict)});
+
+    // Read in place: a copy of the output list costs more than the whole answer on a large wallet.
+    const std::size_t count = m_wallet->get_num_transfer_details();
+    for (std::size_t n = 0; n < accounts.size(); ++n)
+    {
+      const std::uint32_t account = accounts[n];
+      const detail &d = details[n];
+      std::set<std::uint32_t> minors;
+      if (!req.all_accounts && !req.address_indices.empty())
+        minors = req.address_indices;
+      else
+        for (const auto &entry : d.balance)
+          minors.insert(entry.first);
+      std::map<std::uint32_t, std::uint64_t> unspent;
+      for (std::size_t i = 0; i < count; ++i)
+      {
+        const wallet2::transfer_details &td = m_wallet->get_transfer_details(i);
+        if (td.m_subaddr_index.major == account && !td.m_spent && minors.count(td.m_subaddr_index.minor))
+          ++unspent[td.m_subaddr_index.minor];
+      }
+      for (const std::uint32_t i : minors)
+      {
+        COMMAND_RPC_GET_BALANCE::per_subaddress_info info;
+        const cryptonote::subaddress_index index{account, i};
+        info.account_index = account;
+        info.address_index = i;
+        info.address = m_wallet->get_subaddress_as_str(index);
+        info.label = m_wallet->get_subaddress_label(index);
+        const auto amount = d.balance.find(i);
+        info.balance = amount == d.balance.end() ? 0 : amount->second;
+        const auto unlocked = d.unlocked.find(i);
+        if (unlocked != d.unlocked.end())
+          std::tie(info.unlocked_balance, info.blocks_to_unlock, info.time_to_unlock) = unlocked->second;
+        const auto outputs = unspent.find(i);
+        info.num_unspent_outputs = outputs == unspent.end() ? 0 : outputs->second;
+        res.per_subaddress.push_back(std::move(info));
+      }
+    }
+    return true;
+  });
+}
+
+bool wallet_rpc_server::on_get_accounts(const COMMAND_RPC_GET_ACCOUNTS::request &req,
+                                        COMMAND_RPC_GET_ACCOUNTS::response &res, hoxa::json_rpc::error &er,
+                                        const connection_context *)
+{
+  const char *method = "get_accounts";
+  if (!prologue(method, er))
+    return false;
+  return guarded(method, er, [&] {
+    res.total_balance = 0;
+    res.total_unlocked_balance = 0;
+    const auto &tags = m_wallet->get_account_tags();
+    if (!req.tag.empty() && !req.regexp && !tags.first.count(req.tag))
+      return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, filled(tr("Tag %s is unregistered."), req.tag));
+    // Boost's matcher has a complexity limit and throws at it instead of
+    // exhausting the stack on a hostile pattern; the throw answers -1.
+    boost::regex pattern;
+    if (req.regexp && !req.tag.empty())
+      pattern.assign(req.tag, boost::regex::perl);
+    for (std::uint32_t a = 0; a < m_wallet->get_num_subaddress_accounts(); ++a)
+    {
+      const std::string &tag = a < tags.second.size() ? tags.second[a] : std::string();
+      const bool selected = req.tag.empty() || (req.regexp ? boost::regex_match(tag, pattern) : tag == req.tag);
+      if (!selected)
+        continue;
+      COMMAND_RPC_GET_ACCOUNTS::subaddress_account_info info;
+      info.account_index = a;
+      info.base_address = m_wallet->get_subaddress_as_str({a, 0});
+      info.balance = m_wallet->balance(a, req.strict_balances);
+      info.unlocked_balance = m_wallet->unlocked_balance(a, req.strict_balances);
+      info.label = m_wallet->get_subaddress_label({a, 0});
+      info.tag = tag;
+      res.total_balance += info.balance;
+      res.total_unlocked_balance += info.unlocked_balance;
+      res.subaddress_accounts.push_back(std::move(info));
+    }
+    if (req.regexp && res.subaddress_accounts.empty())
+      return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, filled(tr("No matches for regex filter %s ."), req.tag));
+    return true;
+  });
 }
 
 bool wallet_rpc_server::on_getaddress(const COMMAND_RPC_GET_ADDRESS::request &req,
@@ -70,8 +208,15 @@ bool wallet_rpc_server::on_getaddress(const COMMAND_RPC_GET_ADDRESS::request &re
     if (indices.empty())
       for (std::uint32_t i = 0; i < m_wallet->get_num_subaddresses(req.account_index); ++i)
         indices.push_back(i);
-    std::vector<wallet2::transfer_details> transfers;
-    m_wallet->get_transfers(transfers);
+    // One pass over the outputs, read in place: the GUI polls this on wallets of many outputs.
+    std::set<std::uint32_t> used;
+    const std::size_t count = m_wallet->get_num_transfer_details();
+    for (std::size_t n = 0; n < count; ++n)
+    {
+      const wallet2::transfer_details &td = m_wallet->get_transfer_details(n);
+      if (td.m_subaddr_index.major == req.account_index)
+        used.insert(td.m_subaddr_index.minor);
+    }
     for (const std::uint32_t i : indices)
     {
       THROW_WALLET_EXCEPTION_IF_CAT(k_category, i >= m_wallet->get_num_subaddresses(req.account_index),
@@ -81,12 +226,7 @@ bool wallet_rpc_server::on_getaddress(const COMMAND_RPC_GET_ADDRESS::request &re
       info.address = m_wallet->get_subaddress_as_str(index);
       info.label = m_wallet->get_subaddress_label(index);
       info.address_index = i;
-      for (const wallet2::transfer_details &td : transfers)
-        if (td.m_subaddr_index.major == index.major && td.m_subaddr_index.minor == index.minor)
-        {
-          info.used = true;
-          break;
-        }
+      info.used = used.count(i) != 0;
       res.addresses.push_back(std::move(info));
     }
     res.address = m_wallet->get_subaddress_as_str({req.account_index, 0});

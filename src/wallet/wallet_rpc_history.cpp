@@ -1,6 +1,9 @@
-// Owned outputs and incoming payments by payment id.
+// Owned outputs, incoming payments by payment id and the transfer history.
+#include <algorithm>
 #include <cstring>
-#include <map>
+#include <list>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "wallet/rpc_defs/history.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_rpc_server.h"
+#include "wallet/wallet_rpc_transfer_entry.h"
 #include "wallet/wallet_rpc_util.h"
 
 namespace tools
@@ -19,25 +23,6 @@ using namespace wallet_rpc;
 namespace
 {
 template <class Pod> std::string hex_of(const Pod &pod) { return hoxa::to_hex::string(hoxa::as_byte_span(pod)); }
-
-// Address texts derived once per subaddress within a call.
-class address_texts
-{
-public:
-  explicit address_texts(const wallet2 &wallet) : m_wallet(wallet) {}
-  const std::string &operator()(const cryptonote::subaddress_index &index)
-  {
-    const auto key = std::make_pair(index.major, index.minor);
-    auto found = m_texts.find(key);
-    if (found == m_texts.end())
-      found = m_texts.emplace(key, m_wallet.get_subaddress_as_str(index)).first;
-    return found->second;
-  }
-
-private:
-  const wallet2 &m_wallet;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> m_texts;
-};
 
 // 64 digits, or 16 widened with zero bytes; anything else is refused by the caller.
 enum class id_parse
@@ -58,8 +43,8 @@ id_parse parse_payment_id(const std::string &text, crypto::hash &id)
   return id_parse::ok;
 }
 
-void fill_payment(wallet2 &wallet, address_texts &texts, const wallet2::payment_details &pd, std::string payment_id,
-                  std::list<wallet_rpc::payment_details> &out)
+void fill_payment(wallet2 &wallet, const std::string &address, const wallet2::payment_details &pd,
+                  std::string payment_id, std::list<wallet_rpc::payment_details> &out)
 {
   wallet_rpc::payment_details rpc;
   rpc.payment_id = std::move(payment_id);
@@ -69,8 +54,18 @@ void fill_payment(wallet2 &wallet, address_texts &texts, const wallet2::payment_
   rpc.unlock_time = pd.m_unlock_time;
   rpc.locked = !wallet.is_transfer_unlocked(pd.m_unlock_time, pd.m_block_height);
   rpc.subaddr_index = pd.m_subaddr_index;
-  rpc.address = texts(pd.m_subaddr_index);
+  rpc.address = address;
   out.push_back(std::move(rpc));
+}
+
+// Brings the pool payments up to the node's pool. A node that cannot be
+// reached throws, and the dispatcher answers -1 with the wallet's text.
+void refresh_pool(wallet2 &wallet)
+{
+  std::vector<wallet2::pool_tx_entry> txs;
+  wallet.update_pool_state(txs, false, false);
+  if (!txs.empty())
+    wallet.process_pool_state(txs);
 }
 }  // namespace
 
@@ -79,6 +74,8 @@ void wallet_rpc_server::bind_history_methods()
   VORN_RPC_BIND("incoming_transfers", COMMAND_RPC_INCOMING_TRANSFERS, on_incoming_transfers);
   VORN_RPC_BIND("get_payments", COMMAND_RPC_GET_PAYMENTS, on_get_payments);
   VORN_RPC_BIND("get_bulk_payments", COMMAND_RPC_GET_BULK_PAYMENTS, on_get_bulk_payments);
+  VORN_RPC_BIND("get_transfers", COMMAND_RPC_GET_TRANSFERS, on_get_transfers);
+  VORN_RPC_BIND("get_transfer_by_txid", COMMAND_RPC_GET_TRANSFER_BY_TXID, on_get_transfer_by_txid);
 }
 
 bool wallet_rpc_server::on_incoming_transfers(const COMMAND_RPC_INCOMING_TRANSFERS::request &req,
@@ -136,9 +133,9 @@ bool wallet_rpc_server::on_get_payments(const COMMAND_RPC_GET_PAYMENTS::request 
   res.payments.clear();
   std::list<wallet2::payment_details> payments;
   m_wallet->get_payments(id, payments, 0);
-  address_texts texts(*m_wallet);
+  begin_history_call();
   for (const wallet2::payment_details &pd : payments)
-    fill_payment(*m_wallet, texts, pd, req.payment_id, res.payments);
+    fill_payment(*m_wallet, address_text(pd.m_subaddr_index), pd, req.payment_id, res.payments);
   return true;
 }
 
@@ -149,13 +146,13 @@ bool wallet_rpc_server::on_get_bulk_payments(const COMMAND_RPC_GET_BULK_PAYMENTS
   res.payments.clear();
   if (!prologue("get_bulk_payments", er))
     return false;
-  address_texts texts(*m_wallet);
+  begin_history_call();
   if (req.payment_ids.empty())
   {
     std::list<std::pair<crypto::hash, wallet2::payment_details>> payments;
     m_wallet->get_payments(payments, req.min_block_height);
     for (const auto &[id, pd] : payments)
-      fill_payment(*m_wallet, texts, pd, hex_of(id), res.payments);
+      fill_payment(*m_wallet, address_text(pd.m_subaddr_index), pd, hex_of(id), res.payments);
     return true;
   }
   for (const std::string &text : req.payment_ids)
@@ -173,8 +170,111 @@ bool wallet_rpc_server::on_get_bulk_payments(const COMMAND_RPC_GET_BULK_PAYMENTS
     std::list<wallet2::payment_details> payments;
     m_wallet->get_payments(id, payments, req.min_block_height);
     for (const wallet2::payment_details &pd : payments)
-      fill_payment(*m_wallet, texts, pd, text, res.payments);
+      fill_payment(*m_wallet, address_text(pd.m_subaddr_index), pd, text, res.payments);
   }
+  return true;
+}
+
+bool wallet_rpc_server::on_get_transfers(const COMMAND_RPC_GET_TRANSFERS::request &req,
+                                         COMMAND_RPC_GET_TRANSFERS::response &res, hoxa::json_rpc::error &er,
+                                         const connection_context *)
+{
+  if (!prologue("get_transfers", er))
+    return false;
+  begin_history_call();
+  constexpr std::uint64_t k_max_height = 500000000;
+  const std::uint64_t min_height = req.filter_by_height ? req.min_height : 0;
+  const std::uint64_t max_height = req.filter_by_height ? std::min(req.max_height, k_max_height) : k_max_height;
+  std::optional<std::uint32_t> account;
+  std::set<std::uint32_t> indices;
+  if (!req.all_accounts)
+  {
+    account = req.account_index;
+    indices = req.subaddr_indices;
+  }
+
+  if (req.in)
+  {
+    std::list<std::pair<crypto::hash, wallet2::payment_details>> payments;
+    m_wallet->get_payments(payments, min_height, max_height, account, indices);
+    for (const auto &[id, pd] : payments)
+      fill_transfer_entry(res.in.emplace_back(), pd.m_tx_hash, id, pd);
+  }
+  if (req.out)
+  {
+    std::list<std::pair<crypto::hash, wallet2::confirmed_transfer_details>> payments;
+    m_wallet->get_payments_out(payments, min_height, max_height, account, indices);
+    for (const auto &[txid, ctd] : payments)
+      fill_transfer_entry(res.out.emplace_back(), txid, ctd);
+  }
+  if (req.pending || req.failed)
+  {
+    std::list<std::pair<crypto::hash, wallet2::unconfirmed_transfer_details>> payments;
+    m_wallet->get_unconfirmed_payments_out(payments, account, indices);
+    for (const auto &[txid, utd] : payments)
+    {
+      const bool failed = utd.m_state == wallet2::unconfirmed_transfer_details::failed;
+      if (failed ? req.failed : req.pending)
+        fill_transfer_entry((failed ? res.failed : res.pending).emplace_back(), txid, utd);
+    }
+  }
+  if (req.pool)
+  {
+    refresh_pool(*m_wallet);
+    std::list<std::pair<crypto::hash, wallet2::pool_payment_details>> payments;
+    m_wallet->get_unconfirmed_payments(payments, account, indices);
+    for (const auto &[id, ppd] : payments)
+      fill_transfer_entry(res.pool.emplace_back(), id, ppd);
+  }
+  return true;
+}
+
+bool wallet_rpc_server::on_get_transfer_by_txid(const COMMAND_RPC_GET_TRANSFER_BY_TXID::request &req,
+                                                COMMAND_RPC_GET_TRANSFER_BY_TXID::response &res,
+                                                hoxa::json_rpc::error &er, const connection_context *)
+{
+  if (!prologue("get_transfer_by_txid", er))
+    return false;
+  std::string bytes;
+  if (!hoxa::from_hex::to_string(bytes, req.txid))
+    return refuse(er, WALLET_RPC_ERROR_CODE_BAD_TXID, "Transaction ID has invalid format");
+  if (bytes.size() != sizeof(crypto::hash))
+    return refuse(er, WALLET_RPC_ERROR_CODE_BAD_TXID, "Transaction ID has invalid size: " + req.txid);
+  crypto::hash txid;
+  std::memcpy(&txid, bytes.data(), sizeof(txid));
+  if (req.account_index >= m_wallet->get_num_subaddress_accounts())
+    return refuse(er, WALLET_RPC_ERROR_CODE_ACCOUNT_INDEX_OUT_OF_BOUNDS, "Account index is out of bound");
+  begin_history_call();
+  const std::optional<std::uint32_t> account = req.account_index;
+
+  std::list<std::pair<crypto::hash, wallet2::payment_details>> in;
+  m_wallet->get_payments(in, 0, UINT64_MAX, account);
+  for (const auto &[id, pd] : in)
+    if (pd.m_tx_hash == txid)
+      fill_transfer_entry(res.transfers.emplace_back(), pd.m_tx_hash, id, pd);
+
+  std::list<std::pair<crypto::hash, wallet2::confirmed_transfer_details>> out;
+  m_wallet->get_payments_out(out, 0, UINT64_MAX, account);
+  for (const auto &[hash, ctd] : out)
+    if (hash == txid)
+      fill_transfer_entry(res.transfers.emplace_back(), hash, ctd);
+
+  std::list<std::pair<crypto::hash, wallet2::unconfirmed_transfer_details>> unmined;
+  m_wallet->get_unconfirmed_payments_out(unmined, account);
+  for (const auto &[hash, utd] : unmined)
+    if (hash == txid)
+      fill_transfer_entry(res.transfers.emplace_back(), hash, utd);
+
+  refresh_pool(*m_wallet);
+  std::list<std::pair<crypto::hash, wallet2::pool_payment_details>> pool;
+  m_wallet->get_unconfirmed_payments(pool, account);
+  for (const auto &[id, ppd] : pool)
+    if (ppd.m_pd.m_tx_hash == txid)
+      fill_transfer_entry(res.transfers.emplace_back(), id, ppd);
+
+  if (res.transfers.empty())
+    return refuse(er, WALLET_RPC_ERROR_CODE_BAD_TXID, "Transaction not found.");
+  res.transfer = res.transfers.front();
   return true;
 }
 }  // namespace tools

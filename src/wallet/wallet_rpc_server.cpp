@@ -90,6 +90,7 @@ wallet_rpc_server::wallet_rpc_server() : http_server_impl_base(hoxa::net_utils::
   bind_node_methods();
   bind_history_methods();
   bind_mining_methods();
+  bind_refresh_methods();
   m_hooks.refresh = [](wallet2 *wallet, std::uint64_t max_blocks) -> std::uint64_t {
     if (!wallet)
       return 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@
 #include "wallet/rpc_defs/files.h"
 #include "wallet/rpc_defs/history.h"
 #include "wallet/rpc_defs/mining.h"
+#include "wallet/wallet2_types.h"
+#include "wallet/rpc_defs/transfers.h"
 #include "wallet/wallet_rpc_prologue.h"
 
 namespace tools
@@ -56,6 +59,8 @@ struct wallet_rpc_hooks
   std::function<std::uint64_t(wallet2 *, std::uint64_t max_blocks)> refresh;
   std::function<void(wallet2 &)> store;
   std::function<std::int64_t()> now_ns;
+  // Unix seconds, for the confirmations a time lock still asks for.
+  std::function<std::uint64_t()> unix_now;
 };
 
 class wallet_rpc_server : public hoxa::http_server_impl_base<wallet_rpc_server>
@@ -236,7 +241,28 @@ public:
   VORN_RPC_HANDLER(on_incoming_transfers, COMMAND_RPC_INCOMING_TRANSFERS);
   VORN_RPC_HANDLER(on_get_payments, COMMAND_RPC_GET_PAYMENTS);
   VORN_RPC_HANDLER(on_get_bulk_payments, COMMAND_RPC_GET_BULK_PAYMENTS);
+  // Balances and transfer history.
+  VORN_RPC_HANDLER(on_getbalance, COMMAND_RPC_GET_BALANCE);
+  VORN_RPC_HANDLER(on_get_accounts, COMMAND_RPC_GET_ACCOUNTS);
+  VORN_RPC_HANDLER(on_get_transfers, COMMAND_RPC_GET_TRANSFERS);
+  VORN_RPC_HANDLER(on_get_transfer_by_txid, COMMAND_RPC_GET_TRANSFER_BY_TXID);
+  // Refreshing and rescanning.
+  VORN_RPC_HANDLER(on_refresh, COMMAND_RPC_REFRESH);
+  VORN_RPC_HANDLER(on_auto_refresh, COMMAND_RPC_AUTO_REFRESH);
+  VORN_RPC_HANDLER(on_scan_tx, COMMAND_RPC_SCAN_TX);
+  VORN_RPC_HANDLER(on_rescan_blockchain, COMMAND_RPC_RESCAN_BLOCKCHAIN);
+  VORN_RPC_HANDLER(on_rescan_spent, COMMAND_RPC_RESCAN_SPENT);
 #undef VORN_RPC_HANDLER
+
+  // One history entry from each kind of wallet record.
+  void fill_transfer_entry(wallet_rpc::transfer_entry &entry, const crypto::hash &txid, const crypto::hash &payment_id,
+                           const wallet2_records::payment_details &pd);
+  void fill_transfer_entry(wallet_rpc::transfer_entry &entry, const crypto::hash &payment_id,
+                           const wallet2_records::pool_payment_details &ppd);
+  void fill_transfer_entry(wallet_rpc::transfer_entry &entry, const crypto::hash &txid,
+                           const wallet2_records::unconfirmed_transfer_details &utd);
+  void fill_transfer_entry(wallet_rpc::transfer_entry &entry, const crypto::hash &txid,
+                           const wallet2_records::confirmed_transfer_details &ctd);
 
 private:
   // Declared only; the test programs define it to reach the server's state.
@@ -255,6 +281,12 @@ private:
   void bind_node_methods();
   void bind_history_methods();
   void bind_mining_methods();
+  // Address texts of one call, derived once per subaddress.
+  const std::string &address_text(const cryptonote::subaddress_index &index);
+  // Facts every entry of one call reads, taken once at its start.
+  void begin_history_call();
+  std::uint64_t unix_now() const;
+  void bind_refresh_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
@@ -281,6 +313,10 @@ private:
   std::int64_t m_last_auto_refresh = 0;
   std::vector<method_entry> m_methods;
   wallet_rpc_hooks m_hooks;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> m_address_texts;
+  std::uint64_t m_history_height = 0;
+  std::uint64_t m_history_reward = 0;
+  std::uint64_t m_history_now = 0;
 };
 
 template <class F> bool wallet_rpc_server::guarded(const char *method, hoxa::json_rpc::error &er, F &&step)

@@ -2,9 +2,12 @@
 // goes to standard output, commands come on standard input and the node stops
 // when standard input closes.
 //
-// Scenario lines: "network main|testnet|stagenet", "blocks N".
+// Scenario lines: "network main|testnet|stagenet", "blocks N", "clock now"
+// (blocks stamped with the present time, so a wallet made from keys scans them).
 // Commands: "blocks N" (mine N more), "pop H" (drop down to height H),
-// "restart", "height", "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow,
+// "mine ADDRESS N" (mine N more to ADDRESS; answers the height and the sum of
+// their miner outputs), "send ADDRESS AMOUNT" (a transfer from the node's own
+// sender in a new block; answers the height and the transaction id), "restart", "height", "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow,
 // not_found, server_error, not_json, truncated, status, rpc_error,
 // unequal_lengths, bad_blob, short_indices, upper_case_hash), "clear",
 // "price DIFF CREDITS COST", "fee PER_BYTE", "version V", "time T", "sent".
@@ -14,8 +17,10 @@
 #include <map>
 #include <sstream>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
 
@@ -50,6 +55,7 @@ int main(int argc, char **argv)
 {
   std::string network = "main";
   std::size_t blocks = 0;
+  bool clock_now = false;
   if (argc > 1)
   {
     std::ifstream scenario(argv[1]);
@@ -65,6 +71,12 @@ int main(int argc, char **argv)
         scenario >> network;
       else if (key == "blocks")
         scenario >> blocks;
+      else if (key == "clock")
+      {
+        std::string value;
+        scenario >> value;
+        clock_now = value == "now";
+      }
       else
       {
         std::cerr << "unknown scenario line: " << key << std::endl;
@@ -72,7 +84,10 @@ int main(int argc, char **argv)
       }
     }
   }
-  testnode::chain_builder chain(network_of(network));
+  testnode::chain_builder::clock_fn clock;
+  if (clock_now)
+    clock = [] { return static_cast<std::uint64_t>(std::time(nullptr)); };
+  testnode::chain_builder chain(network_of(network), clock);
   chain.add_blocks(blocks, testnode::throwaway_address());
   testnode::test_node node(chain);
   if (!node.start("0"))
@@ -101,6 +116,54 @@ int main(int argc, char **argv)
         chain.pop_to(n);
       node.start(std::to_string(node.port()));
       std::cout << "height " << chain.height() << std::endl;
+    }
+    else if (cmd == "mine")
+    {
+      std::string text;
+      std::size_t n = 0;
+      in >> text >> n;
+      cryptonote::address_parse_info info;
+      if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
+      {
+        std::cout << "bad address" << std::endl;
+        continue;
+      }
+      node.stop();
+      std::uint64_t sum = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        for (const auto &out : chain.add_block(info.address).blk.miner_tx.vout)
+          sum += out.amount;
+      node.start(std::to_string(node.port()));
+      std::cout << "height " << chain.height() << " amount " << sum << std::endl;
+    }
+    else if (cmd == "send")
+    {
+      std::string text;
+      std::uint64_t amount = 0;
+      in >> text >> amount;
+      cryptonote::address_parse_info info;
+      if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
+      {
+        std::cout << "bad address" << std::endl;
+        continue;
+      }
+      static cryptonote::account_base sender;
+      static const bool made = (sender.generate(), true);
+      (void)made;
+      const cryptonote::account_keys &keys = sender.get_keys();
+      node.stop();
+      const std::uint64_t source = chain.height();
+      chain.add_block(keys.m_account_address);
+      // Rings are drawn from the chain's own outputs.
+      chain.add_blocks(16, testnode::throwaway_address());
+      cryptonote::tx_destination_entry dest;
+      dest.amount = amount;
+      dest.addr = info.address;
+      dest.is_subaddress = info.is_subaddress;
+      const testnode::built_transfer t = chain.transfer(keys, source, 0, {dest}, keys.m_account_address);
+      chain.add_block(testnode::throwaway_address(), {t.tx});
+      node.start(std::to_string(node.port()));
+      std::cout << "height " << chain.height() << " txid " << cryptonote::get_transaction_hash(t.tx) << std::endl;
     }
     else if (cmd == "restart")
     {

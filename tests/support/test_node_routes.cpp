@@ -455,6 +455,16 @@ test_node::reply test_node::get_transactions(const std::string &body, const std:
           found = true;
           break;
         }
+      // A node gives a block's miner transaction by its id too.
+      if (!found && cryptonote::get_transaction_hash(b.blk.miner_tx) == id)
+      {
+        fill(e, b.blk.miner_tx, cryptonote::tx_to_blob(b.blk.miner_tx));
+        e.block_height = h;
+        e.confirmations = m_chain.height() - h;
+        e.block_timestamp = b.blk.timestamp;
+        e.output_indices = b.output_indices.at(0);
+        found = true;
+      }
     }
     if (!found)
     {

@@ -37,6 +37,9 @@ struct wallet2_refresh_test_access
   static bool &light_wallet(wallet2 &w) { return w.m_light_wallet; }
   static bool &light_wallet_connected(wallet2 &w) { return w.m_light_wallet_connected; }
   static bool &initialized(wallet2 &w) { return w.m_is_initialized; }
+  static std::uint64_t &skip_to_height(wallet2 &w) { return w.m_skip_to_height; }
+  static bool &trusted_daemon(wallet2 &w) { return w.m_trusted_daemon; }
+  static bool &background_wallet(wallet2 &w) { return w.m_is_background_wallet; }
 };
 } // namespace tools
 

@@ -241,7 +241,7 @@ class Serving(Base):
             f.write('{"jsonrpc":"2.0","id":"book","method":"get_balance"}')
         curl = subprocess.run(["curl", "-s", "--digest", "-u", "ostrel:" + password, "--data-binary", "@" + req,
                                url], capture_output=True, timeout=10)
-        self.assertEqual(curl.stdout, b'{\r\n  "error": {\r\n    "code": -32601,\r\n    "message": "Method not found"'
+        self.assertEqual(curl.stdout, b'{\r\n  "error": {\r\n    "code": -13,\r\n    "message": "No wallet file"'
                                       b'\r\n  },\r\n  "id": "book",\r\n  "jsonrpc": "2.0"\r\n}')
         bad = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--digest", "-u",
                               "ostrel:wrong", "--data-binary", "@" + req, url], capture_output=True, timeout=10)
