@@ -48,6 +48,11 @@
 #include "wallet/wallet2_cache.h"
 #include "wallet/wallet_light_rpc.h"
 
+namespace cryptonote
+{
+struct public_node;
+}
+
 namespace tools
 {
 class file_locker;
@@ -287,6 +292,18 @@ public:
   std::uint64_t unlocked_balance_all(bool strict, std::uint64_t *blocks_to_unlock = nullptr,
                                      std::uint64_t *time_to_unlock = nullptr);
   bool is_offline() const { return m_offline; }
+  // Stored in the keys file as a number, so the values are fixed.
+  enum BackgroundMiningChoice : std::uint32_t
+  {
+    BackgroundMiningMaybe = 0,
+    BackgroundMiningYes = 1,
+    BackgroundMiningNo = 2,
+  };
+  BackgroundMiningChoice setup_background_mining() const
+  {
+    return static_cast<BackgroundMiningChoice>(m_setup_background_mining);
+  }
+  void setup_background_mining(BackgroundMiningChoice choice) { m_setup_background_mining = choice; }
   // For the few node calls a host makes itself; hold the lock around each.
   std::recursive_mutex &daemon_rpc_mutex() { return m_daemon_rpc_mutex; }
   hoxa::net_utils::http::abstract_http_client &http_client() { return *m_http_client; }
@@ -794,6 +811,16 @@ public:
                                bool *daemon_is_outdated);
   bool use_fork_rules(std::uint8_t version, std::int64_t early_blocks = 0);
   std::uint64_t get_segregation_fork_height() const;
+  // Connects when the link is down; the version step runs once per connection.
+  bool check_connection(std::uint32_t *version = nullptr, bool *ssl = nullptr, std::uint32_t timeout_ms = 200000,
+                        bool *wallet_is_outdated = nullptr, bool *daemon_is_outdated = nullptr);
+  // Leaves earliest_height unchanged when the node cannot say.
+  void get_hard_fork_info(std::uint8_t version, std::uint64_t &earliest_height);
+  bool is_synced();
+  // The white list first, then the gray one.
+  std::vector<cryptonote::public_node> get_public_nodes(bool white_only = true);
+  // A height at or shortly before the date's first block (local midnight).
+  std::uint64_t get_blockchain_height_by_date(std::uint16_t year, std::uint8_t month, std::uint8_t day);
   // ---- light-wallet mode: a server scans for the wallet with its view key
   // One ring member: global output index, output key, commitment.
   using get_outs_entry = std::tuple<std::uint64_t, crypto::public_key, rct::key>;

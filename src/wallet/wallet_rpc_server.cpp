@@ -89,6 +89,7 @@ wallet_rpc_server::wallet_rpc_server() : http_server_impl_base(hoxa::net_utils::
   bind_address_methods();
   bind_node_methods();
   bind_history_methods();
+  bind_mining_methods();
   bind_refresh_methods();
   m_hooks.refresh = [](wallet2 *wallet, std::uint64_t max_blocks) -> std::uint64_t {
     if (!wallet)
@@ -181,6 +182,7 @@ bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
   }
 
   schedule_auto_refresh(k_default_auto_refresh_seconds);
+  check_background_mining();
 
   const std::uint64_t per_public = command_line::get_arg(*vm, arg_rpc_max_connections_per_public_ip);
   const std::uint64_t per_private = command_line::get_arg(*vm, arg_rpc_max_connections_per_private_ip);

@@ -23,6 +23,7 @@
 #include "wallet/rpc_defs/control.h"
 #include "wallet/rpc_defs/files.h"
 #include "wallet/rpc_defs/history.h"
+#include "wallet/rpc_defs/mining.h"
 #include "wallet/rpc_defs/transfers.h"
 #include "wallet/wallet_rpc_prologue.h"
 
@@ -122,6 +123,10 @@ public:
   // handler's result or error object becomes the reply.
   template <class Command, class Handler>
   bool bind_handler(const std::string &name, const char *handler_name, Handler handler);
+
+  // Applies the open wallet's background-mining choice to its node; reports
+  // only through the log and never fails.
+  void check_background_mining();
 
   // One tick of the automatic refresh; public so the schedule can be driven directly.
   void auto_refresh_tick();
@@ -225,6 +230,9 @@ public:
   VORN_RPC_HANDLER(on_set_daemon, COMMAND_RPC_SET_DAEMON);
   VORN_RPC_HANDLER(on_set_log_level, COMMAND_RPC_SET_LOG_LEVEL);
   VORN_RPC_HANDLER(on_set_log_categories, COMMAND_RPC_SET_LOG_CATEGORIES);
+  // Mining on the node, to the open wallet's address.
+  VORN_RPC_HANDLER(on_start_mining, COMMAND_RPC_START_MINING);
+  VORN_RPC_HANDLER(on_stop_mining, COMMAND_RPC_STOP_MINING);
   // Owned outputs and payments by payment id.
   VORN_RPC_HANDLER(on_incoming_transfers, COMMAND_RPC_INCOMING_TRANSFERS);
   VORN_RPC_HANDLER(on_get_payments, COMMAND_RPC_GET_PAYMENTS);
@@ -253,6 +261,7 @@ private:
   void bind_address_methods();
   void bind_node_methods();
   void bind_history_methods();
+  void bind_mining_methods();
   void bind_refresh_methods();
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.

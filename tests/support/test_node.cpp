@@ -387,7 +387,10 @@ void test_node::fill_pool(std::uint64_t since, void *response)
     }
     if (incremental && e.added <= since)
       continue;
-    resp.added_pool_txs.push_back(cmd::pool_tx_info{e.id, e.blob, e.double_spend_seen});
+    if (resp.added_pool_txs.size() >= m_pool_blob_limit)
+      resp.remaining_added_pool_txids.push_back(e.id);
+    else
+      resp.added_pool_txs.push_back(cmd::pool_tx_info{e.id, e.blob, e.double_spend_seen});
   }
 }
 

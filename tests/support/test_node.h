@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,7 @@ enum class fault_kind
   bad_blob,          // a block or transaction blob that does not parse
   short_indices,     // an output-index list one entry short
   upper_case_hash,   // "/gettransactions": "tx_hash" in upper case
+  bad_pool_blob,     // "/getblocks.bin": a pool transaction blob that does not parse
 };
 
 struct fault
@@ -82,6 +84,9 @@ public:
   // The pool, each change stamped with its node time.
   void add_pool_tx(const cryptonote::transaction &tx, std::uint64_t time, bool double_spend_seen = false);
   void remove_pool_tx(const crypto::hash &id, std::uint64_t time);
+  // At most n added pool transactions go out whole in a block-list reply;
+  // the rest go as ids only.
+  void set_pool_blob_limit(std::size_t n) { m_pool_blob_limit = n; }
   // What "/sendrawtransaction" accepted, in order.
   std::vector<cryptonote::transaction> sent() const;
 
@@ -145,6 +150,7 @@ private:
   std::atomic<std::uint64_t> m_daemon_time{0};
   std::atomic<std::uint64_t> m_clock_us{0};
   std::atomic<std::size_t> m_blocks_budget{16777216};
+  std::atomic<std::size_t> m_pool_blob_limit{std::numeric_limits<std::size_t>::max()};
   std::atomic<std::uint64_t> m_fee{20000};
   std::atomic<std::uint8_t> m_reported_version{0};
   std::uint64_t m_price_diff = 0, m_price_credits = 0, m_price_cost = 0;

@@ -206,6 +206,14 @@ void test_node::apply_data_fault(fault_kind kind, const std::string &path, reply
       resp.output_indices[0].indices.back().indices.clear();
     r.body = to_binary(resp);
   }
+  else if (path == "/getblocks.bin" && kind == fault_kind::bad_pool_blob)
+  {
+    cmd_blocks::response resp;
+    if (!ser::load_t_from_binary(resp, r.body) || resp.added_pool_txs.empty())
+      return;
+    resp.added_pool_txs[0].tx_blob = "\x02\x02not a transaction";
+    r.body = to_binary(resp);
+  }
   else if (path == "/gettransactions" && (kind == fault_kind::upper_case_hash || kind == fault_kind::bad_blob))
   {
     cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response resp;

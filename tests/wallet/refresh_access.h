@@ -32,8 +32,12 @@ struct wallet2_refresh_test_access
   static rpc_payment_state_t &payment_state(wallet2 &w) { return w.m_rpc_payment_state; }
   static std::uint64_t &max_reorg_depth(wallet2 &w) { return w.m_max_reorg_depth; }
   static std::uint64_t &refresh_from(wallet2 &w) { return w.m_refresh_from_block_height; }
+  static std::uint64_t &pool_info_time(wallet2 &w) { return w.m_pool_info_query_time; }
+  static std::vector<wallet2::pool_tx_entry> &pending_pool_txs(wallet2 &w) { return w.m_pool_txs_to_process; }
+  static bool &light_wallet(wallet2 &w) { return w.m_light_wallet; }
+  static bool &light_wallet_connected(wallet2 &w) { return w.m_light_wallet_connected; }
+  static bool &initialized(wallet2 &w) { return w.m_is_initialized; }
   static std::uint64_t &skip_to_height(wallet2 &w) { return w.m_skip_to_height; }
-  static std::uint64_t &pool_info_query_time(wallet2 &w) { return w.m_pool_info_query_time; }
   static bool &trusted_daemon(wallet2 &w) { return w.m_trusted_daemon; }
   static bool &background_wallet(wallet2 &w) { return w.m_is_background_wallet; }
 };

@@ -102,7 +102,19 @@ def pub():
         print(nb.crypto_scalarmult_ed25519_base_noclamp(bytes.fromhex(line.strip())).hex())
 
 
-COMMANDS = {'transfers-hash': transfers_hash, 'own': own, 'pub': pub}
+def local_midnight(zone):
+    """Seconds since the epoch of each date (year month day) at 00:00, no
+    daylight saving, in the given zone."""
+    import os
+    import time
+    os.environ['TZ'] = zone
+    time.tzset()
+    for line in sys.stdin:
+        y, m, d = (int(v) for v in line.split())
+        print(int(time.mktime((y, m, d, 0, 0, 0, 0, 0, 0))))
+
+
+COMMANDS = {'transfers-hash': transfers_hash, 'own': own, 'pub': pub, 'local-midnight': local_midnight}
 
 if __name__ == '__main__':
     COMMANDS[sys.argv[1]](*sys.argv[2:])

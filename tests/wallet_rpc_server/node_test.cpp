@@ -1,9 +1,11 @@
 // Node and log control through the service's entry.
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/scratch_dir.h"
 #include "hoxa/mlog.h"
 #include "hoxa/wipeable_string.h"
 #include "rpc_call.h"
@@ -97,6 +99,8 @@ TEST(WalletRpcNode, SetDaemonChecksBeforeAnythingChanges)
        "ssl_allowed_fingerprints[] entries must be hex-encoded SHA-256 values"},
       {R"({"address":"127.0.0.1:18081","ssl_allowed_fingerprints":["abc"]})",
        "ssl_allowed_fingerprints[] entries must be hex-encoded SHA-256 values"},
+      {R"({"address":"127.0.0.1:18081","ssl_allowed_fingerprints":["G"]})",
+       "ssl_allowed_fingerprints[] entries must be hex-encoded SHA-256 values"},
       {R"({"address":"127.0.0.1:18081","ssl_allow_any_cert":true,"ssl_allowed_fingerprints":[")" "0f:A7" R"("]})",
        "Each ssl_allowed_fingerprints[] entry must decode to exactly 32 bytes"},
       {R"({"address":"127.0.0.1:18081","ssl_support":"Enabled"})", "Invalid ssl support mode"},
@@ -145,5 +149,38 @@ TEST(WalletRpcNode, SetDaemonChecksBeforeAnythingChanges)
 
   wallet_rpc_server_test_access::restricted(server) = true;
   EXPECT_EQ(call(server, "set_daemon", R"({"address":"127.0.0.1:1"})").code, -7);
+}
+
+// The colon form openssl prints for a certificate of its own making.
+TEST(WalletRpcNode, SetDaemonTakesAnOpensslFingerprint)
+{
+  test::scratch_dir dir;
+  const std::string cert = dir.file("node.pem");
+  const std::string command =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=node -days 1 -keyout " +
+      dir.file("node.key") + " -out " + cert + " 2>/dev/null && openssl x509 -in " + cert +
+      " -noout -fingerprint -sha256";
+  std::string printed;
+  if (FILE *p = ::popen(command.c_str(), "r"))
+  {
+    char buf[256];
+    while (std::fgets(buf, sizeof(buf), p))
+      printed += buf;
+    ASSERT_EQ(::pclose(p), 0) << printed;
+  }
+  const std::size_t eq = printed.find('=');
+  ASSERT_NE(eq, std::string::npos) << printed;
+  const std::string print = printed.substr(eq + 1, printed.find_last_not_of("\r\n") - eq);
+  ASSERT_EQ(print.size(), 32u * 3 - 1) << print;
+
+  wallet_rpc_server server;
+  auto owned = std::make_unique<wallet2>(cryptonote::MAINNET, 1, true, std::make_unique<direct_factory>());
+  owned->generate("", hoxa::wipeable_string("pw"));
+  wallet2 *wallet = owned.get();
+  server.set_wallet(owned.release());
+  const auto a = call(server, "set_daemon", "{\"address\":\"127.0.0.1:18095\",\"ssl_support\":\"enabled\","
+                                            "\"ssl_allowed_fingerprints\":[\"" + print + "\"]}");
+  EXPECT_TRUE(a.ok) << a.body;
+  EXPECT_EQ(wallet->get_daemon_address(), "127.0.0.1:18095");
 }
 }  // namespace
