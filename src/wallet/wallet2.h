@@ -928,9 +928,11 @@ public:
   static void sort_scan_tx_entries(std::vector<process_tx_entry_t> &unsorted_tx_entries,
                                    const scan_tx_blocks &blocks);
   void sort_scan_tx_entries(std::vector<process_tx_entry_t> &unsorted_tx_entries);
-  void process_scan_txs(const tx_entry_data &txs_to_scan, const tx_entry_data &txs_to_reprocess,
-                        const std::unordered_set<crypto::hash> &tx_hashes_to_reprocess,
-                        const scan_tx_blocks &blocks, detached_blockchain_data &dbd);
+  // Feeds the entries, already in chain order, to transaction processing;
+  // only the named ones (not in tx_hashes_to_reprocess) reach the callback.
+  void process_scan_txs(const std::vector<process_tx_entry_t> &sorted_txs, std::size_t scan_count,
+                        std::size_t reprocess_count, const std::unordered_set<crypto::hash> &tx_hashes_to_reprocess,
+                        detached_blockchain_data &dbd);
   // Every node exchange comes before the wallet changes, so a failed one
   // leaves the wallet as it was.
   void scan_tx(const std::unordered_set<crypto::hash> &txids);

@@ -2,6 +2,7 @@
 // order with the wallet's own transactions from the lowest of them upwards,
 // and processed again as if the chain had just delivered them.
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -157,20 +158,14 @@ void wallet2::sort_scan_tx_entries(std::vector<process_tx_entry_t> &unsorted_tx_
   sort_scan_tx_entries(unsorted_tx_entries, blocks);
 }
 
-void wallet2::process_scan_txs(const tx_entry_data &txs_to_scan, const tx_entry_data &txs_to_reprocess,
+void wallet2::process_scan_txs(const std::vector<process_tx_entry_t> &sorted_txs, std::size_t scan_count,
+                               std::size_t reprocess_count,
                                const std::unordered_set<crypto::hash> &tx_hashes_to_reprocess,
-                               const scan_tx_blocks &blocks, detached_blockchain_data &dbd)
+                               detached_blockchain_data &dbd)
 {
-  MLOG_WARNING(category, "Processing " << txs_to_scan.tx_entries.size() << " txs, re-processing "
-                                       << txs_to_reprocess.tx_entries.size() << " txs");
+  MLOG_WARNING(category, "Processing " << scan_count << " txs, re-processing " << reprocess_count << " txs");
 
-  std::vector<process_tx_entry_t> process_txs;
-  process_txs.reserve(txs_to_scan.tx_entries.size() + txs_to_reprocess.tx_entries.size());
-  process_txs.insert(process_txs.end(), txs_to_scan.tx_entries.begin(), txs_to_scan.tx_entries.end());
-  process_txs.insert(process_txs.end(), txs_to_reprocess.tx_entries.begin(), txs_to_reprocess.tx_entries.end());
-  sort_scan_tx_entries(process_txs, blocks);
-
-  for (const process_tx_entry_t &tx_info : process_txs)
+  for (const process_tx_entry_t &tx_info : sorted_txs)
   {
     const auto &entry = tx_info.tx_entry;
     process_new_transaction(tx_info.tx_hash, tx_info.tx, entry.output_indices, entry.block_height, 0,
@@ -187,8 +182,7 @@ void wallet2::process_scan_txs(const tx_entry_data &txs_to_scan, const tx_entry_
     }
   }
 
-  MLOG_WARNING(category, "Done processing " << txs_to_scan.tx_entries.size() << " txs and re-processing "
-                                            << txs_to_reprocess.tx_entries.size() << " txs");
+  MLOG_WARNING(category, "Done processing " << scan_count << " txs and re-processing " << reprocess_count << " txs");
 }
 
 void wallet2::scan_tx(const std::unordered_set<crypto::hash> &txids)
@@ -231,12 +225,12 @@ void wallet2::scan_tx(const std::unordered_set<crypto::hash> &txids)
   }
   const tx_entry_data txs_to_reprocess = get_tx_entries(tx_hashes_to_reprocess);
 
-  std::vector<process_tx_entry_t> all;
-  all.reserve(txs_to_scan.tx_entries.size() + txs_to_reprocess.tx_entries.size());
-  all.insert(all.end(), txs_to_scan.tx_entries.begin(), txs_to_scan.tx_entries.end());
-  all.insert(all.end(), txs_to_reprocess.tx_entries.begin(), txs_to_reprocess.tx_entries.end());
-  const scan_tx_blocks blocks = get_scan_tx_blocks(all);
-  all.clear();
+  // Sorted before the detach too: the order rests on the node's blocks.
+  std::vector<process_tx_entry_t> process_txs;
+  process_txs.reserve(txs_to_scan.tx_entries.size() + txs_to_reprocess.tx_entries.size());
+  process_txs.insert(process_txs.end(), txs_to_scan.tx_entries.begin(), txs_to_scan.tx_entries.end());
+  process_txs.insert(process_txs.end(), txs_to_reprocess.tx_entries.begin(), txs_to_reprocess.tx_entries.end());
+  sort_scan_tx_entries(process_txs);
 
   detached_blockchain_data dbd;
   dbd.original_chain_size = m_blockchain.size();
@@ -249,14 +243,34 @@ void wallet2::scan_tx(const std::unordered_set<crypto::hash> &txids)
 
   try
   {
-    process_scan_txs(txs_to_scan, txs_to_reprocess, tx_hashes_to_reprocess, blocks, dbd);
+    process_scan_txs(process_txs, txs_to_scan.tx_entries.size(), txs_to_reprocess.tx_entries.size(),
+                     tx_hashes_to_reprocess, dbd);
   }
   catch (...)
   {
-    // The chain stays cut, so the next refresh scans those blocks again;
-    // the sends it finds there get their destinations back.
-    for (auto &dests : dbd.detached_confirmed_dests)
-      m_reorg_detached_dests[dests.first] = std::move(dests.second);
+    // What was processed before the failure goes too, and the chain stays
+    // cut: the next refresh scans those blocks again, and the sends it finds
+    // there get their destinations back.
+    const auto keep_dests = [this](detached_blockchain_data &d) {
+      for (auto &dests : d.detached_confirmed_dests)
+        m_reorg_detached_dests[dests.first] = std::move(dests.second);
+    };
+    keep_dests(dbd);
+    if (txs_to_scan.lowest_height != std::numeric_limits<std::uint64_t>::max())
+    {
+      try
+      {
+        // Never above the chain's end: the cut would grow it.
+        const std::uint64_t height =
+            std::min<std::uint64_t>(txs_to_scan.lowest_height, m_blockchain.size());
+        detached_blockchain_data partial = detach_blockchain(height, nullptr);
+        keep_dests(partial);
+      }
+      catch (...)
+      {
+        MLOG_ERROR(category, "Failed to take back a partial re-scan");
+      }
+    }
     throw;
   }
   reattach_blockchain(m_blockchain, dbd);

@@ -380,7 +380,65 @@ TEST(ScanTx, AFailedExchangeLeavesTheWalletAsItWas)
     EXPECT_EQ(wallet_state(w.wallet()), before);
   }
   w.drop.reset();
+
+  // A block that holds neither transaction: the order cannot be known.
+  w.rewrite = [&c](const std::string &uri, std::string &reply) {
+    if (uri != "/getblocks_by_height.bin")
+      return;
+    cryptonote::COMMAND_RPC_GET_BLOCKS_BY_HEIGHT::response res;
+    ASSERT_TRUE(hoxa::serialization::load_t_from_binary(res, reply));
+    ASSERT_EQ(res.blocks.size(), 1u);
+    res.blocks[0].block = c.chain.block_at(c.sent_height).blob;
+    reply.clear();
+    hoxa::serialization::portable_storage stg;
+    res.store(stg);
+    stg.store_to_binary(reply);
+  };
+  try
+  {
+    w.wallet().scan_tx({c.p1, c.p2});
+    ADD_FAILURE() << "no refusal";
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_EQ(std::string(e.what()), "Tx hashes not found in block");
+  }
+  EXPECT_EQ(wallet_state(w.wallet()), before);
+  w.rewrite = nullptr;
+
   w.wallet().scan_tx({c.p1, c.p2});
+  EXPECT_EQ(wallet_state(w.wallet()), before);
+}
+
+struct throwing_callback : tools::i_wallet2_callback
+{
+  void on_money_received(std::uint64_t, const crypto::hash &, const cryptonote::transaction &, std::uint64_t,
+                         std::uint64_t, const cryptonote::subaddress_index &, bool, std::uint64_t) override
+  {
+    throw std::runtime_error("host failed");
+  }
+};
+
+TEST(ScanTx, ProcessingFailureIsHealedByTheNextRefresh)
+{
+  scan_chain &c = shared();
+  test_node node(c.chain);
+  ASSERT_TRUE(node.start());
+  forwarded_wallet w(c.bob, node.port());
+  w.refresh();
+  mark_destinations(w.wallet(), c.sent);
+  const std::string before = wallet_state(w.wallet());
+
+  // Fails on the named payment, before the detached send is processed again.
+  throwing_callback cb;
+  w.wallet().callback(&cb);
+  EXPECT_THROW(w.wallet().scan_tx({c.p2}), std::runtime_error);
+  w.wallet().callback(nullptr);
+  EXPECT_EQ(w.wallet().m_blockchain.size(), c.pair_height);
+
+  // The chain was left cut there: the refresh brings the blocks back, and
+  // the send its destinations.
+  w.refresh();
   EXPECT_EQ(wallet_state(w.wallet()), before);
 }
 
