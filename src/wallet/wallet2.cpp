@@ -19,6 +19,8 @@
 #include "hoxa/net/net_parse_helpers.h"
 #include "hoxa/string_tools.h"
 #include "logging/log.h"
+#include "net/http.h"
+#include "net/parse.h"
 #include "ringct/rctOps.h"
 #include "wallet/ringdb.h"
 #include "wallet/wallet_args.h"
@@ -257,31 +259,6 @@ bool wallet2::set_ring_database(const std::string &filename)
 // ---------------------------------------------------------------- options and factories
 namespace
 {
-// Until the proxy-capable client exists: the plain client, which connects
-// directly and refuses every SOCKS proxy.
-class direct_client : public hoxa::net_utils::http::http_simple_client
-{
-public:
-  bool set_proxy(const std::string &address) override { return address.empty(); }
-};
-
-class direct_client_factory : public hoxa::net_utils::http::http_client_factory
-{
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<direct_client>();
-  }
-};
-
-// A proxy is "[scheme://][login@]host:port"; until the SOCKS endpoint parser
-// exists, host and a non-zero port are what is asked of it.
-bool valid_proxy_address(const std::string &text)
-{
-  hoxa::net_utils::http::url_content parsed{};
-  return hoxa::net_utils::parse_url(text, parsed) && !parsed.host.empty() && parsed.port != 0;
-}
-
 std::string get_default_ringdb_path()
 {
   boost::filesystem::path dir = tools::get_default_data_dir();
@@ -523,7 +500,7 @@ std::unique_ptr<wallet2> make_basic(const boost::program_options::variables_map 
   if (use_proxy)
   {
     proxy = command_line::get_arg(vm, opts.proxy);
-    THROW_WALLET_EXCEPTION_IF(!valid_proxy_address(proxy), error::wallet_internal_error,
+    THROW_WALLET_EXCEPTION_IF(!net::socks::endpoint::get(proxy), error::wallet_internal_error,
                               std::string("Invalid address specified for --") + opts.proxy.name);
   }
 
@@ -554,7 +531,7 @@ std::unique_ptr<wallet2> make_basic(const boost::program_options::variables_map 
   }
 
   auto wallet =
-      std::make_unique<wallet2>(nettype, kdf_rounds, unattended, std::make_unique<direct_client_factory>());
+      std::make_unique<wallet2>(nettype, kdf_rounds, unattended, std::make_unique<net::http::client_factory>());
   THROW_WALLET_EXCEPTION_IF(!wallet->init(std::move(daemon_address), std::move(login), proxy, 0, trusted_daemon,
                                           std::move(ssl_options)),
                             error::wallet_internal_error, wallet2::tr("failed to initialize the wallet"));

@@ -234,9 +234,8 @@ TEST(wallet_options, command_lines)
        {"", "http://abcdef.onion:32881", false, ssl_support_t::enabled}},
       {"proxy to a plain host", {"--proxy", "127.0.0.1:9050", "--daemon-host", "remote.example"},
        {"Enabling --proxy" + enabling_tail}},
-      // Past the verification step; with no SOCKS client yet, the client refuses the proxy.
       {"proxy to an onion host", {"--proxy", "127.0.0.1:9050", "--daemon-host", "abcdef.onion"},
-       {"failed to initialize the wallet"}},
+       with({"", "http://abcdef.onion:32881"}, [](wallet2 &w) { EXPECT_TRUE(w.has_proxy_option()); })},
       {"proxy not an address", {"--proxy", "no-port", "--daemon-ssl-allow-any-cert", "--daemon-host", "h"},
        {"Invalid address specified for --proxy"}},
       {"sha-256 fingerprint with colons",
