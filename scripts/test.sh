@@ -38,7 +38,8 @@ case "$MODE" in
   tsan)
     BUILD_DIR=${BUILD_DIR:-build-tsan}
     CONFIGURE+=(-DVORN_TSAN=ON -DVORN_BENCH=OFF)
-    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+    # The suppressions file holds only what uninstrumented outside libraries do.
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/scripts/sanitizers/tsan.supp}
     ;;
 esac
 

@@ -38,6 +38,21 @@ int disarm()
 }
 } // namespace delete_seam
 
+// The seam hands blocks back with free(), so it must also take them with
+// malloc(): under AddressSanitizer a block from the runtime's own operator new
+// released by free() is a mismatch that ends the program.
+void *operator new(std::size_t n)
+{
+  if (void *p = std::malloc(n ? n : 1))
+    return p;
+  throw std::bad_alloc();
+}
+
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept
+{
+  return std::malloc(n ? n : 1);
+}
+
 void operator delete(void *p) noexcept
 {
   if (p)

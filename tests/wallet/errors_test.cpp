@@ -556,9 +556,14 @@ TEST(wallet_errors, lookup_error_wipes_its_key_copies_and_never_prints_them)
   }();
 
   // The seam sees the pattern in a block that was freed unwiped.
-  delete_seam::arm(pattern, sizeof(pattern));
-  delete new std::string(reinterpret_cast<const char *>(pattern), sizeof(pattern) + 8);
-  EXPECT_EQ(delete_seam::disarm(), 1);
+  {
+    // Longer than the string's in-place buffer, so the copy is a heap block.
+    std::string block(reinterpret_cast<const char *>(pattern), sizeof(pattern));
+    block.append(8, '.');
+    delete_seam::arm(pattern, sizeof(pattern));
+    delete new std::string(block);
+    EXPECT_EQ(delete_seam::disarm(), 1);
+  }
 
   for (const bool multisig : {true, false})
   {
