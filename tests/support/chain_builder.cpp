@@ -51,6 +51,15 @@ std::uint64_t weight_of(const cryptonote::transaction &tx)
 }
 }  // namespace
 
+cryptonote::tx_destination_entry to(const cryptonote::account_public_address &addr, std::uint64_t amount, bool sub)
+{
+  cryptonote::tx_destination_entry d;
+  d.addr = addr;
+  d.amount = amount;
+  d.is_subaddress = sub;
+  return d;
+}
+
 cryptonote::account_public_address throwaway_address()
 {
   static const cryptonote::account_public_address addr = [] {

@@ -159,4 +159,8 @@ private:
 
 // An address nobody holds a key for.
 cryptonote::account_public_address throwaway_address();
+
+// One destination of a transfer.
+cryptonote::tx_destination_entry to(const cryptonote::account_public_address &addr, std::uint64_t amount,
+                                    bool sub = false);
 }  // namespace testnode

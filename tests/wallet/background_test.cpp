@@ -41,6 +41,7 @@ struct wallet2_background_test_access
 
 namespace
 {
+using testnode::to;
 using access = tools::wallet2_background_test_access;
 using tools::wallet2;
 using wallet_data_test::scratch_dir;
@@ -67,14 +68,6 @@ std::string read_file(const std::string &path)
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
-}
-
-cryptonote::tx_destination_entry to(const cryptonote::account_public_address &addr, std::uint64_t amount)
-{
-  cryptonote::tx_destination_entry d;
-  d.amount = amount;
-  d.addr = addr;
-  return d;
 }
 
 // A testnet chain: alice mines, later spends one coinbase to bob.

@@ -18,6 +18,7 @@
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
+#include "net/http.h"
 
 namespace
 {
@@ -25,28 +26,6 @@ using namespace testnode;
 using refresh_test::access;
 using tools::wallet2;
 using blocks_reply = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response;
-
-class loopback_factory : public hoxa::net_utils::http::http_client_factory
-{
-  struct client : hoxa::net_utils::http::http_simple_client
-  {
-    bool set_proxy(const std::string &address) override { return address.empty(); }
-  };
-
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<client>();
-  }
-};
-
-cryptonote::tx_destination_entry to(const cryptonote::account_public_address &addr, std::uint64_t amount)
-{
-  cryptonote::tx_destination_entry d;
-  d.addr = addr;
-  d.amount = amount;
-  return d;
-}
 
 // Bob owns a payment and two coinbase outputs at the base; the extension
 // holds a block whose coinbase and one transaction both pay him, so a
@@ -104,7 +83,7 @@ struct node_wallet
     EXPECT_TRUE(wallet.set_daemon("127.0.0.1:" + std::to_string(node.port()), std::nullopt, true,
                                   hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, ""));
   }
-  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>()};
+  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
 };
 
 // Everything a half-applied block would show in.

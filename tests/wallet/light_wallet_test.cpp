@@ -32,6 +32,7 @@
 #include "test_device.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
+#include "net/http.h"
 
 namespace tools
 {
@@ -213,21 +214,6 @@ struct python_server
   int port = 0;
 };
 
-class loopback_client : public hoxa::net_utils::http::http_simple_client
-{
-public:
-  bool set_proxy(const std::string &address) override { return address.empty(); }
-};
-
-class loopback_factory : public hoxa::net_utils::http::http_client_factory
-{
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<loopback_client>();
-  }
-};
-
 std::string quoted(const std::string &s)
 {
   std::string out = "\"";
@@ -251,7 +237,7 @@ TEST(LightWalletWire, RequestsAndEdgeRepliesOverHttp)
   python_server server(scenario);
   ASSERT_GT(server.port, 0);
 
-  wallet2 wallet(cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>());
+  wallet2 wallet(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
   refresh_test::access::account(wallet).generate();
   ASSERT_TRUE(wallet.set_daemon("127.0.0.1:" + std::to_string(server.port), std::nullopt, true,
                                 hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, ""));

@@ -24,6 +24,7 @@
 #include "ringct/rctOps.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
+#include "net/http.h"
 
 namespace tools
 {
@@ -452,21 +453,6 @@ TEST(WalletLoad, KeysFileStaysLockedWhileOpen)
 }
 
 // Talks to a node on the loopback, straight, without any proxy.
-class loopback_client : public hoxa::net_utils::http::http_simple_client
-{
-public:
-  bool set_proxy(const std::string &address) override { return address.empty(); }
-};
-
-class loopback_factory : public hoxa::net_utils::http::http_client_factory
-{
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<loopback_client>();
-  }
-};
-
 // A chain of the given height whose ids all lie below its offset.
 tools::hashchain emptied_chain(std::size_t height, const crypto::hash &genesis)
 {
@@ -513,7 +499,7 @@ TEST(WalletLoad, TrimRefillsAnEmptiedChainFromTheNode)
   {
     SCOPED_TRACE(c.name);
     node.clear_faults();
-    tools::wallet2 wallet(cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>());
+    tools::wallet2 wallet(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
     ASSERT_TRUE(wallet.set_daemon("127.0.0.1:" + std::to_string(node.port()), std::nullopt, true,
                                   hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled},
                                   ""));

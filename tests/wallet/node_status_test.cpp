@@ -14,6 +14,7 @@
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
+#include "net/http.h"
 
 namespace
 {
@@ -21,21 +22,6 @@ using namespace testnode;
 using refresh_test::access;
 using refresh_test::wallet_box;
 using tools::wallet2;
-
-class loopback_client : public hoxa::net_utils::http::http_simple_client
-{
-public:
-  bool set_proxy(const std::string &address) override { return address.empty(); }
-};
-
-class loopback_factory : public hoxa::net_utils::http::http_client_factory
-{
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<loopback_client>();
-  }
-};
 
 // A testnet wallet initialised against a node on the loopback.
 struct node_wallet
@@ -47,7 +33,7 @@ struct node_wallet
     EXPECT_TRUE(wallet.init("127.0.0.1:" + std::to_string(port), std::nullopt, "", 0, true,
                             hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}));
   }
-  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>()};
+  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
 };
 
 // ---------------------------------------------------------------- failed calls
@@ -152,7 +138,7 @@ TEST(NodeStatus, ConnectionCheckAsksForTheVersionOncePerConnection)
   ASSERT_TRUE(node.start());
 
   {
-    wallet2 uninitialised{cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>()};
+    wallet2 uninitialised{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
     EXPECT_THROW(uninitialised.check_connection(), tools::error::wallet_not_initialized);
   }
 

@@ -17,6 +17,7 @@
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
 #include "wallet/wallet_errors.h"
+#include "net/http.h"
 
 namespace
 {
@@ -25,31 +26,6 @@ using refresh_test::access;
 using tools::wallet2;
 using blocks_cmd = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST;
 using utd = wallet2::unconfirmed_transfer_details;
-
-class loopback_client : public hoxa::net_utils::http::http_simple_client
-{
-public:
-  bool set_proxy(const std::string &address) override { return address.empty(); }
-};
-
-class loopback_factory : public hoxa::net_utils::http::http_client_factory
-{
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<loopback_client>();
-  }
-};
-
-cryptonote::tx_destination_entry to(const cryptonote::account_public_address &addr, std::uint64_t amount,
-                                    bool sub = false)
-{
-  cryptonote::tx_destination_entry d;
-  d.addr = addr;
-  d.amount = amount;
-  d.is_subaddress = sub;
-  return d;
-}
 
 // Alice and Bob mine a few blocks; the pool transactions are built once but
 // never mined.
@@ -120,7 +96,7 @@ struct node_wallet
     bool received = false;
     wallet.refresh(true, 0, fetched, received);
   }
-  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>()};
+  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
 };
 
 // The pool payment records as "txid major/minor amount" lines.

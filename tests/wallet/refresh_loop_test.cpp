@@ -14,37 +14,13 @@
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
+#include "net/http.h"
 
 namespace
 {
 using namespace testnode;
 using refresh_test::access;
 using tools::wallet2;
-
-class loopback_client : public hoxa::net_utils::http::http_simple_client
-{
-public:
-  bool set_proxy(const std::string &address) override { return address.empty(); }
-};
-
-class loopback_factory : public hoxa::net_utils::http::http_client_factory
-{
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<loopback_client>();
-  }
-};
-
-cryptonote::tx_destination_entry to(const cryptonote::account_public_address &addr, std::uint64_t amount,
-                                    bool sub = false)
-{
-  cryptonote::tx_destination_entry d;
-  d.addr = addr;
-  d.amount = amount;
-  d.is_subaddress = sub;
-  return d;
-}
 
 // Alice mines and pays Bob at his main address and at a subaddress; Bob
 // mines a few blocks of his own near the top.
@@ -98,7 +74,7 @@ struct node_wallet
     EXPECT_TRUE(wallet.set_daemon("127.0.0.1:" + std::to_string(port), std::nullopt, true,
                                   hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, ""));
   }
-  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>()};
+  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
 };
 
 // What the chain gave the wallet, in a form two wallets compare by.

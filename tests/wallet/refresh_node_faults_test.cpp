@@ -10,27 +10,13 @@
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
+#include "net/http.h"
 
 namespace
 {
 using namespace testnode;
 using refresh_test::access;
 using tools::wallet2;
-
-class loopback_client : public hoxa::net_utils::http::http_simple_client
-{
-public:
-  bool set_proxy(const std::string &address) override { return address.empty(); }
-};
-
-class loopback_factory : public hoxa::net_utils::http::http_client_factory
-{
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<loopback_client>();
-  }
-};
 
 struct node_wallet
 {
@@ -44,7 +30,7 @@ struct node_wallet
     EXPECT_TRUE(wallet.set_daemon("127.0.0.1:" + std::to_string(port), std::nullopt, true,
                                   hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, ""));
   }
-  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>()};
+  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
 };
 
 // The chain as built, except that its top block claims another version.

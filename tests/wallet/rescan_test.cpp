@@ -14,6 +14,7 @@
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
+#include "net/http.h"
 
 namespace
 {
@@ -21,24 +22,9 @@ using namespace testnode;
 using refresh_test::access;
 using tools::wallet2;
 
-class loopback_client : public hoxa::net_utils::http::http_simple_client
-{
-public:
-  bool set_proxy(const std::string &address) override { return address.empty(); }
-};
-
-class loopback_factory : public hoxa::net_utils::http::http_client_factory
-{
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<loopback_client>();
-  }
-};
-
 std::unique_ptr<wallet2> make_wallet(cryptonote::network_type nettype, const cryptonote::account_base &account)
 {
-  auto w = std::make_unique<wallet2>(nettype, 1, true, std::make_unique<loopback_factory>());
+  auto w = std::make_unique<wallet2>(nettype, 1, true, std::make_unique<net::http::client_factory>());
   access::account(*w) = account;
   access::account(*w).set_createtime(0);
   access::lookahead_major(*w) = 2;

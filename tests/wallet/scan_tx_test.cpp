@@ -28,14 +28,6 @@ using gettx = cryptonote::COMMAND_RPC_GET_TRANSACTIONS;
 
 std::string hex_id(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
 
-cryptonote::tx_destination_entry to(const cryptonote::account_public_address &addr, std::uint64_t amount)
-{
-  cryptonote::tx_destination_entry d;
-  d.addr = addr;
-  d.amount = amount;
-  return d;
-}
-
 // Alice pays Bob twice in one block, Bob sends to Alice in the next, Alice
 // pays Bob once more; one more payment waits in the pool.
 struct scan_chain

@@ -13,6 +13,7 @@
 #include "server_access.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
+#include "net/http.h"
 
 namespace
 {
@@ -22,18 +23,6 @@ using testnode::test_node;
 using tools::wallet2;
 using tools::wallet_rpc_server;
 using tools::wallet_rpc_server_test_access;
-
-struct loopback_factory : hoxa::net_utils::http::http_client_factory
-{
-  struct client : hoxa::net_utils::http::http_simple_client
-  {
-    bool set_proxy(const std::string &address) override { return address.empty(); }
-  };
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<client>();
-  }
-};
 
 std::string hex_id(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
 
@@ -50,7 +39,7 @@ struct served_wallet
 
   explicit served_wallet(bool trusted)
   {
-    auto owned = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>());
+    auto owned = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
     owned->generate("", hoxa::wipeable_string("pw"));
     owned->set_refresh_from_block_height(0);
     owned->get_account().set_createtime(0);

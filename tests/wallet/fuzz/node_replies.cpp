@@ -28,6 +28,7 @@
 #include "support/test_node.h"
 #include "wallet/refresh_access.h"
 #include "wallet/wallet2.h"
+#include "net/http.h"
 
 namespace
 {
@@ -44,28 +45,6 @@ void check(bool condition, const char *what)
     return;
   std::fprintf(stderr, "inconsistent wallet: %s\n", what);
   std::abort();
-}
-
-class loopback_factory : public hoxa::net_utils::http::http_client_factory
-{
-  struct client : hoxa::net_utils::http::http_simple_client
-  {
-    bool set_proxy(const std::string &address) override { return address.empty(); }
-  };
-
-public:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> create() override
-  {
-    return std::make_unique<client>();
-  }
-};
-
-cryptonote::tx_destination_entry to(const cryptonote::account_public_address &addr, std::uint64_t amount)
-{
-  cryptonote::tx_destination_entry d;
-  d.addr = addr;
-  d.amount = amount;
-  return d;
 }
 
 // Bob: paid twice, mined twice, one block with both his coinbase and a
@@ -373,7 +352,7 @@ void edit(reader &in, const std::string &route, std::string &body)
 
 std::unique_ptr<tools::wallet2> new_wallet(world &w)
 {
-  auto wallet = std::make_unique<tools::wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<loopback_factory>());
+  auto wallet = std::make_unique<tools::wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
   access::account(*wallet) = w.bob;
   access::account(*wallet).set_createtime(0);
   access::lookahead_major(*wallet) = 2;
