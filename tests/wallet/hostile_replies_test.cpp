@@ -319,6 +319,7 @@ TEST(HostileReplies, PoolTransactionWithABadPointIsLeftOut)
 
   node.set_reply_hook(nullptr);
   EXPECT_NO_THROW(do_refresh(bob.wallet));
+  EXPECT_FALSE(bob.wallet.m_unconfirmed_payments.empty());
 }
 
 }  // namespace
