@@ -19,18 +19,7 @@ using tools::wallet_rpc_server;
 using tools::wallet_rpc_server_test_access;
 
 // A server holding a fresh deterministic main-network wallet without files.
-struct served
-{
-  wallet_rpc_server server;
-  wallet2 *wallet = nullptr;
-  served()
-  {
-    auto w = wallet_rpc_server_test_access::new_wallet();
-    w->generate("", hoxa::wipeable_string("pw"));
-    wallet = w.get();
-    server.set_wallet(w.release());
-  }
-};
+using rpc_test::served;
 
 std::vector<std::string> strings(rpc_test::answer &a, const std::string &name,
                                  hoxa::serialization::section *where = nullptr)

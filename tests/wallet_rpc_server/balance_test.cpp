@@ -24,30 +24,8 @@ using tools::wallet_rpc_server;
 using tools::wallet_rpc_server_test_access;
 using namespace tools::wallet_rpc;
 
-struct served
+struct served : rpc_test::served
 {
-  wallet_rpc_server server;
-  wallet2 *wallet = nullptr;
-  served()
-  {
-    auto w = wallet_rpc_server_test_access::new_wallet();
-    w->generate("", hoxa::wipeable_string("pw"));
-    wallet = w.get();
-    server.set_wallet(w.release());
-  }
-
-  void set_height(std::uint64_t height)
-  {
-    wallet->m_blockchain.clear();
-    for (std::uint64_t h = 0; h < height; ++h)
-    {
-      crypto::hash id{};
-      std::memcpy(id.data, &h, sizeof(h));
-      id.data[31] = 1;
-      wallet->m_blockchain.push_back(id);
-    }
-  }
-
   wallet2::transfer_details &add_output(std::uint32_t major, std::uint32_t minor, std::uint64_t amount,
                                         std::uint64_t height)
   {

@@ -67,18 +67,7 @@ TEST(ManaOutput, ReceiptRules)
     EXPECT_FALSE(tools::is_vorn_mana_output(r.tx, 1)) << r.what;
 }
 
-struct served
-{
-  wallet_rpc_server server;
-  wallet2 *wallet = nullptr;
-  served()
-  {
-    auto w = wallet_rpc_server_test_access::new_wallet();
-    w->generate("", hoxa::wipeable_string("pw"));
-    wallet = w.get();
-    server.set_wallet(w.release());
-  }
-};
+using rpc_test::served;
 
 TEST(WalletRpcHistory, IncomingTransfersByTypeAndAccount)
 {

@@ -1,9 +1,12 @@
 // Reaches the service's and the wallet's private state for this test program.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "hoxa/net/http_client.h"
+#include "hoxa/wipeable_string.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_rpc_server.h"
 
@@ -46,3 +49,33 @@ struct wallet_rpc_server_test_access
   }
 };
 }  // namespace tools
+
+namespace rpc_test
+{
+// A fresh main-network wallet open in a service, for calls that need no node.
+struct served
+{
+  tools::wallet_rpc_server server;
+  tools::wallet2 *wallet = nullptr;
+  served()
+  {
+    auto w = tools::wallet_rpc_server_test_access::new_wallet();
+    w->generate("", hoxa::wipeable_string("pw"));
+    wallet = w.get();
+    server.set_wallet(w.release());
+  }
+
+  // A chain of `height` made-up block ids.
+  void set_height(std::uint64_t height)
+  {
+    wallet->m_blockchain.clear();
+    for (std::uint64_t h = 0; h < height; ++h)
+    {
+      crypto::hash id{};
+      std::memcpy(id.data, &h, sizeof(h));
+      id.data[31] = 1;
+      wallet->m_blockchain.push_back(id);
+    }
+  }
+};
+}  // namespace rpc_test

@@ -43,16 +43,10 @@ crypto::hash short_id(std::uint8_t fill)
 
 std::string hex(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
 
-struct served
+struct served : rpc_test::served
 {
-  wallet_rpc_server server;
-  wallet2 *wallet = nullptr;
   served()
   {
-    auto w = wallet_rpc_server_test_access::new_wallet();
-    w->generate("", hoxa::wipeable_string("pw"));
-    wallet = w.get();
-    server.set_wallet(w.release());
     server.hooks().unix_now = [] { return k_now; };
     wallet->add_subaddress_account("second");
     wallet->add_subaddress(0, "");
@@ -62,18 +56,6 @@ struct served
     // A syncing wallet refreshes the pool without asking a node, so the
     // recorded pool payments are what the calls report.
     wallet_rpc_server_test_access::background_syncing(server) = true;
-  }
-
-  void set_height(std::uint64_t height)
-  {
-    wallet->m_blockchain.clear();
-    for (std::uint64_t h = 0; h < height; ++h)
-    {
-      crypto::hash id{};
-      std::memcpy(id.data, &h, sizeof(h));
-      id.data[31] = 1;
-      wallet->m_blockchain.push_back(id);
-    }
   }
 
   wallet2::payment_details &payment(const crypto::hash &id, const crypto::hash &txid, std::uint64_t height,

@@ -17,18 +17,7 @@ using tools::wallet2_test_access;
 using tools::wallet_rpc_server;
 using tools::wallet_rpc_server_test_access;
 
-struct served
-{
-  wallet_rpc_server server;
-  wallet2 *wallet = nullptr;
-  served()
-  {
-    auto w = wallet_rpc_server_test_access::new_wallet();
-    w->generate("", hoxa::wipeable_string("pw"));
-    wallet = w.get();
-    server.set_wallet(w.release());
-  }
-};
+using rpc_test::served;
 
 std::vector<std::string> notes(wallet_rpc_server &server, const std::string &txids)
 {
