@@ -10,4 +10,4 @@ BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target vorn-wallet-rpc
 
-exec "$BUILD_DIR/src/wallet/vorn-wallet-rpc" "$@"
+exec "$BUILD_DIR/src/wallet_rpc_server/vorn-wallet-rpc" "$@"

@@ -5,7 +5,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include "wallet/rpc_defs/common.h"
+#include "wallet_rpc_server/rpc_defs/common.h"
 
 namespace vorn_bench
 {

@@ -14,7 +14,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include "wallet/rpc_defs/history.h"
+#include "wallet_rpc_server/rpc_defs/history.h"
 #include "wallet_rpc_defs/transfer_entry_writer.h"
 
 namespace

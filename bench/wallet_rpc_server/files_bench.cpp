@@ -11,7 +11,7 @@
 #include "hoxa/net/http_client.h"
 #include "paired.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_server.h"
 
 namespace tools
 {

@@ -13,7 +13,7 @@
 #include "hoxa/net/http_client.h"
 #include "rpc/rpc_args.h"
 #include "wallet/wallet_args.h"
-#include "wallet/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_server.h"
 
 namespace vorn_bench
 {

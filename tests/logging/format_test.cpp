@@ -52,14 +52,14 @@ TEST_F(LineFormat, ServiceFormatInUtc)
   ::setenv("TZ", "Asia/Tokyo", 1);
   ::tzset();
   const std::string line = build("%datetime{%Y-%M-%d %H:%m:%s.%g}\t%thread\t%level\t%logger\t%loc\t%msg", Level::Info,
-                                 "src/wallet/wallet_rpc_server.cpp", 318, "fn", "hello");
+                                 "src/wallet_rpc_server/wallet_rpc_server.cpp", 318, "fn", "hello");
   if (oldTz)
     ::setenv("TZ", savedTz.c_str(), 1);
   else
     ::unsetenv("TZ");
   ::tzset();
   EXPECT_EQ(line, "2025-03-05 17:04:09.123\t" + el::base::currentThreadId() +
-                      "\tINFO\twallet.rpc\tsrc/wallet/wallet_rpc_server.cpp:318\thello");
+                      "\tINFO\twallet.rpc\tsrc/wallet_rpc_server/wallet_rpc_server.cpp:318\thello");
 }
 
 TEST_F(LineFormat, FieldsAndEscapes)

@@ -7,13 +7,13 @@
 
 #include "log_watch.h"
 #include "rpc_test_util.h"
-#include "wallet/rpc_defs/accounts.h"
-#include "wallet/rpc_defs/cold_signing.h"
-#include "wallet/rpc_defs/control.h"
-#include "wallet/rpc_defs/files.h"
-#include "wallet/rpc_defs/history.h"
-#include "wallet/rpc_defs/staking.h"
-#include "wallet/rpc_defs/transfers.h"
+#include "wallet_rpc_server/rpc_defs/accounts.h"
+#include "wallet_rpc_server/rpc_defs/cold_signing.h"
+#include "wallet_rpc_server/rpc_defs/control.h"
+#include "wallet_rpc_server/rpc_defs/files.h"
+#include "wallet_rpc_server/rpc_defs/history.h"
+#include "wallet_rpc_server/rpc_defs/staking.h"
+#include "wallet_rpc_server/rpc_defs/transfers.h"
 
 namespace
 {

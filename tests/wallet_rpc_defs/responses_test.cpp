@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "table_support.h"
-#include "wallet/rpc_defs/accounts.h"
-#include "wallet/rpc_defs/address_book.h"
-#include "wallet/rpc_defs/cold_signing.h"
-#include "wallet/rpc_defs/control.h"
-#include "wallet/rpc_defs/files.h"
-#include "wallet/rpc_defs/history.h"
-#include "wallet/rpc_defs/mining.h"
-#include "wallet/rpc_defs/multisig.h"
-#include "wallet/rpc_defs/proofs.h"
-#include "wallet/rpc_defs/staking.h"
-#include "wallet/rpc_defs/transfers.h"
+#include "wallet_rpc_server/rpc_defs/accounts.h"
+#include "wallet_rpc_server/rpc_defs/address_book.h"
+#include "wallet_rpc_server/rpc_defs/cold_signing.h"
+#include "wallet_rpc_server/rpc_defs/control.h"
+#include "wallet_rpc_server/rpc_defs/files.h"
+#include "wallet_rpc_server/rpc_defs/history.h"
+#include "wallet_rpc_server/rpc_defs/mining.h"
+#include "wallet_rpc_server/rpc_defs/multisig.h"
+#include "wallet_rpc_server/rpc_defs/proofs.h"
+#include "wallet_rpc_server/rpc_defs/staking.h"
+#include "wallet_rpc_server/rpc_defs/transfers.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "server_access.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
-#include "wallet/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_server.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "hoxa/serialization/portable_storage.h"
-#include "wallet/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_server.h"
 
 namespace rpc_test
 {

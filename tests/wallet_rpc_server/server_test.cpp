@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "wallet/rpc_defs/accounts.h"
-#include "wallet/wallet_rpc_server.h"
+#include "wallet_rpc_server/rpc_defs/accounts.h"
+#include "wallet_rpc_server/wallet_rpc_server.h"
 
 namespace
 {

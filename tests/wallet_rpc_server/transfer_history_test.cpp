@@ -14,7 +14,7 @@
 #include "py_ref.h"
 #include "rpc_call.h"
 #include "server_access.h"
-#include "wallet/wallet_rpc_transfer_entry.h"
+#include "wallet_rpc_server/wallet_rpc_transfer_entry.h"
 
 namespace
 {

@@ -22,7 +22,7 @@
 #include "logging/loggers.h"
 #include "server_access.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_server.h"
 
 namespace
 {

@@ -1,0 +1,23 @@
+// The readers and writers of requests and results of the history, payment, note, attribute and freeze methods, compiled once.
+#include "wallet_rpc_server/rpc_defs/history.h"
+
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_INCOMING_TRANSFERS::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_INCOMING_TRANSFERS::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_PAYMENTS::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_PAYMENTS::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_BULK_PAYMENTS::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_BULK_PAYMENTS::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_TRANSFERS::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_TRANSFERS::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_TRANSFER_BY_TXID::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_TRANSFER_BY_TXID::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SET_TX_NOTES::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SET_TX_NOTES::response)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_TX_NOTES::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SET_ATTRIBUTE::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SET_ATTRIBUTE::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_ATTRIBUTE::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_ATTRIBUTE::response)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_FREEZE::response)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_THAW::response)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_FROZEN::response)

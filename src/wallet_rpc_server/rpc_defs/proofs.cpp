@@ -1,0 +1,23 @@
+// The readers and writers of requests and results of the transaction key, proof and message signature methods, compiled once.
+#include "wallet_rpc_server/rpc_defs/proofs.h"
+
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_TX_KEY::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_TX_KEY::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_CHECK_TX_KEY::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_CHECK_TX_KEY::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_TX_PROOF::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_TX_PROOF::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_CHECK_TX_PROOF::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_CHECK_TX_PROOF::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_SPEND_PROOF::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_SPEND_PROOF::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_CHECK_SPEND_PROOF::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_CHECK_SPEND_PROOF::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_RESERVE_PROOF::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_RESERVE_PROOF::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_CHECK_RESERVE_PROOF::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_CHECK_RESERVE_PROOF::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SIGN::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SIGN::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_VERIFY::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_VERIFY::response)

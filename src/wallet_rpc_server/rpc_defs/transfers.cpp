@@ -1,0 +1,23 @@
+// The readers and writers of requests and results of the transfer, sweep, relay, fee, refresh and rescan methods, compiled once.
+#include "wallet_rpc_server/rpc_defs/transfers.h"
+
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_TRANSFER::request)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_TRANSFER_SPLIT::request)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SWEEP_DUST::request)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SWEEP_ALL::request)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SWEEP_SINGLE::request)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_RELAY_TX::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_RELAY_TX::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_ESTIMATE_TX_SIZE_AND_WEIGHT::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_ESTIMATE_TX_SIZE_AND_WEIGHT::response)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_GET_DEFAULT_FEE_PRIORITY::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_REFRESH::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_REFRESH::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_AUTO_REFRESH::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_AUTO_REFRESH::response)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_SCAN_TX::response)
+VORN_RPC_REQUEST_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_RESCAN_BLOCKCHAIN::request)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_RESCAN_BLOCKCHAIN::response)
+VORN_RPC_RESPONSE_INSTANCE(, tools::wallet_rpc::COMMAND_RPC_RESCAN_SPENT::response)
+VORN_RPC_RESPONSE_INSTANCE(, hoxa::misc_utils::struct_init<tools::wallet_rpc::single_transfer_response>)
+VORN_RPC_RESPONSE_INSTANCE(, hoxa::misc_utils::struct_init<tools::wallet_rpc::split_transfer_response>)

@@ -1,0 +1,257 @@
+// The wallet file methods: open, store, close, password change and stop;
+// with the seed languages and the interface version.
+#include <cstring>
+#include <string>
+
+#include <boost/filesystem.hpp>
+
+#include "hoxa/memwipe.h"
+#include "mnemonics/electrum_words.h"
+#include "wallet/wallet2.h"
+#include "wallet/wallet_errors.h"
+#include "wallet_rpc_server/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_util.h"
+
+namespace tools
+{
+namespace
+{
+constexpr const char *k_category = "wallet.rpc";
+// The build's release flag: no release has been cut from this tree.
+constexpr bool OSTREL_VERSION_IS_RELEASE = false;
+constexpr std::uint32_t k_rpc_version = (1u << 16) | 31u;
+}  // namespace
+
+using namespace wallet_rpc;
+
+namespace wallet_rpc
+{
+creation_options::creation_options(const boost::program_options::variables_map *base, const std::string &password)
+{
+  if (base)
+    m_vm = *base;
+  m_vm.erase("password");
+  m_vm.emplace("password", boost::program_options::variable_value(boost::any(std::string(password)), false));
+}
+
+creation_options::~creation_options()
+{
+  const auto found = m_vm.find("password");
+  if (found == m_vm.end())
+    return;
+  if (auto *text = boost::any_cast<std::string>(&found->second.value()))
+    memwipe(text->data(), text->size());
+}
+
+namespace
+{
+void wipe(std::string &text) { memwipe(text.data(), text.size()); }
+}  // namespace
+
+void wipe_secrets(COMMAND_RPC_CREATE_WALLET::request &req) { wipe(req.password); }
+void wipe_secrets(COMMAND_RPC_OPEN_WALLET::request &req) { wipe(req.password); }
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req)
+{
+  wipe(req.seed);
+  wipe(req.seed_offset);
+  wipe(req.password);
+}
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res) { wipe(res.seed); }
+void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req)
+{
+  wipe(req.spendkey);
+  wipe(req.viewkey);
+  wipe(req.password);
+}
+void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req)
+{
+  wipe(req.old_password);
+  wipe(req.new_password);
+}
+void wipe_secrets(COMMAND_RPC_SETUP_BACKGROUND_SYNC::request &req)
+{
+  wipe(req.wallet_password);
+  wipe(req.background_cache_password);
+}
+void wipe_secrets(COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req)
+{
+  wipe(req.wallet_password);
+  wipe(req.seed);
+  wipe(req.seed_offset);
+}
+
+bool parse_secret_key(const std::string &text, crypto::secret_key &key)
+{
+  const std::optional<hoxa::wipeable_string> bytes = hoxa::wipeable_string(text).parse_hexstr();
+  if (!bytes || bytes->size() != sizeof(key))
+    return false;
+  std::memcpy(key.data, bytes->data(), sizeof(key));
+  return true;
+}
+}  // namespace wallet_rpc
+
+bool wallet_rpc_server::wallet_path(const std::string &filename, bool join_empty, std::string &path,
+                                    hoxa::json_rpc::error &er) const
+{
+  if (m_wallet_directory.empty())
+    return refuse(er, WALLET_RPC_ERROR_CODE_NO_WALLET_DIR, "No wallet dir configured");
+  if (filename.find_first_of("/\\:") != std::string::npos)
+    return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Invalid filename");
+  path = filename.empty() && !join_empty ? std::string() : m_wallet_directory + "/" + filename;
+  return true;
+}
+
+bool wallet_rpc_server::refuse_existing(const std::string &path, hoxa::json_rpc::error &er) const
+{
+  boost::system::error_code ignored_ec;
+  if (path.empty() || !boost::filesystem::exists(path, ignored_ec))
+    return true;
+  MLOG_ERROR(k_category, "boost::filesystem::exists(wallet_file, ignored_ec). THROW EXCEPTION: error::file_exists");
+  return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Wallet already exists.");
+}
+
+std::unique_ptr<wallet2> wallet_rpc_server::new_wallet_object(const char *method, const std::string &password,
+                                                              password_container &taken,
+                                                              hoxa::json_rpc::error &er)
+{
+  std::unique_ptr<wallet2> wallet;
+  const bool made = guarded(method, er, [&] {
+    const creation_options options(m_options, password);
+    auto made_pair = wallet2::make_new(options.get(), true, {});
+    wallet = std::move(made_pair.first);
+    taken = std::move(made_pair.second);
+    return true;
+  });
+  if (!made)
+    return nullptr;
+  if (!wallet)
+    refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to create wallet");
+  return wallet;
+}
+
+void wallet_rpc_server::bind_file_methods()
+{
+  VORN_RPC_BIND("open_wallet", COMMAND_RPC_OPEN_WALLET, on_open_wallet);
+  VORN_RPC_BIND("close_wallet", COMMAND_RPC_CLOSE_WALLET, on_close_wallet);
+  VORN_RPC_BIND("change_wallet_password", COMMAND_RPC_CHANGE_WALLET_PASSWORD, on_change_wallet_password);
+  VORN_RPC_BIND("store", COMMAND_RPC_STORE, on_store);
+  VORN_RPC_BIND("stop_wallet", COMMAND_RPC_STOP_WALLET, on_stop_wallet);
+  VORN_RPC_BIND("get_languages", COMMAND_RPC_GET_LANGUAGES, on_get_languages);
+  VORN_RPC_BIND("get_version", COMMAND_RPC_GET_VERSION, on_get_version);
+}
+
+bool wallet_rpc_server::on_open_wallet(const COMMAND_RPC_OPEN_WALLET::request &req,
+                                       COMMAND_RPC_OPEN_WALLET::response &, hoxa::json_rpc::error &er,
+                                       const connection_context *)
+{
+  const char *method = "open_wallet";
+  std::string path;
+  if (!prologue(method, er) || !wallet_path(req.filename, true, path, er))
+    return false;
+  if (m_wallet && req.autosave_current && !guarded(method, er, [this] {
+        m_wallet->store();
+        return true;
+      }))
+    return false;
+
+  std::unique_ptr<wallet2> wallet;
+  try
+  {
+    const creation_options options(m_options, req.password);
+    wallet = wallet2::make_from_file(options.get(), true, path, {}).first;
+  }
+  catch (...)
+  {
+    handle_rpc_exception(std::current_exception(), er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR);
+  }
+  if (!wallet)
+    return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR,
+                  "Failed to open wallet : " + (er.message.empty() ? std::string("Unknown.") : er.message));
+  m_wallet = std::move(wallet);
+  return true;
+}
+
+bool wallet_rpc_server::on_change_wallet_password(const COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req,
+                                                  COMMAND_RPC_CHANGE_WALLET_PASSWORD::response &,
+                                                  hoxa::json_rpc::error &er, const connection_context *)
+{
+  const char *method = "change_wallet_password";
+  if (!prologue(method, er))
+    return false;
+  const hoxa::wipeable_string old_password(req.old_password);
+  const hoxa::wipeable_string new_password(req.new_password);
+  bool verified = false;
+  if (!guarded(method, er, [&] {
+        crypto::secret_key spend_key;
+        verified = m_wallet->verify_password(old_password, spend_key);
+        return true;
+      }))
+    return false;
+  if (!verified)
+    return refuse(er, WALLET_RPC_ERROR_CODE_INVALID_PASSWORD, "Invalid original password.");
+  if (!guarded(method, er, [&] {
+        m_wallet->change_password(m_wallet->get_wallet_file(), old_password, new_password);
+        return true;
+      }))
+    return false;
+  MLOG_WARNING(k_category, "Wallet password changed.");
+  return true;
+}
+
+bool wallet_rpc_server::on_close_wallet(const COMMAND_RPC_CLOSE_WALLET::request &req,
+                                        COMMAND_RPC_CLOSE_WALLET::response &, hoxa::json_rpc::error &er,
+                                        const connection_context *)
+{
+  if (!prologue("close_wallet", er))
+    return false;
+  if (req.autosave_current && !guarded("close_wallet", er, [this] {
+        m_wallet->store();
+        return true;
+      }))
+    return false;
+  m_wallet.reset();
+  return true;
+}
+
+bool wallet_rpc_server::on_store(const COMMAND_RPC_STORE::request &, COMMAND_RPC_STORE::response &,
+                                 hoxa::json_rpc::error &er, const connection_context *)
+{
+  if (!prologue("store", er))
+    return false;
+  return guarded("store", er, [this] {
+    m_wallet->store();
+    return true;
+  });
+}
+
+bool wallet_rpc_server::on_stop_wallet(const COMMAND_RPC_STOP_WALLET::request &, COMMAND_RPC_STOP_WALLET::response &,
+                                       hoxa::json_rpc::error &er, const connection_context *)
+{
+  if (!prologue("stop_wallet", er))
+    return false;
+  if (!guarded("stop_wallet", er, [this] {
+        m_wallet->store();
+        return true;
+      }))
+    return false;
+  m_stop_requested = true;
+  return true;
+}
+
+bool wallet_rpc_server::on_get_languages(const COMMAND_RPC_GET_LANGUAGES::request &,
+                                         COMMAND_RPC_GET_LANGUAGES::response &res, hoxa::json_rpc::error &,
+                                         const connection_context *)
+{
+  crypto::ElectrumWords::get_language_list(res.languages, true);
+  crypto::ElectrumWords::get_language_list(res.languages_local, false);
+  return true;
+}
+
+bool wallet_rpc_server::on_get_version(const COMMAND_RPC_GET_VERSION::request &, COMMAND_RPC_GET_VERSION::response &res,
+                                       hoxa::json_rpc::error &, const connection_context *)
+{
+  res.version = k_rpc_version;
+  res.release = OSTREL_VERSION_IS_RELEASE;
+  return true;
+}
+}  // namespace tools

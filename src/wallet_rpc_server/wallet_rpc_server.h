@@ -1,0 +1,400 @@
+// The wallet's JSON-RPC service: one HTTP endpoint, "/json_rpc", served on a
+// single worker thread that also keeps the open wallet refreshed.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <boost/program_options/variables_map.hpp>
+
+#include "common/command_line.h"
+#include "common/file_util.h"
+#include "common/password.h"
+#include "hoxa/net/http_server_impl_base.h"
+#include "hoxa/net/jsonrpc_structs.h"
+#include "hoxa/serialization/portable_storage.h"
+#include "wallet_rpc_server/rpc_defs/accounts.h"
+#include "wallet_rpc_server/rpc_defs/address_book.h"
+#include "wallet_rpc_server/rpc_defs/control.h"
+#include "wallet_rpc_server/rpc_defs/files.h"
+#include "wallet_rpc_server/rpc_defs/history.h"
+#include "wallet_rpc_server/rpc_defs/mining.h"
+#include "wallet/wallet2_types.h"
+#include "wallet_rpc_server/rpc_defs/transfers.h"
+#include "wallet_rpc_server/wallet_rpc_prologue.h"
+
+namespace tools
+{
+class wallet2;
+
+namespace wallet_rpc
+{
+// Passwords, seeds and keys of a call are wiped once it is answered; other
+// structures hold nothing to wipe.
+template <class T> void wipe_secrets(T &) {}
+void wipe_secrets(COMMAND_RPC_CREATE_WALLET::request &req);
+void wipe_secrets(COMMAND_RPC_OPEN_WALLET::request &req);
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req);
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res);
+void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req);
+void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req);
+void wipe_secrets(COMMAND_RPC_SETUP_BACKGROUND_SYNC::request &req);
+void wipe_secrets(COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req);
+void wipe_secrets(COMMAND_RPC_QUERY_KEY::response &res);
+void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req);
+void wipe_secrets(COMMAND_RPC_SET_DAEMON::request &req);
+}  // namespace wallet_rpc
+
+// What the server asks of the wallet: refreshing and storing. Tests put their
+// own in place to drive the schedule without a node.
+struct wallet_rpc_hooks
+{
+  // Blocks fetched, at most `max_blocks`; the wallet is null when none is open.
+  std::function<std::uint64_t(wallet2 *, std::uint64_t max_blocks)> refresh;
+  std::function<void(wallet2 &)> store;
+  std::function<std::int64_t()> now_ns;
+  // Unix seconds, for the confirmations a time lock still asks for.
+  std::function<std::uint64_t()> unix_now;
+};
+
+class wallet_rpc_server : public hoxa::http_server_impl_base<wallet_rpc_server>
+{
+public:
+  using connection_context = hoxa::net_utils::connection_context_base;
+
+  static const char *tr(const char *str);
+
+  static const command_line::arg_descriptor<std::string, true> arg_rpc_bind_port;
+  static const command_line::arg_descriptor<bool> arg_disable_rpc_login;
+  static const command_line::arg_descriptor<bool> arg_restricted;
+  static const command_line::arg_descriptor<std::string> arg_wallet_dir;
+  static const command_line::arg_descriptor<bool> arg_prompt_for_password;
+  static const command_line::arg_descriptor<bool> arg_no_initial_sync;
+  static const command_line::arg_descriptor<std::uint64_t> arg_rpc_max_connections_per_public_ip;
+  static const command_line::arg_descriptor<std::uint64_t> arg_rpc_max_connections_per_private_ip;
+  static const command_line::arg_descriptor<std::uint64_t> arg_rpc_max_connections;
+  static const command_line::arg_descriptor<std::uint64_t> arg_rpc_response_soft_limit;
+
+  static constexpr std::uint32_t k_default_auto_refresh_seconds = 20;
+  static constexpr std::uint64_t k_refresh_batch_blocks = 256;
+  static constexpr std::int64_t k_refresh_tick_ms = 200;
+  static constexpr std::int64_t k_stop_check_ms = 500;
+
+  wallet_rpc_server();
+  ~wallet_rpc_server() override;
+
+  bool init(const boost::program_options::variables_map *vm);
+  bool run();
+  void stop();
+  void set_wallet(wallet2 *wallet);
+  bool not_open(hoxa::json_rpc::error &er);
+
+  // The method's opening checks from its row; false with the error set at the first that fails.
+  bool prologue(const char *method, hoxa::json_rpc::error &er) const;
+  // Turns what a wallet call threw into the client's code and text; never throws.
+  void handle_rpc_exception(const std::exception_ptr &e, hoxa::json_rpc::error &er, int default_error_code);
+  // Runs one step of a handler under the method's guard form.
+  template <class F> bool guarded(const char *method, hoxa::json_rpc::error &er, F &&step);
+
+  bool handle_http_request(const hoxa::net_utils::http::http_request_info &query_info,
+                           hoxa::net_utils::http::http_response_info &response_info,
+                           connection_context &context) override;
+
+  // One method of the table. Handlers arrive topic by topic; a name without
+  // one is answered as unknown.
+  struct method_entry
+  {
+    const char *name;
+    const char *handler_name;
+    std::function<void(wallet_rpc_server &, hoxa::serialization::portable_storage &, std::string &body,
+                       const connection_context &)>
+        call;
+  };
+  static const char *const k_method_names[];
+  static const std::size_t k_method_count;
+  // Binds a handler to a table name; false for a name the table lacks.
+  bool bind_method(const std::string &name, const char *handler_name, decltype(method_entry::call) call);
+  // Whether a name of the table has a handler.
+  bool is_bound(const std::string &name) const;
+
+  // Binds a typed handler: the parameters are read from "params", and the
+  // handler's result or error object becomes the reply.
+  template <class Command, class Handler>
+  bool bind_handler(const std::string &name, const char *handler_name, Handler handler);
+
+  // Applies the open wallet's background-mining choice to its node; reports
+  // only through the log and never fails.
+  void check_background_mining();
+
+  // One tick of the automatic refresh; public so the schedule can be driven directly.
+  void auto_refresh_tick();
+
+  wallet_rpc_hooks &hooks() { return m_hooks; }
+  const std::string &login_file_name() const { return m_login_file.name(); }
+  std::uint32_t auto_refresh_seconds() const { return m_auto_refresh_seconds; }
+  void set_auto_refresh_seconds(std::uint32_t seconds) { m_auto_refresh_seconds = seconds; }
+  // Sets the period and makes the first refresh due at once.
+  void schedule_auto_refresh(std::uint32_t seconds);
+  std::int64_t last_auto_refresh() const { return m_last_auto_refresh; }
+  void request_stop() { m_stop_requested = true; }
+
+  // Writes an error reply, mending a failure left at code 0 so no client takes it for success.
+  static void write_error(std::string &body, const hoxa::serialization::storage_entry &id, std::int64_t code,
+                          std::string message);
+
+  static void log_handler_failure(const connection_context &context, const char *handler_name, const char *what);
+  static void log_timing(const std::string &name, std::chrono::steady_clock::time_point t0,
+                         std::chrono::steady_clock::time_point t1, std::chrono::steady_clock::time_point t2,
+                         std::chrono::steady_clock::time_point t3);
+
+  // Wallet files, languages and version.
+  bool on_create_wallet(const wallet_rpc::COMMAND_RPC_CREATE_WALLET::request &req,
+                        wallet_rpc::COMMAND_RPC_CREATE_WALLET::response &res, hoxa::json_rpc::error &er,
+                        const connection_context *ctx);
+  bool on_open_wallet(const wallet_rpc::COMMAND_RPC_OPEN_WALLET::request &req,
+                      wallet_rpc::COMMAND_RPC_OPEN_WALLET::response &res, hoxa::json_rpc::error &er,
+                      const connection_context *ctx);
+  bool on_close_wallet(const wallet_rpc::COMMAND_RPC_CLOSE_WALLET::request &req,
+                       wallet_rpc::COMMAND_RPC_CLOSE_WALLET::response &res, hoxa::json_rpc::error &er,
+                       const connection_context *ctx);
+  bool on_restore_deterministic_wallet(const wallet_rpc::COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req,
+                                       wallet_rpc::COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res,
+                                       hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_generate_from_keys(const wallet_rpc::COMMAND_RPC_GENERATE_FROM_KEYS::request &req,
+                             wallet_rpc::COMMAND_RPC_GENERATE_FROM_KEYS::response &res, hoxa::json_rpc::error &er,
+                             const connection_context *ctx);
+  bool on_change_wallet_password(const wallet_rpc::COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req,
+                                 wallet_rpc::COMMAND_RPC_CHANGE_WALLET_PASSWORD::response &res,
+                                 hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_store(const wallet_rpc::COMMAND_RPC_STORE::request &req, wallet_rpc::COMMAND_RPC_STORE::response &res,
+                hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_stop_wallet(const wallet_rpc::COMMAND_RPC_STOP_WALLET::request &req,
+                      wallet_rpc::COMMAND_RPC_STOP_WALLET::response &res, hoxa::json_rpc::error &er,
+                      const connection_context *ctx);
+  bool on_get_languages(const wallet_rpc::COMMAND_RPC_GET_LANGUAGES::request &req,
+                        wallet_rpc::COMMAND_RPC_GET_LANGUAGES::response &res, hoxa::json_rpc::error &er,
+                        const connection_context *ctx);
+  bool on_get_version(const wallet_rpc::COMMAND_RPC_GET_VERSION::request &req,
+                      wallet_rpc::COMMAND_RPC_GET_VERSION::response &res, hoxa::json_rpc::error &er,
+                      const connection_context *ctx);
+
+  // Background sync.
+  bool on_setup_background_sync(const wallet_rpc::COMMAND_RPC_SETUP_BACKGROUND_SYNC::request &req,
+                                wallet_rpc::COMMAND_RPC_SETUP_BACKGROUND_SYNC::response &res,
+                                hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_start_background_sync(const wallet_rpc::COMMAND_RPC_START_BACKGROUND_SYNC::request &req,
+                                wallet_rpc::COMMAND_RPC_START_BACKGROUND_SYNC::response &res,
+                                hoxa::json_rpc::error &er, const connection_context *ctx);
+  bool on_stop_background_sync(const wallet_rpc::COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req,
+                               wallet_rpc::COMMAND_RPC_STOP_BACKGROUND_SYNC::response &res,
+                               hoxa::json_rpc::error &er, const connection_context *ctx);
+#define VORN_RPC_HANDLER(MEMBER, COMMAND)                                                                       \
+  bool MEMBER(const wallet_rpc::COMMAND::request &req, wallet_rpc::COMMAND::response &res,                      \
+              hoxa::json_rpc::error &er, const connection_context *ctx)
+  // Accounts, subaddresses, tags and keys.
+  VORN_RPC_HANDLER(on_getaddress, COMMAND_RPC_GET_ADDRESS);
+  VORN_RPC_HANDLER(on_create_address, COMMAND_RPC_CREATE_ADDRESS);
+  VORN_RPC_HANDLER(on_label_address, COMMAND_RPC_LABEL_ADDRESS);
+  VORN_RPC_HANDLER(on_create_account, COMMAND_RPC_CREATE_ACCOUNT);
+  VORN_RPC_HANDLER(on_label_account, COMMAND_RPC_LABEL_ACCOUNT);
+  VORN_RPC_HANDLER(on_get_account_tags, COMMAND_RPC_GET_ACCOUNT_TAGS);
+  VORN_RPC_HANDLER(on_tag_accounts, COMMAND_RPC_TAG_ACCOUNTS);
+  VORN_RPC_HANDLER(on_untag_accounts, COMMAND_RPC_UNTAG_ACCOUNTS);
+  VORN_RPC_HANDLER(on_set_account_tag_description, COMMAND_RPC_SET_ACCOUNT_TAG_DESCRIPTION);
+  VORN_RPC_HANDLER(on_set_subaddr_lookahead, COMMAND_RPC_SET_SUBADDR_LOOKAHEAD);
+  VORN_RPC_HANDLER(on_getheight, COMMAND_RPC_GET_HEIGHT);
+  VORN_RPC_HANDLER(on_query_key, COMMAND_RPC_QUERY_KEY);
+  // Notes, attributes and frozen outputs.
+  VORN_RPC_HANDLER(on_set_tx_notes, COMMAND_RPC_SET_TX_NOTES);
+  VORN_RPC_HANDLER(on_get_tx_notes, COMMAND_RPC_GET_TX_NOTES);
+  VORN_RPC_HANDLER(on_set_attribute, COMMAND_RPC_SET_ATTRIBUTE);
+  VORN_RPC_HANDLER(on_get_attribute, COMMAND_RPC_GET_ATTRIBUTE);
+  VORN_RPC_HANDLER(on_freeze, COMMAND_RPC_FREEZE);
+  VORN_RPC_HANDLER(on_thaw, COMMAND_RPC_THAW);
+  VORN_RPC_HANDLER(on_frozen, COMMAND_RPC_FROZEN);
+  // Address book and payment URIs.
+  VORN_RPC_HANDLER(on_get_address_book, COMMAND_RPC_GET_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_add_address_book, COMMAND_RPC_ADD_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_edit_address_book, COMMAND_RPC_EDIT_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_delete_address_book, COMMAND_RPC_DELETE_ADDRESS_BOOK_ENTRY);
+  VORN_RPC_HANDLER(on_make_uri, COMMAND_RPC_MAKE_URI);
+  VORN_RPC_HANDLER(on_parse_uri, COMMAND_RPC_PARSE_URI);
+  // Address checks and integrated addresses.
+  VORN_RPC_HANDLER(on_getaddress_index, COMMAND_RPC_GET_ADDRESS_INDEX);
+  VORN_RPC_HANDLER(on_validate_address, COMMAND_RPC_VALIDATE_ADDRESS);
+  VORN_RPC_HANDLER(on_make_integrated_address, COMMAND_RPC_MAKE_INTEGRATED_ADDRESS);
+  VORN_RPC_HANDLER(on_split_integrated_address, COMMAND_RPC_SPLIT_INTEGRATED_ADDRESS);
+  // Node and log control.
+  VORN_RPC_HANDLER(on_set_daemon, COMMAND_RPC_SET_DAEMON);
+  VORN_RPC_HANDLER(on_set_log_level, COMMAND_RPC_SET_LOG_LEVEL);
+  VORN_RPC_HANDLER(on_set_log_categories, COMMAND_RPC_SET_LOG_CATEGORIES);
+  // Mining on the node, to the open wallet's address.
+  VORN_RPC_HANDLER(on_start_mining, COMMAND_RPC_START_MINING);
+  VORN_RPC_HANDLER(on_stop_mining, COMMAND_RPC_STOP_MINING);
+  // Owned outputs and payments by payment id.
+  VORN_RPC_HANDLER(on_incoming_transfers, COMMAND_RPC_INCOMING_TRANSFERS);
+  VORN_RPC_HANDLER(on_get_payments, COMMAND_RPC_GET_PAYMENTS);
+  VORN_RPC_HANDLER(on_get_bulk_payments, COMMAND_RPC_GET_BULK_PAYMENTS);
+  // Balances and transfer history.
+  VORN_RPC_HANDLER(on_getbalance, COMMAND_RPC_GET_BALANCE);
+  VORN_RPC_HANDLER(on_get_accounts, COMMAND_RPC_GET_ACCOUNTS);
+  VORN_RPC_HANDLER(on_get_transfers, COMMAND_RPC_GET_TRANSFERS);
+  VORN_RPC_HANDLER(on_get_transfer_by_txid, COMMAND_RPC_GET_TRANSFER_BY_TXID);
+  // Refreshing and rescanning.
+  VORN_RPC_HANDLER(on_refresh, COMMAND_RPC_REFRESH);
+  VORN_RPC_HANDLER(on_auto_refresh, COMMAND_RPC_AUTO_REFRESH);
+  VORN_RPC_HANDLER(on_scan_tx, COMMAND_RPC_SCAN_TX);
+  VORN_RPC_HANDLER(on_rescan_blockchain, COMMAND_RPC_RESCAN_BLOCKCHAIN);
+  VORN_RPC_HANDLER(on_rescan_spent, COMMAND_RPC_RESCAN_SPENT);
+#undef VORN_RPC_HANDLER
+
+  // One history entry from each kind of wallet record.
+  void fill_transfer_entry(wallet_rpc::transfer_entry &entry, const crypto::hash &txid, const crypto::hash &payment_id,
+                           const wallet2_records::payment_details &pd);
+  void fill_transfer_entry(wallet_rpc::transfer_entry &entry, const crypto::hash &payment_id,
+                           const wallet2_records::pool_payment_details &ppd);
+  void fill_transfer_entry(wallet_rpc::transfer_entry &entry, const crypto::hash &txid,
+                           const wallet2_records::unconfirmed_transfer_details &utd);
+  void fill_transfer_entry(wallet_rpc::transfer_entry &entry, const crypto::hash &txid,
+                           const wallet2_records::confirmed_transfer_details &ctd);
+
+private:
+  // Declared only; the test programs define it to reach the server's state.
+  friend struct wallet_rpc_server_test_access;
+
+  // Each topic binds its handlers to the table.
+  void bind_file_methods();
+  void bind_create_methods();
+  void bind_background_methods();
+  // The opening checks of the background-sync methods: hardware device, multisig, watch-only.
+  bool background_sync_allowed(const char *method, hoxa::json_rpc::error &er) const;
+  void bind_account_methods();
+  void bind_userdata_methods();
+  void bind_addressbook_methods();
+  void bind_address_methods();
+  void bind_node_methods();
+  void bind_history_methods();
+  void bind_mining_methods();
+  // Address texts of one call, derived once per subaddress.
+  const std::string &address_text(const cryptonote::subaddress_index &index);
+  // Facts every entry of one call reads, taken once at its start.
+  void begin_history_call();
+  std::uint64_t unix_now() const;
+  void bind_refresh_methods();
+
+  // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
+  bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
+  // Refuses a path where something already exists.
+  bool refuse_existing(const std::string &path, hoxa::json_rpc::error &er) const;
+  // A keyless wallet object made from the service's options and the request's password.
+  std::unique_ptr<wallet2> new_wallet_object(const char *method, const std::string &password,
+                                             password_container &taken, hoxa::json_rpc::error &er);
+  // Asks the node for its height, so a new wallet need not scan from the genesis block.
+  void set_refresh_start_from_node(wallet2 &wallet);
+
+  bool handle_http_request_map(const hoxa::net_utils::http::http_request_info &query_info,
+                               hoxa::net_utils::http::http_response_info &response_info,
+                               connection_context &context);
+  std::int64_t now_ns() const;
+
+  std::unique_ptr<wallet2> m_wallet;
+  std::string m_wallet_directory;
+  private_file m_login_file;
+  std::atomic<bool> m_stop_requested{false};
+  bool m_restricted_mode = false;
+  const boost::program_options::variables_map *m_options = nullptr;
+  std::uint32_t m_auto_refresh_seconds = 0;
+  std::int64_t m_last_auto_refresh = 0;
+  std::vector<method_entry> m_methods;
+  wallet_rpc_hooks m_hooks;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> m_address_texts;
+  std::uint64_t m_history_height = 0;
+  std::uint64_t m_history_reward = 0;
+  std::uint64_t m_history_now = 0;
+};
+
+template <class F> bool wallet_rpc_server::guarded(const char *method, hoxa::json_rpc::error &er, F &&step)
+{
+  const wallet_rpc::method_rules *rules = wallet_rpc::find_method_rules(method);
+  const wallet_rpc::guard form = rules ? rules->form : wallet_rpc::guard::none;
+  switch (form)
+  {
+  case wallet_rpc::guard::mapped_any:
+    try
+    {
+      return step();
+    }
+    catch (...)
+    {
+      handle_rpc_exception(std::current_exception(), er, wallet_rpc::default_error_code(form));
+      return false;
+    }
+  case wallet_rpc::guard::mapped:
+  case wallet_rpc::guard::mapped_transfer:
+    try
+    {
+      return step();
+    }
+    catch (const std::exception &)
+    {
+      handle_rpc_exception(std::current_exception(), er, wallet_rpc::default_error_code(form));
+      return false;
+    }
+  case wallet_rpc::guard::none:
+  case wallet_rpc::guard::direct:
+    break;
+  }
+  return step();
+}
+
+template <class Command, class Handler>
+bool wallet_rpc_server::bind_handler(const std::string &name, const char *handler_name, Handler handler)
+{
+  return bind_method(
+      name, handler_name,
+      [handler, handler_name, name](wallet_rpc_server &server, hoxa::serialization::portable_storage &stg,
+                                    std::string &body, const connection_context &context) {
+        const auto t0 = std::chrono::steady_clock::now();
+        hoxa::json_rpc::request<typename Command::request> req{};
+        if (!req.load(stg))
+        {
+          write_error(body, req.id, -32602, "Invalid params");
+          return;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        hoxa::json_rpc::success_response<typename Command::response> res{};
+        res.jsonrpc = "2.0";
+        res.id = req.id;
+        hoxa::json_rpc::error er{};
+        bool ok = false;
+        std::string thrown;
+        try
+        {
+          ok = handler(server, req.params, res.result, er, &context);
+        }
+        catch (const std::exception &e)
+        {
+          log_handler_failure(context, handler_name, e.what());
+          thrown = e.what();
+        }
+        wallet_rpc::wipe_secrets(req.params);
+        if (!ok)
+        {
+          // A failure must never read as code 0: clients take that for success.
+          write_error(body, req.id, er.code, er.message.empty() && er.code == 0 ? thrown : er.message);
+          return;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        body = hoxa::json_rpc::make_http_reply(res).body;
+        wallet_rpc::wipe_secrets(res.result);
+        const auto t3 = std::chrono::steady_clock::now();
+        log_timing(name, t0, t1, t2, t3);
+      });
+}
+}  // namespace tools
