@@ -1,6 +1,8 @@
 #include "rpc/rpc_args.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <locale>
 
 #include <unistd.h>
 
@@ -16,39 +18,79 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *k_category = "rpc.args";
+constexpr const char *k_category = "default";
 
-std::optional<hoxa::net_utils::ssl_support_t> parse_ssl_support(const std::string &text)
+// An IPv4 or IPv6 literal of the standard numeric forms; names are never resolved.
+std::optional<boost::asio::ip::address> parse_address(const std::string &text)
 {
-  using hoxa::net_utils::ssl_support_t;
-  if (text == "enabled")
-    return ssl_support_t::enabled;
-  if (text == "disabled")
-    return ssl_support_t::disabled;
-  if (text == "autodetect")
-    return ssl_support_t::autodetect;
-  return std::nullopt;
+  boost::system::error_code ec;
+  const auto parsed = boost::asio::ip::make_address(text, ec);
+  if (ec)
+    return std::nullopt;
+  return parsed;
+}
+
+// "[::1]" names ::1; a text with a bracket anywhere loses its first and last characters.
+std::string strip_brackets(const std::string &text)
+{
+  if (text.find('[') == std::string::npos)
+    return text;
+  return text.size() < 2 ? std::string() : text.substr(1, text.size() - 2);
+}
+
+std::optional<hoxa::net_utils::ssl_options_t> do_process_ssl(const boost::program_options::variables_map &vm,
+                                                             const rpc_args::descriptors &arg, bool any_cert_option)
+{
+  using namespace hoxa::net_utils;
+  ssl_options_t options{ssl_support_t::enabled};
+  bool user_verification = false;
+  if (any_cert_option && command_line::get_arg(vm, arg.rpc_ssl_allow_any_cert))
+  {
+    options.verification = ssl_verification_mode_t::none;
+  }
+  else
+  {
+    const std::string ca_file = command_line::get_arg(vm, arg.rpc_ssl_ca_certificates);
+    const std::vector<std::string> texts = command_line::get_arg(vm, arg.rpc_ssl_allowed_fingerprints);
+    std::vector<std::vector<std::uint8_t>> fingerprints;
+    fingerprints.reserve(texts.size());
+    for (const std::string &text : texts)
+      fingerprints.push_back(hoxa::from_hex_locale::to_vector(text));
+    // A pin of another length matches no certificate: the server would refuse every client.
+    for (const auto &fingerprint : fingerprints)
+      if (fingerprint.size() != 32)
+      {
+        MLOG_ERROR(k_category, "SHA-256 fingerprint should be 32 bytes long.");
+        return std::nullopt;
+      }
+    if (!fingerprints.empty() || !ca_file.empty())
+    {
+      // The user's own trust needs TLS on, whatever "rpc-ssl" says.
+      user_verification = true;
+      options = ssl_options_t{std::move(fingerprints), ca_file};
+      if (command_line::get_arg(vm, arg.rpc_ssl_allow_chained))
+        options.verification = ssl_verification_mode_t::user_ca_chain;
+    }
+  }
+  if (!user_verification && !ssl_support_from_string(options.support, command_line::get_arg(vm, arg.rpc_ssl)))
+  {
+    MLOG_ERROR(k_category, "Invalid argument for " << arg.rpc_ssl.name);
+    return std::nullopt;
+  }
+  options.auth.private_key_path = command_line::get_arg(vm, arg.rpc_ssl_private_key);
+  options.auth.certificate_path = command_line::get_arg(vm, arg.rpc_ssl_certificate);
+  return options;
 }
 }  // namespace
 
 bool is_loopback_address(const std::string &address)
 {
-  boost::system::error_code ec;
-  const auto parsed = boost::asio::ip::make_address(address, ec);
-  if (ec)
+  const auto parsed = parse_address(address);
+  if (!parsed)
     return false;
-  if (parsed.is_v4())
-    return (parsed.to_v4().to_uint() >> 24) == 127;
-  return parsed.to_v6() == boost::asio::ip::address_v6::loopback();
-}
-
-std::vector<std::uint8_t> parse_fingerprint(const std::string &text)
-{
-  std::string_view digits = text;
-  const auto eq = digits.find('=');
-  if (eq != std::string_view::npos)
-    digits.remove_prefix(eq + 1);
-  return hoxa::from_hex_locale::to_vector(digits);
+  if (parsed->is_v4())
+    return (parsed->to_v4().to_uint() >> 24) == 127;
+  return parsed->to_v6() == boost::asio::ip::address_v6::loopback();
 }
 
 rpc_args::descriptors::descriptors()
@@ -105,47 +147,16 @@ void rpc_args::init_options(boost::program_options::options_description &desc, b
   command_line::add_arg(desc, arg.rpc_ssl_ca_certificates);
   command_line::add_arg(desc, arg.rpc_ssl_allowed_fingerprints);
   command_line::add_arg(desc, arg.rpc_ssl_allow_chained);
+  command_line::add_arg(desc, arg.disable_rpc_ban);
   if (any_cert_option)
     command_line::add_arg(desc, arg.rpc_ssl_allow_any_cert);
-  command_line::add_arg(desc, arg.disable_rpc_ban);
 }
 
 std::optional<hoxa::net_utils::ssl_options_t> rpc_args::process_ssl(const boost::program_options::variables_map &vm,
                                                                      bool any_cert_option)
 {
-  using namespace hoxa::net_utils;
   const descriptors arg{};
-  const std::string ca_file = command_line::get_arg(vm, arg.rpc_ssl_ca_certificates);
-  const std::vector<std::string> texts = command_line::get_arg(vm, arg.rpc_ssl_allowed_fingerprints);
-
-  std::vector<std::vector<std::uint8_t>> fingerprints;
-  fingerprints.reserve(texts.size());
-  for (const std::string &text : texts)
-    fingerprints.push_back(parse_fingerprint(text));
-
-  ssl_options_t options{};
-  if (!fingerprints.empty() || !ca_file.empty())
-  {
-    // Pinned peers only make sense with TLS on, whatever "rpc-ssl" says.
-    options = ssl_options_t{std::move(fingerprints), ca_file};
-    if (command_line::get_arg(vm, arg.rpc_ssl_allow_chained))
-      options.verification = ssl_verification_mode_t::user_ca_chain;
-  }
-  else
-  {
-    const auto support = parse_ssl_support(command_line::get_arg(vm, arg.rpc_ssl));
-    if (!support)
-    {
-      MLOG_ERROR(k_category, "Invalid argument for " << arg.rpc_ssl.name);
-      return std::nullopt;
-    }
-    options = ssl_options_t{*support};
-    if (any_cert_option && command_line::get_arg(vm, arg.rpc_ssl_allow_any_cert))
-      options.verification = ssl_verification_mode_t::none;
-  }
-  options.auth.private_key_path = command_line::get_arg(vm, arg.rpc_ssl_private_key);
-  options.auth.certificate_path = command_line::get_arg(vm, arg.rpc_ssl_certificate);
-  return options;
+  return do_process_ssl(vm, arg, any_cert_option);
 }
 
 std::optional<rpc_args> rpc_args::process(const boost::program_options::variables_map &vm, bool any_cert_option)
@@ -162,26 +173,30 @@ std::optional<rpc_args> rpc_args::process(const boost::program_options::variable
   config.disable_rpc_ban = command_line::get_arg(vm, arg.disable_rpc_ban);
   const bool confirmed = command_line::get_arg(vm, arg.confirm_external_bind);
 
-  // A bad address is refused before anything else, so no prompt is shown for it.
+  // Addresses are checked before anything else, so no prompt is shown for a bad one.
+  // The restricted server's addresses are only parsed: nothing here binds them.
   const struct
   {
-    const std::string &address;
+    std::string &address;
     const char *name;
-    bool is_v6;
-  } binds[] = {{config.bind_ip, arg.rpc_bind_ip.name, false},
-               {config.bind_ipv6_address, arg.rpc_bind_ipv6_address.name, true}};
+    bool bracketed;
+    bool loopback_rule;
+  } binds[] = {{config.bind_ip, arg.rpc_bind_ip.name, false, true},
+               {config.bind_ipv6_address, arg.rpc_bind_ipv6_address.name, true, true},
+               {config.restricted_bind_ip, arg.rpc_restricted_bind_ip.name, false, false},
+               {config.restricted_bind_ipv6_address, arg.rpc_restricted_bind_ipv6_address.name, true, false}};
   for (const auto &bind : binds)
   {
     if (bind.address.empty())
       continue;
-    boost::system::error_code ec;
-    const auto parsed = boost::asio::ip::make_address(bind.address, ec);
-    if (ec || parsed.is_v6() != bind.is_v6)
+    if (bind.bracketed)
+      bind.address = strip_brackets(bind.address);
+    if (!parse_address(bind.address))
     {
       MLOG_ERROR(k_category, tr("Invalid IP address given for --") << bind.name);
       return std::nullopt;
     }
-    if (!is_loopback_address(bind.address) && !confirmed)
+    if (bind.loopback_rule && !confirmed && !is_loopback_address(bind.address))
     {
       MLOG_ERROR(k_category, "--" << bind.name << tr(" permits inbound unencrypted external connections. Consider SSH tunnel or SSL proxy instead. Override with --")
                                   << arg.confirm_external_bind.name);
@@ -189,7 +204,12 @@ std::optional<rpc_args> rpc_args::process(const boost::program_options::variable
     }
   }
 
+  std::optional<std::string> login_text;
   if (command_line::has_arg(vm, arg.rpc_login))
+    login_text = command_line::get_arg(vm, arg.rpc_login);
+  else if (const char *env = std::getenv("RPC_LOGIN"); env && *env)
+    login_text = env;
+  if (login_text)
   {
     const auto prompt = [](bool verify) -> std::optional<tools::password_container> {
       // Input that ends before any byte is no answer: never run with an empty password then.
@@ -197,7 +217,7 @@ std::optional<rpc_args> rpc_args::process(const boost::program_options::variable
         return std::nullopt;
       return tools::password_container::prompt(verify, "RPC server password");
     };
-    auto parsed = tools::login::parse(command_line::get_arg(vm, arg.rpc_login), true, prompt);
+    auto parsed = tools::login::parse(std::move(*login_text), true, prompt);
     if (!parsed)
     {
       MLOG_ERROR(k_category, tr("Failed to read RPC server password"));
@@ -214,18 +234,19 @@ std::optional<rpc_args> rpc_args::process(const boost::program_options::variable
   const std::string origins = command_line::get_arg(vm, arg.rpc_access_control_origins);
   if (!origins.empty())
   {
+    // Any web page could call a cross-origin service that asks for no login.
     if (!config.login)
     {
-      MLOG_ERROR(k_category, "--" << arg.rpc_access_control_origins.name << tr(" requires RPC server password --")
-                                  << arg.rpc_login.name << tr(" cannot be empty"));
+      MLOG_ERROR(k_category, "--" << arg.rpc_access_control_origins.name << tr(" requires a login, given with --")
+                                  << arg.rpc_login.name << tr(" or RPC_LOGIN"));
       return std::nullopt;
     }
     boost::split(config.access_control_origins, origins, boost::is_any_of(","));
     for (std::string &origin : config.access_control_origins)
-      boost::trim(origin);
+      boost::trim(origin, std::locale::classic());
   }
 
-  auto ssl = process_ssl(vm, any_cert_option);
+  auto ssl = do_process_ssl(vm, arg, any_cert_option);
   if (!ssl)
     return std::nullopt;
   config.ssl_options = std::move(*ssl);

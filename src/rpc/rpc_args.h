@@ -43,6 +43,7 @@ struct rpc_args
   static void init_options(boost::program_options::options_description &desc, bool any_cert_option = false);
 
   // Nothing, with the reason logged, when the options do not fit together.
+  // Without "rpc-login" the login comes from RPC_LOGIN when that is set.
   static std::optional<rpc_args> process(const boost::program_options::variables_map &vm,
                                          bool any_cert_option = false);
   // The TLS half alone; a malformed fingerprint throws.
@@ -61,10 +62,6 @@ struct rpc_args
   bool disable_rpc_ban = false;
 };
 
-// 127.0.0.0/8 or exactly ::1.
+// 127.0.0.0/8 or exactly ::1 (an IPv4-mapped address is not loopback).
 bool is_loopback_address(const std::string &address);
-
-// 32 bytes from 64 hex digits; colons and an "... Fingerprint=" prefix are
-// tolerated so openssl's own output can be pasted.
-std::vector<std::uint8_t> parse_fingerprint(const std::string &text);
 }  // namespace cryptonote
