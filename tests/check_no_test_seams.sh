@@ -25,6 +25,9 @@ hooks=(
   'crypto_pow::thread_scratchpad'
   'crypto_pow::cn_slow_hash_with'
   'cryptonote::set_checkpoint_txt_loader'
+  'tools::test_hooks::set_wallet_rpc_refresh'
+  'tools::test_hooks::set_wallet_rpc_steady_clock'
+  'tools::test_hooks::set_wallet_rpc_unix_clock'
 )
 
 status=0

@@ -1,20 +1,51 @@
 #include "wallet/wallet_args.h"
 
+#include <cstdlib>
 #include <iostream>
-#include <thread>
+#include <sstream>
 
 #include <boost/filesystem.hpp>
+#include <boost/format.hpp>
 #include <boost/program_options/parsers.hpp>
-#include <sys/stat.h>
 
 #include "common/i18n.h"
+#include "common/startup.h"
 #include "hoxa/mlog.h"
+#include "hoxa/module_path.h"
 #include "logging/log.h"
 
 namespace po = boost::program_options;
 
 namespace wallet_args
 {
+namespace
+{
+constexpr const char *k_banner = "VORN Native 1.0.0 (mainnet)";
+constexpr std::uint64_t k_min_lockable_memory = 1024 * 1024;
+
+// Collects what is written into it and hands it to the print callback as one
+// message when the statement that made it ends, even when nothing was written.
+class Print
+{
+public:
+  explicit Print(const print_fn &print, bool emphasis = false) : print(print), emphasis(emphasis) {}
+  Print(const Print &) = delete;
+  Print &operator=(const Print &) = delete;
+  ~Print() { print(stream.str(), emphasis); }
+
+  template <class T> Print &operator<<(const T &value)
+  {
+    stream << value;
+    return *this;
+  }
+
+private:
+  const print_fn &print;
+  std::stringstream stream;
+  bool emphasis;
+};
+}  // namespace
+
 const char *tr(const char *text) { return i18n_translate(text, "wallet_args"); }
 
 command_line::arg_descriptor<std::string> arg_password_file()
@@ -40,21 +71,26 @@ std::pair<std::optional<po::variables_map>, bool> main(int argc, char **argv, co
                                                        const print_fn &print, const char *default_log_name,
                                                        bool log_to_console)
 {
-  // Files the wallet writes are for its owner alone.
-  ::umask(077);
-
   const command_line::arg_descriptor<std::string> arg_log_file{"log-file", tr("Specify log file"), "", false};
   const command_line::arg_descriptor<std::string> arg_log_level{"log-level", "0-4 or categories", "", false};
-  const command_line::arg_descriptor<std::size_t> arg_max_log_file_size{
+  const command_line::arg_descriptor<std::uint64_t> arg_max_log_file_size{
       "max-log-file-size", "Specify maximum log file size [B]", hoxa::default_max_log_file_size, false};
-  const command_line::arg_descriptor<std::size_t> arg_max_log_files{
+  const command_line::arg_descriptor<std::uint64_t> arg_max_log_files{
       "max-log-files", "Specify maximum number of rotated log files to be saved (no limit by setting to 0)",
       hoxa::default_max_log_files, false};
   const command_line::arg_descriptor<std::uint32_t> arg_max_concurrency{
       "max-concurrency", tr("Max number of threads to use for a parallel job"), 0, false};
   const command_line::arg_descriptor<std::string> arg_config_file{"config-file", tr("Config file"), "", true};
 
-  po::options_description desc_general(tr("General options"));
+  const std::string language = i18n_get_language();
+  tools::on_startup();
+  tools::disable_core_dumps();
+  // Files the wallet writes hold keys: they are for their owner alone (umask 077).
+  tools::set_strict_default_file_permissions(true);
+  hoxa::string_tools::set_module_name_and_folder(argc > 0 ? argv[0] : "");
+
+  const unsigned line_length = po::options_description::m_default_line_length;
+  po::options_description desc_general(tr("General options"), line_length, line_length / 2);
   command_line::add_arg(desc_general, command_line::arg_help);
   command_line::add_arg(desc_general, command_line::arg_version);
 
@@ -65,7 +101,10 @@ std::pair<std::optional<po::variables_map>, bool> main(int argc, char **argv, co
   command_line::add_arg(desc_params, arg_max_concurrency);
   command_line::add_arg(desc_params, arg_config_file);
 
-  po::options_description desc_all;
+  // Texts fetched from here on are translated; the help texts above stay as they are.
+  i18n_set_language("translations", "ostrel", language);
+
+  po::options_description desc_all(line_length, line_length / 2);
   desc_all.add(desc_general).add(desc_params);
   po::variables_map vm;
   try
@@ -74,17 +113,16 @@ std::pair<std::optional<po::variables_map>, bool> main(int argc, char **argv, co
 
     if (command_line::get_arg(vm, command_line::arg_help))
     {
-      print(std::string("VORN '") + "wallet" + "'", false);
-      print(std::string(tr("This is the command line VORN wallet.")) + "\n" + notice + "\n", false);
-      print(std::string(tr("Usage:")) + "\n  " + usage, false);
-      std::ostringstream text;
-      text << desc_all;
-      print(text.str(), false);
+      Print(print) << k_banner << "\n";
+      Print(print) << tr("This is the TWEM command line wallet. It needs to connect to an TWEM\ndaemon to work correctly.")
+                   << "\n";
+      Print(print) << tr("Usage:") << "\n  " << usage;
+      Print(print) << desc_all;
       return {std::move(vm), true};
     }
     if (command_line::get_arg(vm, command_line::arg_version))
     {
-      print(std::string("VORN '") + "wallet" + "'", false);
+      Print(print) << k_banner;
       return {std::move(vm), true};
     }
 
@@ -94,7 +132,7 @@ std::pair<std::optional<po::variables_map>, bool> main(int argc, char **argv, co
       boost::system::error_code ec;
       if (!boost::filesystem::exists(config, ec))
       {
-        std::cerr << tr("Can't find config file ") << config << std::endl;
+        MLOG_ERROR("wallet.wallet2", tr("Can't find config file ") << config);
         return {std::nullopt, true};
       }
       // Command-line values win: they were stored first.
@@ -104,18 +142,64 @@ std::pair<std::optional<po::variables_map>, bool> main(int argc, char **argv, co
   }
   catch (const std::exception &e)
   {
-    std::cerr << tr("Error: ") << e.what() << std::endl << std::endl;
-    std::cerr << tr("Usage:") << "\n  " << usage << std::endl;
+    std::cerr << "Failed to parse arguments: " << e.what() << std::endl;
+    std::cerr << desc_all << std::endl;
+    return {std::nullopt, true};
+  }
+  catch (...)
+  {
+    std::cerr << "Failed to parse arguments: unknown exception" << std::endl;
+    std::cerr << desc_all << std::endl;
     return {std::nullopt, true};
   }
 
-  std::string log_path = command_line::get_arg(vm, arg_log_file);
-  if (command_line::is_arg_defaulted(vm, arg_log_file))
-    log_path = mlog_get_default_log_path(default_log_name);
+  const std::string log_path = command_line::is_arg_defaulted(vm, arg_log_file)
+                                   ? mlog_get_default_log_path(default_log_name)
+                                   : command_line::get_arg(vm, arg_log_file);
   mlog_configure(log_path, log_to_console, command_line::get_arg(vm, arg_max_log_file_size),
                  command_line::get_arg(vm, arg_max_log_files));
-  if (!command_line::is_arg_defaulted(vm, arg_log_level))
+  const bool log_level_given = !command_line::is_arg_defaulted(vm, arg_log_level);
+  if (log_level_given)
     mlog_set_log(command_line::get_arg(vm, arg_log_level).c_str());
+  else if (!log_to_console)
+    mlog_set_categories("");
+
+  if (notice)
+    Print(print) << notice << "\n";
+
+  if (!command_line::is_arg_defaulted(vm, arg_max_concurrency))
+    tools::set_max_concurrency(command_line::get_arg(vm, arg_max_concurrency));
+
+  Print(print) << k_banner;
+
+  if (log_level_given)
+  {
+    MLOG_INFO("wallet.wallet2", "Setting log level = " << command_line::get_arg(vm, arg_log_level));
+  }
+  else
+  {
+    const char *logs = std::getenv("OSTREL_LOGS");
+    MLOG_INFO("wallet.wallet2", "Setting log levels = " << (logs ? logs : "<default>"));
+  }
+  MLOG_INFO("wallet.wallet2", tr("Logging to: ") << log_path);
+
+  Print(print) << boost::format(tr("Logging to %s")) % log_path;
+
+  if (tools::get_lockable_memory() < k_min_lockable_memory)
+    Print(print) << tr("WARNING: You may not have a high enough lockable memory limit") << ", "
+                 << tr("see ulimit -l");
+
   return {std::move(vm), false};
+}
+
+std::optional<tools::password_container> password_prompter(const char *prompt, bool verify)
+{
+  auto password = tools::password_container::prompt(verify, prompt);
+  if (!password)
+  {
+    MLOG_ERROR("wallet.rpc", "failed to read wallet password");
+    return std::nullopt;
+  }
+  return password;
 }
 }  // namespace wallet_args

@@ -11,6 +11,7 @@
 #include "service_control/service_control.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_args.h"
+#include "wallet_rpc_server/wallet_rpc_daemon.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
 
 namespace po = boost::program_options;
@@ -49,63 +50,6 @@ bool policy_allows(const po::variables_map &vm)
   const cryptonote::rpc_args::descriptors arg{};
   return command_line::get_arg(vm, arg.rpc_bind_ip) == "127.0.0.1" && !command_line::get_arg(vm, arg.rpc_use_ipv6);
 }
-
-// Runs the server until a stop request, then saves the open wallet.
-class t_daemon
-{
-public:
-  t_daemon(const po::variables_map &vm, std::unique_ptr<tools::wallet_rpc_server> server)
-    : m_vm(vm), m_server(std::move(server))
-  {
-  }
-
-  bool run()
-  {
-    const bool no_wallet_source = command_line::is_arg_defaulted(m_vm, wallet_args::arg_wallet_file()) &&
-                                  command_line::is_arg_defaulted(m_vm, wallet_args::arg_generate_from_json());
-    if (no_wallet_source && command_line::get_arg(m_vm, tools::wallet_rpc_server::arg_wallet_dir).empty())
-    {
-      MLOG_ERROR(k_category, tools::wallet_rpc_server::tr(
-                                 "Must specify --wallet-file or --generate-from-json or --wallet-dir"));
-      return false;
-    }
-    if (!m_server->init(&m_vm))
-    {
-      MLOG_ERROR(k_category, tools::wallet_rpc_server::tr("Failed to initialize wallet RPC server"));
-      return false;
-    }
-    tools::wallet_rpc_server *server = m_server.get();
-    tools::signal_handler::install([server](int) { server->send_stop_signal(); });
-
-    MLOG_INFO(k_category, tools::wallet_rpc_server::tr("Starting wallet RPC server"));
-    try
-    {
-      m_server->run();
-    }
-    catch (const std::exception &e)
-    {
-      MLOG_ERROR(k_category, tools::wallet_rpc_server::tr("Failed to run wallet: ") << e.what());
-      return false;
-    }
-    tools::scoped_message_writer(0, true) << tools::wallet_rpc_server::tr("Stopped wallet RPC server");
-    try
-    {
-      tools::scoped_message_writer(0, true) << tools::wallet_rpc_server::tr("Saving wallet...");
-      m_server->stop();
-      tools::scoped_message_writer(0, true) << tools::wallet_rpc_server::tr("Successfully saved");
-    }
-    catch (const std::exception &e)
-    {
-      tools::fail_msg_writer() << tools::wallet_rpc_server::tr("Failed to save wallet: ") << e.what();
-      return false;
-    }
-    return true;
-  }
-
-private:
-  const po::variables_map &m_vm;
-  std::unique_ptr<tools::wallet_rpc_server> m_server;
-};
 }  // namespace
 
 int main(int argc, char **argv)
@@ -141,7 +85,7 @@ int main(int argc, char **argv)
     desc_params.add(hidden_options);
 
     const auto print = [](const std::string &text, bool emphasis) {
-      tools::scoped_message_writer(emphasis ? 15 : 0, true) << text;
+      tools::scoped_message_writer(emphasis ? 1 : 0, true) << text;
     };
     auto [vm, should_terminate] = wallet_args::main(
         argc, argv,
@@ -172,7 +116,7 @@ int main(int argc, char **argv)
     if (command_line::get_arg(*vm, arg_stop_service))
       return windows::stop_service(windows::service_name) ? 0 : 1;
 
-    t_daemon daemon(*vm, std::make_unique<tools::wallet_rpc_server>());
+    tools::t_daemon daemon(*vm, std::make_unique<tools::wallet_rpc_server>());
     return daemon.run() ? 0 : 1;
   }
   catch (const std::exception &e)

@@ -14,6 +14,7 @@
 #include "rpc/rpc_args.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_args.h"
+#include "wallet_rpc_server/wallet_rpc_test_hooks.h"
 
 namespace tools
 {
@@ -23,12 +24,47 @@ constexpr const char *k_category = "wallet.rpc";
 constexpr const char *k_login_user = "ostrel";
 constexpr std::int64_t k_throttle_ms = 300;
 
+#ifdef VORN_TEST_SEAMS
+std::function<std::uint64_t(wallet2 *, std::uint64_t)> refresh_stand_in;
+std::function<std::int64_t()> steady_clock_stand_in;
+#endif
+
 std::int64_t steady_now_ns()
 {
+#ifdef VORN_TEST_SEAMS
+  if (steady_clock_stand_in)
+    return steady_clock_stand_in();
+#endif
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+// Blocks fetched, at most `max_blocks`.
+std::uint64_t refresh_open_wallet(wallet2 *wallet, std::uint64_t max_blocks)
+{
+#ifdef VORN_TEST_SEAMS
+  if (refresh_stand_in)
+    return refresh_stand_in(wallet, max_blocks);
+#endif
+  if (!wallet)
+    return 0;
+  std::uint64_t fetched = 0;
+  bool received_money = false;
+  wallet->refresh(wallet->is_trusted_daemon(), 0, fetched, received_money, true, true, max_blocks);
+  return fetched;
+}
 }  // namespace
+
+#ifdef VORN_TEST_SEAMS
+namespace test_hooks
+{
+void set_wallet_rpc_refresh(std::function<std::uint64_t(wallet2 *, std::uint64_t)> refresh)
+{
+  refresh_stand_in = std::move(refresh);
+}
+void set_wallet_rpc_steady_clock(std::function<std::int64_t()> now_ns) { steady_clock_stand_in = std::move(now_ns); }
+}  // namespace test_hooks
+#endif
 
 const command_line::arg_descriptor<std::string, true> wallet_rpc_server::arg_rpc_bind_port = {
     "rpc-bind-port", "Sets bind port for server"};
@@ -91,15 +127,6 @@ wallet_rpc_server::wallet_rpc_server() : http_server_impl_base(hoxa::net_utils::
   bind_history_methods();
   bind_mining_methods();
   bind_refresh_methods();
-  m_hooks.refresh = [](wallet2 *wallet, std::uint64_t max_blocks) -> std::uint64_t {
-    if (!wallet)
-      return 0;
-    std::uint64_t fetched = 0;
-    bool received_money = false;
-    wallet->refresh(wallet->is_trusted_daemon(), 0, fetched, received_money, true, true, max_blocks);
-    return fetched;
-  };
-  m_hooks.store = [](wallet2 &wallet) { wallet.store(); };
 }
 
 wallet_rpc_server::~wallet_rpc_server() = default;
@@ -125,7 +152,7 @@ bool wallet_rpc_server::is_bound(const std::string &name) const
   return false;
 }
 
-std::int64_t wallet_rpc_server::now_ns() const { return m_hooks.now_ns ? m_hooks.now_ns() : steady_now_ns(); }
+std::int64_t wallet_rpc_server::now_ns() const { return steady_now_ns(); }
 
 bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
 {
@@ -257,8 +284,7 @@ void wallet_rpc_server::auto_refresh_tick()
   bool failed = false;
   try
   {
-    if (m_hooks.refresh)
-      fetched = m_hooks.refresh(m_wallet.get(), k_refresh_batch_blocks);
+    fetched = refresh_open_wallet(m_wallet.get(), k_refresh_batch_blocks);
   }
   catch (const std::exception &e)
   {
@@ -309,8 +335,7 @@ void wallet_rpc_server::stop()
 {
   if (!m_wallet)
     return;
-  if (m_hooks.store)
-    m_hooks.store(*m_wallet);
+  m_wallet->store();
   m_wallet->deinit();
   m_wallet.reset();
 }
@@ -329,7 +354,7 @@ bool wallet_rpc_server::not_open(hoxa::json_rpc::error &er)
   return false;
 }
 
-void wallet_rpc_server::write_error(std::string &body, const hoxa::serialization::storage_entry &id,
+void wallet_rpc_server::write_error(hoxa::json_rpc::http_reply &body, const hoxa::serialization::storage_entry &id,
                                     std::int64_t code, std::string message)
 {
   hoxa::json_rpc::error_response reply;
@@ -343,7 +368,7 @@ void wallet_rpc_server::write_error(std::string &body, const hoxa::serialization
   }
   reply.error.code = code;
   reply.error.message = std::move(message);
-  body = hoxa::json_rpc::make_http_reply(reply).body;
+  body = hoxa::json_rpc::make_http_reply(reply);
 }
 
 void wallet_rpc_server::log_handler_failure(const connection_context &context, const char *handler_name,
@@ -397,13 +422,27 @@ bool wallet_rpc_server::handle_http_request_map(const hoxa::net_utils::http::htt
   if (query_info.m_URI != "/json_rpc")
     return false;
   response_info.m_mime_type = "application/json";
+  hoxa::json_rpc::http_reply reply;
+  answer_json_rpc(query_info, reply, context);
+  // A reply whose text could not be made asks for its own status; every other one is 200 "Ok".
+  if (reply.status != 200)
+  {
+    response_info.m_status_code = reply.status;
+    response_info.m_status_text = std::move(reply.reason);
+  }
+  response_info.m_body = std::move(reply.body);
+  return true;
+}
 
+void wallet_rpc_server::answer_json_rpc(const hoxa::net_utils::http::http_request_info &query_info,
+                                        hoxa::json_rpc::http_reply &reply, connection_context &context)
+{
   hoxa::serialization::portable_storage stg;
   const hoxa::serialization::storage_entry zero_id{std::uint64_t(0)};
   if (!stg.load_from_json(query_info.m_body))
   {
-    write_error(response_info.m_body, zero_id, -32700, "Parse error");
-    return true;
+    write_error(reply, zero_id, -32700, "Parse error");
+    return;
   }
   hoxa::serialization::storage_entry id{std::string()};
   if (const auto *entry = stg.find_storage_entry("id", &stg.root()))
@@ -412,8 +451,8 @@ bool wallet_rpc_server::handle_http_request_map(const hoxa::net_utils::http::htt
   std::string method;
   if (!stg.find_storage_entry("method", &stg.root()))
   {
-    write_error(response_info.m_body, zero_id, -32600, "Invalid Request");
-    return true;
+    write_error(reply, zero_id, -32600, "Invalid Request");
+    return;
   }
   if (!stg.get_value("method", method, &stg.root()))
     throw std::runtime_error("\"method\" is not a string");
@@ -427,11 +466,9 @@ bool wallet_rpc_server::handle_http_request_map(const hoxa::net_utils::http::htt
     if (!entry.call)
       break;
     MLOG_INFO(k_category, context << "Calling RPC method " << entry.name);
-    entry.call(*this, stg, response_info.m_body, context);
-    response_info.m_mime_type = "application/json";
-    return true;
+    entry.call(*this, stg, reply, context);
+    return;
   }
-  write_error(response_info.m_body, id, -32601, "Method not found");
-  return true;
+  write_error(reply, id, -32601, "Method not found");
 }
 }  // namespace tools

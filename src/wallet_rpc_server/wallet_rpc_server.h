@@ -51,18 +51,6 @@ void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req);
 void wipe_secrets(COMMAND_RPC_SET_DAEMON::request &req);
 }  // namespace wallet_rpc
 
-// What the server asks of the wallet: refreshing and storing. Tests put their
-// own in place to drive the schedule without a node.
-struct wallet_rpc_hooks
-{
-  // Blocks fetched, at most `max_blocks`; the wallet is null when none is open.
-  std::function<std::uint64_t(wallet2 *, std::uint64_t max_blocks)> refresh;
-  std::function<void(wallet2 &)> store;
-  std::function<std::int64_t()> now_ns;
-  // Unix seconds, for the confirmations a time lock still asks for.
-  std::function<std::uint64_t()> unix_now;
-};
-
 class wallet_rpc_server : public hoxa::http_server_impl_base<wallet_rpc_server>
 {
 public:
@@ -112,7 +100,7 @@ public:
   {
     const char *name;
     const char *handler_name;
-    std::function<void(wallet_rpc_server &, hoxa::serialization::portable_storage &, std::string &body,
+    std::function<void(wallet_rpc_server &, hoxa::serialization::portable_storage &, hoxa::json_rpc::http_reply &body,
                        const connection_context &)>
         call;
   };
@@ -135,7 +123,6 @@ public:
   // One tick of the automatic refresh; public so the schedule can be driven directly.
   void auto_refresh_tick();
 
-  wallet_rpc_hooks &hooks() { return m_hooks; }
   const std::string &login_file_name() const { return m_login_file.name(); }
   std::uint32_t auto_refresh_seconds() const { return m_auto_refresh_seconds; }
   void set_auto_refresh_seconds(std::uint32_t seconds) { m_auto_refresh_seconds = seconds; }
@@ -145,8 +132,8 @@ public:
   void request_stop() { m_stop_requested = true; }
 
   // Writes an error reply, mending a failure left at code 0 so no client takes it for success.
-  static void write_error(std::string &body, const hoxa::serialization::storage_entry &id, std::int64_t code,
-                          std::string message);
+  static void write_error(hoxa::json_rpc::http_reply &body, const hoxa::serialization::storage_entry &id,
+                          std::int64_t code, std::string message);
 
   static void log_handler_failure(const connection_context &context, const char *handler_name, const char *what);
   static void log_timing(const std::string &name, std::chrono::steady_clock::time_point t0,
@@ -301,6 +288,9 @@ private:
   bool handle_http_request_map(const hoxa::net_utils::http::http_request_info &query_info,
                                hoxa::net_utils::http::http_response_info &response_info,
                                connection_context &context);
+  // The reply to one call on "/json_rpc".
+  void answer_json_rpc(const hoxa::net_utils::http::http_request_info &query_info, hoxa::json_rpc::http_reply &reply,
+                       connection_context &context);
   std::int64_t now_ns() const;
 
   std::unique_ptr<wallet2> m_wallet;
@@ -312,7 +302,6 @@ private:
   std::uint32_t m_auto_refresh_seconds = 0;
   std::int64_t m_last_auto_refresh = 0;
   std::vector<method_entry> m_methods;
-  wallet_rpc_hooks m_hooks;
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> m_address_texts;
   std::uint64_t m_history_height = 0;
   std::uint64_t m_history_reward = 0;
@@ -359,7 +348,7 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
   return bind_method(
       name, handler_name,
       [handler, handler_name, name](wallet_rpc_server &server, hoxa::serialization::portable_storage &stg,
-                                    std::string &body, const connection_context &context) {
+                                    hoxa::json_rpc::http_reply &body, const connection_context &context) {
         const auto t0 = std::chrono::steady_clock::now();
         hoxa::json_rpc::request<typename Command::request> req{};
         if (!req.load(stg))
@@ -391,7 +380,7 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
           return;
         }
         const auto t2 = std::chrono::steady_clock::now();
-        body = hoxa::json_rpc::make_http_reply(res).body;
+        body = hoxa::json_rpc::make_http_reply(res);
         wallet_rpc::wipe_secrets(res.result);
         const auto t3 = std::chrono::steady_clock::now();
         log_timing(name, t0, t1, t2, t3);

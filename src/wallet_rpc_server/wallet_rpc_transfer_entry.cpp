@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "hoxa/hex.h"
 #include "hoxa/span.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_test_hooks.h"
 
 namespace tools
 {
@@ -72,9 +74,25 @@ void set_confirmations(transfer_entry &entry, std::uint64_t chain_height, std::u
 
 using namespace wallet_rpc;
 
+#ifdef VORN_TEST_SEAMS
+namespace
+{
+std::function<std::uint64_t()> unix_clock_stand_in;
+}  // namespace
+
+namespace test_hooks
+{
+void set_wallet_rpc_unix_clock(std::function<std::uint64_t()> now) { unix_clock_stand_in = std::move(now); }
+}  // namespace test_hooks
+#endif
+
 std::uint64_t wallet_rpc_server::unix_now() const
 {
-  return m_hooks.unix_now ? m_hooks.unix_now() : static_cast<std::uint64_t>(std::time(nullptr));
+#ifdef VORN_TEST_SEAMS
+  if (unix_clock_stand_in)
+    return unix_clock_stand_in();
+#endif
+  return static_cast<std::uint64_t>(std::time(nullptr));
 }
 
 void wallet_rpc_server::begin_history_call()

@@ -3,6 +3,7 @@
 Digest login, TLS modes and stop signals. Loopback only."""
 import base64
 import os
+import resource
 import signal
 import socket
 import stat
@@ -17,6 +18,11 @@ from requests.auth import HTTPDigestAuth
 
 BINARY = os.path.abspath(sys.argv.pop(1))
 POLICY = b"VORN wallet RPC requires a loopback daemon and a dedicated wallet directory.\n"
+BANNER = b"VORN Native 1.0.0 (mainnet)"
+NOTICE = b"This is the RPC ostrel wallet. It needs to connect to a ostrel\ndaemon to work correctly.\n"
+USAGE = (b"ostrel-wallet-rpc [--wallet-file=<file>|--generate-from-json=<file>|--wallet-dir=<directory>] "
+         b"[--rpc-bind-port=<port>]")
+MEMLOCK_WARNING = b"WARNING: You may not have a high enough lockable memory limit, see ulimit -l"
 
 
 def free_port():
@@ -62,13 +68,13 @@ class Base(unittest.TestCase):
                 p.wait(5)
         self.tmp.cleanup()
 
-    def run_once(self, args, stdin=subprocess.DEVNULL, cwd=None, timeout=20):
+    def run_once(self, args, stdin=subprocess.DEVNULL, cwd=None, timeout=20, env=None, preexec_fn=None):
         return subprocess.run([BINARY] + args, cwd=cwd or self.cwd, stdin=stdin, capture_output=True,
-                              timeout=timeout)
+                              timeout=timeout, env=env, preexec_fn=preexec_fn)
 
-    def start(self, args, stdin=subprocess.DEVNULL, port=None):
+    def start(self, args, stdin=subprocess.DEVNULL, port=None, env=None, preexec_fn=None):
         p = subprocess.Popen([BINARY] + args, cwd=self.cwd, stdin=stdin, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE)
+                             stderr=subprocess.PIPE, env=env, preexec_fn=preexec_fn)
         self.procs.append(p)
         return p
 
@@ -133,7 +139,8 @@ class Policy(Base):
 
     def test_passing_texts_reach_the_server(self):
         for over in ({"--daemon-address": "127.0.0.1:99999"}, {"--daemon-address": "127.0.0.1:018081"},
-                     {"--proxy": ""}, {"--non-interactive": None}):
+                     {"--proxy": ""}, {"--non-interactive": None}, {"--rpc-bind-ipv6-address": "[::1]"},
+                     {"--rpc-bind-ipv6-address": "127.0.0.1"}, {"--rpc-restricted-bind-ip": "8.8.8.8"}):
             with self.subTest(over=over):
                 port = free_port()
                 p = self.start(gui_args(self.wallet_dir, port, **over))
@@ -192,6 +199,145 @@ class Policy(Base):
                                    **{"--rpc-ssl-allowed-fingerprints": "a" * 63}))
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"Exception at [main], what=Invalid hexadecimal input length", r.stdout + r.stderr)
+
+    def test_option_refusals_before_serving(self):
+        cases = [
+            ({"--rpc-ssl-allowed-fingerprints": "ab" * 31}, b"SHA-256 fingerprint should be 32 bytes long."),
+            ({"--rpc-restricted-bind-ip": "nowhere"}, b"Invalid IP address given for --rpc-restricted-bind-ip"),
+            ({"--rpc-restricted-bind-ipv6-address": "[localhost]"},
+             b"Invalid IP address given for --rpc-restricted-bind-ipv6-address"),
+            ({"--rpc-bind-ipv6-address": "::1]"}, b"Invalid IP address given for --rpc-bind-ipv6-address"),
+            ({"--rpc-access-control-origins": "http://a"},
+             b"--rpc-access-control-origins requires a login, given with --rpc-login or RPC_LOGIN"),
+        ]
+        for over, message in cases:
+            with self.subTest(over=over):
+                port = free_port()
+                r = self.run_once(gui_args(self.wallet_dir, port, **over))
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(message, r.stdout)
+                self.assertIn(b"Failed to initialize wallet RPC server", r.stdout)
+                self.assertFalse([n for n in os.listdir(self.cwd) if n.endswith(".login")])
+
+    def test_password_file_with_wallet_dir(self):
+        pw = os.path.join(self.cwd, "pw")
+        with open(pw, "w") as f:
+            f.write("secret\n")
+        port = free_port()
+        r = self.run_once(gui_args(self.wallet_dir, port, **{"--password-file": pw}))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"--password-file is not allowed in combination with --wallet-dir", r.stdout)
+        self.assertNotIn(b"Starting wallet RPC server", r.stdout)
+        self.assertEqual(sorted(os.listdir(self.cwd)), ["pw"])
+
+
+class Startup(Base):
+    """Texts of the shared start-up, its exit codes and what it sets up."""
+
+    def test_version_alone(self):
+        r = self.run_once(["--version"])
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, BANNER + b"\n", b""))
+
+    def test_help_wins_over_version(self):
+        r = self.run_once(["--version", "--help", "--config-file", "/nonexistent/w.conf"])
+        self.assertEqual(r.returncode, 0)
+        head = (BANNER + b"\n\n" +
+                b"This is the TWEM command line wallet. It needs to connect to an TWEM\ndaemon to work correctly.\n\n" +
+                b"Usage:\n  " + USAGE + b"\n\nGeneral options:\n")
+        self.assertEqual(r.stdout[:len(head)], head)
+        self.assertEqual(r.stderr, b"")
+
+    def test_parse_errors_list_all_options(self):
+        for args, first in ((["--bogus"], b"Failed to parse arguments: unrecognised option '--bogus'"),
+                            (gui_args(self.wallet_dir, 1, **{"--rpc-bind-port": False}),
+                             b"Failed to parse arguments: the option '--rpc-bind-port' is required but missing")):
+            with self.subTest(args=args):
+                r = self.run_once(args)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.split(b"\n")[0], first)
+                for option in (b"General options:", b"Wallet options:", b"--daemon-address", b"--log-file",
+                               b"--max-concurrency", b"Hidden:", b"--run-as-service"):
+                    self.assertIn(option, r.stderr)
+
+    def test_missing_config_file_is_logged(self):
+        missing = os.path.join(self.cwd, "absent.conf")
+        r = self.run_once(gui_args(self.wallet_dir, free_port(), **{"--config-file": missing}))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"Can't find config file " + missing.encode(), r.stdout)
+        self.assertEqual(r.stderr, b"")
+
+    def log_env(self, **extra):
+        env = dict(os.environ)
+        env.pop("OSTREL_LOGS", None)
+        env["OSTREL_LOG_FORMAT"] = "%level|%logger|%msg"
+        env.update(extra)
+        return env
+
+    def test_start_texts_log_lines_and_file_mask(self):
+        log = os.path.join(self.cwd, "service.log")
+        port = free_port()
+        memlock = resource.getrlimit(resource.RLIMIT_MEMLOCK)[1]
+
+        def start_state():
+            os.umask(0o022)
+            resource.setrlimit(resource.RLIMIT_MEMLOCK, (memlock, memlock))
+
+        p = self.start(gui_args(self.wallet_dir, port, **{"--log-file": log, "--log-level": "1"}),
+                       env=self.log_env(), preexec_fn=start_state)
+        self.wait_login(port, p)
+        code, out, err = self.stop(p, signal.SIGINT)
+        self.assertEqual(code, 0)
+        # The console also shows log records; the messages come in this order among them.
+        text = out.decode()
+        self.assertTrue(text.startswith(NOTICE.decode() + "\n"))
+        positions = [text.index("\n" + m + "\n") for m in (BANNER.decode(), "Logging to " + log)]
+        self.assertEqual(positions, sorted(positions))
+        if memlock == resource.RLIM_INFINITY or memlock >= 1 << 20:
+            self.assertNotIn(MEMLOCK_WARNING, out)
+        with open(log) as f:
+            logged = f.read().split("\n")
+        self.assertIn("INFO|wallet.wallet2|Setting log level = 1", logged)
+        self.assertIn("INFO|wallet.wallet2|Logging to: " + log, logged)
+        runner = [line for line in logged if line.startswith("WARNING|wallet.rpc|")]
+        self.assertEqual(runner[-4:], ["WARNING|wallet.rpc|" + t for t in (
+            "Starting wallet RPC server", "Stopped wallet RPC server", "Saving wallet...", "Successfully saved")])
+        # Files the service writes hold keys: none is readable by others.
+        self.assertEqual(stat.S_IMODE(os.stat(log).st_mode), 0o600)
+
+    def test_log_levels_line_without_a_level(self):
+        log = os.path.join(self.cwd, "service.log")
+        port = free_port()
+        p = self.start(gui_args(self.wallet_dir, port, **{"--log-file": log, "--log-level": False}),
+                       env=self.log_env(OSTREL_LOGS="wallet.wallet2:INFO"))
+        self.wait_login(port, p)
+        self.assertEqual(self.stop(p)[0], 0)
+        with open(log) as f:
+            self.assertIn("INFO|wallet.wallet2|Setting log levels = wallet.wallet2:INFO\n", f.read())
+
+    def test_lockable_memory_warning(self):
+        port = free_port()
+        p = self.start(gui_args(self.wallet_dir, port),
+                       preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_MEMLOCK,
+                                                             (65536, resource.getrlimit(resource.RLIMIT_MEMLOCK)[1])))
+        self.wait_login(port, p)
+        code, out, _ = self.stop(p)
+        self.assertEqual(code, 0)
+        self.assertIn(b"Logging to /dev/null\n" + MEMLOCK_WARNING + b"\n", out)
+
+    def test_translated_texts(self):
+        env = dict(os.environ, LANG="de_DE.UTF-8")
+        env.pop("LC_ALL", None)
+        r = self.run_once(["--help"], env=env)
+        self.assertEqual(r.returncode, 0)
+        self.assertIn(b"Aufruf:\n  " + USAGE, r.stdout)
+        # Help texts are fetched before the catalogue is loaded.
+        self.assertIn(b"Produce help message", r.stdout)
+        port = free_port()
+        p = self.start(gui_args(self.wallet_dir, port), env=env)
+        self.wait_login(port, p)
+        code, out, _ = self.stop(p)
+        self.assertEqual(code, 0)
+        self.assertIn(b"Protokoll in /dev/null\n", out)
 
 
 class Serving(Base):
@@ -302,6 +448,18 @@ class Serving(Base):
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"Failed to initialize wallet RPC server", r.stdout + r.stderr)
 
+    def test_rpc_login_from_environment(self):
+        port = free_port()
+        p = self.start(gui_args(self.wallet_dir, port), env=dict(os.environ, RPC_LOGIN="envuser:envsecret"))
+        self.wait_listening(port, p)
+        url = "http://127.0.0.1:%d/json_rpc" % port
+        r = requests.post(url, json={"method": "x"}, auth=HTTPDigestAuth("envuser", "envsecret"), timeout=10)
+        self.assertEqual(r.status_code, 200)
+        r = requests.post(url, json={"method": "x"}, auth=HTTPDigestAuth("envuser", "wrong"), timeout=10)
+        self.assertEqual(r.status_code, 401)
+        self.assertFalse([n for n in os.listdir(self.cwd) if n.endswith(".login")])
+        self.assertEqual(self.stop(p)[0], 0)
+
     def test_rpc_login_prompt_on_terminal(self):
         import pty
         import select
@@ -390,6 +548,8 @@ class Tls(Base):
         other_key, other_crt = self.make_cert("other")
         fp = subprocess.run(["openssl", "x509", "-noout", "-fingerprint", "-sha256", "-in", crt],
                             capture_output=True, check=True, timeout=10).stdout.decode().strip()
+        # openssl prints a label before the digits; the option takes the digits alone.
+        fp = fp.split("=", 1)[1]
         port = free_port()
         p = self.start(gui_args(self.wallet_dir, port, **{"--rpc-ssl": False,
                                                           "--rpc-ssl-allowed-fingerprints": fp}))

@@ -6,6 +6,7 @@
 
 #include "wallet_rpc_server/rpc_defs/accounts.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_test_hooks.h"
 
 namespace
 {
@@ -193,8 +194,8 @@ struct refresh_fixture : ::testing::Test
 {
   refresh_fixture()
   {
-    server.hooks().now_ns = [this] { return now; };
-    server.hooks().refresh = [this](tools::wallet2 *, std::uint64_t max_blocks) -> std::uint64_t {
+    tools::test_hooks::set_wallet_rpc_steady_clock([this] { return now; });
+    tools::test_hooks::set_wallet_rpc_refresh([this](tools::wallet2 *, std::uint64_t max_blocks) -> std::uint64_t {
       ++calls;
       EXPECT_EQ(max_blocks, 256u);
       now += k_refresh_ns;
@@ -203,8 +204,13 @@ struct refresh_fixture : ::testing::Test
       if (throw_kind == 2)
         throw 7;
       return blocks;
-    };
+    });
     server.schedule_auto_refresh(20);
+  }
+  ~refresh_fixture() override
+  {
+    tools::test_hooks::set_wallet_rpc_refresh({});
+    tools::test_hooks::set_wallet_rpc_steady_clock({});
   }
 
   static constexpr std::int64_t k_refresh_ns = 5'000'000;

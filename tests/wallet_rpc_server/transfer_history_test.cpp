@@ -14,6 +14,7 @@
 #include "py_ref.h"
 #include "rpc_call.h"
 #include "server_access.h"
+#include "wallet_rpc_server/wallet_rpc_test_hooks.h"
 #include "wallet_rpc_server/wallet_rpc_transfer_entry.h"
 
 namespace
@@ -47,7 +48,7 @@ struct served : rpc_test::served
 {
   served()
   {
-    server.hooks().unix_now = [] { return k_now; };
+    tools::test_hooks::set_wallet_rpc_unix_clock([] { return k_now; });
     wallet->add_subaddress_account("second");
     wallet->add_subaddress(0, "");
     wallet->add_subaddress(0, "");
@@ -57,6 +58,7 @@ struct served : rpc_test::served
     // recorded pool payments are what the calls report.
     wallet_rpc_server_test_access::background_syncing(server) = true;
   }
+  ~served() { tools::test_hooks::set_wallet_rpc_unix_clock({}); }
 
   wallet2::payment_details &payment(const crypto::hash &id, const crypto::hash &txid, std::uint64_t height,
                                     cryptonote::subaddress_index index, std::uint64_t amount = 2500)

@@ -20,4 +20,15 @@
         <translation>Versionsangaben ausgeben</translation>
     </message>
 </context>
+<context>
+    <name>wallet_args</name>
+    <message>
+        <source>Usage:</source>
+        <translation>Aufruf:</translation>
+    </message>
+    <message>
+        <source>Logging to %s</source>
+        <translation>Protokoll in %s</translation>
+    </message>
+</context>
 </TS>

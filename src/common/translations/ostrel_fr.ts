@@ -20,4 +20,15 @@
         <translation>Afficher la version</translation>
     </message>
 </context>
+<context>
+    <name>wallet_args</name>
+    <message>
+        <source>Usage:</source>
+        <translation>Utilisation :</translation>
+    </message>
+    <message>
+        <source>Logging to %s</source>
+        <translation>Journal dans %s</translation>
+    </message>
+</context>
 </TS>
