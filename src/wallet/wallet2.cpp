@@ -54,6 +54,18 @@ void file_names(const std::string &file_path, std::string &keys_file, std::strin
   if (mms_file)
     *mms_file = file_path + ".mms";
 }
+
+// The node address without the user and password a URL may carry. A password
+// may hold '/', '?' or '@' itself, so everything up to the last '@' goes.
+std::string address_without_login(const std::string &address)
+{
+  const std::size_t scheme = address.find("://");
+  const std::size_t host = scheme == std::string::npos ? 0 : scheme + 3;
+  const std::size_t at = address.rfind('@');
+  if (at == std::string::npos || at < host)
+    return address;
+  return address.substr(0, host) + address.substr(at + 1);
+}
 } // namespace
 
 wallet2::wallet2(cryptonote::network_type nettype, std::uint64_t kdf_rounds, bool unattended,
@@ -122,7 +134,7 @@ bool wallet2::set_daemon(std::string daemon_address, std::optional<hoxa::net_uti
     m_pool_info_query_time = 0;
   }
 
-  MLOG_INFO(category, "setting daemon to " << get_daemon_address());
+  MLOG_INFO(category, "setting daemon to " << address_without_login(get_daemon_address()));
   const bool ret = m_http_client->set_server(get_daemon_address(), get_daemon_login(), std::move(ssl_options));
   if (ret)
   {

@@ -404,6 +404,29 @@ TEST(wallet_options, no_node_option_uses_the_last_node_set)
   EXPECT_EQ(w->get_daemon_address(), "http://localhost:32881");
 }
 
+TEST(wallet_options, node_address_is_logged_without_its_login)
+{
+  std::vector<wallet_test::fake_http_client *> clients;
+  wallet2 w(cryptonote::MAINNET, 1, true, std::make_unique<wallet_test::fake_factory>(clients));
+  struct row
+  {
+    std::string address;
+    std::string logged;
+  } rows[] = {{"http://alice:s3cret@127.0.0.1:18081", "http://127.0.0.1:18081"},
+              {"alice:s3cret@127.0.0.1:18081", "127.0.0.1:18081"},
+              {"https://alice:s3/cr@t?#@node.example:443/x", "https://node.example:443/x"},
+              {"http://alice@[::1]:18081", "http://[::1]:18081"},
+              {"http://127.0.0.1:18081", "http://127.0.0.1:18081"}};
+  for (const row &r : rows)
+  {
+    test::log_capture capture("*:TRACE");
+    w.set_daemon(r.address, std::nullopt, false, hoxa::net_utils::ssl_options_t{}, "");
+    EXPECT_EQ(capture.count(el::Level::Info, "wallet.wallet2", "setting daemon to " + r.logged), 1u) << r.address;
+    for (const test::log_record &record : capture.records())
+      EXPECT_EQ(record.text.find("s3"), std::string::npos) << record.text;
+  }
+}
+
 TEST(wallet_options, no_node_option_in_a_fresh_process)
 {
   EXPECT_EQ(run_command(std::string(DEFAULT_ADDRESS_PROBE) + " make"), "[]\n[http://localhost:32881 trusted]\n");

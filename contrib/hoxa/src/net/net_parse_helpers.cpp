@@ -98,11 +98,9 @@ bracketed_result parse_bracketed(const std::string &url, http::url_content &cont
 {
   content.port = 0;
   boost::smatch result;
+  // Most addresses are not bracketed, and an address may carry a login: no log here.
   if (!boost::regex_search(url, result, bracketed_url_expression(), boost::match_default))
-  {
-    MLOG_INFO(log_category, "[PARSE URI] regex not matched for uri: " << url);
     return bracketed_result::no_match;
-  }
   if (result[2].matched)
     content.scheme = result[2];
   if (!result[4].matched)
