@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "logging/log.h"
 
@@ -56,22 +57,27 @@ bool signal_handler::install(handler f)
   static bool started = false;
   static std::mutex start_mutex;
   std::lock_guard<std::mutex> start_lock(start_mutex);
-  if (!started)
+  if (!started && !block_stop_signals())
+    return false;
+  // Stored before the thread starts: a signal already pending reaches f, not an empty slot.
+  handler previous;
   {
-    if (!block_stop_signals())
-      return false;
-    try
-    {
-      std::thread(wait_for_signals).detach();
-    }
-    catch (const std::system_error &)
-    {
-      return false;
-    }
-    started = true;
+    std::lock_guard<std::mutex> lock(handler_mutex());
+    previous = std::exchange(m_handler, std::move(f));
   }
-  std::lock_guard<std::mutex> lock(handler_mutex());
-  m_handler = std::move(f);
+  if (started)
+    return true;
+  try
+  {
+    std::thread(wait_for_signals).detach();
+  }
+  catch (const std::system_error &)
+  {
+    std::lock_guard<std::mutex> lock(handler_mutex());
+    m_handler = std::move(previous);
+    return false;
+  }
+  started = true;
   return true;
 }
 

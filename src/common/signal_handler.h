@@ -19,9 +19,10 @@ public:
   // may land on a thread that does not block it and end the process.
   static bool block_stop_signals();
 
-  // Blocks the stop signals here, starts the thread that waits for them (once
-  // per process) and only then stores `f`, replacing an earlier one. False,
-  // with nothing stored, when the thread cannot start.
+  // Blocks the stop signals here, stores `f` (replacing an earlier one) and
+  // starts the thread that waits for them (once per process), so a signal that
+  // arrived before is handled by `f`. False, with nothing stored, when the
+  // thread cannot start.
   static bool install(handler f);
 
   // A console control event: 0 (interrupt) and 1 (break) call the callback

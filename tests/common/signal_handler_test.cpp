@@ -90,6 +90,39 @@ TEST(SignalHandler, StopSignalsReachTheCallback)
   ::close(report[0]);
 }
 
+// In a child: a stop signal that arrives before the callback is installed
+// (the service gets one while it starts) reaches the callback, not an empty slot.
+TEST(SignalHandler, SignalPendingBeforeInstallReachesTheCallback)
+{
+  int report[2];
+  ASSERT_EQ(0, ::pipe(report));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    ::close(report[0]);
+    const int out = report[1];
+    tools::signal_handler::block_stop_signals();
+    ::kill(::getpid(), SIGTERM);
+    tools::signal_handler::install([out](int s) {
+      const char c = static_cast<char>(s);
+      if (::write(out, &c, 1) != 1)
+        _exit(4);
+      _exit(0);
+    });
+    ::sleep(10);
+    _exit(5);
+  }
+  ::close(report[1]);
+  char c = 0;
+  EXPECT_EQ(1, ::read(report[0], &c, 1));
+  EXPECT_EQ(SIGTERM, c);
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(report[0]);
+}
+
 // The start-up's call into the TLS library, seen through a link-time wrap.
 namespace
 {
