@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <boost/filesystem.hpp>
+#include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 
 #include "crypto/crypto.h"
@@ -94,6 +95,13 @@ TEST(WalletRpcFiles, SecretsOfAFailedCallAreWiped)
   scratch folder;
   wallet_rpc_server server;
   wallet_rpc_server_test_access::wallet_dir(server) = folder.dir.string();
+  boost::program_options::options_description desc;
+  tools::wallet2::init_options(desc);
+  boost::program_options::variables_map vm;
+  const char *argv[] = {"test", "--testnet", "--offline"};
+  boost::program_options::store(boost::program_options::parse_command_line(3, argv, desc), vm);
+  boost::program_options::notify(vm);
+  wallet_rpc_server_test_access::options(server, &vm);
 
   wipe_seam::start();
   const auto refused = call(server, "open_wallet",
