@@ -37,7 +37,8 @@ struct download_thread_control
         finished(false),
         succeeded(false),
         worker(),
-        lock()
+        lock(),
+        join_lock()
   {
   }
   ~download_thread_control()
@@ -55,6 +56,8 @@ struct download_thread_control
   bool succeeded;
   std::thread worker;
   std::mutex lock;
+  // Held while the worker is joined; never taken by the worker.
+  std::mutex join_lock;
 };
 
 namespace
@@ -408,22 +411,18 @@ bool null_handle(const download_async_handle &handle)
   return true;
 }
 
-// Shared by wait and cancel: returns once the download thread has ended.
+// Shared by wait and cancel: returns once the download thread has ended. Both
+// may run at once on one handle: the first joins, the other waits for it.
 bool end_download(const download_async_handle &handle, bool cancel)
 {
   if (null_handle(handle))
     return false;
+  if (cancel)
   {
     lock_t lock(handle->lock);
-    if (handle->finished)
-    {
-      if (handle->worker.joinable())
-        handle->worker.detach();
-      return true;
-    }
-    if (cancel)
-      handle->stop_requested = true;
+    handle->stop_requested = true;
   }
+  std::lock_guard<std::mutex> joining(handle->join_lock);
   if (handle->worker.joinable())
     handle->worker.join();
   return true;

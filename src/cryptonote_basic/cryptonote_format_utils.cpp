@@ -464,6 +464,7 @@ bool parse_and_validate_tx_base_from_blob(const blobdata_ref &tx_blob, transacti
 {
   serialization::binary_archive<false> ar(bytes_of(tx_blob));
   bool ok = serialization::serialize(ar, static_cast<transaction_prefix &>(tx));
+  const std::size_t prefix_end = ar.position();
   if (ok && tx.version != 1 && !tx.vin.empty())
     ok = tx.rct_signatures.serialize_rctsig_base(ar, tx.vin.size(), tx.vout.size()) && ar.good();
   if (!ok)
@@ -478,6 +479,9 @@ bool parse_and_validate_tx_base_from_blob(const blobdata_ref &tx_blob, transacti
     return false;
   }
   tx.invalidate_hashes();
+  // Where the prefix and the base end in the blob: the id is hashed from it.
+  tx.prefix_size = static_cast<std::uint32_t>(prefix_end);
+  tx.unprunable_size = static_cast<std::uint32_t>(ar.position());
   return true;
 }
 

@@ -75,6 +75,8 @@ bool parse_and_validate_tx_from_blob(const blobdata_ref &tx_blob, transaction &t
 bool parse_and_validate_tx_from_blob(const blobdata_ref &tx_blob, transaction &tx, crypto::hash &tx_hash,
                                      crypto::hash &tx_prefix_hash);
 bool parse_and_validate_tx_prefix_from_blob(const blobdata_ref &tx_blob, transaction_prefix &tx);
+// The prefix and the RingCT base only (pruned set); records where each ends
+// in prefix_size and unprunable_size.
 bool parse_and_validate_tx_base_from_blob(const blobdata_ref &tx_blob, transaction &tx);
 bool parse_and_validate_block_from_blob(const blobdata_ref &b_blob, block &b, crypto::hash *block_hash);
 bool parse_and_validate_block_from_blob(const blobdata_ref &b_blob, block &b);

@@ -4,6 +4,7 @@
 // by block, in chain order, on the calling thread.
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "common/threadpool.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -43,7 +44,11 @@ bool wallet2::should_skip_block(const cryptonote::block &b, std::uint64_t height
 {
   if (m_nettype == cryptonote::MAINNET && height == 0)
     return false;
-  return m_account.get_createtime() >= b.timestamp + creation_time_slack || height < m_refresh_from_block_height ||
+  // A hostile timestamp near 2^64 must not wrap to a small time and hide the block.
+  const std::uint64_t earliest = b.timestamp > std::numeric_limits<std::uint64_t>::max() - creation_time_slack
+                                     ? std::numeric_limits<std::uint64_t>::max()
+                                     : b.timestamp + creation_time_slack;
+  return m_account.get_createtime() >= earliest || height < m_refresh_from_block_height ||
          height < m_skip_to_height;
 }
 

@@ -1,8 +1,10 @@
 // Block download: the next batch of blocks fetched and parsed on the compute
 // pool while the caller processes the previous one, and the id-only fill of
 // the hash chain for wallets whose scan starts far above it.
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "common/threadpool.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -21,6 +23,35 @@ constexpr const char *category = "wallet.wallet2";
 // Ids pushed back onto the history from the end of the previous batch, so the
 // node finds the split even when the last block of a batch was replaced.
 constexpr std::size_t batch_overlap = 3;
+
+// The id a transaction blob of a block batch hashes to, from the bytes just
+// parsed: version 1 from the whole blob, later versions from the prefix, the
+// RingCT base and the prunable part (the node's hash of it when pruned). False
+// when the blob cannot give one.
+bool blob_transaction_id(const cryptonote::tx_blob_entry &entry, bool pruned, const cryptonote::transaction &tx,
+                         crypto::hash &id)
+{
+  const std::string &blob = entry.blob;
+  if (tx.version < 2)
+  {
+    crypto::cn_fast_hash(blob.data(), blob.size(), id);
+    return true;
+  }
+  const std::size_t prefix = tx.prefix_size, unprunable = tx.unprunable_size;
+  if (tx.vin.empty() || prefix > unprunable || unprunable > blob.size())
+    return false;
+  crypto::hash parts[3];
+  crypto::cn_fast_hash(blob.data(), prefix, parts[0]);
+  crypto::cn_fast_hash(blob.data() + prefix, unprunable - prefix, parts[1]);
+  if (tx.rct_signatures.type == rct::type_none)
+    parts[2] = crypto::hash{};
+  else if (pruned)
+    parts[2] = entry.prunable_hash;
+  else
+    crypto::cn_fast_hash(blob.data() + unprunable, blob.size() - unprunable, parts[2]);
+  crypto::cn_fast_hash(parts, sizeof(parts), id);
+  return true;
+}
 } // namespace
 
 void wallet2::parse_block_round(const cryptonote::blobdata &blob, cryptonote::block &bl, crypto::hash &bl_id,
@@ -172,10 +203,20 @@ void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::
         error = true;
         break;
       }
+      // A batch is one piece of chain, each block holding the transactions it names.
+      const std::uint64_t height = blocks_start_height + i;
+      THROW_WALLET_EXCEPTION_IF_CAT(category, i > 0 && parsed_blocks[i].block.prev_id != parsed_blocks[i - 1].hash,
+                                    error::wallet_internal_error,
+                                    "wrong daemon response: block at height " + std::to_string(height) +
+                                        " does not follow the previous one");
+      THROW_WALLET_EXCEPTION_IF_CAT(category, blocks[i].txs.size() != parsed_blocks[i].block.tx_hashes.size(),
+                                    error::wallet_internal_error,
+                                    "wrong daemon response: block at height " + std::to_string(height) + " names " +
+                                        std::to_string(parsed_blocks[i].block.tx_hashes.size()) +
+                                        " transactions and comes with " + std::to_string(blocks[i].txs.size()));
       if (!m_allow_mismatched_daemon_version)
       {
         const std::uint8_t version = parsed_blocks[i].block.major_version;
-        const std::uint64_t height = blocks_start_height + i;
         bool wallet_outdated = false, daemon_outdated = false;
         check_block_hard_fork_version(m_nettype, version, height, wallet_outdated, daemon_outdated);
         THROW_WALLET_EXCEPTION_IF_CAT(category, wallet_outdated || daemon_outdated, error::incorrect_fork_version,
@@ -190,6 +231,8 @@ void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::
     }
 
     std::mutex error_lock;
+    // The first transaction, in chain order, whose blob is not the one its block names.
+    std::pair<std::size_t, std::size_t> foreign{blocks.size(), 0};
     {
       threadpool::waiter waiter(tpool);
       for (std::size_t i = 0; i < blocks.size(); ++i)
@@ -198,7 +241,7 @@ void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::
         for (std::size_t j = 0; j < blocks[i].txs.size(); ++j)
           tpool.submit(
               &waiter,
-              [&blocks, &parsed_blocks, &error, &error_lock, i, j] {
+              [&blocks, &parsed_blocks, &error, &error_lock, &foreign, i, j] {
                 bool parsed = false;
                 try
                 {
@@ -209,10 +252,17 @@ void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::
                 {
                   MLOG_WARNING(category, "Transaction blob from daemon does not parse: " << e.what());
                 }
-                if (!parsed)
+                crypto::hash id;
+                const bool own = parsed && blob_transaction_id(blocks[i].txs[j], blocks[i].pruned,
+                                                               parsed_blocks[i].txes[j], id) &&
+                                 id == parsed_blocks[i].block.tx_hashes[j];
+                if (!parsed || !own)
                 {
                   std::lock_guard<std::mutex> lock(error_lock);
-                  error = true;
+                  if (!parsed)
+                    error = true;
+                  else
+                    foreign = std::min(foreign, std::make_pair(i, j));
                 }
               },
               true);
@@ -220,6 +270,11 @@ void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::
       THROW_WALLET_EXCEPTION_IF_CAT(category, !waiter.wait(), error::wallet_internal_error,
                                     "Exception in thread pool");
     }
+    THROW_WALLET_EXCEPTION_IF_CAT(category, !error && foreign.first < blocks.size(), error::wallet_internal_error,
+                                  "wrong daemon response: transaction " + std::to_string(foreign.second) +
+                                      " of the block at height " +
+                                      std::to_string(blocks_start_height + foreign.first) +
+                                      " does not hash to the block's id for it");
     last = !parsed_blocks.empty() && blocks_start_height + parsed_blocks.size() == current_height;
   }
   catch (...)

@@ -149,10 +149,25 @@ std::string cipher(bool twenty, const std::string &in, const crypto::chacha_key 
   return out;
 }
 
+// A decrypted body parsed in place over a copy wiped with it: the document's
+// strings ("key_data", "custom_background_key") point into the copy and are
+// never duplicated into memory freed unwiped.
+struct secret_json
+{
+  explicit secret_json(const std::string &body) : text(body.c_str()) { json.ParseInsitu(text.data()); }
+  ~secret_json() { memwipe(text.data(), text.size()); }
+  secret_json(const secret_json &) = delete;
+  secret_json &operator=(const secret_json &) = delete;
+  bool parsed() const { return !json.HasParseError(); }
+
+  std::string text;
+  rapidjson::Document json;
+};
+
 bool is_json_object(const std::string &body)
 {
-  rapidjson::Document d;
-  return !d.Parse(body.c_str()).HasParseError() && d.IsObject();
+  const secret_json d(body);
+  return d.parsed() && d.json.IsObject();
 }
 
 const char *file_net_name(unsigned code)
@@ -466,7 +481,8 @@ bool wallet2::load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_st
     scratch.deinit();
   }
 
-  rapidjson::Document json;
+  secret_json parsed(body);
+  rapidjson::Document &json = parsed.json;
   std::string account_record;
   wipe_on_exit record_wiper{account_record};
   bool encrypted_secret_keys = false;
@@ -474,7 +490,7 @@ bool wallet2::load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_st
   unsigned decimal_point = 8;
   m_custom_background_key.reset();
 
-  if (json.Parse(body.c_str()).HasParseError())
+  if (!parsed.parsed())
   {
     m_is_old_file_format = true;
     m_watch_only = false;
@@ -792,12 +808,15 @@ bool wallet2::load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_st
         return false;
       }
       m_original_address = info.address;
-      g = get_string("original_view_secret_key", text);
+      std::string view_hex;
+      wipe_on_exit view_hex_wiper{view_hex};
+      g = get_string("original_view_secret_key", view_hex);
       if (g == 0)
         return fail_missing("original_view_secret_key");
       if (g < 0)
         return false;
-      if (!hoxa::from_hex::to_buffer({reinterpret_cast<std::uint8_t *>(m_original_view_secret_key.data), 32}, text))
+      if (!hoxa::from_hex::to_buffer({reinterpret_cast<std::uint8_t *>(m_original_view_secret_key.data), 32},
+                                     view_hex))
       {
         MLOG_ERROR(category, "Failed to parse original_view_secret_key from JSON");
         return false;
@@ -977,8 +996,9 @@ bool check_password(const std::string &keys_file_name, const hoxa::wipeable_stri
   std::string record;
   wipe_on_exit record_wiper{record};
   bool encrypted_secret_keys = false;
-  rapidjson::Document json;
-  if (json.Parse(opened.body.c_str()).HasParseError())
+  secret_json parsed(opened.body);
+  const rapidjson::Document &json = parsed.json;
+  if (!parsed.parsed())
     record = opened.body;
   else
   {
@@ -1035,8 +1055,9 @@ bool wallet2::query_device(hw::device::device_type &device_type, const std::stri
   device_type = hw::device::TYPE_SOFTWARE;
   std::string record;
   wipe_on_exit record_wiper{record};
-  rapidjson::Document json;
-  if (json.Parse(opened.body.c_str()).HasParseError())
+  secret_json parsed(opened.body);
+  const rapidjson::Document &json = parsed.json;
+  if (!parsed.parsed())
     record = opened.body;
   else if (json.IsObject())
   {

@@ -139,6 +139,14 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   const std::string target = same_file ? m_wallet_file + ".new" : m_wallet_file;
   std::vector<std::string> written;
 
+  std::string envelope;
+  THROW_WALLET_EXCEPTION_IF(!serialization::dump_binary(*cache, envelope), error::file_save_error, target);
+  // In place, the new cache waits in ".new" before the keys file changes: a
+  // store stopped between the two moves (a new password) leaves there the
+  // cache that opening under the new keys moves into place.
+  if (same_file)
+    THROW_WALLET_EXCEPTION_IF(!save_to_file(target, envelope, false), error::file_save_error, target);
+
   if (!same_file || force_rewrite_keys)
   {
     const bool r = store_keys(m_keys_file, password, m_watch_only);
@@ -157,9 +165,8 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
     written.push_back(address_file);
   }
 
-  std::string envelope;
-  const bool success = serialization::dump_binary(*cache, envelope) && save_to_file(target, envelope, false);
-  THROW_WALLET_EXCEPTION_IF(!success, error::file_save_error, target);
+  if (!same_file)
+    THROW_WALLET_EXCEPTION_IF(!save_to_file(target, envelope, false), error::file_save_error, target);
   written.push_back(m_wallet_file);
 
   if (same_file)
@@ -348,6 +355,46 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
       tools::copy_file(m_wallet_file, m_wallet_file + ".unportable");
   };
 
+  // The body of a cache under the current key, and reading it in the current form.
+  const auto decipher = [this](const cache_file_data &cache) {
+    hoxa::wiped_string body(cache.cache_data.size(), '\0');
+    const crypto::chacha_key key = get_cache_key();
+    crypto::chacha20(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &body[0]);
+    return body;
+  };
+  const auto load_current = [this](const hoxa::wiped_string &body) {
+    try
+    {
+      return load_cache_body(body, *this);
+    }
+    catch (const std::exception &)
+    {
+      return false;
+    }
+  };
+
+  // A store stopped between its two moves (a password change killed after
+  // the keys file was replaced) left the cache under the old key and the new
+  // one in ".new": that one is this wallet's, and takes the cache's place.
+  const auto finish_interrupted_store = [this, &decipher, &load_current]() {
+    const std::string pending = m_wallet_file + ".new";
+    boost::system::error_code e;
+    if (!boost::filesystem::exists(pending, e) || e)
+      return false;
+    std::string pending_content;
+    cache_file_data pending_cache;
+    if (!load_from_file(pending, pending_content, std::numeric_limits<std::size_t>::max()) ||
+        !serialization::parse_binary(pending_content, pending_cache))
+      return false;
+    if (!load_current(decipher(pending_cache)))
+      return false;
+    MLOG_WARNING(category, "Finishing an interrupted store: moving " << pending << " to " << m_wallet_file);
+    const std::error_code moved = tools::replace_file(pending, m_wallet_file);
+    if (moved)
+      MLOG_ERROR(category, "Failed to move " << pending << " to " << m_wallet_file << ": " << moved.message());
+    return true;
+  };
+
   bool loaded = false;
   try
   {
@@ -356,20 +403,8 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     const bool r = serialization::parse_binary(input, cache);
     THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error,
                               "internal error: failed to deserialize \"" + m_wallet_file + '"');
-    hoxa::wiped_string body(cache.cache_data.size(), '\0');
-    {
-      const crypto::chacha_key key = get_cache_key();
-      crypto::chacha20(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &body[0]);
-    }
-
-    try
-    {
-      loaded = load_cache_body(body, *this);
-    }
-    catch (const std::exception &)
-    {
-      loaded = false;
-    }
+    const hoxa::wiped_string body = decipher(cache);
+    loaded = load_current(body) || (use_fs && finish_interrupted_store());
 
     if (!loaded)
     {

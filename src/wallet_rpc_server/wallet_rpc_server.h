@@ -351,13 +351,25 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
                                     hoxa::json_rpc::http_reply &body, const connection_context &context) {
         const auto t0 = std::chrono::steady_clock::now();
         hoxa::json_rpc::request<typename Command::request> req{};
+        hoxa::json_rpc::success_response<typename Command::response> res{};
+        // Every way out wipes the call's secrets: a request refused half read,
+        // a result the handler filled before it failed.
+        struct secrets_wiper
+        {
+          typename Command::request &params;
+          typename Command::response &result;
+          ~secrets_wiper()
+          {
+            wallet_rpc::wipe_secrets(params);
+            wallet_rpc::wipe_secrets(result);
+          }
+        } wiper{req.params, res.result};
         if (!req.load(stg))
         {
           write_error(body, req.id, -32602, "Invalid params");
           return;
         }
         const auto t1 = std::chrono::steady_clock::now();
-        hoxa::json_rpc::success_response<typename Command::response> res{};
         res.jsonrpc = "2.0";
         res.id = req.id;
         hoxa::json_rpc::error er{};
@@ -372,7 +384,6 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
           log_handler_failure(context, handler_name, e.what());
           thrown = e.what();
         }
-        wallet_rpc::wipe_secrets(req.params);
         if (!ok)
         {
           // A failure must never read as code 0: clients take that for success.
@@ -381,7 +392,6 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
         }
         const auto t2 = std::chrono::steady_clock::now();
         body = hoxa::json_rpc::make_http_reply(res);
-        wallet_rpc::wipe_secrets(res.result);
         const auto t3 = std::chrono::steady_clock::now();
         log_timing(name, t0, t1, t2, t3);
       });

@@ -253,6 +253,50 @@ TEST_F(Download, CancelEndsASlowDownload)
   EXPECT_TRUE(tools::download_cancel(handle));
 }
 
+// A wait already joining the worker when a cancel comes: the cancel ends the
+// download and both return, with one join between them.
+TEST_F(Download, WaitAndCancelAtOnceOnOneHandle)
+{
+  dltest::range_server server;
+  for (int round = 0; round < 3; ++round)
+  {
+    const std::string target = dir + "/slow" + std::to_string(round) + ".bin";
+    result r;
+    std::atomic<bool> started{false};
+    const auto handle = start(target, server.url("/slow"), r,
+                              [&](const std::string &, const std::string &, std::uint64_t, std::int64_t) {
+                                started = true;
+                                return true;
+                              });
+    for (int i = 0; i < 200 && !started; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(started.load());
+    std::atomic<int> ended{0};
+    const auto call = [&](bool (*end)(const tools::download_async_handle &)) {
+      try
+      {
+        if (end(handle))
+          ++ended;
+      }
+      catch (const std::exception &e)
+      {
+        ADD_FAILURE() << e.what();
+      }
+    };
+    std::thread waiter(call, &tools::download_wait);
+    // The first round lets the wait reach its join first; the others race.
+    if (round == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread canceller(call, &tools::download_cancel);
+    waiter.join();
+    canceller.join();
+    EXPECT_EQ(ended.load(), 2);
+    EXPECT_TRUE(tools::download_finished(handle));
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_FALSE(r.success);
+  }
+}
+
 TEST_F(Download, UnknownLengthSkipsTheSpaceCheck)
 {
   dltest::range_server server;

@@ -11,6 +11,10 @@ terminated or its standard input closes. Paths:
   /count                   the number of connections accepted so far
   /stop_mining             the node's answer to a JSON POST
   /echo                    200 with the request's head and body as the body
+  /hostile?kind=header|chunk|last&size=N&mode=whole|split   a complete 200
+        "ok" whose header block is N bytes long (header), whose chunk-size
+        line has N leading zeros (chunk), or whose last chunk is followed by N
+        CR bytes before its LF (last)
 Every other path answers 404. Connections are kept open unless the fixture
 closes them.
 """
@@ -164,6 +168,8 @@ class Handler(socketserver.BaseRequestHandler):
                     self.request.sendall(FIXTURES["json_ok"])
                 else:
                     self.request.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")
+            elif path == "/hostile":
+                self.send(hostile(query["kind"], int(query["size"])), query.get("mode", "whole"))
             elif path == "/count":
                 with lock:
                     text = str(connections).encode()
@@ -212,6 +218,16 @@ class Handler(socketserver.BaseRequestHandler):
                 piece = block[:min(len(block), size - sent)]
                 self.request.sendall(piece)
                 sent += len(piece)
+
+
+def hostile(kind, size):
+    if kind == "header":
+        head = b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Pad: "
+        return head + b"a" * (size - len(head) - 4) + b"\r\n\r\nok"
+    chunked = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+    if kind == "chunk":
+        return chunked + b"0" * size + b"2\r\nok\r\n0\r\n\r\n"
+    return chunked + b"2\r\nok\r\n0\r\n" + b"\r" * size + b"\n"
 
 
 class Server(socketserver.ThreadingTCPServer):

@@ -2,9 +2,12 @@
 // against the scripted Python server standing in for the node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/log_capture.h"
+#include "device/wipe_seam.h"
 #include "hoxa/net/http_client.h"
 #include "hoxa/storages/http_abstract_invoke.h"
 #include "servers.h"
@@ -105,6 +108,41 @@ TEST(InvokeJson, RequestAndAnswer)
   std::string expected;
   hoxa::serialization::store_t_to_json(request, expected, 0, true);
   EXPECT_EQ(transport.body, expected);
+}
+
+// The request text may hold a secret (the light wallet's view key): it is
+// wiped whether the exchange succeeds or fails.
+TEST(InvokeJson, RequestTextIsWipedOnEveryPath)
+{
+  struct row
+  {
+    const char *name;
+    bool result;
+    int status;
+    std::string body;
+    bool ok;
+  };
+  const std::vector<row> rows = {
+      {"answered", true, 200, R"({"status": "OK", "count": 5})", true},
+      {"transport", false, 200, "{}", false},
+      {"status 500", true, 500, "{}", false},
+      {"not JSON", true, 200, "not json!", false},
+  };
+  for (const auto &r : rows)
+  {
+    recording_transport transport;
+    transport.result = r.result;
+    transport.response = answer(r.status, r.body);
+    height_request request;
+    request.tag = "a view key held by the request";
+    status_response response;
+    wipe_seam::start();
+    EXPECT_EQ(hoxa::net_utils::invoke_http_json("/login", request, response, transport, 1000ms, "POST"), r.ok)
+        << r.name;
+    const std::vector<std::string> wiped = wipe_seam::stop();
+    ASSERT_NE(transport.body.find(request.tag), std::string::npos) << r.name;
+    EXPECT_NE(std::find(wiped.begin(), wiped.end(), transport.body), wiped.end()) << r.name;
+  }
 }
 
 TEST(InvokeJson, Failures)

@@ -95,6 +95,40 @@ TEST(LiveClient, KeepsTheConnectionAndDropsItAfterAnOverlongBody)
   EXPECT_EQ(std::stoi(info->m_body), before + 1);
 }
 
+// A hostile server's header block and chunk-size lines are capped: past the cap
+// the request fails and the connection is dropped, however the server goes on.
+TEST(LiveClient, HostileLinesAreCapped)
+{
+  EXPECT_EQ(httptest::curl_body(server().url("/hostile?kind=header&size=100000")), "ok");
+  struct row
+  {
+    const char *kind;
+    std::size_t size;
+    bool accepted;
+  };
+  const std::vector<row> rows = {
+      // curl takes the longest header block allowed here.
+      {"header", 100000, true}, {"header", 100001, false}, {"header", 4000000, false},
+      {"chunk", 60, true},      {"chunk", 62, false},      {"chunk", 4000000, false},
+      {"last", 60, true},       {"last", 4000000, false},
+  };
+  for (const row &r : rows)
+    for (const char *mode : {"whole", "split"})
+    {
+      const std::string path =
+          std::string("/hostile?kind=") + r.kind + "&size=" + std::to_string(r.size) + "&mode=" + mode;
+      http_simple_client client;
+      point_at(client);
+      const http_response_info *info = nullptr;
+      EXPECT_EQ(client.invoke_get(path, 5000ms, {}, &info), r.accepted) << path;
+      EXPECT_EQ(client.is_connected(), r.accepted) << path;
+      if (r.accepted)
+      {
+        EXPECT_EQ(info->m_body, "ok") << path;
+      }
+    }
+}
+
 TEST(LiveClient, ConnectionCloseDisconnects)
 {
   http_simple_client client;

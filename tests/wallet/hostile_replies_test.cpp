@@ -147,7 +147,7 @@ struct hostile_case
 {
   const char *name;
   std::function<void(test_node &)> arm;
-  // The exception the refresh ends with; none: the reply is taken.
+  // The exception the refresh ends with.
   std::function<bool(const std::exception &)> expected;
   std::string what_part;
 };
@@ -169,23 +169,51 @@ TEST(HostileReplies, EachEndsInItsRefreshErrorAndLeavesTheWalletAsItWas)
   };
   const rct::key bad_point = not_a_point();
 
+  // Each transaction of the attacked block rewritten by `edit` and sent pruned again.
+  const auto rewrite_txs = [&](test_node &n, std::function<void(cryptonote::transaction &)> edit) {
+    n.set_reply_hook(edit_blocks([&, edit](blocks_reply &resp) {
+      at_attacked(resp, [&](std::size_t i) {
+        for (auto &entry : resp.blocks[i].txs)
+        {
+          cryptonote::transaction tx;
+          EXPECT_TRUE(cryptonote::parse_and_validate_tx_base_from_blob(entry.blob, tx));
+          edit(tx);
+          entry.blob = cryptonote::tx_to_blob(tx);
+        }
+      });
+    }));
+  };
+  const auto node_error = [](const std::exception &e) {
+    return dynamic_cast<const tools::error::wallet_internal_error *>(&e) != nullptr;
+  };
+
   const hostile_case cases[] = {
+      // The commitment is part of the transaction's id: the blob is no longer
+      // the one its block names.
       {"bad point in a commitment",
+       [&](test_node &n) {
+         rewrite_txs(n, [&](cryptonote::transaction &tx) {
+           for (auto &out : tx.rct_signatures.outPk)
+             out.mask = bad_point;
+         });
+       },
+       node_error, "wrong daemon response: transaction 0 of the block at height " + std::to_string(attacked)},
+      {"a transaction under a block that does not name it",
+       [&](test_node &n) { rewrite_txs(n, [](cryptonote::transaction &tx) { tx.unlock_time += 1; }); },
+       node_error,
+       "wrong daemon response: transaction 0 of the block at height " + std::to_string(attacked) +
+           " does not hash to the block's id for it"},
+      {"a block that does not follow the previous one",
        [&](test_node &n) {
          n.set_reply_hook(edit_blocks([&](blocks_reply &resp) {
            at_attacked(resp, [&](std::size_t i) {
-             for (auto &entry : resp.blocks[i].txs)
-             {
-               cryptonote::transaction tx;
-               EXPECT_TRUE(cryptonote::parse_and_validate_tx_base_from_blob(entry.blob, tx));
-               for (auto &out : tx.rct_signatures.outPk)
-                 out.mask = bad_point;
-               entry.blob = cryptonote::tx_to_blob(tx);
-             }
+             resp.blocks.erase(resp.blocks.begin() + static_cast<std::ptrdiff_t>(i));
+             resp.output_indices.erase(resp.output_indices.begin() + static_cast<std::ptrdiff_t>(i));
            });
          }));
        },
-       nullptr, ""},
+       node_error,
+       "wrong daemon response: block at height " + std::to_string(attacked) + " does not follow the previous one"},
       {"unequal block and index counts",
        [](test_node &n) { n.inject("/getblocks.bin", {fault_kind::unequal_lengths, 4}); },
        [](const std::exception &e) { return dynamic_cast<const tools::error::wallet_internal_error *>(&e); },
@@ -236,19 +264,6 @@ TEST(HostileReplies, EachEndsInItsRefreshErrorAndLeavesTheWalletAsItWas)
     hc.arm(node);
     bob.use(node);
     test::log_capture logs("wallet.wallet2:INFO");
-    if (!hc.expected)
-    {
-      // Blocks are read without their range proofs, so the commitment is
-      // never decoded as a point: the block is taken and only the output
-      // whose amount cannot be opened against it is left out.
-      EXPECT_EQ(do_refresh(bob.wallet), c.extended.height() - c.base.height());
-      EXPECT_GE(logs.count(el::Level::Error, "wallet.wallet2", "Invalid output amount, skipping"), 1u);
-      const crypto::hash paid = c.extended.block_at(attacked).blk.tx_hashes[0];
-      for (const auto &td : bob.wallet.m_transfers)
-        EXPECT_NE(td.m_txid, paid);
-      EXPECT_EQ(bob.wallet.m_transfers.size(), 5u);
-      continue;
-    }
     try
     {
       do_refresh(bob.wallet);

@@ -16,11 +16,13 @@
 
 #include <boost/filesystem.hpp>
 
+#include "crypto/crypto.h"
 #include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
 #include "cryptonote_basic/money_format.h"
 #include "data_fixture.h"
 #include "fake_http_client.h"
+#include "free_seam.h"
 #include "log_capture.h"
 #include "pyref.h"
 #include "replace_seam.h"
@@ -759,3 +761,53 @@ TEST(WalletKeysFile, ReaderBindsTheDevice)
             "hardware device not supported");
 }
 } // namespace
+
+// Reading a keys file leaves none of its secrets in freed memory: not the
+// account record, not the hex of the original view key, not the custom
+// background key, whichever reader takes the file.
+TEST(WalletKeysFile, ReadersLeaveNoSecretInFreedMemory)
+{
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  scratch_dir dir;
+  crypto::chacha_key custom;
+  tools::get_custom_background_key("bg", custom, 1);
+  open_wallet w(dir, "secrets");
+  access::original_keys(w.wallet) = true;
+  access::original_address(w.wallet) = w.clear.m_account_address;
+  crypto::secret_key original_view;
+  crypto::random32_unbiased(reinterpret_cast<unsigned char *>(original_view.data));
+  access::original_view(w.wallet) = original_view;
+  access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+  access::custom_key(w.wallet) = custom;
+  const std::string file = w.wallet.get_keys_file();
+  ASSERT_TRUE(w.wallet.store_keys(file, "pw"));
+
+  const std::vector<std::uint8_t> record = testref::unhex(run("key-data " + file + " " + hex(password_key("pw"))));
+  const std::vector<std::string> needles = {std::string(record.begin(), record.end()), hex(original_view),
+                                            std::string(custom.data(), custom.data() + custom.size())};
+  const std::vector<std::size_t> none(needles.size(), 0);
+  const char *names[] = {"key_data", "original_view_secret_key", "custom_background_key"};
+
+  wallet_box b;
+  free_seam::watch(needles);
+  const bool loaded = b.wallet.load_keys(file, "pw");
+  std::vector<std::size_t> found = free_seam::stop();
+  ASSERT_TRUE(loaded);
+  for (std::size_t i = 0; i < needles.size(); ++i)
+    EXPECT_EQ(found[i], 0u) << "load_keys: " << names[i];
+  EXPECT_EQ(hex(access::original_view(b.wallet)), hex(original_view));
+  ASSERT_TRUE(access::custom_key(b.wallet));
+  EXPECT_EQ(hex(*access::custom_key(b.wallet)), hex(custom));
+
+  crypto::secret_key spend;
+  hw::device &dev = hw::get_device("default");
+  free_seam::watch(needles);
+  const bool verified = tools::wallet2::verify_password(file, "pw", false, dev, 1, spend);
+  hw::device::device_type type = hw::device::TYPE_LEDGER;
+  const bool queried = tools::wallet2::query_device(type, file, "pw");
+  found = free_seam::stop();
+  EXPECT_TRUE(verified);
+  EXPECT_TRUE(queried);
+  EXPECT_EQ(found, none) << "password check and device query";
+}

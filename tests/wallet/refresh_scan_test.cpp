@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1150,6 +1151,19 @@ TEST(RefreshBatches, SkipRules)
   access::account(mainnet).set_createtime(b.timestamp + 86400);
   EXPECT_FALSE(mainnet.should_skip_block(b, 0));
   EXPECT_TRUE(mainnet.should_skip_block(b, 1));
+
+  // A timestamp near 2^64 saturates instead of wrapping to a time before the account.
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  for (const std::uint64_t timestamp : {max, max - 1, max - 86399, max - 86400})
+  {
+    cryptonote::block late = b;
+    late.timestamp = timestamp;
+    wallet_box box(&c.bob);
+    access::account(box.wallet).set_createtime(b.timestamp);
+    EXPECT_FALSE(box.wallet.should_skip_block(late, 5)) << timestamp;
+    access::account(box.wallet).set_createtime(max);
+    EXPECT_TRUE(box.wallet.should_skip_block(late, 5)) << timestamp;
+  }
 }
 
 // ---------------------------------------------------------------- caches and key lookups

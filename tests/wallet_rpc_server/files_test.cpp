@@ -5,9 +5,13 @@
 #include <vector>
 
 #include <boost/filesystem.hpp>
+#include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 
+#include "crypto/crypto.h"
+#include "device/wipe_seam.h"
 #include "mnemonics/electrum_words.h"
+#include "rewrite_seam.h"
 #include "rpc_call.h"
 #include "server_access.h"
 
@@ -80,6 +84,53 @@ struct scratch
   }
   bool empty() const { return fs::directory_iterator(dir) == fs::directory_iterator(); }
 };
+
+// A request refused half read, and a handler that fails after filling its
+// result, still wipe the call's secrets.
+TEST(WalletRpcFiles, SecretsOfAFailedCallAreWiped)
+{
+  const auto wiped = [](const std::vector<std::string> &seen, const std::string &text) {
+    return std::find(seen.begin(), seen.end(), text) != seen.end();
+  };
+  scratch folder;
+  wallet_rpc_server server;
+  wallet_rpc_server_test_access::wallet_dir(server) = folder.dir.string();
+  boost::program_options::options_description desc;
+  tools::wallet2::init_options(desc);
+  boost::program_options::variables_map vm;
+  const char *argv[] = {"test", "--testnet", "--offline"};
+  boost::program_options::store(boost::program_options::parse_command_line(3, argv, desc), vm);
+  boost::program_options::notify(vm);
+  wallet_rpc_server_test_access::options(server, &vm);
+
+  wipe_seam::start();
+  const auto refused = call(server, "open_wallet",
+                            "{\"filename\":\"w\",\"password\":\"a password to wipe\",\"autosave_current\":\"yes\"}");
+  EXPECT_EQ(refused.code, -32602) << refused.body;
+  EXPECT_TRUE(wiped(wipe_seam::stop(), "a password to wipe"));
+
+  // With an offset the seed of the result is not the request's.
+  crypto::secret_key key;
+  crypto::random32_unbiased(reinterpret_cast<unsigned char *>(key.data));
+  hoxa::wipeable_string words;
+  ASSERT_TRUE(crypto::ElectrumWords::bytes_to_words(key, words, "English"));
+  const auto params = [&](const std::string &name) {
+    return "{\"filename\":\"" + name + "\",\"password\":\"pw\",\"seed\":\"" + std::string(words.data(), words.size()) +
+           "\",\"seed_offset\":\"salt\"}";
+  };
+  auto restored = call(server, "restore_deterministic_wallet", params("first"));
+  ASSERT_TRUE(restored.ok) << restored.body;
+  const std::string offset_seed = restored.get<std::string>("seed");
+  ASSERT_NE(offset_seed, std::string(words.data(), words.size()));
+
+  rewrite_seam::failures = 1;
+  wipe_seam::start();
+  const auto failed = call(server, "restore_deterministic_wallet", params("second"));
+  const std::vector<std::string> seen = wipe_seam::stop();
+  EXPECT_FALSE(failed.ok) << failed.body;
+  EXPECT_EQ(rewrite_seam::failures.load(), 0);
+  EXPECT_TRUE(wiped(seen, offset_seed));
+}
 
 TEST(WalletRpcFiles, AWalletWithoutFilesStoresNothing)
 {

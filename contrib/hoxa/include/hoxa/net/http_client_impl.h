@@ -19,6 +19,11 @@ namespace http
 namespace detail
 {
 constexpr const char *http_log_category = "net.http";
+// A hostile server must not grow the client's memory without bound: the header
+// block has the server's own cap on requests, a chunk-size line room for 16
+// digits and some padding.
+constexpr std::size_t max_header_size = 100000;
+constexpr std::size_t max_chunk_head_size = 64;
 
 inline void add_head_line(std::string &head, std::string_view name, std::string_view value)
 {
@@ -374,6 +379,13 @@ bool http_simple_client_template<net_client_type>::handle_header(std::string &re
   m_header_text.append(recv_buff);
   recv_buff.clear();
   const std::size_t pos = m_header_text.find("\r\n\r\n");
+  if (pos == std::string::npos ? m_header_text.size() > detail::max_header_size
+                               : pos + 4 > detail::max_header_size)
+  {
+    MLOG_ERROR(detail::http_log_category, "http_stream_filter: Too long header area");
+    m_recv_state = recv_state::error;
+    return false;
+  }
   if (pos == std::string::npos)
   {
     need_more_data = true;
@@ -436,6 +448,8 @@ bool http_simple_client_template<net_client_type>::get_chunk_head(bool &need_mor
   std::size_t pos = 0;
   for (;; ++pos)
   {
+    if (pos == detail::max_chunk_head_size)
+      return false;
     if (pos == m_chunk_buffer.size())
     {
       need_more_data = true;
@@ -457,8 +471,10 @@ bool http_simple_client_template<net_client_type>::get_chunk_head(bool &need_mor
   if (m_len_in_remain == 0)
   {
     std::size_t end = pos + 1;
-    while (end < m_chunk_buffer.size() && m_chunk_buffer[end] == '\r')
+    while (end < m_chunk_buffer.size() && m_chunk_buffer[end] == '\r' && end - pos <= detail::max_chunk_head_size)
       ++end;
+    if (end - pos > detail::max_chunk_head_size)
+      return false;
     if (end == m_chunk_buffer.size())
     {
       need_more_data = true;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "hoxa/byte_slice.h"
+#include "hoxa/memwipe.h"
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/json_rpc_error.h"
@@ -57,6 +58,13 @@ bool invoke_http_json(std::string_view uri, const t_request &out_struct, t_respo
                       std::string_view method = "POST")
 {
   std::string req_param;
+  // The request may carry a secret (the light wallet's view key): its text is
+  // wiped however the exchange ends.
+  struct text_wiper
+  {
+    std::string &text;
+    ~text_wiper() { memwipe(text.data(), text.size()); }
+  } wiper{req_param};
   serialization::store_t_to_json(out_struct, req_param, 0, true);
 
   http::fields_list additional_params;
