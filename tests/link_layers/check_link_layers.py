@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
-"""Fails when targets link in a cycle.
+"""Fails when targets link in a cycle, or a library uses a symbol of one it does not link.
 
 Reads the link graph written at configure time (one line per target: the
 target, then the targets it links) or, with --dot, the output of
 `cmake --graphviz=deps.dot`. Prints every cycle it finds as
 "link cycle: a -> b -> a" and exits 1; exits 0 when the targets stand in layers.
+
+With --nm NM --archives LIB=ARCHIVE..., also reads each archive's symbols: a symbol a
+library needs that only a library outside its links defines is a hidden link
+upwards (the programs link both, so nothing else would notice), reported as
+"LIB uses SYMBOL of OTHER, which it does not link".
 """
+import argparse
 import re
+import subprocess
 import sys
 
 
@@ -103,22 +110,70 @@ def one_cycle(graph, component):
     return component
 
 
+def reachable(graph, start):
+    seen, todo = set(), [start]
+    while todo:
+        for w in graph.get(todo.pop(), ()):
+            if w not in seen:
+                seen.add(w)
+                todo.append(w)
+    return seen
+
+
+def hidden_links(graph, nm, archives):
+    """Symbols a library needs that only libraries outside its links define."""
+    defined, needed = {}, {}
+    line_form = re.compile(r"^[^:]+:[^:]+:\s*(?:[0-9a-f]+)?\s+([A-Za-z])\s+(\S+)$")
+    for lib, path in archives.items():
+        out = subprocess.run([nm, "-A", path], capture_output=True, text=True, check=True).stdout
+        for line in out.splitlines():
+            m = line_form.match(line)
+            if not m:
+                continue
+            kind, symbol = m.groups()
+            if kind == "U":
+                needed.setdefault(lib, set()).add(symbol)
+            elif kind in "TDBRVWui":
+                defined.setdefault(symbol, set()).add(lib)
+    found = []
+    for lib in sorted(archives):
+        linked = reachable(graph, lib) | {lib}
+        for symbol in sorted(needed.get(lib, ())):
+            owners = defined.get(symbol)
+            if owners and not owners & linked:
+                found.append((lib, symbol, sorted(owners)))
+    return found
+
+
 def main(argv):
-    if len(argv) == 3 and argv[1] == "--dot":
-        graph = read_dot(argv[2])
-    elif len(argv) == 2:
-        graph = read_lines(argv[1])
-    else:
-        print("usage: check_link_layers.py GRAPH | --dot DEPS.dot", file=sys.stderr)
+    parser = argparse.ArgumentParser(description="Fails when targets link in a cycle.")
+    parser.add_argument("graph", nargs="?", help="link graph written at configure time")
+    parser.add_argument("--dot", help="graph from cmake --graphviz instead")
+    parser.add_argument("--nm", help="nm program, to read the archives")
+    parser.add_argument("--archives", nargs="+", default=[], metavar="LIB=ARCHIVE")
+    args = parser.parse_args(argv[1:])
+    if bool(args.graph) == bool(args.dot) or bool(args.archives) != bool(args.nm):
+        parser.print_usage(sys.stderr)
         return 2
+    graph = read_dot(args.dot) if args.dot else read_lines(args.graph)
+    status = 0
     cycles = strongly_connected(graph)
     for component in cycles:
         print("link cycle: " + " -> ".join(one_cycle(graph, component)))
         print("  (together: " + " ".join(component) + ")")
-    if cycles:
-        return 1
-    print(f"{len(graph)} targets, no link cycle")
-    return 0
+        status = 1
+    if args.nm:
+        archives = dict(a.split("=", 1) for a in args.archives)
+        hidden = hidden_links(graph, args.nm, archives)
+        for lib, symbol, owners in hidden:
+            readable = subprocess.run(["c++filt", symbol], capture_output=True, text=True).stdout.strip() or symbol
+            print(f"{lib} uses {readable} of {' '.join(owners)}, which it does not link")
+            status = 1
+        if not hidden:
+            print(f"{len(archives)} libraries use only symbols of what they link")
+    if not cycles:
+        print(f"{len(graph)} targets, no link cycle")
+    return status
 
 
 if __name__ == "__main__":
