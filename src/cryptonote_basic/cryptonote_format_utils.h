@@ -41,7 +41,7 @@ void get_blob_hash(const blobdata_ref &blob, crypto::hash &res);
 crypto::hash get_blob_hash(const blobdata_ref &blob);
 void get_blob_hash(const blobdata &blob, crypto::hash &res);
 crypto::hash get_blob_hash(const blobdata &blob);
-void get_transaction_prefix_hash(const transaction_prefix &tx, crypto::hash &h);
+void get_transaction_prefix_hash(const transaction_prefix &tx, crypto::hash &h); // defined with the archive forms
 crypto::hash get_transaction_prefix_hash(const transaction_prefix &tx);
 void get_transaction_prefix_hash(const transaction_prefix &tx, crypto::hash &h, hw::device &hwdev);
 crypto::hash get_transaction_prefix_hash(const transaction_prefix &tx, hw::device &hwdev);

@@ -9,9 +9,9 @@
 #include "crypto/crypto-ops.h"
 #include "crypto/pow/slow_hash.h"
 #include "cryptonote_basic/account.h"
-#include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/mlocker.h"
+#include "serialization/cryptonote_types.h"
 
 namespace hw
 {

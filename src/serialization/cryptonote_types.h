@@ -132,4 +132,10 @@ template <class T> blobdata t_serializable_object_to_blob(const T &v)
 // Indented JSON for logs and error texts; empty when the transaction cannot
 // be rendered.
 std::string obj_to_json_str(const transaction &tx);
+
+// The hash of the prefix's binary form; throws std::runtime_error when the
+// prefix cannot be written. Here rather than with the other chain hashes so
+// the key devices, which the chain basics build on, can compute it.
+void get_transaction_prefix_hash(const transaction_prefix &tx, crypto::hash &h);
+crypto::hash get_transaction_prefix_hash(const transaction_prefix &tx);
 } // namespace cryptonote
