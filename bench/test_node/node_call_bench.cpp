@@ -10,7 +10,7 @@
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/storages/http_abstract_invoke.h"
 #include "net/http.h"
-#include "rpc/core_rpc_json_commands.h"
+#include "rpc/core_rpc_proxy_commands.h"
 #include "support/test_node.h"
 
 namespace
