@@ -1,10 +1,12 @@
-// Writing a "get_transfers" reply through the tree and its dump, and reading
-// a "get_tx_notes" call of 100k ids. Anchors, in the same process on the same
+// Writing a "get_transfers" reply straight from the field lists (the
+// service's path) and through the tree and its dump, and reading a
+// "get_tx_notes" call of 100k ids. Anchors, in the same process on the same
 // content: RapidJSON's PrettyWriter and Document::Parse, and a memcpy of the
 // reply bytes into a prefaulted buffer.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -15,6 +17,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "wallet_rpc_server/rpc_defs/history.h"
+#include "paired.h"
 #include "wallet_rpc_defs/transfer_entry_writer.h"
 
 namespace
@@ -80,18 +83,104 @@ void report_rss(benchmark::State &state)
   state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
+double resident_mib()
+{
+  long pages = 0, resident = 0;
+  if (FILE *f = std::fopen("/proc/self/statm", "r"))
+  {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+// The tree path as it was: every entry becomes a section, then the dump.
 void write_tree_and_dump(benchmark::State &state)
 {
   const reply_t &reply = transfers_reply(std::size_t(state.range(0)));
   std::string out;
   for (auto _ : state)
   {
-    if (hoxa::json_rpc::write_json(reply, out) != hoxa::json_rpc::write_status::ok)
+    hoxa::serialization::portable_storage stg;
+    if (!reply.store(stg) || !stg.dump_as_json(out))
       state.SkipWithError("write failed");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
   report_rss(state);
+}
+
+const char *rapidjson_pretty(const reply_t &reply, rapidjson::StringBuffer &buffer);
+
+// The service's writer (write_json) paired with RapidJSON's pretty writer on
+// the same entries, each into a new buffer every time, as a reply is.
+void write_reply_vs_rapidjson(benchmark::State &state)
+{
+  const reply_t &reply = transfers_reply(std::size_t(state.range(0)));
+  std::string first, tree;
+  hoxa::serialization::portable_storage stg;
+  reply.store(stg);
+  stg.dump_as_json(tree);
+  if (hoxa::json_rpc::write_json(reply, first) != hoxa::json_rpc::write_status::ok || first != tree)
+    return state.SkipWithError("the text differs from the tree's");
+  bool ok = true;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        std::string text;
+        ok &= hoxa::json_rpc::write_json(reply, text) == hoxa::json_rpc::write_status::ok;
+        benchmark::DoNotOptimize(text.data());
+      },
+      [&] {
+        rapidjson::StringBuffer buffer;
+        benchmark::DoNotOptimize(rapidjson_pretty(reply, buffer));
+      });
+  if (!ok)
+    state.SkipWithError("write failed");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(first.size()));
+}
+
+// Run alone (--benchmark_filter=write_reply_memory/100000): the peak resident
+// memory the writer adds over the built reply, beside the text's size.
+void write_reply_memory(benchmark::State &state)
+{
+  const reply_t &reply = transfers_reply(std::size_t(state.range(0)));
+  const double before = resident_mib();
+  std::size_t size = 0;
+  for (auto _ : state)
+  {
+    std::string text;
+    if (hoxa::json_rpc::write_json(reply, text) != hoxa::json_rpc::write_status::ok)
+      state.SkipWithError("write failed");
+    size = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["text_MiB"] = double(size) / (1024.0 * 1024.0);
+  state.counters["writer_MiB"] = double(usage.ru_maxrss) / 1024.0 - before;
+}
+
+const char *rapidjson_pretty(const reply_t &reply, rapidjson::StringBuffer &buffer)
+{
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
+  w.SetIndent(' ', 2);
+  w.StartObject();
+  w.Key("id");
+  w.String("book");
+  w.Key("jsonrpc");
+  w.String("2.0");
+  w.Key("result");
+  w.StartObject();
+  w.Key("in");
+  w.StartArray();
+  for (const auto &e : reply.result.in)
+    vorn_bench::pretty_entry(w, e);
+  w.EndArray();
+  w.EndObject();
+  w.EndObject();
+  return buffer.GetString();
 }
 
 void anchor_rapidjson_pretty_writer(benchmark::State &state)
@@ -180,6 +269,8 @@ void anchor_rapidjson_parse(benchmark::State &state)
 }
 }  // namespace
 
+BENCHMARK(write_reply_vs_rapidjson)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(write_reply_memory)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(write_tree_and_dump)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(anchor_rapidjson_pretty_writer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(anchor_memcpy_of_reply)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

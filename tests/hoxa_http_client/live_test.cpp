@@ -2,6 +2,9 @@
 // scripted Python server (with curl as the reference reader) and openssl
 // s_server.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <string>
@@ -285,6 +288,37 @@ TEST(BlockingSocket, PlainServer)
   EXPECT_TRUE(socket.disconnect());
   EXPECT_FALSE(socket.is_connected());
   EXPECT_TRUE(socket.disconnect());
+}
+
+// The client's own socket, found among this process's descriptors by the
+// peer port it is connected to.
+int nodelay_towards(unsigned short peer_port)
+{
+  for (int fd = 0; fd < 4096; ++fd)
+  {
+    sockaddr_in peer{};
+    socklen_t size = sizeof(peer);
+    if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0 || peer.sin_family != AF_INET ||
+        ntohs(peer.sin_port) != peer_port)
+      continue;
+    int on = -1;
+    socklen_t on_size = sizeof(on);
+    if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &on_size) != 0)
+      return -1;
+    return on;
+  }
+  return -1;
+}
+
+// A request goes out in two sends (head, body): with Nagle's algorithm on, the
+// body would wait for the server's delayed acknowledgement.
+TEST(BlockingSocket, PlainConnectionSwitchesNagleOff)
+{
+  tcptest::silent_listener listener;
+  blocked_mode_client socket;
+  socket.set_ssl(ssl_options_t{ssl_support_t::disabled});
+  ASSERT_TRUE(socket.connect("127.0.0.1", std::to_string(listener.port()), 5000ms));
+  EXPECT_EQ(nodelay_towards(listener.port()), 1);
 }
 
 TEST(BlockingSocket, TimeoutsSaturateInsteadOfOverflowing)

@@ -111,9 +111,9 @@ TEST(connection, start_fills_context_and_refuses_a_second_start)
   EXPECT_FALSE(p.conn->start_internal(true, false));
   EXPECT_EQ(p.state->registered.load(), 1);
   EXPECT_EQ(p.conn->host_count(0), 1u);
-  boost::asio::ip::tcp::no_delay nd(true);
+  boost::asio::ip::tcp::no_delay nd(false);
   p.conn->socket().get_option(nd);
-  EXPECT_FALSE(nd.value());
+  EXPECT_TRUE(nd.value());
 }
 
 TEST(connection, loopback_peer_times_out_after_1200_seconds_first)

@@ -262,6 +262,39 @@ TEST(ssl_options, generated_certificate_and_stored_keys)
   EXPECT_NO_THROW(again.create_context());
 }
 
+// A client context gets a certificate only from the user's own files; the
+// server side keeps generating one.
+TEST(ssl_options, client_context_generates_no_certificate)
+{
+  test::log_capture logs("net.ssl:INFO");
+  for (const auto support : {ssl_support_t::enabled, ssl_support_t::autodetect})
+    for (const auto mode : {ssl_verification_mode_t::none, ssl_verification_mode_t::system_ca,
+                            ssl_verification_mode_t::user_certificates})
+    {
+      ssl_options_t o(support);
+      o.verification = mode;
+      auto ctx = o.create_context(stream_base::client);
+      EXPECT_EQ(SSL_CTX_get0_certificate(ctx.native_handle()), nullptr) << int(support) << " " << int(mode);
+      EXPECT_EQ(SSL_CTX_get_options(ctx.native_handle()) & SSL_OP_NO_TLSv1_1, SSL_OP_NO_TLSv1_1);
+    }
+  EXPECT_EQ(logs.count(el::Level::Info, "net.ssl", "Generating SSL certificate"), 0u);
+
+  auto own = client_options(ssl_support_t::enabled, ssl_verification_mode_t::none).create_context(stream_base::client);
+  EXPECT_NE(SSL_CTX_get0_certificate(own.native_handle()), nullptr);
+
+  // The path checks hold for a client as for a server.
+  ssl_options_t half(ssl_support_t::enabled);
+  half.auth.private_key_path = tcptest::keys().self_key;
+  EXPECT_THROW(half.create_context(stream_base::client), std::runtime_error);
+
+  // Without a certificate of its own the client still completes a handshake.
+  tcptest::tls_server server(server_options());
+  ssl_options_t bare(ssl_support_t::enabled);
+  bare.verification = ssl_verification_mode_t::none;
+  EXPECT_TRUE(tcptest::client_handshake(bare, server.port(), "localhost"));
+  EXPECT_EQ(logs.count(el::Level::Info, "net.ssl", "Generating SSL certificate"), 0u);
+}
+
 TEST(ssl_options, ec_certificate)
 {
   EVP_PKEY *key = nullptr;

@@ -157,7 +157,7 @@ bool client_handshake(const hoxa::net_utils::ssl_options_t &options, unsigned sh
                       std::chrono::milliseconds timeout)
 {
   boost::asio::io_context io;
-  auto context = options.create_context();
+  auto context = options.create_context(boost::asio::ssl::stream_base::client);
   boost::asio::ssl::stream<boost::asio::ip::tcp::socket> stream(io, context);
   stream.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port});
   return options.handshake(io, stream, boost::asio::ssl::stream_base::client, {}, host, timeout);

@@ -377,6 +377,12 @@ void check_responses(const std::vector<response_row> &rows, const nested_tables 
     EXPECT_EQ(got, expect);
     replies.push_back(row.wire("{}"));
     replies.push_back(row.wire(in));
+    // The direct writer gives the tree's bytes, zero and filled alike.
+    for (const std::string &json : {std::string("{}"), in})
+    {
+      const auto [from_tree, direct] = row.both_writers(json);
+      EXPECT_EQ(direct, from_tree) << json;
+    }
   }
   EXPECT_EQ(outside_check(replies), "");
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rpc_test_util.h"
@@ -60,6 +61,9 @@ struct response_row
   std::function<bool(const std::string &, std::string &)> fill;  // load JSON, give the typed tree
   std::function<std::string(const std::string &)> wire;        // load JSON, give the reply text
   std::vector<key> keys;
+  // Load JSON; the reply as the tree's dump writes it, and as the direct
+  // writer does ("refused" when it would not).
+  std::function<std::pair<std::string, std::string>(const std::string &)> both_writers;
 };
 
 std::string typed(const section &sec);
@@ -91,6 +95,21 @@ response_row resp(const char *type, std::vector<key> keys)
     in.load_from_json(json);
     r.load(in);
     return write_reply(r);
+  };
+  row.both_writers = [](const std::string &json) {
+    hoxa::json_rpc::success_response<Response> reply{};
+    reply.jsonrpc = "2.0";
+    reply.id = hoxa::serialization::storage_entry(std::string("book"));
+    portable_storage in;
+    in.load_from_json(json);
+    reply.result.load(in);
+    portable_storage tree;
+    reply.store(tree);
+    std::string from_tree, direct;
+    tree.dump_as_json(from_tree);
+    if (!hoxa::serialization::write_fields_as_json(reply, direct))
+      direct = "refused";
+    return std::make_pair(from_tree, direct);
   };
   return row;
 }

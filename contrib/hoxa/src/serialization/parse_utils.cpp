@@ -1,5 +1,7 @@
 #include "hoxa/serialization/parse_utils.h"
 
+#include <cstring>
+
 #include "hoxa/hex.h"
 #include "hoxa/utf8.h"
 #include "kv_log.h"
@@ -172,18 +174,43 @@ void match_word2(const char *&pos, const char *end, std::string_view &out, const
 
 std::string transform_to_escape_sequence(const std::string &src)
 {
-  auto needs_escape = [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '/'; };
-  std::size_t first = 0;
-  while (first < src.size() && !needs_escape(static_cast<unsigned char>(src[first])))
-    ++first;
-  if (first == src.size())
-    return src;
   std::string out;
-  out.reserve(src.size() * 2);
-  out.append(src, 0, first);
-  for (std::size_t i = first; i < src.size(); ++i)
+  append_escaped(out, src);
+  return out;
+}
+
+void append_escaped(std::string &out, std::string_view src)
+{
+  static constexpr char_table escaped = [] {
+    char_table t{};
+    for (int c = 0; c < 0x20; ++c)
+      t.v[c] = 1;
+    t.v[int('"')] = t.v[int('\\')] = t.v[int('/')] = 1;
+    return t;
+  }();
+  // Eight bytes at a time while none of them needs an escape: a control
+  // byte, '"', '\\' or '/'.
+  auto clean8 = [](const char *p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto zero_byte = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t below_space = (x - ones * 0x20) & ~x & highs;
+    return (below_space | zero_byte(x ^ (ones * '"')) | zero_byte(x ^ (ones * '\\')) |
+            zero_byte(x ^ (ones * '/'))) == 0;
+  };
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < src.size(); ++i)
   {
+    while (i + 8 <= src.size() && clean8(src.data() + i))
+      i += 8;
+    if (i == src.size())
+      break;
     const unsigned char c = static_cast<unsigned char>(src[i]);
+    if (!escaped[c])
+      continue;
+    out.append(src.data() + run, i - run);
+    run = i + 1;
     switch (c)
     {
       case '\b': out += "\\b"; break;
@@ -195,17 +222,12 @@ std::string transform_to_escape_sequence(const std::string &src)
       case '/': out += "\\/"; break;
       case '\\': out += "\\\\"; break;
       default:
-        if (c < 0x20)
-        {
-          // Other control bytes (vertical tab included) are not valid raw in JSON.
-          out += "\\u00";
-          out.push_back(hoxa::hex_digit(c >> 4, true));
-          out.push_back(hoxa::hex_digit(c, true));
-        }
-        else
-          out.push_back(char(c));
+        // Other control bytes (vertical tab included) are not valid raw in JSON.
+        out += "\\u00";
+        out.push_back(hoxa::hex_digit(c >> 4, true));
+        out.push_back(hoxa::hex_digit(c, true));
     }
   }
-  return out;
+  out.append(src.data() + run, src.size() - run);
 }
 }  // namespace hoxa::misc_utils::parse

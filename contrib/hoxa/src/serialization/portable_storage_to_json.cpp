@@ -71,10 +71,11 @@ private:
   std::size_t m_capacity = 0;
 };
 
+template <class Out>
 class json_writer
 {
 public:
-  json_writer(text_buffer &out, bool newlines) : m_out(out), m_newlines(newlines) {}
+  json_writer(Out &out, bool newlines) : m_out(out), m_newlines(newlines) {}
 
   void section_at(const section &sec, std::size_t indent)
   {
@@ -96,6 +97,12 @@ public:
     m_out += '}';
   }
 
+  template <class T>
+  void any_value(const T &v, std::size_t indent)
+  {
+    value(v, indent);
+  }
+
 private:
   void newline()
   {
@@ -106,7 +113,10 @@ private:
   void string_value(const std::string &s)
   {
     m_out += '"';
-    m_out += misc_utils::parse::transform_to_escape_sequence(s);
+    if constexpr (std::is_same_v<Out, std::string>)
+      misc_utils::parse::append_escaped(m_out, s);
+    else
+      m_out += misc_utils::parse::transform_to_escape_sequence(s);
     m_out += '"';
   }
 
@@ -148,16 +158,25 @@ private:
     m_out += ']';
   }
 
-  text_buffer &m_out;
+  Out &m_out;
   bool m_newlines;
 };
 }  // namespace
+
+namespace json
+{
+void append_value(std::string &out, const storage_entry &value, std::size_t indent, bool insert_newlines)
+{
+  json_writer<std::string> writer(out, insert_newlines);
+  std::visit([&](const auto &v) { writer.any_value(v, indent); }, value.base());
+}
+}  // namespace json
 
 bool portable_storage::dump_as_json(std::string &out, std::size_t indent, bool insert_newlines) const
 {
   return detail::guarded("portable_storage::dump_as_json", detail::k_category, false, [&] {
     text_buffer text;
-    json_writer(text, insert_newlines).section_at(m_root, indent);
+    json_writer<text_buffer>(text, insert_newlines).section_at(m_root, indent);
     out = text.str();
     return true;
   });

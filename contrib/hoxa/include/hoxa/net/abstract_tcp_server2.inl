@@ -197,8 +197,9 @@ bool connection<t_protocol_handler>::start_internal(bool incoming, bool multithr
     if (ec)
       return false;
   }
-  // One buffer per response: plain sockets keep Nagle's algorithm on.
-  socket().set_option(boost::asio::ip::tcp::no_delay(false), ec);
+  // Replies go out at once: a client that writes a request in two sends
+  // must not wait on our delayed ACK, nor we on its.
+  socket().set_option(boost::asio::ip::tcp::no_delay(true), ec);
   if (ec)
     return false;
 

@@ -171,12 +171,16 @@ enum class write_status
 };
 
 // Writes the envelope's JSON text into out, replacing it, and says whether
-// the text is whole. The storage type is a parameter only so that tests can
+// the text is whole. The text comes straight from the field lists; only a
+// reply the direct writer refuses is built as a tree first. The storage type is a parameter only so that tests can
 // put a failing tree in its place.
 template <class S = serialization::portable_storage, class R, class E>
 write_status write_json(const response<R, E> &reply, std::string &out, std::size_t indent = 0,
                         bool insert_newlines = true)
 {
+  if constexpr (std::is_same_v<S, serialization::portable_storage>)
+    if (serialization::write_fields_as_json(reply, out, indent, insert_newlines))
+      return write_status::ok;
   S stg;
   const bool stored = reply.store(stg);
   std::string text;

@@ -75,7 +75,12 @@ public:
   // True when the peer's own certificate (the chain's first) is pinned.
   bool has_fingerprint(boost::asio::ssl::verify_context &ctx) const;
 
-  boost::asio::ssl::context create_context() const;
+  // A server context always carries a certificate: the user's, or a freshly
+  // generated self-signed one. A client context carries one only when the
+  // user configured it; generating an RSA key for it would cost seconds and
+  // the key would never be asked for.
+  boost::asio::ssl::context create_context(
+      boost::asio::ssl::stream_base::handshake_type role = boost::asio::ssl::stream_base::server) const;
 
   // Right before a handshake: TCP no-delay, host name indication, verify mode
   // and callback. These options must outlive the stream's handshake.

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "hoxa/memwipe.h"
+#include "hoxa/serialization/json_text_writer.h"
 #include "hoxa/serialization/portable_storage.h"
 #include "hoxa/serialization/type_names.h"
 #include "logging/log.h"
@@ -79,7 +80,7 @@ struct kv_serialization_overloads_impl_is_base_serializable_types<true>
   template <class T, class S>
   static bool kv_serialize(const T &d, S &stg, typename S::hsection parent, const char *name)
   {
-    return stg.set_value(name, T(d), parent);
+    return stg.set_value(name, d, parent);
   }
   template <class T, class S>
   static bool kv_unserialize(T &d, S &stg, typename S::hsection parent, const char *name)
@@ -137,7 +138,7 @@ bool serialize_stl_container_t_val(const C &container, S &stg, typename S::hsect
   if (container.empty())
     return true;
   auto it = container.begin();
-  typename S::harray arr = stg.insert_first_value(name, typename C::value_type(*it), parent);
+  typename S::harray arr = stg.insert_first_value(name, *it, parent);
   if (!arr)
   {
     MLOG_ERROR("serialization", "failed to insert first value to storage");
@@ -145,7 +146,7 @@ bool serialize_stl_container_t_val(const C &container, S &stg, typename S::hsect
   }
   bool ok = true;
   for (++it; it != container.end(); ++it)
-    ok = stg.insert_next_value(arr, typename C::value_type(*it)) && ok;
+    ok = stg.insert_next_value(arr, *it) && ok;
   return ok;
 }
 
@@ -433,6 +434,8 @@ bool load_t_from_binary(T &obj, std::string_view bytes)
 template <class T>
 bool store_t_to_json(const T &obj, std::string &out, std::size_t indent = 0, bool insert_newlines = true)
 {
+  if (write_fields_as_json(obj, out, indent, insert_newlines))
+    return true;
   portable_storage stg;
   const bool stored = obj.store(stg);
   return stg.dump_as_json(out, indent, insert_newlines) && stored;

@@ -40,6 +40,7 @@ void match_number2(const char *&pos, const char *end, std::string_view &out, boo
                    const char *text_begin);
 void match_word2(const char *&pos, const char *end, std::string_view &out, const char *text_begin);
 
-// JSON string escaping used by the writer.
+// JSON string escaping used by the writers.
 std::string transform_to_escape_sequence(const std::string &src);
+void append_escaped(std::string &out, std::string_view src);
 }  // namespace hoxa::misc_utils::parse

@@ -158,5 +158,8 @@ namespace json
 // Adds the members of the text's outermost object to the storage's root;
 // on failure what (when given) receives the message.
 bool load_from_json(std::string_view text, portable_storage &stg, std::string *what = nullptr);
+// Appends one value as the tree's dump writes it inside a section at the
+// given depth.
+void append_value(std::string &out, const storage_entry &value, std::size_t indent, bool insert_newlines);
 }  // namespace json
 }  // namespace hoxa::serialization

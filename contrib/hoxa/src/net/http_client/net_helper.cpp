@@ -73,7 +73,7 @@ bool blocked_mode_client::ssl_on() const
 void blocked_mode_client::set_ssl(ssl_options_t ssl_options)
 {
   if (ssl_options)
-    m_ctx = ssl_options.create_context();
+    m_ctx = ssl_options.create_context(boost::asio::ssl::stream_base::client);
   else
     m_ctx = make_default_context();
   m_ssl_options = std::move(ssl_options);
@@ -178,6 +178,12 @@ blocked_mode_client::try_connect_result_t blocked_mode_client::try_connect(const
   }
   m_connected = true;
   clear_deadline();
+  // The HTTP client writes a request's head and body in two sends: with
+  // Nagle's algorithm the body would wait for the peer's delayed ACK.
+  boost::system::error_code nodelay_error;
+  m_ssl_socket->next_layer().set_option(boost::asio::ip::tcp::no_delay(true), nodelay_error);
+  if (nodelay_error)
+    MLOG_DEBUG(log_category, "Could not switch TCP no-delay on: " << nodelay_error.message());
 
   if (ssl_on())
   {

@@ -238,7 +238,7 @@ void ssl_authentication_t::use_ssl_certificate(boost::asio::ssl::context &ssl_co
     throw boost::system::system_error(ec, "use_certificate_chain_file");
 }
 
-boost::asio::ssl::context ssl_options_t::create_context() const
+boost::asio::ssl::context ssl_options_t::create_context(boost::asio::ssl::stream_base::handshake_type role) const
 {
   boost::asio::ssl::context ssl_context{boost::asio::ssl::context::sslv23};
   if (support == ssl_support_t::disabled)
@@ -307,7 +307,7 @@ boost::asio::ssl::context ssl_options_t::create_context() const
   {
     auth.use_ssl_certificate(ssl_context);
   }
-  else
+  else if (role == boost::asio::ssl::stream_base::server)
   {
     EVP_PKEY *pkey = nullptr;
     X509 *cert = nullptr;

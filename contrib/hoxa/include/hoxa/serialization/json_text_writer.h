@@ -1,0 +1,206 @@
+// Writes a structure's JSON text straight from its field list, byte for byte
+// as the tree's dump writes the tree that the same list would build: names in
+// sorted order within each object, CR LF line breaks, two blanks per level.
+//
+// Fields go out in the order the list names them; an object is put in name
+// order when it closes, moving only the fields that are out of place. Where
+// the tree would do something the text cannot follow (a name given twice
+// merges or replaces, a handle used after a later sibling was opened, a list
+// of mixed kinds, an empty name), the writer refuses and its caller goes
+// through the tree instead, so the text never differs.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "hoxa/serialization/parse_utils.h"
+#include "hoxa/serialization/portable_storage.h"
+
+namespace hoxa::serialization
+{
+class json_text_writer
+{
+  struct handle
+  {
+    std::size_t depth = 0;
+    std::uint64_t serial = 0;
+  };
+
+public:
+  // A null section is the root, as in the tree.
+  struct section_ref : handle
+  {
+    section_ref() = default;
+    section_ref(std::nullptr_t) {}
+    explicit section_ref(handle h) : handle(h) {}
+    explicit operator bool() const { return serial != 0; }
+  };
+  struct array_ref : handle
+  {
+    array_ref() = default;
+    array_ref(std::nullptr_t) {}
+    explicit array_ref(handle h) : handle(h) {}
+    explicit operator bool() const { return serial != 0; }
+  };
+  using hsection = section_ref;
+  using harray = array_ref;
+
+  explicit json_text_writer(std::size_t indent = 0, bool insert_newlines = true);
+  json_text_writer(const json_text_writer &) = delete;
+  json_text_writer &operator=(const json_text_writer &) = delete;
+
+  template <class T>
+  bool set_value(const std::string &name, T &&value, hsection parent)
+  {
+    if (!begin_field(name, parent))
+      return false;
+    put_as_stored(std::forward<T>(value), m_frames[m_top - 1].indent + 1);
+    return true;
+  }
+
+  hsection open_section(const std::string &name, hsection parent, bool create_if_notexist = false);
+  harray insert_first_section(const std::string &name, hsection &child, hsection parent);
+  bool insert_next_section(harray arr, hsection &child);
+
+  template <class T>
+  harray insert_first_value(const std::string &name, T &&value, hsection parent)
+  {
+    using K = storage_kind_t<T>;
+    if (!begin_field(name, parent))
+      return nullptr;
+    m_text += '[';
+    const harray arr = push_list(array_index_v<K>);
+    put_as_stored(std::forward<T>(value), m_frames[m_top - 1].indent);
+    return arr;
+  }
+
+  template <class T>
+  bool insert_next_value(harray arr, T &&value)
+  {
+    using K = storage_kind_t<T>;
+    if (!reopen_list(arr, array_index_v<K>))
+      return false;
+    m_text += ',';
+    put_as_stored(std::forward<T>(value), m_frames[m_top - 1].indent);
+    return true;
+  }
+
+  // The whole text into out; false (out untouched) when the writer refused.
+  bool finish(std::string &out);
+
+private:
+  struct field
+  {
+    std::string name;
+    std::size_t start;
+  };
+  struct frame
+  {
+    bool list = false;
+    std::size_t indent = 0;  // an object's depth; for a list, its items'
+    std::uint64_t serial = 0;
+    std::size_t item_kind = 0;
+    std::vector<field> fields;
+  };
+  // A name order seen before and its sorted permutation: objects of one type
+  // mostly repeat a few orders, so most of them sort for free.
+  struct known_order
+  {
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> order;
+    bool duplicate = false;
+  };
+
+  bool begin_field(const std::string &name, hsection parent);
+  handle push(bool list, std::size_t indent, std::size_t item_kind);
+  harray push_list(std::size_t item_kind);
+  // Makes the list the innermost open frame again, for one more item.
+  bool reopen_list(harray arr, std::size_t item_kind);
+  hsection push_object(std::size_t indent);
+  // The frame a live handle names, or null.
+  frame *find(const handle &h, bool list);
+  void close_above(std::size_t depth);
+  void close_top();
+  void close_object(frame &f);
+  const known_order &sorted_order(const frame &f);
+  void newline()
+  {
+    if (m_newlines)
+      m_text += "\r\n";
+  }
+
+  // The value as the tree would store it, without a copy where the kind is
+  // the value's own.
+  template <class T>
+  void put_as_stored(T &&value, std::size_t indent)
+  {
+    using K = storage_kind_t<T>;
+    if constexpr (std::is_same_v<std::decay_t<T>, K>)
+      put<K>(value, indent);
+    else
+      put<K>(K(std::forward<T>(value)), indent);
+  }
+
+  template <class K>
+  void put(const K &v, std::size_t indent)
+  {
+    if constexpr (std::is_same_v<K, bool>)
+      m_text += v ? "true" : "false";
+    else if constexpr (std::is_same_v<K, std::string>)
+    {
+      m_text += '"';
+      misc_utils::parse::append_escaped(m_text, v);
+      m_text += '"';
+    }
+    else if constexpr (std::is_arithmetic_v<K>)
+    {
+      char buf[64];
+      std::to_chars_result res;
+      if constexpr (std::is_same_v<K, double>)
+        res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, 6);
+      else
+        res = std::to_chars(buf, buf + sizeof(buf), v);
+      m_text.append(buf, std::size_t(res.ptr - buf));
+    }
+    else if constexpr (std::is_same_v<K, storage_entry>)
+      json::append_value(m_text, v, indent, m_newlines);
+    else
+      json::append_value(m_text, make_entry(K(v)), indent, m_newlines);
+  }
+
+  std::string m_text;
+  bool m_newlines;
+  bool m_refused = false;
+  std::vector<frame> m_frames;
+  std::size_t m_top = 0;
+  std::uint64_t m_next_serial = 1;
+  std::string m_scratch;
+  std::vector<known_order> m_orders;
+  // Separator, line break, blanks and opening quote of a name, by depth.
+  std::vector<std::string> m_leads;
+  std::size_t m_next_order = 0;
+  std::vector<std::size_t> m_lengths, m_targets, m_saved;
+};
+
+// Stores obj through its field list straight into JSON text. False when the
+// writer refused or a field could not be stored; out is then untouched and the
+// caller should go through the tree, which logs and reports as it always has.
+template <class T>
+bool write_fields_as_json(const T &obj, std::string &out, std::size_t indent = 0, bool insert_newlines = true)
+{
+  try
+  {
+    json_text_writer writer(indent, insert_newlines);
+    return obj.store(writer) && writer.finish(out);
+  }
+  catch (const std::exception &)
+  {
+    return false;
+  }
+}
+}  // namespace hoxa::serialization

@@ -1,0 +1,242 @@
+#include "hoxa/serialization/json_text_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hoxa::serialization
+{
+json_text_writer::json_text_writer(std::size_t indent, bool insert_newlines) : m_newlines(insert_newlines)
+{
+  m_text.reserve(4096);
+  push(false, indent, 0);
+}
+
+json_text_writer::handle json_text_writer::push(bool list, std::size_t indent, std::size_t item_kind)
+{
+  if (m_top == m_frames.size())
+    m_frames.emplace_back();
+  frame &f = m_frames[m_top];
+  f.list = list;
+  f.indent = indent;
+  f.serial = m_next_serial++;
+  f.item_kind = item_kind;
+  f.fields.clear();
+  return handle{m_top++, f.serial};
+}
+
+json_text_writer::harray json_text_writer::push_list(std::size_t item_kind)
+{
+  return harray(push(true, m_frames[m_top - 1].indent + 1, item_kind));
+}
+
+json_text_writer::hsection json_text_writer::push_object(std::size_t indent)
+{
+  return hsection(push(false, indent, 0));
+}
+
+json_text_writer::frame *json_text_writer::find(const handle &h, bool list)
+{
+  if (!list && h.serial == 0)
+    return &m_frames[0];
+  if (h.depth >= m_top || m_frames[h.depth].serial != h.serial || m_frames[h.depth].list != list)
+    return nullptr;
+  return &m_frames[h.depth];
+}
+
+bool json_text_writer::begin_field(const std::string &name, hsection parent)
+{
+  frame *f = find(parent, false);
+  if (!f || name.empty())
+  {
+    m_refused = true;
+    return false;
+  }
+  const std::size_t depth = std::size_t(f - m_frames.data());
+  close_above(depth);
+  f = &m_frames[depth];
+  f->fields.push_back(field{name, m_text.size()});
+  // The separator byte becomes the object's '{' when this field sorts first.
+  const std::size_t level = f->indent + 1;
+  if (m_leads.size() <= level)
+    m_leads.resize(level + 1);
+  std::string &lead = m_leads[level];
+  if (lead.empty())
+  {
+    lead = m_newlines ? ",\r\n" : ",";
+    lead.append(2 * level, ' ');
+    lead += '"';
+  }
+  m_text += lead;
+  misc_utils::parse::append_escaped(m_text, name);
+  m_text.append("\": ", 3);
+  return true;
+}
+
+json_text_writer::hsection json_text_writer::open_section(const std::string &name, hsection parent,
+                                                          bool create_if_notexist)
+{
+  // Without creation the tree would hand back an existing section; a writer
+  // has none to give.
+  if (!create_if_notexist || !begin_field(name, parent))
+  {
+    m_refused = true;
+    return nullptr;
+  }
+  return push_object(m_frames[m_top - 1].indent + 1);
+}
+
+json_text_writer::harray json_text_writer::insert_first_section(const std::string &name, hsection &child,
+                                                                hsection parent)
+{
+  if (!begin_field(name, parent))
+    return nullptr;
+  m_text += '[';
+  const harray arr = push_list(array_index_v<section>);
+  child = push_object(m_frames[m_top - 1].indent);
+  return arr;
+}
+
+bool json_text_writer::reopen_list(harray arr, std::size_t item_kind)
+{
+  frame *f = find(arr, true);
+  if (!f || f->item_kind != item_kind)
+  {
+    m_refused = true;
+    return false;
+  }
+  close_above(std::size_t(f - m_frames.data()));
+  return true;
+}
+
+bool json_text_writer::insert_next_section(harray arr, hsection &child)
+{
+  if (!reopen_list(arr, array_index_v<section>))
+    return false;
+  m_text += ',';
+  child = push_object(m_frames[m_top - 1].indent);
+  return true;
+}
+
+void json_text_writer::close_above(std::size_t depth)
+{
+  while (m_top > depth + 1)
+    close_top();
+}
+
+void json_text_writer::close_top()
+{
+  frame &f = m_frames[m_top - 1];
+  if (f.list)
+    m_text += ']';
+  else
+    close_object(f);
+  --m_top;
+}
+
+const json_text_writer::known_order &json_text_writer::sorted_order(const frame &f)
+{
+  const std::size_t n = f.fields.size();
+  for (const known_order &k : m_orders)
+  {
+    if (k.names.size() != n)
+      continue;
+    std::size_t i = 0;
+    while (i < n && k.names[i] == f.fields[i].name)
+      ++i;
+    if (i == n)
+      return k;
+  }
+  // A small ring of orders: enough for the few object types one reply nests.
+  constexpr std::size_t k_orders = 16;
+  if (m_orders.size() < k_orders)
+    m_orders.emplace_back();
+  else
+    std::swap(m_orders[m_next_order++ % k_orders], m_orders.back());
+  known_order &k = m_orders.back();
+  k.names.resize(n);
+  k.order.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    k.names[i] = f.fields[i].name;
+    k.order[i] = std::uint32_t(i);
+  }
+  std::sort(k.order.begin(), k.order.end(), [&](std::uint32_t a, std::uint32_t b) { return k.names[a] < k.names[b]; });
+  k.duplicate = false;
+  for (std::size_t i = 1; i < n; ++i)
+    if (k.names[k.order[i - 1]] == k.names[k.order[i]])
+      k.duplicate = true;
+  return k;
+}
+
+void json_text_writer::close_object(frame &f)
+{
+  const std::size_t n = f.fields.size();
+  if (n == 0)
+  {
+    m_text += '{';
+    newline();
+    m_text.append(2 * f.indent, ' ');
+    m_text += '}';
+    return;
+  }
+  const known_order &known = sorted_order(f);
+  const std::vector<std::uint32_t> &order = known.order;
+  // The tree keeps one entry per name: a repeated name is refused.
+  if (known.duplicate)
+    m_refused = true;
+  std::size_t a = 0, b = n;
+  while (a < n && order[a] == a)
+    ++a;
+  while (b > a && order[b - 1] == b - 1)
+    --b;
+  if (a < b)
+  {
+    // Fields a..b-1 hold out-of-place names. All but the longest go aside;
+    // the longest moves once, in place; the others come back around it.
+    const std::size_t end = m_text.size();
+    auto field_end = [&](std::size_t i) { return i + 1 < n ? f.fields[i + 1].start : end; };
+    m_lengths.assign(n, 0);
+    m_targets.assign(n, 0);
+    m_saved.assign(n, 0);
+    std::size_t longest = a;
+    for (std::size_t i = a; i < b; ++i)
+    {
+      m_lengths[i] = field_end(i) - f.fields[i].start;
+      if (m_lengths[i] > m_lengths[longest])
+        longest = i;
+    }
+    m_scratch.clear();
+    for (std::size_t i = a; i < b; ++i)
+      if (i != longest)
+      {
+        m_saved[i] = m_scratch.size();
+        m_scratch.append(m_text, f.fields[i].start, m_lengths[i]);
+      }
+    std::size_t at = f.fields[a].start;
+    for (std::size_t k = a; k < b; ++k)
+    {
+      m_targets[order[k]] = at;
+      at += m_lengths[order[k]];
+    }
+    char *text = m_text.data();
+    std::memmove(text + m_targets[longest], text + f.fields[longest].start, m_lengths[longest]);
+    for (std::size_t i = a; i < b; ++i)
+      if (i != longest)
+        std::memcpy(text + m_targets[i], m_scratch.data() + m_saved[i], m_lengths[i]);
+  }
+  m_text[f.fields[0].start] = '{';
+  newline();
+  m_text.append(2 * f.indent, ' ');
+  m_text += '}';
+}
+
+bool json_text_writer::finish(std::string &out)
+{
+  close_above(0);
+  close_top();
+  if (m_refused)
+    return false;
+  out = std::move(m_text);
+  return true;
+}
+}  // namespace hoxa::serialization
