@@ -1,11 +1,9 @@
 // The curve kernel on five 51-bit limbs: the same algorithms as the
 // portable one (the same digits, tables and formulas, so the same points),
-// with field elements converted through their canonical bytes at the edges.
+// with field elements converted limb by limb at the edges.
 #include "crypto/curve/curve_impl.h"
 
 #ifdef VORN_CURVE_RADIX51
-
-#include <string.h>
 
 #include "crypto/curve/curve51.h"
 #include "hoxa/memwipe.h"
@@ -16,18 +14,30 @@ namespace
 {
 using namespace fe51;
 
+// Limb 2k + 1 of the ten sits 26 bits above limb 2k, so each pair is one
+// 51-bit limb; 16p keeps the signed sums from going below zero (ten-limb
+// elements keep their limbs below 2^28 in magnitude).
 void from_ref(fe51::fe &h, const ::fe f)
 {
-  unsigned char s[32];
-  fe_tobytes(s, f);
-  frombytes(h, s);
+  constexpr int64_t p0x16 = ((int64_t{1} << 51) - 19) * 16;
+  constexpr int64_t pix16 = ((int64_t{1} << 51) - 1) * 16;
+  for (int k = 0; k < 5; ++k)
+  {
+    const int64_t t = int64_t{f[2 * k]} + int64_t{f[2 * k + 1]} * (int64_t{1} << 26);
+    h.v[k] = static_cast<uint64_t>(t + (k == 0 ? p0x16 : pix16));
+  }
+  carry(h);
 }
 
 void to_ref(::fe h, const fe51::fe &f)
 {
-  unsigned char s[32];
-  tobytes(s, f);
-  fe_frombytes(h, s);
+  fe51::fe c = f;
+  carry(c);
+  for (int k = 0; k < 5; ++k)
+  {
+    h[2 * k] = static_cast<int32_t>(c.v[k] & ((uint64_t{1} << 26) - 1));
+    h[2 * k + 1] = static_cast<int32_t>(c.v[k] >> 26);
+  }
 }
 
 void p3_from_ref(p3 &r, const ge_p3 *p)
