@@ -280,7 +280,7 @@ void scalarmult(ge_p3 *out, const unsigned char *a, const ge_p3 *A)
     p3_to_cached(table[i + 1], u);
   }
 
-  p2 r{};
+  p2 r;
   zero(r.X);
   one(r.Y);
   one(r.Z);
