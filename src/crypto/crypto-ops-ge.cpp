@@ -281,7 +281,6 @@ void ge_p3_to_cached(ge_cached *r, const ge_p3 *p)
   fe_mul(r->T2d, p->T, fe_d2);
 }
 
-
 void ge_tobytes(unsigned char *s, const ge_p2 *h) { crypto::curve_impl::best().tobytes(s, h); }
 
 void ge_p3_tobytes(unsigned char *s, const ge_p3 *h)
@@ -290,7 +289,6 @@ void ge_p3_tobytes(unsigned char *s, const ge_p3 *h)
   ge_p3_to_p2(&p, h);
   ge_tobytes(s, &p);
 }
-
 
 int ge_frombytes_vartime(ge_p3 *h, const unsigned char *s) { return crypto::curve_impl::best().frombytes(h, s); }
 
@@ -334,7 +332,6 @@ void ge_p3_dbl(ge_p1p1 *r, const ge_p3 *p)
   ge_p3_to_p2(&q, p);
   ge_p2_dbl(r, &q);
 }
-
 
 void ge_scalarmult_base(ge_p3 *h, const unsigned char *a) { crypto::curve_impl::best().scalarmult_base(h, a); }
 
