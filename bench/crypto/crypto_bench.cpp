@@ -137,6 +137,100 @@ void DerivePublicKey_SodiumBaseMultPlusAdd(benchmark::State &state)
 }
 BENCHMARK(DerivePublicKey_SodiumBaseMultPlusAdd);
 
+// The same work in turns: the per-output scalar, its multiple of G and the
+// sum with the spend key (libsodium decodes both points of its sum).
+void DerivePublicKey_VsSodiumBaseMultPlusAdd(benchmark::State &state)
+{
+  crypto::public_key ours;
+  unsigned char sG[32], out[32];
+  size_t index = 0;
+  crypto::derive_public_key(fx().d, 3, fx().A, ours);
+  {
+    crypto::ec_scalar s;
+    crypto::derivation_to_scalar(fx().d, 3, s);
+    if (crypto_scalarmult_ed25519_base_noclamp(sG, u8(s.data)) != 0 ||
+        crypto_core_ed25519_add(out, sG, u8(fx().A.data)) != 0 || memcmp(out, ours.data, 32) != 0)
+    {
+      state.SkipWithError("anchor differs from ours");
+      return;
+    }
+  }
+  vorn_bench::paired(
+      state, 16,
+      [&] {
+        crypto::derive_public_key(fx().d, index++ & 15, fx().A, ours);
+        benchmark::DoNotOptimize(ours);
+      },
+      [&] {
+        crypto::ec_scalar s;
+        crypto::derivation_to_scalar(fx().d, index++ & 15, s);
+        if (crypto_scalarmult_ed25519_base_noclamp(sG, u8(s.data)) != 0 ||
+            crypto_core_ed25519_add(out, sG, u8(fx().A.data)) != 0)
+          abort();
+        benchmark::DoNotOptimize(out);
+      });
+}
+BENCHMARK(DerivePublicKey_VsSodiumBaseMultPlusAdd)->UseManualTime();
+
+// The scanning candidate: the output key less the per-output multiple of G.
+void DeriveSubaddressPublicKey_VsSodiumBaseMultMinusSub(benchmark::State &state)
+{
+  crypto::public_key ours;
+  unsigned char sG[32], out[32];
+  size_t index = 0;
+  crypto::derive_subaddress_public_key(fx().A, fx().d, 3, ours);
+  {
+    crypto::ec_scalar s;
+    crypto::derivation_to_scalar(fx().d, 3, s);
+    if (crypto_scalarmult_ed25519_base_noclamp(sG, u8(s.data)) != 0 ||
+        crypto_core_ed25519_sub(out, u8(fx().A.data), sG) != 0 || memcmp(out, ours.data, 32) != 0)
+    {
+      state.SkipWithError("anchor differs from ours");
+      return;
+    }
+  }
+  vorn_bench::paired(
+      state, 16,
+      [&] {
+        crypto::derive_subaddress_public_key(fx().A, fx().d, index++ & 15, ours);
+        benchmark::DoNotOptimize(ours);
+      },
+      [&] {
+        crypto::ec_scalar s;
+        crypto::derivation_to_scalar(fx().d, index++ & 15, s);
+        if (crypto_scalarmult_ed25519_base_noclamp(sG, u8(s.data)) != 0 ||
+            crypto_core_ed25519_sub(out, u8(fx().A.data), sG) != 0)
+          abort();
+        benchmark::DoNotOptimize(out);
+      });
+}
+BENCHMARK(DeriveSubaddressPublicKey_VsSodiumBaseMultMinusSub)->UseManualTime();
+
+// The key image: hash of the public key mapped to the curve, times 8, times
+// the secret. The anchor hashes alike and uses libsodium's own map to the
+// curve (which clears the cofactor too) and its variable-base product, which
+// also checks the point's subgroup; the points differ, the work is alike.
+void KeyImage_VsSodiumFromUniformNoclamp(benchmark::State &state)
+{
+  crypto::key_image image;
+  unsigned char point[32], out[32];
+  vorn_bench::paired(
+      state, 16,
+      [&] {
+        crypto::generate_key_image(fx().A, fx().a, image);
+        benchmark::DoNotOptimize(image);
+      },
+      [&] {
+        crypto::hash h;
+        crypto::cn_fast_hash(fx().A.data, 32, h);
+        if (crypto_core_ed25519_from_uniform(point, u8(h.data)) != 0 ||
+            crypto_scalarmult_ed25519_noclamp(out, u8(fx().a.data), point) != 0)
+          abort();
+        benchmark::DoNotOptimize(out);
+      });
+}
+BENCHMARK(KeyImage_VsSodiumFromUniformNoclamp)->UseManualTime();
+
 // Against SHA3-256 (the same permutation) through a context made once and
 // reused, so the anchor carries no per-call set-up.
 void FastHash_VsOpenSslSha3(benchmark::State &state)

@@ -4,6 +4,7 @@
 #include <sodium.h>
 
 #include "device/device.h"
+#include "paired.h"
 #include "ringct/rctOps.h"
 #include "ringct/rctSigs.h"
 
@@ -88,6 +89,55 @@ void ScalarmultKey_SodiumNoclamp(benchmark::State &state)
   }
 }
 BENCHMARK(ScalarmultKey_SodiumNoclamp);
+
+// Ours and libsodium in turns on the same scalar, bytes compared first.
+void ScalarmultBase_VsSodiumNoclamp(benchmark::State &state)
+{
+  rct::key ours, anchor;
+  rct::scalarmultBase(ours, fx().a);
+  if (crypto_scalarmult_ed25519_base_noclamp(anchor.bytes, fx().a.bytes) != 0 || !(ours == anchor))
+  {
+    state.SkipWithError("anchor differs from ours");
+    return;
+  }
+  vorn_bench::paired(
+      state, 16,
+      [&] {
+        rct::scalarmultBase(ours, fx().a);
+        benchmark::DoNotOptimize(ours);
+      },
+      [&] {
+        if (crypto_scalarmult_ed25519_base_noclamp(anchor.bytes, fx().a.bytes) != 0)
+          abort();
+        benchmark::DoNotOptimize(anchor);
+      });
+}
+BENCHMARK(ScalarmultBase_VsSodiumNoclamp)->UseManualTime();
+
+// libsodium's variable-base product also refuses points outside the prime
+// subgroup, which costs it a multiplication by l; ours takes any point.
+void ScalarmultKey_VsSodiumNoclamp(benchmark::State &state)
+{
+  rct::key ours, anchor;
+  rct::scalarmultKey(ours, fx().P, fx().a);
+  if (crypto_scalarmult_ed25519_noclamp(anchor.bytes, fx().a.bytes, fx().P.bytes) != 0 || !(ours == anchor))
+  {
+    state.SkipWithError("anchor differs from ours");
+    return;
+  }
+  vorn_bench::paired(
+      state, 16,
+      [&] {
+        rct::scalarmultKey(ours, fx().P, fx().a);
+        benchmark::DoNotOptimize(ours);
+      },
+      [&] {
+        if (crypto_scalarmult_ed25519_noclamp(anchor.bytes, fx().a.bytes, fx().P.bytes) != 0)
+          abort();
+        benchmark::DoNotOptimize(anchor);
+      });
+}
+BENCHMARK(ScalarmultKey_VsSodiumNoclamp)->UseManualTime();
 
 void ClsagSign16(benchmark::State &state)
 {

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "crypto/crypto-ops.h"
+#include "crypto/curve/curve_impl.h"
 
 namespace
 {
@@ -180,13 +181,7 @@ void fe_sq2(fe h, const fe f)
   carry_store(h, w);
 }
 
-void fe_invert(fe out, const fe z)
-{
-  fe t, z11;
-  pow_2_250_minus_1(t, z11, z);
-  sq_times(t, t, 5);
-  fe_mul(out, t, z11); // 2^255 - 21 = p - 2
-}
+void fe_invert(fe out, const fe z) { crypto::curve_impl::best().invert(out, z); }
 
 void fe_tobytes(unsigned char *s, const fe f)
 {
@@ -263,7 +258,20 @@ void fe_cmov(fe f, const fe g, unsigned int b)
     f[i] ^= (f[i] ^ g[i]) & mask;
 }
 
-void fe_divpowm1(fe r, const fe u, const fe v)
+void fe_divpowm1(fe r, const fe u, const fe v) { crypto::curve_impl::best().divpowm1(r, u, v); }
+}
+
+namespace crypto::curve_ref
+{
+void invert(fe out, const fe z)
+{
+  fe t, z11;
+  pow_2_250_minus_1(t, z11, z);
+  sq_times(t, t, 5);
+  fe_mul(out, t, z11); // 2^255 - 21 = p - 2
+}
+
+void divpowm1(fe r, const fe u, const fe v)
 {
   fe v3, uv7, t;
   fe_sq(v3, v);
@@ -275,4 +283,4 @@ void fe_divpowm1(fe r, const fe u, const fe v)
   fe_mul(t, t, v3);
   fe_mul(r, t, u);
 }
-}
+} // namespace crypto::curve_ref

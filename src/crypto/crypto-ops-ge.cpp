@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "crypto/crypto-ops.h"
+#include "crypto/curve/curve_impl.h"
 #include "hoxa/memwipe.h"
 
 namespace
@@ -280,15 +281,7 @@ void ge_p3_to_cached(ge_cached *r, const ge_p3 *p)
   fe_mul(r->T2d, p->T, fe_d2);
 }
 
-void ge_tobytes(unsigned char *s, const ge_p2 *h)
-{
-  fe recip, x, y;
-  fe_invert(recip, h->Z);
-  fe_mul(x, h->X, recip);
-  fe_mul(y, h->Y, recip);
-  fe_tobytes(s, y);
-  s[31] ^= static_cast<unsigned char>(fe_isnegative(x) << 7);
-}
+void ge_tobytes(unsigned char *s, const ge_p2 *h) { crypto::curve_impl::best().tobytes(s, h); }
 
 void ge_p3_tobytes(unsigned char *s, const ge_p3 *h)
 {
@@ -297,45 +290,7 @@ void ge_p3_tobytes(unsigned char *s, const ge_p3 *h)
   ge_tobytes(s, &p);
 }
 
-int ge_frombytes_vartime(ge_p3 *h, const unsigned char *s)
-{
-  // y must be below p: refuse 2^255 - 19 ... 2^255 - 1.
-  if ((s[31] & 0x7f) == 0x7f && s[0] >= 0xed)
-  {
-    bool all_ff = true;
-    for (int i = 1; i < 31; ++i)
-      all_ff = all_ff && s[i] == 0xff;
-    if (all_ff)
-      return -1;
-  }
-  fe u, v, vxx, check;
-  fe_frombytes(h->Y, s);
-  fe_1(h->Z);
-  fe_sq(u, h->Y);
-  fe_mul(v, u, fe_d);
-  fe_sub(u, u, h->Z); // y^2 - 1
-  fe_add(v, v, h->Z); // d y^2 + 1
-  fe_divpowm1(h->X, u, v);
-
-  fe_sq(vxx, h->X);
-  fe_mul(vxx, vxx, v);
-  fe_sub(check, vxx, u);
-  if (fe_isnonzero(check))
-  {
-    fe_add(check, vxx, u);
-    if (fe_isnonzero(check))
-      return -1;
-    fe_mul(h->X, h->X, fe_sqrtm1);
-  }
-  if (fe_isnegative(h->X) != (s[31] >> 7))
-  {
-    if (!fe_isnonzero(h->X))
-      return -1;
-    fe_neg(h->X, h->X);
-  }
-  fe_mul(h->T, h->X, h->Y);
-  return 0;
-}
+int ge_frombytes_vartime(ge_p3 *h, const unsigned char *s) { return crypto::curve_impl::best().frombytes(h, s); }
 
 void ge_add(ge_p1p1 *r, const ge_p3 *p, const ge_cached *q)
 {
@@ -378,48 +333,7 @@ void ge_p3_dbl(ge_p1p1 *r, const ge_p3 *p)
   ge_p2_dbl(r, &q);
 }
 
-void ge_scalarmult_base(ge_p3 *h, const unsigned char *a)
-{
-  signed char e[64];
-  for (int i = 0; i < 32; ++i)
-  {
-    e[2 * i] = static_cast<signed char>(a[i] & 15);
-    e[2 * i + 1] = static_cast<signed char>((a[i] >> 4) & 15);
-  }
-  signed char carry = 0;
-  for (int i = 0; i < 63; ++i)
-  {
-    e[i] = static_cast<signed char>(e[i] + carry);
-    carry = static_cast<signed char>((e[i] + 8) >> 4);
-    e[i] = static_cast<signed char>(e[i] - carry * 16);
-  }
-  e[63] = static_cast<signed char>(e[63] + carry);
-
-  ge_p1p1 r;
-  ge_p2 s;
-  ge_precomp t;
-  ge_p3_0(h);
-  for (int i = 1; i < 64; i += 2)
-  {
-    select_base(&t, i / 2, e[i]);
-    ge_madd(&r, h, &t);
-    ge_p1p1_to_p3(h, &r);
-  }
-  ge_p3_dbl(&r, h);
-  for (int d = 0; d < 3; ++d)
-  {
-    ge_p1p1_to_p2(&s, &r);
-    ge_p2_dbl(&r, &s);
-  }
-  ge_p1p1_to_p3(h, &r);
-  for (int i = 0; i < 64; i += 2)
-  {
-    select_base(&t, i / 2, e[i]);
-    ge_madd(&r, h, &t);
-    ge_p1p1_to_p3(h, &r);
-  }
-  memwipe(e, sizeof(e));
-}
+void ge_scalarmult_base(ge_p3 *h, const unsigned char *a) { crypto::curve_impl::best().scalarmult_base(h, a); }
 
 void slide(signed char *r, const unsigned char *a)
 {
@@ -537,16 +451,14 @@ setsign:
 
 void ge_scalarmult(ge_p2 *r, const unsigned char *a, const ge_p3 *A)
 {
-  ge_p1p1 t;
-  scalarmult_ct(&t, a, A);
-  ge_p1p1_to_p2(r, &t);
+  ge_p3 t;
+  crypto::curve_impl::best().scalarmult(&t, a, A);
+  ge_p3_to_p2(r, &t);
 }
 
 void ge_scalarmult_p3(ge_p3 *r, const unsigned char *a, const ge_p3 *A)
 {
-  ge_p1p1 t;
-  scalarmult_ct(&t, a, A);
-  ge_p1p1_to_p3(r, &t);
+  crypto::curve_impl::best().scalarmult(r, a, A);
 }
 
 void ge_double_scalarmult_base_vartime(ge_p2 *r, const unsigned char *a, const ge_p3 *A, const unsigned char *b)
@@ -627,3 +539,106 @@ int ge_p3_is_point_at_infinity_vartime(const ge_p3 *p)
          memcmp(y, zero, 32) != 0;
 }
 }
+
+namespace crypto::curve_ref
+{
+void scalarmult_base(ge_p3 *h, const unsigned char *a)
+{
+  signed char e[64];
+  for (int i = 0; i < 32; ++i)
+  {
+    e[2 * i] = static_cast<signed char>(a[i] & 15);
+    e[2 * i + 1] = static_cast<signed char>((a[i] >> 4) & 15);
+  }
+  signed char carry = 0;
+  for (int i = 0; i < 63; ++i)
+  {
+    e[i] = static_cast<signed char>(e[i] + carry);
+    carry = static_cast<signed char>((e[i] + 8) >> 4);
+    e[i] = static_cast<signed char>(e[i] - carry * 16);
+  }
+  e[63] = static_cast<signed char>(e[63] + carry);
+
+  ge_p1p1 r;
+  ge_p2 s;
+  ge_precomp t;
+  ge_p3_0(h);
+  for (int i = 1; i < 64; i += 2)
+  {
+    select_base(&t, i / 2, e[i]);
+    ge_madd(&r, h, &t);
+    ge_p1p1_to_p3(h, &r);
+  }
+  ge_p3_dbl(&r, h);
+  for (int d = 0; d < 3; ++d)
+  {
+    ge_p1p1_to_p2(&s, &r);
+    ge_p2_dbl(&r, &s);
+  }
+  ge_p1p1_to_p3(h, &r);
+  for (int i = 0; i < 64; i += 2)
+  {
+    select_base(&t, i / 2, e[i]);
+    ge_madd(&r, h, &t);
+    ge_p1p1_to_p3(h, &r);
+  }
+  memwipe(e, sizeof(e));
+}
+
+void scalarmult(ge_p3 *r, const unsigned char *a, const ge_p3 *A)
+{
+  ge_p1p1 t;
+  scalarmult_ct(&t, a, A);
+  ge_p1p1_to_p3(r, &t);
+}
+
+int frombytes(ge_p3 *h, const unsigned char *s)
+{
+  // y must be below p: refuse 2^255 - 19 ... 2^255 - 1.
+  if ((s[31] & 0x7f) == 0x7f && s[0] >= 0xed)
+  {
+    bool all_ff = true;
+    for (int i = 1; i < 31; ++i)
+      all_ff = all_ff && s[i] == 0xff;
+    if (all_ff)
+      return -1;
+  }
+  fe u, v, vxx, check;
+  fe_frombytes(h->Y, s);
+  fe_1(h->Z);
+  fe_sq(u, h->Y);
+  fe_mul(v, u, fe_d);
+  fe_sub(u, u, h->Z); // y^2 - 1
+  fe_add(v, v, h->Z); // d y^2 + 1
+  divpowm1(h->X, u, v);
+
+  fe_sq(vxx, h->X);
+  fe_mul(vxx, vxx, v);
+  fe_sub(check, vxx, u);
+  if (fe_isnonzero(check))
+  {
+    fe_add(check, vxx, u);
+    if (fe_isnonzero(check))
+      return -1;
+    fe_mul(h->X, h->X, fe_sqrtm1);
+  }
+  if (fe_isnegative(h->X) != (s[31] >> 7))
+  {
+    if (!fe_isnonzero(h->X))
+      return -1;
+    fe_neg(h->X, h->X);
+  }
+  fe_mul(h->T, h->X, h->Y);
+  return 0;
+}
+
+void tobytes(unsigned char *s, const ge_p2 *h)
+{
+  fe recip, x, y;
+  invert(recip, h->Z);
+  fe_mul(x, h->X, recip);
+  fe_mul(y, h->Y, recip);
+  fe_tobytes(s, y);
+  s[31] ^= static_cast<unsigned char>(fe_isnegative(x) << 7);
+}
+} // namespace crypto::curve_ref
