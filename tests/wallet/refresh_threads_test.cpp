@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "compute_pool_seam.h"
@@ -11,6 +12,7 @@
 #include "refresh_access.h"
 #include "support/chain_builder.h"
 #include "wallet/wallet2_cache.h"
+#include "wallet/wallet_errors.h"
 
 namespace
 {
@@ -171,3 +173,47 @@ TEST(RefreshThreads, OneThreadAndManyFindTheSame)
   EXPECT_GT(box.wallet.balance_all(true), 0u);
 }
 } // namespace
+
+// A batch that fails a check of its shape is refused before any work starts:
+// no job may still run on the batch's data once the refusal has unwound it.
+TEST(RefreshThreads, RefusedBatchStartsNoWork)
+{
+  busy_chain &c = shared();
+  tools::threadpool one(1);
+  tools::threadpool many(std::max(4u, std::thread::hardware_concurrency()));
+  for (tools::threadpool *pool : {&one, &many})
+  {
+    const compute_pool_seam::use scope(*pool);
+    wallet_box box(&c.bob);
+    access::account(box.wallet).set_createtime(0);
+    box.wallet.m_blockchain.push_back(c.chain.block_at(0).id);
+    batch b = batch_of(c.chain, 0, c.chain.height(), 0);
+    // A late block whose transactions do not match its ids.
+    std::size_t last_full = b.parsed.size() - 1;
+    while (b.parsed[last_full].txes.empty())
+      --last_full;
+    ASSERT_GT(last_full, b.parsed.size() / 2);
+    b.parsed[last_full].txes.pop_back();
+
+    const std::uint64_t hashes_before =
+        cryptonote::tx_hashes_calculated_count.load() + cryptonote::tx_hashes_cached_count.load();
+    std::uint64_t added = 7;
+    try
+    {
+      box.wallet.process_parsed_blocks(0, b.blocks, b.parsed, added);
+      ADD_FAILURE() << "the batch was taken";
+    }
+    catch (const tools::error::wallet_internal_error &e)
+    {
+      EXPECT_NE(std::string(e.what()).find(
+                    "Mismatched parsed_blocks[i].txes.size() and parsed_blocks[i].block.tx_hashes.size()"),
+                std::string::npos)
+          << e.what();
+    }
+    // The miner transactions' ids are the first thing the jobs take.
+    EXPECT_EQ(cryptonote::tx_hashes_calculated_count.load() + cryptonote::tx_hashes_cached_count.load(),
+              hashes_before);
+    EXPECT_EQ(added, 0u);
+    EXPECT_EQ(box.wallet.m_blockchain.size(), 1u);
+  }
+}
