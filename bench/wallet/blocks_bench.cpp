@@ -2,7 +2,9 @@
 // outputs each, on one compute thread and on all of them, beside the least
 // the work needs: one libsodium noclamp point multiplication per transaction
 // key spread over the threads, plus one Keccak per output (the view tag).
-// Untagged outputs cost a full key check each instead.
+// Untagged outputs cost a full key check each instead. The scaling run puts
+// one thread and all of them in the same iteration, beside the same
+// multiplications run on that many threads at once, and notes the load.
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <sodium.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,4 +239,66 @@ void BM_process_parsed_blocks_untagged(benchmark::State &state) { process_batch(
 // 0: every hardware thread.
 BENCHMARK(BM_process_parsed_blocks_tagged)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_process_parsed_blocks_untagged)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Seconds of 2000 libsodium multiplications on each of `threads` threads at
+// once: how far the machine itself lets this work scale.
+double concurrent_mults_seconds(unsigned threads)
+{
+  constexpr std::size_t per_thread = 2000;
+  const auto work = [] {
+    unsigned char scalar[32], point[32], out[32];
+    crypto::public_key p;
+    crypto::secret_key s;
+    crypto::generate_keys(p, s);
+    std::memcpy(scalar, &s, 32);
+    scalar[31] &= 0x0f;
+    std::memcpy(point, &p, 32);
+    for (std::size_t i = 0; i < per_thread; ++i)
+    {
+      benchmark::DoNotOptimize(crypto_scalarmult_ed25519_noclamp(out, scalar, point));
+      point[0] ^= out[0] & 1;
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t)
+    workers.emplace_back(work);
+  for (std::thread &t : workers)
+    t.join();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_process_parsed_blocks_scaling(benchmark::State &state)
+{
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const batch &b = get_batch(true);
+  double one = 0, all = 0, mults_one = 0, mults_all = 0;
+  for (auto _ : state)
+  {
+    const double t1 = measure(true, 1).first;
+    const double tn = measure(true, cores).first;
+    if (t1 == 0 || tn == 0)
+    {
+      state.SkipWithError("the batch was not processed as foreign blocks");
+      return;
+    }
+    one += t1;
+    all += tn;
+    mults_one += concurrent_mults_seconds(1);
+    mults_all += concurrent_mults_seconds(cores);
+    state.SetIterationTime(t1 + tn);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cores"] = cores;
+  double load = 0;
+  if (getloadavg(&load, 1) == 1)
+    state.counters["load1"] = load;
+  state.counters["one_thread_outputs_per_s"] = n * b.outputs / one;
+  state.counters["all_threads_outputs_per_s"] = n * b.outputs / all;
+  // Throughput on all threads over cores times that of one: 1 is perfect.
+  state.counters["per_core"] = one / (all * cores);
+  // The same for the multiplications alone (each thread does the same work).
+  state.counters["mults_per_core"] = mults_one / mults_all;
+}
+BENCHMARK(BM_process_parsed_blocks_scaling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace

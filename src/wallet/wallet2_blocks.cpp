@@ -3,6 +3,7 @@
 // ownership) is prepared on the compute pool; the wallet then changes block
 // by block, in chain order, on the calling thread.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 
@@ -22,6 +23,10 @@ constexpr const char *category = "wallet.wallet2";
 constexpr std::uint64_t creation_time_slack = 86400;
 constexpr std::size_t precheck_batch = 100;
 constexpr std::uint8_t batched_precheck_version = 15;
+// Transactions per run of extra parsing (about a microsecond each) and slots
+// per run of derivations (one point multiplication each).
+constexpr std::size_t cache_chunk = 32;
+constexpr std::size_t derive_chunk = 4;
 
 crypto::key_derivation identity_derivation()
 {
@@ -36,6 +41,37 @@ struct geniod_params
   std::size_t n_vouts;
   std::size_t txidx;
 };
+
+// One transaction to cache: no id stands for the miner transaction, whose
+// id is computed on the pool.
+struct cache_job
+{
+  const cryptonote::transaction *tx;
+  const crypto::hash *txid;
+  std::size_t txidx;
+};
+
+// Runs body(n) for every n below count. The pool gets at most one job per
+// thread and each job takes runs of `chunk` items from `next` until none is
+// left: a batch costs a few queue operations instead of one or more per
+// transaction, and no thread idles while another still holds queued work.
+template <typename Body>
+void run_in_chunks(threadpool &tpool, threadpool::waiter &waiter, std::size_t count, std::size_t chunk, bool leaf,
+                   std::atomic<std::size_t> &next, const Body &body)
+{
+  const std::size_t chunks = (count + chunk - 1) / chunk;
+  const std::size_t jobs = std::min<std::size_t>(chunks, std::max(1u, tpool.get_max_concurrency()));
+  for (std::size_t j = 0; j < jobs; ++j)
+    tpool.submit(
+        &waiter,
+        [&next, &body, count, chunk] {
+          for (std::size_t first = next.fetch_add(chunk, std::memory_order_relaxed); first < count;
+               first = next.fetch_add(chunk, std::memory_order_relaxed))
+            for (std::size_t n = first, last = std::min(first + chunk, count); n < last; ++n)
+              body(n);
+        },
+        leaf);
+}
 
 std::string plain_hex(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
 } // namespace
@@ -62,15 +98,16 @@ void wallet2::process_parsed_blocks(std::uint64_t start_height,
   const std::uint64_t current_index = start_height;
   THROW_WALLET_EXCEPTION_IF(!m_blockchain.is_in_bounds(current_index), error::out_of_hashchain_bounds_error);
 
-  threadpool &tpool = threadpool::getInstanceForCompute();
-  threadpool::waiter waiter(tpool);
-
   std::size_t num_txes = 0;
   for (const parsed_block &pb : parsed_blocks)
     num_txes += 1 + pb.txes.size();
   std::vector<tx_cache_data> tx_cache_data(num_txes);
 
-  // Phase 1: extra fields and transaction public keys.
+  // Phase 1: extra fields and transaction public keys. Every block is checked
+  // before the first job starts, so that no failed check leaves jobs running
+  // on this frame's data.
+  std::vector<cache_job> cache_jobs;
+  cache_jobs.reserve(num_txes);
   std::size_t txidx = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i)
   {
@@ -84,83 +121,21 @@ void wallet2::process_parsed_blocks(std::uint64_t start_height,
       continue;
     }
     if (m_refresh_type != RefreshNoCoinbase)
-      tpool.submit(&waiter, [this, &pb, &tx_cache_data, txidx] {
-        cache_tx_data(pb.block.miner_tx, cryptonote::get_transaction_hash(pb.block.miner_tx), tx_cache_data[txidx]);
-      });
+      cache_jobs.push_back({&pb.block.miner_tx, nullptr, txidx});
     ++txidx;
     for (std::size_t j = 0; j < pb.txes.size(); ++j)
     {
-      tpool.submit(&waiter, [this, &pb, &tx_cache_data, j, txidx] {
-        cache_tx_data(pb.txes[j], pb.block.tx_hashes[j], tx_cache_data[txidx]);
-      });
+      cache_jobs.push_back({&pb.txes[j], &pb.block.tx_hashes[j], txidx});
       ++txidx;
     }
   }
   THROW_WALLET_EXCEPTION_IF(txidx != num_txes, error::wallet_internal_error,
                             "txidx does not match tx_cache_data size");
-  THROW_WALLET_EXCEPTION_IF(!waiter.wait(), error::wallet_internal_error, "Exception in thread pool");
 
-  // Phases 2 and 3 parse on the device; it is back in its ordinary mode on
-  // every way out.
-  hw::device &hwdev = m_account.get_keys().get_device();
-  hwdev.set_mode(hw::device::MODE_PARSE);
-  struct mode_guard
-  {
-    hw::device &dev;
-    ~mode_guard() { dev.set_mode(hw::device::MODE_NONE); }
-  } guard{hwdev};
-
-  // Phase 2: one derivation per transaction public key.
-  const crypto::secret_key &view_secret = m_account.get_keys().m_view_secret_key;
-  for (auto &slot : tx_cache_data)
-  {
-    if (slot.empty())
-      continue;
-    tpool.submit(
-        &waiter,
-        [&hwdev, &view_secret, &slot] {
-          const auto derive = [&](is_out_data &iod) {
-            if (!hwdev.generate_key_derivation(iod.pkey, view_secret, iod.derivation))
-            {
-              MLOG_WARNING(category, "Failed to generate key derivation from tx pubkey, skipping");
-              iod.derivation = identity_derivation();
-            }
-          };
-          for (is_out_data &iod : slot.primary)
-            derive(iod);
-          for (is_out_data &iod : slot.additional)
-            derive(iod);
-        },
-        true);
-  }
-  THROW_WALLET_EXCEPTION_IF(!waiter.wait(), error::wallet_internal_error, "Exception in thread pool");
-
-  // Phase 3: which subaddress each output can pay.
-  const auto precheck = [this, &hwdev, &tx_cache_data](const cryptonote::transaction &tx, std::size_t n_vouts,
-                                                       std::size_t txidx) {
-    wallet2::tx_cache_data &slot = tx_cache_data[txidx];
-    std::vector<crypto::key_derivation> additional_derivations;
-    for (const is_out_data &iod : slot.additional)
-      additional_derivations.push_back(iod.derivation);
-    const std::vector<crypto::key_derivation> none;
-    for (std::size_t k = 0; k < n_vouts; ++k)
-    {
-      if (std::holds_alternative<cryptonote::txout_to_stake>(tx.vout[k].target))
-        continue;
-      crypto::public_key output_public_key;
-      if (!cryptonote::get_output_public_key(tx.vout[k], output_public_key))
-        continue;
-      for (std::size_t l = 0; l < slot.primary.size(); ++l)
-      {
-        THROW_WALLET_EXCEPTION_IF(tx_cache_data[txidx].primary[l].received.size() != n_vouts,
-                                  error::wallet_internal_error, "Unexpected received array size");
-        slot.primary[l].received[k] = cryptonote::is_out_to_acc_precomp(
-            m_subaddresses, output_public_key, slot.primary[l].derivation, l == 0 ? additional_derivations : none,
-            k, hwdev, cryptonote::get_output_view_tag(tx.vout[k]));
-      }
-    }
-  };
-  std::vector<geniod_params> geniods;
+  // Phase 3's work, listed now for the same reason: blocks of version 15 and
+  // later in runs of 100 transactions, older ones (no view tags: every
+  // output costs a full check) one by one.
+  std::vector<geniod_params> geniods, single_geniods;
   geniods.reserve(num_txes);
   txidx = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i)
@@ -171,13 +146,10 @@ void wallet2::process_parsed_blocks(std::uint64_t start_height,
       txidx += 1 + pb.block.tx_hashes.size();
       continue;
     }
-    const bool batched = pb.block.major_version >= batched_precheck_version;
+    std::vector<geniod_params> &list = pb.block.major_version >= batched_precheck_version ? geniods : single_geniods;
     const auto add = [&](const cryptonote::transaction &tx, std::size_t n_vouts) {
       THROW_WALLET_EXCEPTION_IF(txidx >= tx_cache_data.size(), error::wallet_internal_error, "txidx out of range");
-      if (batched)
-        geniods.push_back({tx, n_vouts, txidx});
-      else
-        tpool.submit(&waiter, [&precheck, &tx, n_vouts, txidx] { precheck(tx, n_vouts, txidx); }, true);
+      list.push_back({tx, n_vouts, txidx});
     };
     if (m_refresh_type != RefreshNoCoinbase)
     {
@@ -196,23 +168,80 @@ void wallet2::process_parsed_blocks(std::uint64_t start_height,
   }
   THROW_WALLET_EXCEPTION_IF(txidx != tx_cache_data.size(), error::wallet_internal_error,
                             "txidx did not reach expected value");
-  std::size_t num_batch_txes = 0;
-  for (std::size_t batch_start = 0; batch_start < geniods.size();)
+
+  hw::device &hwdev = m_account.get_keys().get_device();
+  const crypto::secret_key &view_secret = m_account.get_keys().m_view_secret_key;
+  const auto cache = [this, &cache_jobs, &tx_cache_data](std::size_t n) {
+    const cache_job &job = cache_jobs[n];
+    cache_tx_data(*job.tx, job.txid ? *job.txid : cryptonote::get_transaction_hash(*job.tx), tx_cache_data[job.txidx]);
+  };
+  const auto derive = [&hwdev, &view_secret, &tx_cache_data](std::size_t n) {
+    const auto derive_one = [&](is_out_data &iod) {
+      if (!hwdev.generate_key_derivation(iod.pkey, view_secret, iod.derivation))
+      {
+        MLOG_WARNING(category, "Failed to generate key derivation from tx pubkey, skipping");
+        iod.derivation = identity_derivation();
+      }
+    };
+    for (is_out_data &iod : tx_cache_data[n].primary)
+      derive_one(iod);
+    for (is_out_data &iod : tx_cache_data[n].additional)
+      derive_one(iod);
+  };
+  const auto precheck = [this, &hwdev, &tx_cache_data](const geniod_params &p) {
+    wallet2::tx_cache_data &slot = tx_cache_data[p.txidx];
+    std::vector<crypto::key_derivation> additional_derivations;
+    additional_derivations.reserve(slot.additional.size());
+    for (const is_out_data &iod : slot.additional)
+      additional_derivations.push_back(iod.derivation);
+    const std::vector<crypto::key_derivation> none;
+    for (std::size_t k = 0; k < p.n_vouts; ++k)
+    {
+      const cryptonote::tx_out &out = p.tx.vout[k];
+      if (std::holds_alternative<cryptonote::txout_to_stake>(out.target))
+        continue;
+      crypto::public_key output_public_key;
+      if (!cryptonote::get_output_public_key(out, output_public_key))
+        continue;
+      const std::optional<crypto::view_tag> view_tag = cryptonote::get_output_view_tag(out);
+      for (std::size_t l = 0; l < slot.primary.size(); ++l)
+      {
+        THROW_WALLET_EXCEPTION_IF(tx_cache_data[p.txidx].primary[l].received.size() != p.n_vouts,
+                                  error::wallet_internal_error, "Unexpected received array size");
+        slot.primary[l].received[k] =
+            cryptonote::is_out_to_acc_precomp(m_subaddresses, output_public_key, slot.primary[l].derivation,
+                                              l == 0 ? additional_derivations : none, k, hwdev, view_tag);
+      }
+    }
+  };
+  const auto precheck_batched = [&geniods, &precheck](std::size_t n) { precheck(geniods[n]); };
+  const auto precheck_single = [&single_geniods, &precheck](std::size_t n) { precheck(single_geniods[n]); };
+  std::atomic<std::size_t> next_cache{0}, next_slot{0}, next_batched{0}, next_single{0};
+
+  // Declared after everything its jobs use: leaving early still waits for them.
+  threadpool &tpool = threadpool::getInstanceForCompute();
+  threadpool::waiter waiter(tpool);
+
+  run_in_chunks(tpool, waiter, cache_jobs.size(), cache_chunk, false, next_cache, cache);
+  THROW_WALLET_EXCEPTION_IF(!waiter.wait(), error::wallet_internal_error, "Exception in thread pool");
+
+  // Phases 2 and 3 parse on the device; it is back in its ordinary mode on
+  // every way out.
+  hwdev.set_mode(hw::device::MODE_PARSE);
+  struct mode_guard
   {
-    const std::size_t batch_end = std::min(batch_start + precheck_batch, geniods.size());
-    THROW_WALLET_EXCEPTION_IF(batch_end < batch_start, error::wallet_internal_error, "Thread batch end overflow");
-    tpool.submit(
-        &waiter,
-        [&precheck, &geniods, batch_start, batch_end] {
-          for (std::size_t n = batch_start; n < batch_end; ++n)
-            precheck(geniods[n].tx, geniods[n].n_vouts, geniods[n].txidx);
-        },
-        true);
-    num_batch_txes += batch_end - batch_start;
-    batch_start = batch_end;
-  }
-  THROW_WALLET_EXCEPTION_IF(num_batch_txes != geniods.size(), error::wallet_internal_error,
-                            "txes batched for thread pool did not reach expected value");
+    hw::device &dev;
+    ~mode_guard() { dev.set_mode(hw::device::MODE_NONE); }
+  } guard{hwdev};
+
+  // Phase 2: one derivation per transaction public key; empty slots cost
+  // nothing.
+  run_in_chunks(tpool, waiter, tx_cache_data.size(), derive_chunk, true, next_slot, derive);
+  THROW_WALLET_EXCEPTION_IF(!waiter.wait(), error::wallet_internal_error, "Exception in thread pool");
+
+  // Phase 3: which subaddress each output can pay.
+  run_in_chunks(tpool, waiter, geniods.size(), precheck_batch, true, next_batched, precheck_batched);
+  run_in_chunks(tpool, waiter, single_geniods.size(), 1, true, next_single, precheck_single);
   THROW_WALLET_EXCEPTION_IF(!waiter.wait(), error::wallet_internal_error, "Exception in thread pool");
   hwdev.set_mode(hw::device::MODE_NONE);
 
