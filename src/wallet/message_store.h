@@ -7,13 +7,19 @@
 #include <memory>
 #include <string>
 
-#include <boost/program_options/options_description.hpp>
-#include <boost/program_options/variables_map.hpp>
-
 #include "cryptonote_basic/account_address.h"
 #include "cryptonote_basic/cryptonote_config.h"
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/wipeable_string.h"
+
+namespace boost
+{
+namespace program_options
+{
+class options_description;
+class variables_map;
+} // namespace program_options
+} // namespace boost
 
 namespace mms
 {

@@ -26,9 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/program_options/options_description.hpp>
-#include <boost/program_options/variables_map.hpp>
-
 #include "checkpoints/checkpoints.h"
 #include "common/password.h"
 #include "crypto/chacha.h"
@@ -38,7 +35,6 @@
 #include "device/device.h"
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/net/http_auth.h"
-#include "hoxa/net/net_ssl.h"
 #include "hoxa/serialization/json_rpc_error.h"
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
@@ -47,6 +43,15 @@
 #include "wallet/node_rpc_proxy.h"
 #include "wallet/wallet2_cache.h"
 #include "wallet/wallet_light_rpc.h"
+
+namespace boost
+{
+namespace program_options
+{
+class options_description;
+class variables_map;
+} // namespace program_options
+} // namespace boost
 
 namespace cryptonote
 {

@@ -3,6 +3,7 @@
 #include <boost/thread/thread.hpp>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "handler_test_util.h"
 #include "hoxa/string_tools.h"

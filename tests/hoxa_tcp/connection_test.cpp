@@ -7,6 +7,8 @@
 #include <future>
 #include <thread>
 
+#include <boost/uuid/uuid_io.hpp>
+
 #include "common/log_capture.h"
 #include "test_handler.h"
 

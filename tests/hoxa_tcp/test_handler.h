@@ -87,3 +87,7 @@ struct test_handler
   std::string received;
 };
 }  // namespace tcptest
+
+// Compiled once, in test_handler.cpp.
+extern template class hoxa::net_utils::connection<tcptest::test_handler>;
+extern template class hoxa::net_utils::boosted_tcp_server<tcptest::test_handler>;

@@ -11,7 +11,7 @@
 
 #include "hoxa/net/http_auth.h"
 #include "hoxa/net/http_base.h"
-#include "hoxa/net/net_ssl.h"
+#include "hoxa/net/net_ssl_options.h"
 
 namespace hoxa
 {

@@ -340,7 +340,35 @@ private:
   connection_ptr m_new_connection;
   connection_ptr m_new_connection_ipv6;
 };
+
+// Templates over the caller's callback: defined here, since the server's own
+// members are compiled once per handler type without them.
+template <class t_protocol_handler>
+template <class t_handler>
+bool boosted_tcp_server<t_protocol_handler>::add_idle_callback(t_handler handler, std::uint64_t period_ms)
+{
+  boost::shared_ptr<idle_callback_conext<t_handler>> ptr(
+      new idle_callback_conext<t_handler>(m_local_io_context->io, std::move(handler), period_ms));
+  ptr->m_timer.expires_after(std::chrono::milliseconds(period_ms));
+  ptr->m_timer.async_wait([this, ptr](const boost::system::error_code &) { global_timer_handler<t_handler>(ptr); });
+  return true;
+}
+
+template <class t_protocol_handler>
+template <class t_handler>
+bool boosted_tcp_server<t_protocol_handler>::global_timer_handler(
+    boost::shared_ptr<idle_callback_conext<t_handler>> ptr)
+{
+  if (!ptr->call_handler())
+    return true;
+  ptr->m_timer.expires_after(std::chrono::milliseconds(ptr->m_period));
+  ptr->m_timer.async_wait([this, ptr](const boost::system::error_code &) { global_timer_handler<t_handler>(ptr); });
+  return true;
+}
 }  // namespace net_utils
 }  // namespace hoxa
 
-#include "hoxa/net/abstract_tcp_server2.inl"
+// The other member definitions are in abstract_tcp_server2.inl, which only the files
+// that instantiate the templates include: once per handler type, with an
+// explicit instantiation (the HTTP handler's in hoxa_tcp), so that the many
+// files that hold a server compile none of it.

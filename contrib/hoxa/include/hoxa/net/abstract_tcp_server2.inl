@@ -1,5 +1,8 @@
-// Implementation of abstract_tcp_server2.h; included by it only.
+// Implementation of abstract_tcp_server2.h; included only where the templates
+// are instantiated for a handler type.
 #pragma once
+
+#include "hoxa/net/abstract_tcp_server2.h"
 
 #include <algorithm>
 #include <boost/asio/read.hpp>

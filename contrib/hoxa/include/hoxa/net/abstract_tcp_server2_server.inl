@@ -424,28 +424,5 @@ bool boosted_tcp_server<t_protocol_handler>::timed_wait_server_stop(std::uint64_
   }
   return false;
 }
-
-template <class t_protocol_handler>
-template <class t_handler>
-bool boosted_tcp_server<t_protocol_handler>::add_idle_callback(t_handler handler, std::uint64_t period_ms)
-{
-  boost::shared_ptr<idle_callback_conext<t_handler>> ptr(
-      new idle_callback_conext<t_handler>(m_local_io_context->io, std::move(handler), period_ms));
-  ptr->m_timer.expires_after(std::chrono::milliseconds(period_ms));
-  ptr->m_timer.async_wait([this, ptr](const boost::system::error_code &) { global_timer_handler<t_handler>(ptr); });
-  return true;
-}
-
-template <class t_protocol_handler>
-template <class t_handler>
-bool boosted_tcp_server<t_protocol_handler>::global_timer_handler(
-    boost::shared_ptr<idle_callback_conext<t_handler>> ptr)
-{
-  if (!ptr->call_handler())
-    return true;
-  ptr->m_timer.expires_after(std::chrono::milliseconds(ptr->m_period));
-  ptr->m_timer.async_wait([this, ptr](const boost::system::error_code &) { global_timer_handler<t_handler>(ptr); });
-  return true;
-}
 }  // namespace net_utils
 }  // namespace hoxa

@@ -618,5 +618,9 @@ bool is_host_at_limit(basic_http_handler_config<t_connection_context> &config, c
   return is_host_at_limit(config, address.host_str(), address.is_loopback() || address.is_local());
 }
 }  // namespace http
+
+// Compiled once, in hoxa_tcp (http_tcp_server.cpp).
+extern template class connection<http::http_custom_handler<connection_context_base>>;
+extern template class boosted_tcp_server<http::http_custom_handler<connection_context_base>>;
 }  // namespace net_utils
 }  // namespace hoxa

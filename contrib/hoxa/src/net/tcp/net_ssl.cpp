@@ -361,7 +361,8 @@ bool ssl_options_t::has_fingerprint(boost::asio::ssl::verify_context &ctx) const
   return std::binary_search(allowed_fingerprints.begin(), allowed_fingerprints.end(), digest);
 }
 
-void ssl_options_t::configure(boost::asio::ssl::stream<boost::asio::ip::tcp::socket> &socket,
+template <typename Socket>
+void ssl_options_t::configure(boost::asio::ssl::stream<Socket> &socket,
                               boost::asio::ssl::stream_base::handshake_type type, const std::string &host) const
 {
   socket.next_layer().set_option(boost::asio::ip::tcp::no_delay(true));
@@ -417,8 +418,9 @@ struct handshake_wait
 };
 }  // namespace
 
+template <typename Socket>
 bool ssl_options_t::handshake(boost::asio::io_context &io_context,
-                              boost::asio::ssl::stream<boost::asio::ip::tcp::socket> &socket,
+                              boost::asio::ssl::stream<Socket> &socket,
                               boost::asio::ssl::stream_base::handshake_type type, boost::asio::const_buffer buffer,
                               const std::string &host, std::chrono::milliseconds timeout) const
 {
@@ -503,6 +505,12 @@ bool ssl_options_t::handshake(boost::asio::io_context &io_context,
   MLOG_DEBUG(NET_SSL_CAT, "SSL handshake success");
   return true;
 }
+
+template void ssl_options_t::configure(boost::asio::ssl::stream<boost::asio::ip::tcp::socket> &,
+                                       boost::asio::ssl::stream_base::handshake_type, const std::string &) const;
+template bool ssl_options_t::handshake(boost::asio::io_context &, boost::asio::ssl::stream<boost::asio::ip::tcp::socket> &,
+                                       boost::asio::ssl::stream_base::handshake_type, boost::asio::const_buffer,
+                                       const std::string &, std::chrono::milliseconds) const;
 
 bool is_ssl(const unsigned char *data, std::size_t len)
 {
