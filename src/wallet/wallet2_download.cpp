@@ -253,9 +253,12 @@ void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::
                   MLOG_WARNING(category, "Transaction blob from daemon does not parse: " << e.what());
                 }
                 crypto::hash id;
-                const bool own = parsed && blob_transaction_id(blocks[i].txs[j], blocks[i].pruned,
-                                                               parsed_blocks[i].txes[j], id) &&
-                                 id == parsed_blocks[i].block.tx_hashes[j];
+                // A pruned version-1 transaction lost its signatures and with
+                // them the bytes its id is hashed from: it cannot be checked.
+                const bool uncheckable = parsed && blocks[i].pruned && parsed_blocks[i].txes[j].version < 2;
+                const bool own = parsed && (uncheckable || (blob_transaction_id(blocks[i].txs[j], blocks[i].pruned,
+                                                                                parsed_blocks[i].txes[j], id) &&
+                                                            id == parsed_blocks[i].block.tx_hashes[j]));
                 if (!parsed || !own)
                 {
                   std::lock_guard<std::mutex> lock(error_lock);
