@@ -118,11 +118,15 @@ TEST(WalletRpcFiles, SecretsOfAFailedCallAreWiped)
     return "{\"filename\":\"" + name + "\",\"password\":\"pw\",\"seed\":\"" + std::string(words.data(), words.size()) +
            "\",\"seed_offset\":\"salt\"}";
   };
+  wipe_seam::start();
   auto restored = call(server, "restore_deterministic_wallet", params("first"));
+  const std::vector<std::string> answered = wipe_seam::stop();
   ASSERT_TRUE(restored.ok) << restored.body;
   const std::string offset_seed = restored.get<std::string>("seed");
   ASSERT_NE(offset_seed, std::string(words.data(), words.size()));
 
+  // The seed words are wiped where they were made and, once answered, in the
+  // result: a failed rewrite wipes as many copies.
   rewrite_seam::failures = 1;
   wipe_seam::start();
   const auto failed = call(server, "restore_deterministic_wallet", params("second"));
@@ -130,6 +134,7 @@ TEST(WalletRpcFiles, SecretsOfAFailedCallAreWiped)
   EXPECT_FALSE(failed.ok) << failed.body;
   EXPECT_EQ(rewrite_seam::failures.load(), 0);
   EXPECT_TRUE(wiped(seen, offset_seed));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), offset_seed), std::count(answered.begin(), answered.end(), offset_seed));
 }
 
 TEST(WalletRpcFiles, AWalletWithoutFilesStoresNothing)
