@@ -7,6 +7,8 @@
 #include <future>
 #include <thread>
 
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "common/log_capture.h"
