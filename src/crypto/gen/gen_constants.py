@@ -128,6 +128,15 @@ def generate():
     lines.append("")
     lines.append("// Row i holds (j + 1) * 256^i * G for j = 0 ... 7.")
     lines.append("const ge_precomp ge_base[32][8] = {")
+    lines += base_table(precomp_text)
+    lines.append("};")
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
+def base_table(precomp_text):
+    """The rows of the base table, (j + 1) * 256^i * G for j = 0 ... 7, each point written by precomp_text."""
+    lines = []
     row = G
     for _ in range(32):
         lines.append("  {")
@@ -137,12 +146,11 @@ def generate():
             pt = add(pt, row)
         lines.append("  },")
         row = mul(256, row)
-    lines.append("};")
-    lines.append("}")
-    return "\n".join(lines) + "\n"
+    return lines
 
 
-def main(argv):
+def run(argv, generate, doc):
+    """Writes the generated text to argv[1], or with --check compares it with a file."""
     text = generate()
     if len(argv) == 3 and argv[1] == "--check":
         with open(argv[2]) as f:
@@ -151,11 +159,15 @@ def main(argv):
                 return 1
         return 0
     if len(argv) != 2:
-        print(__doc__)
+        print(doc)
         return 2
     with open(argv[1], "w") as f:
         f.write(text)
     return 0
+
+
+def main(argv):
+    return run(argv, generate, __doc__)
 
 
 if __name__ == "__main__":

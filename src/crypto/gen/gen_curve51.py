@@ -10,7 +10,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_constants import D, G, P, SQRTM1, add, mul  # noqa: E402
+from gen_constants import D, P, SQRTM1, base_table, run  # noqa: E402
 
 
 def limbs51(v):
@@ -41,34 +41,14 @@ def generate():
         "// Row i holds (j + 1) * 256^i * G for j = 0 ... 7.",
         "const precomp kBase[32][8] = {",
     ]
-    row = G
-    for _ in range(32):
-        lines.append("  {")
-        pt = row
-        for _ in range(8):
-            lines.append("    " + precomp_text(pt) + ",")
-            pt = add(pt, row)
-        lines.append("  },")
-        row = mul(256, row)
+    lines += base_table(precomp_text)
     lines.append("};")
     lines.append("} // namespace crypto::curve51")
     return "\n".join(lines) + "\n"
 
 
 def main(argv):
-    text = generate()
-    if len(argv) == 3 and argv[1] == "--check":
-        with open(argv[2]) as f:
-            if f.read() != text:
-                print("%s differs from the generated constants" % argv[2])
-                return 1
-        return 0
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    with open(argv[1], "w") as f:
-        f.write(text)
-    return 0
+    return run(argv, generate, __doc__)
 
 
 if __name__ == "__main__":

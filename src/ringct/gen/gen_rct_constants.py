@@ -96,19 +96,7 @@ def generate():
 
 
 def main(argv):
-    text = generate()
-    if len(argv) == 3 and argv[1] == "--check":
-        with open(argv[2]) as f:
-            if f.read() != text:
-                print("%s differs from the generated constants" % argv[2])
-                return 1
-        return 0
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    with open(argv[1], "w") as f:
-        f.write(text)
-    return 0
+    return curve.run(argv, generate, __doc__)
 
 
 if __name__ == "__main__":
