@@ -190,23 +190,7 @@ void anchor_rapidjson_pretty_writer(benchmark::State &state)
   for (auto _ : state)
   {
     buffer.Clear();
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
-    w.SetIndent(' ', 2);
-    w.StartObject();
-    w.Key("id");
-    w.String("book");
-    w.Key("jsonrpc");
-    w.String("2.0");
-    w.Key("result");
-    w.StartObject();
-    w.Key("in");
-    w.StartArray();
-    for (const auto &e : reply.result.in)
-      vorn_bench::pretty_entry(w, e);
-    w.EndArray();
-    w.EndObject();
-    w.EndObject();
-    benchmark::DoNotOptimize(buffer.GetString());
+    benchmark::DoNotOptimize(rapidjson_pretty(reply, buffer));
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.GetSize()));
   report_rss(state);
