@@ -3,6 +3,7 @@
 
 #include "crypto/crypto-ops.h"
 #include "crypto/curve/curve_impl.h"
+#include "crypto/curve/scalar_digits.h"
 #include "hoxa/memwipe.h"
 
 namespace
@@ -177,19 +178,7 @@ void set_term(term *t, const unsigned char *scalar, const ge_cached *table)
 void scalarmult_ct(ge_p1p1 *t, const unsigned char *a, const ge_p3 *A)
 {
   signed char e[64];
-  int carry = 0;
-  for (int i = 0; i < 31; ++i)
-  {
-    carry += a[i];
-    const int carry2 = (carry + 8) >> 4;
-    e[2 * i] = static_cast<signed char>(carry - (carry2 << 4));
-    carry = (carry2 + 8) >> 4;
-    e[2 * i + 1] = static_cast<signed char>(carry2 - (carry << 4));
-  }
-  carry += a[31];
-  const int carry2 = (carry + 8) >> 4;
-  e[62] = static_cast<signed char>(carry - (carry2 << 4));
-  e[63] = static_cast<signed char>(carry2);
+  crypto::curve::point_digits(e, a);
 
   ge_cached table[8];
   ge_p3 u;
@@ -545,19 +534,7 @@ namespace crypto::curve_ref
 void scalarmult_base(ge_p3 *h, const unsigned char *a)
 {
   signed char e[64];
-  for (int i = 0; i < 32; ++i)
-  {
-    e[2 * i] = static_cast<signed char>(a[i] & 15);
-    e[2 * i + 1] = static_cast<signed char>((a[i] >> 4) & 15);
-  }
-  signed char carry = 0;
-  for (int i = 0; i < 63; ++i)
-  {
-    e[i] = static_cast<signed char>(e[i] + carry);
-    carry = static_cast<signed char>((e[i] + 8) >> 4);
-    e[i] = static_cast<signed char>(e[i] - carry * 16);
-  }
-  e[63] = static_cast<signed char>(e[63] + carry);
+  crypto::curve::base_digits(e, a);
 
   ge_p1p1 r;
   ge_p2 s;

@@ -2,6 +2,7 @@
 // portable one (the same digits, tables and formulas, so the same points),
 // with field elements converted limb by limb at the edges.
 #include "crypto/curve/curve_impl.h"
+#include "crypto/curve/scalar_digits.h"
 
 #ifdef VORN_CURVE_RADIX51
 
@@ -207,19 +208,7 @@ void select_cached(cached &t, const cached table[8], signed char b)
 void scalarmult_base(ge_p3 *out, const unsigned char *a)
 {
   signed char e[64];
-  for (int i = 0; i < 32; ++i)
-  {
-    e[2 * i] = static_cast<signed char>(a[i] & 15);
-    e[2 * i + 1] = static_cast<signed char>((a[i] >> 4) & 15);
-  }
-  signed char carry = 0;
-  for (int i = 0; i < 63; ++i)
-  {
-    e[i] = static_cast<signed char>(e[i] + carry);
-    carry = static_cast<signed char>((e[i] + 8) >> 4);
-    e[i] = static_cast<signed char>(e[i] - carry * 16);
-  }
-  e[63] = static_cast<signed char>(e[63] + carry);
+  crypto::curve::base_digits(e, a);
 
   p1p1 r;
   p2 s;
@@ -254,19 +243,7 @@ void scalarmult_base(ge_p3 *out, const unsigned char *a)
 void scalarmult(ge_p3 *out, const unsigned char *a, const ge_p3 *A)
 {
   signed char e[64];
-  int carry = 0;
-  for (int i = 0; i < 31; ++i)
-  {
-    carry += a[i];
-    const int carry2 = (carry + 8) >> 4;
-    e[2 * i] = static_cast<signed char>(carry - (carry2 << 4));
-    carry = (carry2 + 8) >> 4;
-    e[2 * i + 1] = static_cast<signed char>(carry2 - (carry << 4));
-  }
-  carry += a[31];
-  const int carry2 = (carry + 8) >> 4;
-  e[62] = static_cast<signed char>(carry - (carry2 << 4));
-  e[63] = static_cast<signed char>(carry2);
+  crypto::curve::point_digits(e, a);
 
   p3 P, u;
   p1p1 t;
