@@ -260,7 +260,6 @@ public:
   std::uint64_t get_kdf_rounds() const { return m_kdf_rounds; }
   bool is_unattended() const { return m_unattended; }
   std::optional<hoxa::net_utils::http::login> get_daemon_login() const { return m_daemon_login; }
-  std::uint64_t get_upper_transaction_weight_limit() const { return m_upper_transaction_weight_limit; }
   std::string get_mms_file() const { return m_mms_file; }
 
   // ---- settings the factories apply
@@ -746,8 +745,6 @@ public:
   void process_outgoing(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height,
                         std::uint64_t block_timestamp, std::uint64_t spent, std::uint64_t received,
                         std::uint32_t subaddr_account, const std::set<std::uint32_t> &subaddr_indices);
-  // False while no ring database is open.
-  bool add_rings(const cryptonote::transaction_prefix &tx);
 
   bool is_spent(const transfer_details &td, bool strict = true) const;
   bool is_spent(std::size_t idx, bool strict = true) const;
@@ -826,9 +823,50 @@ public:
   std::vector<cryptonote::public_node> get_public_nodes(bool white_only = true);
   // A height at or shortly before the date's first block (local midnight).
   std::uint64_t get_blockchain_height_by_date(std::uint16_t year, std::uint8_t month, std::uint8_t day);
+  // ---- fees, ring sizes and fork rules for the transaction being built
+  std::uint64_t get_base_fee(std::uint32_t priority);
+  std::uint64_t get_base_fee();
+  std::uint64_t get_dynamic_base_fee_estimate();
+  std::uint64_t get_fee_multiplier(std::uint32_t priority, int fee_algorithm = -1);
+  int get_fee_algorithm();
+  std::uint64_t get_fee_quantization_mask();
+  std::uint64_t get_min_ring_size();
+  std::uint64_t get_max_ring_size();
+  std::uint64_t adjust_mixin(std::uint64_t mixin);
+  std::uint64_t get_upper_transaction_weight_limit();
+  std::uint8_t get_current_hard_fork();
+
+  // ---- ring database: every forwarder answers false without an open
+  // database or when it fails
+  bool add_rings(const crypto::chacha_key &key, const cryptonote::transaction_prefix &tx);
+  bool add_rings(const cryptonote::transaction_prefix &tx);
+  bool get_ring(const crypto::chacha_key &key, const crypto::key_image &key_image, std::vector<std::uint64_t> &outs);
+  bool get_ring(const crypto::key_image &key_image, std::vector<std::uint64_t> &outs);
+  bool get_rings(const crypto::chacha_key &key, const std::vector<crypto::key_image> &key_images,
+                 std::vector<std::vector<std::uint64_t>> &outs);
+  bool get_rings(const crypto::hash &txid, std::vector<std::pair<crypto::key_image, std::vector<std::uint64_t>>> &outs);
+  bool remove_rings(const cryptonote::transaction_prefix &tx);
+  bool set_ring(const crypto::key_image &key_image, const std::vector<std::uint64_t> &outs, bool relative);
+  bool set_rings(const std::vector<std::pair<crypto::key_image, std::vector<std::uint64_t>>> &rings, bool relative);
+  bool unset_ring(const std::vector<crypto::key_image> &key_images);
+  bool blackball_output(const std::pair<std::uint64_t, std::uint64_t> &output);
+  bool set_blackballed_outputs(const std::vector<std::pair<std::uint64_t, std::uint64_t>> &outputs, bool add = false);
+  bool unblackball_output(const std::pair<std::uint64_t, std::uint64_t> &output);
+  bool is_output_blackballed(const std::pair<std::uint64_t, std::uint64_t> &output) const;
+  bool find_and_save_rings(bool force = true);
+
+  // ---- decoys: one ring per selected transfer, its own output among the
+  // members (global index, output key, commitment)
+  using ring_member_entry = std::tuple<std::uint64_t, crypto::public_key, rct::key>;
+  void get_outs(std::vector<std::vector<ring_member_entry>> &outs, const std::vector<std::size_t> &selected_transfers,
+                std::size_t fake_outputs_count, bool rct, std::unordered_set<crypto::public_key> &checked_keys);
+  void get_outs(std::vector<std::vector<ring_member_entry>> &outs, const std::vector<std::size_t> &selected_transfers,
+                std::size_t fake_outputs_count, std::vector<std::uint64_t> &rct_offsets,
+                std::unordered_set<crypto::public_key> &checked_keys);
+
   // ---- light-wallet mode: a server scans for the wallet with its view key
   // One ring member: global output index, output key, commitment.
-  using get_outs_entry = std::tuple<std::uint64_t, crypto::public_key, rct::key>;
+  using get_outs_entry = ring_member_entry;
   bool light_wallet_login(bool &new_address);
   bool light_wallet_import_wallet_request(COMMAND_RPC_IMPORT_WALLET_REQUEST::response &response);
   bool light_wallet_get_address_info(COMMAND_RPC_GET_ADDRESS_INFO::response &response);

@@ -52,15 +52,6 @@ bool emplace_or_replace(pool_payment_container &pool_payments, const crypto::has
   return false;
 }
 
-bool wallet2::add_rings(const cryptonote::transaction_prefix &tx)
-{
-  (void)tx;
-  // The ring database is still a stand-in that never opens.
-  if (!m_ringdb)
-    return false;
-  return false;
-}
-
 void wallet2::track_uses(const cryptonote::txin_to_key &in, const crypto::hash &txid,
                          const cryptonote::transaction &tx, const std::vector<std::uint64_t> &o_indices,
                          std::uint64_t height, std::uint64_t block_timestamp, bool double_spend_seen,
