@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "clock_seam.h"
 #include "hoxa/net/http_client.h"
 #include "log_capture.h"
 #include "refresh_access.h"
@@ -442,5 +443,55 @@ TEST(Balances, UnlockCountdowns)
     ASSERT_EQ(per.size(), 1u);
     EXPECT_EQ(per.begin()->first, 3u);
   }
+}
+// The countdowns read the local clock without leeway; the unlock test asks the
+// node's time. Blocks and seconds of one entry may come from different outputs.
+TEST(Balances, CountdownsMergePerSubaddressAndFollowTheClocks)
+{
+  const std::int64_t now = 1800000000;
+  wallet_test::fixed_clock clock(now);
+  pay_chain &c = shared();
+  test_node node(c.chain);
+  ASSERT_TRUE(node.start());
+  // The node's time lags the local clock by 1000 s.
+  node.set_daemon_time(static_cast<std::uint64_t>(now) - 1000);
+  node_wallet box(c.bob, node.port());
+  wallet2 &w = box.wallet;
+  grow_chain(w, 100);
+  const auto u = [&](std::int64_t delta) { return static_cast<std::uint64_t>(now + delta); };
+  // Past the local clock but not the node's plus 60 s: locked, yet 0 and 0.
+  w.m_transfers.push_back(owned(1, 100, 50, u(-100)));
+  // Subaddress 2: seconds from a time lock, blocks from a height lock.
+  w.m_transfers.push_back(owned(2, 10, 50, u(500)));
+  w.m_transfers.push_back(owned(2, 20, 50, 107));
+  w.m_transfers.push_back(owned(2, 40, 50));
+  // Subaddress 3: every output locked still makes an entry.
+  w.m_transfers.push_back(owned(3, 7, 95));
+  // Spent in the pool and locked: counts in the strict view only.
+  w.m_transfers.push_back(owned(4, 9, 95));
+  w.m_transfers.back().m_spent = true;
+  using row = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
+  using table = std::map<std::uint32_t, row>;
+  EXPECT_EQ(w.unlocked_balance_per_subaddress(0, false),
+            (table{{1, row{0, 0, 0}}, {2, row{40, 7, 500}}, {3, row{0, 5, 0}}}));
+  EXPECT_EQ(w.unlocked_balance_per_subaddress(0, true),
+            (table{{1, row{0, 0, 0}}, {2, row{40, 7, 500}}, {3, row{0, 5, 0}}, {4, row{0, 5, 0}}}));
+  std::uint64_t blocks = 99, seconds = 99;
+  EXPECT_EQ(w.unlocked_balance(0, false, &blocks, &seconds), 40u);
+  EXPECT_EQ(blocks, 7u);
+  EXPECT_EQ(seconds, 500u);
+  // An account without records: empty, and the counters zeroed.
+  EXPECT_TRUE(w.unlocked_balance_per_subaddress(5, false).empty());
+  EXPECT_EQ(w.unlocked_balance(5, false, &blocks, &seconds), 0u);
+  EXPECT_EQ(blocks, 0u);
+  EXPECT_EQ(seconds, 0u);
+  EXPECT_EQ(w.unlocked_balance_all(false, &blocks, nullptr), 40u);
+  EXPECT_EQ(blocks, 7u);
+  // A node whose time has caught up unlocks the first output.
+  node.set_daemon_time(static_cast<std::uint64_t>(now));
+  node_wallet fresh(c.bob, node.port());
+  grow_chain(fresh.wallet, 100);
+  fresh.wallet.m_transfers = w.m_transfers;
+  EXPECT_EQ(fresh.wallet.unlocked_balance(0, false), 140u);
 }
 } // namespace
