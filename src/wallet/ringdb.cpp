@@ -402,8 +402,10 @@ bool ringdb::get_rings(const crypto::chacha_key &chacha_key, const std::vector<c
     bool tagged = false;
     try
     {
-      outs = decompress_ring(decrypt(stored, key_image, chacha_key, 1), RING_TAG);
-      tagged = !outs.empty();
+      // A ring stored empty is the tag alone: it is no older record.
+      const std::string plain = decrypt(stored, key_image, chacha_key, 1);
+      outs = decompress_ring(plain, RING_TAG);
+      tagged = !outs.empty() || plain == tools::get_varint_data(RING_TAG);
     }
     catch (...)
     {

@@ -73,6 +73,9 @@ public:
   bool replace_blackballs(const std::vector<std::pair<std::uint64_t, std::uint64_t>> &outputs);
 
 private:
+  // Declared only; benchmarks define it to run their anchor on the same handles.
+  friend struct ringdb_test_access;
+
   void open(const std::string &genesis);
   bool blackball_worker(const std::vector<std::pair<std::uint64_t, std::uint64_t>> &outputs, int op);
 
