@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/varint_data.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
 #include "paired.h"
 #include "wallet/ringdb.h"
 
@@ -107,9 +109,9 @@ void BM_SixteenRings(benchmark::State &state)
   for (unsigned r = 0; r < 16; ++r)
   {
     const crypto::key_image ki = key_image(100 + r);
-    std::string payload;
-    for (int i = 0; i < 24; ++i)
-      payload.push_back(static_cast<char>(i));
+    std::string payload = tools::get_varint_data(tools::ringdb_format::RING_TAG);
+    for (const std::uint64_t o : cryptonote::absolute_output_offsets_to_relative(rings[r].second))
+      payload += tools::get_varint_data(o);
     records.emplace_back(tools::ringdb_format::encrypt(ki, key, 0), tools::ringdb_format::encrypt(payload, ki, key, 1));
   }
   MDB_env *env = access::env(db);

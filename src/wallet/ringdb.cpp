@@ -237,22 +237,21 @@ int resize_env(MDB_env *env, const char *db_path, std::size_t needed)
     return ret;
   const std::uint64_t increment = std::max<std::uint64_t>(needed, MIN_MAP_GROWTH);
   const std::uint64_t used = std::uint64_t(mst.ms_psize) * mei.me_last_pgno;
-  std::uint64_t mapsize = mei.me_mapsize;
-  if (mapsize < increment + used)
+  const std::uint64_t mapsize = mei.me_mapsize;
+  // Setting the same size would only unmap and map the file again.
+  if (mapsize >= increment + used)
+    return 0;
+  boost::system::error_code ec;
+  const boost::filesystem::space_info si = boost::filesystem::space(db_path, ec);
+  if (ec)
+    MLOG_WARNING(RINGDB_CATEGORY, "Unable to query free disk space.");
+  else if (si.available < increment)
   {
-    boost::system::error_code ec;
-    const boost::filesystem::space_info si = boost::filesystem::space(db_path, ec);
-    if (ec)
-      MLOG_WARNING(RINGDB_CATEGORY, "Unable to query free disk space.");
-    else if (si.available < increment)
-    {
-      MLOG_ERROR(RINGDB_CATEGORY, "!! WARNING: Insufficient free space to extend database !!: "
-                                      << si.available / 1048576 << " MB available");
-      return ENOSPC;
-    }
-    mapsize += increment;
+    MLOG_ERROR(RINGDB_CATEGORY, "!! WARNING: Insufficient free space to extend database !!: "
+                                    << si.available / 1048576 << " MB available");
+    return ENOSPC;
   }
-  return mdb_env_set_mapsize(env, mapsize);
+  return mdb_env_set_mapsize(env, mapsize + increment);
 }
 
 std::string get_rings_filename(const std::string &path)
