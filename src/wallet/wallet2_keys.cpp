@@ -123,7 +123,7 @@ void wallet2::setup_keys(const hoxa::wipeable_string &password)
   catch (const std::exception &e)
   {
     // The wallet opens without a ring key; the ring operations try again.
-    MLOG_ERROR(category, "Failed to derive the ring database key: " << e.what());
+    MLOG_ERROR(category, "Failed to cache ringdb key: " << e.what());
   }
   if (m_ask_password == 2 && !m_unattended && !m_watch_only)
     encrypt_keys(key);
@@ -164,7 +164,7 @@ crypto::chacha_key wallet2::get_ringdb_key()
     crypto::chacha_key key;
     hw::device &hwdev = m_account.get_keys().get_device();
     THROW_WALLET_EXCEPTION_IF(!hwdev.generate_chacha_key(m_account.get_keys(), key, m_kdf_rounds),
-                              error::wallet_internal_error, "Failed to derive the ring database key");
+                              error::wallet_internal_error, "Failed to derive ringdb key on the key device");
     m_ringdb_key = key;
   }
   return *m_ringdb_key;

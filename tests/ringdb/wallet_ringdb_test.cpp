@@ -193,7 +193,7 @@ TEST(WalletRingdb, RefusedDerivationCachesNothing)
     EXPECT_NO_THROW(box.wallet.setup_keys("pw"));
     bool logged = false;
     for (const test::log_record &r : capture.records())
-      logged |= r.text.find("Failed to derive the ring database key") != std::string::npos;
+      logged |= r.text.find("Failed to cache ringdb key: Failed to derive ringdb key on the key device") != std::string::npos;
     EXPECT_TRUE(logged);
   }
   EXPECT_FALSE(wallet_access::key_cache(box.wallet).has_value());
