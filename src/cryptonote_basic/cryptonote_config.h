@@ -51,5 +51,7 @@ constexpr char HASH_KEY_BULLETPROOF_EXPONENT[] = "bulletproof";
 constexpr unsigned char HASH_KEY_CACHE_KEY = 0x8D;
 constexpr unsigned char HASH_KEY_BACKGROUND_CACHE_KEY = 0x8E;
 constexpr unsigned char HASH_KEY_BACKGROUND_KEYS_KEY = 0x8F;
+// Salt of the ring database's IVs, terminating zero byte included.
+constexpr char HASH_KEY_RINGDB[] = "tulvexa";
 }  // namespace config
 }  // namespace cryptonote

@@ -259,15 +259,6 @@ void wallet2::set_offline(bool offline)
   }
 }
 
-bool wallet2::set_ring_database(const std::string &filename)
-{
-  m_ring_database = filename;
-  MLOG_INFO(category, "ringdb path set to " << filename);
-  m_ringdb.reset();
-  // The database itself comes later; without one every ring query answers false.
-  return true;
-}
-
 // ---------------------------------------------------------------- options and factories
 namespace
 {

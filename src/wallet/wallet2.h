@@ -855,6 +855,9 @@ public:
   bool is_output_blackballed(const std::pair<std::uint64_t, std::uint64_t> &output) const;
   bool find_and_save_rings(bool force = true);
 
+  // ---- ring database: its test program reads the members
+  friend struct wallet2_ringdb_test_access;
+
   // ---- decoys: one ring per selected transfer, its own output among the
   // members (global index, output key, commitment)
   using ring_member_entry = std::tuple<std::uint64_t, crypto::public_key, rct::key>;

@@ -116,7 +116,15 @@ void wallet2::setup_keys(const hoxa::wipeable_string &password)
   generate_chacha_key_from_password(password, key);
   // The ring key must come from the clear secret keys: taken after
   // enciphering it would change with every IV and lose the stored rings.
-  (void)get_ringdb_key();
+  try
+  {
+    (void)get_ringdb_key();
+  }
+  catch (const std::exception &e)
+  {
+    // The wallet opens without a ring key; the ring operations try again.
+    MLOG_ERROR(category, "Failed to cache ringdb key: " << e.what());
+  }
   if (m_ask_password == 2 && !m_unattended && !m_watch_only)
     encrypt_keys(key);
   m_cache_key = derive_cache_key(key, cryptonote::config::HASH_KEY_CACHE_KEY);
@@ -151,8 +159,12 @@ crypto::chacha_key wallet2::get_ringdb_key()
   if (!m_ringdb_key)
   {
     MLOG_INFO(category, "caching ringdb key");
+    // A failed derivation must not leave a known key behind: rings would be
+    // stored under it and the older ones become unreadable.
     crypto::chacha_key key;
-    generate_chacha_key_from_secret_keys(key);
+    hw::device &hwdev = m_account.get_keys().get_device();
+    THROW_WALLET_EXCEPTION_IF(!hwdev.generate_chacha_key(m_account.get_keys(), key, m_kdf_rounds),
+                              error::wallet_internal_error, "Failed to derive ringdb key on the key device");
     m_ringdb_key = key;
   }
   return *m_ringdb_key;

@@ -598,9 +598,16 @@ TEST(wallet2_object, offline_reaches_the_client)
 
 TEST(wallet2_object, ring_database_path_is_kept_and_logged)
 {
-  fixture f;
-  test::log_capture capture("*:INFO");
-  EXPECT_TRUE(f.wallet.set_ring_database("/tmp/rings"));
-  EXPECT_EQ(f.wallet.get_ring_database(), "/tmp/rings");
-  EXPECT_EQ(capture.count(el::Level::Info, "wallet.wallet2", "ringdb path set to /tmp/rings"), 1u);
+  // The database opens there: a directory of the test's own.
+  const boost::filesystem::path dir =
+      boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("vorn-rings-%%%%-%%%%");
+  {
+    fixture f;
+    test::log_capture capture("*:INFO");
+    EXPECT_TRUE(f.wallet.set_ring_database(dir.string()));
+    EXPECT_EQ(f.wallet.get_ring_database(), dir.string());
+    EXPECT_EQ(capture.count(el::Level::Info, "wallet.wallet2", "ringdb path set to " + dir.string()), 1u);
+  }
+  boost::system::error_code ec;
+  boost::filesystem::remove_all(dir, ec);
 }
