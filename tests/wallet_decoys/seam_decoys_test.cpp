@@ -31,13 +31,24 @@ struct DecoySeam : DecoyNode
 TEST_F(DecoySeam, RingsAreStoredAndReused)
 {
   const auto selected = first_rct(2);
+  const std::string own0 = std::to_string(td(selected[0]).m_global_output_index);
   std::vector<ring> first, second;
-  ASSERT_EQ(outcome(first, selected, 15), "");
+  {
+    // The real spend's index is written at Debug only.
+    test::log_capture log("wallet.wallet2:DEBUG");
+    ASSERT_EQ(outcome(first, selected, 15), "");
+    EXPECT_EQ(log.count(el::Level::Debug, "wallet.wallet2", "Selecting real output: " + own0 + " for 0.00000000"),
+              1u);
+  }
   auto &rings = ringdb_seam::fake().rings;
   ASSERT_EQ(rings.size(), 2u);
   EXPECT_EQ(rings[td(selected[0]).m_key_image], indices(first[0]));
   EXPECT_EQ(rings[td(selected[1]).m_key_image], indices(first[1]));
-  ASSERT_EQ(outcome(second, selected, 15), "");
+  {
+    test::log_capture log("wallet.wallet2:DEBUG");
+    ASSERT_EQ(outcome(second, selected, 15), "");
+    EXPECT_EQ(log.count(el::Level::Debug, "wallet.wallet2", "This is the real output"), 2u);
+  }
   EXPECT_EQ(indices(second[0]), indices(first[0]));
   EXPECT_EQ(indices(second[1]), indices(first[1]));
 
