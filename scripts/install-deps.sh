@@ -22,6 +22,8 @@ PACKAGES=(
   python3-pycryptodome python3-nacl python3-protobuf
   # reading the shared ring database from outside: Python's LMDB binding and mdb_stat/mdb_dump
   python3-lmdb lmdb-utils
+  # statistics of the decoy picker against reference distributions
+  python3-scipy python3-numpy
   # clients against the TCP server and the TLS checks
   curl openssl
   # Digest login from Python's requests

@@ -14,8 +14,9 @@ namespace cryptonote::rpc_timeouts
 inline constexpr std::chrono::milliseconds standard{210000};
 // Transaction-key and proof checks.
 inline constexpr std::chrono::milliseconds proofs{15000};
-// The whole chain's output distribution may take the node very long.
-inline constexpr std::chrono::milliseconds output_distribution{210000000};
+// The per-amount output distributions: a slow node must not hold the single
+// wallet worker for days, so this is the standard call's bound.
+inline constexpr std::chrono::milliseconds output_distribution{210000};
 }  // namespace cryptonote::rpc_timeouts
 
 #define VORN_RPC_BIN_COMMANDS(X)               \

@@ -867,6 +867,38 @@ public:
                 std::size_t fake_outputs_count, std::vector<std::uint64_t> &rct_offsets,
                 std::unordered_set<crypto::public_key> &checked_keys);
 
+  // ---- inputs and decoys: input choice by relatedness, the RingCT output
+  // distribution, candidate planning and ring completion
+  float get_output_relatedness(const transfer_details &td0, const transfer_details &td1) const;
+  // Empty, one index, or two ascending indices of one subaddress.
+  std::vector<std::size_t> pick_preferred_rct_inputs(std::uint64_t needed_money, std::uint32_t subaddr_account,
+                                                     const std::set<std::uint32_t> &subaddr_indices);
+  // Takes an entry of unused_indices (never empty) least related to the
+  // selected ones, the smallest or a random one, and removes it.
+  std::size_t pop_best_value_from(const std::vector<transfer_details> &transfers,
+                                  std::vector<std::size_t> &unused_indices,
+                                  const std::vector<std::size_t> &selected_transfers,
+                                  bool smallest = false) const;
+  std::size_t pop_best_value(std::vector<std::size_t> &unused_indices,
+                             const std::vector<std::size_t> &selected_transfers, bool smallest = false) const;
+  std::uint64_t select_transfers(std::uint64_t needed_money, std::vector<std::size_t> unused_transfers_indices,
+                                 std::vector<std::size_t> &selected_transfers) const;
+  // Cumulative RingCT output counts per block; false, both untouched, on
+  // any failure.
+  bool get_rct_distribution(std::uint64_t &start_height, std::vector<std::uint64_t> &distribution);
+
+private:
+  struct decoy_plan;
+  void plan_decoys(decoy_plan &plan, const std::vector<std::size_t> &selected_transfers,
+                   std::size_t fake_outputs_count, std::vector<std::uint64_t> &rct_offsets);
+  void fetch_and_complete_rings(std::vector<std::vector<ring_member_entry>> &outs, const decoy_plan &plan,
+                                const std::vector<std::size_t> &selected_transfers, std::size_t fake_outputs_count,
+                                std::unordered_set<crypto::public_key> &checked_keys);
+  void store_rings(const std::vector<std::vector<ring_member_entry>> &outs,
+                   const std::vector<std::size_t> &selected_transfers);
+  friend struct wallet2_decoys_test_access;
+
+public:
   // ---- light-wallet mode: a server scans for the wallet with its view key
   // One ring member: global output index, output key, commitment.
   using get_outs_entry = ring_member_entry;

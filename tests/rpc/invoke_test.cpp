@@ -129,7 +129,7 @@ TEST(InvokeJsonRpc, TheCallAsWritten)
   client.answer(200, "{}");
   ASSERT_TRUE(hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "get_output_distribution", dist, dresp, error,
                                                     client, rpc_timeouts::output_distribution, "POST", "0"));
-  EXPECT_EQ(client.timeout, 210000000ms);
+  EXPECT_EQ(client.timeout, 210000ms);
   ASSERT_TRUE(sent.load_from_json(client.body));
   auto *params = sent.open_section("params", nullptr, false);
   ASSERT_NE(params, nullptr);

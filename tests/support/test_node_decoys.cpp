@@ -1,0 +1,115 @@
+#include "support/test_node_decoys.h"
+
+#include <array>
+
+#include "hoxa/serialization/keyvalue_serialization.h"
+#include "hoxa/varint.h"
+#include "ringct/rctOps.h"
+
+namespace testnode
+{
+namespace
+{
+namespace ser = hoxa::serialization;
+constexpr std::size_t pool_size = 256;
+constexpr std::uint64_t synthetic_cap = 10000000;
+
+const std::array<rct::key, 2 * pool_size> &point_pool()
+{
+  static const std::array<rct::key, 2 * pool_size> pool = [] {
+    std::array<rct::key, 2 * pool_size> p;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      p[i] = rct::scalarmultBase(rct::d2h(i + 2));
+    return p;
+  }();
+  return pool;
+}
+
+std::size_t spread(std::uint64_t index) { return static_cast<std::size_t>((index * 2654435761u) >> 7) % pool_size; }
+
+template <class T>
+std::string to_binary(const T &obj)
+{
+  std::string out;
+  ser::portable_storage stg;
+  obj.store(stg);
+  stg.store_to_binary(out);
+  return out;
+}
+} // namespace
+
+void decoy_chain::set_distribution(std::vector<std::uint64_t> per_block)
+{
+  std::uint64_t total = 0;
+  for (const std::uint64_t n : per_block)
+    total = n > synthetic_cap - total ? synthetic_cap : total + n;
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_per_block = std::move(per_block);
+  m_synthetic = total;
+}
+
+std::vector<std::uint64_t> decoy_chain::distribution() const
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_per_block;
+}
+
+crypto::public_key decoy_chain::synthetic_key(std::uint64_t index)
+{
+  return rct::rct2pk(point_pool()[spread(index)]);
+}
+
+rct::key decoy_chain::synthetic_commitment(std::uint64_t index) { return point_pool()[pool_size + spread(index + 1)]; }
+
+const chain_output *decoy_chain::output(std::uint64_t amount, std::uint64_t index) const
+{
+  if (const chain_output *real = m_real.output(amount, index))
+    return real;
+  std::uint64_t synthetic = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    synthetic = m_synthetic;
+  }
+  if (amount != 0 || index >= synthetic)
+    return nullptr;
+  thread_local chain_output slot;
+  slot.key = synthetic_key(index);
+  slot.commitment = synthetic_commitment(index);
+  slot.height = 0;
+  slot.txid = crypto::hash{};
+  return &slot;
+}
+
+void serve_decoys(test_node &node, const decoy_chain &chain, decoy_lies lies)
+{
+  node.set_reply_hook([&chain, lies](const std::string &route, std::string &body) {
+    if (route == "/get_output_distribution.bin")
+    {
+      cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION::response resp;
+      if (!ser::load_t_from_binary(resp, body))
+        return;
+      cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION::distribution d;
+      d.amount = 0;
+      d.binary = true;
+      d.compress = true;
+      d.distribution = chain.distribution();
+      for (const std::uint64_t v : d.distribution)
+        hoxa::write_varint(std::back_inserter(d.compressed_data), v);
+      resp.distributions = {d};
+      if (lies.distribution)
+        lies.distribution(resp);
+      body = to_binary(resp);
+    }
+    else if (route == "/get_outs.bin" && lies.outs)
+    {
+      cryptonote::COMMAND_RPC_GET_OUTPUTS_BIN::response resp;
+      if (!ser::load_t_from_binary(resp, body))
+        return;
+      lies.outs(resp);
+      body = to_binary(resp);
+    }
+    else if (route == "json_rpc:get_output_histogram" && lies.histogram)
+      lies.histogram(body);
+  });
+}
+} // namespace testnode

@@ -1,0 +1,58 @@
+// The decoy scenario of the test node: a chain whose RingCT outputs go on
+// past the real ones with synthetic outputs, a RingCT distribution the test
+// sets, and lies told on the decoy routes.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rpc/core_rpc_bin_commands.h"
+#include "support/chain_builder.h"
+#include "support/test_node.h"
+
+namespace testnode
+{
+class decoy_chain : public chain_view
+{
+public:
+  explicit decoy_chain(const chain_view &real) : m_real(real) {}
+
+  // Per-block RingCT output counts as the node reports them; the synthetic
+  // outputs run up to their sum (capped at 10^7).
+  void set_distribution(std::vector<std::uint64_t> per_block);
+  std::vector<std::uint64_t> distribution() const;
+  // Main-subgroup points derived from a global index.
+  static crypto::public_key synthetic_key(std::uint64_t index);
+  static rct::key synthetic_commitment(std::uint64_t index);
+
+  std::uint64_t height() const override { return m_real.height(); }
+  const chain_block &block_at(std::uint64_t height) const override { return m_real.block_at(height); }
+  std::int64_t height_of(const crypto::hash &id) const override { return m_real.height_of(id); }
+  std::uint8_t version_at(std::uint64_t height) const override { return m_real.version_at(height); }
+  std::vector<std::pair<std::uint8_t, std::uint64_t>> fork_table() const override { return m_real.fork_table(); }
+  // The real output where there is one, else a synthetic unlocked one of
+  // the genesis block; valid until the calling thread's next call.
+  const chain_output *output(std::uint64_t amount, std::uint64_t index) const override;
+
+private:
+  const chain_view &m_real;
+  mutable std::mutex m_lock;
+  std::vector<std::uint64_t> m_per_block;
+  std::uint64_t m_synthetic = 0;
+};
+
+// Rewrites of the decoded replies; any may be empty.
+struct decoy_lies
+{
+  std::function<void(cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION::response &)> distribution;
+  std::function<void(cryptonote::COMMAND_RPC_GET_OUTPUTS_BIN::response &)> outs;
+  // The whole "get_output_histogram" reply body.
+  std::function<void(std::string &)> histogram;
+};
+
+// Answers "/get_output_distribution.bin" with the chain's set distribution
+// (binary, compressed), then applies the lies.
+void serve_decoys(test_node &node, const decoy_chain &chain, decoy_lies lies = {});
+} // namespace testnode
