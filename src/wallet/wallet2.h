@@ -836,6 +836,26 @@ public:
   std::uint64_t get_upper_transaction_weight_limit();
   std::uint8_t get_current_hard_fork();
 
+  // ---- size, weight and fee estimates; priority adjustment and pool backlog
+  // Counts of the shape come as the service receives them; a shape whose
+  // size does not fit in 64 bits is refused with wallet_internal_error.
+  static std::uint64_t estimate_fee(bool use_per_byte_fee, bool use_rct, int n_inputs, int mixin, int n_outputs,
+                                    std::size_t extra_size, bool bulletproof, bool clsag, bool bulletproof_plus,
+                                    bool use_view_tags, std::uint64_t base_fee, std::uint64_t fee_quantization_mask);
+  // (size in bytes, weight); the schemes follow the fork rules.
+  std::pair<std::uint64_t, std::uint64_t> estimate_tx_size_and_weight(bool use_rct, int n_inputs, int ring_size,
+                                                                      int n_outputs, std::size_t extra_size);
+  // Never throws a standard exception: the given priority when it cannot judge.
+  std::uint32_t adjust_priority(std::uint32_t priority);
+  // Per level (lower, higher fee per byte): (blocks to wait paying the
+  // higher, blocks to wait paying the lower).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>>
+  estimate_backlog(const std::vector<std::pair<double, double>> &fee_levels);
+  // Each fee as the level (fee / max_tx_weight, fee / min_tx_weight).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>>
+  estimate_backlog(std::uint64_t min_tx_weight, std::uint64_t max_tx_weight, const std::vector<std::uint64_t> &fees);
+  friend struct wallet2_fees_test_access;
+
   // ---- ring database: every forwarder answers false without an open
   // database or when it fails
   bool add_rings(const crypto::chacha_key &key, const cryptonote::transaction_prefix &tx);

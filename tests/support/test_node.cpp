@@ -501,8 +501,8 @@ test_node::reply test_node::json_rpc(const std::string &body, const std::string 
     resp.status = status;
     resp.height = height;
     resp.target_height = height;
-    resp.block_size_limit = 600000;
-    resp.block_weight_limit = 600000;
+    resp.block_size_limit = m_block_weight_limit;
+    resp.block_weight_limit = m_block_weight_limit;
     resp.adjusted_time = m_daemon_time;
     resp.top_hash = top;
     resp.credits = t_credits;
@@ -518,6 +518,15 @@ test_node::reply test_node::json_rpc(const std::string &body, const std::string 
     resp.target_height = height;
     for (const auto &f : m_chain.fork_table())
       resp.hard_forks.push_back({f.first, f.second});
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      if (!m_fork_table.empty())
+      {
+        resp.hard_forks.clear();
+        for (const auto &f : m_fork_table)
+          resp.hard_forks.push_back({f.first, f.second});
+      }
+    }
     if (const std::uint8_t v = m_reported_version)
       resp.hard_forks.push_back({v, height - 1});
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_VERSION::response_t &>(resp));

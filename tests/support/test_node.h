@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,16 @@ public:
   // each paid request costs; all 0 (the default) is a free node.
   void set_price(std::uint64_t diff, std::uint64_t credits_per_hash, std::uint64_t cost_per_call);
   void set_fee(std::uint64_t per_byte) { m_fee = per_byte; }
+  // "get_fee_estimate": the levels as given (empty: four from set_fee) and the mask.
+  void set_fee_levels(std::vector<std::uint64_t> levels);
+  void set_fee_mask(std::uint64_t mask) { m_fee_mask = mask; }
+  // "hard_fork_info" and "get_version" answer from this table in place of
+  // the chain's: a version's earliest height is that of the first entry at
+  // or above it, the largest 64-bit value when none is. Empty: the chain's.
+  void set_fork_table(std::vector<std::pair<std::uint8_t, std::uint64_t>> forks);
+  void set_block_weight_limit(std::uint64_t limit) { m_block_weight_limit = limit; }
+  // "get_txpool_backlog" answers with these (weight, fee) entries in place of the pool's.
+  void set_backlog(std::vector<std::pair<std::uint64_t, std::uint64_t>> backlog);
   // The hard-fork version the node claims for its top block (0: the chain's).
   void set_reported_version(std::uint8_t v) { m_reported_version = v; }
   void set_public_nodes(std::vector<std::pair<std::string, std::uint16_t>> nodes);
@@ -158,6 +169,11 @@ private:
   std::atomic<std::size_t> m_pool_blob_limit{std::numeric_limits<std::size_t>::max()};
   std::atomic<std::uint64_t> m_fee{20000};
   std::atomic<std::uint8_t> m_reported_version{0};
+  std::vector<std::uint64_t> m_fee_levels;
+  std::atomic<std::uint64_t> m_fee_mask{10000};
+  std::vector<std::pair<std::uint8_t, std::uint64_t>> m_fork_table;
+  std::atomic<std::uint64_t> m_block_weight_limit{600000};
+  std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> m_backlog;
   std::uint64_t m_price_diff = 0, m_price_credits = 0, m_price_cost = 0;
   std::map<std::string, std::uint64_t> m_credits;  // by client key
   std::vector<cryptonote::transaction> m_sent;

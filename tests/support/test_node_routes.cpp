@@ -158,6 +158,24 @@ void test_node::set_public_nodes(std::vector<std::pair<std::string, std::uint16_
   m_public_nodes = std::move(nodes);
 }
 
+void test_node::set_fee_levels(std::vector<std::uint64_t> levels)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_fee_levels = std::move(levels);
+}
+
+void test_node::set_fork_table(std::vector<std::pair<std::uint8_t, std::uint64_t>> forks)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_fork_table = std::move(forks);
+}
+
+void test_node::set_backlog(std::vector<std::pair<std::uint64_t, std::uint64_t>> backlog)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_backlog = std::move(backlog);
+}
+
 std::vector<cryptonote::transaction> test_node::sent() const
 {
   std::lock_guard<std::mutex> lock(m_lock);
@@ -641,7 +659,16 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
     resp.status = status;
     resp.credits = t_credits;
     resp.top_hash = top;
-    const std::uint8_t current = m_reported_version ? m_reported_version.load() : m_chain.version_at(height - 1);
+    std::vector<std::pair<std::uint8_t, std::uint64_t>> forks;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      forks = m_fork_table;
+    }
+    std::uint8_t current = m_reported_version ? m_reported_version.load() : m_chain.version_at(height - 1);
+    if (!forks.empty())
+      for (const auto &f : forks)
+        if (f.second <= height - 1)
+          current = f.first;
     const std::uint8_t asked = req.version ? req.version : current;
     resp.version = current;
     resp.enabled = asked <= current;
@@ -652,6 +679,13 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
         resp.earliest_height = f.second;
     if (m_reported_version && asked == m_reported_version)
       resp.earliest_height = height - 1;
+    if (!forks.empty())
+    {
+      resp.earliest_height = std::numeric_limits<std::uint64_t>::max();
+      for (auto f = forks.rbegin(); f != forks.rend(); ++f)
+        if (f->first >= asked)
+          resp.earliest_height = f->second;
+    }
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_HARD_FORK_INFO::response_t &>(resp));
   }
   else if (method == "get_fee_estimate")
@@ -662,9 +696,14 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
     resp.top_hash = top;
     const std::uint64_t fee = m_fee;
     resp.fee = fee;
-    resp.quantization_mask = 10000;
+    resp.quantization_mask = m_fee_mask;
     // One per priority, from the lowest.
     resp.fees = {fee, fee * 4, fee * 20, fee * 166};
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      if (!m_fee_levels.empty())
+        resp.fees = m_fee_levels;
+    }
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE::response_t &>(resp));
   }
   else if (method == "get_output_histogram")
@@ -711,6 +750,12 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
         cryptonote::transaction tx;
         if (!p.removed && cryptonote::parse_and_validate_tx_from_blob(p.blob, tx))
           resp.backlog.push_back({cryptonote::get_transaction_weight(tx), cryptonote::get_tx_fee(tx), p.added});
+      }
+      if (m_backlog)
+      {
+        resp.backlog.clear();
+        for (const auto &[weight, fee] : *m_backlog)
+          resp.backlog.push_back({weight, fee, 0});
       }
     }
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_BACKLOG::response_t &>(resp));
