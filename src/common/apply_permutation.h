@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "logging/log.h"
@@ -22,7 +23,7 @@ template <class F> void apply_permutation(std::vector<std::size_t> permutation, 
   for (const bool s : seen)
     if (!s)
     {
-      MLOG_ERROR("default", "Bad permutation");
+      MLOG_ERROR("wallet.wallet2", "Bad permutation");
       throw std::runtime_error("Bad permutation");
     }
   for (std::size_t i = 0; i < permutation.size(); ++i)
@@ -37,5 +38,16 @@ template <class F> void apply_permutation(std::vector<std::size_t> permutation, 
     }
     permutation[current] = current;
   }
+}
+
+// Afterwards v[k] holds what was at v[permutation[k]] before.
+template <class T> void apply_permutation(const std::vector<std::size_t> &permutation, std::vector<T> &v)
+{
+  if (permutation.size() != v.size())
+  {
+    MLOG_ERROR("wallet.wallet2", "Mismatched vector sizes");
+    throw std::runtime_error("Mismatched vector sizes");
+  }
+  apply_permutation(permutation, [&v](std::size_t i, std::size_t j) { std::swap(v[i], v[j]); });
 }
 } // namespace tools

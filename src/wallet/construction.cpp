@@ -91,6 +91,16 @@ template <class A> bool wallet2_records::multisig_sig::do_serialize_object(A &ar
 
 wallet2_records::pending_tx::pending_tx() = default;
 
+wallet2_records::pending_tx::pending_tx(pending_tx &&other)
+    : tx(std::move(other.tx)), dust(other.dust), fee(other.fee), dust_added_to_fee(other.dust_added_to_fee),
+      change_dts(std::move(other.change_dts)), selected_transfers(std::move(other.selected_transfers)),
+      key_images(std::move(other.key_images)), tx_key(other.tx_key),
+      additional_tx_keys(std::move(other.additional_tx_keys)), dests(std::move(other.dests)),
+      multisig_sigs(std::move(other.multisig_sigs)), multisig_tx_key_entropy(other.multisig_tx_key_entropy),
+      construction_data(std::move(other.construction_data))
+{
+}
+
 // The construction data precedes the multisig signatures on the wire; a
 // version-0 record ends before the entropy.
 template <class A> bool wallet2_records::pending_tx::do_serialize_object(A &ar)

@@ -41,6 +41,7 @@
 #include "wallet/message_store.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "wallet/node_rpc_proxy.h"
+#include "wallet/wallet2_assembly.h"
 #include "wallet/wallet2_cache.h"
 #include "wallet/wallet_light_rpc.h"
 
@@ -919,6 +920,44 @@ private:
   friend struct wallet2_decoys_test_access;
 
 public:
+  // ---- transaction assembly and commit
+  // Builds one RingCT transaction paying exactly fee; fetches rings only when
+  // outs is empty.
+  void transfer_selected_rct(std::vector<cryptonote::tx_destination_entry> dsts,
+                             const std::vector<std::size_t> &selected_transfers, std::size_t fake_outputs_count,
+                             std::vector<std::vector<ring_member_entry>> &outs,
+                             std::unordered_set<crypto::public_key> &checked_keys, std::uint64_t fee,
+                             const std::vector<std::uint8_t> &extra, cryptonote::transaction &tx, pending_tx &ptx,
+                             const rct::RCTConfig &rct_config, bool use_view_tags);
+  // The same without RingCT, amounts cut into digit pieces.
+  template <class T>
+  void transfer_selected(const std::vector<cryptonote::tx_destination_entry> &dsts,
+                         const std::vector<std::size_t> &selected_transfers, std::size_t fake_outputs_count,
+                         std::vector<std::vector<ring_member_entry>> &outs,
+                         std::unordered_set<crypto::public_key> &checked_keys, std::uint64_t fee,
+                         const std::vector<std::uint8_t> &extra, T destination_split_strategy,
+                         const tx_dust_policy &dust_policy, cryptonote::transaction &tx, pending_tx &ptx,
+                         bool use_view_tags);
+  // Throws unless the transactions pay every destination and the change.
+  bool sanity_check(const std::vector<pending_tx> &ptx_vector,
+                    const std::vector<cryptonote::tx_destination_entry> &dsts,
+                    const unique_index_container &subtract_fee_from_outputs) const;
+  void commit_tx(const pending_tx &ptx);
+  // Stops at the first failure; the ones before stay committed.
+  void commit_tx(const std::vector<pending_tx> &ptx_vector);
+  crypto::hash get_payment_id(const pending_tx &ptx) const;
+  std::string get_tx_proof(const cryptonote::transaction &tx, const crypto::secret_key &tx_key,
+                           const std::vector<crypto::secret_key> &additional_tx_keys,
+                           const cryptonote::account_public_address &address, bool is_subaddress,
+                           const std::string &message) const;
+  bool check_tx_proof(const cryptonote::transaction &tx, const cryptonote::account_public_address &address,
+                      bool is_subaddress, const std::string &message, const std::string &sig_str,
+                      std::uint64_t &received) const;
+  // The amount the address receives in tx through the given derivations.
+  void check_tx_key_helper(const cryptonote::transaction &tx, const crypto::key_derivation &derivation,
+                           const std::vector<crypto::key_derivation> &additional_derivations,
+                           const cryptonote::account_public_address &address, std::uint64_t &received) const;
+
   // ---- light-wallet mode: a server scans for the wallet with its view key
   // One ring member: global output index, output key, commitment.
   using get_outs_entry = ring_member_entry;
@@ -1062,6 +1101,7 @@ private:
                                  std::unique_ptr<wallet2> &wallet, hoxa::wipeable_string &password);
   friend struct wallet2_rewrite_test_access;
   friend struct wallet2_background_test_access;
+  friend struct wallet2_assembly_test_access;
 
   void names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
                  std::string &mms_file);

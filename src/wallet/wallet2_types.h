@@ -305,6 +305,11 @@ struct wallet2_records
 
     // Both secret keys start zeroed and locked.
     pending_tx();
+    pending_tx(const pending_tx &) = default;
+    // The secret keys are copied into the new record's own locked holders.
+    pending_tx(pending_tx &&other);
+    pending_tx &operator=(const pending_tx &) = default;
+    pending_tx &operator=(pending_tx &&) = default;
 
     template <class Archive> bool do_serialize_object(Archive &ar);
   };

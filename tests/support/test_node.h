@@ -91,6 +91,12 @@ public:
   void set_pool_blob_limit(std::size_t n) { m_pool_blob_limit = n; }
   // What "/sendrawtransaction" accepted, in order.
   std::vector<cryptonote::transaction> sent() const;
+  // Whether "/sendrawtransaction" checks signatures against the chain's
+  // outputs and the fee against the per-byte fee (on by default).
+  void set_verify(bool on) { m_verify = on; }
+  // Puts what the pool holds into a new block of chain (the chain this node
+  // serves) paying its miner transaction to miner; answers the count.
+  std::size_t mine_pool(chain_builder &chain, const cryptonote::account_public_address &miner);
 
   // Paid access: the difficulty and credits a found hash earns, and what
   // each paid request costs; all 0 (the default) is a free node.
@@ -137,6 +143,8 @@ private:
   reply get_transactions(const std::string &body, const std::string &status);
   reply key_images_spent(const std::string &body, const std::string &status);
   reply send_raw_tx(const std::string &body, const std::string &status);
+  // The signature and fee checks; false with the refusing flag set.
+  bool verify_sent(const cryptonote::transaction &tx, bool &invalid_input, bool &fee_too_low) const;
   // Key images spent by the chain's transactions and by the pool's.
   void spent_key_images(std::vector<crypto::key_image> &chain, std::vector<crypto::key_image> &pool);
   // The balance left to the signer of a paid request, or the status
@@ -179,6 +187,7 @@ private:
   std::vector<cryptonote::transaction> m_sent;
   std::vector<std::pair<std::string, std::uint16_t>> m_public_nodes;
   bool m_mining = false;
+  std::atomic<bool> m_verify{true};
   reply_hook m_reply_hook;
   std::string m_mining_address;
   std::uint64_t m_mining_threads = 0;

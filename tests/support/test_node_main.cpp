@@ -6,7 +6,8 @@
 // (blocks stamped with the present time, so a wallet made from keys scans them).
 // Commands: "blocks N" (mine N more), "pop H" (drop down to height H),
 // "mine ADDRESS N" (mine N more to ADDRESS; answers the height and the sum of
-// their miner outputs), "send ADDRESS AMOUNT" (a transfer from the node's own
+// their miner outputs), "mine_pool ADDRESS" (the pool into one block;
+// answers the height and the count), "send ADDRESS AMOUNT" (a transfer from the node's own
 // sender in a new block; answers the height and the transaction id), "restart", "height", "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow,
 // not_found, server_error, not_json, truncated, status, rpc_error,
 // unequal_lengths, bad_blob, short_indices, upper_case_hash), "clear",
@@ -135,6 +136,21 @@ int main(int argc, char **argv)
           sum += out.amount;
       node.start(std::to_string(node.port()));
       std::cout << "height " << chain.height() << " amount " << sum << std::endl;
+    }
+    else if (cmd == "mine_pool")
+    {
+      std::string text;
+      in >> text;
+      cryptonote::address_parse_info info;
+      if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
+      {
+        std::cout << "bad address" << std::endl;
+        continue;
+      }
+      node.stop();
+      const std::size_t mined = node.mine_pool(chain, info.address);
+      node.start(std::to_string(node.port()));
+      std::cout << "height " << chain.height() << " txs " << mined << std::endl;
     }
     else if (cmd == "send")
     {

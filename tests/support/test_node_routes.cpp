@@ -599,6 +599,12 @@ test_node::reply test_node::send_raw_tx(const std::string &body, const std::stri
     ser::store_t_to_json(resp, r.body);
     return r;
   }
+  if (m_verify && !verify_sent(tx, resp.invalid_input, resp.fee_too_low))
+  {
+    resp.status = "Failed";
+    ser::store_t_to_json(resp, r.body);
+    return r;
+  }
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_sent.push_back(tx);
