@@ -1,8 +1,9 @@
 // Writing a "get_transfers" reply straight from the field lists (the
 // service's path) and through the tree and its dump, and reading a
-// "get_tx_notes" call of 100k ids. Anchors, in the same process on the same
-// content: RapidJSON's PrettyWriter and Document::Parse, and a memcpy of the
-// reply bytes into a prefaulted buffer.
+// "get_tx_notes" call of 100k ids through the tree and straight from the
+// text. Anchors, in the same process on the same content: RapidJSON's
+// PrettyWriter and Document::Parse, and a memcpy of the reply bytes into a
+// prefaulted buffer.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -237,6 +238,42 @@ void read_tx_notes_call(benchmark::State &state)
   report_rss(state);
 }
 
+// The service's read of a call (0: through the tree, as before; 1: straight
+// from the text) paired with RapidJSON's parse of the same text, each into
+// new storage every time, as a call is.
+void read_call_vs_rapidjson(benchmark::State &state)
+{
+  const std::string &text = notes_call();
+  const bool direct = state.range(0) == 1;
+  bool ok = true;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        hoxa::json_rpc::request<wr::COMMAND_RPC_GET_TX_NOTES::request> req{};
+        if (direct)
+        {
+          hoxa::serialization::json_text_reader reader;
+          ok &= reader.scan(text) && req.load(reader);
+        }
+        else
+        {
+          hoxa::serialization::portable_storage stg;
+          ok &= stg.load_from_json(text) && req.load(stg);
+        }
+        ok &= req.params.txids.size() == 100000;
+        benchmark::DoNotOptimize(req.params.txids.size());
+      },
+      [&] {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        ok &= !doc.HasParseError() && doc["params"]["txids"].Size() == 100000;
+        benchmark::DoNotOptimize(doc.MemberCount());
+      });
+  if (!ok)
+    state.SkipWithError("read failed");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 void anchor_rapidjson_parse(benchmark::State &state)
 {
   const std::string &text = notes_call();
@@ -259,4 +296,5 @@ BENCHMARK(write_tree_and_dump)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 BENCHMARK(anchor_rapidjson_pretty_writer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(anchor_memcpy_of_reply)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_tx_notes_call)->Unit(benchmark::kMillisecond);
+BENCHMARK(read_call_vs_rapidjson)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(anchor_rapidjson_parse)->Unit(benchmark::kMillisecond);

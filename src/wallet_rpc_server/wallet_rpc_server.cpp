@@ -434,30 +434,85 @@ bool wallet_rpc_server::handle_http_request_map(const hoxa::net_utils::http::htt
   return true;
 }
 
+bool wallet_rpc_server::call_source::read_tree()
+{
+  text = nullptr;
+  if (!tree.load_from_json(body))
+    return false;
+  if (!tree.find_storage_entry("params", &tree.root()))
+    tree.open_section("params", &tree.root(), true);
+  return true;
+}
+
+namespace
+{
+enum class envelope
+{
+  ok,
+  no_method,
+  use_tree
+};
+
+// The call's id and method straight from its text.
+envelope envelope_from_text(hoxa::serialization::json_text_reader &text, hoxa::serialization::storage_entry &id,
+                            std::string &method)
+{
+  using hoxa::serialization::json_text_reader;
+  try
+  {
+    text.get_value("id", id, nullptr);
+  }
+  catch (const json_text_reader::needs_tree &)
+  {
+    return envelope::use_tree;
+  }
+  const json_text_reader::node *m = text.member("method");
+  if (!m)
+    return envelope::no_method;
+  // The tree's read refuses any other kind, in its own words.
+  if (m->what != json_text_reader::kind::string)
+    return envelope::use_tree;
+  text.get_value("method", method, nullptr);
+  return envelope::ok;
+}
+}  // namespace
+
 void wallet_rpc_server::answer_json_rpc(const hoxa::net_utils::http::http_request_info &query_info,
                                         hoxa::json_rpc::http_reply &reply, connection_context &context)
 {
-  hoxa::serialization::portable_storage stg;
   const hoxa::serialization::storage_entry zero_id{std::uint64_t(0)};
-  if (!stg.load_from_json(query_info.m_body))
-  {
-    write_error(reply, zero_id, -32700, "Parse error");
-    return;
-  }
+  hoxa::serialization::json_text_reader text;
+  call_source src;
+  src.body = query_info.m_body;
   hoxa::serialization::storage_entry id{std::string()};
-  if (const auto *entry = stg.find_storage_entry("id", &stg.root()))
-    id = *entry;
-
   std::string method;
-  if (!stg.find_storage_entry("method", &stg.root()))
+  envelope read = envelope::use_tree;
+  if (text.scan(query_info.m_body))
+  {
+    src.text = &text;
+    read = envelope_from_text(text, id, method);
+  }
+  if (read == envelope::use_tree)
+  {
+    if (!src.read_tree())
+    {
+      write_error(reply, zero_id, -32700, "Parse error");
+      return;
+    }
+    hoxa::serialization::portable_storage &stg = src.tree;
+    id = std::string();
+    if (const auto *entry = stg.find_storage_entry("id", &stg.root()))
+      id = *entry;
+    if (!stg.find_storage_entry("method", &stg.root()))
+      read = envelope::no_method;
+    else if (!stg.get_value("method", method, &stg.root()))
+      throw std::runtime_error("\"method\" is not a string");
+  }
+  if (read == envelope::no_method)
   {
     write_error(reply, zero_id, -32600, "Invalid Request");
     return;
   }
-  if (!stg.get_value("method", method, &stg.root()))
-    throw std::runtime_error("\"method\" is not a string");
-  if (!stg.find_storage_entry("params", &stg.root()))
-    stg.open_section("params", &stg.root(), true);
 
   for (const method_entry &entry : m_methods)
   {
@@ -466,7 +521,7 @@ void wallet_rpc_server::answer_json_rpc(const hoxa::net_utils::http::http_reques
     if (!entry.call)
       break;
     MLOG_INFO(k_category, context << "Calling RPC method " << entry.name);
-    entry.call(*this, stg, reply, context);
+    entry.call(*this, src, reply, context);
     return;
   }
   write_error(reply, id, -32601, "Method not found");

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <boost/program_options/variables_map.hpp>
 
@@ -94,13 +95,28 @@ public:
                            hoxa::net_utils::http::http_response_info &response_info,
                            connection_context &context) override;
 
+  // Where a call is read from: its text itself, or the key-value tree made
+  // from it when the text holds something the direct reader leaves to the tree.
+  struct call_source
+  {
+    std::string_view body;
+    hoxa::serialization::json_text_reader *text = nullptr;  // null once the tree is in use
+    hoxa::serialization::portable_storage tree;
+    // Reads the body into the tree, with an empty "params" when it has none;
+    // false when the body is not JSON the tree takes.
+    bool read_tree();
+  };
+  // Reads the call's request from its source.
+  template <class Request>
+  static bool read_call(call_source &src, hoxa::json_rpc::request<Request> &req);
+
   // One method of the table. Handlers arrive topic by topic; a name without
   // one is answered as unknown.
   struct method_entry
   {
     const char *name;
     const char *handler_name;
-    std::function<void(wallet_rpc_server &, hoxa::serialization::portable_storage &, hoxa::json_rpc::http_reply &body,
+    std::function<void(wallet_rpc_server &, call_source &, hoxa::json_rpc::http_reply &body,
                        const connection_context &)>
         call;
   };
@@ -342,13 +358,33 @@ template <class F> bool wallet_rpc_server::guarded(const char *method, hoxa::jso
   return step();
 }
 
+template <class Request>
+bool wallet_rpc_server::read_call(call_source &src, hoxa::json_rpc::request<Request> &req)
+{
+  if (src.text)
+  {
+    try
+    {
+      return req.load(*src.text);
+    }
+    catch (const hoxa::serialization::json_text_reader::needs_tree &)
+    {
+      wallet_rpc::wipe_secrets(req.params);
+      req = hoxa::json_rpc::request<Request>{};
+      if (!src.read_tree())
+        return false;
+    }
+  }
+  return req.load(src.tree);
+}
+
 template <class Command, class Handler>
 bool wallet_rpc_server::bind_handler(const std::string &name, const char *handler_name, Handler handler)
 {
   return bind_method(
       name, handler_name,
-      [handler, handler_name, name](wallet_rpc_server &server, hoxa::serialization::portable_storage &stg,
-                                    hoxa::json_rpc::http_reply &body, const connection_context &context) {
+      [handler, handler_name, name](wallet_rpc_server &server, call_source &src, hoxa::json_rpc::http_reply &body,
+                                    const connection_context &context) {
         const auto t0 = std::chrono::steady_clock::now();
         hoxa::json_rpc::request<typename Command::request> req{};
         hoxa::json_rpc::success_response<typename Command::response> res{};
@@ -364,7 +400,7 @@ bool wallet_rpc_server::bind_handler(const std::string &name, const char *handle
             wallet_rpc::wipe_secrets(result);
           }
         } wiper{req.params, res.result};
-        if (!req.load(stg))
+        if (!read_call(src, req))
         {
           write_error(body, req.id, -32602, "Invalid params");
           return;

@@ -1,18 +1,19 @@
 // Single-pass JSON reader: one scan per object, each member stored as soon as
 // its value is complete.
-#include <charconv>
 #include <variant>
 
 #include "hoxa/serialization/parse_utils.h"
 #include "hoxa/serialization/portable_storage.h"
+#include "json_tokens.h"
 #include "kv_log.h"
 
 namespace hoxa::serialization::json
 {
 namespace
 {
-using detail::fail;
-using detail::k_category;
+using hoxa::serialization::detail::fail;
+using hoxa::serialization::detail::k_category;
+using json::detail::equals_ignoring_case;
 using misc_utils::parse::offset_text;
 using hsection = portable_storage::hsection;
 using harray = portable_storage::harray;
@@ -49,33 +50,11 @@ enum class keyword
   other
 };
 
-bool equals_ignoring_case(std::string_view word, std::string_view lower)
-{
-  if (word.size() != lower.size())
-    return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-  {
-    char c = word[i];
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
-    if (c != lower[i])
-      return false;
-  }
-  return true;
-}
-
 template <class T>
 T parse_number_text(std::string_view text)
 {
   T value{};
-  const char *last = text.data() + text.size();
-  std::from_chars_result res;
-  if constexpr (std::is_same_v<T, double>)
-    res = std::from_chars(text.data(), last, value, std::chars_format::general);
-  else
-    res = std::from_chars(text.data(), last, value);
-  // The whole token must be one number: "-", "1-5", "1.2.3" and "1e" are not.
-  if (res.ec != std::errc() || res.ptr != last)
+  if (!detail::parse_number(text, value))
     throw std::runtime_error("Invalid number: " + std::string(text));
   return value;
 }

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "hoxa/serialization/json_rpc_error.h"
+#include "hoxa/serialization/json_text_reader.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
 
 namespace hoxa::json_rpc
@@ -75,6 +76,37 @@ struct request
       else if (auto *sec = std::get_if<serialization::section>(&p->base()))
         serialization::kv_object_map<false>(params, stg, sec);
       return true;
+    }
+    catch (const std::exception &e)
+    {
+      detail::log_unserialize_failure(e.what(), "net.http");
+    }
+    catch (...)
+    {
+      detail::log_unknown_unserialize_failure("net.http");
+    }
+    return false;
+  }
+
+  // The same straight from the text, in the same order and with the same
+  // rules; needs_tree leaves it for the caller to read the tree instead.
+  bool load(serialization::json_text_reader &text)
+  {
+    try
+    {
+      serialization::kv_field<false>(jsonrpc, text, nullptr, "jsonrpc");
+      text.get_value("id", id, nullptr);
+      serialization::kv_field<false>(method, text, nullptr, "method");
+      serialization::json_text_reader::node *p = text.member("params");
+      if (!p)
+        serialization::kv_object_map<false>(params, text, text.empty_section());
+      else if (p->what == serialization::json_text_reader::kind::object)
+        serialization::kv_object_map<false>(params, text, p);
+      return true;
+    }
+    catch (const serialization::json_text_reader::needs_tree &)
+    {
+      throw;
     }
     catch (const std::exception &e)
     {

@@ -88,17 +88,17 @@ public:
   template <class T>
   bool get_value(const std::string &name, T &value, hsection parent)
   {
-    return read_as(value, [&](auto &dst) { return get_value_as(name, dst, parent, HOXA_KV_LOG_CATEGORY); });
+    return read_as_kind(value, [&](auto &dst) { return get_value_as(name, dst, parent, HOXA_KV_LOG_CATEGORY); });
   }
   template <class T>
   harray get_first_value(const std::string &name, T &value, hsection parent)
   {
-    return read_as(value, [&](auto &dst) { return get_first_value_as(name, dst, parent, HOXA_KV_LOG_CATEGORY); });
+    return read_as_kind(value, [&](auto &dst) { return get_first_value_as(name, dst, parent, HOXA_KV_LOG_CATEGORY); });
   }
   template <class T>
   bool get_next_value(harray arr, T &value)
   {
-    return read_as(value, [&](auto &dst) { return get_next_value_as(arr, dst, HOXA_KV_LOG_CATEGORY); });
+    return read_as_kind(value, [&](auto &dst) { return get_next_value_as(arr, dst, HOXA_KV_LOG_CATEGORY); });
   }
 
   template <class K>
@@ -123,21 +123,6 @@ public:
   bool load_from_json(std::string_view text);
 
 private:
-  template <class T, class F>
-  static auto read_as(T &value, F &&read)
-  {
-    using K = storage_kind_t<T>;
-    if constexpr (std::is_same_v<K, T>)
-      return read(value);
-    else
-    {
-      K tmp = static_cast<K>(value);
-      auto result = read(tmp);
-      value = static_cast<T>(tmp);
-      return result;
-    }
-  }
-
   section m_root;
 };
 

@@ -172,6 +172,23 @@ storage_entry make_entry(T &&value)
     return storage_entry(std::in_place_index<entry_index_v<K>>, K(std::forward<T>(value)));
 }
 
+// Runs a typed read through the stored kind of T (an unsigned long reads as
+// uint64_t), converting back afterwards.
+template <class T, class F>
+auto read_as_kind(T &value, F &&read)
+{
+  using K = storage_kind_t<T>;
+  if constexpr (std::is_same_v<K, T>)
+    return read(value);
+  else
+  {
+    K tmp = static_cast<K>(value);
+    auto result = read(tmp);
+    value = static_cast<T>(tmp);
+    return result;
+  }
+}
+
 template <class T>
 array_entry make_array()
 {
