@@ -208,6 +208,9 @@ bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state);
 bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end, std::vector<block> &blocks,
                         Round &round);
 void adjust_targets(State &state);
+// No member counts for more than twice the next best of the values from
+// `first` on.
+void cap_work(std::vector<work_value> &work, std::size_t first);
 
 // Mining.
 bool prepare_mining_work(std::vector<block> &blocks, BlockchainDB &db, std::uint64_t now,

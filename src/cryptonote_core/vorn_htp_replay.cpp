@@ -139,6 +139,19 @@ bool can_pop_blocks(BlockchainDB &db, std::uint64_t count)
   }
 }
 
+void cap_work(std::vector<work_value> &work, std::size_t first)
+{
+  if (work.size() <= first)
+    return;
+  auto largest = std::max_element(work.begin() + first, work.end());
+  work_value second = 0;
+  for (auto it = work.begin() + first; it != work.end(); ++it)
+    if (it != largest)
+      second = std::max(second, *it);
+  if (uint512(second) * 2 < uint512(*largest))
+    *largest = second * 2;
+}
+
 bool verify_round(const std::vector<block> &blocks, BlockchainDB &db, std::uint64_t now,
                   std::vector<work_value> &work)
 {
@@ -173,14 +186,7 @@ bool verify_round(const std::vector<block> &blocks, BlockchainDB &db, std::uint6
     const uint512 value = ((uint512(1) << 286) / (target + 1)) & work_mask;
     work.push_back(static_cast<work_value>(value));
   }
-  // No member counts for more than twice the next best.
-  auto largest = std::max_element(work.begin() + first, work.end());
-  work_value second = 0;
-  for (auto it = work.begin() + first; it != work.end(); ++it)
-    if (it != largest)
-      second = std::max(second, *it);
-  if (uint512(second) * 2 < uint512(*largest))
-    *largest = second * 2;
+  cap_work(work, first);
   return true;
 }
 }  // namespace vorn_htp
