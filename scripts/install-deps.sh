@@ -20,6 +20,8 @@ PACKAGES=(
   nsd ldnsutils dns-root-data util-linux coreutils jq tzdata
   # outside references for the crypto and archive tests
   python3-pycryptodome python3-nacl python3-protobuf
+  # the calendar reference of the round consensus tests
+  python3-dateutil
   # clients against the TCP server and the TLS checks
   curl openssl
   # Digest login from Python's requests
