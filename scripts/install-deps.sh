@@ -24,6 +24,8 @@ PACKAGES=(
   python3-lmdb lmdb-utils
   # statistics of the decoy picker against reference distributions
   python3-scipy python3-numpy
+  # the calendar reference of the round consensus tests
+  python3-dateutil
   # clients against the TCP server and the TLS checks
   curl openssl
   # Digest login from Python's requests

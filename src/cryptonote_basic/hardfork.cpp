@@ -15,24 +15,6 @@ using guard = std::lock_guard<std::recursive_mutex>;
 
 std::uint8_t block_vote(const block &b) { return b.minor_version == 0 ? 1 : b.minor_version; }
 
-// Closes the store's read transaction on every way out, if we opened it.
-class read_txn
-{
-public:
-  explicit read_txn(const BlockchainDB &db) : m_db(db), m_started(db.block_rtxn_start()) {}
-  ~read_txn()
-  {
-    if (m_started)
-      m_db.block_rtxn_stop();
-  }
-  read_txn(const read_txn &) = delete;
-  read_txn &operator=(const read_txn &) = delete;
-
-private:
-  const BlockchainDB &m_db;
-  bool m_started;
-};
-
 // A write batch that is committed by commit() and aborted when an error
 // leaves the scope first; a batch someone else started is left alone.
 class write_batch
@@ -220,7 +202,7 @@ bool HardFork::reorganize_from_chain_height(std::uint64_t height)
 bool HardFork::rescan_from_block_height(std::uint64_t height)
 {
   guard g(lock);
-  read_txn txn(db);
+  db_rtxn_guard txn(db);
   const std::uint64_t chain_height = db.height();
   if (height >= chain_height)
     return false;

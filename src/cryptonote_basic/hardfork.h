@@ -7,13 +7,14 @@
 #include <mutex>
 #include <vector>
 
+#include "crypto/hash.h"
 #include "hardforks/hardforks.h"
 
 namespace cryptonote
 {
 struct block;
 
-// The chain-store calls the voting state makes.
+// The chain-store calls the voting state and the round replay make.
 class BlockchainDB
 {
 public:
@@ -21,6 +22,8 @@ public:
 
   virtual std::uint64_t height() const = 0;
   virtual block get_block_from_height(std::uint64_t height) const = 0;
+  virtual crypto::hash get_block_hash_from_height(std::uint64_t height) const = 0;
+  virtual std::uint64_t get_block_timestamp(std::uint64_t height) const = 0;
   virtual std::uint8_t get_hard_fork_version(std::uint64_t height) const = 0;
   virtual void set_hard_fork_version(std::uint64_t height, std::uint8_t version) = 0;
 
@@ -32,6 +35,24 @@ public:
   // False when this thread already holds a read transaction.
   virtual bool block_rtxn_start() const = 0;
   virtual void block_rtxn_stop() const = 0;
+};
+
+// Holds a read transaction for a scope, ending it only when it began it.
+class db_rtxn_guard
+{
+public:
+  explicit db_rtxn_guard(const BlockchainDB &db) : db(db), active(db.block_rtxn_start()) {}
+  ~db_rtxn_guard()
+  {
+    if (active)
+      db.block_rtxn_stop();
+  }
+  db_rtxn_guard(const db_rtxn_guard &) = delete;
+  db_rtxn_guard &operator=(const db_rtxn_guard &) = delete;
+
+private:
+  const BlockchainDB &db;
+  bool active;
 };
 
 class HardFork

@@ -7,10 +7,10 @@
 
 #include "dns/log_capture.h"
 #include "hardforks/hardforks.h"
-#include "memory_store.h"
+#include "support/memory_store.h"
 
-using consensustest::make_block;
-using consensustest::memory_store;
+using chaintest::make_block;
+using chaintest::memory_store;
 using cryptonote::HardFork;
 
 namespace
@@ -260,18 +260,18 @@ TEST(HardForkState, RescanRestoresTheState)
   again->get_voting_info(2, window, votes, threshold, earliest, voting);
   EXPECT_EQ(window, 4u);
   EXPECT_EQ(votes, 4u);
-  EXPECT_FALSE(store.rtxn_active);
+  EXPECT_FALSE(store.reading());
   EXPECT_GT(store.rtxn_opened, 0u);
 
   // A read transaction the caller holds is left open.
-  store.rtxn_active = true;
+  store.set_reading(true);
   EXPECT_TRUE(again->rescan_from_chain_height(store.height()));
-  EXPECT_TRUE(store.rtxn_active);
-  store.rtxn_active = false;
+  EXPECT_TRUE(store.reading());
+  store.set_reading(false);
 
   EXPECT_FALSE(again->rescan_from_chain_height(0));
   EXPECT_FALSE(again->rescan_from_block_height(store.height()));
-  EXPECT_FALSE(store.rtxn_active);
+  EXPECT_FALSE(store.reading());
 }
 
 TEST(HardForkState, ReorganisationRewritesVersions)

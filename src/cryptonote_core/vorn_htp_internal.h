@@ -1,0 +1,220 @@
+// Records, state and steps of the HTP consensus shared by its files and
+// reached by the tests; not part of the library's interface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/multiprecision/cpp_int.hpp>
+
+#include "cryptonote_basic/account_address.h"
+#include "cryptonote_basic/cryptonote_basic.h"
+#include "cryptonote_core/vorn_htp.h"
+
+namespace cryptonote
+{
+namespace vorn_htp
+{
+// Wraps around modulo 2^512.
+using uint512 = boost::multiprecision::uint512_t;
+
+constexpr char witness_magic[] = "VHTP\x02";
+constexpr std::size_t record_size = 27;
+constexpr std::size_t record_field_size = record_size + 2;
+constexpr const char *labels[3] = {"sha256d", "scrypt", "randomx"};
+
+constexpr std::uint64_t latest_time = 253402300799ull;
+constexpr std::uint64_t future_limit = 120;
+constexpr std::uint64_t min_partial_spacing = 180;
+constexpr std::uint64_t expected_interval = 154980;
+constexpr std::size_t interval_window = 8;
+constexpr std::size_t min_intervals = 4;
+constexpr std::size_t trim_intervals = 6;
+constexpr std::size_t round_time_window = 11;
+constexpr std::size_t difficulty_window_size = 11;
+
+constexpr std::uint64_t gate_height = 144;
+constexpr std::uint64_t gate_difficulty = 5000000000ull;
+constexpr std::size_t max_anchors = 24;
+constexpr std::int32_t cycle_months = 36;
+constexpr std::uint64_t cycle_allowance = 100000000000000ull;
+constexpr std::uint64_t difficulty_per_unit = 2600;
+constexpr std::size_t max_claims = 16;
+constexpr std::size_t job_size = 116;
+constexpr std::size_t claim_size = 164;
+
+inline unsigned mask_bits(std::uint32_t mask)
+{
+  return (mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1);
+}
+inline bool valid_mask(std::uint32_t mask) { return mask <= 7 && mask_bits(mask) >= 2; }
+
+uint512 initial_outcomes();
+uint512 lowest_target();
+uint512 highest_target();
+
+struct Member
+{
+  std::uint32_t mask = 0;
+  std::uint32_t algorithm = 0;
+  std::uint64_t time = 0;
+  std::uint32_t nonce = 0;
+  std::uint64_t extra_nonce = 0;
+  std::uint64_t offset = 0;
+};
+
+struct Proof
+{
+  std::uint64_t time = 0;
+  std::uint32_t nonce = 0;
+  std::uint64_t extra_nonce = 0;
+};
+
+struct Round
+{
+  std::uint32_t mask = 0;
+  std::array<Proof, 3> proofs{};
+};
+
+struct Claim
+{
+  std::string record;
+  std::string job;
+  crypto::hash anchor{};
+  std::uint64_t time = 0;
+  std::uint32_t nonce = 0;
+};
+
+struct ManaAnchor
+{
+  crypto::hash hash{};
+  std::uint64_t height = 0;
+  std::uint64_t time = 0;
+  std::int32_t month = 0;
+  bool gate_open = false;
+  std::set<std::string> claimed;
+};
+
+struct CheckedClaim
+{
+  ManaAnchor *anchor = nullptr;
+  std::string id;
+  std::uint64_t difficulty = 0;
+};
+
+struct AlgorithmState
+{
+  uint512 target = initial_outcomes();
+  std::uint64_t last_full_round = 0;
+  std::uint64_t clock_at_last_full = 0;
+  std::vector<std::uint64_t> intervals;
+};
+
+struct State
+{
+  std::deque<ManaAnchor> anchors;
+  std::map<std::string, std::uint64_t> carry;
+  std::int32_t first_month = -1;
+  std::int32_t month = -1;
+  std::int32_t cycle = -1;
+  std::uint64_t month_issued = 0;
+  std::uint64_t cycle_issued = 0;
+  std::uint64_t cycle_cap = 0;
+  std::uint32_t cycle_month = 0;
+  std::uint64_t height = 1;
+  std::vector<uint512> difficulty_window;
+  std::uint64_t rounds = 0;
+  std::uint64_t last_round_time = 0;
+  std::uint64_t last_median_time = 0;
+  std::uint32_t last_mask = 0;
+  std::uint64_t work_clock = 0;
+  std::vector<std::uint64_t> round_times{0};
+  std::array<AlgorithmState, 3> algorithms{};
+};
+
+using payouts_t = std::map<std::string, std::uint64_t>;
+
+// The UTC civil date of a time. The year is 64-bit so that every u64 time
+// has a defined date.
+struct civil_date
+{
+  std::int64_t year = 0;
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+};
+civil_date utc_date(std::uint64_t time);
+// Month and day of Easter Sunday (Gregorian) of a year.
+void easter(std::int64_t year, std::int32_t &month, std::int32_t &day);
+
+// Little-endian integers in records.
+void put_le(std::string &out, std::uint64_t value, unsigned width);
+std::uint64_t get_le(const std::string &in, std::size_t offset, unsigned width);
+std::string hash_bytes(const crypto::hash &h);
+
+// Coinbase height of a block without logging; false when the miner
+// transaction has not exactly one generating input.
+bool coinbase_height(const block &b, std::uint64_t &height);
+
+// Members and rounds.
+bool parse_member(const block &b, Member &m);
+bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members);
+crypto::hash block_commitment(block b, std::uint64_t extra_length);
+bool attach_mining_proofs(std::vector<block> &blocks, const Round &round);
+
+// Targets, times and proofs.
+std::uint32_t compact_target(const uint512 &target);
+uint512 decode_compact(std::uint32_t compact);
+uint512 target_for(const State &state, std::uint32_t algorithm, std::uint32_t reduction);
+bool meets_target(const crypto::hash &h, const uint512 &target);
+std::string bitcoin_transaction(const crypto::hash &commitment, const Proof &proof);
+std::string bitcoin_header(std::uint32_t algorithm, const Proof &proof, const uint512 &target,
+                           const crypto::hash &previous, const crypto::hash &commitment);
+std::string randomx_blob(const Proof &proof, const crypto::hash &previous, const crypto::hash &commitment);
+crypto::hash proof_hash(std::uint32_t algorithm, const Proof &proof, const uint512 &target,
+                        const crypto::hash &previous, const crypto::hash &commitment, const crypto::hash &seed);
+std::uint64_t median_time(const State &state);
+bool check_times(const State &state, const Round &round, std::uint64_t round_time);
+std::string target_text(const uint512 &target);
+
+// Mana records, templates and commitments.
+bool read_address(const std::string &text, std::uint64_t offset, account_public_address &address);
+bool valid_job(const std::string &job);
+bool read_claim(const std::string &text, Claim &claim);
+bool collect_claims(const block &b, std::vector<std::string> &claims);
+bool derive_out(const std::string &key_material, const account_public_address &address, std::uint64_t index,
+                std::uint64_t amount, crypto::public_key &key, tx_out &out);
+bool portable_template(const crypto::hash &anchor, std::uint64_t height, std::uint64_t time, const std::string &job,
+                       block &b);
+bool mining_commitment(const block &b, std::uint64_t record_offset, std::uint32_t algorithm,
+                       const crypto::hash &parent, std::uint64_t chain_height, crypto::hash &commitment);
+
+// Anchors, gate and settlement.
+mana_gate describe_gate(const State &state);
+void enter_mana_anchor(State &state, const crypto::hash &anchor);
+bool inspect_claim(State &state, const Claim &claim, const crypto::hash &seed, std::uint64_t time_limit, bool full,
+                   CheckedClaim &checked);
+bool settle_claims(State &state, const std::vector<std::string> &claims, const crypto::hash &seed,
+                   std::uint64_t time_limit, bool full, payouts_t &payouts);
+bool apply_outputs(block &b, const payouts_t &payouts, const crypto::hash &parent, bool build);
+bool record_round(State &state, const std::vector<block> &blocks, const crypto::hash &seed, bool full);
+
+// Replay.
+bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state);
+bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end, std::vector<block> &blocks,
+                        Round &round);
+void adjust_targets(State &state);
+// No member counts for more than twice the next best of the values from
+// `first` on.
+void cap_work(std::vector<work_value> &work, std::size_t first);
+
+// Mining.
+bool prepare_mining_work(std::vector<block> &blocks, BlockchainDB &db, std::uint64_t now,
+                         std::uint64_t time_override, std::uint32_t mask, State &state, Round &round,
+                         std::uint64_t &round_time);
+}  // namespace vorn_htp
+}  // namespace cryptonote
