@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
 #include "hoxa/varint.h"
 #include "ringct/rctOps.h"
@@ -110,6 +111,30 @@ void serve_decoys(test_node &node, const decoy_chain &chain, decoy_lies lies)
     }
     else if (route == "json_rpc:get_output_histogram" && lies.histogram)
       lies.histogram(body);
+    else if (lies.other)
+      lies.other(route, body);
   });
+}
+
+std::string distribution_reply(const std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> &lists,
+                               std::uint64_t start_height)
+{
+  using cmd = cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION;
+  hoxa::json_rpc::success_response<cmd::response_t> resp;
+  resp.jsonrpc = "2.0";
+  resp.id = ser::storage_entry(std::string("0"));
+  resp.result.status = "OK";
+  for (const auto &l : lists)
+  {
+    cmd::distribution d;
+    d.amount = l.first;
+    d.start_height = start_height;
+    d.binary = false;
+    d.distribution = l.second;
+    resp.result.distributions.push_back(std::move(d));
+  }
+  std::string out;
+  hoxa::json_rpc::write_json(resp, out);
+  return out;
 }
 } // namespace testnode

@@ -50,7 +50,14 @@ struct decoy_lies
   std::function<void(cryptonote::COMMAND_RPC_GET_OUTPUTS_BIN::response &)> outs;
   // The whole "get_output_histogram" reply body.
   std::function<void(std::string &)> histogram;
+  // Any other route's reply body, by route as recorded.
+  std::function<void(const std::string &, std::string &)> other;
 };
+
+// A JSON-RPC reply body carrying the segregation distribution: one
+// cumulative list per amount from start_height, as a JSON array.
+std::string distribution_reply(const std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> &lists,
+                               std::uint64_t start_height);
 
 // Answers "/get_output_distribution.bin" with the chain's set distribution
 // (binary, compressed), then applies the lies.

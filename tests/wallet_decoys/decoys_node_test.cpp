@@ -273,3 +273,69 @@ TEST_F(DecoyNode, HistogramLies)
   EXPECT_EQ(node.count("/get_output_distribution.bin"), 0u);
 }
 } // namespace
+
+namespace
+{
+// A node past the segregation height (1400): pre-fork and post-fork kinds
+// drawn from the gamma picker, the pre-fork ones below L.
+TEST_F(DecoyNode, SegregationKinds)
+{
+  constexpr std::uint64_t fork = 1400, start = fork - 1296;
+  access::nettype(w) = cryptonote::FAKECHAIN;
+  access::segregation_height(w) = fork;
+  access::segregate_pre_fork_outputs(w) = false;
+  access::key_reuse_mitigation2(w) = true;
+  const auto selected = first_rct(1);
+  const std::uint64_t own = td(selected[0]).m_global_output_index;
+  const auto ramp = [](std::uint64_t at_fork) {
+    std::vector<std::uint64_t> v(fork + 2 - start);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      v[i] = at_fork * i / (fork - start);
+    return v;
+  };
+  const struct
+  {
+    const char *name;
+    std::uint64_t start_height;
+    std::vector<std::uint64_t> list;
+    std::string outcome;
+  } rows[] = {
+      // No output before the fork: the pre-fork draws never find one, and
+      // the draw budget ends them.
+      {"L = 0", start, ramp(0), own == 0 ? "not enough outs: 0=1" : "not enough outs: 0=2"},
+      {"L = 550000", start, ramp(550000), ""},
+      {"start above the fork", fork + 1, ramp(300000), "Distribution start_height too high"},
+      {"too short", start, std::vector<std::uint64_t>(1296, 0), "Distribution size too small"},
+  };
+  for (const auto &r : rows)
+  {
+    const std::string reply = distribution_reply({{0, r.list}}, r.start_height);
+    serve_decoys(node, view, decoy_lies{nullptr, nullptr, nullptr, [&](const std::string &route, std::string &body) {
+                                          if (route == "json_rpc:get_output_distribution")
+                                            body = reply;
+                                          else if (route == "json_rpc:get_info")
+                                          {
+                                            const auto at = body.find("\"height\":");
+                                            if (at != std::string::npos)
+                                              body.replace(at, body.find_first_of(",}", at) - at,
+                                                           "\"height\":5000");
+                                          }
+                                        }});
+    access::forget_node_info(w);
+    const std::size_t asked = outs_requests().size();
+    std::vector<ring> outs;
+    EXPECT_EQ(outcome(outs, selected, 15), r.outcome) << r.name;
+    if (r.outcome.empty())
+    {
+      check_ring(outs[0], 16, td(selected[0]));
+      const auto requests = outs_requests();
+      ASSERT_EQ(requests.size(), asked + 1);
+      const std::uint64_t L = r.list[fork - start];
+      const auto below = std::count_if(requests.back().begin(), requests.back().end(),
+                                       [&](const auto &o) { return o.index < L && o.index != own; });
+      EXPECT_GE(below, 12) << r.name;
+      EXPECT_LE(below, 75 - 12) << r.name;
+    }
+  }
+}
+} // namespace
