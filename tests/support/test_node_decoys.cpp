@@ -62,16 +62,40 @@ crypto::public_key decoy_chain::synthetic_key(std::uint64_t index)
 
 rct::key decoy_chain::synthetic_commitment(std::uint64_t index) { return point_pool()[pool_size + spread(index + 1)]; }
 
+void decoy_chain::set_clear_outputs(std::uint64_t amount, std::uint64_t count)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_clear[amount] = count;
+}
+
+void decoy_chain::plant(std::uint64_t amount, std::uint64_t index, const crypto::public_key &key,
+                        const rct::key &commitment)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  chain_output &o = m_planted[{amount, index}];
+  o.key = key;
+  o.commitment = commitment;
+}
+
 const chain_output *decoy_chain::output(std::uint64_t amount, std::uint64_t index) const
 {
-  if (const chain_output *real = m_real.output(amount, index))
-    return real;
   std::uint64_t synthetic = 0;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    synthetic = m_synthetic;
+    const auto planted = m_planted.find({amount, index});
+    if (planted != m_planted.end())
+      return &planted->second;
+    if (amount != 0)
+    {
+      const auto clear = m_clear.find(amount);
+      synthetic = clear == m_clear.end() ? 0 : clear->second;
+    }
+    else
+      synthetic = m_synthetic;
   }
-  if (amount != 0 || index >= synthetic)
+  if (const chain_output *real = m_real.output(amount, index))
+    return real;
+  if (index >= synthetic)
     return nullptr;
   thread_local chain_output slot;
   slot.key = synthetic_key(index);

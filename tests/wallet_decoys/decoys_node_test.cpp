@@ -339,3 +339,75 @@ TEST_F(DecoyNode, SegregationKinds)
   }
 }
 } // namespace
+
+namespace
+{
+// One owned output taken as pre-RingCT, of its own amount at index `own`
+// among `count` outputs, `recent` of them recent.
+struct clear_case
+{
+  std::uint64_t count, recent, own;
+};
+
+TEST_F(DecoyNode, PreRingCTPlanning)
+{
+  const std::size_t idx = first_rct(1)[0];
+  auto &t = access::transfers(w)[idx];
+  t.m_rct = false;
+  const std::uint64_t amount = t.amount();
+  const struct
+  {
+    const char *name;
+    clear_case c;
+    std::string makeup;  // the Info line
+    std::string outcome;
+  } rows[] = {
+      // 25 requested: 12 recent, capped to 3, one less when the own output is recent.
+      {"recent, own old", {1000, 3, 5}, "Fake output makeup: 25 requested: 3 recent, 0 pre-fork, 0 post-fork, 22 full-chain", ""},
+      {"recent, own recent", {1000, 3, 998}, "Fake output makeup: 25 requested: 2 recent, 0 pre-fork, 0 post-fork, 23 full-chain", ""},
+      {"no recent", {1000, 0, 5}, "Fake output makeup: 25 requested: 0 recent, 0 pre-fork, 0 post-fork, 25 full-chain", ""},
+      {"few outputs", {20, 0, 7}, "Fake output makeup: 25 requested: 0 recent, 0 pre-fork, 0 post-fork, 25 full-chain", ""},
+      {"too few outputs", {10, 0, 7}, "Fake output makeup: 25 requested: 0 recent, 0 pre-fork, 0 post-fork, 25 full-chain",
+       "not enough outs: " + std::to_string(amount) + "=10"},
+  };
+  for (const auto &r : rows)
+  {
+    t.m_global_output_index = r.c.own;
+    view.set_clear_outputs(amount, r.c.count);
+    view.plant(amount, r.c.own, t.get_public_key(), rct::zeroCommit(amount));
+    serve_decoys(node, view, decoy_lies{nullptr, nullptr, [&](std::string &body) {
+                                          body = R"({"jsonrpc":"2.0","id":"0","result":{"status":"OK","untrusted":false,)"
+                                                 R"("credits":0,"top_hash":"","histogram":[{"amount":)" +
+                                                 std::to_string(amount) + R"(,"total_instances":)" +
+                                                 std::to_string(r.c.count) + R"(,"unlocked_instances":)" +
+                                                 std::to_string(r.c.count) + R"(,"recent_instances":)" +
+                                                 std::to_string(r.c.recent) + "}]}}";
+                                        }});
+    test::log_capture log("wallet.wallet2:INFO");
+    const std::size_t asked = outs_requests().size();
+    std::vector<ring> outs;
+    EXPECT_EQ(outcome(outs, {idx}, 15), r.outcome) << r.name;
+    EXPECT_EQ(log.count(el::Level::Info, "wallet.wallet2", r.makeup), 1u) << r.name;
+    const auto requests = outs_requests();
+    ASSERT_EQ(requests.size(), asked + 1) << r.name;
+    const auto &section = requests.back();
+    ASSERT_EQ(section.size(), 25u);
+    EXPECT_TRUE(std::all_of(section.begin(), section.end(), [&](const auto &o) { return o.amount == amount; }));
+    if (r.c.count <= 25)
+    {
+      // Every output once, then the last one repeated.
+      for (std::uint64_t i = 0; i < 25; ++i)
+        EXPECT_EQ(section[i].index, std::min(i, r.c.count - 1)) << r.name;
+    }
+    if (r.outcome.empty())
+    {
+      ASSERT_EQ(outs.size(), 1u);
+      ASSERT_EQ(outs[0].size(), 16u);
+      EXPECT_TRUE(std::any_of(outs[0].begin(), outs[0].end(), [&](const auto &m) {
+        return std::get<0>(m) == r.c.own && std::get<2>(m) == rct::zeroCommit(amount);
+      }));
+    }
+  }
+  EXPECT_EQ(node.count("/get_output_distribution.bin"), 0u);
+}
+} // namespace
