@@ -411,3 +411,42 @@ TEST_F(DecoyNode, PreRingCTPlanning)
   EXPECT_EQ(node.count("/get_output_distribution.bin"), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(DecoyNode, RctDistributionReply)
+{
+  view.set_distribution({2, 2, 2});
+  std::uint64_t start = 7;
+  std::vector<std::uint64_t> dist{9};
+  ASSERT_TRUE(w.get_rct_distribution(start, dist));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(dist, (std::vector<std::uint64_t>{2, 4, 6}));
+
+  const struct
+  {
+    const char *name;
+    std::function<void(dist_cmd::response &)> lie;
+    std::string warning;  // empty: none
+  } rows[] = {
+      {"two distributions", [](dist_cmd::response &r) { r.distributions.push_back(r.distributions[0]); },
+       "Failed to request output distribution: not the expected single result"},
+      {"amount 5", [](dist_cmd::response &r) { r.distributions[0].amount = 5; },
+       "Failed to request output distribution: results are not for amount 0"},
+      {"status", [](dist_cmd::response &r) { r.status = "Failed"; }, ""},
+      {"bad compressed_data", [](dist_cmd::response &r) { r.distributions[0].compressed_data = std::string("\x80\x00", 2); }, ""},
+  };
+  for (const auto &r : rows)
+  {
+    serve_decoys(node, view, decoy_lies{r.lie, nullptr, nullptr, nullptr});
+    test::log_capture log("wallet.wallet2:WARNING");
+    start = 7;
+    dist = {9};
+    EXPECT_FALSE(w.get_rct_distribution(start, dist)) << r.name;
+    EXPECT_EQ(start, 7u) << r.name;
+    EXPECT_EQ(dist, std::vector<std::uint64_t>{9}) << r.name;
+    if (!r.warning.empty())
+      EXPECT_EQ(log.count(el::Level::Warning, "wallet.wallet2", r.warning), 1u) << r.name;
+  }
+}
+} // namespace
