@@ -82,7 +82,8 @@ std::uint64_t gamma_picker::pick_for_age(double x)
   if (n_rct == 0)
     return bad_pick;
   MLOG_TRACE(category, "Picking 1/" << n_rct << " in block " << index);
-  return first + uniform_below(n_rct);
+  // A block of one output needs no second draw.
+  return first + (n_rct == 1 ? 0 : uniform_below(n_rct));
 }
 
 double triangular_fraction()

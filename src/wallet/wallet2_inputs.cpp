@@ -2,6 +2,7 @@
 // that look related on the chain.
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "cryptonote_basic/money_format.h"
@@ -75,9 +76,38 @@ std::vector<std::size_t> wallet2::pick_preferred_rct_inputs(std::uint64_t needed
     }
   }
 
+  // Each record's pair eligibility once, and per record the largest amount
+  // of an eligible later record of its subaddress: a record that cannot
+  // reach the amount with it has no partner, and its scan is skipped unless
+  // the scan would write lines.
+  const std::size_t n = m_transfers.size();
+  std::vector<char> eligible(n, 0);
+  bool any_out_of_range = false;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const transfer_details &td = m_transfers[i];
+    const bool inside = td.amount() >= m_ignore_outputs_below && td.amount() <= m_ignore_outputs_above;
+    any_out_of_range |= !inside;
+    eligible[i] = inside && !td.m_spent && !td.m_frozen && !td.m_key_image_partial && td.is_rct() &&
+                  is_transfer_unlocked(td);
+  }
+  std::vector<std::uint64_t> best_later(n, 0);
+  {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint64_t> largest;
+    for (std::size_t i = n; i-- > 0;)
+    {
+      const auto sub = std::make_pair(m_transfers[i].m_subaddr_index.major, m_transfers[i].m_subaddr_index.minor);
+      const auto it = largest.find(sub);
+      best_later[i] = it == largest.end() ? 0 : it->second;
+      if (eligible[i])
+        largest[sub] = std::max(best_later[i], m_transfers[i].amount());
+    }
+  }
+  const bool scans_write = any_out_of_range && el::log_site_allowed(el::Level::Debug, category);
+
   std::vector<std::size_t> picks;
   float best = 1.0f;
-  for (std::size_t i = 0; i < m_transfers.size(); ++i)
+  for (std::size_t i = 0; i < n; ++i)
   {
     const transfer_details &td = m_transfers[i];
     if (td.m_spent || td.m_frozen || td.m_key_image_partial || !td.is_rct() || !is_transfer_unlocked(td) ||
@@ -86,13 +116,14 @@ std::vector<std::size_t> wallet2::pick_preferred_rct_inputs(std::uint64_t needed
     if (!in_range(i))
       continue;
     MLOG_DEBUG(category, "Considering input " << i << ", " << cryptonote::print_money(td.amount()));
-    for (std::size_t j = i + 1; j < m_transfers.size(); ++j)
+    if (!scans_write && td.amount() < needed_money && best_later[i] < needed_money - td.amount())
+      continue;
+    for (std::size_t j = i + 1; j < n; ++j)
     {
       if (!in_range(j))
         continue;
       const transfer_details &td2 = m_transfers[j];
-      if (td2.m_spent || td2.m_frozen || td2.m_key_image_partial || !td2.is_rct() ||
-          td.amount() + td2.amount() < needed_money || !is_transfer_unlocked(td2) ||
+      if (!eligible[j] || td.amount() + td2.amount() < needed_money ||
           !same_subaddress(td2.m_subaddr_index, td.m_subaddr_index))
         continue;
       const float relatedness = get_output_relatedness(td, td2);

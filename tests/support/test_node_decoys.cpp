@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
 #include "hoxa/varint.h"
 #include "ringct/rctOps.h"
@@ -61,16 +62,40 @@ crypto::public_key decoy_chain::synthetic_key(std::uint64_t index)
 
 rct::key decoy_chain::synthetic_commitment(std::uint64_t index) { return point_pool()[pool_size + spread(index + 1)]; }
 
+void decoy_chain::set_clear_outputs(std::uint64_t amount, std::uint64_t count)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_clear[amount] = count;
+}
+
+void decoy_chain::plant(std::uint64_t amount, std::uint64_t index, const crypto::public_key &key,
+                        const rct::key &commitment)
+{
+  std::lock_guard<std::mutex> lock(m_lock);
+  chain_output &o = m_planted[{amount, index}];
+  o.key = key;
+  o.commitment = commitment;
+}
+
 const chain_output *decoy_chain::output(std::uint64_t amount, std::uint64_t index) const
 {
-  if (const chain_output *real = m_real.output(amount, index))
-    return real;
   std::uint64_t synthetic = 0;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    synthetic = m_synthetic;
+    const auto planted = m_planted.find({amount, index});
+    if (planted != m_planted.end())
+      return &planted->second;
+    if (amount != 0)
+    {
+      const auto clear = m_clear.find(amount);
+      synthetic = clear == m_clear.end() ? 0 : clear->second;
+    }
+    else
+      synthetic = m_synthetic;
   }
-  if (amount != 0 || index >= synthetic)
+  if (const chain_output *real = m_real.output(amount, index))
+    return real;
+  if (index >= synthetic)
     return nullptr;
   thread_local chain_output slot;
   slot.key = synthetic_key(index);
@@ -110,6 +135,30 @@ void serve_decoys(test_node &node, const decoy_chain &chain, decoy_lies lies)
     }
     else if (route == "json_rpc:get_output_histogram" && lies.histogram)
       lies.histogram(body);
+    else if (lies.other)
+      lies.other(route, body);
   });
+}
+
+std::string distribution_reply(const std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> &lists,
+                               std::uint64_t start_height)
+{
+  using cmd = cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION;
+  hoxa::json_rpc::success_response<cmd::response_t> resp;
+  resp.jsonrpc = "2.0";
+  resp.id = ser::storage_entry(std::string("0"));
+  resp.result.status = "OK";
+  for (const auto &l : lists)
+  {
+    cmd::distribution d;
+    d.amount = l.first;
+    d.start_height = start_height;
+    d.binary = false;
+    d.distribution = l.second;
+    resp.result.distributions.push_back(std::move(d));
+  }
+  std::string out;
+  hoxa::json_rpc::write_json(resp, out);
+  return out;
 }
 } // namespace testnode

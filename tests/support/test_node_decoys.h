@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ public:
   // outputs run up to their sum (capped at 10^7).
   void set_distribution(std::vector<std::uint64_t> per_block);
   std::vector<std::uint64_t> distribution() const;
+  // Synthetic outputs of a pre-RingCT amount, indices below count.
+  void set_clear_outputs(std::uint64_t amount, std::uint64_t count);
+  // One output answered as given, before real and synthetic ones.
+  void plant(std::uint64_t amount, std::uint64_t index, const crypto::public_key &key, const rct::key &commitment);
   // Main-subgroup points derived from a global index.
   static crypto::public_key synthetic_key(std::uint64_t index);
   static rct::key synthetic_commitment(std::uint64_t index);
@@ -41,6 +46,8 @@ private:
   mutable std::mutex m_lock;
   std::vector<std::uint64_t> m_per_block;
   std::uint64_t m_synthetic = 0;
+  std::map<std::uint64_t, std::uint64_t> m_clear;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, chain_output> m_planted;
 };
 
 // Rewrites of the decoded replies; any may be empty.
@@ -50,7 +57,14 @@ struct decoy_lies
   std::function<void(cryptonote::COMMAND_RPC_GET_OUTPUTS_BIN::response &)> outs;
   // The whole "get_output_histogram" reply body.
   std::function<void(std::string &)> histogram;
+  // Any other route's reply body, by route as recorded.
+  std::function<void(const std::string &, std::string &)> other;
 };
+
+// A JSON-RPC reply body carrying the segregation distribution: one
+// cumulative list per amount from start_height, as a JSON array.
+std::string distribution_reply(const std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> &lists,
+                               std::uint64_t start_height);
 
 // Answers "/get_output_distribution.bin" with the chain's set distribution
 // (binary, compressed), then applies the lies.

@@ -15,6 +15,12 @@ struct wallet2_decoys_test_access
   static cryptonote::account_base &account(wallet2 &w) { return w.m_account; }
   static std::size_t &lookahead_major(wallet2 &w) { return w.m_subaddress_lookahead_major; }
   static std::size_t &lookahead_minor(wallet2 &w) { return w.m_subaddress_lookahead_minor; }
+  static cryptonote::network_type &nettype(wallet2 &w) { return w.m_nettype; }
+  static std::uint64_t &segregation_height(wallet2 &w) { return w.m_segregation_height; }
+  static bool &segregate_pre_fork_outputs(wallet2 &w) { return w.m_segregate_pre_fork_outputs; }
+  static bool &key_reuse_mitigation2(wallet2 &w) { return w.m_key_reuse_mitigation2; }
+  // Drops the node answers the wallet keeps for a while (its height).
+  static void forget_node_info(wallet2 &w) { w.m_node_rpc_proxy.invalidate(); }
 };
 } // namespace tools
 

@@ -273,3 +273,180 @@ TEST_F(DecoyNode, HistogramLies)
   EXPECT_EQ(node.count("/get_output_distribution.bin"), 0u);
 }
 } // namespace
+
+namespace
+{
+// A node past the segregation height (1400): pre-fork and post-fork kinds
+// drawn from the gamma picker, the pre-fork ones below L.
+TEST_F(DecoyNode, SegregationKinds)
+{
+  constexpr std::uint64_t fork = 1400, start = fork - 1296;
+  access::nettype(w) = cryptonote::FAKECHAIN;
+  access::segregation_height(w) = fork;
+  access::segregate_pre_fork_outputs(w) = false;
+  access::key_reuse_mitigation2(w) = true;
+  const auto selected = first_rct(1);
+  const std::uint64_t own = td(selected[0]).m_global_output_index;
+  const auto ramp = [](std::uint64_t at_fork) {
+    std::vector<std::uint64_t> v(fork + 2 - start);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      v[i] = at_fork * i / (fork - start);
+    return v;
+  };
+  const struct
+  {
+    const char *name;
+    std::uint64_t start_height;
+    std::vector<std::uint64_t> list;
+    std::string outcome;
+  } rows[] = {
+      // No output before the fork: the pre-fork draws never find one, and
+      // the draw budget ends them.
+      {"L = 0", start, ramp(0), own == 0 ? "not enough outs: 0=1" : "not enough outs: 0=2"},
+      {"L = 550000", start, ramp(550000), ""},
+      {"start above the fork", fork + 1, ramp(300000), "Distribution start_height too high"},
+      {"too short", start, std::vector<std::uint64_t>(1296, 0), "Distribution size too small"},
+  };
+  for (const auto &r : rows)
+  {
+    const std::string reply = distribution_reply({{0, r.list}}, r.start_height);
+    serve_decoys(node, view, decoy_lies{nullptr, nullptr, nullptr, [&](const std::string &route, std::string &body) {
+                                          if (route == "json_rpc:get_output_distribution")
+                                            body = reply;
+                                          else if (route == "json_rpc:get_info")
+                                          {
+                                            const auto at = body.find("\"height\":");
+                                            if (at != std::string::npos)
+                                              body.replace(at, body.find_first_of(",}", at) - at,
+                                                           "\"height\":5000");
+                                          }
+                                        }});
+    access::forget_node_info(w);
+    const std::size_t asked = outs_requests().size();
+    std::vector<ring> outs;
+    EXPECT_EQ(outcome(outs, selected, 15), r.outcome) << r.name;
+    if (r.outcome.empty())
+    {
+      check_ring(outs[0], 16, td(selected[0]));
+      const auto requests = outs_requests();
+      ASSERT_EQ(requests.size(), asked + 1);
+      const std::uint64_t L = r.list[fork - start];
+      const auto below = std::count_if(requests.back().begin(), requests.back().end(),
+                                       [&](const auto &o) { return o.index < L && o.index != own; });
+      EXPECT_GE(below, 12) << r.name;
+      EXPECT_LE(below, 75 - 12) << r.name;
+    }
+  }
+}
+} // namespace
+
+namespace
+{
+// One owned output taken as pre-RingCT, of its own amount at index `own`
+// among `count` outputs, `recent` of them recent.
+struct clear_case
+{
+  std::uint64_t count, recent, own;
+};
+
+TEST_F(DecoyNode, PreRingCTPlanning)
+{
+  const std::size_t idx = first_rct(1)[0];
+  auto &t = access::transfers(w)[idx];
+  t.m_rct = false;
+  const std::uint64_t amount = t.amount();
+  const struct
+  {
+    const char *name;
+    clear_case c;
+    std::string makeup;  // the Info line
+    std::string outcome;
+  } rows[] = {
+      // 25 requested: 12 recent, capped to 3, one less when the own output is recent.
+      {"recent, own old", {1000, 3, 5}, "Fake output makeup: 25 requested: 3 recent, 0 pre-fork, 0 post-fork, 22 full-chain", ""},
+      {"recent, own recent", {1000, 3, 998}, "Fake output makeup: 25 requested: 2 recent, 0 pre-fork, 0 post-fork, 23 full-chain", ""},
+      {"no recent", {1000, 0, 5}, "Fake output makeup: 25 requested: 0 recent, 0 pre-fork, 0 post-fork, 25 full-chain", ""},
+      {"few outputs", {20, 0, 7}, "Fake output makeup: 25 requested: 0 recent, 0 pre-fork, 0 post-fork, 25 full-chain", ""},
+      {"too few outputs", {10, 0, 7}, "Fake output makeup: 25 requested: 0 recent, 0 pre-fork, 0 post-fork, 25 full-chain",
+       "not enough outs: " + std::to_string(amount) + "=10"},
+  };
+  for (const auto &r : rows)
+  {
+    t.m_global_output_index = r.c.own;
+    view.set_clear_outputs(amount, r.c.count);
+    view.plant(amount, r.c.own, t.get_public_key(), rct::zeroCommit(amount));
+    serve_decoys(node, view, decoy_lies{nullptr, nullptr, [&](std::string &body) {
+                                          body = R"({"jsonrpc":"2.0","id":"0","result":{"status":"OK","untrusted":false,)"
+                                                 R"("credits":0,"top_hash":"","histogram":[{"amount":)" +
+                                                 std::to_string(amount) + R"(,"total_instances":)" +
+                                                 std::to_string(r.c.count) + R"(,"unlocked_instances":)" +
+                                                 std::to_string(r.c.count) + R"(,"recent_instances":)" +
+                                                 std::to_string(r.c.recent) + "}]}}";
+                                        }});
+    test::log_capture log("wallet.wallet2:INFO");
+    const std::size_t asked = outs_requests().size();
+    std::vector<ring> outs;
+    EXPECT_EQ(outcome(outs, {idx}, 15), r.outcome) << r.name;
+    EXPECT_EQ(log.count(el::Level::Info, "wallet.wallet2", r.makeup), 1u) << r.name;
+    const auto requests = outs_requests();
+    ASSERT_EQ(requests.size(), asked + 1) << r.name;
+    const auto &section = requests.back();
+    ASSERT_EQ(section.size(), 25u);
+    EXPECT_TRUE(std::all_of(section.begin(), section.end(), [&](const auto &o) { return o.amount == amount; }));
+    if (r.c.count <= 25)
+    {
+      // Every output once, then the last one repeated.
+      for (std::uint64_t i = 0; i < 25; ++i)
+        EXPECT_EQ(section[i].index, std::min(i, r.c.count - 1)) << r.name;
+    }
+    if (r.outcome.empty())
+    {
+      ASSERT_EQ(outs.size(), 1u);
+      ASSERT_EQ(outs[0].size(), 16u);
+      EXPECT_TRUE(std::any_of(outs[0].begin(), outs[0].end(), [&](const auto &m) {
+        return std::get<0>(m) == r.c.own && std::get<2>(m) == rct::zeroCommit(amount);
+      }));
+    }
+  }
+  EXPECT_EQ(node.count("/get_output_distribution.bin"), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(DecoyNode, RctDistributionReply)
+{
+  view.set_distribution({2, 2, 2});
+  std::uint64_t start = 7;
+  std::vector<std::uint64_t> dist{9};
+  ASSERT_TRUE(w.get_rct_distribution(start, dist));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(dist, (std::vector<std::uint64_t>{2, 4, 6}));
+
+  const struct
+  {
+    const char *name;
+    std::function<void(dist_cmd::response &)> lie;
+    std::string warning;  // empty: none
+  } rows[] = {
+      {"two distributions", [](dist_cmd::response &r) { r.distributions.push_back(r.distributions[0]); },
+       "Failed to request output distribution: not the expected single result"},
+      {"amount 5", [](dist_cmd::response &r) { r.distributions[0].amount = 5; },
+       "Failed to request output distribution: results are not for amount 0"},
+      {"status", [](dist_cmd::response &r) { r.status = "Failed"; }, ""},
+      {"bad compressed_data", [](dist_cmd::response &r) { r.distributions[0].compressed_data = std::string("\x80\x00", 2); }, ""},
+  };
+  for (const auto &r : rows)
+  {
+    serve_decoys(node, view, decoy_lies{r.lie, nullptr, nullptr, nullptr});
+    test::log_capture log("wallet.wallet2:WARNING");
+    start = 7;
+    dist = {9};
+    EXPECT_FALSE(w.get_rct_distribution(start, dist)) << r.name;
+    EXPECT_EQ(start, 7u) << r.name;
+    EXPECT_EQ(dist, std::vector<std::uint64_t>{9}) << r.name;
+    if (!r.warning.empty())
+      EXPECT_EQ(log.count(el::Level::Warning, "wallet.wallet2", r.warning), 1u) << r.name;
+  }
+}
+} // namespace

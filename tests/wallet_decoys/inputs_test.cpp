@@ -93,6 +93,10 @@ TEST(InputSelection, PreferredPicks)
       {"partial key image not in a pair", {partial_half, output(50, 300, 9)}, 0, UINT64_MAX, main, {}},
       {"other subaddress", {output(100, 100, 1, {0, 3})}, 0, UINT64_MAX, main, {}},
       {"other account", {output(100, 100, 1, {1, 0})}, 0, UINT64_MAX, main, {}},
+      {"partners looked for per subaddress",
+       {output(10, 100, 1, {0, 0}), output(95, 300, 2, {0, 1}), output(20, 300, 3, {0, 0}),
+        output(90, 500, 4, {0, 1})},
+       0, UINT64_MAX, {0, 1}, {1, 3}},
       {"pair member below the range", {output(60, 100, 1), output(10, 300, 2), output(40, 300, 3)}, 20,
        UINT64_MAX, main, {0, 2}},
   };
