@@ -96,7 +96,7 @@ bool wallet2::sanity_check(const std::vector<pending_tx> &ptx_vector,
             get_tx_proof(ptx.tx, ptx.tx_key, ptx.additional_tx_keys, address, is_subaddress, "automatic-sanity-check");
         check_tx_proof(ptx.tx, address, is_subaddress, "automatic-sanity-check", proof, received);
       }
-      catch (const std::exception &)
+      catch (...)
       {
         received = 0;
       }

@@ -56,6 +56,10 @@ struct recorded_request
   bool client_valid = false;
 };
 
+// The signatures of a transfer against the chain's outputs: RingCT through
+// both verifiers, older forms by their ring signatures.
+bool verify_signatures(const chain_view &chain, const cryptonote::transaction &tx);
+
 class test_node
 {
 public:

@@ -78,10 +78,15 @@ bool verify_ring_signatures(const chain_view &chain, const cryptonote::transacti
 }
 } // namespace
 
-bool test_node::verify_sent(const cryptonote::transaction &tx, bool &invalid_input, bool &fee_too_low) const
+bool verify_signatures(const chain_view &chain, const cryptonote::transaction &tx)
 {
   const bool rct = tx.version >= 2 && tx.rct_signatures.type != rct::type_none;
-  if (!(rct ? verify_rct(m_chain, tx) : verify_ring_signatures(m_chain, tx)))
+  return rct ? verify_rct(chain, tx) : verify_ring_signatures(chain, tx);
+}
+
+bool test_node::verify_sent(const cryptonote::transaction &tx, bool &invalid_input, bool &fee_too_low) const
+{
+  if (!verify_signatures(m_chain, tx))
   {
     invalid_input = true;
     return false;
