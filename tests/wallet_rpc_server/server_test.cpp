@@ -189,6 +189,45 @@ TEST(WalletRpcEntry, HandlerOutcomes)
             error_body("1", -32602, "Invalid params"));
 }
 
+// Calls read straight from their text, and calls whose text holds what only
+// the tree follows (a name given twice, an id that is an object, an unknown
+// escape), answer alike.
+TEST(WalletRpcEntry, CallsTheTreeReadsAnswerAsBefore)
+{
+  wallet_rpc_server server;
+  ASSERT_TRUE(server.bind_handler<query_key_cmd>(
+      "query_key", "on_query_key",
+      [](wallet_rpc_server &, const auto &req, auto &res, hoxa::json_rpc::error &,
+         const hoxa::net_utils::connection_context_base *) {
+        res.key = req.key_type;
+        return true;
+      }));
+  const auto key_body = [](const std::string &id_json, const std::string &key) {
+    return crlf("{\n  \"id\": " + id_json + ",\n  \"jsonrpc\": \"2.0\",\n  \"result\": {\n    \"key\": \"" + key +
+                "\"\n  }\n}");
+  };
+  const struct
+  {
+    const char *body;
+    std::string expected;
+  } rows[] = {
+      {R"({"id":1,"method":"query_key","params":{"key_type":"spend\u0041"}})", key_body("1", "spendA")},
+      {R"({"id":1,"method":"query_key","params":{"key_type":"a\qb"}})", key_body("1", "aqb")},
+      {R"({"id":1,"method":"query_key","params":{"key_type":"view","key_type":"mnemonic"}})",
+       key_body("1", "mnemonic")},
+      {R"({"id":1,"method":"nope","method":"query_key","params":{"key_type":"view"}})", key_body("1", "view")},
+      {R"({"id":{"n":1},"method":"query_key","params":{"key_type":"view"}})",
+       key_body("{\n    \"n\": 1\n  }", "view")},
+      {R"({"id":{"n":1},"method":"nope"})",
+       crlf("{\n  \"error\": {\n    \"code\": -32601,\n    \"message\": \"Method not found\"\n  },\n  \"id\": {\n"
+            "    \"n\": 1\n  },\n  \"jsonrpc\": \"2.0\"\n}")},
+      {R"({"id":2,"params":{"key_type":"view"}, "params":{}})", error_body("0", -32600, "Invalid Request")},
+      {R"({"id":3,"method":"query_key","params":{"key_type":5},"id":4})", error_body("4", -32602, "Invalid params")},
+  };
+  for (const auto &r : rows)
+    EXPECT_EQ(post(server, "/json_rpc", r.body).body, r.expected) << r.body;
+}
+
 // Drives the refresh schedule with a hand-moved clock and a stand-in refresh.
 struct refresh_fixture : ::testing::Test
 {

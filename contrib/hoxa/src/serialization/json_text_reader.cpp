@@ -63,8 +63,7 @@ bool json_text_reader::scan_object(uint32_t index, const char *&pos, std::size_t
     if (*pos != '"' || ++members > k_max_members)
       return false;
     const char *name = ++pos;
-    while (pos != m_end && !(cls(*pos) & parse::k_string_stop))
-      ++pos;
+    pos = parse::find_string_stop(pos, m_end);
     // An escaped or empty name: the tree decodes or drops it.
     if (pos == m_end || *pos != '"' || pos == name)
       return false;
@@ -213,8 +212,7 @@ bool json_text_reader::scan_string(node &n, const char *&pos, bool &escaped) con
   n.at = uint32_t(it - m_begin);
   for (;;)
   {
-    while (it != m_end && !(cls(*it) & parse::k_string_stop))
-      ++it;
+    it = parse::find_string_stop(it, m_end);
     if (it == m_end)
       return false;
     if (*it == '"')

@@ -70,14 +70,29 @@ std::string offset_text(const char *at, const char *text_begin)
   return "offset " + std::to_string(at - text_begin);
 }
 
+const char *find_string_stop(const char *pos, const char *end)
+{
+  // Eight bytes at a time while none of them is '"' or '\\'.
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  auto zero_byte = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  while (end - pos >= 8)
+  {
+    std::uint64_t x;
+    std::memcpy(&x, pos, 8);
+    if ((zero_byte(x ^ (ones * '"')) | zero_byte(x ^ (ones * '\\'))) != 0)
+      break;
+    pos += 8;
+  }
+  while (pos != end && !(cls(*pos) & k_string_stop))
+    ++pos;
+  return pos;
+}
+
 void match_string2(const char *&pos, const char *end, std::string &out, const char *text_begin)
 {
   const char *const open = pos;
-  const char *it = pos + 1;
-  const char *run = it;
-  while (it != end && !(cls(*it) & k_string_stop))
-    ++it;
-  out.assign(run, it);
+  const char *it = find_string_stop(pos + 1, end);
+  out.assign(pos + 1, it);
   while (it != end)
   {
     const char c = *it;

@@ -37,12 +37,20 @@ bool portable_storage::set_entry(const std::string &name, storage_entry &&value,
   return guarded("portable_storage::template<>set_value", category, false, [&] {
     if (!parent)
       parent = &m_root;
-    if (storage_entry *entry = find_storage_entry(name, parent))
+    // One search finds the entry or the place of a new one.
+    auto &entries = parent->entries;
+    const auto it = entries.lower_bound(name);
+    if (it != entries.end() && it->first == name)
     {
-      *entry = std::move(value);
+      it->second = std::move(value);
       return true;
     }
-    return insert_new_entry_get_storage_entry(name, parent, std::move(value), category) != nullptr;
+    if (name.empty())
+      return false;
+    return guarded("portable_storage::insert_new_entry_get_storage_entry", category, false, [&] {
+      entries.emplace_hint(it, name, std::move(value));
+      return true;
+    });
   });
 }
 

@@ -33,6 +33,9 @@ inline bool isdigit(char c) { return (lut[static_cast<uint8_t>(c)] & k_digit) !=
 // "offset N", N counted from the start of the text.
 std::string offset_text(const char *at, const char *text_begin);
 
+// The first quotation mark or backslash from pos on, or end.
+const char *find_string_stop(const char *pos, const char *end);
+
 // Each matcher starts on the token's first character and leaves pos on its
 // last one; text_begin only serves the offsets in error messages.
 void match_string2(const char *&pos, const char *end, std::string &out, const char *text_begin);
