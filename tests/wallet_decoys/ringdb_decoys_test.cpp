@@ -1,6 +1,5 @@
 // Decoy selection with a ring database: stored rings reused and mended,
-// blackballed outputs avoided while others remain. These need the shared
-// ring database; against the stand-in that answers false they are disabled.
+// blackballed outputs avoided while others remain.
 #include "decoy_node_fixture.h"
 #include "log_capture.h"
 #include "scratch_dir.h"
@@ -28,7 +27,7 @@ struct DecoyRingdb : DecoyNode
   }
 };
 
-TEST_F(DecoyRingdb, DISABLED_StoredRingsAreReused)
+TEST_F(DecoyRingdb, StoredRingsAreReused)
 {
   const auto selected = first_rct(2);
   std::vector<ring> first, second;
@@ -43,7 +42,7 @@ TEST_F(DecoyRingdb, DISABLED_StoredRingsAreReused)
 
 // A stored ring that lost the own output (a reorganisation moved it) gets
 // it back, and the spend goes through with a full ring.
-TEST_F(DecoyRingdb, DISABLED_StoredRingWithoutTheOwnOutputSpends)
+TEST_F(DecoyRingdb, StoredRingWithoutTheOwnOutputSpends)
 {
   const auto selected = first_rct(1);
   const auto &own = td(selected[0]);
@@ -61,7 +60,7 @@ TEST_F(DecoyRingdb, DISABLED_StoredRingWithoutTheOwnOutputSpends)
 
 // With a small chain nearly all blackballed: the draws avoid them until the
 // usable count is reached, then take them.
-TEST_F(DecoyRingdb, DISABLED_BlackballsUntilUsableOutsRunOut)
+TEST_F(DecoyRingdb, BlackballsUntilUsableOutsRunOut)
 {
   view.set_distribution(std::vector<std::uint64_t>(120, 1));
   const auto selected = first_rct(1);
