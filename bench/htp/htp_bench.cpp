@@ -27,12 +27,30 @@ crypto::public_key key_named(const char *text)
   return p;
 }
 
-void dsha(const std::string &bytes, unsigned char *out)
+// OpenSSL at its quickest: the digest fetched once, one context reused.
+struct openssl_sha256d
 {
-  unsigned char once[32];
-  SHA256(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), once);
-  SHA256(once, 32, out);
-}
+  EVP_MD *md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+  ~openssl_sha256d()
+  {
+    EVP_MD_CTX_free(ctx);
+    EVP_MD_free(md);
+  }
+  void once(const void *data, std::size_t size, unsigned char *out)
+  {
+    unsigned int length = 0;
+    EVP_DigestInit_ex2(ctx, md, nullptr);
+    EVP_DigestUpdate(ctx, data, size);
+    EVP_DigestFinal_ex(ctx, out, &length);
+  }
+  void operator()(const std::string &bytes, unsigned char *out)
+  {
+    unsigned char first[32];
+    once(bytes.data(), bytes.size(), first);
+    once(first, 32, out);
+  }
+};
 
 struct proof_inputs
 {
@@ -47,6 +65,7 @@ void sha256d_proof(benchmark::State &state)
   proof_inputs in;
   const std::string tx = bitcoin_transaction(in.commitment, in.proof);
   const std::string header = bitcoin_header(0, in.proof, in.target, in.previous, in.commitment);
+  openssl_sha256d dsha;
   unsigned char out[32];
   vorn_bench::paired(
       state, 256,
@@ -66,6 +85,7 @@ void scrypt_proof(benchmark::State &state)
   proof_inputs in;
   const std::string tx = bitcoin_transaction(in.commitment, in.proof);
   const std::string header = bitcoin_header(1, in.proof, in.target, in.previous, in.commitment);
+  openssl_sha256d dsha;
   unsigned char out[32];
   vorn_bench::paired(
       state, 16,

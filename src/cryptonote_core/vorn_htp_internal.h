@@ -55,9 +55,9 @@ inline unsigned mask_bits(std::uint32_t mask)
 }
 inline bool valid_mask(std::uint32_t mask) { return mask <= 7 && mask_bits(mask) >= 2; }
 
-uint512 initial_outcomes();
-uint512 lowest_target();
-uint512 highest_target();
+const uint512 &initial_outcomes();
+const uint512 &lowest_target();
+const uint512 &highest_target();
 
 struct Member
 {

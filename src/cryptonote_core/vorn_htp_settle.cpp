@@ -23,9 +23,15 @@ std::int32_t cycle_of(const State &state, const ManaAnchor &anchor)
 
 uint512 lower_median(const std::vector<uint512> &window)
 {
-  std::vector<uint512> sorted = window;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted.empty() ? uint512(4) : sorted[(sorted.size() - 1) / 2];
+  if (window.empty())
+    return 4;
+  std::vector<const uint512 *> order;
+  order.reserve(window.size());
+  for (const uint512 &v : window)
+    order.push_back(&v);
+  const auto middle = order.begin() + (order.size() - 1) / 2;
+  std::nth_element(order.begin(), middle, order.end(), [](const uint512 *a, const uint512 *b) { return *a < *b; });
+  return **middle;
 }
 }  // namespace
 
