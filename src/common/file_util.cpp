@@ -296,9 +296,14 @@ std::string get_default_data_dir()
   return folder + "/vorn-htp-regtest";
 }
 
+// The digest is fetched once and each thread keeps one context: fetching on
+// every call costs more than hashing a short message.
 bool sha256_digest(const void *data, std::size_t size, unsigned char (&digest)[32])
 {
-  return EVP_Digest(data, size, digest, nullptr, EVP_sha256(), nullptr) != 0;
+  static EVP_MD *const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  thread_local const std::unique_ptr<EVP_MD_CTX, digest_context_deleter> ctx(EVP_MD_CTX_new());
+  return md && ctx && EVP_DigestInit_ex2(ctx.get(), md, nullptr) != 0 && EVP_DigestUpdate(ctx.get(), data, size) != 0 &&
+         EVP_DigestFinal_ex(ctx.get(), digest, nullptr) != 0;
 }
 
 bool sha256_file_digest(const std::string &filename, unsigned char (&digest)[32])

@@ -14,6 +14,7 @@
 
 #include "cryptonote_basic/account_address.h"
 #include "cryptonote_basic/cryptonote_basic.h"
+#include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp.h"
 
 namespace cryptonote
@@ -54,9 +55,9 @@ inline unsigned mask_bits(std::uint32_t mask)
 }
 inline bool valid_mask(std::uint32_t mask) { return mask <= 7 && mask_bits(mask) >= 2; }
 
-uint512 initial_outcomes();
-uint512 lowest_target();
-uint512 highest_target();
+const uint512 &initial_outcomes();
+const uint512 &lowest_target();
+const uint512 &highest_target();
 
 struct Member
 {
@@ -160,9 +161,18 @@ std::string hash_bytes(const crypto::hash &h);
 // transaction has not exactly one generating input.
 bool coinbase_height(const block &b, std::uint64_t &height);
 
-// Members and rounds.
+// A miner transaction's extra parsed once for every reader of the block.
+using extra_fields = std::vector<tx_extra_field>;
+bool parse_extra(const block &b, extra_fields &fields);
+
+// Members and rounds. The forms that take fields take the parsed extra of
+// the same block (or of each block, in order).
 bool parse_member(const block &b, Member &m);
-bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members);
+bool parse_member(const block &b, const extra_fields &fields, Member &m);
+// `hashes`, when given, are the blocks' hashes as the chain store holds them.
+bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members,
+                  const std::vector<crypto::hash> *hashes = nullptr,
+                  const std::vector<extra_fields> *fields = nullptr);
 crypto::hash block_commitment(block b, std::uint64_t extra_length);
 bool attach_mining_proofs(std::vector<block> &blocks, const Round &round);
 
@@ -186,6 +196,7 @@ bool read_address(const std::string &text, std::uint64_t offset, account_public_
 bool valid_job(const std::string &job);
 bool read_claim(const std::string &text, Claim &claim);
 bool collect_claims(const block &b, std::vector<std::string> &claims);
+bool collect_claims(const extra_fields &fields, std::vector<std::string> &claims);
 bool derive_out(const std::string &key_material, const account_public_address &address, std::uint64_t index,
                 std::uint64_t amount, crypto::public_key &key, tx_out &out);
 bool portable_template(const crypto::hash &anchor, std::uint64_t height, std::uint64_t time, const std::string &job,
@@ -195,18 +206,20 @@ bool mining_commitment(const block &b, std::uint64_t record_offset, std::uint32_
 
 // Anchors, gate and settlement.
 mana_gate describe_gate(const State &state);
+bool gate_open(const State &state);
 void enter_mana_anchor(State &state, const crypto::hash &anchor);
 bool inspect_claim(State &state, const Claim &claim, const crypto::hash &seed, std::uint64_t time_limit, bool full,
                    CheckedClaim &checked);
 bool settle_claims(State &state, const std::vector<std::string> &claims, const crypto::hash &seed,
                    std::uint64_t time_limit, bool full, payouts_t &payouts);
 bool apply_outputs(block &b, const payouts_t &payouts, const crypto::hash &parent, bool build);
-bool record_round(State &state, const std::vector<block> &blocks, const crypto::hash &seed, bool full);
+bool record_round(State &state, const std::vector<block> &blocks, const crypto::hash &seed, bool full,
+                  const std::vector<extra_fields> *fields = nullptr);
 
 // Replay.
 bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state);
 bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end, std::vector<block> &blocks,
-                        Round &round);
+                        Round &round, std::vector<extra_fields> *fields = nullptr);
 void adjust_targets(State &state);
 // No member counts for more than twice the next best of the values from
 // `first` on.

@@ -49,9 +49,12 @@ bool read_claim(const std::string &text, Claim &claim)
 
 bool collect_claims(const block &b, std::vector<std::string> &claims)
 {
-  std::vector<tx_extra_field> fields;
-  if (!parse_tx_extra(b.miner_tx.extra, fields))
-    return false;
+  extra_fields fields;
+  return parse_extra(b, fields) && collect_claims(fields, claims);
+}
+
+bool collect_claims(const extra_fields &fields, std::vector<std::string> &claims)
+{
   for (const tx_extra_field &f : fields)
   {
     const tx_extra_nonce *n = std::get_if<tx_extra_nonce>(&f);

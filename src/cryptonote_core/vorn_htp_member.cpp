@@ -48,13 +48,20 @@ bool coinbase_height(const block &b, std::uint64_t &height)
   return true;
 }
 
+bool parse_extra(const block &b, extra_fields &fields) { return parse_tx_extra(b.miner_tx.extra, fields); }
+
 bool parse_member(const block &b, Member &m)
 {
-  const std::vector<std::uint8_t> &extra = b.miner_tx.extra;
-  if (b.nonce != 0 || extra.size() < record_field_size)
+  extra_fields fields;
+  if (b.nonce != 0 || b.miner_tx.extra.size() < record_field_size || !parse_extra(b, fields))
     return false;
-  std::vector<tx_extra_field> fields;
-  if (!parse_tx_extra(extra, fields) || fields.empty())
+  return parse_member(b, fields, m);
+}
+
+bool parse_member(const block &b, const extra_fields &fields, Member &m)
+{
+  const std::vector<std::uint8_t> &extra = b.miner_tx.extra;
+  if (b.nonce != 0 || extra.size() < record_field_size || fields.empty())
     return false;
   const tx_extra_nonce *last = std::get_if<tx_extra_nonce>(&fields.back());
   if (!last || last->nonce.size() != record_size || last->nonce.compare(0, 5, witness_magic, 5) != 0)
@@ -75,7 +82,8 @@ bool parse_member(const block &b, Member &m)
   return m.algorithm != 2 || m.extra_nonce == 0;
 }
 
-bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members)
+bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members,
+                  const std::vector<crypto::hash> *hashes, const std::vector<extra_fields> *fields)
 {
   if (blocks.size() < 2 || blocks.size() > 3)
     return false;
@@ -87,7 +95,7 @@ bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Me
     if (b.prev_id != expected || b.timestamp != blocks[0].timestamp)
       return false;
     Member m;
-    if (!parse_member(b, m))
+    if (!(fields ? parse_member(b, (*fields)[i], m) : parse_member(b, m)))
       return false;
     if (i + 1 < blocks.size() && !b.tx_hashes.empty())
       return false;
@@ -102,7 +110,7 @@ bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Me
     previous_algorithm = m.algorithm;
     round.proofs[m.algorithm] = {m.time, m.nonce, m.extra_nonce};
     members.push_back(m);
-    expected = get_block_hash(b);
+    expected = hashes ? (*hashes)[i] : get_block_hash(b);
   }
   return true;
 }

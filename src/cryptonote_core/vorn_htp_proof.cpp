@@ -1,11 +1,12 @@
 // Targets, their compact form, the bytes each algorithm hashes, and the time
 // rules of a round.
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include <openssl/evp.h>
-#include <openssl/sha.h>
 
+#include "common/file_util.h"
 #include "crypto/pow/rx_slow_hash.h"
 #include "cryptonote_core/vorn_htp_internal.h"
 #include "hoxa/hex.h"
@@ -16,17 +17,32 @@ namespace vorn_htp
 {
 namespace
 {
+// 32 bytes of 0xFF when OpenSSL fails: such a hash meets no target below
+// 2^256 - 1.
 void sha256d(const void *data, std::size_t size, unsigned char *out)
 {
-  unsigned char once[SHA256_DIGEST_LENGTH];
-  SHA256(static_cast<const unsigned char *>(data), size, once);
-  SHA256(once, sizeof(once), out);
+  unsigned char once[32], twice[32];
+  if (!tools::sha256_digest(data, size, once) || !tools::sha256_digest(once, sizeof(once), twice))
+    std::fill(twice, twice + sizeof(twice), 0xff);
+  std::memcpy(out, twice, sizeof(twice));
 }
 }  // namespace
 
-uint512 initial_outcomes() { return uint512(1) << 254; }
-uint512 lowest_target() { return uint512(1) << 192; }
-uint512 highest_target() { return (uint512(7) << 256) / 10; }
+const uint512 &initial_outcomes()
+{
+  static const uint512 value = uint512(1) << 254;
+  return value;
+}
+const uint512 &lowest_target()
+{
+  static const uint512 value = uint512(1) << 192;
+  return value;
+}
+const uint512 &highest_target()
+{
+  static const uint512 value = (uint512(7) << 256) / 10;
+  return value;
+}
 
 std::uint32_t compact_target(const uint512 &target)
 {
@@ -70,96 +86,129 @@ bool meets_target(const crypto::hash &h, const uint512 &target)
   return v <= target;
 }
 
+namespace
+{
+constexpr std::size_t tx_size = 117;
+constexpr std::size_t header_size = 80;
+constexpr std::size_t blob_size = 83;
+
+unsigned char *put(unsigned char *p, std::uint64_t value, unsigned width)
+{
+  for (unsigned i = 0; i < width; ++i)
+    *p++ = static_cast<unsigned char>(value >> (8 * i));
+  return p;
+}
+
+unsigned char *put_bytes(unsigned char *p, const void *bytes, std::size_t size)
+{
+  std::memcpy(p, bytes, size);
+  return p + size;
+}
+
+void fill_transaction(unsigned char *tx, const crypto::hash &commitment, const Proof &proof)
+{
+  unsigned char *p = put(tx, 1, 4);
+  *p++ = 1;
+  std::memset(p, 0, 32);
+  p = put(p + 32, 0xffffffffu, 4);
+  *p++ = 0x38;
+  *p++ = 0x04;
+  p = put_bytes(p, "VORN", 4);
+  *p++ = 0x20;
+  p = put_bytes(p, commitment.data, 32);
+  *p++ = 0x08;
+  p = put(p, proof.time, 8);
+  *p++ = 0x08;
+  p = put(p, proof.extra_nonce, 8);
+  p = put(p, 0xffffffffu, 4);
+  *p++ = 1;
+  p = put(p, 0, 8);
+  *p++ = 1;
+  *p++ = 0x51;
+  put(p, 0, 4);
+}
+
+void fill_header(unsigned char *header, std::uint32_t algorithm, const Proof &proof, const uint512 &target,
+                 const crypto::hash &previous, const crypto::hash &commitment)
+{
+  unsigned char tx[tx_size];
+  fill_transaction(tx, commitment, proof);
+  unsigned char *p = put(header, 0x20000000u + algorithm, 4);
+  for (int i = 31; i >= 0; --i)
+    *p++ = static_cast<unsigned char>(previous.data[i]);
+  sha256d(tx, sizeof(tx), p);
+  p = put(p + 32, proof.time & 0xffffffffu, 4);
+  p = put(p, compact_target(target), 4);
+  put(p, proof.nonce, 4);
+}
+
+void fill_blob(unsigned char *blob, const Proof &proof, const crypto::hash &previous, const crypto::hash &commitment)
+{
+  unsigned char *p = blob;
+  *p++ = 12;
+  *p++ = 12;
+  for (unsigned i = 0; i < 5; ++i)
+  {
+    const unsigned char group = (proof.time >> (7 * i)) & 0x7f;
+    *p++ = i < 4 ? group | 0x80 : group;
+  }
+  p = put_bytes(p, previous.data, 32);
+  p = put(p, proof.nonce, 4);
+  p = put_bytes(p, commitment.data, 32);
+  put(p, proof.time, 8);
+}
+}  // namespace
+
 std::string bitcoin_transaction(const crypto::hash &commitment, const Proof &proof)
 {
-  std::string tx;
-  tx.reserve(117);
-  put_le(tx, 1, 4);
-  tx.push_back(1);
-  tx.append(32, '\0');
-  put_le(tx, 0xffffffffu, 4);
-  tx.push_back(0x38);
-  tx.push_back(0x04);
-  tx += "VORN";
-  tx.push_back(0x20);
-  tx += hash_bytes(commitment);
-  tx.push_back(0x08);
-  put_le(tx, proof.time, 8);
-  tx.push_back(0x08);
-  put_le(tx, proof.extra_nonce, 8);
-  put_le(tx, 0xffffffffu, 4);
-  tx.push_back(1);
-  put_le(tx, 0, 8);
-  tx.push_back(1);
-  tx.push_back(0x51);
-  put_le(tx, 0, 4);
-  return tx;
+  unsigned char tx[tx_size];
+  fill_transaction(tx, commitment, proof);
+  return std::string(reinterpret_cast<const char *>(tx), sizeof(tx));
 }
 
 std::string bitcoin_header(std::uint32_t algorithm, const Proof &proof, const uint512 &target,
                            const crypto::hash &previous, const crypto::hash &commitment)
 {
-  const std::string tx = bitcoin_transaction(commitment, proof);
-  unsigned char txid[SHA256_DIGEST_LENGTH];
-  sha256d(tx.data(), tx.size(), txid);
-  std::string header;
-  header.reserve(80);
-  put_le(header, 0x20000000u + algorithm, 4);
-  std::string prev = hash_bytes(previous);
-  std::reverse(prev.begin(), prev.end());
-  header += prev;
-  header.append(reinterpret_cast<const char *>(txid), sizeof(txid));
-  put_le(header, proof.time & 0xffffffffu, 4);
-  put_le(header, compact_target(target), 4);
-  put_le(header, proof.nonce, 4);
-  return header;
+  unsigned char header[header_size];
+  fill_header(header, algorithm, proof, target, previous, commitment);
+  return std::string(reinterpret_cast<const char *>(header), sizeof(header));
 }
 
 std::string randomx_blob(const Proof &proof, const crypto::hash &previous, const crypto::hash &commitment)
 {
-  std::string blob;
-  blob.reserve(83);
-  blob.push_back(12);
-  blob.push_back(12);
-  for (unsigned i = 0; i < 5; ++i)
-  {
-    const unsigned char group = (proof.time >> (7 * i)) & 0x7f;
-    blob.push_back(static_cast<char>(i < 4 ? group | 0x80 : group));
-  }
-  blob += hash_bytes(previous);
-  put_le(blob, proof.nonce, 4);
-  blob += hash_bytes(commitment);
-  put_le(blob, proof.time, 8);
-  return blob;
+  unsigned char blob[blob_size];
+  fill_blob(blob, proof, previous, commitment);
+  return std::string(reinterpret_cast<const char *>(blob), sizeof(blob));
 }
 
 crypto::hash proof_hash(std::uint32_t algorithm, const Proof &proof, const uint512 &target,
                         const crypto::hash &previous, const crypto::hash &commitment, const crypto::hash &seed)
 {
   crypto::hash out;
+  unsigned char *o = reinterpret_cast<unsigned char *>(out.data);
   if (algorithm == 2)
   {
-    const std::string blob = randomx_blob(proof, previous, commitment);
-    rx_slow_hash(seed.data, blob.data(), blob.size(), out.data);
+    unsigned char blob[blob_size];
+    fill_blob(blob, proof, previous, commitment);
+    rx_slow_hash(seed.data, blob, sizeof(blob), out.data);
     return out;
   }
-  const std::string header = bitcoin_header(algorithm, proof, target, previous, commitment);
-  unsigned char *o = reinterpret_cast<unsigned char *>(out.data);
+  unsigned char header[header_size];
+  fill_header(header, algorithm, proof, target, previous, commitment);
   if (algorithm == 0)
   {
-    sha256d(header.data(), header.size(), o);
+    sha256d(header, sizeof(header), o);
     return out;
   }
-  if (EVP_PBE_scrypt(header.data(), header.size(), reinterpret_cast<const unsigned char *>(header.data()),
-                     header.size(), 1024, 1, 1, 1048576, o, 32) != 1)
+  if (EVP_PBE_scrypt(reinterpret_cast<const char *>(header), sizeof(header), header, sizeof(header), 1024, 1, 1,
+                     1048576, o, 32) != 1)
     std::fill(o, o + 32, 0xff);
   return out;
 }
-
 std::uint64_t median_time(const State &state)
 {
   std::vector<std::uint64_t> times = state.round_times;
-  std::sort(times.begin(), times.end());
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
   return times[times.size() / 2];
 }
 

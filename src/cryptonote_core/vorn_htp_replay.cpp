@@ -22,21 +22,41 @@ template <class T> void push_window(std::vector<T> &window, const T &value, std:
 }  // namespace
 
 bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end, std::vector<block> &blocks,
-                        Round &round)
+                        Round &round, std::vector<extra_fields> *fields)
 {
   if (start < 1 || start >= end)
     return false;
+  const std::size_t at = blocks.size();
+  blocks.reserve(at + 3);
   blocks.push_back(db.get_block_from_height(start));
+  // Each block's extra is parsed once, for the round and for its claims.
+  std::vector<extra_fields> parsed(1);
   Member first;
-  if (!parse_member(blocks.back(), first) || (first.mask & ((1u << first.algorithm) - 1)) != 0)
+  if (blocks[at].nonce != 0 || blocks[at].miner_tx.extra.size() < record_field_size ||
+      !parse_extra(blocks[at], parsed[0]) || !parse_member(blocks[at], parsed[0], first) ||
+      (first.mask & ((1u << first.algorithm) - 1)) != 0)
     return false;
   const unsigned n = mask_bits(first.mask);
   if (end - start < n)
     return false;
   for (unsigned i = 1; i < n; ++i)
+  {
     blocks.push_back(db.get_block_from_height(start + i));
+    parsed.emplace_back();
+    if (!parse_extra(blocks.back(), parsed.back()))
+      return false;
+  }
+  // The store keeps each block's hash: no need to hash the blocks again.
+  std::vector<crypto::hash> hashes;
+  for (unsigned i = 0; i < n; ++i)
+    hashes.push_back(db.get_block_hash_from_height(start + i));
+  const std::vector<block> round_blocks(blocks.begin() + at, blocks.end());
   std::vector<Member> members;
-  return decode_round(blocks, round, members);
+  if (!decode_round(at == 0 ? blocks : round_blocks, round, members, &hashes, &parsed))
+    return false;
+  if (fields)
+    *fields = std::move(parsed);
+  return true;
 }
 
 bool read_closed_round(BlockchainDB &db, std::uint64_t start_height, std::vector<block> &blocks)
@@ -91,13 +111,14 @@ bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
   while (h < top)
   {
     std::vector<block> blocks;
+    std::vector<extra_fields> fields;
     Round round;
-    if (!load_round_members(db, h, top, blocks, round))
+    if (!load_round_members(db, h, top, blocks, round, &fields))
       return false;
     const std::uint64_t t = blocks[0].timestamp;
     if (t <= state.last_round_time || t > latest_time || !check_times(state, round, t))
       return false;
-    if (!record_round(state, blocks, seed, false))
+    if (!record_round(state, blocks, seed, false, &fields))
       return false;
     state.last_median_time = median_time(state);
     state.last_mask = round.mask;

@@ -20,17 +20,33 @@ std::int32_t cycle_of(const State &state, const ManaAnchor &anchor)
 {
   return (anchor.month - state.first_month) / cycle_months;
 }
+
+uint512 lower_median(const std::vector<uint512> &window)
+{
+  if (window.empty())
+    return 4;
+  std::vector<const uint512 *> order;
+  order.reserve(window.size());
+  for (const uint512 &v : window)
+    order.push_back(&v);
+  const auto middle = order.begin() + (order.size() - 1) / 2;
+  std::nth_element(order.begin(), middle, order.end(), [](const uint512 *a, const uint512 *b) { return *a < *b; });
+  return **middle;
+}
 }  // namespace
+
+bool gate_open(const State &state)
+{
+  return state.height > gate_height && state.difficulty_window.size() == difficulty_window_size &&
+         lower_median(state.difficulty_window) >= gate_difficulty;
+}
 
 mana_gate describe_gate(const State &state)
 {
-  std::vector<uint512> sorted = state.difficulty_window;
-  std::sort(sorted.begin(), sorted.end());
-  const uint512 median = sorted.empty() ? uint512(4) : sorted[(sorted.size() - 1) / 2];
   mana_gate g;
-  g.median_difficulty = median.str();
-  g.samples = static_cast<std::uint32_t>(sorted.size());
-  g.open = state.height > gate_height && sorted.size() == difficulty_window_size && median >= gate_difficulty;
+  g.median_difficulty = lower_median(state.difficulty_window).str();
+  g.samples = static_cast<std::uint32_t>(state.difficulty_window.size());
+  g.open = gate_open(state);
   g.last_median_time = state.last_median_time;
   g.last_mask = state.last_mask;
   g.last_reduction = holiday_reduction(state.last_median_time);
@@ -69,7 +85,7 @@ void enter_mana_anchor(State &state, const crypto::hash &anchor)
   a.height = state.height;
   a.time = state.last_round_time;
   a.month = b;
-  a.gate_open = describe_gate(state).open;
+  a.gate_open = gate_open(state);
   state.anchors.push_back(std::move(a));
 }
 
@@ -188,7 +204,8 @@ bool apply_outputs(block &b, const payouts_t &payouts, const crypto::hash &paren
   return get_additional_tx_pub_keys_from_extra(tx.extra) == keys;
 }
 
-bool record_round(State &state, const std::vector<block> &blocks, const crypto::hash &seed, bool full)
+bool record_round(State &state, const std::vector<block> &blocks, const crypto::hash &seed, bool full,
+                  const std::vector<extra_fields> *fields)
 {
   if (state.height <= gate_height)
     return true;
@@ -197,7 +214,8 @@ bool record_round(State &state, const std::vector<block> &blocks, const crypto::
   for (std::size_t i = 0; i < blocks.size(); ++i)
   {
     std::vector<std::string> claims;
-    if (!collect_claims(blocks[i], claims) || (i > 0 && !claims.empty()))
+    const bool read = fields ? collect_claims((*fields)[i], claims) : collect_claims(blocks[i], claims);
+    if (!read || (i > 0 && !claims.empty()))
       return false;
     if (i == 0)
       first = std::move(claims);

@@ -127,7 +127,9 @@ TEST(HtpHoliday, EasterAgainstDateutil)
     ASSERT_EQ(em, m) << y;
     ASSERT_EQ(ed, d) << y;
     if (y >= 1970)
+    {
       EXPECT_EQ(holiday_reduction(at(y, m, d, 43200)), 25u) << y;
+    }
   }
 }
 

@@ -129,7 +129,9 @@ TEST(HtpMana, ClaimLists)
     std::vector<std::string> claims;
     EXPECT_EQ(collect_claims(with_nonces(r.nonces), claims), r.ok) << r.what;
     if (r.ok)
+    {
       EXPECT_EQ(claims.size(), r.count) << r.what;
+    }
   }
 }
 
@@ -236,7 +238,9 @@ TEST(HtpMana, BindingChecks)
     const bool ok = bind_mana_job(tmpl, chain.store, address_of(1), r.difficulty, 5, r.now, claim, commitment, portable);
     EXPECT_EQ(ok, r.ok) << r.what;
     if (!ok)
+    {
       EXPECT_EQ(block_to_blob(tmpl), before) << r.what;
+    }
   }
   block two_outputs = coinbase_block(chain.tip(), h + 2, t);
   two_outputs.miner_tx.vout.push_back(two_outputs.miner_tx.vout[0]);

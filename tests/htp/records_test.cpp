@@ -139,10 +139,11 @@ TEST(HtpRound, WellFormedRoundsDecode)
     {
       EXPECT_TRUE(mask & (1u << members[i].algorithm));
       if (i)
+      {
         EXPECT_GT(members[i].algorithm, previous);
-      previous = members[i].algorithm;
-      if (i)
         EXPECT_EQ(blocks[i].prev_id, get_block_hash(blocks[i - 1]));
+      }
+      previous = members[i].algorithm;
     }
   }
 }

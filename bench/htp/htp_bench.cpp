@@ -1,0 +1,211 @@
+// The HTP proof hashes beside the bare library calls on the same bytes, and
+// the chain replay beside parsing the blocks it reads.
+#include <benchmark/benchmark.h>
+
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+#include <randomx.h>
+
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/tx_extra.h"
+#include "cryptonote_core/vorn_htp_internal.h"
+#include "paired.h"
+#include "support/memory_store.h"
+
+using namespace cryptonote;
+using namespace cryptonote::vorn_htp;
+
+namespace
+{
+crypto::hash named(const char *text) { return crypto::cn_fast_hash(text, std::strlen(text)); }
+crypto::public_key key_named(const char *text)
+{
+  crypto::secret_key s;
+  crypto::hash_to_scalar(text, std::strlen(text), s);
+  crypto::public_key p;
+  crypto::secret_key_to_public_key(s, p);
+  return p;
+}
+
+// OpenSSL at its quickest: the digest fetched once, one context reused.
+struct openssl_sha256d
+{
+  EVP_MD *md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+  ~openssl_sha256d()
+  {
+    EVP_MD_CTX_free(ctx);
+    EVP_MD_free(md);
+  }
+  void once(const void *data, std::size_t size, unsigned char *out)
+  {
+    unsigned int length = 0;
+    EVP_DigestInit_ex2(ctx, md, nullptr);
+    EVP_DigestUpdate(ctx, data, size);
+    EVP_DigestFinal_ex(ctx, out, &length);
+  }
+  void operator()(const std::string &bytes, unsigned char *out)
+  {
+    unsigned char first[32];
+    once(bytes.data(), bytes.size(), first);
+    once(first, 32, out);
+  }
+};
+
+struct proof_inputs
+{
+  Proof proof{1700000000, 0, 0};
+  uint512 target = (uint512(1) << 254) - 1;
+  crypto::hash previous = named("previous"), commitment = named("commitment"), seed = named("seed");
+};
+
+// The anchor hashes the transaction and the header it proves, as ours does.
+void sha256d_proof(benchmark::State &state)
+{
+  proof_inputs in;
+  const std::string tx = bitcoin_transaction(in.commitment, in.proof);
+  const std::string header = bitcoin_header(0, in.proof, in.target, in.previous, in.commitment);
+  openssl_sha256d dsha;
+  unsigned char out[32];
+  vorn_bench::paired(
+      state, 256,
+      [&] {
+        ++in.proof.nonce;
+        benchmark::DoNotOptimize(proof_hash(0, in.proof, in.target, in.previous, in.commitment, in.seed));
+      },
+      [&] {
+        dsha(tx, out);
+        dsha(header, out);
+        benchmark::DoNotOptimize(out);
+      });
+}
+
+void scrypt_proof(benchmark::State &state)
+{
+  proof_inputs in;
+  const std::string tx = bitcoin_transaction(in.commitment, in.proof);
+  const std::string header = bitcoin_header(1, in.proof, in.target, in.previous, in.commitment);
+  openssl_sha256d dsha;
+  unsigned char out[32];
+  vorn_bench::paired(
+      state, 16,
+      [&] {
+        ++in.proof.nonce;
+        benchmark::DoNotOptimize(proof_hash(1, in.proof, in.target, in.previous, in.commitment, in.seed));
+      },
+      [&] {
+        dsha(tx, out);
+        EVP_PBE_scrypt(header.data(), header.size(), reinterpret_cast<const unsigned char *>(header.data()),
+                       header.size(), 1024, 1, 1, 1048576, out, 32);
+        benchmark::DoNotOptimize(out);
+      });
+}
+
+void randomx_proof(benchmark::State &state)
+{
+  proof_inputs in;
+  const std::string blob = randomx_blob(in.proof, in.previous, in.commitment);
+  const randomx_flags flags = randomx_get_flags();
+  randomx_cache *cache = randomx_alloc_cache(flags);
+  randomx_init_cache(cache, in.seed.data, 32);
+  randomx_vm *vm = randomx_create_vm(flags, cache, nullptr);
+  proof_hash(2, in.proof, in.target, in.previous, in.commitment, in.seed);  // seeds the glue's cache
+  unsigned char out[32];
+  vorn_bench::paired(
+      state, 4,
+      [&] {
+        ++in.proof.nonce;
+        benchmark::DoNotOptimize(proof_hash(2, in.proof, in.target, in.previous, in.commitment, in.seed));
+      },
+      [&] {
+        randomx_calculate_hash(vm, blob.data(), blob.size(), out);
+        benchmark::DoNotOptimize(out);
+      });
+  randomx_destroy_vm(vm);
+  randomx_release_cache(cache);
+}
+
+// A store that keeps blobs and parses a block on every read, as the chain
+// store does.
+class blob_store : public chaintest::memory_store
+{
+public:
+  std::vector<std::string> blobs;
+  std::vector<crypto::hash> hashes;
+
+  void add(const block &b)
+  {
+    blobs.push_back(block_to_blob(b));
+    hashes.push_back(get_block_hash(b));
+    add_block(b);
+  }
+  block get_block_from_height(std::uint64_t height) const override
+  {
+    block b;
+    if (height >= blobs.size() || !parse_and_validate_block_from_blob(blobs[height], b))
+      throw std::out_of_range("no block at that height");
+    return b;
+  }
+  crypto::hash get_block_hash_from_height(std::uint64_t height) const override { return hashes.at(height); }
+};
+
+block coinbase(const crypto::hash &prev, std::uint64_t height, std::uint64_t time)
+{
+  block b;
+  b.major_version = 16;
+  b.minor_version = 16;
+  b.timestamp = time;
+  b.prev_id = prev;
+  b.miner_tx.version = 2;
+  b.miner_tx.vin.push_back(txin_gen{height});
+  b.miner_tx.unlock_time = height + 60;
+  tx_out out;
+  set_tx_out(subsidy(height), key_named("output"), true, crypto::view_tag{0}, out);
+  b.miner_tx.vout.push_back(out);
+  add_tx_pub_key_to_extra(b.miner_tx.extra, key_named("key"));
+  return b;
+}
+
+void replay_10000(benchmark::State &state)
+{
+  blob_store store;
+  std::uint64_t time = 1709251200;
+  store.add(coinbase({}, 0, time));
+  while (store.height() < 10000)
+  {
+    time += 180;
+    std::vector<block> blocks;
+    for (unsigned i = 0; i < 3; ++i)
+      blocks.push_back(coinbase(store.hashes.back(), store.height() + i, time));
+    Round r;
+    r.mask = 7;
+    for (Proof &p : r.proofs)
+      p.time = time;
+    attach_mining_proofs(blocks, r);
+    for (const block &b : blocks)
+      store.add(b);
+  }
+  const crypto::hash tip = store.hashes.back();
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        State s;
+        if (!load_parent(store, tip, s))
+          state.SkipWithError("replay failed");
+        benchmark::DoNotOptimize(s.height);
+      },
+      [&] {
+        for (const std::string &blob : store.blobs)
+        {
+          block b;
+          parse_and_validate_block_from_blob(blob, b);
+          benchmark::DoNotOptimize(b.nonce);
+        }
+      });
+}
+}  // namespace
+
+BENCHMARK(sha256d_proof)->UseManualTime();
+BENCHMARK(scrypt_proof)->UseManualTime();
+BENCHMARK(randomx_proof)->UseManualTime();
+BENCHMARK(replay_10000)->UseManualTime()->Unit(benchmark::kMillisecond);
