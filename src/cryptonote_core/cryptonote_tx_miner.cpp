@@ -1,5 +1,6 @@
 #include <sstream>
 
+#include "cryptonote_basic/amount_digits.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -18,37 +19,6 @@ constexpr std::uint64_t unlock_window = 60;
 constexpr std::uint64_t reward_clamp = 10000;
 constexpr std::uint64_t old_dust_threshold = 200000;
 constexpr std::uint8_t view_tag_version = 15;
-
-// Decimal digit chunks, lowest first; chunks that fit under the threshold
-// gather into one dust amount, emitted before the first larger chunk.
-std::vector<std::uint64_t> decompose(std::uint64_t amount, std::uint64_t dust_threshold)
-{
-  std::vector<std::uint64_t> out;
-  std::uint64_t dust = 0;
-  bool dust_emitted = false;
-  std::uint64_t order = 1;
-  while (amount != 0)
-  {
-    const std::uint64_t chunk = (amount % 10) * order;
-    amount /= 10;
-    order *= 10;
-    if (dust + chunk <= dust_threshold)
-      dust += chunk;
-    else
-    {
-      if (!dust_emitted && dust != 0)
-      {
-        out.push_back(dust);
-        dust_emitted = true;
-      }
-      if (chunk != 0)
-        out.push_back(chunk);
-    }
-  }
-  if (!dust_emitted && dust != 0)
-    out.push_back(dust);
-  return out;
-}
 
 std::string formatted(const crypto::public_key &k)
 {
@@ -107,7 +77,9 @@ bool construct_miner_tx(std::size_t height, std::size_t median_weight, std::uint
     block_reward -= block_reward % reward_clamp;
   else if (hard_fork_version < 2)
     dust_threshold = old_dust_threshold;
-  std::vector<std::uint64_t> amounts = decompose(block_reward, dust_threshold);
+  std::vector<std::uint64_t> amounts;
+  const auto keep = [&amounts](std::uint64_t a) { amounts.push_back(a); };
+  decompose_amount_into_digits(block_reward, dust_threshold, keep, keep);
 
   if (max_outs == 0)
   {
