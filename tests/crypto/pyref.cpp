@@ -12,6 +12,12 @@ namespace testref
 {
 std::vector<std::string> run(const std::string &args, const std::string &stdin_text)
 {
+  return run_script(VORN_REF_SCRIPT, args, stdin_text);
+}
+
+std::vector<std::string> run_script(const std::string &script, const std::string &args,
+                                    const std::string &stdin_text)
+{
   char path[] = "/tmp/crypto_ref_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0)
@@ -21,8 +27,7 @@ std::vector<std::string> run(const std::string &args, const std::string &stdin_t
     std::ofstream in(path, std::ios::binary);
     in << stdin_text;
   }
-  const std::string cmd =
-      std::string(VORN_REF_PYTHON) + " " + VORN_REF_SCRIPT + " " + args + " < " + path;
+  const std::string cmd = std::string(VORN_REF_PYTHON) + " " + script + " " + args + " < " + path;
   FILE *p = popen(cmd.c_str(), "r");
   if (!p)
   {

@@ -9,6 +9,9 @@
 namespace testref
 {
 std::vector<std::string> run(const std::string &args, const std::string &stdin_text = "");
+// The same for another script of the test program.
+std::vector<std::string> run_script(const std::string &script, const std::string &args,
+                                    const std::string &stdin_text = "");
 std::string hex(const void *data, size_t len);
 std::vector<uint8_t> unhex(const std::string &text);
 // Deterministic test bytes, the same as ref.py's pattern().

@@ -58,14 +58,6 @@ std::string run_ref(const std::string &args, const std::string &env = "")
 std::string hex(const void *p, std::size_t n) { return testref::hex(p, n); }
 std::string hex(const crypto::secret_key &k) { return hex(k.data, 32); }
 
-crypto::secret_key secret_from_hex(const std::string &h)
-{
-  crypto::secret_key k;
-  for (std::size_t i = 0; i < 32; ++i)
-    k.data[i] = static_cast<char>(std::stoi(h.substr(2 * i, 2), nullptr, 16));
-  return k;
-}
-
 std::string read_file(const std::string &path)
 {
   std::ifstream f(path, std::ios::binary);
