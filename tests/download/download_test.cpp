@@ -82,7 +82,7 @@ TEST_F(Download, FreshFileOverHttpMatchesTheServedFile)
   EXPECT_TRUE(read_file(target) == served);
   write_file(dir + "/expected", served);
   EXPECT_EQ(sha256_of(target), sha256_of(dir + "/expected"));
-  EXPECT_NE(nginx.access_log().find("/release.bin 200 \"-\""), std::string::npos);
+  EXPECT_TRUE(nginx.logged("/release.bin 200 \"-\""));
 }
 
 TEST_F(Download, FreshFileOverHttpsWithTheSystemRoots)
@@ -122,7 +122,7 @@ TEST_F(Download, ResumesAPartialFileLikeCurl)
                           "Resuming downloading " + nginx.http_url("big.bin") + " to " + target + " from 1000"),
             1u);
   EXPECT_EQ(capture.count(el::Level::Debug, "net.dl", "Asking for range: bytes=1000-"), 1u);
-  EXPECT_NE(nginx.access_log().find("/big.bin 206 \"bytes=1000-\""), std::string::npos) << nginx.access_log();
+  EXPECT_TRUE(nginx.logged("/big.bin 206 \"bytes=1000-\"")) << nginx.access_log();
 
   httptest::run("curl -s --max-time 10 -C - -o '" + by_curl + "' '" + nginx.http_url("big.bin") + "'");
   EXPECT_TRUE(read_file(by_curl) == served);
@@ -140,7 +140,7 @@ TEST_F(Download, RangesRefusedRestartsFromZero)
   EXPECT_TRUE(tools::download(target, nginx.http_url("norange/file.bin")));
   EXPECT_EQ(capture.count(el::Level::Warning, "net.dl", "We did not get the requested range, downloading from start"),
             1u);
-  EXPECT_NE(nginx.access_log().find("/norange/file.bin 200 \"bytes=1000-\""), std::string::npos);
+  EXPECT_TRUE(nginx.logged("/norange/file.bin 200 \"bytes=1000-\"")) << nginx.access_log();
   EXPECT_TRUE(read_file(target) == served);
 }
 

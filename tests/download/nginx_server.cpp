@@ -2,9 +2,11 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace dltest
@@ -80,6 +82,17 @@ void nginx_server::put(const std::string &name, const std::string &content) cons
 }
 
 std::string nginx_server::access_log() const { return read_file(m_dir + "/access.log"); }
+
+bool nginx_server::logged(const std::string &line) const
+{
+  for (int i = 0; i < 100; ++i)
+  {
+    if (access_log().find(line) != std::string::npos)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
 
 range_server::range_server() : m_child({VORN_REF_PYTHON, RANGE_SERVER_SCRIPT}, true), m_port(m_child.read_line())
 {

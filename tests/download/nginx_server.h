@@ -25,6 +25,9 @@ public:
   }
   const std::string &ca_file() const { return m_ca; }
   std::string access_log() const;
+  // nginx writes a request's line once the request ends, which can be after
+  // the client has read the last byte: waits up to 5 s for it.
+  bool logged(const std::string &line) const;
 
 private:
   std::string m_dir;
