@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -160,6 +161,28 @@ public:
     prefix_size = t.prefix_size.load();
     return *this;
   }
+  // Moves keep the caches: the contents they describe move with them.
+  transaction(transaction &&t) noexcept
+      : transaction_prefix(std::move(t)), signatures(std::move(t.signatures)),
+        rct_signatures(std::move(t.rct_signatures)), pruned(t.pruned), unprunable_size(t.unprunable_size.load()),
+        prefix_size(t.prefix_size.load())
+  {
+    copy_caches(t);
+  }
+  transaction &operator=(transaction &&t) noexcept
+  {
+    if (this == &t)
+      return *this;
+    transaction_prefix::operator=(std::move(t));
+    invalidate_hashes();
+    signatures = std::move(t.signatures);
+    rct_signatures = std::move(t.rct_signatures);
+    copy_caches(t);
+    pruned = t.pruned;
+    unprunable_size = t.unprunable_size.load();
+    prefix_size = t.prefix_size.load();
+    return *this;
+  }
   virtual ~transaction() = default;
 
   void set_null()
@@ -243,6 +266,23 @@ struct block : block_header
     hash_valid = false;
     miner_tx = b.miner_tx;
     tx_hashes = b.tx_hashes;
+    copy_hash(b);
+    return *this;
+  }
+
+  block(block &&b) noexcept
+      : block_header(b), miner_tx(std::move(b.miner_tx)), tx_hashes(std::move(b.tx_hashes))
+  {
+    copy_hash(b);
+  }
+  block &operator=(block &&b) noexcept
+  {
+    if (this == &b)
+      return *this;
+    block_header::operator=(b);
+    hash_valid = false;
+    miner_tx = std::move(b.miner_tx);
+    tx_hashes = std::move(b.tx_hashes);
     copy_hash(b);
     return *this;
   }
