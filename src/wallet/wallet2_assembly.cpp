@@ -55,6 +55,23 @@ std::uint64_t needed_money(const std::vector<cryptonote::tx_destination_entry> &
   return needed;
 }
 
+std::uint64_t found_money(const std::vector<wallet2::transfer_details> &transfers,
+                          const std::vector<std::size_t> &selected_transfers, std::uint64_t needed,
+                          std::uint64_t fee, bool &all_rct)
+{
+  std::uint64_t found = 0;
+  all_rct = true;
+  for (const std::size_t idx : selected_transfers)
+  {
+    found += transfers[idx].amount();
+    all_rct = all_rct && transfers[idx].is_rct();
+  }
+  MLOG_DEBUG(category, "wanted " << cryptonote::print_money(needed) << ", found " << cryptonote::print_money(found)
+                                 << ", fee " << cryptonote::print_money(fee));
+  THROW_WALLET_EXCEPTION_IF(found < needed, error::not_enough_unlocked_money, found, needed - fee, fee);
+  return found;
+}
+
 std::uint32_t spending_account(const std::vector<wallet2::transfer_details> &transfers,
                                const std::vector<std::size_t> &selected_transfers)
 {
@@ -175,17 +192,8 @@ void wallet2::transfer_selected_rct(std::vector<cryptonote::tx_destination_entry
 
   const std::uint64_t needed_money = assembly::needed_money(dsts, fee, m_nettype);
 
-  std::uint64_t found_money = 0;
   bool all_rct = true;
-  for (const std::size_t idx : selected_transfers)
-  {
-    found_money += m_transfers[idx].amount();
-    all_rct = all_rct && m_transfers[idx].is_rct();
-  }
-  MLOG_DEBUG(category, "wanted " << cryptonote::print_money(needed_money) << ", found "
-                                 << cryptonote::print_money(found_money) << ", fee " << cryptonote::print_money(fee));
-  THROW_WALLET_EXCEPTION_IF(found_money < needed_money, error::not_enough_unlocked_money, found_money,
-                            needed_money - fee, fee);
+  const std::uint64_t found_money = assembly::found_money(m_transfers, selected_transfers, needed_money, fee, all_rct);
 
   const std::uint32_t subaddr_account = assembly::spending_account(m_transfers, selected_transfers);
 

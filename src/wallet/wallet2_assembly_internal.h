@@ -16,6 +16,11 @@ namespace assembly
 // Fee plus every amount; throws on a zero amount or an overflow.
 std::uint64_t needed_money(const std::vector<cryptonote::tx_destination_entry> &dsts, std::uint64_t fee,
                            cryptonote::network_type nettype);
+// The sum of the selected outputs, which must cover needed; all_rct tells
+// whether every one of them is a RingCT output.
+std::uint64_t found_money(const std::vector<wallet2::transfer_details> &transfers,
+                          const std::vector<std::size_t> &selected_transfers, std::uint64_t needed,
+                          std::uint64_t fee, bool &all_rct);
 // The account all selected outputs belong to.
 std::uint32_t spending_account(const std::vector<wallet2::transfer_details> &transfers,
                                const std::vector<std::size_t> &selected_transfers);

@@ -61,13 +61,8 @@ void wallet2::transfer_selected(const std::vector<cryptonote::tx_destination_ent
   MLOG_DEBUG(category, "transfer: starting with fee " << cryptonote::print_money(fee));
 
   const std::uint64_t needed_money = assembly::needed_money(dsts, fee, m_nettype);
-  std::uint64_t found_money = 0;
-  for (const std::size_t idx : selected_transfers)
-    found_money += m_transfers[idx].amount();
-  MLOG_DEBUG(category, "wanted " << cryptonote::print_money(needed_money) << ", found "
-                                 << cryptonote::print_money(found_money) << ", fee " << cryptonote::print_money(fee));
-  THROW_WALLET_EXCEPTION_IF(found_money < needed_money, error::not_enough_unlocked_money, found_money,
-                            needed_money - fee, fee);
+  bool all_rct = true;
+  const std::uint64_t found_money = assembly::found_money(m_transfers, selected_transfers, needed_money, fee, all_rct);
 
   const std::uint32_t subaddr_account = assembly::spending_account(m_transfers, selected_transfers);
 
