@@ -5,31 +5,12 @@ curve arithmetic from PyNaCl's libsodium bindings, Keccak from pycryptodome."""
 import http.server
 import json
 import re
+import os
 import sys
 
 import nacl.bindings as nb
-from Cryptodome.Hash import keccak
-
-
-def fast_hash(data):
-    return keccak.new(digest_bits=256, data=data).digest()
-
-
-def varint(n):
-    out = b''
-    while n >= 0x80:
-        out += bytes([(n & 0x7f) | 0x80])
-        n >>= 7
-    return out + bytes([n])
-
-
-def scalar(data):
-    return nb.crypto_core_ed25519_scalar_reduce(fast_hash(data) + bytes(32))
-
-
-def derivation(view_secret, tx_pub):
-    shared = nb.crypto_scalarmult_ed25519_noclamp(view_secret, tx_pub)
-    return nb.crypto_scalarmult_ed25519_noclamp((8).to_bytes(32, 'little'), shared)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from cn_ref import derivation, fast_hash, scalar, varint  # noqa: E402
 
 
 def shared_scalar(view_secret, tx_pub, index):

@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
 """Outside reference for the refresh tests: Keccak from pycryptodome, curve
 arithmetic from PyNaCl's libsodium bindings."""
+import os
 import sys
 
 import nacl.bindings as nb
-from Cryptodome.Hash import keccak
-
-
-def fast_hash(data):
-    return keccak.new(digest_bits=256, data=data).digest()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from cn_ref import derive, fast_hash, scalar, varint  # noqa: E402
 
 
 def u64(v):
@@ -27,26 +25,6 @@ def transfers_hash():
         outer += u64(height) + one
     print(first.hex())
     print(fast_hash(outer).hex())
-
-
-def varint(n):
-    out = b''
-    while n >= 0x80:
-        out += bytes([(n & 0x7f) | 0x80])
-        n >>= 7
-    return out + bytes([n])
-
-
-def scalar(data):
-    return nb.crypto_core_ed25519_scalar_reduce(fast_hash(data) + bytes(32))
-
-
-def derive(view_secret, pub):
-    try:
-        shared = nb.crypto_scalarmult_ed25519_noclamp(view_secret, pub)
-        return nb.crypto_scalarmult_ed25519_noclamp((8).to_bytes(32, 'little'), shared)
-    except Exception:
-        return None
 
 
 def owner(derivation, i, key, tag, subaddresses):
