@@ -958,6 +958,22 @@ public:
                            const std::vector<crypto::key_derivation> &additional_derivations,
                            const cryptonote::account_public_address &address, std::uint64_t &received) const;
 
+  // ---- transfer creation over destinations
+  // Signed pending transactions paying dsts from one account, in the order
+  // made; empty when no output survives the filters. Sends nothing.
+  std::vector<pending_tx> create_transactions_2(std::vector<cryptonote::tx_destination_entry> dsts,
+                                                std::size_t fake_outputs_count, std::uint32_t priority,
+                                                const std::vector<std::uint8_t> &extra,
+                                                std::uint32_t subaddr_account,
+                                                std::set<std::uint32_t> subaddr_indices,
+                                                const unique_index_container &subtract_fee_from_outputs);
+  // The RingCT outputs of the first list, then of the second, each in order.
+  std::vector<std::size_t> get_only_rct(const std::vector<std::size_t> &unused_dust_indices,
+                                        const std::vector<std::size_t> &unused_transfers_indices) const;
+  bool should_pick_a_second_output(bool use_rct, std::size_t n_transfers,
+                                   const std::vector<std::size_t> &unused_transfers_indices,
+                                   const std::vector<std::size_t> &unused_dust_indices) const;
+
   // ---- light-wallet mode: a server scans for the wallet with its view key
   // One ring member: global output index, output key, commitment.
   using get_outs_entry = ring_member_entry;

@@ -7,6 +7,7 @@
 
 #include "cryptonote_basic/money_format.h"
 #include "logging/log.h"
+#include "wallet/index_lists.h"
 #include "wallet/wallet2.h"
 
 namespace tools
@@ -14,15 +15,6 @@ namespace tools
 namespace
 {
 constexpr const char *category = "wallet.wallet2";
-
-// Moves the last entry into the freed place: the list does not keep order.
-std::size_t take_index(std::vector<std::size_t> &list, std::size_t position)
-{
-  const std::size_t taken = list[position];
-  list[position] = list.back();
-  list.pop_back();
-  return taken;
-}
 
 bool same_subaddress(const cryptonote::subaddress_index &a, const cryptonote::subaddress_index &b)
 {
@@ -183,7 +175,7 @@ std::size_t wallet2::pop_best_value_from(const std::vector<transfer_details> &tr
     crypto::random_device engine;
     chosen = std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(engine);
   }
-  return take_index(unused_indices, candidates[chosen]);
+  return pop_index(unused_indices, candidates[chosen]);
 }
 
 std::size_t wallet2::pop_best_value(std::vector<std::size_t> &unused_indices,
