@@ -15,6 +15,7 @@
 #include "multisig/multisig.h"
 #include "multisig/multisig_account.h"
 #include "multisig/multisig_kex_internal.h"
+#include "ringct/multiexp/multiexp.h"
 #include "ringct/rctOps.h"
 
 namespace multisig
@@ -251,6 +252,12 @@ crypto::secret_key calculate_multisig_keypair_from_derivation(const crypto::publ
   return share;
 }
 
+namespace
+{
+rct::key aggregation_coefficient(const std::vector<crypto::public_key> &sorted_keys,
+                                 const crypto::public_key &aggregation_key);
+} // namespace
+
 rct::key compute_multisig_aggregation_coefficient(const std::vector<crypto::public_key> &sorted_keys,
                                                   const crypto::public_key &aggregation_key)
 {
@@ -262,7 +269,16 @@ rct::key compute_multisig_aggregation_coefficient(const std::vector<crypto::publ
   if (!std::binary_search(sorted_keys.begin(), sorted_keys.end(), aggregation_key, less_bytes))
     fail("Aggregation key expected to be in input keyset.");
 
-  // Hs(K || keys || separator), fed without copying the list.
+  return aggregation_coefficient(sorted_keys, aggregation_key);
+}
+
+namespace
+{
+// Hs(K || keys || separator), fed without copying the list; the caller has
+// checked the order and the membership.
+rct::key aggregation_coefficient(const std::vector<crypto::public_key> &sorted_keys,
+                                 const crypto::public_key &aggregation_key)
+{
   keccak_context ctx;
   keccak_init(&ctx);
   keccak_update(&ctx, reinterpret_cast<const std::uint8_t *>(aggregation_key.data), 32);
@@ -274,6 +290,7 @@ rct::key compute_multisig_aggregation_coefficient(const std::vector<crypto::publ
   sc_reduce32(coefficient.bytes);
   return coefficient;
 }
+} // namespace
 
 crypto::public_key generate_multisig_aggregate_key(std::vector<crypto::public_key> final_keys,
                                                    std::vector<crypto::secret_key> &privkeys_inout)
@@ -292,10 +309,12 @@ crypto::public_key generate_multisig_aggregate_key(std::vector<crypto::public_ke
   if (std::adjacent_find(final_keys.begin(), final_keys.end()) != final_keys.end())
     fail("Unexpected duplicate found in input list.");
 
-  rct::key aggregate = rct::identity();
+  // The weights and keys are public: one multi-exponentiation sums them.
+  std::vector<rct::MultiexpData> terms;
+  terms.reserve(final_keys.size());
   for (const crypto::public_key &key : final_keys)
   {
-    const rct::key coefficient = compute_multisig_aggregation_coefficient(final_keys, key);
+    const rct::key coefficient = aggregation_coefficient(final_keys, key);
     const auto own = own_keys.find(key);
     if (own != own_keys.end())
     {
@@ -305,9 +324,11 @@ crypto::public_key generate_multisig_aggregate_key(std::vector<crypto::public_ke
       if (is_null_secret(share))
         fail("Multisig privkey with aggregation coefficient unexpectedly null.");
     }
-    rct::addKeys(aggregate, aggregate, rct::scalarmultKey(rct::pk2rct(key), coefficient));
+    terms.emplace_back(coefficient, rct::pk2rct(key));
   }
-  return rct::rct2pk(aggregate);
+  if (terms.empty())
+    return rct::rct2pk(rct::identity());
+  return rct::rct2pk(rct::pippenger(terms));
 }
 
 void multisig_account::initialize_kex_update(const std::vector<multisig_kex_msg> &expanded_msgs,
