@@ -52,8 +52,7 @@ crypto::secret_key get_multisig_blinded_secret_key(const crypto::secret_key &key
   rct::keyV data{rct::sk2rct(key), blinding_separator()};
   const auto wipe = hoxa::misc_utils::create_scope_leave_handler([&data] { memwipe(data.data(), sizeof(rct::key)); });
   crypto::secret_key result;
-  const rct::key h = rct::hash_to_scalar(data);
-  std::memcpy(result.data, h.bytes, 32);
+  rct::hash_to_scalar(reinterpret_cast<rct::key &>(result), data.data(), data.size() * sizeof(rct::key));
   return result;
 }
 

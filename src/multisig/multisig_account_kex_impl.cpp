@@ -237,7 +237,9 @@ void multisig_kex_make_round_keys(const crypto::secret_key &base_privkey, multis
   {
     rct::scalarmultKey(derivation, rct::pk2rct(entry.first.key()), rct::sk2rct(base_privkey));
     rct::scalarmultKey(derivation, derivation, rct::EIGHT);
-    derivation_origins_map_out[crypto::public_key_memsafe{rct::rct2pk(derivation)}] = std::move(entry.second);
+    crypto::public_key_memsafe derived;
+    std::memcpy(derived.data, derivation.bytes, sizeof(derived.data));
+    derivation_origins_map_out[derived] = std::move(entry.second);
   }
 }
 

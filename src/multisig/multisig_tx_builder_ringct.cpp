@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -551,10 +552,7 @@ bool tx_builder_ringct_t::init(const cryptonote::account_keys &account_keys, con
   sort_sources(sources);
 
   if (!reconstruction)
-  {
-    const rct::key entropy = rct::skGen();
-    std::memcpy(tx_secret_key_entropy.data, entropy.bytes, 32);
-  }
+    rct::skGen(reinterpret_cast<rct::key &>(tx_secret_key_entropy));
   if (equal_secret(tx_secret_key_entropy, crypto::null_skey))
     return false;
 
@@ -580,7 +578,8 @@ bool tx_builder_ringct_t::init(const cryptonote::account_keys &account_keys, con
                                                  source.real_out_tx_key, source.real_out_additional_tx_keys,
                                                  source.real_output_in_tx_index, in_ephemeral, scratch, hwdev))
         return false;
-      input_secret_keys.push_back(rct::sk2rct(in_ephemeral.sec));
+      input_secret_keys.emplace_back();
+      std::memcpy(input_secret_keys.back().bytes, in_ephemeral.sec.data, 32);
     }
   }
 

@@ -456,3 +456,75 @@ TEST(MultisigKex, AggregationHelpers)
               multisig::generate_multisig_aggregate_key({mstest::public_of(shares[0])}, shares);
             }));
 }
+
+// The evaluation of one round's messages, called directly for the cases the
+// account cannot reach (round 1 with the force flag, bad exclusion lists).
+TEST(MultisigKex, EvaluationTableWithAndWithoutForce)
+{
+  std::vector<crypto::secret_key> keys;
+  std::vector<crypto::public_key> signers;
+  for (int i = 0; i < 3; ++i)
+  {
+    keys.push_back(mstest::random_secret());
+    signers.push_back(mstest::public_of(keys.back()));
+  }
+  auto r1 = [&](int i) { return multisig_kex_msg(1, keys[i], {}, mstest::random_secret()); };
+  auto rn = [&](std::uint32_t round, int i, std::vector<crypto::public_key> pubs) {
+    return multisig_kex_msg(round, keys[i], std::move(pubs), crypto::null_skey);
+  };
+  auto fresh = [] { return mstest::public_of(mstest::random_secret()); };
+  const crypto::public_key e1 = fresh(), e2 = fresh(), k1 = fresh(), k2 = fresh(), k3 = fresh();
+  const std::string other_signers_1 =
+      "Number of unique other signers recommending pubkeys does not equal number of required other signers (kex "
+      "round: 1, num signers found: 1, num signers required: 2).";
+  struct row
+  {
+    const char *name;
+    std::uint32_t round;
+    std::vector<multisig_kex_msg> msgs;
+    std::vector<crypto::public_key> exclude;
+    bool force;
+    std::string error;
+  };
+  const std::vector<row> rows{
+      {"round 1, one other signer", 1, {r1(1)}, {signers[0]}, false, other_signers_1},
+      {"round 1, one other signer, forced", 1, {r1(1)}, {signers[0]}, true, other_signers_1},
+      {"round 1, all", 1, {r1(0), r1(1), r1(2)}, {signers[0]}, false, ""},
+      {"duplicate exclusions", 1, {r1(1), r1(2)}, {signers[0], signers[0]}, false,
+       "Found duplicate pubkeys for exclusion unexpectedly."},
+      {"round mismatch", 2, {r1(1), r1(2)}, {signers[0]}, false,
+       "Kex messages were for round [1], but expected round is [2]"},
+      {"local recommended too many", 1, {r1(1), r1(2)}, {signers[0], e1}, false,
+       "Local account did not recommend expected number of multisig keys."},
+      {"round beyond the group, forced", 5, {rn(5, 1, {k1}), rn(5, 2, {k2})}, {e1}, true,
+       "Bad num signers or round num (possibly numerical limits exceeded)."},
+      {"a signer with two new keys, forced", 2, {rn(2, 1, {k1, k2}), rn(2, 2, {k3})}, {e1, e2}, true,
+       "A multisig signer recommended an unexpected number of pubkeys."},
+      {"round 2, one key each from two signers", 2, {rn(2, 1, {k1, e1}), rn(2, 2, {k1, e2})}, {e1, e2}, false, ""},
+      {"round 2, one signer only", 2, {rn(2, 1, {k1, e1})}, {e1, e2}, false,
+       "A pubkey recommended by multisig kex messages had an unexpected number of recommendations."},
+      {"round 2, one signer only, forced", 2, {rn(2, 1, {k1, e1})}, {e1, e2}, true, ""},
+  };
+  for (const row &r : rows)
+  {
+    SCOPED_TRACE(r.name);
+    test::log_capture cap("multisig:ERROR");
+    EXPECT_EQ(r.error, thrown([&] {
+                multisig::evaluate_multisig_kex_round_msgs(signers[0], r.round, signers, r.msgs, r.exclude, r.force);
+              }));
+    if (!r.error.empty())
+    {
+      EXPECT_EQ(1u, cap.count(el::Level::Error, "multisig", r.error));
+    }
+  }
+  // The evaluated keys of a good round 2: the one new key with both recommenders.
+  const auto map = multisig::evaluate_multisig_kex_round_msgs(signers[0], 2, signers,
+                                                              {rn(2, 1, {k1, e1}), rn(2, 2, {k1, e2})}, {e1, e2}, false);
+  ASSERT_EQ(1u, map.size());
+  EXPECT_EQ(k1, map.begin()->first.key());
+  EXPECT_EQ(2u, map.begin()->second.size());
+  // The verification round accepts the local signer's own message alone when forced.
+  const multisig_kex_msg own = rn(3, 0, {k1, k2});
+  EXPECT_EQ(2u, multisig::evaluate_multisig_post_kex_round_msgs(signers[0], 3, signers, {own}, true).size());
+  EXPECT_NE("", thrown([&] { multisig::evaluate_multisig_post_kex_round_msgs(signers[0], 3, signers, {own}, false); }));
+}

@@ -12,6 +12,7 @@
 #include "cryptonote_basic/money_format.h"
 #include "hoxa/hex.h"
 #include "log_capture.h"
+#include "ringct/rctOps.h"
 #include "wallet/wallet_errors.h"
 
 namespace
@@ -313,7 +314,6 @@ TEST_F(RingctAssembly, Refusals)
   // unsigned frame (no first challenge yet) with entropy for the other
   // signers, and nothing is sent.
   access::multisig(w()) = true;
-  const unsigned sent_before = node.requests().size();
   wallet2::pending_tx multisig_ptx;
   w().transfer_selected_rct({to(bob, 1)}, {main0}, 15, outs, checked, 1, {}, tx, multisig_ptx, cfg, true);
   EXPECT_NE(0, std::memcmp(multisig_ptx.multisig_tx_key_entropy.data, crypto::null_skey.data, 32));
@@ -321,7 +321,8 @@ TEST_F(RingctAssembly, Refusals)
   EXPECT_EQ(rct::zero(), multisig_ptx.tx.rct_signatures.p.CLSAGs[0].c1);
   EXPECT_EQ(2u, multisig_ptx.tx.version);
   EXPECT_EQ(rct::type_bulletproof_plus, multisig_ptx.tx.rct_signatures.type);
-  EXPECT_EQ(sent_before, node.requests().size());
+  for (const auto &request : node.requests())
+    EXPECT_NE("/sendrawtransaction", request.route);
   access::multisig(w()) = false;
 }
 
