@@ -507,12 +507,22 @@ def varint(n):
     return out + bytes([n])
 
 
+def cmd_json_fields(args):
+    """A JSON object on standard input: "name value" per member, sorted, the
+    value in compact JSON."""
+    import json
+    doc = json.loads(sys.stdin.read())
+    for k in sorted(doc):
+        print(k, json.dumps(doc[k], separators=(",", ":")))
+
+
 COMMANDS.update({
     "verify_tx_proof": cmd_verify_tx_proof,
     "make_out_proof": cmd_make_out_proof,
     "verify_spend_proof": cmd_verify_spend_proof,
     "decode_reserve_proof": cmd_decode_reserve_proof,
     "make_reserve_proof": cmd_make_reserve_proof,
+    "json_fields": cmd_json_fields,
 })
 
 if __name__ == "__main__":
