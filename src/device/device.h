@@ -222,12 +222,37 @@ protected:
   device_mode mode = MODE_NONE;
 };
 
+// What a cold-signing device stored beside a transaction it signed; the
+// wallet reads and writes only the prefix hash (32 raw bytes, or empty when
+// the device did not keep it).
+struct tx_key_aux_record
+{
+  std::string tx_key_data;
+  std::string tx_enc_keys;
+  std::string tx_salt;
+  std::string tx_prefix_hash;
+};
+
 // Devices that sign whole transactions; none here implements it, so the
 // wallet's casts to it fail.
 class device_cold
 {
 public:
   virtual bool is_get_tx_key_supported() const { return false; }
+  // Turns the per-transaction bytes the device returned into its record;
+  // a device without the feature leaves it empty.
+  virtual void parse_tx_key_aux(tx_key_aux_record &record, const std::string &aux)
+  {
+    (void)aux;
+    record = {};
+  }
+  // The transaction's secret keys, the main one first; none without the feature.
+  virtual void recover_tx_keys(std::vector<crypto::secret_key> &tx_keys, const tx_key_aux_record &record,
+                               const crypto::secret_key &view_key_priv)
+  {
+    (void)record, (void)view_key_priv;
+    tx_keys.clear();
+  }
   virtual ~device_cold() = default;
 };
 

@@ -402,6 +402,68 @@ public:
   message_signature_result_t verify(const std::string &data, const cryptonote::account_public_address &address,
                                     const std::string &signature) const;
 
+  // ---- transaction keys and proofs
+  // The node request by which one transaction is fetched by its id.
+  enum class single_tx_fetch
+  {
+    proof,          // 15 s, signed and charged, the reply status not read
+    set_tx_key,     // 210 s, signed and charged, the status checked
+    ring_removal    // 210 s, unsigned, refused while offline
+  };
+  // The transaction and its node entry. False only for ring_removal, when
+  // the entry does not parse; every other failure throws.
+  bool get_single_tx(const crypto::hash &txid, single_tx_fetch kind, cryptonote::transaction &tx,
+                     cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry);
+  // The stored keys only; an all-zero key counts as none.
+  bool get_tx_key_cached(const crypto::hash &txid, crypto::secret_key &tx_key,
+                         std::vector<crypto::secret_key> &additional_tx_keys) const;
+  // The stored keys, else those a cold-signing device recovers (not stored).
+  bool get_tx_key(const crypto::hash &txid, crypto::secret_key &tx_key,
+                  std::vector<crypto::secret_key> &additional_tx_keys);
+  // Stores the keys once the main one matches a public key of the mined transaction.
+  void set_tx_key(const crypto::hash &txid, const crypto::secret_key &tx_key,
+                  const std::vector<crypto::secret_key> &additional_tx_keys,
+                  const std::optional<cryptonote::account_public_address> &single_destination_subaddress = std::nullopt);
+  void check_tx_key(const crypto::hash &txid, const crypto::secret_key &tx_key,
+                    const std::vector<crypto::secret_key> &additional_tx_keys,
+                    const cryptonote::account_public_address &address, std::uint64_t &received, bool &in_pool,
+                    std::uint64_t &confirmations);
+  void check_tx_key_helper(const crypto::hash &txid, const crypto::key_derivation &derivation,
+                           const std::vector<crypto::key_derivation> &additional_derivations,
+                           const cryptonote::account_public_address &address, std::uint64_t &received,
+                           bool &in_pool, std::uint64_t &confirmations);
+  // The amount the address receives in tx through the given derivations.
+  void check_tx_key_helper(const cryptonote::transaction &tx, const crypto::key_derivation &derivation,
+                           const std::vector<crypto::key_derivation> &additional_derivations,
+                           const cryptonote::account_public_address &address, std::uint64_t &received) const;
+  // Outbound (from the transaction keys) unless the address is one of ours.
+  std::string get_tx_proof(const cryptonote::transaction &tx, const crypto::secret_key &tx_key,
+                           const std::vector<crypto::secret_key> &additional_tx_keys,
+                           const cryptonote::account_public_address &address, bool is_subaddress,
+                           const std::string &message) const;
+  std::string get_tx_proof(const crypto::hash &txid, const cryptonote::account_public_address &address,
+                           bool is_subaddress, const std::string &message);
+  // True when at least one pair verifies; received counts only the outputs
+  // those pairs reach.
+  bool check_tx_proof(const cryptonote::transaction &tx, const cryptonote::account_public_address &address,
+                      bool is_subaddress, const std::string &message, const std::string &sig_str,
+                      std::uint64_t &received) const;
+  bool check_tx_proof(const crypto::hash &txid, const cryptonote::account_public_address &address,
+                      bool is_subaddress, const std::string &message, const std::string &sig_str,
+                      std::uint64_t &received, bool &in_pool, std::uint64_t &confirmations);
+  std::string get_spend_proof(const crypto::hash &txid, const std::string &message);
+  // False for a length that does not fit the transaction or a ring that does not verify.
+  bool check_spend_proof(const crypto::hash &txid, const std::string &message, const std::string &sig_str);
+  // Every unspent output, or just enough of one account's to cover the amount.
+  std::string get_reserve_proof(const std::optional<std::pair<std::uint32_t, std::uint64_t>> &account_minreserve,
+                                const std::string &message);
+  // total and spent are final only when true comes back.
+  bool check_reserve_proof(const cryptonote::account_public_address &address, const std::string &message,
+                           const std::string &sig_str, std::uint64_t &total, std::uint64_t &spent);
+  void load_deprecated_formats(bool load) { m_load_deprecated_formats = load; }
+  bool load_deprecated_formats() const { return m_load_deprecated_formats; }
+  friend struct wallet2_proofs_test_access;
+
   // ---- accounts, subaddresses, labels and tags
   // The largest lookahead window (major x minor keys) one expansion may derive.
   static constexpr std::uint64_t max_subaddress_lookahead_keys = std::uint64_t(1) << 22;
@@ -946,17 +1008,6 @@ public:
   // Stops at the first failure; the ones before stay committed.
   void commit_tx(const std::vector<pending_tx> &ptx_vector);
   crypto::hash get_payment_id(const pending_tx &ptx) const;
-  std::string get_tx_proof(const cryptonote::transaction &tx, const crypto::secret_key &tx_key,
-                           const std::vector<crypto::secret_key> &additional_tx_keys,
-                           const cryptonote::account_public_address &address, bool is_subaddress,
-                           const std::string &message) const;
-  bool check_tx_proof(const cryptonote::transaction &tx, const cryptonote::account_public_address &address,
-                      bool is_subaddress, const std::string &message, const std::string &sig_str,
-                      std::uint64_t &received) const;
-  // The amount the address receives in tx through the given derivations.
-  void check_tx_key_helper(const cryptonote::transaction &tx, const crypto::key_derivation &derivation,
-                           const std::vector<crypto::key_derivation> &additional_derivations,
-                           const cryptonote::account_public_address &address, std::uint64_t &received) const;
 
   // ---- transfer creation over destinations
   // Signed pending transactions paying dsts from one account, in the order

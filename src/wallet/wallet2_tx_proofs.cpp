@@ -1,7 +1,8 @@
-// Transaction proofs over a transaction object: the sender's from the
-// transaction keys, the receiver's from the view key.
+// Transaction proofs: the sender's from the transaction keys, the
+// receiver's from the view key; over a transaction object or by id.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "cryptonote_basic/base58.h"
 #include "ringct/rctOps.h"
@@ -37,21 +38,29 @@ crypto::key_derivation derivation_of(const crypto::public_key &D)
   THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error, "Failed to generate key derivation");
   return derivation;
 }
-} // namespace
 
-void wallet2::check_tx_key_helper(const cryptonote::transaction &tx, const crypto::key_derivation &derivation,
-                                  const std::vector<crypto::key_derivation> &additional_derivations,
-                                  const cryptonote::account_public_address &address, std::uint64_t &received) const
+// The amount the address receives through the derivations given: the main
+// one for every output, then the additional one of the output's index; an
+// absent derivation finds nothing.
+std::uint64_t received_through(const wallet2 &w, const cryptonote::transaction &tx,
+                               const std::optional<crypto::key_derivation> &derivation,
+                               const std::vector<std::optional<crypto::key_derivation>> &additional,
+                               const cryptonote::account_public_address &address)
 {
-  received = 0;
+  std::uint64_t received = 0;
   for (std::size_t n = 0; n < tx.vout.size(); ++n)
   {
     crypto::public_key output_public_key;
     if (!cryptonote::get_output_public_key(tx.vout[n], output_public_key))
       continue;
+    // Only tagged-key outputs have a view tag; stake outputs are tested in full.
     const std::optional<crypto::view_tag> view_tag = cryptonote::get_output_view_tag(tx.vout[n]);
     crypto::key_derivation found_derivation;
-    if (!is_out_to_acc(address, output_public_key, derivation, additional_derivations, n, view_tag, found_derivation))
+    bool found =
+        derivation && w.is_out_to_acc(address, output_public_key, *derivation, {}, n, view_tag, found_derivation);
+    if (!found && n < additional.size() && additional[n])
+      found = w.is_out_to_acc(address, output_public_key, *additional[n], {}, n, view_tag, found_derivation);
+    if (!found)
       continue;
     std::uint64_t amount;
     if (tx.version == 1 || tx.rct_signatures.type == rct::type_none)
@@ -64,6 +73,17 @@ void wallet2::check_tx_key_helper(const cryptonote::transaction &tx, const crypt
     }
     received += amount;
   }
+  return received;
+}
+} // namespace
+
+void wallet2::check_tx_key_helper(const cryptonote::transaction &tx, const crypto::key_derivation &derivation,
+                                  const std::vector<crypto::key_derivation> &additional_derivations,
+                                  const cryptonote::account_public_address &address, std::uint64_t &received) const
+{
+  std::vector<std::optional<crypto::key_derivation>> additional(additional_derivations.begin(),
+                                                               additional_derivations.end());
+  received = received_through(*this, tx, derivation, additional, address);
 }
 
 std::string wallet2::get_tx_proof(const cryptonote::transaction &tx, const crypto::secret_key &tx_key,
@@ -143,10 +163,15 @@ bool wallet2::check_tx_proof(const cryptonote::transaction &tx, const cryptonote
                              bool is_subaddress, const std::string &message, const std::string &sig_str,
                              std::uint64_t &received) const
 {
-  const bool is_out = sig_str.substr(0, 3) == "Out";
-  const std::string header = is_out ? sig_str.substr(0, 10) : sig_str.substr(0, 9);
-  const int version = (is_out ? sig_str.substr(8, 2) : sig_str.substr(7, 2)) == "V1" ? 1 : 2;
-  const std::size_t header_len = header.size();
+  // Only the four headers the proofs have ever carried; a string too short
+  // for its header fails here rather than reading past its end.
+  const bool is_out = sig_str.compare(0, 3, "Out") == 0;
+  const std::size_t header_len = is_out ? 10 : 9;
+  const std::string header = sig_str.substr(0, header_len);
+  THROW_WALLET_EXCEPTION_IF(header != "OutProofV1" && header != "OutProofV2" && header != "InProofV1" &&
+                                header != "InProofV2",
+                            error::wallet_internal_error, "Signature header check error");
+  const int version = header.compare(header_len - 2, 2, "V1") == 0 ? 1 : 2;
   const std::size_t num_sigs = (sig_str.size() - header_len) / (pk_len + sig_len);
   THROW_WALLET_EXCEPTION_IF(sig_str.size() != header_len + num_sigs * (pk_len + sig_len),
                             error::wallet_internal_error, "Wrong signature size");
@@ -189,15 +214,56 @@ bool wallet2::check_tx_proof(const cryptonote::transaction &tx, const cryptonote
   if (std::none_of(good_signature.begin(), good_signature.end(), [](int g) { return g != 0; }))
     return false;
 
-  std::vector<crypto::key_derivation> derivations(num_sigs);
-  for (std::size_t i = 0; i < num_sigs; ++i)
+  // Only a verified pair's derivation may find outputs: a stand-in for a
+  // failed one (an all-zero derivation) would let anyone make an output that
+  // counts as received once another pair verifies.
+  std::optional<crypto::key_derivation> main_derivation;
+  if (good_signature[0])
+    main_derivation = derivation_of(shared_secret[0]);
+  std::vector<std::optional<crypto::key_derivation>> additional(num_sigs - 1);
+  for (std::size_t i = 1; i < num_sigs; ++i)
     if (good_signature[i])
-      derivations[i] = derivation_of(shared_secret[i]);
-    else
-      std::memset(&derivations[i], 0, sizeof(crypto::key_derivation));
-  const crypto::key_derivation main_derivation = derivations.front();
-  derivations.erase(derivations.begin());
-  check_tx_key_helper(tx, main_derivation, derivations, address, received);
+      additional[i - 1] = derivation_of(shared_secret[i]);
+  received = received_through(*this, tx, main_derivation, additional, address);
+  return true;
+}
+
+std::string wallet2::get_tx_proof(const crypto::hash &txid, const cryptonote::account_public_address &address,
+                                  bool is_subaddress, const std::string &message)
+{
+  cryptonote::transaction tx;
+  cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry entry;
+  get_single_tx(txid, single_tx_fetch::proof, tx, entry);
+
+  crypto::secret_key tx_key = crypto::null_skey;
+  std::vector<crypto::secret_key> additional_tx_keys;
+  if (m_subaddresses.count(address.m_spend_public_key) == 0)
+    THROW_WALLET_EXCEPTION_IF(!get_tx_key(txid, tx_key, additional_tx_keys), error::wallet_internal_error,
+                              "Tx secret key wasn't found in the wallet file.");
+  return get_tx_proof(tx, tx_key, additional_tx_keys, address, is_subaddress, message);
+}
+
+bool wallet2::check_tx_proof(const crypto::hash &txid, const cryptonote::account_public_address &address,
+                             bool is_subaddress, const std::string &message, const std::string &sig_str,
+                             std::uint64_t &received, bool &in_pool, std::uint64_t &confirmations)
+{
+  cryptonote::transaction tx;
+  cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry entry;
+  get_single_tx(txid, single_tx_fetch::proof, tx, entry);
+  if (!check_tx_proof(tx, address, is_subaddress, message, sig_str, received))
+    return false;
+
+  // Computed from the height whatever the node's version: this check makes
+  // no connection test to learn it.
+  in_pool = entry.in_pool;
+  confirmations = 0;
+  if (!in_pool)
+  {
+    std::string err;
+    const std::uint64_t bc_height = get_daemon_blockchain_height(err);
+    if (err.empty() && entry.block_height < bc_height)
+      confirmations = bc_height - entry.block_height;
+  }
   return true;
 }
 } // namespace tools

@@ -295,5 +295,235 @@ COMMANDS = {
     "hash_to_point": cmd_hash_to_point,
 }
 
+
+B58_ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
+B58_SIZES = [0, 2, 3, 5, 6, 7, 9, 10, 11]
+
+
+def b58_encode(data):
+    """Block base58 without checksum: 8-byte blocks to 11 characters."""
+    out = ""
+    for i in range(0, len(data), 8):
+        block = data[i:i + 8]
+        v = int.from_bytes(block, "big")
+        chars = ""
+        for _ in range(B58_SIZES[len(block)]):
+            v, d = divmod(v, 58)
+            chars = B58_ALPHABET[d] + chars
+        out += chars
+    return out
+
+
+def b58_decode(text):
+    out = b""
+    for i in range(0, len(text), 11):
+        chunk = text[i:i + 11]
+        v = 0
+        for ch in chunk:
+            v = v * 58 + B58_ALPHABET.index(ch)
+        out += v.to_bytes(B58_SIZES.index(len(chunk)), "big")
+    return out
+
+
+def check_txproof(version, msg, R, A, B, D, c, s):
+    """The two-point proof check of both transcript versions."""
+    X = padd(mult(c, R), base(s) if B is None else mult(s, B))
+    Y = padd(mult(c, D), mult(s, A))
+    buf = msg + D + X + Y
+    if version == 2:
+        buf += keccak256(b"TXPROOF_V2") + R + A + (B or bytes(32))
+    return hs(buf) == c
+
+
+def make_txproof(msg, R, A, B, D, secret):
+    import os
+    k = sc(os.urandom(64))
+    X = base(k) if B is None else mult(k, B)
+    Y = mult(k, A)
+    c = hs(msg + D + X + Y + keccak256(b"TXPROOF_V2") + R + A + (B or bytes(32)))
+    return c, k_minus_cx(k, c, secret)
+
+
+def cmd_verify_tx_proof(args):
+    """Lines "proof txid message-hex A B-or-dash R0 [R1...]": prints "ok" or
+    "bad", then per pair "good" or "fail"."""
+    for line in sys.stdin:
+        proof, txid, message, A, B, *pubs = line.split()
+        A, txid = bytes.fromhex(A), bytes.fromhex(txid)
+        B = None if B == "-" else bytes.fromhex(B)
+        message = b"" if message == "-" else bytes.fromhex(message)
+        pubs = [bytes.fromhex(p) for p in pubs]
+        outbound = proof.startswith("OutProofV2")
+        body = proof[10:] if outbound else proof[9:]
+        ok = (proof.startswith("OutProofV2") or proof.startswith("InProofV2")) and len(body) == 132 * len(pubs)
+        print("ok" if ok else "bad")
+        if not ok:
+            continue
+        msg = keccak256(txid + message)
+        for i, R in enumerate(pubs):
+            D = b58_decode(body[132 * i:132 * i + 44])
+            sig = b58_decode(body[132 * i + 44:132 * (i + 1)])
+            first, second = (R, A) if outbound else (A, R)
+            print("good" if check_txproof(2, msg, first, second, B, D, sig[:32], sig[32:]) else "fail")
+
+
+def cmd_make_out_proof(args):
+    """Lines "txid message-hex A B-or-dash r0 [r1...]": prints the outbound proof."""
+    for line in sys.stdin:
+        txid, message, A, B, *keys = line.split()
+        A, txid = bytes.fromhex(A), bytes.fromhex(txid)
+        B = None if B == "-" else bytes.fromhex(B)
+        message = b"" if message == "-" else bytes.fromhex(message)
+        msg = keccak256(txid + message)
+        out = "OutProofV2"
+        for r in (bytes.fromhex(k) for k in keys):
+            R = base(r) if B is None else mult(r, B)
+            D = mult(r, A)
+            c, s = make_txproof(msg, R, A, B, D, r)
+            out += b58_encode(D) + b58_encode(c + s)
+        print(out)
+
+
+def check_ring(msg, image, pubs, sigs):
+    buf, total = msg, bytes(32)
+    for pub, (c, r) in zip(pubs, sigs):
+        buf += padd(mult(c, pub), base(r)) + padd(mult(r, hash_point(pub)), mult(c, image))
+        total = nacl().crypto_core_ed25519_scalar_add(total, c)
+    return hs(buf) == total
+
+
+def cmd_verify_spend_proof(args):
+    """Input: "proof txid message-hex", then per key input "ring image P_0 ...";
+    prints "good" or "fail" per ring."""
+    lines = sys.stdin.read().split("\n")
+    proof, txid, message = lines[0].split()
+    message = b"" if message == "-" else bytes.fromhex(message)
+    msg = keccak256(bytes.fromhex(txid) + message)
+    assert proof.startswith("SpendProofV1")
+    pos = 12
+    for line in lines[1:]:
+        if not line.strip():
+            continue
+        _, image, *pubs = line.split()
+        image, pubs = bytes.fromhex(image), [bytes.fromhex(p) for p in pubs]
+        sigs = []
+        for _ in pubs:
+            raw = b58_decode(proof[pos:pos + 88])
+            sigs.append((raw[:32], raw[32:]))
+            pos += 88
+        print("good" if check_ring(msg, image, pubs, sigs) else "fail")
+    assert pos == len(proof)
+
+
+def read_varint(data, pos):
+    v, shift = 0, 0
+    while True:
+        b = data[pos]
+        pos += 1
+        v |= (b & 0x7F) << shift
+        shift += 7
+        if b < 0x80:
+            return v, pos
+
+
+def cmd_decode_reserve_proof(args):
+    """Line "proof message-hex spend-pub view-pub", then per entry
+    "tx <R> <output key>" in entry order (R: the key the output came with).
+    Prints per entry "entry <txid> <index> <tx-proof> <ring>", then per spend
+    key "key <pub> <good|fail>"."""
+    lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+    proof, message, spend, view = lines[0].split()
+    message = b"" if message == "-" else bytes.fromhex(message)
+    spend, view = bytes.fromhex(spend), bytes.fromhex(view)
+    assert proof.startswith("ReserveProofV2")
+    data = b58_decode(proof[14:])
+    count, pos = read_varint(data, 0)
+    entries = []
+    for _ in range(count):
+        assert data[pos] == 0
+        pos += 1
+        txid = data[pos:pos + 32]
+        index, pos = read_varint(data, pos + 32)
+        shared, image = data[pos:pos + 32], data[pos + 32:pos + 64]
+        sig1, sig2 = data[pos + 64:pos + 128], data[pos + 128:pos + 192]
+        pos += 192
+        entries.append((txid, index, shared, image, sig1, sig2))
+    keys, pos = read_varint(data, pos)
+    pairs = []
+    for _ in range(keys):
+        assert data[pos] == 2
+        pairs.append((data[pos + 1:pos + 33], data[pos + 33:pos + 97]))
+        pos += 97
+    assert pos == len(data)
+    msg = keccak256(message + spend + view + b"".join(e[3] for e in entries))
+    for (txid, index, shared, image, sig1, sig2), line in zip(entries, lines[1:]):
+        _, R, P = line.split()
+        R, P = bytes.fromhex(R), bytes.fromhex(P)
+        tx_ok = check_txproof(2, msg, view, R, None, shared, sig1[:32], sig1[32:])
+        ring_ok = check_ring(msg, image, [P], [(sig2[:32], sig2[32:])])
+        print("entry", txid.hex(), index, "good" if tx_ok else "fail", "good" if ring_ok else "fail")
+    for pub, sig in pairs:
+        c, r = sig[:32], sig[32:]
+        good = hs(msg + pub + padd(mult(c, pub), base(r))) == c
+        print("key", pub.hex(), "good" if good else "fail")
+
+
+def cmd_make_reserve_proof(args):
+    """Line "message-hex spend-secret view-secret", then per output
+    "txid index R": prints a reserve proof for the main address."""
+    import os
+    lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+    message, b, a = lines[0].split()
+    message = b"" if message == "-" else bytes.fromhex(message)
+    b, a = bytes.fromhex(b), bytes.fromhex(a)
+    spend, view = base(b), base(a)
+    outs = []
+    for line in lines[1:]:
+        txid, index, R = line.split()
+        index, R = int(index), bytes.fromhex(R)
+        shared = mult(a, R)
+        d = mult((8).to_bytes(32, "little"), shared)
+        x = nacl().crypto_core_ed25519_scalar_add(hs(d + varint(index)), b)
+        P = base(x)
+        outs.append((bytes.fromhex(txid), index, R, shared, x, P, mult(x, hash_point(P))))
+    msg = keccak256(message + spend + view + b"".join(o[6] for o in outs))
+    payload = varint(len(outs))
+    for txid, index, R, shared, x, P, image in outs:
+        c, s = make_txproof(msg, view, R, None, shared, a)
+        k = sc(os.urandom(64))
+        c2 = hs(msg + base(k) + mult(k, hash_point(P)))
+        payload += b"\x00" + txid + varint(index) + shared + image + c + s + c2 + k_minus_cx(k, c2, x)
+    k = sc(os.urandom(64))
+    c3 = hs(msg + spend + base(k))
+    payload += varint(1) + b"\x02" + spend + c3 + k_minus_cx(k, c3, b)
+    print("ReserveProofV2" + b58_encode(payload))
+
+
+def varint(n):
+    out = b""
+    while n >= 0x80:
+        out += bytes([(n & 0x7F) | 0x80])
+        n >>= 7
+    return out + bytes([n])
+
+
+def cmd_json_fields(args):
+    """A JSON object on standard input: "name value" per member, sorted, the
+    value in compact JSON."""
+    import json
+    doc = json.loads(sys.stdin.read())
+    for k in sorted(doc):
+        print(k, json.dumps(doc[k], separators=(",", ":")))
+
+
+COMMANDS.update({
+    "verify_tx_proof": cmd_verify_tx_proof,
+    "make_out_proof": cmd_make_out_proof,
+    "verify_spend_proof": cmd_verify_spend_proof,
+    "decode_reserve_proof": cmd_decode_reserve_proof,
+    "make_reserve_proof": cmd_make_reserve_proof,
+    "json_fields": cmd_json_fields,
+})
+
 if __name__ == "__main__":
     COMMANDS[sys.argv[1]](sys.argv[2:])

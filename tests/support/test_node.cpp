@@ -512,7 +512,7 @@ test_node::reply test_node::json_rpc(const std::string &body, const std::string 
   {
     cryptonote::COMMAND_RPC_GET_VERSION::response resp;
     resp.status = status;
-    resp.version = (3u << 16) | 5u;
+    resp.version = m_rpc_version;
     resp.release = true;
     resp.current_height = height;
     resp.target_height = height;

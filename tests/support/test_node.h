@@ -119,6 +119,8 @@ public:
   // The hard-fork version the node claims for its top block (0: the chain's).
   void set_reported_version(std::uint8_t v) { m_reported_version = v; }
   void set_public_nodes(std::vector<std::pair<std::string, std::uint16_t>> nodes);
+  // The RPC version "get_version" reports, major in the upper 16 bits (default 3.5).
+  void set_rpc_version(std::uint32_t version);
   // Sees and may rewrite every reply body last, by route (as recorded); the
   // seam hostile-node fuzzing feeds its inputs through. Null: none.
   using reply_hook = std::function<void(const std::string &route, std::string &body)>;
@@ -181,6 +183,7 @@ private:
   std::atomic<std::size_t> m_pool_blob_limit{std::numeric_limits<std::size_t>::max()};
   std::atomic<std::uint64_t> m_fee{20000};
   std::atomic<std::uint8_t> m_reported_version{0};
+  std::atomic<std::uint32_t> m_rpc_version{(3u << 16) | 5u};
   std::vector<std::uint64_t> m_fee_levels;
   std::atomic<std::uint64_t> m_fee_mask{10000};
   std::vector<std::pair<std::uint8_t, std::uint64_t>> m_fork_table;

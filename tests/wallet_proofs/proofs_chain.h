@@ -1,0 +1,219 @@
+// The proof tests' chain: Alice sends and receives transactions of every
+// shape the proofs care about; Dave holds outputs of 5, 3 and 2 units, one
+// spent on the chain and one in the pool. Wallets refresh from the test node.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "crypto/pyref.h"
+#include "hoxa/hex.h"
+#include "hoxa/net/http_client.h"
+#include "net/http.h"
+#include "support/chain_builder.h"
+#include "support/test_node.h"
+#include "wallet/wallet2.h"
+#include "wallet/wallet_errors.h"
+
+namespace tools
+{
+struct wallet2_proofs_test_access
+{
+  static cryptonote::account_base &account(wallet2 &w) { return w.m_account; }
+  static std::size_t &lookahead_major(wallet2 &w) { return w.m_subaddress_lookahead_major; }
+  static std::size_t &lookahead_minor(wallet2 &w) { return w.m_subaddress_lookahead_minor; }
+  static bool &watch_only(wallet2 &w) { return w.m_watch_only; }
+  static bool &multisig(wallet2 &w) { return w.m_multisig; }
+  static rpc_payment_state_t &payment_state(wallet2 &w) { return w.m_rpc_payment_state; }
+};
+} // namespace tools
+
+namespace proofs_test
+{
+using access = tools::wallet2_proofs_test_access;
+using tools::wallet2;
+using testnode::to;
+
+inline std::string hex_of(const void *p, std::size_t n)
+{
+  return hoxa::to_hex::string(hoxa::span<const std::uint8_t>(static_cast<const std::uint8_t *>(p), n));
+}
+template <class T> std::string hex_of(const T &v) { return hex_of(&v, sizeof(v)); }
+
+// The what() of the exception f throws, "other: ..." for another class.
+template <class E> std::string failure(const std::function<void()> &f)
+{
+  try
+  {
+    f();
+  }
+  catch (const E &e)
+  {
+    return e.what();
+  }
+  catch (const std::exception &e)
+  {
+    return std::string("other: ") + e.what();
+  }
+  return "no failure";
+}
+
+inline bool has(const std::string &what, const std::string &part) { return what.find(part) != std::string::npos; }
+
+struct proofs_chain
+{
+  cryptonote::account_base alice, bob, carol, dave;
+  testnode::chain_builder chain{cryptonote::TESTNET};
+  std::uint64_t unit = 0;
+  // Carol to Alice's main address, change to Carol: no additional keys.
+  testnode::built_transfer in0;
+  // Carol to Alice (0, 1) and Bob, no change: two additional keys.
+  testnode::built_transfer in2;
+  // Alice to Bob, change to Alice: no additional keys.
+  testnode::built_transfer out0;
+  // Alice to Bob (0, 1) and Carol, no change: two additional keys.
+  testnode::built_transfer out2;
+  // Alice to Bob (0, 1) alone, change to Alice: R = r*B.
+  testnode::built_transfer out_sub;
+  // Alice to Bob (0, 1), Carol and Bob, no change: three additional keys.
+  testnode::built_transfer out3;
+  // Alice's stake deposit and its claim.
+  testnode::built_transfer stake, claim;
+  // Carol to Dave: 5, 3 and 2 units; then Dave's spends.
+  testnode::built_transfer to_dave, dave_mined, dave_pool;
+  std::uint64_t stake_principal = 0;
+
+  cryptonote::account_public_address address_of(const cryptonote::account_base &a,
+                                                const cryptonote::subaddress_index &i) const
+  {
+    return a.get_keys().get_device().get_subaddress(a.get_keys(), i);
+  }
+  const cryptonote::account_public_address &main_of(const cryptonote::account_base &a) const
+  {
+    return a.get_keys().m_account_address;
+  }
+  std::uint64_t mined(std::uint64_t height) const { return chain.block_at(height).blk.miner_tx.vout[0].amount; }
+
+  proofs_chain()
+  {
+    alice.generate();
+    bob.generate();
+    carol.generate();
+    dave.generate();
+    chain.add_blocks(3, main_of(carol));   // 1..3
+    chain.add_blocks(5, main_of(alice));   // 4..8
+    chain.add_blocks(20, testnode::throwaway_address());
+    unit = mined(1) / 20;
+    const std::uint64_t fee = unit / 100;
+    const auto bob_sub = address_of(bob, {0, 1});
+
+    in0 = chain.transfer(carol.get_keys(), 1, 0, {to(main_of(alice), 4 * unit)}, main_of(carol));
+    in2 = chain.transfer(carol.get_keys(), 2, 0,
+                         {to(address_of(alice, {0, 1}), 3 * unit, true), to(main_of(bob), mined(2) - 3 * unit - fee)},
+                         std::nullopt);
+    out0 = chain.transfer(alice.get_keys(), 4, 0, {to(main_of(bob), 2 * unit)}, main_of(alice));
+    out2 = chain.transfer(alice.get_keys(), 5, 0,
+                          {to(bob_sub, 2 * unit, true), to(main_of(carol), mined(5) - 2 * unit - fee)}, std::nullopt);
+    out_sub = chain.transfer(alice.get_keys(), 6, 0, {to(bob_sub, 3 * unit, true)}, main_of(alice));
+    out3 = chain.transfer(alice.get_keys(), 7, 0,
+                          {to(bob_sub, unit, true), to(main_of(carol), unit),
+                           to(main_of(bob), mined(7) - 2 * unit - fee)},
+                          std::nullopt);
+    to_dave = chain.transfer(carol.get_keys(), 3, 0,
+                             {to(main_of(dave), 5 * unit), to(main_of(dave), 3 * unit), to(main_of(dave), 2 * unit)},
+                             main_of(carol));
+    stake_principal = 6 * unit;
+    stake = chain.stake(alice.get_keys(), {8, 0, 0}, stake_principal, 30, fee);
+    chain.add_block(testnode::throwaway_address(),
+                    {in0.tx, in2.tx, out0.tx, out2.tx, out_sub.tx, out3.tx, to_dave.tx, stake.tx});
+    chain.add_blocks(5, testnode::throwaway_address());
+
+    const testnode::output_ref stake_ref = find_out(stake.tx, alice, stake_principal);
+    claim = chain.withdraw(alice.get_keys(), stake_ref, unit / 10, fee);
+    dave_mined = chain.spend(dave.get_keys(), {find_out(to_dave.tx, dave, 5 * unit)},
+                             {to(main_of(carol), 5 * unit - fee)}, std::nullopt);
+    chain.add_block(testnode::throwaway_address(), {claim.tx, dave_mined.tx});
+    chain.add_blocks(3, testnode::throwaway_address());
+    dave_pool = chain.spend(dave.get_keys(), {find_out(to_dave.tx, dave, 3 * unit)},
+                            {to(main_of(carol), 3 * unit - fee)}, std::nullopt);
+  }
+
+  // The output of tx paying owner that amount.
+  testnode::output_ref find_out(const cryptonote::transaction &tx, const cryptonote::account_base &owner,
+                                std::uint64_t amount) const
+  {
+    const auto at = chain.find_tx(cryptonote::get_transaction_hash(tx));
+    if (!at)
+      throw std::runtime_error("transaction not on the chain");
+    for (std::size_t i = 0; i < tx.vout.size(); ++i)
+    {
+      testnode::output_ref ref{at->height, at->tx, i};
+      try
+      {
+        if (chain.open_output(owner.get_keys(), ref).first == amount)
+          return ref;
+      }
+      catch (const std::exception &)
+      {
+      }
+    }
+    throw std::runtime_error("no such output");
+  }
+};
+
+inline proofs_chain &shared_chain()
+{
+  static proofs_chain c;
+  return c;
+}
+
+struct node_wallet
+{
+  node_wallet(const cryptonote::account_base &account, std::uint16_t port)
+  {
+    access::account(wallet) = account;
+    access::account(wallet).set_createtime(0);
+    access::lookahead_major(wallet) = 2;
+    access::lookahead_minor(wallet) = 5;
+    wallet.setup_new_blockchain();
+    connect(port);
+  }
+  void connect(std::uint16_t port)
+  {
+    wallet.init("127.0.0.1:" + std::to_string(port), std::nullopt, "", 0, true,
+                hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled});
+  }
+  void refresh()
+  {
+    std::uint64_t fetched = 0;
+    bool received = false;
+    wallet.refresh(true, 0, fetched, received);
+  }
+  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
+};
+
+// A node serving the shared chain, with Dave's spend in its pool, and
+// Alice's wallet refreshed from it.
+class on_chain : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    node.add_pool_tx(c.dave_pool.tx, 1);
+    ASSERT_TRUE(node.start());
+    a = std::make_unique<node_wallet>(c.alice, node.port());
+    a->refresh();
+  }
+  wallet2 &w() { return a->wallet; }
+  static crypto::hash id(const testnode::built_transfer &t) { return cryptonote::get_transaction_hash(t.tx); }
+
+  proofs_chain &c = shared_chain();
+  testnode::test_node node{c.chain};
+  std::unique_ptr<node_wallet> a;
+};
+} // namespace proofs_test
