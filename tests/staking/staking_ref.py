@@ -107,5 +107,18 @@ def payouts():
         print(principal + (reward if claimable else 0) - fee)
 
 
+# The amount generator H of the commitments, as the chain fixes it.
+H = bytes.fromhex('8b655970153799af2aeadc9ff1add0ea6c7251d54154cfa92c173a0dd39c1f94')
+G = bytes.fromhex('5866666666666666666666666666666666666666666666666666666666666666')
+
+
+def commits():
+    """Lines: amount; prints G + amount * H, the commitment with mask 1."""
+    for line in sys.stdin:
+        if line.strip():
+            a = int(line)
+            print(nb.crypto_core_ed25519_add(G, nb.crypto_scalarmult_ed25519_noclamp(a.to_bytes(32, 'little'), H)).hex())
+
+
 if __name__ == '__main__':
-    {'valid_points': valid_points, 'claims': claims, 'payouts': payouts}[sys.argv[1]]()
+    {'valid_points': valid_points, 'claims': claims, 'payouts': payouts, 'commits': commits}[sys.argv[1]]()
