@@ -186,7 +186,10 @@ TEST_F(mainnet_activation, a_block_behind_schedules_and_rules)
   EXPECT_EQ("The wallet and node have different VORN staking schedules.", run());
   report(10001, true, 10000, 2);
   EXPECT_EQ("The wallet and node have different VORN consensus rules.", run());
-  node.set_staking({1, true, 10000, 1, "testnet"});
-  EXPECT_EQ("The wallet and node use different networks.", run());
+  for (const char *name : {"testnet", "Mainnet", "main"})
+  {
+    node.set_staking({1, true, 10000, 1, name});
+    EXPECT_EQ("The wallet and node use different networks.", run()) << name;
+  }
 }
 } // namespace

@@ -12,6 +12,7 @@ mode current = mode::build;
 std::size_t fake_sources = 0;
 std::size_t min_inputs = 1;
 std::vector<call> calls;
+crypto::secret_key candidate_key;
 std::function<std::vector<tools::wallet2::ring_member_entry>(std::uint64_t)> ring_for;
 
 void reset()
@@ -77,6 +78,7 @@ ptx_list wrapped_create_transactions_2(tools::wallet2 *w, std::vector<cryptonote
   tools::wallet2::pending_tx ptx;
   w->transfer_selected_rct(dsts, selected, fake_outputs_count, outs, checked, fee, extra, tx, ptx,
                            {rct::RangeProofType::padded_bulletproof, 4}, true);
+  deposit_seam::candidate_key = ptx.tx_key;
   if (deposit_seam::current == deposit_seam::mode::split)
     return {ptx, ptx};
   return {ptx};

@@ -48,6 +48,8 @@ protected:
     EXPECT_EQ(ptx.change_dts.addr, ptx.construction_data.splitted_dsts[1].addr);
     EXPECT_EQ(tx.extra, ptx.construction_data.extra);
     EXPECT_TRUE(ptx.additional_tx_keys.empty());
+    // A fresh transaction key, not the candidate's.
+    EXPECT_NE(0, std::memcmp(&ptx.tx_key, &deposit_seam::candidate_key, sizeof(crypto::secret_key)));
     crypto::public_key tx_pub;
     ASSERT_TRUE(crypto::secret_key_to_public_key(ptx.tx_key, tx_pub));
     EXPECT_EQ(cryptonote::get_tx_pub_key_from_extra(tx), tx_pub);

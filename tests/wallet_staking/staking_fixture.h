@@ -25,6 +25,8 @@ struct call
 extern mode current;
 extern std::size_t fake_sources;
 extern std::vector<call> calls;
+// The transaction key of the last candidate built.
+extern crypto::secret_key candidate_key;
 // Fewest inputs to take, whatever the amount needs.
 extern std::size_t min_inputs;
 // Ring of 16 around a global amount-0 output index.
