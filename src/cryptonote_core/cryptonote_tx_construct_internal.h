@@ -25,10 +25,6 @@ bool construct_tx_with_tx_key_impl(const account_keys &sender_account_keys,
                                    const rct::RCTConfig &rct_config, bool shuffle_outs, bool use_view_tags,
                                    const std::vector<std::uint16_t> *stake_terms);
 
-// Per 10,000 of the principal; 0 for a term not offered.
-std::uint64_t staking_rate(std::uint16_t term_days);
-// floor(principal * rate / 10000) without overflow.
-std::uint64_t staking_reward(std::uint64_t principal, std::uint64_t rate);
 // Everything a deposit must satisfy, before anything is touched.
 bool staking_checks(const std::vector<tx_source_entry> &sources, const std::vector<tx_destination_entry> &destinations,
                     const std::vector<std::uint8_t> &extra, bool rct, const rct::RCTConfig &rct_config,

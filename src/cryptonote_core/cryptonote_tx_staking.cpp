@@ -1,4 +1,5 @@
 #include "cryptonote_core/cryptonote_tx_construct_internal.h"
+#include "cryptonote_core/twem_staking.h"
 
 #include "device/device.h"
 #include "logging/log.h"
@@ -27,30 +28,6 @@ bool add_overflows(std::uint64_t a, std::uint64_t b, std::uint64_t &sum)
   return sum < a;
 }
 } // namespace
-
-std::uint64_t staking_rate(std::uint16_t term_days)
-{
-  switch (term_days)
-  {
-  case 10:
-    return 33;
-  case 30:
-    return 100;
-  case 90:
-    return 300;
-  case 180:
-    return 500;
-  case 365:
-    return 1000;
-  default:
-    return 0;
-  }
-}
-
-std::uint64_t staking_reward(std::uint64_t principal, std::uint64_t rate)
-{
-  return rate * (principal / 10000) + (rate * (principal % 10000)) / 10000;
-}
 
 bool staking_checks(const std::vector<tx_source_entry> &sources, const std::vector<tx_destination_entry> &destinations,
                     const std::vector<std::uint8_t> &extra, bool rct, const rct::RCTConfig &rct_config,
@@ -84,13 +61,8 @@ bool staking_checks(const std::vector<tx_source_entry> &sources, const std::vect
   {
     if (terms[j] == 0)
       continue;
-    const std::uint64_t rate = staking_rate(terms[j]);
-    const std::uint64_t a = destinations[j].amount;
-    std::uint64_t total;
-    if (rate == 0 || a == 0)
-      return fail("Invalid staking amount or term");
-    const std::uint64_t reward = staking_reward(a, rate);
-    if (reward == 0 || add_overflows(a, reward, total))
+    std::uint64_t reward;
+    if (!twem_staking::stake_reward(destinations[j].amount, terms[j], reward))
       return fail("Invalid staking amount or term");
     any = true;
   }

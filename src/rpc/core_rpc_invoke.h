@@ -12,7 +12,7 @@ namespace cryptonote::rpc_timeouts
 {
 // The wallet's standard node call.
 inline constexpr std::chrono::milliseconds standard{210000};
-// Transaction-key and proof checks.
+// Transaction-key and proof checks, and the staking queries.
 inline constexpr std::chrono::milliseconds proofs{15000};
 // The per-amount output distributions: a slow node must not hold the single
 // wallet worker for days, so this is the standard call's bound.
@@ -32,7 +32,8 @@ inline constexpr std::chrono::milliseconds output_distribution{210000};
   X(cryptonote::COMMAND_RPC_GET_PUBLIC_NODES)   \
   X(cryptonote::COMMAND_RPC_GET_TRANSACTIONS)   \
   X(cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT) \
-  X(cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN)
+  X(cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN) \
+  X(cryptonote::COMMAND_RPC_GET_INFO)
 
 #define VORN_RPC_JSON_RPC_COMMANDS(X)                \
   X(cryptonote::COMMAND_RPC_ACCESS_INFO)              \
@@ -45,7 +46,8 @@ inline constexpr std::chrono::milliseconds output_distribution{210000};
   X(cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION)  \
   X(cryptonote::COMMAND_RPC_GET_BLOCK_HEADER_BY_HEIGHT) \
   X(cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_BACKLOG) \
-  X(cryptonote::COMMAND_RPC_GET_INFO)
+  X(cryptonote::COMMAND_RPC_GET_INFO)                 \
+  X(cryptonote::COMMAND_RPC_GET_TWEM_STAKE)
 
 #define VORN_RPC_BIN_INSTANCE(prefix, C)                                                                     \
   prefix template bool hoxa::net_utils::invoke_http_bin<C::request, C::response,                            \

@@ -50,7 +50,9 @@
   X(cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE::request_t)     \
   X(cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE::response_t)    \
   X(cryptonote::COMMAND_RPC_GET_BLOCK_HEADER_BY_HEIGHT::request_t)  \
-  X(cryptonote::COMMAND_RPC_GET_BLOCK_HEADER_BY_HEIGHT::response_t)
+  X(cryptonote::COMMAND_RPC_GET_BLOCK_HEADER_BY_HEIGHT::response_t) \
+  X(cryptonote::COMMAND_RPC_GET_TWEM_STAKE::request_t)            \
+  X(cryptonote::COMMAND_RPC_GET_TWEM_STAKE::response_t)
 
 #define VORN_CORE_RPC_EXTERN(T) VORN_RPC_RECORD_INSTANCES(extern, T)
 VORN_CORE_RPC_RECORDS(VORN_CORE_RPC_EXTERN)

@@ -40,6 +40,7 @@
 #include "hoxa/wipeable_string.h"
 #include "wallet/message_store.h"
 #include "rpc/core_rpc_bin_commands.h"
+#include "rpc/core_rpc_proxy_commands.h"
 #include "wallet/node_rpc_proxy.h"
 #include "wallet/wallet2_assembly.h"
 #include "wallet/wallet2_cache.h"
@@ -1140,6 +1141,24 @@ public:
   // Every node exchange comes before the wallet changes, so a failed one
   // leaves the wallet as it was.
   void scan_tx(const std::unordered_set<crypto::hash> &txids);
+
+  // ---- native staking
+  // Every refusal is a std::runtime_error with a fixed sentence; nothing is
+  // sent or recorded: the pending transactions go out through relay.
+  // Whether the node applies native staking at a tip this wallet shares.
+  bool twem_staking_active();
+  // Only a full software wallet signs stakes, and only while staking is active.
+  void require_twem_staking_signer();
+  // A deposit of amount for term_days to the primary address, funded and
+  // priced by the ordinary transfer creation, then signed as a deposit.
+  pending_tx prepare_twem_deposit(unsigned long long amount, unsigned short term_days);
+  // Newest first: by height, then txid, then output index, all descending.
+  std::vector<twem_stake_position> twem_owned_stakes() const;
+  // The node's view of one position, checked against the wallet's own.
+  cryptonote::COMMAND_RPC_GET_TWEM_STAKE::response_t twem_stake_state(const twem_stake_position &position);
+  // The claim that returns one deposit to the primary address.
+  pending_tx prepare_twem_withdrawal(const std::string &deposit_txid, std::uint64_t output_index);
+  friend struct wallet2_staking_test_access;
 
 private:
   // Background-sync steps of a store and of an open; nothing to do while

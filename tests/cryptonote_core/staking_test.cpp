@@ -4,6 +4,7 @@
 
 #include "construct_helpers.h"
 #include "cryptonote_core/cryptonote_tx_construct_internal.h"
+#include "cryptonote_core/twem_staking.h"
 #include "device/test_device.h"
 #include "dns/log_capture.h"
 #include "ringct/rctOps.h"
@@ -58,13 +59,13 @@ TEST(staking, reward_table)
   const std::pair<std::uint16_t, std::uint64_t> rates[] = {{10, 33}, {30, 100}, {90, 300}, {180, 500}, {365, 1000},
                                                            {0, 0},   {20, 0},   {366, 0}};
   for (const auto &[term, rate] : rates)
-    EXPECT_EQ(rate, detail::staking_rate(term)) << term;
-  EXPECT_EQ(0u, detail::staking_reward(303, 33));
-  EXPECT_EQ(1u, detail::staking_reward(304, 33));
-  EXPECT_EQ(1u, detail::staking_reward(10, 1000));
+    EXPECT_EQ(rate, twem_staking::staking_rate(term)) << term;
+  EXPECT_EQ(0u, twem_staking::staking_reward(303, 33));
+  EXPECT_EQ(1u, twem_staking::staking_reward(304, 33));
+  EXPECT_EQ(1u, twem_staking::staking_reward(10, 1000));
   const std::uint64_t top = ~std::uint64_t{0};
   EXPECT_EQ(static_cast<std::uint64_t>((static_cast<unsigned __int128>(top) * 1000) / 10000),
-            detail::staking_reward(top, 1000));
+            twem_staking::staking_reward(top, 1000));
 }
 
 TEST(staking, checks_in_order)

@@ -12,6 +12,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/twem_staking.h"
 #include "ringct/rctOps.h"
 #include "ringct/rctSigs.h"
 #include "hoxa/misc_utils.h"
@@ -461,11 +462,10 @@ built_transfer chain_builder::withdraw(const cryptonote::account_keys &owner, co
   cryptonote::tx_out out;
   cryptonote::set_tx_out(stake->principal + reward - fee, out_key, true, tag, out);
   tx.vout.push_back(out);
-  // Signed by the deposit's one-time key over the prefix with the
-  // authorization still zero, until claims have a builder of their own.
-  const crypto::hash prefix = cryptonote::get_transaction_prefix_hash(tx);
-  crypto::generate_signature(prefix, eph.pub, eph.sec, std::get<cryptonote::txin_from_stake>(tx.vin[0]).authorization);
-  tx.invalidate_hashes();
+  const cryptonote::twem_staking::context ctx =
+      cryptonote::twem_staking::make_context(m_nettype, m_blocks.at(0).id, cryptonote::twem_staking::first_staking_version, 0);
+  if (!cryptonote::twem_staking::sign_claim_input(tx, 0, ctx, eph.pub, eph.sec))
+    throw std::runtime_error("the claim does not sign");
   return t;
 }
 

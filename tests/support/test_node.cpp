@@ -496,18 +496,7 @@ test_node::reply test_node::json_rpc(const std::string &body, const std::string 
   const std::uint64_t height = m_chain.height();
   const std::string top = hex(m_chain.block_at(height - 1).id);
   if (head.method == "get_info")
-  {
-    cryptonote::COMMAND_RPC_GET_INFO::response resp;
-    resp.status = status;
-    resp.height = height;
-    resp.target_height = height;
-    resp.block_size_limit = m_block_weight_limit;
-    resp.block_weight_limit = m_block_weight_limit;
-    resp.adjusted_time = m_daemon_time;
-    resp.top_hash = top;
-    resp.credits = t_credits;
-    r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_INFO::response_t &>(resp));
-  }
+    r.body = rpc_result(info_reply(status));
   else if (head.method == "get_version")
   {
     cryptonote::COMMAND_RPC_GET_VERSION::response resp;

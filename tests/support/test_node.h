@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "rpc/core_rpc_proxy_commands.h"
 #include "support/chain_builder.h"
 
 namespace testnode
@@ -126,6 +127,26 @@ public:
   using reply_hook = std::function<void(const std::string &route, std::string &body)>;
   void set_reply_hook(reply_hook hook);
 
+  // Native staking: the staking fields of "get_info" (JSON-RPC and the plain
+  // "/get_info"), and "get_twem_stake" from the chain's own deposits and
+  // claims, which "/sendrawtransaction" also checks deposits and claims against.
+  struct staking_status
+  {
+    std::uint32_t accounting_version = 1;
+    bool active = true;
+    std::uint64_t activation_height = 0;
+    std::uint32_t rules_version = 0;
+    std::string nettype;  // empty: the chain's network
+    bool busy_syncing = false;
+    std::uint64_t chain_time = 0;  // 0: the top block's timestamp
+  };
+  void set_staking(staking_status status);
+  // Last word on a "get_info" or "get_twem_stake" reply record.
+  using info_hook = std::function<void(cryptonote::COMMAND_RPC_GET_INFO::response_t &)>;
+  using stake_hook = std::function<void(cryptonote::COMMAND_RPC_GET_TWEM_STAKE::response_t &)>;
+  void set_info_hook(info_hook hook);
+  void set_stake_hook(stake_hook hook);
+
   class service;
 
 private:
@@ -149,6 +170,10 @@ private:
   reply get_transactions(const std::string &body, const std::string &status);
   reply key_images_spent(const std::string &body, const std::string &status);
   reply send_raw_tx(const std::string &body, const std::string &status);
+  cryptonote::COMMAND_RPC_GET_INFO::response_t info_reply(const std::string &status);
+  bool staking_rpc(const std::string &method, const std::string &body, const std::string &status, reply &r);
+  // False, with the reason, for a deposit or claim the staking rules refuse.
+  bool verify_staking_sent(const cryptonote::transaction &tx, std::string &reason) const;
   // The signature and fee checks; false with the refusing flag set.
   bool verify_sent(const cryptonote::transaction &tx, bool &invalid_input, bool &fee_too_low) const;
   // Key images spent by the chain's transactions and by the pool's.
@@ -196,6 +221,9 @@ private:
   bool m_mining = false;
   std::atomic<bool> m_verify{true};
   reply_hook m_reply_hook;
+  staking_status m_staking;
+  info_hook m_info_hook;
+  stake_hook m_stake_hook;
   std::string m_mining_address;
   std::uint64_t m_mining_threads = 0;
   // The credits the current paid reply reports, set per request thread.

@@ -86,7 +86,8 @@ bool verify_signatures(const chain_view &chain, const cryptonote::transaction &t
 
 bool test_node::verify_sent(const cryptonote::transaction &tx, bool &invalid_input, bool &fee_too_low) const
 {
-  if (!verify_signatures(m_chain, tx))
+  // A claim has no ring: its authorization is the staking check's.
+  if (tx.version != 3 && !verify_signatures(m_chain, tx))
   {
     invalid_input = true;
     return false;

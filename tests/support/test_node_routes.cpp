@@ -266,6 +266,8 @@ bool test_node::more_routes(const std::string &path, const std::string &body, co
     r = key_images_spent(body, status);
   else if (path == "/sendrawtransaction")
     r = send_raw_tx(body, status);
+  else if (path == "/get_info")
+    ser::store_t_to_json(info_reply(status), r.body);
   else if (path == "/get_public_nodes")
   {
     cryptonote::COMMAND_RPC_GET_PUBLIC_NODES::request req;
@@ -599,6 +601,13 @@ test_node::reply test_node::send_raw_tx(const std::string &body, const std::stri
     ser::store_t_to_json(resp, r.body);
     return r;
   }
+  if (m_verify && !verify_staking_sent(tx, resp.reason))
+  {
+    resp.status = "Failed";
+    resp.invalid_input = true;
+    ser::store_t_to_json(resp, r.body);
+    return r;
+  }
   if (m_verify && !verify_sent(tx, resp.invalid_input, resp.fee_too_low))
   {
     resp.status = "Failed";
@@ -617,6 +626,8 @@ test_node::reply test_node::send_raw_tx(const std::string &body, const std::stri
 
 bool test_node::more_rpc(const std::string &method, const std::string &body, const std::string &status, reply &r)
 {
+  if (staking_rpc(method, body, status, r))
+    return true;
   const std::uint64_t height = m_chain.height();
   const std::string top = hex_of(m_chain.block_at(height - 1).id);
   const auto bad_params = [&r] { r.body = rpc_error(-32602, "Invalid params"); };

@@ -9,6 +9,7 @@
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
+#include "cryptonote_core/twem_staking.h"
 #include "device/device.h"
 #include "ringct/rctOps.h"
 #include "ringct/rctSigs.h"
@@ -289,10 +290,11 @@ TEST(TxKinds, ClaimIsVersionThreeAndPaysTheOwnerInTheClear)
   EXPECT_EQ(cryptonote::get_transaction_hash(c.built[kinds_chain::deposit].tx), in.transaction_id);
   EXPECT_EQ(ref.out, in.output_index);
   const auto &stake = std::get<cryptonote::txout_to_stake>(c.built[kinds_chain::deposit].tx.vout[ref.out].target);
-  cryptonote::transaction zeroed = tx;
-  std::get<cryptonote::txin_from_stake>(zeroed.vin[0]).authorization = crypto::signature{};
-  zeroed.invalidate_hashes();
-  EXPECT_TRUE(crypto::check_signature(cryptonote::get_transaction_prefix_hash(zeroed), stake.key, in.authorization));
+  // Signed over the claim message of the chain's network and genesis.
+  crypto::hash message;
+  ASSERT_TRUE(cryptonote::twem_staking::claim_message(
+      tx, cryptonote::twem_staking::make_context(c.chain.nettype(), c.chain.block_at(0).id, 17, 0), message));
+  EXPECT_TRUE(crypto::check_signature(message, stake.key, in.authorization));
 
   ASSERT_EQ(1u, tx.vout.size());
   EXPECT_EQ(c.principal + c.reward - 1000, tx.vout[0].amount);
