@@ -73,6 +73,23 @@ bool lock_reward(std::uint64_t principal, std::uint32_t term_days, std::uint64_t
   reward = r;
   return true;
 }
+
+bool mint_subsidy(counters &c, std::uint64_t &subsidy)
+{
+  if (!counters_within_bounds(c))
+    return false;
+  if (c.original_mined == mined_schedule_supply)
+  {
+    if (c.safety_issued > UINT64_MAX - tail_reward)
+      return false;
+    subsidy = tail_reward;
+    c.safety_issued += tail_reward;
+    return true;
+  }
+  subsidy = era_schedule(c.original_mined);
+  c.original_mined += subsidy;
+  return true;
+}
 }  // namespace twem_policy
 
 namespace vorn_htp
@@ -119,19 +136,12 @@ bool get_block_reward(std::size_t median_weight, std::size_t current_block_weigh
   }
   else
   {
-    if (version != staking_policy_version || !twem_policy::counters_within_bounds(*counters))
+    if (version != staking_policy_version)
       return false;
     zone = full_reward_zone(staking_policy_version);
-    if (counters->original_mined == mined_schedule_supply)
-    {
-      if (counters->safety_issued > UINT64_MAX - tail_reward)
-        return false;
-      base = tail_reward;
-    }
-    else
-    {
-      base = era_schedule(counters->original_mined);
-    }
+    twem_policy::counters after = *counters;
+    if (!twem_policy::mint_subsidy(after, base))
+      return false;
   }
 
   const std::size_t effective_median = std::max(median_weight, zone);

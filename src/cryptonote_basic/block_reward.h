@@ -35,6 +35,12 @@ std::uint64_t stake_rate(std::uint32_t term_days);
 // The reward a stake is promised: false unless the term is offered, the
 // principal and the reward are non-zero and their sum fits in 64 bits.
 bool lock_reward(std::uint64_t principal, std::uint32_t term_days, std::uint64_t &reward);
+
+// Mints one block's subsidy into `c`: the era schedule of `original_mined`
+// until the mined supply is reached, then the tail reward into
+// `safety_issued`. False, with `c` unchanged, when the counters are out of
+// bounds or the tail would overflow.
+bool mint_subsidy(counters &c, std::uint64_t &subsidy);
 }  // namespace twem_policy
 
 namespace vorn_htp
