@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 
+#include "hoxa/hex.h"
 #include "policy_env.h"
 
 namespace
@@ -27,17 +28,7 @@ std::string failure_of(const std::function<void()> &f)
   return "";
 }
 
-std::string hex(const std::uint8_t *p, std::size_t n)
-{
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i)
-  {
-    s += digits[p[i] >> 4];
-    s += digits[p[i] & 15];
-  }
-  return s;
-}
+std::string hex(const std::uint8_t *p, std::size_t n) { return hoxa::to_hex::string({p, n}); }
 
 // Blocks at height h carry the hash filled with h + 1.
 tp::hash32 block_at(std::uint64_t h) { return hash_of(static_cast<std::uint8_t>(h + 1)); }
