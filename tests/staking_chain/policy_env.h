@@ -2,6 +2,7 @@
 // chain store opens them, and small helpers to read and write its records.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <lmdb.h>
 
 #include <cstdlib>
