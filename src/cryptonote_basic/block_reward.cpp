@@ -32,12 +32,65 @@ std::size_t full_reward_zone(std::uint8_t version)
   return 300000;
 }
 
-bool counters_valid(const twem_policy::counters &c)
+}  // namespace
+
+namespace twem_policy
+{
+bool counters_within_bounds(const counters &c)
 {
   return c.original_mined <= mined_schedule_supply && c.staking_issued <= staking_cap &&
          staking_cap - c.staking_issued >= c.staking_reserved;
 }
-}  // namespace
+
+std::uint64_t stake_rate(std::uint32_t term_days)
+{
+  switch (term_days)
+  {
+  case 10:
+    return 33;
+  case 30:
+    return 100;
+  case 90:
+    return 300;
+  case 180:
+    return 500;
+  case 365:
+    return 1000;
+  default:
+    return 0;
+  }
+}
+
+bool lock_reward(std::uint64_t principal, std::uint32_t term_days, std::uint64_t &reward)
+{
+  const std::uint64_t rate = stake_rate(term_days);
+  if (rate == 0 || principal == 0)
+    return false;
+  // Split so that principal * rate never overflows.
+  const std::uint64_t r = (principal / 10000) * rate + ((principal % 10000) * rate) / 10000;
+  if (r == 0 || principal + r < principal)
+    return false;
+  reward = r;
+  return true;
+}
+
+bool mint_subsidy(counters &c, std::uint64_t &subsidy)
+{
+  if (!counters_within_bounds(c))
+    return false;
+  if (c.original_mined == mined_schedule_supply)
+  {
+    if (c.safety_issued > UINT64_MAX - tail_reward)
+      return false;
+    subsidy = tail_reward;
+    c.safety_issued += tail_reward;
+    return true;
+  }
+  subsidy = era_schedule(c.original_mined);
+  c.original_mined += subsidy;
+  return true;
+}
+}  // namespace twem_policy
 
 namespace vorn_htp
 {
@@ -83,19 +136,12 @@ bool get_block_reward(std::size_t median_weight, std::size_t current_block_weigh
   }
   else
   {
-    if (version != staking_policy_version || !counters_valid(*counters))
+    if (version != staking_policy_version)
       return false;
     zone = full_reward_zone(staking_policy_version);
-    if (counters->original_mined == mined_schedule_supply)
-    {
-      if (counters->safety_issued > UINT64_MAX - tail_reward)
-        return false;
-      base = tail_reward;
-    }
-    else
-    {
-      base = era_schedule(counters->original_mined);
-    }
+    twem_policy::counters after = *counters;
+    if (!twem_policy::mint_subsidy(after, base))
+      return false;
   }
 
   const std::size_t effective_median = std::max(median_weight, zone);

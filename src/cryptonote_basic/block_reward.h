@@ -18,6 +18,29 @@ struct counters
   std::uint64_t staking_reserved = 0;
   std::uint64_t safety_issued = 0;  // tail emission paid so far
 };
+
+inline bool operator==(const counters &a, const counters &b)
+{
+  return a.original_mined == b.original_mined && a.staking_issued == b.staking_issued &&
+         a.staking_reserved == b.staking_reserved && a.safety_issued == b.safety_issued;
+}
+inline bool operator!=(const counters &a, const counters &b) { return !(a == b); }
+
+// Issued never exceeds the staking budget, and reserved never exceeds what is
+// left of it.
+bool counters_within_bounds(const counters &c);
+
+// Reward per 10,000 of the principal for the whole term; 0 for a term not offered.
+std::uint64_t stake_rate(std::uint32_t term_days);
+// The reward a stake is promised: false unless the term is offered, the
+// principal and the reward are non-zero and their sum fits in 64 bits.
+bool lock_reward(std::uint64_t principal, std::uint32_t term_days, std::uint64_t &reward);
+
+// Mints one block's subsidy into `c`: the era schedule of `original_mined`
+// until the mined supply is reached, then the tail reward into
+// `safety_issued`. False, with `c` unchanged, when the counters are out of
+// bounds or the tail would overflow.
+bool mint_subsidy(counters &c, std::uint64_t &subsidy);
 }  // namespace twem_policy
 
 namespace vorn_htp

@@ -7,12 +7,57 @@
 #include <mutex>
 #include <vector>
 
+#include <exception>
+#include <string>
+
+#include "crypto/crypto.h"
 #include "crypto/hash.h"
 #include "hardforks/hardforks.h"
+#include "ringct/rctTypes.h"
 
 namespace cryptonote
 {
 struct block;
+class transaction;
+
+// The chain store's failures.
+class DB_EXCEPTION : public std::exception
+{
+public:
+  explicit DB_EXCEPTION(std::string message) : m(std::move(message)) {}
+  const char *what() const noexcept override { return m.c_str(); }
+
+private:
+  std::string m;
+};
+#define VORN_DB_EXCEPTION(name)                                      \
+  class name : public DB_EXCEPTION                                   \
+  {                                                                  \
+  public:                                                            \
+    explicit name(std::string message) : DB_EXCEPTION(std::move(message)) {} \
+  };
+VORN_DB_EXCEPTION(DB_ERROR)
+VORN_DB_EXCEPTION(DB_ERROR_TXN_START)
+VORN_DB_EXCEPTION(BLOCK_DNE)
+VORN_DB_EXCEPTION(TX_DNE)
+VORN_DB_EXCEPTION(OUTPUT_DNE)
+#undef VORN_DB_EXCEPTION
+
+// One stored output under its amount and index.
+struct output_data_t
+{
+  crypto::public_key pubkey{};
+  std::uint64_t unlock_time = 0;
+  std::uint64_t height = 0;
+  rct::key commitment{};
+};
+
+// The transaction holding an output and the output's place in it.
+struct tx_out_index
+{
+  crypto::hash tx_hash{};
+  std::uint64_t index = 0;
+};
 
 // The chain-store calls the voting state and the round replay make.
 class BlockchainDB
@@ -35,6 +80,17 @@ public:
   // False when this thread already holds a read transaction.
   virtual bool block_rtxn_start() const = 0;
   virtual void block_rtxn_stop() const = 0;
+
+  // The queries the staking funding view makes.
+  virtual crypto::hash top_block_hash(std::uint64_t *block_height = nullptr) const = 0;
+  // Amount 0 counts every RingCT output.
+  virtual std::uint64_t get_num_outputs(std::uint64_t amount) const = 0;
+  virtual output_data_t get_output_key(std::uint64_t amount, std::uint64_t index,
+                                       bool include_commitment = true) const = 0;
+  virtual tx_out_index get_output_tx_and_index(std::uint64_t amount, std::uint64_t index) const = 0;
+  virtual transaction get_pruned_tx(const crypto::hash &h) const = 0;
+  virtual std::uint64_t get_tx_block_height(const crypto::hash &h) const = 0;
+  virtual bool has_key_image(const crypto::key_image &img) const = 0;
 };
 
 // Holds a read transaction for a scope, ending it only when it began it.

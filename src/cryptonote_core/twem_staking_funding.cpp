@@ -1,0 +1,137 @@
+#include "cryptonote_core/twem_staking_funding.h"
+
+#include <cstring>
+#include <exception>
+#include <array>
+#include <set>
+
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "ringct/rctOps.h"
+#include "ringct/rctSigs.h"
+
+namespace cryptonote::twem_staking
+{
+namespace
+{
+constexpr std::size_t ring_size = 16;
+
+std::size_t proof_rounds(std::size_t outputs)
+{
+  std::size_t log2 = 0;
+  while ((std::size_t(1) << log2) < outputs)
+    ++log2;
+  return 6 + log2;
+}
+
+bool ringct_shape_ok(const rct::rctSig &rv, std::size_t inputs, std::size_t outputs)
+{
+  const rct::rctSigPrunable &p = rv.p;
+  if (p.bulletproofs_plus.size() != 1 || !p.bulletproofs.empty() || !p.rangeSigs.empty() || !p.MGs.empty() ||
+      !rv.pseudoOuts.empty())
+    return false;
+  if (p.CLSAGs.size() != inputs || p.pseudoOuts.size() != inputs || rv.ecdhInfo.size() != outputs)
+    return false;
+  const std::size_t rounds = proof_rounds(outputs);
+  return p.bulletproofs_plus[0].L.size() == rounds && p.bulletproofs_plus[0].R.size() == rounds;
+}
+
+// Reads the rings and checks the signatures; any exception becomes invalid_terms.
+result fund_and_verify(transaction &copy, const funding_ledger &ledger)
+{
+  std::set<std::array<std::uint8_t, 32>> seen;
+  const crypto::key_image *previous = nullptr;
+  for (std::size_t j = 0; j < copy.vin.size(); ++j)
+  {
+    const auto *in = std::get_if<txin_to_key>(&copy.vin[j]);
+    if (in == nullptr)
+      return result::malformed;
+    if (in->amount != 0 || in->key_offsets.size() != ring_size || copy.rct_signatures.p.CLSAGs[j].s.size() != ring_size)
+      return result::malformed;
+    std::array<std::uint8_t, 32> image;
+    std::memcpy(image.data(), in->k_image.data, 32);
+    if (!seen.insert(image).second)
+      return duplicate_key_image;
+    if (previous != nullptr && std::memcmp(previous->data, in->k_image.data, 32) <= 0)
+      return result::malformed;
+    previous = &in->k_image;
+    crypto::public_key image_point;
+    std::memcpy(image_point.data, in->k_image.data, 32);
+    if (!valid_owner(image_point))
+      return result::invalid_owner;
+    if (ledger.key_image_spent(in->k_image))
+      return double_spend;
+
+    std::uint64_t index = in->amount;
+    rct::ctkeyV &ring = copy.rct_signatures.mixRing[j];
+    for (std::size_t k = 0; k < in->key_offsets.size(); ++k)
+    {
+      const std::uint64_t offset = in->key_offsets[k];
+      if (k != 0 && offset == 0)
+        return result::malformed;
+      if (index > UINT64_MAX - offset)
+        return result::overflow;
+      index += offset;
+      funding_output record{};
+      if (!ledger.read_output(index, record))
+        return missing_output;
+      if (!record.unlocked || record.staked)
+        return locked_output;
+      if (!valid_owner(record.key))
+        return result::invalid_owner;
+      ge_p3 point;
+      if (!rct::toPointCheckOrder(&point, record.commitment.bytes))
+        return result::commitment_mismatch;
+      rct::ctkey member;
+      std::memcpy(member.dest.bytes, record.key.data, 32);
+      member.mask = record.commitment;
+      ring.push_back(member);
+    }
+    std::memcpy(copy.rct_signatures.p.CLSAGs[j].I.bytes, in->k_image.data, 32);
+  }
+
+  if (!expand_transaction_1(copy, false))
+    return invalid_ringct;
+  crypto::hash prefix_hash = get_transaction_prefix_hash(copy);
+  std::memcpy(copy.rct_signatures.message.bytes, prefix_hash.data, 32);
+  if (!rct::verRctSemanticsSimple(copy.rct_signatures) || !rct::verRctNonSemanticsSimple(copy.rct_signatures))
+    return invalid_ringct;
+  return result::ok;
+}
+}  // namespace
+
+result validate_funded_deposit(const transaction &tx, const context &ctx, std::uint64_t remaining_reserve,
+                               const funding_ledger &ledger, std::vector<lock_candidate> &candidates)
+{
+  if (!ledger.read_output || !ledger.key_image_spent)
+    return result::invalid_terms;
+  if (tx.vin.size() > max_stake_outputs || tx.vout.size() < 2 || tx.vout.size() > max_stake_outputs ||
+      tx.extra.size() > max_claim_extra || !tx.signatures.empty())
+    return result::malformed;
+
+  std::vector<lock_candidate> found;
+  const result outputs = validate_deposit_outputs(tx, ctx, remaining_reserve, found);
+  if (outputs != result::ok)
+    return outputs;
+
+  transaction copy(tx);
+  copy.invalidate_hashes();
+  if (!ringct_shape_ok(copy.rct_signatures, copy.vin.size(), copy.vout.size()))
+    return result::malformed;
+  copy.rct_signatures.mixRing.assign(copy.vin.size(), rct::ctkeyV{});
+  for (auto &ring : copy.rct_signatures.mixRing)
+    ring.reserve(ring_size);
+
+  try
+  {
+    const result funded = fund_and_verify(copy, ledger);
+    if (funded != result::ok)
+      return funded;
+  }
+  catch (const std::exception &)
+  {
+    return result::invalid_terms;
+  }
+  candidates = std::move(found);
+  return result::ok;
+}
+}  // namespace cryptonote::twem_staking
