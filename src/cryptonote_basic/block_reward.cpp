@@ -61,13 +61,18 @@ std::uint64_t stake_rate(std::uint32_t term_days)
   }
 }
 
+std::uint64_t reward_at_rate(std::uint64_t principal, std::uint64_t rate)
+{
+  // Split so that principal * rate never overflows.
+  return rate * (principal / 10000) + (rate * (principal % 10000)) / 10000;
+}
+
 bool lock_reward(std::uint64_t principal, std::uint32_t term_days, std::uint64_t &reward)
 {
   const std::uint64_t rate = stake_rate(term_days);
   if (rate == 0 || principal == 0)
     return false;
-  // Split so that principal * rate never overflows.
-  const std::uint64_t r = (principal / 10000) * rate + ((principal % 10000) * rate) / 10000;
+  const std::uint64_t r = reward_at_rate(principal, rate);
   if (r == 0 || principal + r < principal)
     return false;
   reward = r;

@@ -32,6 +32,8 @@ bool counters_within_bounds(const counters &c);
 
 // Reward per 10,000 of the principal for the whole term; 0 for a term not offered.
 std::uint64_t stake_rate(std::uint32_t term_days);
+// floor(principal * rate / 10000) without overflow.
+std::uint64_t reward_at_rate(std::uint64_t principal, std::uint64_t rate);
 // The reward a stake is promised: false unless the term is offered, the
 // principal and the reward are non-zero and their sum fits in 64 bits.
 bool lock_reward(std::uint64_t principal, std::uint32_t term_days, std::uint64_t &reward);

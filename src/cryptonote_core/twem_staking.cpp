@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "crypto/crypto-ops.h"
+#include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "ringct/rctOps.h"
 
@@ -37,39 +38,17 @@ bool valid_context(const context &ctx)
 
 std::uint64_t staking_rate(std::uint32_t term_days)
 {
-  switch (term_days)
-  {
-  case 10:
-    return 33;
-  case 30:
-    return 100;
-  case 90:
-    return 300;
-  case 180:
-    return 500;
-  case 365:
-    return 1000;
-  default:
-    return 0;
-  }
+  return twem_policy::stake_rate(term_days);
 }
 
 std::uint64_t staking_reward(std::uint64_t principal, std::uint64_t rate)
 {
-  return rate * (principal / 10000) + (rate * (principal % 10000)) / 10000;
+  return twem_policy::reward_at_rate(principal, rate);
 }
 
 bool stake_reward(std::uint64_t principal, std::uint32_t term_days, std::uint64_t &reward)
 {
-  const std::uint64_t rate = staking_rate(term_days);
-  if (rate == 0 || principal == 0)
-    return false;
-  const std::uint64_t r = staking_reward(principal, rate);
-  std::uint64_t total;
-  if (r == 0 || add_overflows(principal, r, total))
-    return false;
-  reward = r;
-  return true;
+  return twem_policy::lock_reward(principal, term_days, reward);
 }
 
 context make_context(network_type nettype, const crypto::hash &genesis, std::uint8_t hf_version,

@@ -49,6 +49,12 @@ enum class result : std::uint8_t
   unbalanced = 10,
   commitment_mismatch = 11,
   reserve_exceeded = 12,
+  // The chain's funded-deposit rule alone gives these.
+  duplicate_key_image = 13,
+  double_spend = 14,
+  missing_output = 15,
+  locked_output = 16,
+  invalid_ringct = 17,
 };
 
 // Deposit txid, then the output index big-endian.
@@ -85,6 +91,7 @@ struct claim_totals
 using stake_lookup = std::function<bool(const crypto::hash &deposit_txid, std::uint64_t output_index,
                                         stake_record &record)>;
 
+// The chain's term table (twem_policy) answers these.
 // Reward per 10,000 of the principal; 0 for a term not offered.
 std::uint64_t staking_rate(std::uint32_t term_days);
 // floor(principal * rate / 10000) without overflow.

@@ -50,7 +50,7 @@ result fund_and_verify(transaction &copy, const funding_ledger &ledger)
     std::array<std::uint8_t, 32> image;
     std::memcpy(image.data(), in->k_image.data, 32);
     if (!seen.insert(image).second)
-      return duplicate_key_image;
+      return result::duplicate_key_image;
     if (previous != nullptr && std::memcmp(previous->data, in->k_image.data, 32) <= 0)
       return result::malformed;
     previous = &in->k_image;
@@ -59,7 +59,7 @@ result fund_and_verify(transaction &copy, const funding_ledger &ledger)
     if (!valid_owner(image_point))
       return result::invalid_owner;
     if (ledger.key_image_spent(in->k_image))
-      return double_spend;
+      return result::double_spend;
 
     std::uint64_t index = in->amount;
     rct::ctkeyV &ring = copy.rct_signatures.mixRing[j];
@@ -73,9 +73,9 @@ result fund_and_verify(transaction &copy, const funding_ledger &ledger)
       index += offset;
       funding_output record{};
       if (!ledger.read_output(index, record))
-        return missing_output;
+        return result::missing_output;
       if (!record.unlocked || record.staked)
-        return locked_output;
+        return result::locked_output;
       if (!valid_owner(record.key))
         return result::invalid_owner;
       ge_p3 point;
@@ -90,11 +90,11 @@ result fund_and_verify(transaction &copy, const funding_ledger &ledger)
   }
 
   if (!expand_transaction_1(copy, false))
-    return invalid_ringct;
+    return result::invalid_ringct;
   crypto::hash prefix_hash = get_transaction_prefix_hash(copy);
   std::memcpy(copy.rct_signatures.message.bytes, prefix_hash.data, 32);
   if (!rct::verRctSemanticsSimple(copy.rct_signatures) || !rct::verRctNonSemanticsSimple(copy.rct_signatures))
-    return invalid_ringct;
+    return result::invalid_ringct;
   return result::ok;
 }
 }  // namespace

@@ -11,13 +11,6 @@
 
 namespace cryptonote::twem_staking
 {
-// Results of this rule alone, beyond the shared staking codes.
-constexpr result duplicate_key_image = static_cast<result>(13);
-constexpr result double_spend = static_cast<result>(14);
-constexpr result missing_output = static_cast<result>(15);
-constexpr result locked_output = static_cast<result>(16);
-constexpr result invalid_ringct = static_cast<result>(17);
-
 // One ring member as the chain holds it.
 struct funding_output
 {

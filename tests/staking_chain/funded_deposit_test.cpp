@@ -96,7 +96,7 @@ TEST_F(FundedDeposit, ShapeAndProofRefusals)
     {"17 outputs", result::malformed, [](auto &tx) { tx.vout.resize(17, tx.vout[0]); }},
     {"extra 1061", result::malformed, [](auto &tx) { tx.extra.resize(1061); }},
     // 1060 bytes pass the shape; the signature no longer covers the prefix.
-    {"extra 1060", ts::invalid_ringct, [](auto &tx) { tx.extra.resize(1060); }},
+    {"extra 1060", ts::result::invalid_ringct, [](auto &tx) { tx.extra.resize(1060); }},
     {"ring signatures", result::malformed, [](auto &tx) { tx.signatures.resize(1); }},
     {"bad term", result::malformed,
      [](auto &tx) { stake_of(tx).term_days = 20; }},
@@ -117,9 +117,9 @@ TEST_F(FundedDeposit, ShapeAndProofRefusals)
      [](auto &tx) { std::get<cryptonote::txin_to_key>(tx.vin[0]).key_offsets[5] = 0; }},
     {"offset sum overflow", result::overflow,
      [](auto &tx) { std::get<cryptonote::txin_to_key>(tx.vin[0]).key_offsets[2] = UINT64_MAX; }},
-    {"index at the count", ts::missing_output,
+    {"index at the count", ts::result::missing_output,
      [](auto &tx) { std::get<cryptonote::txin_to_key>(tx.vin[0]).key_offsets[15] += 100000; }},
-    {"CLSAG broken", ts::invalid_ringct, [](auto &tx) { tx.rct_signatures.p.CLSAGs[0].s[3].bytes[0] ^= 1; }},
+    {"CLSAG broken", ts::result::invalid_ringct, [](auto &tx) { tx.rct_signatures.p.CLSAGs[0].s[3].bytes[0] ^= 1; }},
   };
   for (const auto &c : cases)
   {
@@ -145,7 +145,7 @@ TEST_F(FundedDeposit, KeyImagesAreNewAndStrictlyDescending)
   auto &a = std::get<cryptonote::txin_to_key>(dup.vin[0]);
   auto &b = std::get<cryptonote::txin_to_key>(dup.vin[1]);
   b.k_image = a.k_image;
-  EXPECT_EQ(code(ts::duplicate_key_image), code(validate(dup)));
+  EXPECT_EQ(code(ts::result::duplicate_key_image), code(validate(dup)));
 
   cryptonote::transaction swapped = two_inputs();
   std::swap(swapped.vin[0], swapped.vin[1]);
@@ -156,7 +156,7 @@ TEST_F(FundedDeposit, KeyImagesAreNewAndStrictlyDescending)
   // The spent check comes before that input's ring is read.
   script.reads = script.spent_checks = 0;
   script.mark_spent(std::get<cryptonote::txin_to_key>(two_inputs().vin[1]).k_image);
-  EXPECT_EQ(code(ts::double_spend), code(validate(two_inputs())));
+  EXPECT_EQ(code(ts::result::double_spend), code(validate(two_inputs())));
   EXPECT_EQ(script.reads, 16);
   EXPECT_EQ(script.spent_checks, 2);
 }
@@ -166,10 +166,10 @@ TEST_F(FundedDeposit, RingMembersMustBeMatureNonStakeOutputs)
   const auto &in = std::get<cryptonote::txin_to_key>(one_input().vin[0]);
   std::uint64_t third = in.key_offsets[0] + in.key_offsets[1] + in.key_offsets[2];
   script.locked = {third};
-  EXPECT_EQ(code(ts::locked_output), code(validate(one_input())));
+  EXPECT_EQ(code(ts::result::locked_output), code(validate(one_input())));
   script.locked.clear();
   script.staked = {third};
-  EXPECT_EQ(code(ts::locked_output), code(validate(one_input())));
+  EXPECT_EQ(code(ts::result::locked_output), code(validate(one_input())));
   script.staked.clear();
   // A failure of the view behind the ledger is a refusal, not an exception.
   script.throw_at = third;

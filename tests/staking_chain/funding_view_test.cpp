@@ -284,7 +284,7 @@ TEST(FundingView, ADepositPassesOverTheViewsLedger)
             static_cast<int>(ts::validate_funded_deposit(deposit, ctx, full_reserve, l, out)));
   c.store.key_images.insert(std::get<cryptonote::txin_to_key>(deposit.vin[0]).k_image);
   chain_funding_view again(c.store);
-  EXPECT_EQ(static_cast<int>(ts::double_spend),
+  EXPECT_EQ(static_cast<int>(ts::result::double_spend),
             static_cast<int>(ts::validate_funded_deposit(deposit, ctx, full_reserve, again.ledger(), out)));
 }
 }  // namespace
