@@ -111,7 +111,7 @@ std::vector<wallet2::pending_tx> wallet2::create_unmixable_sweep_transactions()
   for (const std::size_t n : unmixable_outputs)
     (m_transfers[n].amount() < base_fee ? unmixable_dust_outputs : unmixable_transfer_outputs).push_back(n);
 
-  return create_transactions_from(m_account_public_address, false, 1, std::move(unmixable_transfer_outputs),
+  return create_transactions_from(m_account.get_keys().m_account_address, false, 1, std::move(unmixable_transfer_outputs),
                                   std::move(unmixable_dust_outputs), 0, 1, {}, true);
 }
 

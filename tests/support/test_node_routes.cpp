@@ -433,7 +433,7 @@ test_node::reply test_node::get_transactions(const std::string &body, const std:
   resp.credits = t_credits;
   resp.top_hash = hex_of(m_chain.block_at(m_chain.height() - 1).id);
   const auto fill = [&](cmd::entry &e, const cryptonote::transaction &tx, const std::string &blob) {
-    if (req.prune || req.split)
+    if ((req.prune || req.split) && tx.version >= 2)
     {
       cryptonote::transaction pruned = tx;
       pruned.pruned = true;
