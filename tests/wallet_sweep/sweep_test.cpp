@@ -269,9 +269,13 @@ TEST_F(Sweep, Refusals)
     EXPECT_NE(std::string::npos, what.find(r.text)) << what;
     // The first three refuse before the sweep core takes the device.
     if (r.weight_step)
+    {
       EXPECT_EQ(device::MODE_NONE, dev.modes.back());
+    }
     else
+    {
       EXPECT_TRUE(dev.modes.empty());
+    }
     EXPECT_EQ(dev.calls("lock"), dev.calls("unlock"));
     if (r.weight_step == 100000)
     {

@@ -347,7 +347,9 @@ TEST(UnmixableEndToEnd, SweptToTheMainAddress)
   EXPECT_EQ(before - fees, a.wallet.balance(0, false));
   for (const auto &td : a.transfers())
     if (spent.count(td.m_key_image))
+    {
       EXPECT_TRUE(td.m_spent);
+    }
   // What came back sits at the main address.
   std::uint64_t back = 0;
   for (const auto &td : a.transfers())
