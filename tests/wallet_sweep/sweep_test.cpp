@@ -134,7 +134,7 @@ TEST_F(Sweep, SourceSubaddressChoice)
     for (const std::size_t i : a->at({0, minor}))
       w().freeze(i);
   stop_after_choice();
-  EXPECT_NE("no failure", failure<std::exception>([&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {}); }));
+  EXPECT_NE("no failure", failure<std::runtime_error>([&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {}); }));
   EXPECT_EQ(std::vector<std::string>{spending + "0"}, lines_starting(log, spending));
   for (const std::uint32_t minor : {1, 2, 3})
     for (const std::size_t i : a->at({0, minor}))
@@ -146,7 +146,7 @@ TEST_F(Sweep, SourceSubaddressChoice)
   {
     stop_after_choice();
     const std::size_t before = lines_starting(log, spending).size();
-    EXPECT_NE("no failure", failure<std::exception>([&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {}); }));
+    EXPECT_NE("no failure", failure<std::runtime_error>([&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {}); }));
     const std::vector<std::string> lines = lines_starting(log, spending);
     ASSERT_EQ(before + 1, lines.size());
     ++picked[lines.back().substr(spending.size())];
@@ -163,7 +163,7 @@ TEST_F(Sweep, SourceSubaddressChoice)
   const std::string starting = "Starting with 3 non-dust outputs and 0 dust outputs";
   const std::size_t starts = log.count(el::Level::Debug, "wallet.wallet2", starting);
   const std::size_t before = lines_starting(log, spending).size();
-  EXPECT_NE("no failure", failure<std::exception>([&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {3, 1}); }));
+  EXPECT_NE("no failure", failure<std::runtime_error>([&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {3, 1}); }));
   const std::vector<std::string> lines = lines_starting(log, spending);
   EXPECT_EQ((std::vector<std::string>{spending + "1", spending + "3"}),
             std::vector<std::string>(lines.begin() + before, lines.end()));
@@ -197,7 +197,7 @@ TEST_F(Sweep, FractionalThresholdSparesManaOutputs)
   a->transfers().push_back(small);
   a->transfers().push_back(mana);
   stop_after_choice();
-  EXPECT_NE("no failure", failure<std::exception>([&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {4}); }));
+  EXPECT_NE("no failure", failure<std::runtime_error>([&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {4}); }));
   EXPECT_EQ(1u, log.count(el::Level::Debug, "wallet.wallet2", "Starting with 1 non-dust outputs and 0 dust outputs"));
   const std::vector<std::string> ignored = lines_starting(log, "Ignoring output " + std::to_string(small_index) + " ");
   EXPECT_EQ(1u, ignored.size());

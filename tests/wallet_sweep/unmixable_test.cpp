@@ -234,7 +234,7 @@ TEST_F(Unmixable, DustSplitAtTheBaseFee)
   dev.script("set_mode", hwtest::test_device::action::raise, 0, 1);
   access::account(w()).get_keys_mutable().set_device(dev);
   test::log_capture log("wallet.wallet2:DEBUG");
-  EXPECT_NE("no failure", failure<std::exception>([&] { w().create_unmixable_sweep_transactions(); }));
+  EXPECT_NE("no failure", failure<std::runtime_error>([&] { w().create_unmixable_sweep_transactions(); }));
   access::account(w()).get_keys_mutable().set_device(hw::get_device("default"));
   std::size_t dust = 1;
   for (const std::size_t i : expected)
