@@ -4,6 +4,7 @@
 // a sweep of 100 outputs against the test node, its builds and node
 // requests counted.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>

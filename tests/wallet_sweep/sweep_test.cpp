@@ -256,6 +256,9 @@ TEST_F(Sweep, Refusals)
        "The smallest amount found is not below the specified threshold", 0},
       {"real fee above the outputs", [&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {3}); },
        "Transaction cannot pay for itself", huge},
+      // Grown past the output within the rebuilds: refused, not wrapped.
+      {"fee growing past the output", [&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {3}); },
+       "Transaction cannot pay for itself", c.part / 4},
       {"fee growing on every rebuild", [&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {3}); },
        "Too many attempts to raise pending tx fee to level of needed fee", 100000},
   };
