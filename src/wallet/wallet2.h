@@ -1026,6 +1026,45 @@ public:
                                    const std::vector<std::size_t> &unused_transfers_indices,
                                    const std::vector<std::size_t> &unused_dust_indices) const;
 
+  // ---- sweeps and unmixable outputs
+  // Spends the listed outputs whole to one address, the fee out of the swept
+  // amount; both lists are consumed. Empty when both are. Sends nothing.
+  std::vector<pending_tx> create_transactions_from(const cryptonote::account_public_address &address,
+                                                   bool is_subaddress, std::size_t outputs,
+                                                   std::vector<std::size_t> unused_transfers_indices,
+                                                   std::vector<std::size_t> unused_dust_indices,
+                                                   std::size_t fake_outputs_count, std::uint32_t priority,
+                                                   const std::vector<std::uint8_t> &extra, bool force_rct = false);
+  // Every usable output of the account below `below` (0: all); without
+  // subaddress indices, one subaddress, the main address only when alone.
+  std::vector<pending_tx> create_transactions_all(std::uint64_t below,
+                                                  const cryptonote::account_public_address &address,
+                                                  bool is_subaddress, std::size_t outputs,
+                                                  std::size_t fake_outputs_count, std::uint32_t priority,
+                                                  const std::vector<std::uint8_t> &extra,
+                                                  std::uint32_t subaddr_account,
+                                                  std::set<std::uint32_t> subaddr_indices);
+  // Empty when the key image names no unspent, unfrozen, unlocked output.
+  std::vector<pending_tx> create_transactions_single(const crypto::key_image &ki,
+                                                     const cryptonote::account_public_address &address,
+                                                     bool is_subaddress, std::size_t outputs,
+                                                     std::size_t fake_outputs_count, std::uint32_t priority,
+                                                     const std::vector<std::uint8_t> &extra);
+  // Distinct amounts of the unspent, unfrozen outputs, ascending; RingCT as 0.
+  std::vector<std::uint64_t> get_unspent_amounts_vector(bool strict) const;
+  // Ascending indices of the spendable outputs the predicate accepts.
+  std::vector<std::size_t> select_available_outputs(const std::function<bool(const transfer_details &td)> &f);
+  std::vector<std::size_t> select_available_outputs_from_histogram(std::uint64_t count, bool atleast, bool unlocked,
+                                                                   bool allow_rct, bool only_own_amounts);
+  std::vector<std::size_t> select_available_unmixable_outputs();
+  std::vector<std::size_t> select_available_mixable_outputs();
+  // Freezes one by one: a failure part-way leaves the earlier ones frozen.
+  void discard_unmixable_outputs();
+  // To the main address, without decoys, RingCT from its fork on.
+  std::vector<pending_tx> create_unmixable_sweep_transactions();
+  std::uint64_t get_num_rct_outputs();
+  friend struct wallet2_sweep_test_access;
+
   // ---- light-wallet mode: a server scans for the wallet with its view key
   // One ring member: global output index, output key, commitment.
   using get_outs_entry = ring_member_entry;

@@ -93,6 +93,9 @@ public:
   using clock_fn = std::function<std::uint64_t()>;
 
   explicit chain_builder(cryptonote::network_type nettype, clock_fn clock = nullptr);
+  // The versions of the blocks added from now on (default: the network's
+  // table), so a chain can stay below RingCT and pay clear coinbase amounts.
+  void set_fork_table(std::vector<std::pair<std::uint8_t, std::uint64_t>> forks) { m_forks = std::move(forks); }
 
   // One block paying its miner transaction to the given address, with the
   // given transactions (already built) in it.

@@ -334,7 +334,8 @@ test_node::reply test_node::get_blocks(const std::string &body, const std::strin
       {
         cryptonote::tx_blob_entry t;
         t.blob = b.tx_blobs[i];
-        if (req.prune)
+        // Older-form transactions have nothing to prune: they go whole.
+        if (req.prune && b.txs[i].version >= 2)
         {
           cryptonote::transaction tx = b.txs[i];
           tx.pruned = true;

@@ -18,6 +18,7 @@
 #include "rpc/rpc_payment_signature.h"
 #include "serialization/cryptonote_types.h"
 #include "support/test_node.h"
+#include "support/test_node_histogram.h"
 
 namespace testnode
 {
@@ -434,7 +435,7 @@ test_node::reply test_node::get_transactions(const std::string &body, const std:
   resp.credits = t_credits;
   resp.top_hash = hex_of(m_chain.block_at(m_chain.height() - 1).id);
   const auto fill = [&](cmd::entry &e, const cryptonote::transaction &tx, const std::string &blob) {
-    if (req.prune || req.split)
+    if ((req.prune || req.split) && tx.version >= 2)
     {
       cryptonote::transaction pruned = tx;
       pruned.pruned = true;
@@ -732,24 +733,7 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
     resp.status = status;
     resp.credits = t_credits;
     resp.top_hash = top;
-    for (const std::uint64_t amount : req.amounts)
-    {
-      cryptonote::COMMAND_RPC_GET_OUTPUT_HISTOGRAM::entry e;
-      e.amount = amount;
-      for (std::uint64_t i = 0;; ++i)
-      {
-        const chain_output *o = m_chain.output(amount, i);
-        if (!o)
-          break;
-        ++e.total_instances;
-        if (o->height + 10 <= height)
-          ++e.unlocked_instances;
-        if (req.recent_cutoff && m_chain.block_at(o->height).blk.timestamp >= req.recent_cutoff)
-          ++e.recent_instances;
-      }
-      if (e.total_instances >= req.min_count && (!req.max_count || e.total_instances <= req.max_count))
-        resp.histogram.push_back(e);
-    }
+    output_histogram(m_chain, req, resp);
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_OUTPUT_HISTOGRAM::response_t &>(resp));
   }
   else if (method == "get_output_distribution")

@@ -444,6 +444,56 @@ TEST(Balances, UnlockCountdowns)
     EXPECT_EQ(per.begin()->first, 3u);
   }
 }
+// Sends and pool payments count only for their own account: a send of account
+// 0 to a subaddress of account 1 adds to neither, and an account the wallet
+// does not have is empty. A wallet without accounts sums to 0.
+TEST(Balances, OtherAndUnknownAccounts)
+{
+  wallet_box box;
+  wallet2 &w = box.wallet;
+  w.add_subaddress_account("Second");
+  grow_chain(w, 100);
+  w.m_transfers.push_back(owned(0, 1000, 10));
+  w.m_transfers.push_back(owned(2, 50, 10));
+  w.m_transfers.back().m_subaddr_index = {1, 2};
+
+  hw::device &dev = access::account(w).get_keys().get_device();
+  const auto second_sub = dev.get_subaddress(access::account(w).get_keys(), {1, 3});
+  wallet2::unconfirmed_transfer_details sent;
+  sent.m_subaddr_account = 0;
+  sent.m_change = 11;
+  sent.m_dests = {to(second_sub, 60, true)};
+  w.m_unconfirmed_txs[crypto::hash{{1}}] = sent;
+  sent.m_subaddr_account = 1;
+  sent.m_change = 22;
+  sent.m_dests = {to(throwaway_address(), 9)};
+  sent.m_state = wallet2::unconfirmed_transfer_details::pending_in_pool;
+  w.m_unconfirmed_txs[crypto::hash{{2}}] = sent;
+  wallet2::pool_payment_details pool;
+  pool.m_pd.m_amount = 8;
+  pool.m_pd.m_subaddr_index = {1, 4};
+  w.m_unconfirmed_payments.emplace(crypto::null_hash, pool);
+
+  EXPECT_EQ(w.balance_per_subaddress(0, false), (std::map<std::uint32_t, std::uint64_t>{{0, 1011}}));
+  EXPECT_EQ(w.balance_per_subaddress(1, false), (std::map<std::uint32_t, std::uint64_t>{{0, 22}, {2, 50}, {4, 8}}));
+  EXPECT_EQ(w.balance_per_subaddress(1, true), (std::map<std::uint32_t, std::uint64_t>{{2, 50}}));
+  EXPECT_EQ(w.balance_all(false), 1091u);
+  EXPECT_EQ(w.balance_all(true), 1050u);
+  EXPECT_EQ(w.unlocked_balance_all(false), 1050u);
+  EXPECT_TRUE(w.balance_per_subaddress(9, false).empty());
+  EXPECT_TRUE(w.unlocked_balance_per_subaddress(9, false).empty());
+  EXPECT_EQ(w.balance(9, false), 0u);
+
+  wallet2 none{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
+  ASSERT_EQ(0u, none.get_num_subaddress_accounts());
+  std::uint64_t blocks = 5, seconds = 5;
+  EXPECT_EQ(none.balance_all(false), 0u);
+  EXPECT_EQ(none.balance_all(true), 0u);
+  EXPECT_EQ(none.unlocked_balance_all(false, &blocks, &seconds), 0u);
+  EXPECT_EQ(blocks, 0u);
+  EXPECT_EQ(seconds, 0u);
+}
+
 // The countdowns read the local clock without leeway; the unlock test asks the
 // node's time. Blocks and seconds of one entry may come from different outputs.
 TEST(Balances, CountdownsMergePerSubaddressAndFollowTheClocks)
