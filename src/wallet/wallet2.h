@@ -973,6 +973,8 @@ public:
   bool should_pick_a_second_output(bool use_rct, std::size_t n_transfers,
                                    const std::vector<std::size_t> &unused_transfers_indices,
                                    const std::vector<std::size_t> &unused_dust_indices) const;
+  // Its test program reads the settings and the transfers' records.
+  friend struct wallet2_transfer_test_access;
 
   // ---- light-wallet mode: a server scans for the wallet with its view key
   // One ring member: global output index, output key, commitment.
