@@ -13,6 +13,7 @@
 #include "cryptonote_basic/money_format.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
+#include "ringct/rctTypes.h"
 #include "wallet/index_lists.h"
 #include "wallet/mana_output.h"
 #include "wallet/tx_accumulator.h"
@@ -26,9 +27,9 @@ namespace tools
 namespace
 {
 constexpr const char *category = "wallet.wallet2";
+using rct::BULLETPROOF_MAX_OUTPUTS;
 // Room for the change output beside the payees.
-constexpr std::size_t max_dsts_per_tx = 15;
-constexpr unsigned max_fee_tries = 10;
+constexpr std::size_t max_dsts_per_tx = BULLETPROOF_MAX_OUTPUTS - 1;
 constexpr std::uint64_t default_min_output_value = 200000000;
 constexpr std::uint32_t default_min_output_count = 5;
 constexpr std::uint64_t pre_rct_dust_threshold = 200000;
@@ -186,7 +187,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
   THROW_WALLET_EXCEPTION_IF(dsts.empty(), error::zero_destination);
   THROW_WALLET_EXCEPTION_IF(subtract_fee_from_outputs.size() && *subtract_fee_from_outputs.crbegin() >= dsts.size(),
                             error::subtract_fee_from_bad_index, *subtract_fee_from_outputs.crbegin());
-  THROW_WALLET_EXCEPTION_IF(subtract_fee_from_outputs.size() && dsts.size() > max_dsts_per_tx,
+  THROW_WALLET_EXCEPTION_IF(subtract_fee_from_outputs.size() && dsts.size() > BULLETPROOF_MAX_OUTPUTS - 1,
                             error::wallet_internal_error,
                             "subtractfeefrom transfers cannot be split over multiple transactions yet");
 
@@ -460,7 +461,8 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
                                                           << " change");
       if (test_ptx.fee >= needed_fee)
         break;
-      THROW_WALLET_EXCEPTION_IF(fee_tries == max_fee_tries, error::wallet_internal_error,
+      // At most ten rebuilds: a fee that keeps outrunning them will not settle.
+      THROW_WALLET_EXCEPTION_IF(fee_tries == 10, error::wallet_internal_error,
                                 "Too many attempts to raise pending tx fee to level of needed fee");
     }
 
