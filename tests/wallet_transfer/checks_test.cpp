@@ -52,6 +52,25 @@ TEST_F(Checks, RefusalsInClientOrder)
   }
 }
 
+// A node's fee level so large that fee times size passes 2^64 makes the
+// transfer unpayable, never cheap; a decoy count beyond int is refused, not
+// cut to a small ring size.
+TEST_F(Checks, ShapesThatDoNotFit)
+{
+  node.set_fee_levels({std::uint64_t{1} << 63, std::uint64_t{1} << 63, std::uint64_t{1} << 63,
+                       std::uint64_t{1} << 63});
+  {
+    node_wallet fresh(c.alice, node.port());
+    fresh.refresh();
+    EXPECT_THROW(fresh.wallet.create_transactions_2({to_bob(c.unit)}, 15, 0, {}, 0, {0}, {}),
+                 tools::error::not_enough_money);
+  }
+  node.set_fee_levels({});
+  const std::string what = failure<tools::error::wallet_internal_error>(
+      [&] { w().create_transactions_2({to_bob(c.unit)}, (std::size_t{1} << 32) + 15, 0, {}, 0, {0}, {}); });
+  EXPECT_EQ(0u, what.rfind("count too large for a transaction estimate", 0)) << what;
+}
+
 TEST_F(Checks, AskedTheNodeBeforeRefusingNoDestination)
 {
   const unsigned fees = node.count("json_rpc:get_fee_estimate");
