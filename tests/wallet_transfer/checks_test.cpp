@@ -47,7 +47,7 @@ TEST_F(Checks, RefusalsInClientOrder)
   for (const row &r : rows)
   {
     SCOPED_TRACE(r.name);
-    const std::string what = failure<std::exception>([&] { create(r.d, r.subaddrs, r.subtract); });
+    const std::string what = what_of([&] { create(r.d, r.subaddrs, r.subtract); });
     EXPECT_EQ(0u, what.rfind(r.expected, 0)) << what;
   }
 }
@@ -135,6 +135,14 @@ TEST_F(Checks, EverythingFilteredGivesNothing)
 {
   access::ignore_outputs_above(w()) = c.unit;
   EXPECT_TRUE(create({to_bob(c.unit)}, {0, 1, 2}).empty());
+}
+
+// Before RingCT every owned output here is a RingCT one: none is gathered,
+// while the balance covers the amount and the older minimum fee.
+TEST_F(Checks, BeforeRingCTNothingToSpend)
+{
+  node.set_fork_table({{1, 0}, {4, 1000000}});
+  EXPECT_TRUE(create({to_bob(c.unit)}, {0}).empty());
 }
 
 // With fractional outputs ignored, a tiny output is left alone, while a mana

@@ -60,7 +60,9 @@ TEST_F(Loop, FeeFromTheSecondDestinationOnly)
   for (const cryptonote::tx_destination_entry &paid : ptx.dests)
     for (std::size_t k = 0; k < 3; ++k)
       if (same(paid.addr, d[k].addr))
+      {
         EXPECT_EQ(k == 1 ? d[k].amount - ptx.fee : d[k].amount, paid.amount) << k;
+      }
   EXPECT_EQ(amount_of(ptx) - 6 * c.unit, ptx.change_dts.amount);
   EXPECT_TRUE(same(ptx.dests.back().addr, d[1].addr));  // paid last
 }
@@ -91,7 +93,7 @@ TEST_F(Loop, TwentyDestinationsAsFifteenAndFive)
 // when a large one leaves enough large outputs behind.
 TEST_F(Loop, SecondInputRules)
 {
-  const std::size_t thirty = transfer_of(12 * c.unit, 0), twenty = transfer_of(8 * c.unit, 0);
+  const std::size_t twelve = transfer_of(12 * c.unit, 0), eight = transfer_of(8 * c.unit, 0);
   struct row
   {
     const char *name;
@@ -120,7 +122,9 @@ TEST_F(Loop, SecondInputRules)
     ASSERT_EQ(1u, result.size());
     EXPECT_EQ(r.inputs, result[0].selected_transfers.size());
     if (r.subaddr == 0 && r.inputs == 2)
-      EXPECT_EQ((std::multiset<std::size_t>{thirty, twenty}), inputs_of(result[0]));
+    {
+      EXPECT_EQ((std::multiset<std::size_t>{twelve, eight}), inputs_of(result[0]));
+    }
     if (!r.line.empty())
       EXPECT_EQ(1u, lines_starting(cap, r.line));
     else

@@ -152,6 +152,20 @@ template <class E> std::string failure(const std::function<void()> &f)
   return "no failure";
 }
 
+// The what() of whatever f throws.
+inline std::string what_of(const std::function<void()> &f)
+{
+  try
+  {
+    f();
+  }
+  catch (const std::exception &e)
+  {
+    return e.what();
+  }
+  return "no failure";
+}
+
 class transfer_on_chain : public ::testing::Test
 {
 protected:
