@@ -1025,6 +1025,8 @@ public:
   bool should_pick_a_second_output(bool use_rct, std::size_t n_transfers,
                                    const std::vector<std::size_t> &unused_transfers_indices,
                                    const std::vector<std::size_t> &unused_dust_indices) const;
+  // Its test program reads the settings and the transfers' records.
+  friend struct wallet2_transfer_test_access;
 
   // ---- sweeps and unmixable outputs
   // Spends the listed outputs whole to one address, the fee out of the swept

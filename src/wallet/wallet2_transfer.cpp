@@ -1,13 +1,117 @@
 // Transfer creation over destinations: turns payments into signed pending
 // transactions, filling each up to two thirds of the weight limit.
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 
+#include "cryptonote_basic/cryptonote_basic_impl.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/money_format.h"
+#include "hoxa/hex.h"
+#include "logging/log.h"
+#include "ringct/rctTypes.h"
 #include "wallet/index_lists.h"
+#include "wallet/mana_output.h"
+#include "wallet/tx_accumulator.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_assembly.h"
+#include "wallet/wallet2_estimate.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
+namespace
+{
+constexpr const char *category = "wallet.wallet2";
+using rct::BULLETPROOF_MAX_OUTPUTS;
+// Room for the change output beside the payees.
+constexpr std::size_t max_dsts_per_tx = BULLETPROOF_MAX_OUTPUTS - 1;
+constexpr std::uint64_t default_min_output_value = 200000000;
+constexpr std::uint32_t default_min_output_count = 5;
+constexpr std::uint64_t pre_rct_dust_threshold = 200000;
+constexpr std::uint64_t pre_rct_bytes_per_ring_member = 80;
+
+// A fee or total that does not fit is as good as unpayable: saturate, never wrap.
+std::uint64_t sat_add(std::uint64_t a, std::uint64_t b)
+{
+  std::uint64_t r;
+  return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
+}
+
+std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b)
+{
+  std::uint64_t r;
+  return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
+}
+
+// Counts go to the estimators as int; a count beyond int is no shape they can size.
+int as_count(std::size_t n)
+{
+  THROW_WALLET_EXCEPTION_IF(n > static_cast<std::size_t>(INT_MAX), error::wallet_internal_error,
+                            "count too large for a transaction estimate: " + std::to_string(n));
+  return static_cast<int>(n);
+}
+
+std::string joined(const std::vector<std::size_t> &list)
+{
+  std::ostringstream s;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    s << (i ? " " : "") << list[i];
+  return s.str();
+}
+
+// The fee of a built transaction: per byte of weight rounded up to the mask,
+// or per started kB of its blob.
+std::uint64_t fee_of_built(bool use_per_byte_fee, const cryptonote::transaction &tx, std::size_t blob_size,
+                           std::uint64_t base_fee, std::uint64_t mask)
+{
+  if (use_per_byte_fee)
+  {
+    const std::uint64_t weight = cryptonote::get_transaction_weight(tx, blob_size);
+    const std::uint64_t raw = sat_mul(weight, base_fee);
+    const std::uint64_t rounded = raw == std::numeric_limits<std::uint64_t>::max() ? raw : sat_add(raw, mask - 1);
+    return sat_mul(rounded / mask, mask);
+  }
+  return sat_mul((blob_size + 1023) / 1024, base_fee);
+}
+
+// One payment still owed, with its place in the caller's list.
+struct owed_destination
+{
+  cryptonote::tx_destination_entry de;
+  std::uint32_t position = 0;
+};
+
+using per_subaddr_lists = std::vector<std::pair<std::uint32_t, std::vector<std::size_t>>>;
+
+// Resets the device's mode on every way out; the lock outlives it.
+class device_mode_reset
+{
+public:
+  explicit device_mode_reset(hw::device &device) : m_device(device) {}
+  ~device_mode_reset()
+  {
+    try
+    {
+      m_device.set_mode(hw::device::MODE_NONE);
+    }
+    catch (...)
+    {
+      MLOG_ERROR(category, "Failed to reset the key device's mode");
+    }
+  }
+  device_mode_reset(const device_mode_reset &) = delete;
+  device_mode_reset &operator=(const device_mode_reset &) = delete;
+
+private:
+  hw::device &m_device;
+};
+} // namespace
+
 std::string get_weight_string(std::uint64_t weight)
 {
   return std::to_string(weight) + " weight";
@@ -46,11 +150,552 @@ bool wallet2::should_pick_a_second_output(bool use_rct, std::size_t n_transfers,
   return false;
 }
 
-std::vector<wallet2::pending_tx> wallet2::create_transactions_2(std::vector<cryptonote::tx_destination_entry>,
-                                                       std::size_t, std::uint32_t, const std::vector<std::uint8_t> &,
-                                                       std::uint32_t, std::set<std::uint32_t>,
-                                                       const unique_index_container &)
+std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
+    std::vector<cryptonote::tx_destination_entry> dsts, std::size_t fake_outputs_count, std::uint32_t priority,
+    const std::vector<std::uint8_t> &extra, std::uint32_t subaddr_account, std::set<std::uint32_t> subaddr_indices,
+    const unique_index_container &subtract_fee_from_outputs)
 {
-  THROW_WALLET_EXCEPTION(error::wallet_internal_error, "transfers over destinations are not available yet");
+  // Set-up. The device stays locked for the whole call; trial builds run in
+  // its trial mode, only the final ones in its real mode.
+  hw::device &hwdev = m_account.get_keys().get_device();
+  std::unique_lock<hw::device> hwdev_lock(hwdev);
+  const device_mode_reset mode_reset(hwdev);
+
+  const std::vector<cryptonote::tx_destination_entry> original_dsts = dsts;
+  const std::uint64_t upper_transaction_weight_limit = get_upper_transaction_weight_limit();
+  const bool use_per_byte_fee = use_fork_rules(8, 0);
+  const bool use_rct = use_fork_rules(4, 0);
+  const bool bulletproof = use_fork_rules(8, 0);
+  const bool bulletproof_plus = use_fork_rules(15, 0);
+  const bool clsag = use_fork_rules(13, 0);
+  const bool use_view_tags = use_fork_rules(15, 0);
+  const rct::RCTConfig rct_config{rct::RangeProofType::padded_bulletproof, bulletproof_plus ? 4 : 3};
+  std::unordered_set<crypto::public_key> checked_keys;
+  const std::uint64_t base_fee = get_base_fee(priority);
+  const std::uint64_t fee_quantization_mask = get_fee_quantization_mask();
+  const std::uint64_t tx_weight_target = upper_transaction_weight_limit / 3 * 2 +
+                                         (upper_transaction_weight_limit % 3) * 2 / 3;
+  const int mixin = as_count(fake_outputs_count);
+  const bool subtracting = !subtract_fee_from_outputs.empty();
+
+  const auto weight_of = [&](std::size_t n_inputs, std::size_t n_outputs, std::size_t extra_size) {
+    return estimate_tx_weight(use_rct, as_count(n_inputs), mixin, as_count(n_outputs), extra_size, bulletproof, clsag,
+                              bulletproof_plus, use_view_tags);
+  };
+
+  // Checks, in the order clients see them.
+  THROW_WALLET_EXCEPTION_IF(dsts.empty(), error::zero_destination);
+  THROW_WALLET_EXCEPTION_IF(subtract_fee_from_outputs.size() && *subtract_fee_from_outputs.crbegin() >= dsts.size(),
+                            error::subtract_fee_from_bad_index, *subtract_fee_from_outputs.crbegin());
+  THROW_WALLET_EXCEPTION_IF(subtract_fee_from_outputs.size() && dsts.size() > BULLETPROOF_MAX_OUTPUTS - 1,
+                            error::wallet_internal_error,
+                            "subtractfeefrom transfers cannot be split over multiple transactions yet");
+
+  std::uint64_t needed_money = 0;
+  for (const cryptonote::tx_destination_entry &dt : dsts)
+  {
+    THROW_WALLET_EXCEPTION_IF(0 == dt.amount, error::zero_amount);
+    needed_money += dt.amount;
+    MLOG_DEBUG(category, "transfer: adding " << cryptonote::print_money(dt.amount) << ", for a total of "
+                                             << cryptonote::print_money(needed_money));
+    THROW_WALLET_EXCEPTION_IF(needed_money < dt.amount, error::tx_sum_overflow, dsts, 0, m_nettype);
+  }
+
+  const auto unlocked_balance_per_subaddr = unlocked_balance_per_subaddress(subaddr_account, false);
+  const std::map<std::uint32_t, std::uint64_t> balance_per_subaddr = balance_per_subaddress(subaddr_account, false);
+  if (subaddr_indices.empty())
+    for (const auto &entry : balance_per_subaddr)
+      subaddr_indices.insert(entry.first);
+
+  const std::uint64_t min_tx_size =
+      use_rct ? estimate_rct_tx_size(1, mixin, 2, extra.size(), bulletproof, clsag, bulletproof_plus, use_view_tags)
+              : sat_add(sat_add(sat_mul(sat_add(fake_outputs_count, 1), pre_rct_bytes_per_ring_member), extra.size()),
+                        use_view_tags ? 2 : 0);
+  const std::uint64_t min_fee = sat_mul(base_fee, min_tx_size);
+  const std::uint64_t total_needed_money = sat_add(needed_money, subtracting ? 0 : min_fee);
+
+  std::uint64_t balance_subtotal = 0;
+  std::uint64_t unlocked_balance_subtotal = 0;
+  for (const std::uint32_t index_minor : subaddr_indices)
+  {
+    const auto b = balance_per_subaddr.find(index_minor);
+    if (b != balance_per_subaddr.end())
+      balance_subtotal = sat_add(balance_subtotal, b->second);
+    const auto u = unlocked_balance_per_subaddr.find(index_minor);
+    if (u != unlocked_balance_per_subaddr.end())
+      unlocked_balance_subtotal = sat_add(unlocked_balance_subtotal, std::get<0>(u->second));
+  }
+  THROW_WALLET_EXCEPTION_IF(total_needed_money > balance_subtotal || min_fee > balance_subtotal,
+                            error::not_enough_money, balance_subtotal, needed_money, 0);
+  THROW_WALLET_EXCEPTION_IF(total_needed_money > unlocked_balance_subtotal || min_fee > unlocked_balance_subtotal,
+                            error::not_enough_unlocked_money, unlocked_balance_subtotal, needed_money, 0);
+
+  for (const std::uint32_t index_minor : subaddr_indices)
+    MLOG_DEBUG(category, "Candidate subaddress index for spending: " << index_minor);
+
+  const std::uint64_t tx_weight_one_ring = weight_of(1, 2, 0);
+  const std::uint64_t tx_weight_two_rings = weight_of(2, 2, 0);
+  THROW_WALLET_EXCEPTION_IF(tx_weight_one_ring > tx_weight_two_rings, error::wallet_internal_error,
+                            "Estimated tx weight with 1 input is larger than with 2 inputs!");
+  std::uint64_t fractional_threshold = sat_mul(base_fee, tx_weight_two_rings - tx_weight_one_ring);
+  if (!use_per_byte_fee)
+    fractional_threshold /= 1024;
+
+  // Gathering the spendable outputs per subaddress.
+  per_subaddr_lists unused_transfers_indices_per_subaddr;
+  per_subaddr_lists unused_dust_indices_per_subaddr;
+  std::size_t num_nondust_outputs = 0;
+  std::size_t num_dust_outputs = 0;
+  const auto append_to = [](per_subaddr_lists &lists, std::uint32_t index_minor, std::size_t i) {
+    auto found = std::find_if(lists.begin(), lists.end(),
+                              [index_minor](const auto &entry) { return entry.first == index_minor; });
+    if (found == lists.end())
+      found = lists.emplace(lists.end(), index_minor, std::vector<std::size_t>{});
+    found->second.push_back(i);
+  };
+  for (std::size_t i = 0; i < m_transfers.size(); ++i)
+  {
+    const transfer_details &td = m_transfers[i];
+    if (m_ignore_fractional_outputs && td.amount() < fractional_threshold &&
+        !is_vorn_mana_output(td.m_tx, td.m_internal_output_index))
+    {
+      MLOG_DEBUG(category, "Ignoring output " << i << " of amount " << cryptonote::print_money(td.amount())
+                                              << " which is below fractional threshold "
+                                              << cryptonote::print_money(fractional_threshold));
+      continue;
+    }
+    if (td.m_spent || td.m_frozen || td.m_key_image_partial || (!use_rct && td.is_rct()) ||
+        !is_transfer_unlocked(td.m_tx.unlock_time, td.m_block_height) ||
+        td.m_subaddr_index.major != subaddr_account || subaddr_indices.count(td.m_subaddr_index.minor) == 0)
+      continue;
+    if (td.amount() > m_ignore_outputs_above || td.amount() < m_ignore_outputs_below)
+    {
+      MLOG_DEBUG(category, "Ignoring output " << i << " of amount " << cryptonote::print_money(td.amount())
+                                              << " which is outside prescribed range ["
+                                              << cryptonote::print_money(m_ignore_outputs_below) << ", "
+                                              << cryptonote::print_money(m_ignore_outputs_above) << "]");
+      continue;
+    }
+    if (td.is_rct() || cryptonote::is_valid_decomposed_amount(td.amount()))
+    {
+      append_to(unused_transfers_indices_per_subaddr, td.m_subaddr_index.minor, i);
+      ++num_nondust_outputs;
+    }
+    else
+    {
+      append_to(unused_dust_indices_per_subaddr, td.m_subaddr_index.minor, i);
+      ++num_dust_outputs;
+    }
+  }
+
+  // The subaddress with the most unlocked money is spent first.
+  const auto unlocked_of = [&](std::uint32_t index_minor) -> std::uint64_t {
+    const auto found = unlocked_balance_per_subaddr.find(index_minor);
+    return found == unlocked_balance_per_subaddr.end() ? 0 : std::get<0>(found->second);
+  };
+  const auto by_unlocked = [&](const auto &x, const auto &y) { return unlocked_of(x.first) > unlocked_of(y.first); };
+  std::sort(unused_transfers_indices_per_subaddr.begin(), unused_transfers_indices_per_subaddr.end(), by_unlocked);
+  std::sort(unused_dust_indices_per_subaddr.begin(), unused_dust_indices_per_subaddr.end(), by_unlocked);
+  MLOG_DEBUG(category, "Starting with " << num_nondust_outputs << " non-dust outputs and " << num_dust_outputs
+                                        << " dust outputs");
+  if (unused_transfers_indices_per_subaddr.empty() && unused_dust_indices_per_subaddr.empty())
+    return {};
+  if (unused_transfers_indices_per_subaddr.empty())
+    unused_transfers_indices_per_subaddr.emplace_back(0, std::vector<std::size_t>{});
+  if (unused_dust_indices_per_subaddr.empty())
+    unused_dust_indices_per_subaddr.emplace_back(0, std::vector<std::size_t>{});
+  std::vector<std::size_t> *unused_transfers_indices = &unused_transfers_indices_per_subaddr.front().second;
+  std::vector<std::size_t> *unused_dust_indices = &unused_dust_indices_per_subaddr.front().second;
+
+  std::vector<TX> txes(1);
+  std::uint64_t accumulated_fee = 0;
+  std::uint64_t accumulated_change = 0;
+  std::uint64_t needed_fee = 0;
+  std::uint64_t available_for_fee = 0;
+  std::uint32_t original_output_index = 0;
+  bool adding_fee = false;
+
+  // Preferred inputs: one or two RingCT outputs that cover everything alone.
+  std::vector<std::size_t> preferred_inputs;
+  MLOG_DEBUG(category, "checking preferred");
+  if (use_rct)
+  {
+    const std::uint64_t estimated_fee =
+        estimate_fee(use_per_byte_fee, true, 2, mixin, 2, extra.size(), bulletproof, clsag, bulletproof_plus,
+                     use_view_tags, base_fee, fee_quantization_mask);
+    preferred_inputs = pick_preferred_rct_inputs(sat_add(needed_money, subtracting ? 0 : estimated_fee),
+                                                 subaddr_account, subaddr_indices);
+  }
+  if (!preferred_inputs.empty())
+  {
+    if (el::log_site_allowed(el::Level::Info, category))
+    {
+      std::ostringstream s;
+      for (const std::size_t i : preferred_inputs)
+        s << i << " (" << cryptonote::print_money(m_transfers[i].amount()) << ") ";
+      MLOG_INFO(category, "Found preferred rct inputs for rct tx: " << s.str());
+    }
+    const std::uint32_t index_minor = m_transfers[preferred_inputs.front()].m_subaddr_index.minor;
+    for (per_subaddr_lists *lists : {&unused_transfers_indices_per_subaddr, &unused_dust_indices_per_subaddr})
+      for (std::size_t n = 1; n < lists->size(); ++n)
+        if ((*lists)[n].first == index_minor)
+        {
+          std::swap((*lists)[0], (*lists)[n]);
+          break;
+        }
+    unused_transfers_indices = &unused_transfers_indices_per_subaddr.front().second;
+    unused_dust_indices = &unused_dust_indices_per_subaddr.front().second;
+  }
+  MLOG_DEBUG(category, "done checking preferred");
+  hwdev.set_mode(hw::device::MODE_CREATE_TRIAL);
+
+  std::vector<owed_destination> owed;
+  owed.reserve(dsts.size());
+  for (std::size_t i = 0; i < dsts.size(); ++i)
+    owed.push_back({std::move(dsts[i]), static_cast<std::uint32_t>(i)});
+  dsts.clear();
+
+  std::vector<std::vector<ring_member_entry>> outs;
+  const auto something_to_pay = [&] { return !owed.empty() && owed.front().de.amount > 0; };
+  const auto build = [&](TX &tx, std::uint64_t fee, std::vector<std::vector<ring_member_entry>> &rings,
+                         cryptonote::transaction &built_tx, pending_tx &built_ptx) {
+    const std::vector<cryptonote::tx_destination_entry> adjusted = tx.get_adjusted_dsts(fee);
+    if (use_rct)
+      transfer_selected_rct(adjusted, tx.selected_transfers, fake_outputs_count, rings, checked_keys, fee, extra,
+                            built_tx, built_ptx, rct_config, use_view_tags);
+    else
+      transfer_selected(adjusted, tx.selected_transfers, fake_outputs_count, rings, checked_keys, fee, extra,
+                        &detail::digit_split_strategy,
+                        tx_dust_policy(pre_rct_dust_threshold, true, cryptonote::account_public_address{}), built_tx,
+                        built_ptx, use_view_tags);
+    return cryptonote::tx_to_blob(built_ptx.tx).size();
+  };
+
+  // When the destination being paid was only partly paid by tx, part of that
+  // payment goes back to it (a later transaction pays it) and to tx's fee.
+  const auto try_carving_from_partial_payment = [&](TX &tx, pending_tx &trial_ptx, std::uint64_t fee,
+                                                    std::uint64_t available) {
+    if (fee <= available || !something_to_pay() || original_output_index >= tx.dsts.size())
+      return available;
+    MLOG_DEBUG(category, "Attempting to carve tx fee " << cryptonote::print_money(fee)
+                                                       << " from partial payment (first pass)");
+    cryptonote::tx_destination_entry &paying = owed.front().de;
+    const auto i = std::find_if(tx.dsts.begin(), tx.dsts.end(), [&](const cryptonote::tx_destination_entry &d) {
+      return !memcmp(&d.addr, &paying.addr, sizeof(d.addr));
+    });
+    THROW_WALLET_EXCEPTION_IF(i == tx.dsts.end(), error::wallet_internal_error, "paid address not found in outputs");
+    if (i->amount <= fee)
+      return available;
+    const std::uint64_t new_amount = i->amount - fee;
+    MLOG_DEBUG(category, "Adjusting amount paid to "
+                             << cryptonote::get_account_address_as_str(m_nettype, i->is_subaddress, i->addr)
+                             << " from " << cryptonote::print_money(i->amount) << " to "
+                             << cryptonote::print_money(new_amount) << " to accommodate "
+                             << cryptonote::print_money(fee) << " fee");
+    paying.amount += fee;
+    i->amount = new_amount;
+    trial_ptx.fee = fee;
+    return fee;
+  };
+
+  const auto try_tx_now = [&](TX &tx) {
+    cryptonote::transaction test_tx;
+    pending_tx test_ptx;
+
+    needed_fee = estimate_fee(use_per_byte_fee, use_rct, as_count(tx.selected_transfers.size()), mixin,
+                              as_count(get_num_outputs(tx.dsts, m_transfers, tx.selected_transfers)), extra.size(),
+                              bulletproof, clsag, bulletproof_plus, use_view_tags, base_fee, fee_quantization_mask);
+    available_for_fee = try_carving_from_partial_payment(tx, test_ptx, needed_fee, available_for_fee);
+
+    std::uint64_t inputs = 0;
+    for (const std::size_t idx : tx.selected_transfers)
+      inputs = sat_add(inputs, m_transfers[idx].amount());
+    std::uint64_t outputs = subtracting ? 0 : needed_fee;
+    for (const cryptonote::tx_destination_entry &d : tx.dsts)
+      outputs = sat_add(outputs, d.amount);
+    if (inputs < outputs)
+    {
+      MLOG_DEBUG(category, "We don't have enough for the basic fee, switching to adding_fee");
+      adding_fee = true;
+      return;
+    }
+
+    MLOG_DEBUG(category, "Trying to create a tx now, with " << tx.dsts.size() << " outputs and "
+                                                            << tx.selected_transfers.size() << " inputs");
+    std::size_t blob_size = build(tx, needed_fee, outs, test_tx, test_ptx);
+    needed_fee = fee_of_built(use_per_byte_fee, test_ptx.tx, blob_size, base_fee, fee_quantization_mask);
+
+    std::uint64_t freeable = test_ptx.change_dts.amount;
+    if (std::find(tx.dsts_are_fee_subtractable.begin(), tx.dsts_are_fee_subtractable.end(), true) !=
+        tx.dsts_are_fee_subtractable.end())
+    {
+      freeable = 0;
+      for (std::size_t n = 0; n < tx.dsts.size(); ++n)
+        if (tx.dsts_are_fee_subtractable[n])
+          freeable = sat_add(freeable, tx.dsts[n].amount);
+    }
+    available_for_fee = sat_add(sat_add(test_ptx.fee, freeable), test_ptx.dust_added_to_fee ? 0 : test_ptx.dust);
+    MLOG_DEBUG(category, "Made a " << get_weight_string(test_ptx.tx, blob_size) << " tx, with "
+                                   << cryptonote::print_money(available_for_fee) << " available for fee ("
+                                   << cryptonote::print_money(needed_fee) << " needed)");
+
+    available_for_fee = try_carving_from_partial_payment(tx, test_ptx, needed_fee, available_for_fee);
+    if (needed_fee > available_for_fee)
+    {
+      MLOG_DEBUG(category, "We could not make a tx, switching to fee accumulation");
+      adding_fee = true;
+      return;
+    }
+
+    MLOG_DEBUG(category, "We made a tx, adjusting fee and saving it, we need "
+                             << cryptonote::print_money(needed_fee) << " and we have "
+                             << cryptonote::print_money(test_ptx.fee));
+    for (unsigned fee_tries = 0;;)
+    {
+      blob_size = build(tx, needed_fee, outs, test_tx, test_ptx);
+      ++fee_tries;
+      needed_fee = fee_of_built(use_per_byte_fee, test_ptx.tx, blob_size, base_fee, fee_quantization_mask);
+      MLOG_DEBUG(category, "Made an attempt at a  final " << get_weight_string(test_ptx.tx, blob_size) << " tx, with "
+                                                          << cryptonote::print_money(test_ptx.fee) << " fee  and "
+                                                          << cryptonote::print_money(test_ptx.change_dts.amount)
+                                                          << " change");
+      if (test_ptx.fee >= needed_fee)
+        break;
+      // At most ten rebuilds: a fee that keeps outrunning them will not settle.
+      THROW_WALLET_EXCEPTION_IF(fee_tries == 10, error::wallet_internal_error,
+                                "Too many attempts to raise pending tx fee to level of needed fee");
+    }
+
+    MLOG_DEBUG(category, "Made a final " << get_weight_string(test_ptx.tx, blob_size) << " tx, with "
+                                         << cryptonote::print_money(test_ptx.fee) << " fee  and "
+                                         << cryptonote::print_money(test_ptx.change_dts.amount) << " change");
+    // A second save of the same transaction replaces what the first counted.
+    accumulated_fee = accumulated_fee - tx.needed_fee + test_ptx.fee;
+    accumulated_change = accumulated_change - tx.ptx.change_dts.amount + test_ptx.change_dts.amount;
+    tx.weight = cryptonote::get_transaction_weight(test_tx, blob_size);
+    tx.tx = std::move(test_tx);
+    tx.ptx = std::move(test_ptx);
+    tx.outs = outs;
+    tx.needed_fee = tx.ptx.fee;
+    adding_fee = false;
+    if (!owed.empty())
+    {
+      MLOG_DEBUG(category, "We have more to pay, starting another tx");
+      txes.emplace_back();
+      original_output_index = 0;
+    }
+  };
+
+  std::uint64_t min_output_value = m_min_output_value;
+  std::uint32_t min_output_count = m_min_output_count;
+  if (min_output_value == 0 && min_output_count == 0)
+  {
+    min_output_value = default_min_output_value;
+    min_output_count = default_min_output_count;
+  }
+
+  while (something_to_pay() || adding_fee || !preferred_inputs.empty() ||
+         should_pick_a_second_output(use_rct, txes.back().selected_transfers.size(), *unused_transfers_indices,
+                                     *unused_dust_indices))
+  {
+    TX &tx = txes.back();
+
+    if (el::log_site_allowed(el::Level::Debug, category))
+    {
+      MLOG_DEBUG(category, "Start of loop with " << unused_transfers_indices->size() << " "
+                                                 << unused_dust_indices->size() << ", tx.dsts.size() "
+                                                 << tx.dsts.size());
+      MLOG_DEBUG(category, "unused_transfers_indices: " << joined(*unused_transfers_indices));
+      MLOG_DEBUG(category, "unused_dust_indices: " << joined(*unused_dust_indices));
+      MLOG_DEBUG(category, "dsts size " << owed.size() << ", first "
+                                        << (owed.empty() ? std::string("-")
+                                                         : cryptonote::print_money(owed.front().de.amount)));
+      MLOG_DEBUG(category, "adding_fee " << adding_fee << ", use_rct " << use_rct);
+    }
+
+    if (unused_dust_indices->empty() && unused_transfers_indices->empty())
+    {
+      MLOG_DEBUG(category, "No more outputs to choose from");
+      THROW_WALLET_EXCEPTION_IF(1, error::tx_not_possible, unlocked_balance(subaddr_account, false), needed_money,
+                                accumulated_fee + needed_fee);
+    }
+
+    std::size_t idx;
+    if (!preferred_inputs.empty())
+    {
+      idx = preferred_inputs.back();
+      preferred_inputs.pop_back();
+      pop_if_present(*unused_transfers_indices, idx);
+      pop_if_present(*unused_dust_indices, idx);
+    }
+    else if (!something_to_pay() && !adding_fee)
+    {
+      // An optional second input, only when it costs the privacy of neither.
+      std::vector<std::size_t> candidates = get_only_rct(*unused_dust_indices, *unused_transfers_indices);
+      idx = pop_best_value_from(m_transfers, candidates, tx.selected_transfers, true);
+      if (m_transfers[idx].amount() >= min_output_value)
+      {
+        const std::size_t large = std::count_if(
+            unused_transfers_indices->begin(), unused_transfers_indices->end(),
+            [&](std::size_t i) { return m_transfers[i].amount() >= min_output_value; });
+        if (large < min_output_count)
+        {
+          MLOG_DEBUG(category, "Second output was not strictly needed, and we're running out of outputs above "
+                                   << cryptonote::print_money(min_output_value) << ", not adding");
+          break;
+        }
+      }
+      const float relatedness = get_output_relatedness(m_transfers[idx], m_transfers[tx.selected_transfers.front()]);
+      if (relatedness > 0.0f)
+      {
+        MLOG_DEBUG(category, "Second output was not strictly needed, and relatedness " << relatedness
+                                                                                       << ", not adding");
+        break;
+      }
+      pop_if_present(*unused_transfers_indices, idx);
+      pop_if_present(*unused_dust_indices, idx);
+    }
+    else
+      idx = pop_best_value_from(m_transfers,
+                                unused_transfers_indices->empty() ? *unused_dust_indices : *unused_transfers_indices,
+                                tx.selected_transfers, false);
+
+    const transfer_details &td = m_transfers[idx];
+    if (el::log_site_allowed(el::Level::Debug, category))
+    {
+      std::ostringstream ki;
+      hoxa::to_hex::formatted(ki, hoxa::as_byte_span(td.m_key_image));
+      MLOG_DEBUG(category, "Picking output " << idx << ", amount " << cryptonote::print_money(td.amount()) << ", ki "
+                                            << ki.str());
+    }
+    tx.selected_transfers.push_back(idx);
+    std::uint64_t available_amount = td.amount();
+    outs.clear();
+    bool out_slots_exhausted = false;
+
+    if (adding_fee)
+    {
+      MLOG_DEBUG(category, "We need more fee, adding it to fee");
+      available_for_fee = sat_add(available_for_fee, available_amount);
+    }
+    else
+    {
+      while (!owed.empty() && owed.front().de.amount <= available_amount &&
+             weight_of(tx.selected_transfers.size(), tx.dsts.size() + 1, extra.size()) < tx_weight_target)
+      {
+        cryptonote::tx_destination_entry &de = owed.front().de;
+        MLOG_DEBUG(category, "We can fully pay "
+                                 << cryptonote::get_account_address_as_str(m_nettype, de.is_subaddress, de.addr)
+                                 << " for " << cryptonote::print_money(de.amount));
+        const bool subtractable = subtract_fee_from_outputs.count(owed.front().position) != 0;
+        if (!tx.add(de, de.amount, original_output_index, m_merge_destinations, max_dsts_per_tx, subtractable))
+        {
+          MLOG_DEBUG(category, "Didn't pay: ran out of output slots");
+          out_slots_exhausted = true;
+          break;
+        }
+        available_amount -= de.amount;
+        de.amount = 0;
+        pop_index(owed, 0);
+        ++original_output_index;
+      }
+
+      if (!out_slots_exhausted && available_amount > 0 && !owed.empty() &&
+          weight_of(tx.selected_transfers.size(), tx.dsts.size() + 1, extra.size()) < tx_weight_target)
+      {
+        cryptonote::tx_destination_entry &de = owed.front().de;
+        MLOG_DEBUG(category, "We can partially pay "
+                                 << cryptonote::get_account_address_as_str(m_nettype, de.is_subaddress, de.addr)
+                                 << " for " << cryptonote::print_money(available_amount) << "/"
+                                 << cryptonote::print_money(de.amount));
+        const bool subtractable = subtract_fee_from_outputs.count(owed.front().position) != 0;
+        if (tx.add(de, available_amount, original_output_index, m_merge_destinations, max_dsts_per_tx,
+                   subtractable))
+          de.amount -= available_amount;
+        else
+        {
+          MLOG_DEBUG(category, "Didn't pay: ran out of output slots");
+          out_slots_exhausted = true;
+        }
+      }
+    }
+
+    MLOG_DEBUG(category, "Considering whether to create a tx now, " << tx.selected_transfers.size()
+                                                                    << " inputs, tx limit "
+                                                                    << upper_transaction_weight_limit);
+    bool try_tx = false;
+    if (out_slots_exhausted)
+    {
+      MLOG_DEBUG(category, "Transaction is full, will create it and start a new tx");
+      try_tx = true;
+    }
+    else if (!preferred_inputs.empty())
+      try_tx = false;
+    else if (adding_fee)
+      try_tx = available_for_fee >= needed_fee;
+    else
+    {
+      const std::uint64_t estimated_weight = weight_of(tx.selected_transfers.size(), tx.dsts.size() + 1, extra.size());
+      try_tx = owed.empty() || estimated_weight >= tx_weight_target;
+      THROW_WALLET_EXCEPTION_IF(try_tx && tx.dsts.empty(), error::tx_too_big, estimated_weight,
+                                upper_transaction_weight_limit);
+    }
+
+    if (try_tx)
+      try_tx_now(tx);
+
+    // One subaddress is spent before the next is touched.
+    if (something_to_pay() || adding_fee)
+    {
+      if (unused_transfers_indices->empty() && unused_transfers_indices_per_subaddr.size() > 1)
+        unused_transfers_indices_per_subaddr.erase(unused_transfers_indices_per_subaddr.begin());
+      if (unused_dust_indices->empty() && unused_dust_indices_per_subaddr.size() > 1)
+        unused_dust_indices_per_subaddr.erase(unused_dust_indices_per_subaddr.begin());
+      unused_transfers_indices = &unused_transfers_indices_per_subaddr.front().second;
+      unused_dust_indices = &unused_dust_indices_per_subaddr.front().second;
+    }
+  }
+
+  MLOG_INFO(category, "Done creating " << txes.size() << " transactions, " << cryptonote::print_money(accumulated_fee)
+                                       << " total fee, " << cryptonote::print_money(accumulated_change)
+                                       << " total change");
+
+  // Final builds in the device's real mode, on the rings the trials chose.
+  hwdev.set_mode(hw::device::MODE_CREATE_REAL);
+  for (TX &tx : txes)
+  {
+    cryptonote::transaction final_tx;
+    pending_tx final_ptx;
+    const std::size_t blob_size = build(tx, tx.needed_fee, tx.outs, final_tx, final_ptx);
+    tx.weight = cryptonote::get_transaction_weight(final_tx, blob_size);
+    tx.tx = std::move(final_tx);
+    tx.ptx = std::move(final_ptx);
+  }
+
+  std::vector<pending_tx> ptx_vector;
+  ptx_vector.reserve(txes.size());
+  for (std::size_t k = 0; k < txes.size(); ++k)
+  {
+    TX &tx = txes[k];
+    if (el::log_site_allowed(el::Level::Info, category))
+    {
+      std::uint64_t spent = 0;
+      for (const std::size_t idx : tx.selected_transfers)
+        spent += m_transfers[idx].amount();
+      std::ostringstream id;
+      hoxa::to_hex::formatted(id, hoxa::as_byte_span(cryptonote::get_transaction_hash(tx.ptx.tx)));
+      MLOG_INFO(category, "  Transaction " << (k + 1) << "/" << txes.size() << " " << id.str() << ": "
+                                           << get_weight_string(tx.weight) << ", sending "
+                                           << cryptonote::print_money(spent) << " in "
+                                           << tx.selected_transfers.size() << " outputs to " << tx.dsts.size()
+                                           << " destination(s), including " << cryptonote::print_money(tx.ptx.fee)
+                                           << " fee, " << cryptonote::print_money(tx.ptx.change_dts.amount)
+                                           << " change");
+    }
+    ptx_vector.push_back(std::move(tx.ptx));
+  }
+
+  sanity_check(ptx_vector, original_dsts, subtract_fee_from_outputs);
+  return ptx_vector;
 }
 } // namespace tools
