@@ -27,6 +27,14 @@ void reset()
 
 using ptx_list = std::vector<tools::wallet2::pending_tx>;
 
+ptx_list real_create_transactions_2(tools::wallet2 *w, std::vector<cryptonote::tx_destination_entry> dsts,
+                                    std::size_t fake_outputs_count, std::uint32_t priority,
+                                    const std::vector<std::uint8_t> &extra, std::uint32_t subaddr_account,
+                                    std::set<std::uint32_t> subaddr_indices,
+                                    const tools::unique_index_container &subtract_fee_from_outputs)
+    asm("__real__ZN5tools7wallet221create_transactions_2ESt6vectorIN10cryptonote20tx_destination_entryESaIS3_EEmjRKS1_"
+        "IhSaIhEEjSt3setIjSt4lessIjESaIjEERKSE_");
+
 ptx_list wrapped_create_transactions_2(tools::wallet2 *w, std::vector<cryptonote::tx_destination_entry> dsts,
                                        std::size_t fake_outputs_count, std::uint32_t priority,
                                        const std::vector<std::uint8_t> &extra, std::uint32_t subaddr_account,
@@ -41,10 +49,11 @@ ptx_list wrapped_create_transactions_2(tools::wallet2 *w, std::vector<cryptonote
                                        std::set<std::uint32_t> subaddr_indices,
                                        const tools::unique_index_container &subtract_fee_from_outputs)
 {
-  (void)subaddr_indices;
-  (void)subtract_fee_from_outputs;
   deposit_seam::calls.push_back(
       {dsts.size(), fake_outputs_count, extra, subaddr_account, dsts.empty() ? 0 : dsts[0].amount});
+  if (deposit_seam::current == deposit_seam::mode::real)
+    return real_create_transactions_2(w, std::move(dsts), fake_outputs_count, priority, extra, subaddr_account,
+                                      std::move(subaddr_indices), subtract_fee_from_outputs);
   if (deposit_seam::current == deposit_seam::mode::sources)
   {
     tools::wallet2::pending_tx p;

@@ -98,6 +98,25 @@ TEST_F(deposit, the_commitment_outside_and_the_node_takes_it)
   ASSERT_EQ(1u, node.sent().size());
 }
 
+// The same contract through the wallet's own transfer creation: every term,
+// inputs as that call picks them, and the node takes each deposit.
+TEST_F(deposit, every_term_through_transfer_creation)
+{
+  deposit_seam::current = deposit_seam::mode::real;
+  for (const std::uint16_t term : {10, 30, 90, 180, 365})
+    for (const std::size_t inputs : {1, 2, 8})
+    {
+      const std::uint64_t amount = amount_for(inputs);
+      const wallet2::pending_tx ptx = w().prepare_twem_deposit(amount, term);
+      ASSERT_GE(ptx.tx.vin.size(), 1u);
+      ASSERT_LE(ptx.tx.vin.size(), 16u);
+      check(ptx, amount, term, ptx.tx.vin.size());
+    }
+  const std::uint64_t amount = amount_for(2);
+  w().commit_tx(w().prepare_twem_deposit(amount, 90));
+  ASSERT_EQ(1u, node.sent().size());
+}
+
 TEST_F(deposit, refusals_before_transfer_creation)
 {
   for (const std::uint16_t term : {0, 1, 11, 364, 366})

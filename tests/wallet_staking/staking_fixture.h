@@ -13,6 +13,7 @@ enum class mode
   build,    // one candidate, as transfer creation makes it
   split,    // the same candidate twice
   sources,  // one candidate holding `fake_sources` empty inputs
+  real,     // the wallet's own transfer creation
 };
 struct call
 {
