@@ -375,7 +375,7 @@ void NativeWallet::unlock(const std::shared_ptr<UnlockSecrets> &secrets)
   if (method == QLatin1String("restore_deterministic_wallet"))
   {
     params.member(QStringLiteral("restore_height"), QJsonValue(0));
-    QString seed = secrets->words.simplified();
+    QString seed = vorn_secret::simplified(secrets->words);
     params.secretMember(QStringLiteral("seed"), seed);
     vorn_secret::wipe(seed);
   }

@@ -24,6 +24,27 @@ void wipe(QByteArray &bytes)
   bytes.clear();
 }
 
+QString simplified(const QString &text)
+{
+  QString out(text.size(), Qt::Uninitialized);
+  qsizetype used = 0;
+  bool space = false;
+  for (const QChar c : text)
+  {
+    if (c.isSpace())
+    {
+      space = used > 0;
+      continue;
+    }
+    if (space)
+      out[used++] = QLatin1Char(' ');
+    space = false;
+    out[used++] = c;
+  }
+  out.truncate(used);
+  return out;
+}
+
 namespace
 {
 QByteArray valueText(const QJsonValue &value)

@@ -12,6 +12,9 @@ namespace vorn_secret
 // Overwrites the characters with zeros (every implicit sharer sees them) and clears.
 void wipe(QString &text);
 void wipe(QByteArray &bytes);
+// White space trimmed and inner runs made one space, in one buffer of its own
+// (Qt's simplified() releases a working copy unwiped).
+QString simplified(const QString &text);
 
 // Compact JSON text of one object, members given in key order. The buffer
 // grows by copying into a larger one and wiping the old.
