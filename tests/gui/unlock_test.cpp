@@ -275,8 +275,9 @@ void UnlockTest::loginFiles()
 void UnlockTest::childEndingBeforeItsLoginGivesOneText()
 {
   FakeService fake(QJsonObject{{QStringLiteral("exit_before_login"), 3}, {QStringLiteral("login_delay_ms"), 300}});
-  NativeWallet wallet(fake.walletDir());
+  // Outlives the wallet, whose destructor still emits changed.
   QStringList texts;
+  NativeWallet wallet(fake.walletDir());
   connect(&wallet, &NativeWallet::changed, this, [&]() {
     if (texts.isEmpty() || texts.last() != statusOf(wallet))
       texts << statusOf(wallet);
