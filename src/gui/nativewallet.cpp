@@ -319,7 +319,7 @@ void NativeWallet::pollLogin(const std::shared_ptr<LoginPoll> &poll)
     ready();
     return;
   }
-  if (++poll->tries >= loginPolls || serviceProcess.state() != QProcess::Running)
+  if (++poll->tries >= loginPolls || serviceProcess.state() == QProcess::NotRunning)
   {
     poll->timer->stop();
     poll->timer->deleteLater();

@@ -176,6 +176,7 @@ private slots:
   void callBodyAndLogin();
   void replyAfterLockChangesNothing();
   void refusedLoginIsOfferedOnce();
+  void callsThroughLighttpd();
 };
 
 void ControllerTest::metaObjectMatchesTheQmlInterface()
@@ -500,6 +501,26 @@ void ControllerTest::refusedLoginIsOfferedOnce()
   QVERIFY(!creates[0].value(QLatin1String("authorization")).toBool());
   QVERIFY(creates[1].value(QLatin1String("authorization")).toBool());
   QVERIFY(!creates[1].value(QLatin1String("auth")).toBool());
+}
+
+void ControllerTest::callsThroughLighttpd()
+{
+  // Another server's Digest and CGI, not the fake's own.
+  FakeService fake(QJsonObject{{QStringLiteral("lighttpd"), true}});
+  NativeWallet wallet(fake.walletDir());
+  QVERIFY(unlockNew(wallet));
+  QCOMPARE(wallet.property("address").toString(), QStringLiteral("C") + QString(94, QLatin1Char('1')));
+  Outcome height;
+  callInto(wallet, QStringLiteral("get_height"), height, true);
+  QVERIFY(waitUntil([&]() { return height.results + height.codes.size() > 0; }, 10000));
+  QCOMPARE(height.results, 1);
+  QCOMPARE(height.result.value(QLatin1String("height")).toInteger(), 42);
+  Outcome missing;
+  callInto(wallet, QStringLiteral("no_such_method"), missing, true);
+  QVERIFY(waitUntil([&]() { return missing.results + missing.codes.size() > 0; }, 10000));
+  QCOMPARE(missing.codes, QList<int>{-32601});
+  wallet.lock();
+  QCOMPARE(fake.events(QStringLiteral("SIGTERM")), 1);
 }
 
 QTEST_GUILESS_MAIN(ControllerTest)

@@ -18,6 +18,9 @@ Scenario keys (all optional):
   exit_before_login  exit with this code instead of writing a login
   ignore_sigterm true: SIGTERM is logged and ignored
   exit_after_ms  exit with code 0 this long after the login was written
+  lighttpd       true: run lighttpd serving "/json_rpc" through a CGI program
+                 behind its Digest login (the password file made with
+                 hashlib.md5), and write the login once it answers
   methods        method name -> answer or list of answers (one per call, the
                  last repeated). An answer is {"result": ...}, {"error": ...},
                  {"status": n, "headers": {...}, "body": text}, optionally with
@@ -30,6 +33,7 @@ import os
 import secrets
 import signal
 import socket
+import subprocess
 import sys
 import threading
 import time
@@ -164,6 +168,57 @@ class Handler(BaseHTTPRequestHandler):
         self.send(200, json.dumps(reply), {"Content-Type": "application/json"})
 
 
+CGI = """#!%s
+import json, os, sys
+body = sys.stdin.read(int(os.environ.get("CONTENT_LENGTH") or 0))
+method = json.loads(body).get("method", "")
+answers = {"get_address": {"address": "C" + "1" * 94}, "get_height": {"height": 42}}
+reply = {"id": "book", "jsonrpc": "2.0"}
+if method in answers or method.endswith("_wallet"):
+    reply["result"] = answers.get(method, {})
+else:
+    reply["error"] = {"code": -32601, "message": "Method not found"}
+sys.stdout.write("Content-Type: application/json\\r\\n\\r\\n" + json.dumps(reply))
+"""
+
+
+def serve_lighttpd(port, user, password):
+    root = os.path.join(os.getcwd(), "www")
+    os.mkdir(root)
+    with open(os.path.join(root, "json_rpc"), "w") as f:
+        f.write(CGI % sys.executable)
+    os.chmod(os.path.join(root, "json_rpc"), 0o700)
+    with open(os.path.join(os.getcwd(), "htdigest"), "w") as f:
+        f.write("%s:%s:%s\n" % (user, REALM, md5("%s:%s:%s" % (user, REALM, password))))
+    conf = os.path.join(os.getcwd(), "lighttpd.conf")
+    with open(conf, "w") as f:
+        f.write("\n".join([
+            'server.modules = ("mod_auth", "mod_authn_file", "mod_cgi")',
+            'server.bind = "127.0.0.1"',
+            'server.port = %d' % port,
+            'server.document-root = "%s"' % root,
+            'server.errorlog = "%s"' % os.path.join(CONTROL, "lighttpd.log"),
+            'auth.backend = "htdigest"',
+            'auth.backend.htdigest.userfile = "%s"' % os.path.join(os.getcwd(), "htdigest"),
+            'auth.require = ("/json_rpc" => ("method" => "digest", "realm" => "%s", "require" => "valid-user"))' % REALM,
+            'cgi.assign = ("/json_rpc" => "")',
+            '']))
+    server = subprocess.Popen(["lighttpd", "-D", "-f", conf])
+    signal.signal(signal.SIGTERM, lambda signum, frame: (log({"event": "SIGTERM"}), server.terminate(),
+                                                          server.wait(), os._exit(0)))
+    # The login appears once lighttpd answers on the port.
+    while True:
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.2).close()
+            break
+        except OSError:
+            time.sleep(0.02)
+    with open("ostrel-wallet-rpc.%d.login" % port, "w") as f:
+        f.write("%s:%s" % (user, password))
+    log({"event": "lighttpd"})
+    sys.exit(server.wait())
+
+
 def main():
     s = scenario()
     log({"event": "start", "argv": sys.argv[1:], "cwd": os.getcwd(), "pid": os.getpid()})
@@ -180,6 +235,8 @@ def main():
         sys.exit(s["exit_before_login"])
 
     port = int(arg("--rpc-bind-port"))
+    if s.get("lighttpd"):
+        serve_lighttpd(port, "fake", secrets.token_hex(12))
     ThreadingHTTPServer.allow_reuse_address = True
     server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
     server.daemon_threads = True

@@ -1,6 +1,10 @@
 #include "scripted_bridge.h"
 
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -45,6 +49,22 @@ void NodeBridge::stop()
 void NodeBridge::blockCount(std::function<void(qint64)> callback)
 {
   using namespace bridge_script;
+  if (heights.isEmpty() && forwardPort != 0)
+  {
+    // The test node's own height.
+    ++blockCounts;
+    auto *network = new QNetworkAccessManager(this);
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/getheight").arg(forwardPort)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = network->post(request, QByteArrayLiteral("{}"));
+    connect(reply, &QNetworkReply::finished, this, [reply, network, callback = std::move(callback)]() {
+      const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+      const qint64 height = answer.value(QLatin1String("height")).toInteger(-1);
+      network->deleteLater();
+      callback(answer.value(QLatin1String("status")).toString() == QLatin1String("OK") && height > 0 ? height : -1);
+    });
+    return;
+  }
   const qint64 height = heights.isEmpty() ? -1 : heights.size() > 1 ? heights.takeFirst() : heights.first();
   ++blockCounts;
   QTimer::singleShot(0, this, [callback = std::move(callback), height]() { callback(height); });
