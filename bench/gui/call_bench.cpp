@@ -121,6 +121,10 @@ void BM_call_get_height(benchmark::State &state)
     times.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
   }
   state.counters["p50_us"] = percentile50(times);
+  int requests = 0;
+  for (const QJsonObject &e : fake.log())
+    requests += e.value(QLatin1String("method")).toString() == QLatin1String("get_height");
+  state.counters["requests_per_call"] = static_cast<double>(requests) / static_cast<double>(times.size());
   wallet.lock();
 }
 

@@ -92,6 +92,9 @@ def digest_fields(header):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Head and body leave in one write: split, they meet the peer's delayed
+    # acknowledgement and every reply waits 40 ms.
+    wbufsize = 65536
     user = ""
     password = ""
 
