@@ -14,6 +14,7 @@ requests and signals, one JSON object a line.
 Scenario keys (all optional):
   login          text written to the login file (default "fake:" and 24 hex digits)
   login_delay_ms wait before writing the login file
+  login_symlink  true: the login file is a symbolic link to the written one
   password       password the Digest check accepts (default: the login's)
   exit_before_login  exit with this code instead of writing a login
   ignore_sigterm true: SIGTERM is logged and ignored
@@ -248,8 +249,11 @@ def main():
     Handler.user = user
     Handler.password = password
     time.sleep(s.get("login_delay_ms", 0) / 1000.0)
-    with open("ostrel-wallet-rpc.%d.login" % port, "w") as f:
+    name = "ostrel-wallet-rpc.%d.login" % port
+    with open("elsewhere.login" if s.get("login_symlink") else name, "w") as f:
         f.write(login)
+    if s.get("login_symlink"):
+        os.symlink("elsewhere.login", name)
     log({"event": "login", "port": port})
     if "exit_after_ms" in s:
         def leave():

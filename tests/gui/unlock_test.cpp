@@ -236,6 +236,10 @@ void UnlockTest::loginFiles()
   std::vector<std::unique_ptr<NativeWallet>> wallets;
   QElapsedTimer clock;
   clock.start();
+  // A login file that is a link to a good one is never followed.
+  fakes.push_back(std::make_unique<FakeService>(QJsonObject{{QStringLiteral("login_symlink"), true}}));
+  wallets.push_back(std::make_unique<NativeWallet>(fakes.back()->walletDir()));
+  wallets.back()->access(QStringLiteral("password-123"));
   for (const Row &r : rows)
   {
     fakes.push_back(std::make_unique<FakeService>(QJsonObject{{QStringLiteral("login"), r.login}}));
@@ -252,6 +256,10 @@ void UnlockTest::loginFiles()
       25000));
   // 150 polls of 100 ms.
   QVERIFY(clock.elapsed() >= 14500);
+  QCOMPARE(statusOf(*wallets[0]), notStartedText);
+  QCOMPARE(fakes[0]->requests().size(), 0);
+  fakes.erase(fakes.begin());
+  wallets.erase(wallets.begin());
   for (size_t i = 0; i < rows.size(); ++i)
   {
     // A login past ASCII is counted in UTF-8 bytes; the network layer's
