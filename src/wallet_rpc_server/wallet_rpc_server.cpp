@@ -257,9 +257,14 @@ bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
     std::fputc(':', fp);
     std::fwrite(pw.data(), 1, pw.size(), fp);
     std::fflush(fp);
-    if (std::ferror(fp) || login.rename(name))
+    if (std::ferror(fp))
     {
       MLOG_ERROR(k_category, tr("Error writing to file ") << name);
+      return false;
+    }
+    if (login.rename(name))
+    {
+      MLOG_ERROR(k_category, tr("Failed to create file ") << name << tr(". Check permissions or remove file"));
       return false;
     }
     m_login_file = std::move(login);
