@@ -16,6 +16,12 @@ PACKAGES=(
   libssl-dev libunbound-dev liblmdb-dev librandomx-dev libhidapi-dev libsodium-dev rapidjson-dev
   # desktop wallet
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-l10n-tools libzxing-dev libqrcodegencpp-dev
+  # the QML modules the desktop wallet's pages import at run time
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
+  qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
+  # desktop wallet tests: an X server where offscreen is not enough (the clipboard), input and
+  # screenshots, QR reading, a fixed font, and a Digest-protected CGI server standing in for the service
+  xvfb xdotool imagemagick zbar-tools fonts-dejavu-core lighttpd
   # test helpers: a local signed DNS zone, file locks, pseudo-terminals
   nsd ldnsutils dns-root-data util-linux coreutils jq tzdata
   # outside references for the crypto and archive tests
@@ -55,7 +61,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-# Servers among the packages (nsd, apache2, dante, sshd, nginx) serve tests only, which start their own
+# Servers among the packages (nsd, apache2, dante, sshd, nginx, lighttpd) serve tests only, which start their own
 # instances on free loopback ports: keep the packages from starting system daemons.
 POLICY=/usr/sbin/policy-rc.d
 if [ ! -e "$POLICY" ]; then

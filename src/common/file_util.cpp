@@ -162,6 +162,16 @@ private_file private_file::drop_and_recreate(std::string name)
   return create(std::move(name), 0);
 }
 
+std::error_code private_file::rename(std::string new_name)
+{
+  if (m_stream != nullptr && std::fflush(m_stream) != 0)
+    return std::error_code(errno, std::system_category());
+  const std::error_code ec = replace_file(m_name, new_name);
+  if (!ec)
+    m_name = std::move(new_name);
+  return ec;
+}
+
 file_locker::file_locker(const std::string &filename) : m_fd(-1)
 {
   // A writer replaces the file by renaming a locked copy over it: a lock won

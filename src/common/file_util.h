@@ -25,6 +25,10 @@ public:
   static private_file create(std::string name, std::uint32_t extra_flags = 0);
   static private_file drop_and_recreate(std::string name);
 
+  // Gives the file another name (replacing what had it), synced to disk; the
+  // object then owns that name.
+  std::error_code rename(std::string new_name);
+
   std::FILE *handle() const noexcept { return m_stream; }
   const std::string &name() const noexcept { return m_name; }
 

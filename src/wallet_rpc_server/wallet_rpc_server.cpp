@@ -243,13 +243,15 @@ bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
   if (file_login)
   {
     const std::string name = std::string("ostrel-wallet-rpc.") + bind_port + ".login";
-    m_login_file = private_file::drop_and_recreate(name);
-    if (!m_login_file.handle())
+    // Written whole under a name of its own in the same folder, then renamed:
+    // a reader polling for the login never finds half of it.
+    private_file login = private_file::drop_and_recreate(name + ".part");
+    if (!login.handle())
     {
       MLOG_ERROR(k_category, tr("Failed to create file ") << name << tr(". Check permissions or remove file"));
       return false;
     }
-    std::FILE *fp = m_login_file.handle();
+    std::FILE *fp = login.handle();
     const hoxa::wipeable_string &pw = file_login->password;
     std::fputs(file_login->username.c_str(), fp);
     std::fputc(':', fp);
@@ -260,6 +262,12 @@ bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
       MLOG_ERROR(k_category, tr("Error writing to file ") << name);
       return false;
     }
+    if (login.rename(name))
+    {
+      MLOG_ERROR(k_category, tr("Failed to create file ") << name << tr(". Check permissions or remove file"));
+      return false;
+    }
+    m_login_file = std::move(login);
     MLOG_WARNING(k_category, tr("RPC username/password is stored in file ") << name);
   }
   return true;

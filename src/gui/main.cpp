@@ -1,0 +1,29 @@
+// vorn-wallet: the desktop wallet. The shell publishes the wallet controller
+// on the data root's main-network folder and loads the "VornWallet" module.
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "gui/nativewallet.h"
+
+int main(int argc, char **argv)
+{
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setOrganizationName(QStringLiteral("VORN"));
+  QGuiApplication::setApplicationName(QStringLiteral("VORN Wallet"));
+  QGuiApplication::setApplicationVersion(QStringLiteral("1.0.20"));
+
+  const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  NativeWallet nativeWallet(QDir(dataRoot).absoluteFilePath(QStringLiteral("native-mainnet")));
+
+  QQmlApplicationEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  engine.rootContext()->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
+  if (engine.rootObjects().isEmpty())
+    return 1;
+  return app.exec();
+}

@@ -1,0 +1,134 @@
+// Create, lock, unlock, synchronise and read a balance with the real service,
+// the test node serving the chain through the bridge.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "gui/nativewallet.h"
+#include "gui_test_support.h"
+#include "scripted_bridge.h"
+
+namespace
+{
+struct TestNode
+{
+  QTemporaryDir dir;
+  QProcess process;
+  quint16 port = 0;
+
+  bool start()
+  {
+    QFile scenario(dir.path() + QStringLiteral("/scenario"));
+    if (!scenario.open(QIODevice::WriteOnly))
+      return false;
+    scenario.write("network main\nblocks 20\nclock now\n");
+    scenario.close();
+    process.start(QStringLiteral(VORN_TEST_NODE), {scenario.fileName()});
+    if (!process.waitForStarted() || !waitUntil([&]() { return process.canReadLine(); }, 30000))
+      return false;
+    port = static_cast<quint16>(process.readLine().trimmed().toUInt());
+    return port != 0;
+  }
+  QByteArray command(const QByteArray &line)
+  {
+    process.write(line + '\n');
+    if (!waitUntil([&]() { return process.canReadLine(); }, 60000))
+      return QByteArray();
+    return process.readLine().trimmed();
+  }
+  ~TestNode()
+  {
+    process.closeWriteChannel();
+    if (!process.waitForFinished(3000))
+      process.kill();
+  }
+};
+
+QJsonObject callAndWait(NativeWallet &wallet, const QString &method, const QJsonObject &params, bool &ok)
+{
+  QJsonObject out;
+  bool done = false;
+  ok = false;
+  wallet.call(
+      method, params,
+      [&](const QJsonObject &r) {
+        out = r;
+        ok = done = true;
+      },
+      [&]() { done = true; });
+  waitUntil([&]() { return done; }, 30000);
+  return out;
+}
+}  // namespace
+
+class E2eTest : public QObject
+{
+  Q_OBJECT
+
+private slots:
+  void createLockUnlockSyncAndBalance();
+};
+
+void E2eTest::createLockUnlockSyncAndBalance()
+{
+  TestNode node;
+  QVERIFY(node.start());
+  bridge_script::reset();
+  bridge_script::forwardPort = node.port;
+
+  QTemporaryDir home;
+  NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
+  QVERIFY(!wallet.exists());
+  wallet.access(QStringLiteral("password-123"));
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
+  QCOMPARE(statusOf(wallet), QStringLiteral("Peněženka je odemčená."));
+  QVERIFY(wallet.exists());
+  const QString address = wallet.property("address").toString();
+  QCOMPARE(address.size(), 95);
+  QVERIFY(waitUntil([&]() { return wallet.property("syncReady").toBool(); }, 60000));
+  QCOMPARE(wallet.property("balance").toString(), QStringLiteral("0"));
+  QCOMPARE(wallet.property("scannedBlocks").toLongLong(), node.command("height").mid(7).toLongLong());
+
+  // A change the service has not stored yet survives the lock: the service
+  // stores the wallet when it is asked to end.
+  bool ok = false;
+  callAndWait(wallet, QStringLiteral("set_attribute"),
+              QJsonObject{{QStringLiteral("key"), QStringLiteral("vorn.test")}, {QStringLiteral("value"), QStringLiteral("kept")}},
+              ok);
+  QVERIFY(ok);
+  wallet.lock();
+  QCOMPARE(statusOf(wallet), QStringLiteral("Kniha je zavřená. Peněženka je zamčená."));
+  QVERIFY(!wallet.property("open").toBool());
+
+  // Mined while the wallet is locked (the test node restarts to mine).
+  QTest::qWait(300);
+  const QList<QByteArray> mined = node.command("mine " + address.toUtf8() + " 2").split(' ');
+  QCOMPARE(mined.size(), 4);
+  const qint64 height = mined[1].toLongLong();
+  const qint64 reward = mined[3].toLongLong();
+  QVERIFY(reward > 0);
+
+  wallet.access(QStringLiteral("wrong-password"));
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
+  QCOMPARE(statusOf(wallet), QStringLiteral("Peněženku se nepodařilo odemknout. Zkontroluj heslo."));
+  wallet.access(QStringLiteral("password-123"));
+  QVERIFY(waitUntil([&]() { return !wallet.busy() && wallet.property("open").toBool(); }, 60000));
+  QCOMPARE(wallet.property("address").toString(), address);
+  const QJsonObject attribute = callAndWait(wallet, QStringLiteral("get_attribute"),
+                                            QJsonObject{{QStringLiteral("key"), QStringLiteral("vorn.test")}}, ok);
+  QVERIFY(ok);
+  QCOMPARE(attribute.value(QLatin1String("value")).toString(), QStringLiteral("kept"));
+  const bool caughtUp = waitUntil(
+      [&]() { return wallet.property("syncReady").toBool() && wallet.property("scannedBlocks").toLongLong() == height; },
+      60000);
+  QVERIFY2(caughtUp, qPrintable(QStringLiteral("%1 at %2 of %3, node %4")
+                                    .arg(syncStatusOf(wallet))
+                                    .arg(wallet.property("scannedBlocks").toLongLong())
+                                    .arg(wallet.property("networkBlocks").toLongLong())
+                                    .arg(height)));
+  QCOMPARE(wallet.property("balance").toString(), amountText(reward));
+  wallet.lock();
+}
+
+QTEST_GUILESS_MAIN(E2eTest)
+#include "e2e_test.moc"

@@ -1,0 +1,37 @@
+// Shared pieces of the desktop wallet's QtTest programs: a folder for the
+// fake service's scenario and log, a wallet folder, and waiting.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QTemporaryDir>
+
+class NativeWallet;
+
+struct FakeService
+{
+  QTemporaryDir control;
+  QTemporaryDir wallets;
+
+  // Writes the scenario and points the next started fake at this folder.
+  explicit FakeService(const QJsonObject &scenario = QJsonObject());
+  void setScenario(const QJsonObject &scenario) const;
+  QString walletDir() const { return wallets.path() + QStringLiteral("/wallet"); }
+  // Every line the fake logged, in order.
+  QList<QJsonObject> log() const;
+  QList<QJsonObject> requests(const QString &method = QString()) const;
+  int events(const QString &event) const;
+};
+
+// Runs the event loop until the predicate holds or the time is up.
+bool waitUntil(const std::function<bool()> &done, int ms);
+// Unlocks a new wallet on the fake and waits for the end of the unlock.
+bool unlockNew(NativeWallet &wallet, const QString &password = QStringLiteral("password-123"));
+QString statusOf(const NativeWallet &wallet);
+QString syncStatusOf(const NativeWallet &wallet);
+// Output of a Python program given its text and standard input.
+QByteArray python(const QString &program, const QByteArray &input);

@@ -1,0 +1,11 @@
+// Main-network values of the test programs: a founder of their own.
+#include "gui/vorn_mainnet.h"
+
+namespace vorn_mainnet
+{
+const char founder[] = "CfounderTestAddress1111111111111111111111111111111111111111111111111111111111111111111111111111";
+const char genesis[] = "1111111111111111111111111111111111111111111111111111111111111111";
+const char genesis_transaction[] = "2222222222222222222222222222222222222222222222222222222222222222";
+const char founder_migration[] = "3333333333333333333333333333333333333333333333333333333333333333";
+const long long founder_migration_height = 1;
+}  // namespace vorn_mainnet
