@@ -68,19 +68,6 @@ void check_claim_origin(const BlockchainLMDB &db, const crypto::hash &deposit_tx
           "Stake origin is indexed as an ordinary output");
 }
 
-stake_record record_of(const tp::stored_lock &lock)
-{
-  stake_record r;
-  std::memcpy(r.owner.data, lock.owner.data(), 32);
-  r.principal = lock.principal;
-  r.reward = lock.reward;
-  r.opened_at = lock.opened_at;
-  r.unlock_at = lock.unlock_at;
-  r.term_days = lock.term_days;
-  r.settled = lock.settled;
-  return r;
-}
-
 // The parent's counters, writing the parent's snapshot from legacy counters
 // when the parent predates the fork and has none.
 tp::counters parent_counters(BlockchainLMDB &db, std::uint64_t parent, const crypto::hash &tip)

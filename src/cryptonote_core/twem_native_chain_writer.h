@@ -27,6 +27,9 @@ result validate_and_reserve_deposit(twem_policy::policy_store::update &update, c
 result validate_and_settle_claim(twem_policy::policy_store::update &update, const transaction &tx,
                                  const context &ctx, claim_totals &totals, const origin_check &origin);
 
+// A stored stake lock as the claim rules read it.
+stake_record record_of(const twem_policy::stored_lock &lock);
+
 // Writes post-fork blocks to the chain store with native staking applied.
 namespace native_chain_writer
 {

@@ -35,19 +35,6 @@ std::uint64_t reserve_left(const tp::counters &c)
   return staking_reserve - c.staking_issued - c.staking_reserved;
 }
 
-stake_record record_of(const tp::stored_lock &lock)
-{
-  stake_record r;
-  std::memcpy(r.owner.data, lock.owner.data(), 32);
-  r.principal = lock.principal;
-  r.reward = lock.reward;
-  r.opened_at = lock.opened_at;
-  r.unlock_at = lock.unlock_at;
-  r.term_days = lock.term_days;
-  r.settled = lock.settled;
-  return r;
-}
-
 result reserve(tp::policy_store::update &update, const transaction &tx, const context &ctx,
                const funding_ledger &ledger)
 {
@@ -152,6 +139,19 @@ template <typename F> result rejecting(tp::policy_store::update &update, F &&bod
   }
 }
 }  // namespace
+
+stake_record record_of(const twem_policy::stored_lock &lock)
+{
+  stake_record r;
+  std::memcpy(r.owner.data, lock.owner.data(), 32);
+  r.principal = lock.principal;
+  r.reward = lock.reward;
+  r.opened_at = lock.opened_at;
+  r.unlock_at = lock.unlock_at;
+  r.term_days = lock.term_days;
+  r.settled = lock.settled;
+  return r;
+}
 
 result validate_and_reserve_deposit(twem_policy::policy_store::update &update, const transaction &tx,
                                     const context &ctx, const funding_ledger &ledger)
