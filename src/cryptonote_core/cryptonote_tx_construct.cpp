@@ -12,6 +12,7 @@
 #include "cryptonote_core/cryptonote_tx_construct_internal.h"
 #include "device/device.h"
 #include "hoxa/hex.h"
+#include "hoxa/hex_stream.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/misc_utils.h"
 #include "logging/log.h"
@@ -25,19 +26,6 @@ namespace
 constexpr const char *category = "serialization";
 constexpr std::size_t max_extra = 1060;
 
-template <class T> struct hexed
-{
-  const T &v;
-};
-template <class T> hexed<T> hx(const T &v)
-{
-  return {v};
-}
-template <class T> std::ostream &operator<<(std::ostream &out, const hexed<T> &h)
-{
-  hoxa::to_hex::formatted(out, hoxa::as_byte_span(h.v));
-  return out;
-}
 template <class T> std::string plain_hex(const T &v)
 {
   return hoxa::to_hex::string(hoxa::as_byte_span(v));
@@ -79,7 +67,7 @@ bool payment_id_rules(transaction &tx, const std::vector<tx_destination_entry> &
   const bool has_nonce = find_tx_extra_field_by_type(fields, nonce);
   if (has_nonce && get_encrypted_payment_id_from_tx_extra_nonce(nonce.nonce, payment_id8))
   {
-    MLOG_DEBUG(category, "Encrypting payment id " << hx(payment_id8));
+    MLOG_DEBUG(category, "Encrypting payment id " << hoxa::formatted_hex(payment_id8));
     const crypto::public_key view_key_pub = get_destination_view_key_pub(destinations, change_addr);
     if (view_key_pub == crypto::public_key{})
     {
@@ -99,7 +87,7 @@ bool payment_id_rules(transaction &tx, const std::vector<tx_destination_entry> &
       MLOG_ERROR(category, "Failed to add encrypted payment id to tx extra");
       return false;
     }
-    MLOG_INFO(category, "Encrypted payment ID: " << hx(payment_id8));
+    MLOG_INFO(category, "Encrypted payment ID: " << hoxa::formatted_hex(payment_id8));
     return true;
   }
   if (has_nonce && get_payment_id_from_tx_extra_nonce(nonce.nonce, payment_id))
@@ -129,7 +117,7 @@ bool fail(const std::string &text)
 
 void log_created(const transaction &tx, const std::string &ring_report)
 {
-  MLOG_INFO("construct_tx", "transaction_created: " << hx(get_transaction_hash(tx)) << "\n"
+  MLOG_INFO("construct_tx", "transaction_created: " << hoxa::formatted_hex(get_transaction_hash(tx)) << "\n"
                                                     << obj_to_json_str(tx) << "\n"
                                                     << ring_report);
 }
@@ -252,11 +240,11 @@ bool sign_v1(transaction &tx, const account_keys &sender, const std::vector<tx_s
                                       contexts[i].in_ephemeral.sec, sources[i].real_output, sigs.data());
     report << "pub_keys:\n";
     for (const crypto::public_key &k : keys)
-      report << hx(k) << "\n";
+      report << hoxa::formatted_hex(k) << "\n";
     report << "signatures:\n";
     for (const crypto::signature &s : sigs)
-      report << hx(s) << "\n";
-    report << "prefix_hash:" << hx(prefix_hash) << "\n";
+      report << hoxa::formatted_hex(s) << "\n";
+    report << "prefix_hash:" << hoxa::formatted_hex(prefix_hash) << "\n";
     report << "real_output: " << sources[i].real_output << "\n";
   }
   log_created(tx, report.str());
@@ -321,7 +309,7 @@ bool construct_tx_with_tx_key_impl(const account_keys &sender_account_keys,
                                << plain_hex(contexts.back().in_ephemeral.pub)
                                << "\nreal output_public_key:" << plain_hex(out_key));
       MLOG_ERROR(category, "amount " << src.amount << ", rct " << (src.rct ? 1 : 0));
-      MLOG_ERROR(category, "tx pubkey " << hx(src.real_out_tx_key) << ", real_output_in_tx_index "
+      MLOG_ERROR(category, "tx pubkey " << hoxa::formatted_hex(src.real_out_tx_key) << ", real_output_in_tx_index "
                                         << src.real_output_in_tx_index);
       return false;
     }
@@ -422,12 +410,12 @@ bool construct_tx_with_tx_key_impl(const account_keys &sender_account_keys,
     return fail("Internal error creating additional public keys");
 
   remove_field_from_tx_extra(tx.extra, typeid(tx_extra_additional_pub_keys));
-  MLOG_DEBUG(category, "tx pubkey: " << hx(txkey_pub));
+  MLOG_DEBUG(category, "tx pubkey: " << hoxa::formatted_hex(txkey_pub));
   if (need_additional)
   {
     std::ostringstream keys;
     for (const crypto::public_key &k : additional_tx_public_keys)
-      keys << hx(k) << "\n";
+      keys << hoxa::formatted_hex(k) << "\n";
     MLOG_DEBUG(category, "additional tx pubkeys: \n" << keys.str());
     add_additional_tx_pub_keys_to_extra(tx.extra, additional_tx_public_keys);
   }

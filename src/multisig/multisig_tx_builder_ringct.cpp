@@ -12,6 +12,7 @@
 #include "cryptonote_basic/tx_extra.h"
 #include "device/device.h"
 #include "hoxa/hex.h"
+#include "hoxa/hex_stream.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/misc_utils.h"
 #include "hoxa/span.h"
@@ -30,19 +31,6 @@ namespace
 {
 constexpr const char *category = "multisig";
 
-template <class T> struct hexed
-{
-  const T &v;
-};
-template <class T> hexed<T> hx(const T &v)
-{
-  return {v};
-}
-template <class T> std::ostream &operator<<(std::ostream &out, const hexed<T> &h)
-{
-  hoxa::to_hex::formatted(out, hoxa::as_byte_span(h.v));
-  return out;
-}
 
 auto wipe_keys(rct::keyV &keys)
 {
@@ -161,7 +149,7 @@ bool set_tx_extra(const cryptonote::account_keys &account_keys,
         MLOG_ERROR(category, "Failed to add encrypted payment id to tx extra");
         return false;
       }
-      MLOG_INFO(category, "Encrypted payment ID: " << hx(payment_id8));
+      MLOG_INFO(category, "Encrypted payment ID: " << hoxa::formatted_hex(payment_id8));
     }
     else if (has_nonce && cryptonote::get_payment_id_from_tx_extra_nonce(nonce.nonce, payment_id))
     {
@@ -193,12 +181,12 @@ bool set_tx_extra(const cryptonote::account_keys &account_keys,
   cryptonote::remove_field_from_tx_extra(tx.extra, typeid(cryptonote::tx_extra_pub_key));
   cryptonote::add_tx_pub_key_to_extra(tx.extra, tx_public_key);
   cryptonote::remove_field_from_tx_extra(tx.extra, typeid(cryptonote::tx_extra_additional_pub_keys));
-  MLOG_DEBUG(category, "tx pubkey: " << hx(tx_public_key));
+  MLOG_DEBUG(category, "tx pubkey: " << hoxa::formatted_hex(tx_public_key));
   if (!tx_aux_public_keys.empty())
   {
     MLOG_DEBUG(category, "additional tx pubkeys: ");
     for (const crypto::public_key &key : tx_aux_public_keys)
-      MLOG_DEBUG(category, hx(key));
+      MLOG_DEBUG(category, hoxa::formatted_hex(key));
     cryptonote::add_additional_tx_pub_keys_to_extra(tx.extra, tx_aux_public_keys);
   }
   return cryptonote::sort_tx_extra(tx.extra, tx.extra, false);
