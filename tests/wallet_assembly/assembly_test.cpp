@@ -13,6 +13,7 @@
 #include "hoxa/hex.h"
 #include "log_capture.h"
 #include "ringct/rctOps.h"
+#include "view_decode.h"
 #include "wallet/wallet_errors.h"
 
 namespace
@@ -20,37 +21,11 @@ namespace
 using namespace assembly_test;
 using testnode::to;
 
-// What the outside decoder finds for these view and spend keys: index -> amount.
 std::map<std::size_t, std::uint64_t> decode(const cryptonote::transaction &tx, const crypto::secret_key &view,
                                             const crypto::public_key &spend)
 {
-  std::ostringstream in;
-  in << "view " << hex_of(&view, 32) << " " << hex_of(&spend, 32) << "\n";
-  const crypto::public_key main_key = cryptonote::get_tx_pub_key_from_extra(tx);
-  in << "tx " << hex_of(&main_key, 32);
-  for (const crypto::public_key &k : cryptonote::get_additional_tx_pub_keys_from_extra(tx))
-    in << " " << hex_of(&k, 32);
-  in << "\n";
-  for (std::size_t i = 0; i < tx.vout.size(); ++i)
-  {
-    crypto::public_key key;
-    EXPECT_TRUE(cryptonote::get_output_public_key(tx.vout[i], key));
-    in << "out " << i << " " << hex_of(&key, 32) << " " << hex_of(tx.rct_signatures.ecdhInfo[i].amount.bytes, 8)
-       << "\n";
-  }
-  std::map<std::size_t, std::uint64_t> out;
-  for (const std::string &line : run_ref("decode", in.str()))
-  {
-    std::istringstream l(line);
-    std::string word;
-    std::size_t i;
-    std::uint64_t amount;
-    l >> word >> i >> amount;
-    out[i] = amount;
-  }
-  return out;
+  return view_decode::decode(ASSEMBLY_REF_SCRIPT, tx, view, spend);
 }
-
 std::uint64_t sum(const std::map<std::size_t, std::uint64_t> &m)
 {
   std::uint64_t s = 0;

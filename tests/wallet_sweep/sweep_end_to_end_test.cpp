@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "sweep_fixture.h"
+#include "wallet_assembly/view_decode.h"
 
 namespace
 {
@@ -61,31 +62,10 @@ struct forty_chain
 // What the outside decoder finds for B in tx.
 std::uint64_t decoded_for(const cryptonote::transaction &tx, const cryptonote::account_keys &keys)
 {
-  std::ostringstream in;
-  in << "view " << hex_of(&keys.m_view_secret_key, 32) << " "
-     << hex_of(&keys.m_account_address.m_spend_public_key, 32) << "\n";
-  const crypto::public_key main_key = cryptonote::get_tx_pub_key_from_extra(tx);
-  in << "tx " << hex_of(&main_key, 32);
-  for (const crypto::public_key &k : cryptonote::get_additional_tx_pub_keys_from_extra(tx))
-    in << " " << hex_of(&k, 32);
-  in << "\n";
-  for (std::size_t i = 0; i < tx.vout.size(); ++i)
-  {
-    crypto::public_key key;
-    EXPECT_TRUE(cryptonote::get_output_public_key(tx.vout[i], key));
-    in << "out " << i << " " << hex_of(&key, 32) << " " << hex_of(tx.rct_signatures.ecdhInfo[i].amount.bytes, 8)
-       << "\n";
-  }
   std::uint64_t total = 0;
-  for (const std::string &line : testref::run_script(DECODE_REF_SCRIPT, "decode", in.str()))
-  {
-    std::istringstream l(line);
-    std::string word;
-    std::size_t i;
-    std::uint64_t amount;
-    l >> word >> i >> amount;
-    total += amount;
-  }
+  for (const auto &found :
+       view_decode::decode(DECODE_REF_SCRIPT, tx, keys.m_view_secret_key, keys.m_account_address.m_spend_public_key))
+    total += found.second;
   return total;
 }
 
