@@ -1201,6 +1201,14 @@ public:
   pending_tx prepare_twem_withdrawal(const std::string &deposit_txid, std::uint64_t output_index);
   friend struct wallet2_staking_test_access;
 
+  // ---- cold signing: output and key-image exports, transaction sets
+  // The unsigned set of a watch-only wallet's transactions; empty on failure.
+  std::string dump_tx_to_str(const std::vector<pending_tx> &ptx_vector) const;
+
+  // ---- multisig wallet: setup, info exchange, transaction sets
+  // The multisig set of these transactions; empty on failure.
+  std::string save_multisig_tx(const std::vector<pending_tx> &ptx_vector);
+
 private:
   // Background-sync steps of a store and of an open; nothing to do while
   // background sync is off. True when the store ends with the background cache.
