@@ -25,18 +25,6 @@ struct options
 };
 } // namespace
 
-message_transporter::message_transporter(std::unique_ptr<hoxa::net_utils::http::abstract_http_client> http_client)
-    : m_http_client(std::move(http_client))
-{
-}
-
-void message_transporter::set_options(const std::string &bitmessage_address,
-                                      const hoxa::wipeable_string &bitmessage_login)
-{
-  m_bitmessage_address = bitmessage_address;
-  m_bitmessage_login = bitmessage_login;
-}
-
 message_store::message_store(std::unique_ptr<hoxa::net_utils::http::abstract_http_client> http_client)
     : m_transporter(std::move(http_client))
 {

@@ -1,7 +1,6 @@
 // The multisig message store a wallet owns, with its transport. Only what the
-// wallet object needs today is here: ownership of the transport's HTTP client,
-// the two options and their application, and the inactive state; messages,
-// signers and the file come with the messaging issue.
+// wallet object needs today is here: the transport, the two options and their
+// application, and the inactive state; messages, signers and the file come later.
 #pragma once
 
 #include <memory>
@@ -10,6 +9,7 @@
 #include "cryptonote_basic/account_address.h"
 #include "cryptonote_basic/cryptonote_config.h"
 #include "hoxa/net/abstract_http_client.h"
+#include "wallet/message_transporter.h"
 #include "hoxa/wipeable_string.h"
 
 namespace boost
@@ -23,20 +23,6 @@ class variables_map;
 
 namespace mms
 {
-class message_transporter
-{
-public:
-  explicit message_transporter(std::unique_ptr<hoxa::net_utils::http::abstract_http_client> http_client);
-
-  void set_options(const std::string &bitmessage_address, const hoxa::wipeable_string &bitmessage_login);
-  const std::string &bitmessage_address() const { return m_bitmessage_address; }
-
-private:
-  std::unique_ptr<hoxa::net_utils::http::abstract_http_client> m_http_client;
-  std::string m_bitmessage_address;
-  hoxa::wipeable_string m_bitmessage_login;
-};
-
 // What the store needs to know of its wallet, taken fresh for each file
 // operation.
 struct multisig_wallet_state

@@ -207,6 +207,8 @@ bool unserialize_stl_container_t_obj(C &container, S &stg, typename S::hsection 
 
 namespace detail
 {
+// The line a blob of the wrong size is reported with.
+std::string blob_size_text(const std::string &type, std::size_t size, std::size_t stored, const char *name);
 // A present blob of the wrong size is refused like a wrong kind: the record
 // (a key, a hash) must not silently keep a stale value while the load succeeds.
 [[noreturn]] void fail_blob_size(const std::string &type, std::size_t size, std::size_t stored, const char *name);
