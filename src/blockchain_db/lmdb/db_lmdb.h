@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -170,8 +171,12 @@ private:
   // The calling thread's read state, and that of every thread, so that a
   // close ends all of them before the environment goes.
   mutable boost::thread_specific_ptr<mdb_threadinfo> m_thread_info;
+  // The thread whose reads go through the write transaction; other threads
+  // read it while the writer changes the write state.
+  std::atomic<std::thread::id> m_write_owner{};
   std::shared_ptr<mdb_thread_registry> m_thread_registry;
 
+  void set_write_txn(mdb_txn_safe *txn);
   void open_environment(const std::string &filename, int db_flags);
   void open_tables(MDB_txn *txn, bool read_only);
   // Brings an older schema to the current version, step by step.

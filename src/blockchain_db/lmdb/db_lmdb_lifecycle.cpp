@@ -341,7 +341,9 @@ void BlockchainLMDB::sync()
 void BlockchainLMDB::safesyncmode(bool onoff)
 {
   MLOG_INFO(category, "switching safe mode " << (onoff ? "on" : "off"));
-  mdb_env_set_flags(m_environment, MDB_NOSYNC | MDB_MAPASYNC, !onoff);
+  // A closed store has no environment to change; it reports nothing either.
+  if (m_environment)
+    mdb_env_set_flags(m_environment, MDB_NOSYNC | MDB_MAPASYNC, !onoff);
 }
 
 bool BlockchainLMDB::lock()

@@ -23,7 +23,7 @@ constexpr std::size_t block_info_weight_offset = 24;
 
 bool BlockchainLMDB::block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur) const
 {
-  if (m_write_txn && m_writer_thread == boost::this_thread::get_id())
+  if (m_write_owner.load() == std::this_thread::get_id() && m_write_txn)
   {
     *mtxn = m_write_txn->m_txn;
     *mcur = const_cast<mdb_txn_cursors *>(&m_write_cursors);

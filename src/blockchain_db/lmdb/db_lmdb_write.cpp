@@ -35,6 +35,12 @@ void reset_read_state(mdb_threadinfo *ti)
 }
 }  // namespace
 
+void BlockchainLMDB::set_write_txn(mdb_txn_safe *txn)
+{
+  m_write_txn = txn;
+  m_write_owner.store(txn ? std::this_thread::get_id() : std::thread::id());
+}
+
 void BlockchainLMDB::block_wtxn_start()
 {
   MLOG_TRACE(category, "BlockchainLMDB::block_wtxn_start");
@@ -56,7 +62,7 @@ void BlockchainLMDB::block_wtxn_start()
     delete txn;
     throw0(DB_ERROR_TXN_START(lmdb_error("Failed to create a transaction for the db: ", result)));
   }
-  m_write_txn = txn;
+  set_write_txn(txn);
   m_write_cursors.clear();
   reset_read_state(m_thread_info.get());
 }
@@ -74,7 +80,7 @@ void BlockchainLMDB::block_wtxn_stop()
   m_write_txn->commit();
   time_commit1.fetch_add(now_ms() - start, std::memory_order_relaxed);
   delete m_write_txn;
-  m_write_txn = nullptr;
+  set_write_txn(nullptr);
   m_write_cursors.clear();
 }
 
@@ -88,7 +94,7 @@ void BlockchainLMDB::block_wtxn_abort()
   if (m_batch_in_progress)
     return;
   delete m_write_txn;
-  m_write_txn = nullptr;
+  set_write_txn(nullptr);
   m_write_cursors.clear();
 }
 
@@ -126,7 +132,7 @@ bool BlockchainLMDB::batch_start(std::uint64_t batch_num_blocks, std::uint64_t b
   }
   txn->m_is_batch = true;
   m_batch_txn = txn;
-  m_write_txn = txn;
+  set_write_txn(txn);
   m_batch_in_progress = true;
   m_write_cursors.clear();
   reset_read_state(m_thread_info.get());
@@ -175,7 +181,7 @@ void BlockchainLMDB::batch_abort()
 {
   MLOG_TRACE(category, "BlockchainLMDB::batch_abort");
   check_batch(*this);
-  m_write_txn = nullptr;
+  set_write_txn(nullptr);
   m_batch_txn->abort();
   delete m_batch_txn;
   m_batch_txn = nullptr;
@@ -193,7 +199,7 @@ void BlockchainLMDB::batch_commit()
   m_write_txn->commit();
   time_commit1.fetch_add(now_ms() - start, std::memory_order_relaxed);
   MLOG_TRACE(category, "batch transaction: committed");
-  m_write_txn = nullptr;
+  set_write_txn(nullptr);
   delete m_batch_txn;
   m_batch_txn = nullptr;
   m_write_cursors.clear();
@@ -209,12 +215,12 @@ void BlockchainLMDB::batch_commit()
   }
   txn->m_is_batch = true;
   m_batch_txn = txn;
-  m_write_txn = txn;
+  set_write_txn(txn);
 }
 
 void BlockchainLMDB::cleanup_batch()
 {
-  m_write_txn = nullptr;
+  set_write_txn(nullptr);
   delete m_batch_txn;
   m_batch_txn = nullptr;
   m_batch_in_progress = false;
