@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -242,32 +244,99 @@ TEST_F(GateTest, SecondAdoptionLogsEqualSizes)
   EXPECT_EQ(log.count(el::Level::Info, "global", "LMDB Mapsize increased.  Old: 1024MiB, New: 1024MiB"), 2u);
 }
 
+// Two threads meeting a grown map at the same moment, each holding the unit
+// of its failed start: both adoptions complete.
+TEST_F(GateTest, TwoAdoptersAtOnce)
+{
+  const std::uint64_t base = units();
+  const bool ok = finishes(
+      [&] {
+        for (int round = 0; round < 50; ++round)
+        {
+          std::atomic<int> arrived{0};
+          auto adopt = [&] {
+            mdb_txn_safe w;
+            ++arrived;
+            while (arrived.load() < 2)
+            {
+            }
+            lmdb_resized(store->environment(), 1);
+          };
+          std::thread a(adopt), b(adopt);
+          a.join();
+          b.join();
+        }
+      },
+      [] { std::_Exit(1); }, 60s);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(units(), base);
+}
+
 // Another process grows the map past ours; every thread's next start adopts
-// the new size, several at once, and reads on.
+// the new size, several threads at once, and reads on. A thread holding
+// another live transaction cannot adopt: its start fails with its own text.
 TEST_F(GateTest, AdoptsAMapGrownByAnotherProcess)
 {
   store->add_raw_block("before");
-  EXPECT_EQ(store->raw_block(0), "before");  // this thread's read transaction is now reset
+  EXPECT_EQ(store->raw_block(0), "before");
   const std::uint64_t base = units();
-  storetest::run_ref("grow " + dir.path() + " " + std::to_string(3ull << 30) + " " +
-                     std::to_string(1100ull << 20));
 
-  test::log_capture log("global:INFO");
-  EXPECT_EQ(store->raw_block(0), "before");  // renew path
-  EXPECT_EQ(log.count(el::Level::Info, "global", "LMDB map resize detected."), 1u);
-  EXPECT_EQ(log.count(el::Level::Info, "global", "LMDB Mapsize increased.  Old: 1024MiB, New: 3072MiB"), 1u);
-  EXPECT_EQ(units(), base);
-
+  std::mutex m;
+  std::condition_variable cv;
+  bool go = false;
+  std::atomic<int> ready{0}, good{0};
   std::vector<std::thread> readers;
-  std::atomic<int> good{0};
   for (int i = 0; i < 4; ++i)
     readers.emplace_back([&] {
+      if (store->raw_block(0) == "before")  // leaves a reset read transaction behind
+        ++ready;
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return go; });
+      lock.unlock();
       if (store->raw_block(0) == "before")
         ++good;
     });
-  for (auto &t : readers)
-    t.join();
+  while (ready.load() < 4)
+    std::this_thread::yield();
+
+  ASSERT_TRUE(store->block_rtxn_start());
+  storetest::run_ref("grow " + dir.path() + " " + std::to_string(3ull << 30) + " " +
+                     std::to_string(1100ull << 20));
+  test::log_capture log("global:INFO");
+  try
+  {
+    store->block_wtxn_start();
+    ADD_FAILURE() << "adopted while holding a read transaction";
+    store->block_wtxn_abort();
+  }
+  catch (const DB_ERROR_TXN_START &e)
+  {
+    EXPECT_EQ(std::string(e.what()),
+              std::string("Failed to create a transaction for the db: ") + mdb_strerror(MDB_MAP_RESIZED));
+  }
+  store->block_rtxn_stop();
+  EXPECT_EQ(units(), base);
+  EXPECT_EQ(log.count(el::Level::Info, "global", "LMDB map resize detected."), 0u);
+
+  auto all = std::async(std::launch::async, [&] {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      go = true;
+    }
+    cv.notify_all();
+    for (auto &t : readers)
+      t.join();
+  });
+  if (all.wait_for(60s) != std::future_status::ready)
+  {
+    std::fprintf(stderr, "concurrent adoptions hung\n");
+    std::_Exit(1);
+  }
   EXPECT_EQ(good.load(), 4);
+  EXPECT_GE(log.count(el::Level::Info, "global", "LMDB map resize detected."), 1u);
+  EXPECT_GE(log.count(el::Level::Info, "global", "LMDB Mapsize increased.  Old: 1024MiB, New: 3072MiB"), 1u);
+
+  EXPECT_EQ(store->raw_block(0), "before");  // this thread's renew
   store->add_raw_block("after");
   EXPECT_EQ(store->raw_block(1), "after");
   EXPECT_EQ(units(), base);

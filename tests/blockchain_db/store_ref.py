@@ -6,6 +6,9 @@ estimate AVERAGE BLOCKS...  the batch size estimate in single precision
 grow DIR MAPSIZE BYTES      grows the map of the store at DIR and writes BYTES
                             into a scratch table of its own (python3-lmdb)
 rows DIR TABLE              every row of a table, keys and values in hex
+                            (an empty value as -)
+counters HEIGHT...          mined and after-schedule emission counted at each
+                            height on the main network's schedule
 """
 import ctypes
 import ctypes.util
@@ -58,8 +61,22 @@ def rows(path, table):
         # Walking in stored order only: no positioning by key, so the
         # store's comparators never come into question.
         for k, v in txn.cursor().iternext(keys=True, values=True):
-            print(k.hex(), v.hex())
+            print(k.hex(), v.hex() or '-')
     env.close()
+
+
+def counters(heights):
+    era_blocks, eras, first = 2125000, 35, 20000000000
+    for h in heights:
+        h = int(h)
+        if h <= era_blocks * eras:
+            total, era = 0, 0
+            while era * era_blocks < h:
+                total += min(era_blocks, h - era * era_blocks) * (first // 2 ** era)
+                era += 1
+            print(total, 0)
+        else:
+            print(85000000000000000, (h - era_blocks * eras - 1) * 750000000)
 
 
 def main():
@@ -70,6 +87,8 @@ def main():
         estimate(int(args[0]), args[1:])
     elif cmd == 'grow':
         grow(*args)
+    elif cmd == 'counters':
+        counters(args)
     elif cmd == 'rows':
         rows(*args)
     else:

@@ -39,11 +39,6 @@ public:
   {
     absent();
   }
-  void add_block_metadata(const cryptonote::block &, std::uint64_t, std::uint64_t, const cryptonote::difficulty_type &,
-                          std::uint64_t, std::uint64_t, const crypto::hash &, bool) override
-  {
-    absent();
-  }
   cryptonote::block get_top_block() const override { absent(); }
   std::uint64_t get_block_already_generated_coins(std::uint64_t) const override { absent(); }
   cryptonote::twem_policy::counters get_block_twem_policy_counters(std::uint64_t) const override { absent(); }

@@ -41,6 +41,10 @@ enum : int
   db_open_salvage = 16,
 };
 
+// A block's emission counters on the main network's schedule; throws
+// twem_policy::storage_error when the generated total falls short of it.
+twem_policy::counters vorn_block_counters(std::uint64_t height, std::uint64_t generated_coins);
+
 // Clears NTFS compression on a folder or file; file systems without a
 // compressed attribute have nothing to clear.
 bool disable_ntfs_compression(const boost::filesystem::path &path);
@@ -91,11 +95,26 @@ public:
   void check_and_resize_for_batch(std::uint64_t batch_num_blocks, std::uint64_t batch_bytes);
 
   std::uint64_t height() const override;
+  std::uint64_t num_outputs() const;
   virtual std::size_t get_block_weight(const std::uint64_t &height) const;
 
   static int compare_uint64(const MDB_val *a, const MDB_val *b);
   static int compare_hash32(const MDB_val *a, const MDB_val *b);
   static int compare_string(const MDB_val *a, const MDB_val *b);
+
+  // Writers: into the caller's open write transaction or batch.
+  virtual void add_block(const block &blk, std::size_t block_weight, std::uint64_t long_term_block_weight,
+                         const difficulty_type &cumulative_difficulty, const std::uint64_t &coins_generated,
+                         std::uint64_t num_rct_outs, const crypto::hash &blk_hash);
+  virtual void add_max_block_size(std::uint64_t sz);
+  virtual void correct_block_cumulative_difficulties(const std::uint64_t &start_height,
+                                                     const std::vector<difficulty_type> &new_cumulative_difficulties);
+  virtual std::uint64_t add_output(const crypto::hash &tx_hash, const tx_out &tx_output,
+                                   const std::uint64_t &local_index, std::uint64_t unlock_time,
+                                   const rct::key *commitment);
+  virtual void add_tx_amount_output_indices(std::uint64_t tx_id, const std::vector<std::uint64_t> &amount_output_indices);
+  virtual void add_spent_key(const crypto::key_image &k_image);
+  virtual void remove_spent_key(const crypto::key_image &k_image);
 
   // Members the chain writers and readers still supply.
   // Stores one transaction of a block; `native` admits stake inputs and outputs.
@@ -105,7 +124,7 @@ public:
   // Writes the block's rows at the current height; without `native` also its snapshot.
   virtual void add_block_metadata(const block &blk, std::uint64_t block_weight, std::uint64_t long_term_block_weight,
                                   const difficulty_type &cumulative_difficulty, std::uint64_t coins_generated,
-                                  std::uint64_t num_rct_outs, const crypto::hash &blk_hash, bool native) = 0;
+                                  std::uint64_t num_rct_outs, const crypto::hash &blk_hash, bool native);
   virtual block get_top_block() const = 0;
   virtual std::uint64_t get_block_already_generated_coins(std::uint64_t height) const = 0;
   virtual twem_policy::counters get_block_twem_policy_counters(std::uint64_t height) const = 0;
@@ -177,6 +196,10 @@ private:
   std::shared_ptr<mdb_thread_registry> m_thread_registry;
 
   void set_write_txn(mdb_txn_safe *txn);
+  // The write transaction's cursor on a table, opened on first use; a writer
+  // without a write transaction fails before it writes anything.
+  MDB_cursor *write_cursor(mdb_table t);
+  MDB_txn *write_txn() const;
   void open_environment(const std::string &filename, int db_flags);
   void open_tables(MDB_txn *txn, bool read_only);
   // Brings an older schema to the current version, step by step.
