@@ -5,6 +5,7 @@
 namespace storetest
 {
 std::atomic<int> fail_next_commit{0};
+std::atomic<int> commits_before_failure{0};
 std::atomic<int> fail_next_set_mapsize{0};
 std::atomic<int> set_mapsize_calls{0};
 }  // namespace storetest
@@ -16,9 +17,10 @@ extern "C"
 
   int __wrap_mdb_txn_commit(MDB_txn *txn)
   {
-    const int code = storetest::fail_next_commit.exchange(0);
-    if (code == 0)
+    if (storetest::fail_next_commit.load() == 0 || storetest::commits_before_failure.fetch_sub(1) > 0)
       return __real_mdb_txn_commit(txn);
+    const int code = storetest::fail_next_commit.exchange(0);
+    storetest::commits_before_failure = 0;
     // A failed commit ends the transaction, as LMDB's own does.
     mdb_txn_abort(txn);
     return code;

@@ -7,6 +7,8 @@
 namespace storetest
 {
 extern std::atomic<int> fail_next_commit;
+// With fail_next_commit set, commits to let through before it applies.
+extern std::atomic<int> commits_before_failure;
 extern std::atomic<int> fail_next_set_mapsize;
 // Calls of mdb_env_set_mapsize seen, failed ones included.
 extern std::atomic<int> set_mapsize_calls;

@@ -11,6 +11,7 @@
 #include <boost/thread/thread.hpp>
 #include <boost/thread/tss.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -96,6 +97,8 @@ public:
 
   std::uint64_t height() const override;
   std::uint64_t num_outputs() const;
+  // Passes the block height of every output of an amount, in stored order.
+  virtual bool for_all_outputs(std::uint64_t amount, const std::function<bool(std::uint64_t height)> &f) const;
   virtual std::size_t get_block_weight(const std::uint64_t &height) const;
 
   static int compare_uint64(const MDB_val *a, const MDB_val *b);
@@ -183,6 +186,10 @@ protected:
   // Releases the batch's wrapper and clears the batch state.
   void cleanup_batch();
 
+  // Schema conversions of block_info, each ending with the version it reaches.
+  void migrate_2_3();
+  void migrate_4_5();
+
   bool m_open = false;
   std::recursive_mutex m_synchronization_lock;
 
@@ -204,6 +211,8 @@ private:
   void open_tables(MDB_txn *txn, bool read_only);
   // Brings an older schema to the current version, step by step.
   void migrate(std::uint32_t oldversion);
+  void migrate_block_info(std::uint32_t target, std::size_t old_size,
+                          const std::function<std::string(const MDB_val &)> &convert);
   void end_all_reads();
   mdb_threadinfo *thread_info() const { return m_thread_info.get(); }
 
