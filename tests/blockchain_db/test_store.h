@@ -26,7 +26,6 @@ public:
   crypto::hash get_block_hash_from_height(std::uint64_t) const override { absent(); }
   std::uint64_t get_block_timestamp(std::uint64_t) const override { absent(); }
   std::uint8_t get_hard_fork_version(std::uint64_t) const override { absent(); }
-  void set_hard_fork_version(std::uint64_t, std::uint8_t) override { absent(); }
   crypto::hash top_block_hash(std::uint64_t *) const override { absent(); }
   std::uint64_t get_num_outputs(std::uint64_t) const override { absent(); }
   cryptonote::output_data_t get_output_key(std::uint64_t, std::uint64_t, bool) const override { absent(); }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -387,4 +388,38 @@ TEST_F(WritersTest, SpentKeysInOneNumberOrder)
   };
   for (std::size_t i = 1; i < rows.size(); ++i)
     EXPECT_LT(reversed(rows[i - 1].value), reversed(rows[i].value));
+}
+
+TEST_F(WritersTest, HardForkVersions)
+{
+  store->set_hard_fork_version(0, 1);
+  store->set_hard_fork_version(1, 1);
+  store->set_hard_fork_version(2, 2);
+  std::string seen;
+  std::thread([&] { seen = python_rows(dir.path(), "hf_versions").back().value; }).join();
+  EXPECT_EQ(seen, "02");  // committed at once without a caller's transaction
+  store->set_hard_fork_version(1, 7);
+  store->set_hard_fork_version(10, 3);
+  store->set_hard_fork_version(5, 4);
+  ASSERT_TRUE(store->batch_start(0, 0));
+  store->set_hard_fork_version(11, 9);
+  store->batch_abort();
+  const auto rows = python_rows(dir.path(), "hf_versions");
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1].key, "0100000000000000");
+  EXPECT_EQ(rows[1].value, "07");
+  EXPECT_EQ(rows[3].key, "0500000000000000");
+  EXPECT_EQ(rows[4].key, "0a00000000000000");
+
+  // A drop inside this thread's single write transaction would wait for
+  // LMDB's writer lock it holds itself.
+  store->block_wtxn_start();
+  EXPECT_EQ(error_of([&] { store->drop_hard_fork_info(); }),
+            "Attempted to start new write txn when write txn already exists in drop_hard_fork_info");
+  store->block_wtxn_abort();
+  // A writable open deletes the starting-heights table, so its handle is
+  // gone and the drop stops there, leaving the versions.
+  EXPECT_EQ(error_of([&] { store->drop_hard_fork_info(); }),
+            std::string("Error dropping hard fork starting heights db: ") + mdb_strerror(EINVAL));
+  EXPECT_EQ(python_rows(dir.path(), "hf_versions").size(), 5u);
 }

@@ -117,6 +117,8 @@ public:
                                    const rct::key *commitment);
   virtual void add_tx_amount_output_indices(std::uint64_t tx_id, const std::vector<std::uint64_t> &amount_output_indices);
   virtual void add_spent_key(const crypto::key_image &k_image);
+  void set_hard_fork_version(std::uint64_t height, std::uint8_t version) override;
+  virtual void drop_hard_fork_info();
   virtual void remove_spent_key(const crypto::key_image &k_image);
 
   // Members the chain writers and readers still supply.
