@@ -20,10 +20,12 @@ namespace cryptonote
 struct block;
 class transaction;
 
-// The chain store's failures.
+// The chain store's failures: one base, and one class per condition so that
+// callers catch either.
 class DB_EXCEPTION : public std::exception
 {
 public:
+  explicit DB_EXCEPTION(const char *message) : m(message) {}
   explicit DB_EXCEPTION(std::string message) : m(std::move(message)) {}
   const char *what() const noexcept override { return m.c_str(); }
 
@@ -34,13 +36,19 @@ private:
   class name : public DB_EXCEPTION                                   \
   {                                                                  \
   public:                                                            \
+    explicit name(const char *message) : DB_EXCEPTION(message) {}           \
     explicit name(std::string message) : DB_EXCEPTION(std::move(message)) {} \
   };
 VORN_DB_EXCEPTION(DB_ERROR)
 VORN_DB_EXCEPTION(DB_ERROR_TXN_START)
+VORN_DB_EXCEPTION(DB_OPEN_FAILURE)
 VORN_DB_EXCEPTION(BLOCK_DNE)
+VORN_DB_EXCEPTION(BLOCK_PARENT_DNE)
+VORN_DB_EXCEPTION(BLOCK_EXISTS)
 VORN_DB_EXCEPTION(TX_DNE)
+VORN_DB_EXCEPTION(TX_EXISTS)
 VORN_DB_EXCEPTION(OUTPUT_DNE)
+VORN_DB_EXCEPTION(KEY_IMAGE_EXISTS)
 #undef VORN_DB_EXCEPTION
 
 // One stored output under its amount and index.

@@ -294,7 +294,7 @@ void store(BlockchainLMDB &db, network_type nettype, const block &blk, const std
            const difficulty_type &cumulative_difficulty)
 {
   require(nettype == FAKECHAIN, "Experimental native storage is restricted to isolated FAKECHAIN fixtures");
-  require(!db.m_batch_active && db.m_write_txn == nullptr, "Native storage requires its own non-batch transaction");
+  require(!db.m_batch_in_progress && db.m_write_txn == nullptr, "Native storage requires its own non-batch transaction");
   db.block_wtxn_start();
   try
   {
@@ -320,7 +320,7 @@ void store_validated_in_batch(BlockchainLMDB &db, network_type nettype, const bl
                               hard_fork->get_ideal_version(db.height()) == native_version &&
                               hard_fork->get_current_version() == native_version;
   require(scheduled_main || nettype == FAKECHAIN, "Native storage outside its scheduled network fork");
-  require(db.m_batch_active && db.m_write_txn != nullptr && db.m_write_batch_txn == db.m_write_txn,
+  require(db.m_batch_in_progress && db.m_write_txn != nullptr && db.m_batch_txn == db.m_write_txn,
           "Native batch storage requires an active caller batch");
   db.block_wtxn_start();
   try

@@ -33,6 +33,10 @@ public:
   {
     if (holder.m_txn)
       mdb_txn_abort(holder.m_txn);
+    // The holder is ours: the store's destructor must find no batch to end.
+    m_batch_in_progress = false;
+    m_batch_txn = nullptr;
+    m_write_txn = nullptr;
   }
 
   // Stores the builder's blocks from `from` on through the ordinary path.
@@ -90,30 +94,30 @@ public:
 
   bool batch_start(std::uint64_t, std::uint64_t) override
   {
-    if (m_batch_active)
+    if (m_batch_in_progress)
       return false;
     begin();
-    m_batch_active = true;
-    m_write_batch_txn = m_write_txn;
+    m_batch_in_progress = true;
+    m_batch_txn = m_write_txn;
     return true;
   }
   void batch_stop() override
   {
-    m_batch_active = false;
-    m_write_batch_txn = nullptr;
+    m_batch_in_progress = false;
+    m_batch_txn = nullptr;
     finish(true);
   }
   void batch_abort() override
   {
-    m_batch_active = false;
-    m_write_batch_txn = nullptr;
+    m_batch_in_progress = false;
+    m_batch_txn = nullptr;
     finish(false);
   }
 
   // BlockchainLMDB
   void block_wtxn_start() override
   {
-    if (m_batch_active)
+    if (m_batch_in_progress)
     {
       if (writer != std::this_thread::get_id())
         throw cryptonote::DB_ERROR("Attempted to start new write txn when batch txn already exists in block_wtxn_start");
@@ -127,7 +131,7 @@ public:
   }
   void block_wtxn_stop() override
   {
-    if (m_batch_active)
+    if (m_batch_in_progress)
       return;
     if (!m_write_txn)
       throw cryptonote::DB_ERROR("Attempted to stop write txn when no such txn exists in block_wtxn_stop");
@@ -135,7 +139,7 @@ public:
   }
   void block_wtxn_abort() override
   {
-    if (m_batch_active)
+    if (m_batch_in_progress)
       return;
     if (!m_write_txn)
       throw cryptonote::DB_ERROR("Attempted to abort write txn when no such txn exists in block_wtxn_abort");
@@ -287,7 +291,7 @@ private:
     tx_ids = std::move(saved.tx_ids);
   }
 
-  cryptonote::mdb_txn_safe holder;
+  cryptonote::mdb_txn_safe holder{false};
   std::thread::id writer;
   saved_state saved;
 };

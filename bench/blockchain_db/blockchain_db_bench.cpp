@@ -1,0 +1,223 @@
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <boost/filesystem.hpp>
+#include <cstring>
+#include <stdexcept>
+
+#include "blockchain_db/lmdb/db_lmdb.h"
+#include "cryptonote_basic/block_reward.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+
+using namespace cryptonote;
+
+namespace
+{
+// A counted wrapper's pass: the gate's instant and one unit in and out.
+void BM_counted_wrapper(benchmark::State &state)
+{
+  for (auto _ : state)
+  {
+    mdb_txn_safe w;
+    benchmark::DoNotOptimize(&w);
+  }
+}
+BENCHMARK(BM_counted_wrapper);
+
+std::atomic<std::uint64_t> bare_count{0};
+void BM_anchor_atomic_add_sub(benchmark::State &state)
+{
+  for (auto _ : state)
+  {
+    bare_count.fetch_add(1);
+    benchmark::DoNotOptimize(bare_count.load(std::memory_order_relaxed));
+    bare_count.fetch_sub(1);
+  }
+}
+BENCHMARK(BM_anchor_atomic_add_sub);
+
+// The store as the benchmark uses it: only its writers and the read scope.
+class bench_store : public BlockchainLMDB
+{
+public:
+  [[noreturn]] static void absent() { throw std::logic_error("not used here"); }
+  block get_block_from_height(std::uint64_t) const override { absent(); }
+  crypto::hash get_block_hash_from_height(std::uint64_t) const override { absent(); }
+  std::uint64_t get_block_timestamp(std::uint64_t) const override { absent(); }
+  std::uint8_t get_hard_fork_version(std::uint64_t) const override { absent(); }
+  crypto::hash top_block_hash(std::uint64_t *) const override { absent(); }
+  std::uint64_t get_num_outputs(std::uint64_t) const override { absent(); }
+  output_data_t get_output_key(std::uint64_t, std::uint64_t, bool) const override { absent(); }
+  tx_out_index get_output_tx_and_index(std::uint64_t, std::uint64_t) const override { absent(); }
+  transaction get_pruned_tx(const crypto::hash &) const override { absent(); }
+  std::uint64_t get_tx_block_height(const crypto::hash &) const override { absent(); }
+  bool has_key_image(const crypto::key_image &) const override { absent(); }
+  void add_transaction_storage(const crypto::hash &, const std::pair<transaction, blobdata> &, const crypto::hash *,
+                               const crypto::hash *, bool) override
+  {
+    absent();
+  }
+  block get_top_block() const override { absent(); }
+  std::uint64_t get_block_already_generated_coins(std::uint64_t) const override { absent(); }
+  twem_policy::counters get_block_twem_policy_counters(std::uint64_t) const override { absent(); }
+  bool tx_exists(const crypto::hash &, std::uint64_t &) const override { absent(); }
+  std::vector<std::vector<std::uint64_t>> get_tx_amount_output_indices(std::uint64_t, std::size_t) const override
+  {
+    absent();
+  }
+  bool get_twem_stake_lock(const twem_policy::outpoint_bytes &, twem_policy::stored_lock &) const override
+  {
+    absent();
+  }
+};
+
+constexpr std::size_t block_count = 10000;
+
+// Synthetic blocks: each with two RingCT outputs and one key image.
+struct synthetic
+{
+  std::vector<block> blocks;
+  std::vector<crypto::hash> hashes;
+  std::vector<blobdata> blobs;
+  std::vector<crypto::key_image> images;
+  synthetic()
+  {
+    for (std::size_t h = 0; h < block_count; ++h)
+    {
+      block b;
+      b.major_version = 1;
+      b.timestamp = 1700000000 + h;
+      b.prev_id = h ? hashes.back() : crypto::hash{};
+      b.miner_tx.version = 1;
+      b.miner_tx.vin.push_back(txin_gen{h});
+      blocks.push_back(b);
+      hashes.push_back(get_block_hash(b));
+      blobs.push_back(block_to_blob(b));
+      crypto::key_image ki{};
+      std::memcpy(ki.data, hashes.back().data, 32);
+      images.push_back(ki);
+    }
+  }
+};
+
+const synthetic &chain()
+{
+  static const synthetic s;
+  return s;
+}
+
+struct scratch
+{
+  boost::filesystem::path path =
+      boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("vorn-bench-%%%%-%%%%");
+  scratch() { boost::filesystem::create_directories(path); }
+  ~scratch() { boost::filesystem::remove_all(path); }
+};
+
+void BM_store_batch_10000_blocks(benchmark::State &state)
+{
+  const synthetic &c = chain();
+  scratch dir;
+  bench_store store;
+  store.open(dir.path.string(), db_open_fast);
+  rct::key mask{};
+  for (auto _ : state)
+  {
+    store.batch_start(0, 0);
+    for (std::size_t h = 0; h < block_count; ++h)
+    {
+      crypto::public_key key{};
+      std::memcpy(key.data, c.hashes[h].data, 32);
+      store.add_output(c.hashes[h], tx_out{0, txout_to_key{key}}, 0, 0, &mask);
+      store.add_output(c.hashes[h], tx_out{0, txout_to_key{key}}, 1, 0, &mask);
+      store.add_spent_key(c.images[h]);
+      store.add_block(c.blocks[h], 1000, 1000, h + 1, genesis_amount + h, 2, c.hashes[h]);
+    }
+    store.batch_stop();
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * block_count);
+}
+BENCHMARK(BM_store_batch_10000_blocks)->Unit(benchmark::kMillisecond);
+
+// The same rows as raw puts in one transaction: appends where the order
+// allows, the same duplicate comparators installed.
+void BM_anchor_raw_puts_10000_blocks(benchmark::State &state)
+{
+  const synthetic &c = chain();
+  scratch dir;
+  MDB_env *env;
+  mdb_env_create(&env);
+  mdb_env_set_maxdbs(env, 16);
+  mdb_env_set_mapsize(env, 1ull << 30);
+  mdb_env_open(env, dir.path.string().c_str(), MDB_NOSYNC | MDB_NORDAHEAD, 0644);
+  MDB_txn *txn;
+  mdb_txn_begin(env, nullptr, 0, &txn);
+  const unsigned dup = MDB_CREATE | MDB_INTEGERKEY | MDB_DUPSORT | MDB_DUPFIXED;
+  MDB_dbi blocks, info, heights, outs, amounts, keys, states;
+  mdb_dbi_open(txn, "blocks", MDB_CREATE | MDB_INTEGERKEY, &blocks);
+  mdb_dbi_open(txn, "block_info", dup, &info);
+  mdb_dbi_open(txn, "block_heights", dup, &heights);
+  mdb_dbi_open(txn, "output_txs", dup, &outs);
+  mdb_dbi_open(txn, "output_amounts", dup, &amounts);
+  mdb_dbi_open(txn, "spent_keys", dup, &keys);
+  mdb_dbi_open(txn, "twem_policy_states_v1", MDB_CREATE, &states);
+  mdb_set_dupsort(txn, info, BlockchainLMDB::compare_uint64);
+  mdb_set_dupsort(txn, heights, BlockchainLMDB::compare_hash32);
+  mdb_set_dupsort(txn, outs, BlockchainLMDB::compare_uint64);
+  mdb_set_dupsort(txn, amounts, BlockchainLMDB::compare_uint64);
+  mdb_set_dupsort(txn, keys, BlockchainLMDB::compare_hash32);
+  mdb_txn_commit(txn);
+  std::uint64_t zero = 0;
+  for (auto _ : state)
+  {
+    mdb_txn_begin(env, nullptr, 0, &txn);
+    std::uint64_t out_id = 0;
+    for (std::uint64_t h = 0; h < block_count; ++h)
+    {
+      MDB_val zk{8, &zero};
+      for (int o = 0; o < 2; ++o, ++out_id)
+      {
+        unsigned char ot[48] = {}, oa[96] = {};
+        std::memcpy(ot, &out_id, 8);
+        std::memcpy(ot + 8, c.hashes[h].data, 32);
+        MDB_val v{48, ot};
+        mdb_put(txn, outs, &zk, &v, MDB_APPENDDUP);
+        std::memcpy(oa, &out_id, 8);
+        std::memcpy(oa + 8, &out_id, 8);
+        MDB_val av{96, oa};
+        mdb_put(txn, amounts, &zk, &av, MDB_APPENDDUP);
+      }
+      MDB_val kv{32, const_cast<char *>(c.images[h].data)};
+      mdb_put(txn, keys, &zk, &kv, MDB_NODUPDATA);
+      MDB_val hk{8, &h}, bv{c.blobs[h].size(), const_cast<char *>(c.blobs[h].data())};
+      mdb_put(txn, blocks, &hk, &bv, MDB_APPEND);
+      unsigned char bi[96] = {};
+      std::memcpy(bi, &h, 8);
+      MDB_val iv{96, bi};
+      mdb_put(txn, info, &zk, &iv, MDB_APPENDDUP);
+      unsigned char hr[40];
+      std::memcpy(hr, c.hashes[h].data, 32);
+      std::memcpy(hr + 32, &h, 8);
+      MDB_val rv{40, hr};
+      mdb_put(txn, heights, &zk, &rv, 0);
+      const auto key = twem_policy::height_key(h);
+      unsigned char snap[97] = {1};
+      MDB_val sk{8, const_cast<std::uint8_t *>(key.data())}, sv{97, snap};
+      mdb_put(txn, states, &sk, &sv, MDB_APPEND);
+    }
+    mdb_txn_commit(txn);
+    state.PauseTiming();
+    mdb_txn_begin(env, nullptr, 0, &txn);
+    for (MDB_dbi d : {blocks, info, heights, outs, amounts, keys, states})
+      mdb_drop(txn, d, 0);
+    mdb_txn_commit(txn);
+    state.ResumeTiming();
+  }
+  mdb_env_close(env);
+  state.SetItemsProcessed(state.iterations() * block_count);
+}
+BENCHMARK(BM_anchor_raw_puts_10000_blocks)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -1,0 +1,299 @@
+#include <cstring>
+
+#include "blockchain_db/lmdb/db_lmdb.h"
+#include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "cryptonote_basic/block_reward.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "hoxa/hex_stream.h"
+#include "logging/log.h"
+
+namespace cryptonote
+{
+namespace
+{
+constexpr const char *category = "blockchain.db.lmdb";
+constexpr std::uint64_t zerokey = 0;
+constexpr std::size_t block_info_size = 96;
+constexpr std::size_t height_record_size = 40;
+
+MDB_val zerokval() { return MDB_val{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)}; }
+
+// The 96-byte block information record.
+struct block_info_record
+{
+  unsigned char bytes[block_info_size] = {};
+  template <typename T> void set(std::size_t offset, const T &v) { std::memcpy(bytes + offset, &v, sizeof(v)); }
+  template <typename T> T get(std::size_t offset) const
+  {
+    T v;
+    std::memcpy(&v, bytes + offset, sizeof(v));
+    return v;
+  }
+  void set_difficulty(const difficulty_type &d)
+  {
+    set<std::uint64_t>(32, static_cast<std::uint64_t>(d));
+    set<std::uint64_t>(40, static_cast<std::uint64_t>(d >> 64));
+  }
+};
+
+void check_open(bool open)
+{
+  if (!open)
+    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
+}
+}  // namespace
+
+twem_policy::counters vorn_block_counters(std::uint64_t height, std::uint64_t generated_coins)
+{
+  const auto invalid = [&] {
+    return twem_policy::storage_error("Invalid VORN emission total at height " + std::to_string(height));
+  };
+  constexpr std::uint64_t schedule_end = blocks_per_era * era_count;
+  constexpr std::uint64_t tail_start = schedule_end + 1;
+  constexpr std::uint64_t tail_blocks_max = 24595658764ull;
+  if (height == 0)
+  {
+    if (generated_coins != genesis_amount)
+      throw invalid();
+    return {};
+  }
+  if (generated_coins < genesis_amount)
+    throw invalid();
+  const std::uint64_t mined = generated_coins - genesis_amount;
+  if (height <= schedule_end)
+  {
+    std::uint64_t sum = 0, left = height;
+    for (unsigned era = 0; left > 0; ++era)
+    {
+      const std::uint64_t n = left < blocks_per_era ? left : blocks_per_era;
+      sum += n * (first_era_reward >> era);
+      left -= n;
+    }
+    if (mined < sum)
+      throw invalid();
+    return {sum, 0, 0, 0};
+  }
+  if (height > tail_start + tail_blocks_max)
+    throw invalid();
+  const std::uint64_t tail = (height - tail_start) * tail_reward;
+  if (mined < mined_schedule_supply || mined - mined_schedule_supply < tail)
+    throw invalid();
+  return {mined_schedule_supply, 0, 0, tail};
+}
+
+MDB_txn *BlockchainLMDB::write_txn() const
+{
+  if (!m_write_txn || !m_write_txn->m_txn)
+    throw0(DB_ERROR_TXN_START("Attempted to write without a write transaction"));
+  return m_write_txn->m_txn;
+}
+
+MDB_cursor *BlockchainLMDB::write_cursor(mdb_table t)
+{
+  MDB_txn *txn = write_txn();
+  MDB_cursor *&c = m_write_cursors[t];
+  if (!c)
+  {
+    const int result = mdb_cursor_open(txn, table_handle(t), &c);
+    if (result)
+      throw0(DB_ERROR(lmdb_error("Failed to open cursor: ", result)));
+  }
+  return c;
+}
+
+void BlockchainLMDB::add_block(const block &blk, std::size_t block_weight, std::uint64_t long_term_block_weight,
+                               const difficulty_type &cumulative_difficulty, const std::uint64_t &coins_generated,
+                               std::uint64_t num_rct_outs, const crypto::hash &blk_hash)
+{
+  MLOG_TRACE(category, "BlockchainLMDB::add_block");
+  check_open(m_open);
+  if (blk.major_version > 16)
+    throw0(DB_ERROR("TWEM v1.2 active consensus integration is not complete"));
+  add_block_metadata(blk, block_weight, long_term_block_weight, cumulative_difficulty, coins_generated, num_rct_outs,
+                     blk_hash, false);
+}
+
+void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_weight,
+                                        std::uint64_t long_term_block_weight,
+                                        const difficulty_type &cumulative_difficulty, std::uint64_t coins_generated,
+                                        std::uint64_t num_rct_outs, const crypto::hash &blk_hash,
+                                        bool policy_written_by_caller)
+{
+  check_open(m_open);
+  MDB_txn *txn = write_txn();
+  const std::uint64_t h = height();
+  MDB_cursor *c_blocks = write_cursor(mdb_table::blocks);
+  MDB_cursor *c_info = write_cursor(mdb_table::block_info);
+  MDB_cursor *c_heights = write_cursor(mdb_table::block_heights);
+
+  MDB_val key = zerokval();
+  unsigned char height_record[height_record_size];
+  std::memcpy(height_record, blk_hash.data, 32);
+  std::memcpy(height_record + 32, &h, 8);
+  MDB_val value{sizeof(height_record), height_record};
+  if (mdb_cursor_get(c_heights, &key, &value, MDB_GET_BOTH) == 0)
+    throw1(BLOCK_EXISTS("Attempting to add block that's already in the db"));
+
+  if (h > 0)
+  {
+    MDB_val parent_key{32, const_cast<char *>(blk.prev_id.data)};
+    key = zerokval();
+    const int result = mdb_cursor_get(c_heights, &key, &parent_key, MDB_GET_BOTH);
+    if (result)
+    {
+      MLOG_TRACE(category, "m_height: " << h);
+      MLOG_TRACE(category, "parent_key: " << hoxa::formatted_hex(blk.prev_id));
+      throw0(DB_ERROR(lmdb_error("Failed to get top block hash to check for new block's parent: ", result)));
+    }
+    if (parent_key.mv_size != height_record_size)
+      throw0(DB_ERROR("Stored block height record has the wrong size"));
+    std::uint64_t parent_height;
+    std::memcpy(&parent_height, static_cast<const char *>(parent_key.mv_data) + 32, 8);
+    if (parent_height != h - 1)
+      throw0(BLOCK_PARENT_DNE("Top block is not new block's parent"));
+  }
+
+  const blobdata blob = block_to_blob(blk);
+  MDB_val k_height{sizeof(h), const_cast<std::uint64_t *>(&h)};
+  MDB_val v_blob{blob.size(), const_cast<char *>(blob.data())};
+  int result = mdb_cursor_put(c_blocks, &k_height, &v_blob, MDB_APPEND);
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to add block blob to db transaction: ", result)));
+
+  block_info_record bi;
+  bi.set<std::uint64_t>(0, h);
+  bi.set<std::uint64_t>(8, blk.timestamp);
+  bi.set<std::uint64_t>(16, coins_generated);
+  bi.set<std::uint64_t>(24, block_weight);
+  bi.set_difficulty(cumulative_difficulty);
+  std::memcpy(bi.bytes + 48, blk_hash.data, 32);
+  std::uint64_t cumulative_rct = num_rct_outs;
+  if (blk.major_version >= 4)
+  {
+    const std::uint64_t parent = h - 1;
+    key = zerokval();
+    MDB_val previous{sizeof(parent), const_cast<std::uint64_t *>(&parent)};
+    result = mdb_cursor_get(c_info, &key, &previous, MDB_GET_BOTH);
+    if (result)
+      throw1(BLOCK_DNE(lmdb_error("Failed to get block info: ", result)));
+    if (previous.mv_size != block_info_size)
+      throw0(DB_ERROR("Stored block information has the wrong size"));
+    std::uint64_t previous_rct;
+    std::memcpy(&previous_rct, static_cast<const char *>(previous.mv_data) + 80, 8);
+    cumulative_rct += previous_rct;
+  }
+  bi.set<std::uint64_t>(80, cumulative_rct);
+  bi.set<std::uint64_t>(88, long_term_block_weight);
+  key = zerokval();
+  MDB_val v_info{sizeof(bi.bytes), bi.bytes};
+  result = mdb_cursor_put(c_info, &key, &v_info, MDB_APPENDDUP);
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to add block info to db transaction: ", result)));
+
+  key = zerokval();
+  MDB_val v_height{sizeof(height_record), height_record};
+  result = mdb_cursor_put(c_heights, &key, &v_height, 0);
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to add block height by hash to db transaction: ", result)));
+
+  if (!policy_written_by_caller)
+  {
+    try
+    {
+      twem_policy::counters counters;
+      if (m_mainnet_policy)
+      {
+        counters = vorn_block_counters(h, coins_generated);
+      }
+      else
+      {
+        const std::uint64_t mined = coins_generated - genesis_amount;
+        if (mined > mined_schedule_supply)
+          throw twem_policy::storage_error("Invalid legacy emission total");
+        counters = {mined, 0, 0, 0};
+      }
+      if (!m_twem_policy.tables_open)
+        throw twem_policy::storage_error("TWEM policy tables are not open");
+      twem_policy::snapshot snap;
+      std::memcpy(snap.block_hash.data(), blk_hash.data, 32);
+      std::memcpy(snap.parent_hash.data(), blk.prev_id.data, 32);
+      snap.counters = counters;
+      const auto encoded = twem_policy::encode(snap);
+      const auto snap_key = twem_policy::height_key(h);
+      MDB_val sk{snap_key.size(), const_cast<std::uint8_t *>(snap_key.data())};
+      MDB_val sv{encoded.size(), const_cast<std::uint8_t *>(encoded.data())};
+      twem_policy::db_check(mdb_put(txn, m_twem_policy.states, &sk, &sv, 0), "Write TWEM emission snapshot");
+    }
+    catch (const twem_policy::storage_error &e)
+    {
+      throw0(DB_ERROR(e.what()));
+    }
+  }
+  m_recent_weight_sum += block_weight;
+  ++m_recent_block_count;
+}
+
+void BlockchainLMDB::add_max_block_size(std::uint64_t sz)
+{
+  MLOG_TRACE(category, "BlockchainLMDB::add_max_block_size");
+  check_open(m_open);
+  MDB_cursor *c = write_cursor(mdb_table::properties);
+  MDB_val k{sizeof("max_block_size"), const_cast<char *>("max_block_size")};
+  MDB_val v;
+  std::uint64_t max_block_size = 0;
+  int result = mdb_cursor_get(c, &k, &v, MDB_SET);
+  if (result == 0)
+  {
+    if (v.mv_size != sizeof(max_block_size))
+      throw0(DB_ERROR("Failed to retrieve or create max block size: unexpected value size"));
+    std::memcpy(&max_block_size, v.mv_data, sizeof(max_block_size));
+  }
+  else if (result != MDB_NOTFOUND)
+  {
+    throw0(DB_ERROR(lmdb_error("Failed to retrieve max block size: ", result)));
+  }
+  if (sz > max_block_size)
+    max_block_size = sz;
+  v = MDB_val{sizeof(max_block_size), &max_block_size};
+  k = MDB_val{sizeof("max_block_size"), const_cast<char *>("max_block_size")};
+  if ((result = mdb_cursor_put(c, &k, &v, 0)))
+    throw0(DB_ERROR(lmdb_error("Failed to set max_block_size: ", result)));
+}
+
+void BlockchainLMDB::correct_block_cumulative_difficulties(const std::uint64_t &start_height,
+                                                           const std::vector<difficulty_type> &new_cumulative_difficulties)
+{
+  MLOG_TRACE(category, "BlockchainLMDB::correct_block_cumulative_difficulties");
+  check_open(m_open);
+  block_wtxn_start();
+  try
+  {
+    MDB_cursor *c = write_cursor(mdb_table::block_info);
+    const std::uint64_t h = height();
+    if (start_height + new_cumulative_difficulties.size() != h)
+      throw0(DB_ERROR("Incorrect new_cumulative_difficulties size"));
+    for (std::uint64_t height = start_height; height < h; ++height)
+    {
+      MDB_val key = zerokval();
+      MDB_val v{sizeof(height), &height};
+      int result = mdb_cursor_get(c, &key, &v, MDB_GET_BOTH);
+      if (result)
+        throw1(BLOCK_DNE(lmdb_error("Failed to get block info: ", result)));
+      if (v.mv_size != block_info_size)
+        throw0(DB_ERROR("Stored block information has the wrong size"));
+      block_info_record bi;
+      std::memcpy(bi.bytes, v.mv_data, block_info_size);
+      bi.set_difficulty(new_cumulative_difficulties[height - start_height]);
+      MDB_val nv{block_info_size, bi.bytes};
+      if ((result = mdb_cursor_put(c, &key, &nv, MDB_CURRENT)))
+        throw0(DB_ERROR(lmdb_error("Failed to overwrite block info to db transaction: ", result)));
+    }
+  }
+  catch (...)
+  {
+    block_wtxn_abort();
+    throw;
+  }
+  block_wtxn_stop();
+}
+}  // namespace cryptonote

@@ -1,0 +1,33 @@
+// How the LMDB store raises its failures: the message is logged on the store's
+// category first, then the exception is thrown.
+#pragma once
+
+#include <lmdb.h>
+
+#include <string>
+
+#include "logging/log.h"
+
+namespace cryptonote
+{
+// For failures an operator should see.
+template <typename T> [[noreturn]] void throw0(const T &e)
+{
+  MLOG_WARNING("blockchain.db.lmdb", e.what());
+  throw e;
+}
+
+// For conditions ordinary operation meets.
+template <typename T> [[noreturn]] void throw1(const T &e)
+{
+  MLOG_INFO("blockchain.db.lmdb", e.what());
+  throw e;
+}
+
+// The text followed directly by LMDB's text for the code: callers end their
+// text with ": " where they want a separator.
+std::string lmdb_error(const std::string &error_string, int mdb_res);
+
+// Opens one table; any failure becomes DB_OPEN_FAILURE with a recovery hint.
+void lmdb_db_open(MDB_txn *txn, const char *name, int flags, MDB_dbi &dbi, const std::string &error_string);
+}  // namespace cryptonote

@@ -1,0 +1,226 @@
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "blockchain_db/lmdb/db_lmdb.h"
+#include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "logging/log.h"
+
+namespace cryptonote
+{
+namespace
+{
+constexpr const char *category = "blockchain.db.lmdb";
+constexpr std::uint64_t zerokey = 0;
+constexpr int info_flags = MDB_INTEGERKEY | MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED;
+
+void begin(mdb_txn_safe &txn, MDB_env *env)
+{
+  const int result = mdb_txn_begin(env, nullptr, 0, txn);
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to create a transaction for the db: ", result)));
+}
+
+void check(int result, const char *text)
+{
+  if (result)
+    throw0(DB_ERROR(lmdb_error(text, result)));
+}
+
+// One uncounted transaction at a time; whatever is open when a failure
+// leaves is aborted, the portions committed before stay.
+struct migration_txn
+{
+  mdb_txn_safe txn{false};
+  ~migration_txn()
+  {
+    if (txn.m_txn)
+      mdb_txn_abort(txn.m_txn);
+  }
+};
+}  // namespace
+
+void BlockchainLMDB::migrate(std::uint32_t oldversion)
+{
+  switch (oldversion)
+  {
+  case 2:
+    migrate_2_3();
+    [[fallthrough]];
+  case 3:
+    throw0(DB_ERROR("Conversion from store version 3 is not available"));
+  case 4:
+    migrate_4_5();
+    break;
+  default:
+    throw0(DB_ERROR(std::string("Conversion from store version ").append(std::to_string(oldversion)).append(" is not available")));
+  }
+}
+
+bool BlockchainLMDB::for_all_outputs(std::uint64_t amount, const std::function<bool(std::uint64_t height)> &f) const
+{
+  MLOG_TRACE(category, "BlockchainLMDB::for_all_outputs");
+  mdb_read_scope scope(*this);
+  MDB_cursor *c = scope.cursor(mdb_table::output_amounts);
+  MDB_val k{sizeof(amount), &amount}, v;
+  int result = mdb_cursor_get(c, &k, &v, MDB_SET);
+  if (result == MDB_NOTFOUND)
+    return true;
+  if (result)
+    throw0(DB_ERROR("Failed to enumerate outputs"));
+  while (true)
+  {
+    if (v.mv_size < 64)
+      throw0(DB_ERROR("Stored output record has the wrong size"));
+    std::uint64_t height;
+    std::memcpy(&height, static_cast<const char *>(v.mv_data) + 56, sizeof(height));
+    if (!f(height))
+      return false;
+    result = mdb_cursor_get(c, &k, &v, MDB_NEXT_DUP);
+    if (result == MDB_NOTFOUND)
+      return true;
+    if (result)
+      throw0(DB_ERROR("Failed to enumerate outputs"));
+  }
+}
+
+void BlockchainLMDB::migrate_block_info(std::uint32_t target, std::size_t old_size,
+                                        const std::function<std::string(const MDB_val &)> &convert)
+{
+  migration_txn t;
+  begin(t.txn, m_environment);
+  MDB_stat db_stats;
+  check(mdb_stat(t.txn, m_blocks, &db_stats), "Failed to query m_blocks: ");
+  const std::uint64_t blockchain_height = db_stats.ms_entries;
+  std::vector<std::uint64_t> distribution;
+  if (target == 3)
+  {
+    MLOG_DEBUG(category, "enumerating rct outputs...");
+    distribution.assign(blockchain_height, 0);
+    const bool walked = for_all_outputs(0, [&](std::uint64_t height) {
+      if (height >= blockchain_height)
+      {
+        MLOG_ERROR(category, "Output found claiming height >= blockchain height");
+        return false;
+      }
+      ++distribution[height];
+      return true;
+    });
+    if (!walked)
+      throw0(DB_ERROR("Failed to build rct output distribution"));
+    for (std::size_t k = 1; k < distribution.size(); ++k)
+      distribution[k] += distribution[k - 1];
+  }
+
+  const MDB_dbi o_block_info = m_block_info;
+  lmdb_db_open(t.txn, "block_infn", info_flags, m_block_info, "Failed to open db handle for block_infn");
+  mdb_set_dupsort(t.txn, m_block_info, compare_uint64);
+
+  MDB_cursor *c_new = nullptr, *c_old = nullptr;
+  std::uint64_t i = 0;
+  while (true)
+  {
+    if (i % 1000 == 0)
+    {
+      if (i)
+      {
+        if (el::log_site_allowed(el::Level::Info, "global"))
+        {
+          std::printf("%llu / %llu  \r", static_cast<unsigned long long>(i),
+                      static_cast<unsigned long long>(blockchain_height));
+          std::fflush(stdout);
+        }
+        t.txn.commit();
+        begin(t.txn, m_environment);
+      }
+      check(mdb_cursor_open(t.txn, m_block_info, &c_new), "Failed to open a cursor for block_infn: ");
+      check(mdb_cursor_open(t.txn, o_block_info, &c_old), "Failed to open a cursor for block_info: ");
+      if (!i)
+      {
+        MDB_stat st;
+        check(mdb_stat(t.txn, m_block_info, &st), "Failed to query m_block_info: ");
+        i = st.ms_entries;
+      }
+    }
+    MDB_val k, v;
+    int result = mdb_cursor_get(c_old, &k, &v, MDB_NEXT);
+    if (result == MDB_NOTFOUND)
+    {
+      t.txn.commit();
+      break;
+    }
+    check(result, "Failed to get a record from block_info: ");
+    // Records of another layout are refused rather than read past their end
+    // or converted a second time.
+    if (v.mv_size != old_size)
+      throw0(DB_ERROR("Wrong size of a block_info record: " + std::to_string(v.mv_size) + " bytes, " +
+                      std::to_string(old_size) + " expected"));
+    std::uint64_t height;
+    std::memcpy(&height, v.mv_data, sizeof(height));
+    std::string record;
+    if (target == 3)
+    {
+      if (height >= blockchain_height)
+        throw0(DB_ERROR("Bad height in block_info record"));
+      record.assign(static_cast<const char *>(v.mv_data), old_size);
+      record.append(reinterpret_cast<const char *>(&distribution[height]), sizeof(std::uint64_t));
+    }
+    else
+    {
+      record = convert(v);
+    }
+    MDB_val zk{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)};
+    MDB_val nv{record.size(), const_cast<char *>(record.data())};
+    check(mdb_cursor_put(c_new, &zk, &nv, MDB_APPENDDUP), "Failed to put a record into block_infn: ");
+    check(mdb_cursor_del(c_old, 0), "Failed to delete a record from block_info: ");
+    ++i;
+  }
+
+  begin(t.txn, m_environment);
+  check(mdb_drop(t.txn, o_block_info, 1), "Failed to delete old block_info table: ");
+  MDB_dbi dbi;
+  check(mdb_dbi_open(t.txn, "block_infm", MDB_CREATE, &dbi), "Failed to create block_infm: ");
+  check(mdb_drop(t.txn, dbi, 1), "Failed to delete block_infm: ");
+  MDB_cursor *c_main;
+  check(mdb_cursor_open(t.txn, 1, &c_main), "Failed to open a cursor for block_infn: ");
+  MDB_val name{10, const_cast<char *>("block_infn")}, ignored;
+  check(mdb_cursor_get(c_main, &name, &ignored, MDB_SET_KEY), "Failed to get DB record for block_infn: ");
+  static_cast<char *>(name.mv_data)[9]++;
+  mdb_dbi_close(m_environment, m_block_info);
+  lmdb_db_open(t.txn, "block_info", info_flags, m_block_info, "Failed to open db handle for block_infn");
+  mdb_set_dupsort(t.txn, m_block_info, compare_uint64);
+  // The version goes with the rename: a crash between the two would run this
+  // conversion again over records already converted.
+  std::uint32_t version = target;
+  MDB_val vk{sizeof("version"), const_cast<char *>("version")};
+  MDB_val vv{sizeof(version), &version};
+  check(mdb_put(t.txn, m_properties, &vk, &vv, 0), "Failed to update version for the db: ");
+  t.txn.commit();
+}
+
+void BlockchainLMDB::migrate_2_3()
+{
+  MLOG_TRACE(category, "BlockchainLMDB::migrate_2_3");
+  MLOG_COLOR(::el::Level::Info, "global", ::el::Color::Yellow,
+             "Migrating blockchain from DB version 2 to 3 - this may take a while:");
+  MLOG_INFO(category, "migrating block info:");
+  migrate_block_info(3, 72, nullptr);
+}
+
+void BlockchainLMDB::migrate_4_5()
+{
+  MLOG_TRACE(category, "BlockchainLMDB::migrate_4_5");
+  MLOG_COLOR(::el::Level::Info, "global", ::el::Color::Yellow,
+             "Migrating blockchain from DB version 4 to 5 - this may take a while:");
+  MLOG_INFO(category, "migrating block info:");
+  migrate_block_info(5, 88, [](const MDB_val &v) {
+    const char *old = static_cast<const char *>(v.mv_data);
+    std::string record(96, '\0');
+    std::memcpy(&record[0], old, 40);        // height, timestamp, coins, weight, difficulty (low half)
+    std::memcpy(&record[48], old + 40, 48);  // hash, cumulative RingCT outputs, long-term weight
+    return record;
+  });
+}
+}  // namespace cryptonote

@@ -1,0 +1,130 @@
+#include <cstring>
+
+#include "blockchain_db/lmdb/db_lmdb.h"
+#include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "logging/log.h"
+
+namespace cryptonote
+{
+namespace
+{
+constexpr const char *category = "blockchain.db.lmdb";
+constexpr std::uint64_t zerokey = 0;
+
+MDB_val zerokval() { return MDB_val{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)}; }
+
+void check_open(bool open)
+{
+  if (!open)
+    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
+}
+}  // namespace
+
+std::uint64_t BlockchainLMDB::add_output(const crypto::hash &tx_hash, const tx_out &tx_output,
+                                         const std::uint64_t &local_index, std::uint64_t unlock_time,
+                                         const rct::key *commitment)
+{
+  MLOG_TRACE(category, "BlockchainLMDB::add_output");
+  check_open(m_open);
+  write_txn();
+  const std::uint64_t h = height();
+  const std::uint64_t n = num_outputs();
+  MDB_cursor *c_txs = write_cursor(mdb_table::output_txs);
+  MDB_cursor *c_amounts = write_cursor(mdb_table::output_amounts);
+
+  crypto::public_key pubkey;
+  if (!get_output_public_key(tx_output, pubkey))
+    throw0(DB_ERROR("Could not get an output public key from a tx output."));
+  if (tx_output.amount == 0 && !commitment)
+    throw0(DB_ERROR("RCT output without commitment"));
+
+  unsigned char ot[48];
+  std::memcpy(ot, &n, 8);
+  std::memcpy(ot + 8, tx_hash.data, 32);
+  std::memcpy(ot + 40, &local_index, 8);
+  MDB_val key = zerokval();
+  MDB_val value{sizeof(ot), ot};
+  int result = mdb_cursor_put(c_txs, &key, &value, MDB_APPENDDUP);
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to add output tx hash to db transaction: ", result)));
+
+  MDB_val amount_key{sizeof(tx_output.amount), const_cast<std::uint64_t *>(&tx_output.amount)};
+  MDB_val ignored;
+  std::uint64_t amount_index = 0;
+  result = mdb_cursor_get(c_amounts, &amount_key, &ignored, MDB_SET);
+  if (result == 0)
+  {
+    std::size_t count;
+    if ((result = mdb_cursor_count(c_amounts, &count)))
+      throw0(DB_ERROR(lmdb_error("Failed to get number of outputs for amount: ", result)));
+    amount_index = count;
+  }
+  else if (result != MDB_NOTFOUND)
+  {
+    throw0(DB_ERROR(lmdb_error("Failed to get output amount in db transaction: ", result)));
+  }
+
+  unsigned char row[96];
+  std::memcpy(row, &amount_index, 8);
+  std::memcpy(row + 8, &n, 8);
+  std::memcpy(row + 16, &pubkey, 32);
+  std::memcpy(row + 48, &unlock_time, 8);
+  std::memcpy(row + 56, &h, 8);
+  std::size_t row_size = 64;
+  if (tx_output.amount == 0)
+  {
+    std::memcpy(row + 64, commitment->bytes, 32);
+    row_size = 96;
+  }
+  amount_key = MDB_val{sizeof(tx_output.amount), const_cast<std::uint64_t *>(&tx_output.amount)};
+  value = MDB_val{row_size, row};
+  if ((result = mdb_cursor_put(c_amounts, &amount_key, &value, MDB_APPENDDUP)))
+    throw0(DB_ERROR(lmdb_error("Failed to add output pubkey to db transaction: ", result)));
+  return amount_index;
+}
+
+void BlockchainLMDB::add_tx_amount_output_indices(std::uint64_t tx_id,
+                                                  const std::vector<std::uint64_t> &amount_output_indices)
+{
+  MLOG_TRACE(category, "BlockchainLMDB::add_tx_amount_output_indices");
+  check_open(m_open);
+  MDB_cursor *c = write_cursor(mdb_table::tx_outputs);
+  MDB_val k{sizeof(tx_id), &tx_id};
+  MDB_val v{amount_output_indices.size() * sizeof(std::uint64_t),
+            const_cast<std::uint64_t *>(amount_output_indices.data())};
+  const int result = mdb_cursor_put(c, &k, &v, MDB_APPEND);
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to add <tx hash, amount output index array> to db transaction: ", result)));
+}
+
+void BlockchainLMDB::add_spent_key(const crypto::key_image &k_image)
+{
+  MLOG_TRACE(category, "BlockchainLMDB::add_spent_key");
+  check_open(m_open);
+  MDB_cursor *c = write_cursor(mdb_table::spent_keys);
+  MDB_val k = zerokval();
+  MDB_val v{sizeof(k_image), const_cast<crypto::key_image *>(&k_image)};
+  const int result = mdb_cursor_put(c, &k, &v, MDB_NODUPDATA);
+  if (result == MDB_KEYEXIST)
+    throw1(KEY_IMAGE_EXISTS("Attempting to add spent key image that's already in the db"));
+  if (result)
+    throw1(DB_ERROR(lmdb_error("Error adding spent key image to db transaction: ", result)));
+}
+
+void BlockchainLMDB::remove_spent_key(const crypto::key_image &k_image)
+{
+  MLOG_TRACE(category, "BlockchainLMDB::remove_spent_key");
+  check_open(m_open);
+  MDB_cursor *c = write_cursor(mdb_table::spent_keys);
+  MDB_val k = zerokval();
+  MDB_val v{sizeof(k_image), const_cast<crypto::key_image *>(&k_image)};
+  int result = mdb_cursor_get(c, &k, &v, MDB_GET_BOTH);
+  if (result == MDB_NOTFOUND)
+    return;
+  if (result)
+    throw1(DB_ERROR(lmdb_error("Error finding spent key to remove", result)));
+  if ((result = mdb_cursor_del(c, 0)))
+    throw1(DB_ERROR(lmdb_error("Error adding removal of key image to db transaction", result)));
+}
+}  // namespace cryptonote

@@ -1,0 +1,179 @@
+#include <cstring>
+
+#include "blockchain_db/lmdb/db_lmdb.h"
+#include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "logging/log.h"
+
+namespace cryptonote
+{
+namespace
+{
+constexpr const char *category = "blockchain.db.lmdb";
+
+const BlockchainLMDB &checked_open(const BlockchainLMDB &db, bool check_open)
+{
+  if (check_open && !db.is_open())
+    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
+  return db;
+}
+
+constexpr std::size_t block_info_size = 96;
+constexpr std::size_t block_info_weight_offset = 24;
+}  // namespace
+
+bool BlockchainLMDB::block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur) const
+{
+  if (m_write_owner.load() == std::this_thread::get_id() && m_write_txn)
+  {
+    *mtxn = m_write_txn->m_txn;
+    *mcur = const_cast<mdb_txn_cursors *>(&m_write_cursors);
+    return false;
+  }
+  mdb_threadinfo *ti = m_thread_info.get();
+  // A record whose transaction is gone (never begun, or ended by a close) or
+  // belongs to an earlier environment is replaced unused.
+  if (!ti || !ti->m_read_txn || mdb_txn_env(ti->m_read_txn) != m_environment)
+  {
+    ti = new mdb_threadinfo(m_thread_registry);
+    m_thread_info.reset(ti);
+    const int result = mdb_txn_begin_adopting(m_environment, nullptr, MDB_RDONLY, &ti->m_read_txn);
+    if (result)
+    {
+      ti->m_read_txn = nullptr;
+      throw0(DB_ERROR_TXN_START(lmdb_error("Failed to create a read transaction for the db: ", result)));
+    }
+  }
+  else if (!ti->m_read_flags.txn_active)
+  {
+    const int result = mdb_txn_renew_adopting(ti->m_read_txn);
+    if (result)
+      throw0(DB_ERROR_TXN_START(lmdb_error("Failed to renew a read transaction for the db: ", result)));
+  }
+  else
+  {
+    *mtxn = ti->m_read_txn;
+    *mcur = &ti->m_read_cursors;
+    return false;
+  }
+  ti->m_read_flags.txn_active = true;
+  *mtxn = ti->m_read_txn;
+  *mcur = &ti->m_read_cursors;
+  MLOG_TRACE(category, "BlockchainLMDB::block_rtxn_start");
+  return true;
+}
+
+bool BlockchainLMDB::block_rtxn_start() const
+{
+  MDB_txn *mtxn;
+  mdb_txn_cursors *mcur;
+  mdb_txn_safe wrapper;
+  const bool started = block_rtxn_start(&mtxn, &mcur);
+  if (started)
+    mdb_txn_safe::increment_txns(1);
+  return started;
+}
+
+void BlockchainLMDB::block_rtxn_stop() const
+{
+  MLOG_TRACE(category, "BlockchainLMDB::block_rtxn_stop");
+  mdb_threadinfo *ti = m_thread_info.get();
+  mdb_txn_reset(ti->m_read_txn);
+  ti->m_read_flags = mdb_rflags{};
+  mdb_txn_safe::increment_txns(-1);
+}
+
+void BlockchainLMDB::block_rtxn_abort() const
+{
+  MLOG_TRACE(category, "BlockchainLMDB::block_rtxn_abort");
+  mdb_threadinfo *ti = m_thread_info.get();
+  mdb_txn_reset(ti->m_read_txn);
+  ti->m_read_flags = mdb_rflags{};
+  mdb_txn_safe::increment_txns(-1);
+}
+
+mdb_read_scope::mdb_read_scope(const BlockchainLMDB &store, bool check_open) : db(checked_open(store, check_open))
+{
+  if (db.block_rtxn_start(&m_txn, &m_cursors))
+    wrapper.m_read_info = db.thread_info();
+  else
+    wrapper.uncheck();
+}
+
+MDB_cursor *mdb_read_scope::cursor(mdb_table t)
+{
+  MDB_cursor *&slot = (*m_cursors)[t];
+  const bool writer = m_cursors == &db.m_write_cursors;
+  mdb_rflags *flags = writer ? nullptr : &db.thread_info()->m_read_flags;
+  if (!slot)
+  {
+    const int result = mdb_cursor_open(m_txn, db.table_handle(t), &slot);
+    if (result)
+      throw0(DB_ERROR(lmdb_error("Failed to open cursor: ", result)));
+    if (flags)
+      (*flags)[t] = true;
+  }
+  else if (flags && !(*flags)[t])
+  {
+    const int result = mdb_cursor_renew(m_txn, slot);
+    if (result)
+      throw0(DB_ERROR(lmdb_error("Failed to renew cursor: ", result)));
+    (*flags)[t] = true;
+  }
+  return slot;
+}
+
+std::uint64_t BlockchainLMDB::height() const
+{
+  MLOG_TRACE(category, "BlockchainLMDB::height");
+  mdb_read_scope scope(*this);
+  MDB_stat db_stats;
+  const int result = mdb_stat(scope.txn(), m_blocks, &db_stats);
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to query m_blocks: ", result)));
+  return db_stats.ms_entries;
+}
+
+std::size_t BlockchainLMDB::get_block_weight(const std::uint64_t &height) const
+{
+  MLOG_TRACE(category, "BlockchainLMDB::get_block_weight");
+  mdb_read_scope scope(*this);
+  MDB_cursor *c = scope.cursor(mdb_table::block_info);
+  std::uint64_t zero = 0;
+  MDB_val k{sizeof(zero), &zero};
+  MDB_val v{sizeof(height), const_cast<std::uint64_t *>(&height)};
+  const int result = mdb_cursor_get(c, &k, &v, MDB_GET_BOTH);
+  if (result == MDB_NOTFOUND)
+    throw0(BLOCK_DNE(std::string("Attempt to get block size from height ")
+                         .append(std::to_string(height))
+                         .append(" failed -- block size not in db")
+                         .c_str()));
+  if (result)
+    throw0(DB_ERROR("Error attempting to retrieve a block size from the db"));
+  if (v.mv_size != block_info_size)
+    throw0(DB_ERROR("Stored block information has the wrong size"));
+  std::uint64_t weight;
+  std::memcpy(&weight, static_cast<const char *>(v.mv_data) + block_info_weight_offset, sizeof(weight));
+  return weight;
+}
+}  // namespace cryptonote
+
+namespace cryptonote
+{
+std::uint64_t BlockchainLMDB::num_outputs() const
+{
+  MLOG_TRACE("blockchain.db.lmdb", "BlockchainLMDB::num_outputs");
+  mdb_read_scope scope(*this);
+  MDB_cursor *c = scope.cursor(mdb_table::output_txs);
+  MDB_val k, v;
+  const int result = mdb_cursor_get(c, &k, &v, MDB_LAST);
+  if (result == MDB_NOTFOUND)
+    return 0;
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to query m_output_txs: ", result)));
+  if (v.mv_size < sizeof(std::uint64_t))
+    throw0(DB_ERROR("Stored output record has the wrong size"));
+  std::uint64_t last;
+  std::memcpy(&last, v.mv_data, sizeof(last));
+  return last + 1;
+}
+}  // namespace cryptonote

@@ -1,0 +1,37 @@
+#include "lmdb_seams.h"
+
+#include <lmdb.h>
+
+namespace storetest
+{
+std::atomic<int> fail_next_commit{0};
+std::atomic<int> commits_before_failure{0};
+std::atomic<int> fail_next_set_mapsize{0};
+std::atomic<int> set_mapsize_calls{0};
+}  // namespace storetest
+
+extern "C"
+{
+  int __real_mdb_txn_commit(MDB_txn *txn);
+  int __real_mdb_env_set_mapsize(MDB_env *env, size_t size);
+
+  int __wrap_mdb_txn_commit(MDB_txn *txn)
+  {
+    if (storetest::fail_next_commit.load() == 0 || storetest::commits_before_failure.fetch_sub(1) > 0)
+      return __real_mdb_txn_commit(txn);
+    const int code = storetest::fail_next_commit.exchange(0);
+    storetest::commits_before_failure = 0;
+    // A failed commit ends the transaction, as LMDB's own does.
+    mdb_txn_abort(txn);
+    return code;
+  }
+
+  int __wrap_mdb_env_set_mapsize(MDB_env *env, size_t size)
+  {
+    ++storetest::set_mapsize_calls;
+    const int code = storetest::fail_next_set_mapsize.exchange(0);
+    if (code == 0)
+      return __real_mdb_env_set_mapsize(env, size);
+    return code;
+  }
+}

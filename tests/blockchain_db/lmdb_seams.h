@@ -1,0 +1,15 @@
+// Failure switches for two LMDB calls, wrapped at link time in this program
+// only. A switch set to an LMDB result makes the next call fail with it.
+#pragma once
+
+#include <atomic>
+
+namespace storetest
+{
+extern std::atomic<int> fail_next_commit;
+// With fail_next_commit set, commits to let through before it applies.
+extern std::atomic<int> commits_before_failure;
+extern std::atomic<int> fail_next_set_mapsize;
+// Calls of mdb_env_set_mapsize seen, failed ones included.
+extern std::atomic<int> set_mapsize_calls;
+}  // namespace storetest
