@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "crypto/chacha.h"
+#include "crypto/pow/chacha_key.h"
+#include "ringct/rctOps.h"
 #include "crypto/pyref.h"
 #include "hoxa/hex.h"
 #include "net/http.h"
@@ -25,7 +27,7 @@
 
 namespace tools
 {
-struct wallet2_cold_test_access
+struct wallet2_test_access
 {
   static cryptonote::account_base &account(wallet2 &w) { return w.m_account; }
   static std::size_t &lookahead_major(wallet2 &w) { return w.m_subaddress_lookahead_major; }
@@ -47,10 +49,13 @@ struct wallet2_cold_test_access
 
 namespace cold_test
 {
-using access = tools::wallet2_cold_test_access;
+using access = tools::wallet2_test_access;
 using tools::wallet2;
 
-template <class T> std::string hex_of(const T &v) { return hoxa::to_hex::string(hoxa::as_byte_span(v)); }
+template <class T> std::string hex_of(const T &v)
+{
+  return hoxa::to_hex::string(hoxa::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(&v), sizeof(v)));
+}
 inline std::string hex_str(const std::string &s) { return hoxa::to_hex::string(hoxa::to_byte_span(s)); }
 
 // The what() of the exception f throws, "other: ..." for another class.

@@ -100,20 +100,27 @@ def cmd_key_images(args):
 
 
 def cmd_key_image(args):
-    """Lines "a b R i major minor P": the key image of output i of a
-    transaction with public key R, paying the account (a, b) at that
-    subaddress; fails unless the one-time key is P."""
+    """Lines "a b R R_i i major minor P": the key image of output i of a
+    transaction with public key R (and additional key R_i, or "-"), paying
+    the account (a, b) at that subaddress; fails unless the one-time key is P."""
+    add = ref.nacl().crypto_core_ed25519_scalar_add
     for line in sys.stdin:
-        a, b, R, i, major, minor, P = line.split()
-        a, b, R, P = (bytes.fromhex(v) for v in (a, b, R, P))
-        eight = (8).to_bytes(32, "little")
-        derivation = ref.mult(eight, ref.mult(a, R))
-        x = ref.nacl().crypto_core_ed25519_scalar_add(ref.hs(derivation + ref.varint(int(i))), b)
+        a, b, R, Ri, i, major, minor, P = line.split()
+        a, b, P = (bytes.fromhex(v) for v in (a, b, P))
+        spend = b
         if (int(major), int(minor)) != (0, 0):
-            m = ref.hs(b"SubAddr\0" + a + struct.pack("<II", int(major), int(minor)))
-            x = ref.nacl().crypto_core_ed25519_scalar_add(x, m)
-        assert ref.base(x) == P, "one-time key mismatch"
-        print(ref.mult(x, ref.hash_point(P)).hex())
+            spend = add(b, ref.hs(b"SubAddr\0" + a + struct.pack("<II", int(major), int(minor))))
+        found = None
+        for key in (R, Ri):
+            if key == "-":
+                continue
+            derivation = ref.mult((8).to_bytes(32, "little"), ref.mult(a, bytes.fromhex(key)))
+            x = add(ref.hs(derivation + ref.varint(int(i))), spend)
+            if ref.base(x) == P:
+                found = x
+                break
+        assert found is not None, "one-time key mismatch"
+        print(ref.mult(found, ref.hash_point(P)).hex())
 
 
 def cmd_taint(args):

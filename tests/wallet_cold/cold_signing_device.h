@@ -33,13 +33,13 @@ public:
   {
     given_set = txs;
     given_aux = aux;
-    signed_txs.ptx = signed;
+    signed_txs.ptx = signed_ptx;
     aux.device_aux = blobs;
   }
 
   // What the device answers.
   std::vector<std::pair<crypto::key_image, crypto::signature>> key_images;
-  std::vector<tools::wallet2_records::pending_tx> signed;
+  std::vector<tools::wallet2_records::pending_tx> signed_ptx;
   std::vector<std::string> blobs;
   // What it was given.
   std::vector<crypto::public_key> received_under;

@@ -68,20 +68,26 @@ TEST_F(cold_device, sign_passes_the_range_proof_version_and_files_the_blobs)
   };
   for (const auto &k : cases)
   {
+    // A fresh wallet: the node proxy keeps the heights it was told.
     node->set_fork_table({{1, 0}, {10, k.v10}, {13, k.v13}, {15, k.v15}});
+    wallet_of fresh{c.alice, true};
+    fresh.connect(node->port());
+    fresh.refresh();
+    wallet2 &wallet = fresh.wallet;
+    access::use_device(wallet, dev);
     tools::wallet2::signed_tx_set set;
     std::vector<cryptonote::address_parse_info> infos(1);
     infos[0].address = c.carol.get_keys().m_account_address;
     std::vector<std::string> aux;
-    dev.signed.assign(2, {});
-    dev.signed[1].tx.extra.push_back(1);
+    dev.signed_ptx.assign(2, {});
+    dev.signed_ptx[1].tx.extra.push_back(1);
     dev.blobs = {"first", "second"};
-    w().cold_sign_tx({}, set, infos, aux);
+    wallet.cold_sign_tx({}, set, infos, aux);
     EXPECT_EQ(k.expected, dev.given_aux.range_proof_version.value_or(0));
     EXPECT_TRUE(dev.given_aux.signing_fork_version.has_value());
     EXPECT_EQ(infos[0].address, dev.given_aux.recipient_infos.at(0).address);
-    EXPECT_EQ(w().m_transfers.size(), std::get<2>(dev.given_set.transfers).size());
-    EXPECT_EQ(w().m_transfers.size(), std::get<1>(dev.given_set.transfers));
+    EXPECT_EQ(5u, std::get<2>(dev.given_set.transfers).size());
+    EXPECT_EQ(5u, std::get<1>(dev.given_set.transfers));
     EXPECT_EQ(dev.blobs, aux);
     EXPECT_EQ(2u, set.ptx.size());
   }

@@ -14,10 +14,12 @@ namespace
 std::string python_key_image(const cryptonote::account_base &owner, const wallet2::transfer_details &td)
 {
   const crypto::public_key R = cryptonote::get_tx_pub_key_from_extra(td.m_tx, td.m_pk_index);
+  const auto additional = cryptonote::get_additional_tx_pub_keys_from_extra(td.m_tx);
   const auto &keys = owner.get_keys();
   std::ostringstream line;
   line << hex_of(keys.m_view_secret_key) << " " << hex_of(keys.m_spend_secret_key) << " " << hex_of(R) << " "
-       << td.m_internal_output_index << " " << td.m_subaddr_index.major << " " << td.m_subaddr_index.minor << " "
+       << (td.m_internal_output_index < additional.size() ? hex_of(additional[td.m_internal_output_index]) : "-")
+       << " " << td.m_internal_output_index << " " << td.m_subaddr_index.major << " " << td.m_subaddr_index.minor << " "
        << hex_of(td.get_public_key()) << "\n";
   return cold_ref("key_image", line.str()).at(0);
 }
@@ -162,7 +164,10 @@ TEST_F(on_chain, shrinking_and_replacing_drop_stale_map_entries)
   std::get<0>(tail) = 3;
   std::get<2>(tail).erase(std::get<2>(tail).begin(), std::get<2>(tail).begin() + 3);
   EXPECT_EQ(5u, f().import_outputs(tail));
-  EXPECT_EQ(5u, f().m_key_images.size());
+  EXPECT_EQ(4u, f().m_key_images.at(ki4));
+  for (std::size_t i = 0; i < 5; ++i)
+    if (i != 2)
+      EXPECT_EQ(i, f().m_key_images.at(f().m_transfers[i].m_key_image));
 }
 
 TEST_F(on_chain, import_refusals)
@@ -211,7 +216,6 @@ TEST_F(on_chain, text_refusals)
     EXPECT_EQ("Bad magic from outputs", refused(t));
 
   wallet_of stranger{c.carol, false};
-  stranger.refresh();
   EXPECT_EQ("Failed to decrypt outputs: Failed to authenticate ciphertext",
             refused(stranger.wallet.export_outputs_to_str(true)));
   EXPECT_EQ("Failed to decrypt outputs: Unexpected ciphertext size", refused(text.substr(0, 60)));

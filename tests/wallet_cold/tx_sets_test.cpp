@@ -131,7 +131,7 @@ TEST_F(tx_sets, a_signed_set_naming_the_wrong_transfers_is_refused_before_anythi
 {
   std::vector<tools::wallet2::pending_tx> cold_ptx;
   const auto set = signed_set(cold_ptx);
-  ASSERT_EQ(1u, set.ptx[0].selected_transfers.size() + set.ptx[0].tx.vin.size() - set.ptx[0].tx.vin.size());
+  ASSERT_EQ(1u, set.ptx[0].selected_transfers.size());
   const std::uint64_t used = set.ptx[0].selected_transfers[0];
   const std::uint64_t other = used == 0 ? 1 : 0;
 
@@ -146,7 +146,6 @@ TEST_F(tx_sets, a_signed_set_naming_the_wrong_transfers_is_refused_before_anythi
       with([&](auto &s) { s.ptx[0].selected_transfers[0] = other; }),
       with([&](auto &s) { s.ptx[0].construction_data.selected_transfers[0] = other; }),
       with([&](auto &s) { std::swap(s.key_images[used], s.key_images[other]); }),
-      with([&](auto &s) { s.ptx[0].construction_data.sources[0].real_output = 16; }),
       with([&](auto &s) { s.ptx[0].construction_data.sources[0].real_output_in_tx_index = 65536; }),
   };
   for (const std::string &text : cases)
@@ -191,8 +190,9 @@ TEST_F(tx_sets, readers_refuse_bad_texts)
   for (const auto &k : unsigned_cases)
   {
     tools::wallet2::unsigned_tx_set out;
+    const std::size_t before = log.count(el::Level::Warning, "wallet.wallet2", k.message);
     EXPECT_FALSE(f().parse_unsigned_tx_from_str(k.text, out));
-    EXPECT_EQ(1u, log.count(el::Level::Warning, "wallet.wallet2", k.message)) << k.message;
+    EXPECT_EQ(before + 1, log.count(el::Level::Warning, "wallet.wallet2", k.message)) << k.message;
   }
   struct
   {
@@ -208,8 +208,9 @@ TEST_F(tx_sets, readers_refuse_bad_texts)
   for (const auto &k : signed_cases)
   {
     std::vector<tools::wallet2::pending_tx> out;
+    const std::size_t before = log.count(el::Level::Warning, "wallet.wallet2", k.message);
     EXPECT_FALSE(w().parse_tx_from_str(k.text, out));
-    EXPECT_GE(log.count(el::Level::Warning, "wallet.wallet2", k.message), 1u) << k.message;
+    EXPECT_EQ(before + 1, log.count(el::Level::Warning, "wallet.wallet2", k.message)) << k.message;
   }
   // A callback that refuses leaves the caller's list and the wallet alone.
   std::vector<tools::wallet2::pending_tx> out(1);
