@@ -220,6 +220,63 @@ TEST_F(tx_sets, readers_refuse_bad_texts)
   EXPECT_TRUE(w().m_key_images.empty());
 }
 
+TEST_F(tx_sets, key_images_the_signer_lacks_go_out_as_zero_and_stay_unknown)
+{
+  tools::wallet2::unsigned_tx_set unsigned_set;
+  ASSERT_TRUE(f().parse_unsigned_tx_from_str(w().dump_tx_to_str(ptx), unsigned_set));
+  const std::size_t unused = ptx[0].selected_transfers[0] == 3 ? 2 : 3;
+  // The signer's record holds a partial key image at the time it signs.
+  f().import_outputs(unsigned_set.new_transfers);
+  f().m_transfers[unused].m_key_image_partial = true;
+  std::get<2>(unsigned_set.new_transfers).clear();
+  std::vector<tools::wallet2::pending_tx> cold_ptx;
+  tools::wallet2::signed_tx_set set;
+  test::log_capture log("wallet.wallet2:WARNING");
+  f().sign_tx(unsigned_set, cold_ptx, set);
+  EXPECT_EQ(1u, log.count(el::Level::Warning, "wallet.wallet2",
+                          "WARNING: key image not known in signing wallet at index " + std::to_string(unused)));
+  EXPECT_EQ(crypto::key_image{}, set.key_images[unused]);
+
+  std::vector<tools::wallet2::pending_tx> out;
+  ASSERT_TRUE(w().parse_tx_from_str(seal_signed(f(), set), out));
+  EXPECT_FALSE(w().m_transfers[unused].m_key_image_known);
+  EXPECT_TRUE(w().m_transfers[unused].m_key_image_request);
+  EXPECT_EQ(h().m_transfers[0].m_key_image, w().m_transfers[0].m_key_image);
+  EXPECT_EQ(unused, std::get<0>(w().export_outputs()));
+}
+
+TEST_F(tx_sets, construction_data_carries_the_short_payment_id_in_clear)
+{
+  crypto::hash8 id;
+  std::memcpy(id.data, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+  const auto with_id = h().create_transactions_2({testnode::to(c.carol.get_keys().m_account_address, c.unit)}, 15,
+                                                 1, testnode::extra_with_payment_id(id), 0, {}, {});
+  ASSERT_EQ(1u, with_id.size());
+  const auto id_of = [](const std::vector<std::uint8_t> &extra) {
+    std::vector<cryptonote::tx_extra_field> fields;
+    cryptonote::parse_tx_extra(extra, fields);
+    cryptonote::tx_extra_nonce nonce;
+    crypto::hash8 found{};
+    if (!cryptonote::find_tx_extra_field_by_type(fields, nonce) ||
+        !cryptonote::get_encrypted_payment_id_from_tx_extra_nonce(nonce.nonce, found))
+      throw std::runtime_error("no short payment id");
+    return found;
+  };
+  // The transaction carries it encrypted; the copy in clear.
+  EXPECT_NE(id, id_of(with_id[0].tx.extra));
+  hw::device &dev = hw::get_device("default");
+  EXPECT_EQ(id, id_of(tools::get_construction_data_with_decrypted_short_payment_id(with_id[0], dev).extra));
+  // Without destinations, or without an id, the copy is the construction data as it was.
+  auto no_dests = with_id[0];
+  no_dests.dests.clear();
+  EXPECT_EQ(no_dests.construction_data.extra,
+            tools::get_construction_data_with_decrypted_short_payment_id(no_dests, dev).extra);
+  auto no_id = with_id[0];
+  cryptonote::remove_field_from_tx_extra(no_id.tx.extra, typeid(cryptonote::tx_extra_nonce));
+  EXPECT_EQ(no_id.construction_data.extra,
+            tools::get_construction_data_with_decrypted_short_payment_id(no_id, dev).extra);
+}
+
 TEST_F(tx_sets, payloads_are_not_logged)
 {
   test::log_capture log("wallet.wallet2:TRACE");
