@@ -76,6 +76,20 @@ template <class E> std::string failure(const std::function<void()> &f)
   return "no failure";
 }
 
+// The what() of whatever f throws.
+inline std::string what_of(const std::function<void()> &f)
+{
+  try
+  {
+    f();
+  }
+  catch (const std::exception &e)
+  {
+    return e.what();
+  }
+  return "no failure";
+}
+
 inline bool has(const std::string &what, const std::string &part) { return what.find(part) != std::string::npos; }
 
 inline cryptonote::account_public_address address_of(const cryptonote::account_base &a,

@@ -144,6 +144,12 @@ TEST_F(key_images, file_refusals_in_order)
     EXPECT_FALSE(w().m_transfers[0].m_key_image_known);
   }
   EXPECT_EQ(0u, node->count("/is_key_image_spent"));
+
+  // The same plaintext sealed by the outside script imports.
+  write_file(f_, sealed(plain));
+  std::uint64_t spent = 0, unspent = 0;
+  EXPECT_EQ(w().m_transfers[4].m_block_height, w().import_key_images(f_, spent, unspent));
+  EXPECT_TRUE(w().m_transfers[4].m_key_image_known);
 }
 
 TEST_F(key_images, every_pair_is_checked_before_any_is_stored)

@@ -277,6 +277,32 @@ TEST_F(tx_sets, construction_data_carries_the_short_payment_id_in_clear)
             tools::get_construction_data_with_decrypted_short_payment_id(no_id, dev).extra);
 }
 
+TEST_F(tx_sets, a_bad_construction_record_stops_signing_after_the_ones_before_it)
+{
+  tools::wallet2::unsigned_tx_set base;
+  ASSERT_TRUE(f().parse_unsigned_tx_from_str(w().dump_tx_to_str(ptx), base));
+  struct
+  {
+    std::function<void(tools::wallet2::tx_construction_data &)> spoil;
+    std::string message;
+  } cases[] = {
+      {[](auto &sd) { sd.unlock_time = 1; }, "transaction cannot have non-zero unlock time"},
+      {[](auto &sd) { sd.sources.clear(); }, "Empty sources"},
+  };
+  for (const auto &k : cases)
+  {
+    auto set3 = base;
+    set3.txes.assign(3, base.txes[0]);
+    k.spoil(set3.txes[1]);
+    std::vector<tools::wallet2::pending_tx> cold_ptx;
+    tools::wallet2::signed_tx_set set;
+    EXPECT_TRUE(has(what_of([&] { f().sign_tx(set3, cold_ptx, set); }), k.message));
+    EXPECT_EQ(1u, cold_ptx.size());
+    EXPECT_EQ(1u, set.ptx.size());
+    EXPECT_EQ(5u, f().m_transfers.size());
+  }
+}
+
 TEST_F(tx_sets, payloads_are_not_logged)
 {
   test::log_capture log("wallet.wallet2:TRACE");
@@ -286,7 +312,9 @@ TEST_F(tx_sets, payloads_are_not_logged)
   {
     EXPECT_FALSE(has(r.text, "Decrypted payment ID: "));
     if (has(r.text, "Saving unsigned tx data: ") || has(r.text, "Saving signed tx data (with encryption): "))
+    {
       EXPECT_LT(r.text.size(), 200u) << r.text;
+    }
   }
 }
 
