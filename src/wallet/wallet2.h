@@ -1204,6 +1204,71 @@ public:
   // ---- cold signing: output and key-image exports, transaction sets
   // The unsigned set of a watch-only wallet's transactions; empty on failure.
   std::string dump_tx_to_str(const std::vector<pending_tx> &ptx_vector) const;
+  using legacy_exported_outputs = std::tuple<std::uint64_t, std::uint64_t, std::vector<transfer_details>>;
+  using signed_key_image = std::pair<crypto::key_image, crypto::signature>;
+  // Outputs from start (all) or from the first one whose key image is unknown
+  // or requested; at most count records.
+  exported_outputs export_outputs(bool all = false, std::uint32_t start = 0,
+                                  std::uint32_t count = std::numeric_limits<std::uint32_t>::max()) const;
+  std::string export_outputs_to_str(bool all = false, std::uint32_t start = 0,
+                                    std::uint32_t count = std::numeric_limits<std::uint32_t>::max()) const;
+  // All records or none: a failing record leaves the wallet as it was.
+  std::uint64_t import_outputs(const exported_outputs &outputs);
+  std::uint64_t import_outputs(const legacy_exported_outputs &outputs);
+  std::uint64_t import_outputs_from_str(const std::string &outputs_st);
+  std::pair<std::uint64_t, std::vector<signed_key_image>> export_key_images(bool all = false) const;
+  bool export_key_images(const std::string &filename, bool all = false) const;
+  std::uint64_t import_key_images(const std::string &filename, std::uint64_t &spent, std::uint64_t &unspent);
+  // Unsigned key images; an all-zero entry says the signer did not know it and
+  // leaves its record alone.
+  bool import_key_images(std::vector<crypto::key_image> key_images, std::size_t offset = 0,
+                         const std::optional<std::unordered_set<std::size_t>> &selected_transfers = std::nullopt);
+  bool import_key_images(signed_tx_set &signed_tx, std::size_t offset = 0, bool only_selected_transfers = false);
+  // Verifies every pair before storing any, then asks the node for the spent states.
+  std::uint64_t import_key_images(const std::vector<signed_key_image> &signed_key_images, std::size_t offset,
+                                  std::uint64_t &spent, std::uint64_t &unspent, bool check_spent = true);
+  std::uint64_t cold_key_image_sync(std::uint64_t &spent, std::uint64_t &unspent);
+  // Throws "Bad output index in selected transfers: " unless every key input of
+  // each transaction names its own distinct transfer; key_images gives the key
+  // image per transfer index (the set's list), or the wallet's records when empty.
+  void check_pending_txes_from_outside(const std::vector<pending_tx> &ptx_vector,
+                                       const std::vector<crypto::key_image> &key_images = {}) const;
+  bool save_tx(const std::vector<pending_tx> &ptx_vector, const std::string &filename) const;
+  bool parse_unsigned_tx_from_str(const std::string &unsigned_tx_st, unsigned_tx_set &exported_txs) const;
+  bool load_unsigned_tx(const std::string &unsigned_filename, unsigned_tx_set &exported_txs) const;
+  bool sign_tx(unsigned_tx_set &exported_txs, std::vector<pending_tx> &ptx, signed_tx_set &signed_txes);
+  std::string sign_tx_dump_to_str(unsigned_tx_set &exported_txs, std::vector<pending_tx> &ptx,
+                                   signed_tx_set &signed_txes);
+  bool sign_tx(unsigned_tx_set &exported_txs, const std::string &signed_filename, std::vector<pending_tx> &ptx,
+               bool export_raw = false);
+  bool sign_tx(const std::string &unsigned_filename, const std::string &signed_filename, std::vector<pending_tx> &ptx,
+               const std::function<bool(const unsigned_tx_set &)> &accept_func = {}, bool export_raw = false);
+  bool parse_tx_from_str(const std::string &signed_tx_st, std::vector<pending_tx> &ptx,
+                         const std::function<bool(const signed_tx_set &)> &accept_func = {});
+  bool load_tx(const std::string &signed_filename, std::vector<pending_tx> &ptx,
+               const std::function<bool(const signed_tx_set &)> &accept_func = {});
+  void cold_sign_tx(const std::vector<pending_tx> &ptx_vector, signed_tx_set &exported_txs,
+                    std::vector<cryptonote::address_parse_info> &dsts_info, std::vector<std::string> &tx_device_aux);
+  void cold_tx_aux_import(const std::vector<pending_tx> &ptx, const std::vector<std::string> &tx_device_aux);
+  // Removes the stored rings of one transaction's inputs; false without a ring database.
+  bool unset_ring(const crypto::hash &txid);
+
+private:
+  class output_import_rollback;
+  // The checks and the resize every output import starts with; the prior size.
+  std::uint64_t begin_output_import(std::uint64_t offset, std::uint64_t total, std::size_t count,
+                                    const char *omit_message);
+  void finish_output_import();
+  void derive_imported_key_image(transfer_details &td, std::size_t index,
+                                 const std::optional<crypto::public_key> &old_out_key,
+                                 const crypto::public_key &out_key, const crypto::public_key &tx_pub_key,
+                                 const std::vector<crypto::public_key> &additional_tx_pub_keys);
+  // Stores one key image in its record, dropping the record's previous entry.
+  void store_key_image(std::size_t index, const crypto::key_image &key_image);
+  // Fetches the spending transactions and books them as outgoing.
+  void reconcile_spending_txes(const std::unordered_set<crypto::hash> &spent_txids);
+
+public:
 
   // ---- multisig wallet: setup, info exchange, transaction sets
   // The multisig set of these transactions; empty on failure.
