@@ -327,6 +327,13 @@ class PayMethods(unittest.TestCase):
         for method, params in [("vorn_prepare_stake", {"amount": principal, "term_days": 30}),
                                ("vorn_prepare_withdrawal", {"deposit_txid": deposits[0], "output_index": 0})]:
             H.refused(method, params, -4, "Opening or withdrawing a stake requires a full software signing wallet.")
+        # A watch-only payment is an unsigned set, never sent; until the set
+        # writer exists the wallet gives none, and the service says so.
+        H.refresh()
+        sent = H.sent()
+        H.refused("transfer", {"destinations": [{"amount": H.reward // 10, "address": qm.Keys().address()}]}, -1,
+                  "Failed to save unsigned tx set after creation")
+        self.assertEqual(H.sent(), sent)
         H.ok("close_wallet")
         for method in ("vorn_stakes", "vorn_prepare_stake", "vorn_prepare_withdrawal"):
             H.refused(method, {}, -13, "No wallet file")
