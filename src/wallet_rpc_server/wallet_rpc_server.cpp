@@ -127,6 +127,9 @@ wallet_rpc_server::wallet_rpc_server() : http_server_impl_base(hoxa::net_utils::
   bind_history_methods();
   bind_mining_methods();
   bind_refresh_methods();
+  bind_transfer_methods();
+  bind_relay_methods();
+  bind_staking_methods();
 }
 
 wallet_rpc_server::~wallet_rpc_server() = default;

@@ -27,6 +27,7 @@
 #include "wallet_rpc_server/rpc_defs/history.h"
 #include "wallet_rpc_server/rpc_defs/mining.h"
 #include "wallet/wallet2_types.h"
+#include "wallet_rpc_server/rpc_defs/staking.h"
 #include "wallet_rpc_server/rpc_defs/transfers.h"
 #include "wallet_rpc_server/wallet_rpc_prologue.h"
 
@@ -50,6 +51,11 @@ void wipe_secrets(COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req);
 void wipe_secrets(COMMAND_RPC_QUERY_KEY::response &res);
 void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req);
 void wipe_secrets(COMMAND_RPC_SET_DAEMON::request &req);
+// Transaction secret keys: in "tx_key" and inside every pending-transaction text.
+void wipe_secrets(COMMAND_RPC_TRANSFER::response &res);
+void wipe_secrets(COMMAND_RPC_TRANSFER_SPLIT::response &res);
+void wipe_secrets(COMMAND_RPC_RELAY_TX::request &req);
+void wipe_secrets(COMMAND_RPC_VORN_PREPARE_STAKE::response &res);
 }  // namespace wallet_rpc
 
 class wallet_rpc_server : public hoxa::http_server_impl_base<wallet_rpc_server>
@@ -255,6 +261,31 @@ public:
   VORN_RPC_HANDLER(on_scan_tx, COMMAND_RPC_SCAN_TX);
   VORN_RPC_HANDLER(on_rescan_blockchain, COMMAND_RPC_RESCAN_BLOCKCHAIN);
   VORN_RPC_HANDLER(on_rescan_spent, COMMAND_RPC_RESCAN_SPENT);
+  // Payments, relay, fee estimates and staking.
+  VORN_RPC_HANDLER(on_transfer, COMMAND_RPC_TRANSFER);
+  VORN_RPC_HANDLER(on_transfer_split, COMMAND_RPC_TRANSFER_SPLIT);
+  VORN_RPC_HANDLER(on_sweep_dust, COMMAND_RPC_SWEEP_DUST);
+  VORN_RPC_HANDLER(on_sweep_all, COMMAND_RPC_SWEEP_ALL);
+  VORN_RPC_HANDLER(on_sweep_single, COMMAND_RPC_SWEEP_SINGLE);
+  VORN_RPC_HANDLER(on_relay_tx, COMMAND_RPC_RELAY_TX);
+  VORN_RPC_HANDLER(on_estimate_tx_size_and_weight, COMMAND_RPC_ESTIMATE_TX_SIZE_AND_WEIGHT);
+  VORN_RPC_HANDLER(on_get_default_fee_priority, COMMAND_RPC_GET_DEFAULT_FEE_PRIORITY);
+  VORN_RPC_HANDLER(on_vorn_stakes, COMMAND_RPC_VORN_STAKES);
+  VORN_RPC_HANDLER(on_vorn_prepare_stake, COMMAND_RPC_VORN_PREPARE_STAKE);
+  VORN_RPC_HANDLER(on_vorn_prepare_withdrawal, COMMAND_RPC_VORN_PREPARE_WITHDRAWAL);
+  // The client's payees as destination entries, an integrated address's id
+  // into extra; false with er set at the first refusal.
+  bool validate_transfer(const std::list<wallet_rpc::transfer_destination> &destinations,
+                         const std::string &payment_id, std::vector<cryptonote::tx_destination_entry> &dsts,
+                         std::vector<std::uint8_t> &extra, bool at_least_one_destination, hoxa::json_rpc::error &er);
+  // Describes the built transactions, one value per field (strings and
+  // numbers) or one list element per transaction, and commits them unless
+  // the wallet cannot sign alone or the client asked not to relay.
+  template <class Ts, class Tu, class Ta, class Tk>
+  bool fill_response(std::vector<wallet2_records::pending_tx> &ptx_vector, bool get_tx_key, Ts &tx_key, Tu &amount,
+                     Ta &amounts_by_dest, Tu &fee, Tu &weight, std::string &multisig_txset,
+                     std::string &unsigned_txset, bool do_not_relay, Ts &tx_hash, bool get_tx_hex, Ts &tx_blob,
+                     bool get_tx_metadata, Ts &tx_metadata, Tk &spent_key_images, hoxa::json_rpc::error &er);
 #undef VORN_RPC_HANDLER
 
   // One history entry from each kind of wallet record.
@@ -290,6 +321,11 @@ private:
   void begin_history_call();
   std::uint64_t unix_now() const;
   void bind_refresh_methods();
+  void bind_transfer_methods();
+  void bind_relay_methods();
+  void bind_staking_methods();
+  // -48 for a multisig wallet while multisig is off.
+  bool multisig_disabled(hoxa::json_rpc::error &er) const;
 
   // Wallet directory and file name checks; an empty name gives an empty path unless join_empty.
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;

@@ -1,0 +1,178 @@
+// Relay of a payment built earlier, and the fee estimates.
+#include "wallet_rpc_server/wallet_rpc_relay.h"
+
+#include <algorithm>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "hoxa/hex.h"
+#include "hoxa/memwipe.h"
+#include "hoxa/span.h"
+#include "logging/log.h"
+#include "serialization/legacy_iarchive.h"
+#include "serialization/serialization.h"
+#include "wallet/legacy_construction.h"
+#include "wallet/wallet2.h"
+#include "wallet_rpc_server/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_util.h"
+
+namespace tools
+{
+using namespace wallet_rpc;
+
+namespace
+{
+constexpr const char *k_relay_category = "wallet.rpc";
+
+// Wipes a byte string holding a serialized pending transaction (its secret keys among them).
+struct wiped_bytes
+{
+  std::string &bytes;
+  ~wiped_bytes() { memwipe(bytes.data(), bytes.size()); }
+};
+}  // namespace
+
+std::string ptx_to_string(const wallet2_records::pending_tx &ptx)
+{
+  std::string bytes;
+  wiped_bytes wipe{bytes};
+  try
+  {
+    if (!serialization::dump_binary(ptx, bytes))
+      return {};
+  }
+  catch (...)
+  {
+    return {};
+  }
+  return hoxa::to_hex::string(hoxa::to_byte_span(bytes));
+}
+
+bool ptx_from_bytes(const std::string &bytes, wallet2_records::pending_tx &ptx)
+{
+  try
+  {
+    if (serialization::parse_binary(bytes, ptx))
+      return true;
+  }
+  catch (...)
+  {
+  }
+  ptx = wallet2_records::pending_tx{};
+  try
+  {
+    serialization::legacy::portable_iarchive a(bytes.data(), bytes.size());
+    a >> ptx;
+    return true;
+  }
+  catch (...)
+  {
+    return false;
+  }
+}
+
+bool selection_matches_inputs(const wallet2 &wallet, const wallet2_records::pending_tx &ptx)
+{
+  std::vector<crypto::key_image> spent;
+  for (const cryptonote::txin_v &in : ptx.tx.vin)
+    if (const auto *key = std::get_if<cryptonote::txin_to_key>(&in))
+      spent.push_back(key->k_image);
+  const std::size_t owned = wallet.get_num_transfer_details();
+  for (const std::uint64_t idx : ptx.selected_transfers)
+  {
+    // An index beyond the list is the commit's to refuse.
+    if (idx >= owned)
+      continue;
+    const wallet2::transfer_details &td = wallet.get_transfer_details(static_cast<std::size_t>(idx));
+    if (!td.m_key_image_known || td.m_key_image_partial)
+      continue;
+    if (std::find(spent.begin(), spent.end(), td.m_key_image) == spent.end())
+      return false;
+  }
+  return true;
+}
+
+void wallet_rpc::wipe_secrets(COMMAND_RPC_RELAY_TX::request &req) { memwipe(req.hex.data(), req.hex.size()); }
+
+void wallet_rpc_server::bind_relay_methods()
+{
+  VORN_RPC_BIND("relay_tx", COMMAND_RPC_RELAY_TX, on_relay_tx);
+  VORN_RPC_BIND("estimate_tx_size_and_weight", COMMAND_RPC_ESTIMATE_TX_SIZE_AND_WEIGHT,
+                on_estimate_tx_size_and_weight);
+  VORN_RPC_BIND("get_default_fee_priority", COMMAND_RPC_GET_DEFAULT_FEE_PRIORITY, on_get_default_fee_priority);
+}
+
+bool wallet_rpc_server::on_relay_tx(const COMMAND_RPC_RELAY_TX::request &req, COMMAND_RPC_RELAY_TX::response &res,
+                                    hoxa::json_rpc::error &er, const connection_context *)
+{
+  if (!prologue("relay_tx", er))
+    return false;
+  std::string bytes;
+  wiped_bytes wipe{bytes};
+  if (!hoxa::from_hex::to_string(bytes, req.hex))
+    return refuse(er, WALLET_RPC_ERROR_CODE_BAD_HEX, "Failed to parse hex.");
+  wallet2::pending_tx ptx;
+  if (!ptx_from_bytes(bytes, ptx))
+    return refuse(er, WALLET_RPC_ERROR_CODE_BAD_TX_METADATA, "Failed to parse tx metadata.");
+  try
+  {
+    if (!selection_matches_inputs(*m_wallet, ptx))
+    {
+      MLOG_ERROR(k_relay_category, "relay_tx: the selected outputs are not the transaction's inputs");
+      return refuse(er, WALLET_RPC_ERROR_CODE_GENERIC_TRANSFER_ERROR, "Failed to commit tx.");
+    }
+    m_wallet->commit_tx(ptx);
+  }
+  catch (const std::exception &e)
+  {
+    MLOG_ERROR(k_relay_category, "relay_tx: " << e.what());
+    return refuse(er, WALLET_RPC_ERROR_CODE_GENERIC_TRANSFER_ERROR, "Failed to commit tx.");
+  }
+  res.tx_hash = hoxa::to_hex::string(hoxa::as_byte_span(cryptonote::get_transaction_hash(ptx.tx)));
+  return true;
+}
+
+bool wallet_rpc_server::on_estimate_tx_size_and_weight(const COMMAND_RPC_ESTIMATE_TX_SIZE_AND_WEIGHT::request &req,
+                                                       COMMAND_RPC_ESTIMATE_TX_SIZE_AND_WEIGHT::response &res,
+                                                       hoxa::json_rpc::error &er, const connection_context *)
+{
+  if (!prologue("estimate_tx_size_and_weight", er))
+    return false;
+  try
+  {
+    // Counts of 2^31 and above arrive negative, and the wallet refuses them.
+    const std::pair<std::uint64_t, std::uint64_t> sw = m_wallet->estimate_tx_size_and_weight(
+        req.rct, static_cast<int>(req.n_inputs), static_cast<int>(req.ring_size), static_cast<int>(req.n_outputs),
+        44);
+    res.size = sw.first;
+    res.weight = sw.second;
+  }
+  catch (const std::exception &)
+  {
+    return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to determine size and weight");
+  }
+  return true;
+}
+
+bool wallet_rpc_server::on_get_default_fee_priority(const COMMAND_RPC_GET_DEFAULT_FEE_PRIORITY::request &,
+                                                    COMMAND_RPC_GET_DEFAULT_FEE_PRIORITY::response &res,
+                                                    hoxa::json_rpc::error &er, const connection_context *)
+{
+  if (!prologue("get_default_fee_priority", er))
+    return false;
+  try
+  {
+    const std::uint32_t priority = m_wallet->adjust_priority(0);
+    if (priority == 0)
+      return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to get adjusted fee priority");
+    res.priority = priority;
+  }
+  catch (const std::exception &)
+  {
+    return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to get adjusted fee priority");
+  }
+  return true;
+}
+}  // namespace tools
