@@ -1,4 +1,5 @@
-// Where the desktop wallet reaches the maker's services. The program links
+// Where the desktop wallet reaches the maker's services, and the key node
+// releases are signed with. The program links
 // the values of the build settings (vorn_endpoints.cpp.in); the test
 // programs link values of their own.
 #pragma once
@@ -9,3 +10,9 @@ namespace vorn_mainnet
 // "/vorn/mainnet/wallet-node.php".
 extern const char gateway[];
 }  // namespace vorn_mainnet
+
+namespace vorn_node
+{
+// The publisher's Ed25519 public key of node releases, 64 hexadecimal digits.
+extern const char publisher_key[];
+}  // namespace vorn_node
