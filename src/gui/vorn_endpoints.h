@@ -15,4 +15,12 @@ namespace vorn_node
 {
 // The publisher's Ed25519 public key of node releases, 64 hexadecimal digits.
 extern const char publisher_key[];
+// The signed release list: an HTTPS URL ending in
+// "main/node-updates/vorn-node-updates-v1.json".
+extern const char manifest_url[];
+// Release downloads: an HTTPS URL ending in "releases/download/vorn-node-v%1/";
+// %1 is the version, the archive's file name follows.
+extern const char release_base[];
+// The default community peers: this URL with "?node=a" and "?node=b".
+extern const char peer_base[];
 }  // namespace vorn_node

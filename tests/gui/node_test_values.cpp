@@ -1,4 +1,5 @@
-// Main-network values and endpoints of the node tests. The genesis hash holds
+// Main-network values and endpoints of the node tests (the publisher key is
+// made at build time). The genesis hash holds
 // letters, so a change of case is a different hash; the HTTPS origin of these
 // tests (fakes/maker_origin.py) listens on the gateway's port.
 #include "gui/vorn_endpoints.h"
@@ -13,3 +14,10 @@ const char founder_migration[] = "3333333333333333333333333333333333333333333333
 const long long founder_migration_height = 1;
 const char gateway[] = "https://127.0.0.1:47615/vorn/mainnet/wallet-node.php";
 }  // namespace vorn_mainnet
+
+namespace vorn_node
+{
+const char manifest_url[] = "https://127.0.0.1:47615/main/node-updates/vorn-node-updates-v1.json";
+const char release_base[] = "https://127.0.0.1:47615/releases/download/vorn-node-v%1/";
+const char peer_base[] = "https://127.0.0.1:47615/vorn/mainnet/native-peer.php";
+}  // namespace vorn_node

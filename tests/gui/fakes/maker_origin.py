@@ -17,6 +17,8 @@ A rule may hold:
   body      reply text; "echo" answers the request's path, type and length
   size      reply body of this many bytes of "v" instead of body
   result    JSON-RPC result object, wrapped in a reply envelope
+  file      reply with this file's bytes; "append" adds text, "cut" drops
+            that many bytes from the end
   headers   extra reply headers; a null value drops a top-level header
   length    Content-Length to announce instead of the body's
   delay     seconds to wait before answering
@@ -86,7 +88,11 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(3600)
             return
         time.sleep(rule.get("delay", 0))
-        if "result" in rule:
+        if "file" in rule:
+            with open(rule["file"], "rb") as f:
+                reply = f.read()
+            reply = reply[:len(reply) - rule.get("cut", 0)] + rule.get("append", "").encode()
+        elif "result" in rule:
             reply = json.dumps({"jsonrpc": "2.0", "id": "0", "result": rule["result"]}).encode()
         elif "size" in rule:
             reply = self.server.filler[:rule["size"]] if rule["size"] <= len(self.server.filler) \
