@@ -30,8 +30,6 @@ int restartDelayMs(int crashCount);
 // The node's environment: PATH led by the runtime's "bin" and the program's
 // own directory.
 QProcessEnvironment runtimeEnvironment(const QString &runtimeDir);
-// SHA-256 of the whole file, streamed, in lower-case hex; empty when unreadable.
-QString fileHash(const QString &path);
 }  // namespace vorn_node
 
 class VornNodeHost : public QObject

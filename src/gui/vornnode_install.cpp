@@ -7,10 +7,9 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include <openssl/evp.h>
-
 #include "gui/vorn_endpoints.h"
 #include "gui/vornnode.h"
+#include "gui/vornnode_hash.h"
 
 namespace
 {
@@ -28,58 +27,15 @@ QNetworkRequest downloadRequest(const QUrl &url)
   return request;
 }
 
-// Streamed SHA-256 (the processor's SHA instructions where it has them).
-class Sha256
-{
-public:
-  Sha256() : context(EVP_MD_CTX_new()) { ok = context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1; }
-  ~Sha256() { EVP_MD_CTX_free(context); }
-  Sha256(const Sha256 &) = delete;
-  Sha256 &operator=(const Sha256 &) = delete;
-  void add(const char *data, qint64 size)
-  {
-    ok = ok && EVP_DigestUpdate(context, data, static_cast<size_t>(size)) == 1;
-  }
-  // Lower-case hex, or empty when any step failed.
-  QString hex()
-  {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!ok || EVP_DigestFinal_ex(context, digest, &length) != 1)
-      return QString();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), static_cast<int>(length)).toHex());
-  }
-
-private:
-  EVP_MD_CTX *context;
-  bool ok = false;
-};
-
 // What one archive download carries from reply to reply.
 struct Download
 {
   QFile file;
-  Sha256 sha256;
+  vorn_node::Sha256 sha256;
   qint64 written = 0;
   bool broken = false;
 };
 }  // namespace
-
-namespace vorn_node
-{
-QString fileHash(const QString &path)
-{
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return QString();
-  Sha256 hash;
-  QByteArray buffer(1 << 20, Qt::Uninitialized);
-  qint64 got = 0;
-  while ((got = file.read(buffer.data(), buffer.size())) > 0)
-    hash.add(buffer.constData(), got);
-  return got < 0 ? QString() : hash.hex();
-}
-}  // namespace vorn_node
 
 QString VornNodeHost::archivePath() const { return QDir(packageDirectory).filePath(installedManifest.filename); }
 

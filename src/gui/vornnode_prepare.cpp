@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "gui/vornnode.h"
+#include "gui/vornnode_hash.h"
 #include "gui/vornnode_runtime.h"
 
 namespace
