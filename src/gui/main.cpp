@@ -5,9 +5,11 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include "gui/nativewallet.h"
+#include "gui/vornnode.h"
 
 int main(int argc, char **argv)
 {
@@ -18,12 +20,17 @@ int main(int argc, char **argv)
 
   const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   NativeWallet nativeWallet(QDir(dataRoot).absoluteFilePath(QStringLiteral("native-mainnet")));
+  // The user's own node; once verified and caught up, the wallet's node route.
+  VornNodeHost nodeHost(nullptr, dataRoot);
+  QObject::connect(&nodeHost, &VornNodeHost::localEndpointChanged, &nativeWallet, &NativeWallet::setLocalNodeEndpoint);
 
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine.rootContext()->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
+  engine.rootContext()->setContextProperty(QStringLiteral("vornNodeHost"), &nodeHost);
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())
     return 1;
+  QTimer::singleShot(0, &nodeHost, &VornNodeHost::startIfEnabled);
   return app.exec();
 }

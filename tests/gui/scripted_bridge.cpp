@@ -29,7 +29,33 @@ void reset()
 }
 }  // namespace bridge_script
 
-NodeBridge::NodeBridge() { bridge_script::last = this; }
+namespace
+{
+void pipe(QTcpSocket *client)
+{
+  if (bridge_script::forwardPort == 0)
+  {
+    client->abort();
+    client->deleteLater();
+    return;
+  }
+  auto *node = new QTcpSocket(client);
+  node->connectToHost(QHostAddress(QHostAddress::LocalHost), bridge_script::forwardPort);
+  QObject::connect(client, &QTcpSocket::readyRead, node, [client, node]() { node->write(client->readAll()); });
+  QObject::connect(node, &QTcpSocket::readyRead, client, [client, node]() { client->write(node->readAll()); });
+  QObject::connect(node, &QTcpSocket::disconnected, client, [client]() { client->disconnectFromHost(); });
+  QObject::connect(client, &QTcpSocket::disconnected, client, [client]() { client->deleteLater(); });
+}
+}  // namespace
+
+NodeBridge::NodeBridge(QObject *parent) : QTcpServer(parent)
+{
+  bridge_script::last = this;
+  connect(this, &QTcpServer::newConnection, this, [this]() {
+    while (hasPendingConnections())
+      pipe(nextPendingConnection());
+  });
+}
 
 NodeBridge::~NodeBridge()
 {
@@ -83,21 +109,3 @@ void NodeBridge::publicRead(const QString &route, const QJsonObject &body, std::
 }
 
 void NodeBridge::setLocalEndpoint(const QString &) { emit routeChanged(); }
-
-void NodeBridge::incomingConnection(qintptr socketDescriptor)
-{
-  auto *client = new QTcpSocket(this);
-  client->setSocketDescriptor(socketDescriptor);
-  if (bridge_script::forwardPort == 0)
-  {
-    client->abort();
-    client->deleteLater();
-    return;
-  }
-  auto *node = new QTcpSocket(client);
-  node->connectToHost(QHostAddress(QHostAddress::LocalHost), bridge_script::forwardPort);
-  connect(client, &QTcpSocket::readyRead, node, [client, node]() { node->write(client->readAll()); });
-  connect(node, &QTcpSocket::readyRead, client, [client, node]() { client->write(node->readAll()); });
-  connect(node, &QTcpSocket::disconnected, client, [client]() { client->disconnectFromHost(); });
-  connect(client, &QTcpSocket::disconnected, client, [client]() { client->deleteLater(); });
-}

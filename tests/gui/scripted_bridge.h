@@ -1,4 +1,5 @@
-// The node bridge the test programs link in place of the program's: node
+// Stand-in for the node bridge that the controller tests link in place of the
+// real one (nodebridge.cpp, tested on its own in bridge_test.cpp): node
 // heights and reads come from the test, and connections from the service
 // can be piped to a test node.
 #pragma once
