@@ -56,6 +56,9 @@ DEFAULTS = {
     "get_balance": {"result": {"balance": 0, "unlocked_balance": 0}},
     "get_transfers": {"result": {}},
     "store": {"result": {}},
+    "incoming_transfers": {"result": {}},
+    "get_attribute": {"error": {"code": -45, "message": "Attribute not found."}},
+    "set_attribute": {"result": {}},
 }
 
 
