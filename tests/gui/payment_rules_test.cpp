@@ -1,10 +1,13 @@
 // The controller's pure payment rules: variable symbols, split journals, the
 // node answers a recovery trusts, and the history rows.
+#include <time.h>
+
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTest>
 
 #include "gui/nativewallet.h"
+#include "gui/vorn_clock.h"
 #include "gui/vorn_mainnet.h"
 #include "gui/vorn_split.h"
 #include "gui/vorn_vs.h"
@@ -67,6 +70,7 @@ private slots:
   void outgoingTransfers();
   void historyRows();
   void historyOrderAndGenesis();
+  void relayTimesFollowTheMonotonicClock();
 };
 
 void PaymentRulesTest::symbolEncodingMatchesPython()
@@ -447,6 +451,15 @@ void PaymentRulesTest::historyOrderAndGenesis()
   QCOMPARE(fromIncoming.size(), 1);
   QCOMPARE(fromIncoming.at(0).toMap().value(QStringLiteral("amount")).toString(), QStringLiteral("0,000 000 09"));
   QCOMPARE(fromIncoming.at(0).toMap().value(QStringLiteral("confirmations")).toLongLong(), -1);
+}
+
+void PaymentRulesTest::relayTimesFollowTheMonotonicClock()
+{
+  // The relay spacing must not stall when the wall clock is set back: its
+  // clock is the monotonic one, not seconds since the epoch.
+  timespec monotonic{};
+  clock_gettime(CLOCK_MONOTONIC, &monotonic);
+  QVERIFY(qAbs(vorn_clock::seconds() - monotonic.tv_sec) <= 1);
 }
 
 QTEST_GUILESS_MAIN(PaymentRulesTest)

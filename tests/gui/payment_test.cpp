@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <utility>
@@ -180,6 +181,7 @@ private slots:
   void balanceRoundKeepsReceiptsAndMana();
   void crashAfterTheJournalWrite();
   void crashDuringARewrite();
+  void journalIsDurableBeforeItCounts();
 };
 
 void PaymentTest::preparationFailures()
@@ -1081,6 +1083,48 @@ void PaymentTest::crashDuringARewrite()
   }
 }
 
+void PaymentTest::journalIsDurableBeforeItCounts()
+{
+  // The system calls of one journal write: the file synced before its rename,
+  // the folder synced after it, so a power loss cannot take the journal back.
+  const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+  if (strace.isEmpty())
+    QSKIP("strace is not installed");
+  QTemporaryDir dir;
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QLatin1String(crashChild), QStringLiteral("journal"));
+  env.insert(QStringLiteral("VORN_PAYMENT_WALLET"), dir.path());
+  child.setProcessEnvironment(env);
+  const QString trace = dir.path() + QStringLiteral("/trace");
+  child.start(strace, {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), trace,
+                       QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2,linkat"),
+                       QCoreApplication::applicationFilePath()});
+  QVERIFY(child.waitForFinished(60000));
+  QFile file(trace);
+  if (child.exitCode() != 0 || !file.open(QIODevice::ReadOnly))
+    QSKIP("strace cannot trace here");
+  // The new file is renamed, or linked from an unnamed one, into place.
+  const QString journal = dir.path() + QStringLiteral("/relay.json");
+  const QString folder = QLatin1Char('<') + dir.path() + QLatin1Char('>');
+  int fileSync = -1, rename = -1, folderSync = -1;
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  for (int i = 0; i < lines.size(); ++i)
+  {
+    const QString line = QString::fromUtf8(lines.at(i));
+    const bool sync = line.contains(QLatin1String("fsync(")) || line.contains(QLatin1String("fdatasync("));
+    if (sync && line.contains(dir.path() + QLatin1Char('/')) && rename < 0 && fileSync < 0)
+      fileSync = i;
+    else if ((line.contains(QLatin1String("rename")) || line.contains(QLatin1String("linkat("))) &&
+             line.contains(QLatin1Char('"') + journal + QLatin1Char('"')))
+      rename = i;
+    else if (sync && line.contains(folder) && rename >= 0)
+      folderSync = i;
+  }
+  QVERIFY2(fileSync >= 0 && rename > fileSync, "the file is synced before it replaces the journal");
+  QVERIFY2(folderSync > rename, "the folder is synced after the rename");
+}
+
 namespace
 {
 // The crash tests' second program: this one, started again with crashChild set.
@@ -1088,6 +1132,8 @@ int runChild(const QByteArray &mode)
 {
   const QString directory = qEnvironmentVariable("VORN_PAYMENT_WALLET");
   NativeWallet wallet(directory);
+  if (mode == "journal")
+    return wallet.writeRelayJournal(QJsonObject{{QStringLiteral("id"), txA}}) ? 0 : 2;
   if (mode == "rewrite")
   {
     QDir().mkpath(directory);
