@@ -12,11 +12,12 @@
 #include <rapidjson/document.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "gui/nativewallet.h"
 #include "scripted_bridge.h"
@@ -100,11 +101,21 @@ double threadSeconds()
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-bool spin(const std::function<bool()> &done, int ms = 120000)
+// Waits in the event loop (not a polling loop, whose own work would count as
+// the GUI thread's) until the wallet reports the condition.
+bool waitFor(NativeWallet &wallet, const std::function<bool()> &done, int ms = 120000)
 {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  if (done())
+    return true;
+  QEventLoop loop;
+  const auto check = [&]() {
+    if (done())
+      loop.quit();
+  };
+  QObject::connect(&wallet, &NativeWallet::changed, &loop, check);
+  QObject::connect(&wallet, &NativeWallet::syncChanged, &loop, check);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
   return done();
 }
 
@@ -127,7 +138,7 @@ void BM_balance_round_gui_thread(benchmark::State &state)
   NativeWallet wallet(wallets.path() + QStringLiteral("/wallet"));
   wallet.access(QStringLiteral("password-123"));
   const auto ready = [&]() { return wallet.property("syncReady").toBool() && !wallet.busy(); };
-  if (!spin(ready))
+  if (!waitFor(wallet, ready))
   {
     state.SkipWithError("the first round did not finish");
     return;
@@ -136,8 +147,7 @@ void BM_balance_round_gui_thread(benchmark::State &state)
   {
     const double start = threadSeconds();
     wallet.refresh();
-    spin([&]() { return !wallet.property("syncReady").toBool(); }, 1000);
-    if (!spin(ready))
+    if (!waitFor(wallet, ready))
     {
       state.SkipWithError("a round did not finish");
       return;

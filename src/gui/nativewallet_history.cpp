@@ -99,12 +99,18 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
   };
   std::vector<Event> events;
   QVariantMap genesis;
+  // Translated once per list, not once per row.
+  const QString miningLabel = tr("Těžební odměna");
   for (const char *list : {"in", "out", "pending", "pool", "failed"})
   {
     const QLatin1String category(list);
     const bool inOrOut = category == QLatin1String("in") || category == QLatin1String("out");
     const bool isIncoming = category == QLatin1String("in") || category == QLatin1String("pool");
     const bool isFailed = category == QLatin1String("failed");
+    const QString label = category == QLatin1String("in")    ? tr("Příjem")
+                          : category == QLatin1String("out") ? tr("Odesláno")
+                          : isFailed                         ? tr("Platba selhala")
+                                                             : tr("Čeká na potvrzení");
     for (const QJsonValue &value : transfers.value(category).toArray())
     {
       const QJsonObject element = value.toObject();
@@ -118,17 +124,7 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
         continue;
       }
       const bool mining = text(element, "type") == QLatin1String("block");
-      QString kind;
-      if (mining)
-        kind = tr("Těžební odměna");
-      else if (category == QLatin1String("in"))
-        kind = tr("Příjem");
-      else if (category == QLatin1String("out"))
-        kind = tr("Odesláno");
-      else if (isFailed)
-        kind = tr("Platba selhala");
-      else
-        kind = tr("Čeká na potvrzení");
+      const QString &kind = mining ? miningLabel : label;
 
       QString accountAddress = text(element, "address");
       if (!historyAddress(accountAddress))

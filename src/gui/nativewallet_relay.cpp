@@ -39,7 +39,8 @@ bool NativeWallet::writeRelayJournal(const QJsonObject &record)
   if (content.size() > vorn_payment::relayJournalLimit)
     return false;
   QSaveFile file(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")));
-  if (!file.open(QIODevice::WriteOnly))
+  // Unbuffered: the text goes to the file in one write, not through a copy.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return false;
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   // Durable before "relay_tx": after a power loss a relayed payment must
