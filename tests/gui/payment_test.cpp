@@ -384,6 +384,33 @@ void PaymentTest::preparedPayments()
     s.wallet.cancelReview();
   }
 
+  // The address check before a payment: trimmed, the service asked only for a well-formed address.
+  struct Check
+  {
+    QString typed;
+    QJsonObject answer;
+    const char *state;
+    bool asked;
+  };
+  const Check checks[] = {
+      {QStringLiteral(" ") + alice + QStringLiteral(" "), valid(), "valid", true},
+      {integrated, valid(true), "valid", true},
+      {bob, valid(false, false, "testnet"), "invalid", true},
+      {bob, error(-2), "unavailable", true},
+      {alice.left(94), valid(), "invalid", false},
+  };
+  for (const Check &check : checks)
+  {
+    s.setMethods(QJsonObject{{QStringLiteral("validate_address"), check.answer}});
+    const qsizetype asked = s.fake.requests(QStringLiteral("validate_address")).size();
+    s.wallet.checkRecipient(check.typed);
+    QVERIFY(s.settled());
+    const QVariantMap outcome = s.wallet.property("recipientValidation").toMap();
+    QCOMPARE(outcome.value(QStringLiteral("address")).toString(), check.typed.trimmed());
+    QCOMPARE(outcome.value(QStringLiteral("state")).toString(), QLatin1String(check.state));
+    QCOMPARE(s.fake.requests(QStringLiteral("validate_address")).size(), asked + (check.asked ? 1 : 0));
+  }
+
   // Too large for one transaction: a payment in two parts, the first current.
   s.setMethods(QJsonObject{
       {QStringLiteral("validate_address"), valid()},
