@@ -25,6 +25,7 @@
 
 #include "gui/secrets.h"
 #include "gui/vorn_mainnet.h"
+#include "gui/vorn_split.h"
 #include "gui/wallet.h"
 
 namespace
@@ -425,10 +426,9 @@ void NativeWallet::identityReply(const QJsonObject &result)
     }
     pendingPayment = QJsonDocument::fromJson(journal.readAll()).object();
     const QJsonValue metadata = pendingPayment.value(QLatin1String("metadata"));
-    // Split journals are verified by the split-payment check, which this
-    // build does not have yet: such a journal counts as unverifiable.
     const bool valid = pendingPayment.value(QLatin1String("owner")).toString() == address && metadata.isString() &&
-                       !metadata.toString().isEmpty() && !pendingPayment.contains(QLatin1String("parts"));
+                       !metadata.toString().isEmpty() &&
+                       (!pendingPayment.contains(QLatin1String("parts")) || vorn_split::validJournal(pendingPayment));
     if (!valid)
     {
       lock();
@@ -598,23 +598,6 @@ void NativeWallet::setAutoVoice(bool enabled)
   autoVoice = enabled;
   QSettings().setValue(QStringLiteral("voice/automatic"), enabled);
   emit changed();
-}
-
-bool NativeWallet::writeRelayJournal(const QJsonObject &record)
-{
-  const QByteArray text = QJsonDocument(record).toJson(QJsonDocument::Compact);
-  if (text.size() > journalLimit)
-    return false;
-  QSaveFile file(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")));
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(text) != text.size())
-  {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
 }
 
 void NativeWallet::hideWords()

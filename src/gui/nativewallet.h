@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -258,4 +259,39 @@ private:
   qint64 recoveryCheckAt = 0;
   qint64 relayRetryAt = 0;
   int relayFailures = 0;
+
+  // Payments, relay and recovery, staking, history receipts and mana.
+public:
+  static const QString receiptAttribute;
+  // Rows of the history property from "get_transfers", the "transfers" of
+  // "incoming_transfers", the scanned height and the receipts; no side effects.
+  static QVariantList transferHistory(const QJsonObject &transfers, const QJsonArray &incoming, qint64 scannedHeight,
+                                      const QJsonObject &receipts);
+  // 2 in a block, 1 in the pool, 0 unknown to the node, -1 nothing can be concluded.
+  static int verifiedPendingState(const QString &txid, const QJsonObject &reply);
+  static bool hasOutgoingTransfer(const QString &txid, const QJsonObject &reply, bool confirmedOnly);
+  bool stakingSynchronized() const;
+
+private:
+  void preparePayment(const QString &recipient, qint64 amount, const QString &symbol, const QString &altarOffering,
+                      const QJsonObject &attachment);
+  void prepareTransfer(const QString &address, const QString &recipient, qint64 amount, const QString &symbol,
+                       const QString &altarOffering);
+  void prepareTransfer(const QJsonArray &destinations, qint64 total, QJsonObject journal);
+  void prepareSplitPayment(const QJsonArray &destinations, qint64 total, QJsonObject journal);
+  void splitPrepared(const QJsonObject &result, qint64 total, QJsonObject journal);
+  void validateBatch(const QJsonArray &destinations, const QJsonArray &recipients, qint64 total, qint64 index);
+  void attachVoice(const QString &destination, const QString &recipient, const QString &voiceAddress, qint64 amount,
+                   const QString &symbol, const QJsonObject &attachment);
+  bool saveAcceptedVoice();
+  void uploadAcceptedVoice(const QJsonObject &voice);
+  void finishAccepted();
+  void relayPendingPayment();
+  void recoverRelay(int code, bool resend);
+  void accepted();
+  void prepareStakingTransaction(const QString &method, const QJsonObject &params, QJsonObject journal);
+  void readHistoryReceipts(std::function<void()> onLoaded, std::function<void()> onFailed);
+  void mergeHistoryReceipts(const QJsonObject &transferLists, std::function<void()> then);
+  void saveAcceptedHistory(std::function<void()> then);
+  void manaBalances(const QJsonObject &transferLists);
 };

@@ -243,9 +243,12 @@ void NativeWallet::balances()
         for (const char *flag : {"in", "out", "pending", "pool", "failed"})
           lists.insert(QLatin1String(flag), true);
         lists.insert(QStringLiteral("account_index"), 0);
-        // The receipts, history and mana steps come with the payment and
-        // history work; until then the lists go straight to the store.
-        call(QStringLiteral("get_transfers"), lists, [this](const QJsonObject &) { storeAndFinish(); }, failed);
+        call(
+            QStringLiteral("get_transfers"), lists,
+            [this](const QJsonObject &transfers) {
+              mergeHistoryReceipts(transfers, [this, transfers]() { manaBalances(transfers); });
+            },
+            failed);
       },
       failed);
 }

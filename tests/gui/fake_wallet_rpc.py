@@ -9,7 +9,9 @@ Digest-protected JSON-RPC on "/json_rpc" at 127.0.0.1 and the given port.
 The test steers it through the folder named by FAKE_RPC_DIR: "scenario.json"
 (read again at every request, so a test may change it while the fake runs)
 and "log.jsonl", where the fake appends its arguments, working directory,
-requests and signals, one JSON object a line.
+requests and signals, one JSON object a line; before each "relay_tx" it logs
+the relay journal of the wallet folder as it finds it ("journal": its mode,
+and its content when it loads as JSON).
 
 Scenario keys (all optional):
   login          text written to the login file (default "fake:" and 24 hex digits)
@@ -26,7 +28,8 @@ Scenario keys (all optional):
                  last repeated). An answer is {"result": ...}, {"error": ...},
                  {"status": n, "headers": {...}, "body": text}, optionally with
                  "delay_ms", or {"stall": true}: headers and a few bytes, then
-                 silence.
+                 silence. Without an answer here, "set_attribute" and
+                 "get_attribute" keep attributes for the life of the fake.
 """
 import hashlib
 import json
@@ -56,7 +59,20 @@ DEFAULTS = {
     "get_balance": {"result": {"balance": 0, "unlocked_balance": 0}},
     "get_transfers": {"result": {}},
     "store": {"result": {}},
+    "incoming_transfers": {"result": {}},
 }
+ATTRIBUTES = {}
+
+
+def attribute(params, method):
+    """Wallet attributes kept for the life of the fake, unless the scenario answers."""
+    key = params.get("key", "")
+    if method == "set_attribute":
+        ATTRIBUTES[key] = params.get("value", "")
+        return {"result": {}}
+    if key not in ATTRIBUTES:
+        return {"error": {"code": -45, "message": "Attribute not found."}}
+    return {"result": {"value": ATTRIBUTES[key]}}
 
 
 def log(entry):
@@ -71,6 +87,18 @@ def scenario():
             return json.load(f)
     except (OSError, ValueError):
         return {}
+
+
+def journal_state():
+    """The relay journal as the service finds it when asked to relay."""
+    path = os.path.join(arg("--wallet-dir") or ".", "relay.json")
+    try:
+        mode = os.stat(path).st_mode & 0o777
+        with open(path) as f:
+            content = json.load(f)
+    except (OSError, ValueError):
+        return {"mode": -1, "content": None}
+    return {"mode": mode, "content": content}
 
 
 def arg(name):
@@ -134,6 +162,8 @@ class Handler(BaseHTTPRequestHandler):
             method = json.loads(body).get("method", "")
         except ValueError:
             method = ""
+        if auth and method == "relay_tx":
+            log({"event": "journal", **journal_state()})
         log({"event": "request", "path": self.path, "auth": auth, "method": method,
              "authorization": "Authorization" in self.headers,
              "body": body.decode("utf-8", "replace"), "port": self.server.server_address[1],
@@ -144,7 +174,11 @@ class Handler(BaseHTTPRequestHandler):
             self.send(401, "", {"WWW-Authenticate": 'Digest qop="auth",algorithm=MD5,realm="%s",nonce="%s",stale=false'
                                 % (REALM, nonce)})
             return
-        answers = scenario().get("methods", {}).get(method, DEFAULTS.get(method))
+        answers = scenario().get("methods", {}).get(method)
+        if answers is None and method in ("get_attribute", "set_attribute"):
+            answers = attribute(json.loads(body).get("params", {}), method)
+        if answers is None:
+            answers = DEFAULTS.get(method)
         if answers is None:
             answers = {"error": {"code": -32601, "message": "Method not found"}}
         if isinstance(answers, list):

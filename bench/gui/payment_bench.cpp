@@ -1,0 +1,219 @@
+// The history rows beside a RapidJSON parse of the same reply, one balance
+// round's GUI-thread time with large lists, and the relay journal write
+// beside write + fsync + rename of the same bytes.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "gui/nativewallet.h"
+#include "scripted_bridge.h"
+
+namespace
+{
+const QString own = QStringLiteral("C") + QString(94, QLatin1Char('1'));
+const QString peer = QStringLiteral("C") + QString(94, QLatin1Char('p'));
+
+QString txid(int i) { return QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')); }
+
+// A "get_transfers" result: half received, half sent with one recipient each.
+QJsonObject transfers(int entries)
+{
+  QJsonArray in, out;
+  for (int i = 0; i < entries; ++i)
+  {
+    QJsonObject e{{QStringLiteral("txid"), txid(i)},
+                  {QStringLiteral("address"), own},
+                  {QStringLiteral("timestamp"), 1700000000 + (i * 7919) % entries},
+                  {QStringLiteral("amount"), 100000000LL + i},
+                  {QStringLiteral("height"), 1000 + i},
+                  {QStringLiteral("fee"), 12345},
+                  {QStringLiteral("payment_id"), QStringLiteral("5653017fffffffff")},
+                  {QStringLiteral("type"), i % 2 ? QStringLiteral("out") : QStringLiteral("in")}};
+    if (i % 2)
+    {
+      e.insert(QStringLiteral("destinations"),
+               QJsonArray{QJsonObject{{QStringLiteral("address"), peer}, {QStringLiteral("amount"), 100000000LL + i}}});
+      out.append(e);
+    }
+    else
+      in.append(e);
+  }
+  return QJsonObject{{QStringLiteral("in"), in}, {QStringLiteral("out"), out}};
+}
+
+QJsonObject outputs(int count)
+{
+  QJsonArray list;
+  for (int i = 0; i < count; ++i)
+  {
+    QJsonObject o{{QStringLiteral("tx_hash"), txid(i)},
+                  {QStringLiteral("amount"), 100000000LL + i},
+                  {QStringLiteral("block_height"), 1000 + i},
+                  {QStringLiteral("spent"), i % 3 == 0},
+                  {QStringLiteral("unlocked"), i % 5 != 0},
+                  {QStringLiteral("key_image"), txid(i + 1)}};
+    if (i % 4 == 0)
+      o.insert(QStringLiteral("vorn_mana"), true);
+    list.append(o);
+  }
+  return QJsonObject{{QStringLiteral("transfers"), list}};
+}
+
+void BM_transferHistory(benchmark::State &state)
+{
+  const QJsonObject reply = transfers(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(NativeWallet::transferHistory(reply, QJsonArray(), 5000, QJsonObject()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Anchor: RapidJSON reading the same reply text into its document.
+void BM_rapidjson_parse(benchmark::State &state)
+{
+  const QByteArray text = QJsonDocument(transfers(static_cast<int>(state.range(0)))).toJson(QJsonDocument::Compact);
+  for (auto _ : state)
+  {
+    rapidjson::Document document;
+    document.Parse(text.constData(), static_cast<size_t>(text.size()));
+    benchmark::DoNotOptimize(document.IsObject());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+double threadSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Waits in the event loop (not a polling loop, whose own work would count as
+// the GUI thread's) until the wallet reports the condition.
+bool waitFor(NativeWallet &wallet, const std::function<bool()> &done, int ms = 120000)
+{
+  if (done())
+    return true;
+  QEventLoop loop;
+  const auto check = [&]() {
+    if (done())
+      loop.quit();
+  };
+  QObject::connect(&wallet, &NativeWallet::changed, &loop, check);
+  QObject::connect(&wallet, &NativeWallet::syncChanged, &loop, check);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
+// One balance round with 10k transfers and 20k outputs: the GUI thread's CPU
+// time, the fake's own work (another process) left out.
+void BM_balance_round_gui_thread(benchmark::State &state)
+{
+  QTemporaryDir control;
+  QTemporaryDir wallets;
+  qputenv("FAKE_RPC_DIR", control.path().toUtf8());
+  const QJsonObject methods{
+      {QStringLiteral("get_transfers"), QJsonObject{{QStringLiteral("result"), transfers(10000)}}},
+      {QStringLiteral("incoming_transfers"), QJsonObject{{QStringLiteral("result"), outputs(20000)}}}};
+  QFile scenario(control.path() + QStringLiteral("/scenario.json"));
+  scenario.open(QIODevice::WriteOnly);
+  scenario.write(QJsonDocument(QJsonObject{{QStringLiteral("methods"), methods}}).toJson(QJsonDocument::Compact));
+  scenario.close();
+  bridge_script::reset();
+  bridge_script::heights = {100};
+  NativeWallet wallet(wallets.path() + QStringLiteral("/wallet"));
+  wallet.access(QStringLiteral("password-123"));
+  const auto ready = [&]() { return wallet.property("syncReady").toBool() && !wallet.busy(); };
+  if (!waitFor(wallet, ready))
+  {
+    state.SkipWithError("the first round did not finish");
+    return;
+  }
+  for (auto _ : state)
+  {
+    const double start = threadSeconds();
+    wallet.refresh();
+    if (!waitFor(wallet, ready))
+    {
+      state.SkipWithError("a round did not finish");
+      return;
+    }
+    state.SetIterationTime(threadSeconds() - start);
+  }
+  state.counters["history_rows"] = static_cast<double>(wallet.property("history").toList().size());
+  wallet.lock();
+}
+
+QJsonObject journal(qint64 bytes)
+{
+  return QJsonObject{{QStringLiteral("id"), txid(1)}, {QStringLiteral("metadata"), QString(bytes, QLatin1Char('a'))}};
+}
+
+void BM_writeRelayJournal(benchmark::State &state)
+{
+  QTemporaryDir dir;
+  NativeWallet wallet(dir.path());
+  const QJsonObject record = journal(state.range(0));
+  for (auto _ : state)
+    if (!wallet.writeRelayJournal(record))
+      state.SkipWithError("write failed");
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// Anchor: the same text written, synced and renamed into place, the folder synced.
+void BM_write_fsync_rename(benchmark::State &state)
+{
+  QTemporaryDir dir;
+  const QJsonObject record = journal(state.range(0));
+  const QByteArray target = QFile::encodeName(dir.path() + QStringLiteral("/relay.json"));
+  const QByteArray temporary = target + ".tmp";
+  const QByteArray folder = QFile::encodeName(dir.path());
+  for (auto _ : state)
+  {
+    const QByteArray text = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && ::write(fd, text.constData(), static_cast<size_t>(text.size())) == text.size() &&
+              ::fsync(fd) == 0;
+    if (fd >= 0)
+      ::close(fd);
+    ok = ok && std::rename(temporary.constData(), target.constData()) == 0;
+    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dfd >= 0 && ::fsync(dfd) == 0;
+    if (dfd >= 0)
+      ::close(dfd);
+    if (!ok)
+      state.SkipWithError("write failed");
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+}  // namespace
+
+BENCHMARK(BM_transferHistory)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_rapidjson_parse)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_balance_round_gui_thread)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// 32 MiB less room for the rest of the record, which must stay within the limit.
+BENCHMARK(BM_writeRelayJournal)->Arg(1 << 10)->Arg(1 << 20)->Arg((32 << 20) - 256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_write_fsync_rename)->Arg(1 << 10)->Arg(1 << 20)->Arg((32 << 20) - 256)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,439 @@
+// History: the payment receipts kept in a wallet attribute, the history rows
+// built from the service's lists, and the mana sums at the end of a balance
+// round.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include "gui/nativewallet.h"
+#include "gui/payment_json.h"
+#include "gui/vorn_mainnet.h"
+#include "gui/vorn_vs.h"
+
+using vorn_payment::integer;
+using vorn_payment::text;
+
+const QString NativeWallet::receiptAttribute = QStringLiteral("vorn.payment.receipts.v1");
+
+namespace
+{
+constexpr int attributeMissing = -45;
+
+bool historyId(const QString &candidate)
+{
+  static const QRegularExpression pattern(QStringLiteral("\\A[0-9a-f]{64}\\z"));
+  return pattern.match(candidate).hasMatch();
+}
+
+bool historyAddress(const QString &candidate)
+{
+  static const QRegularExpression pattern(
+      QStringLiteral("\\A[1-9A-HJ-NP-Za-km-z]{95}(?:[1-9A-HJ-NP-Za-km-z]{11})?\\z"));
+  return pattern.match(candidate).hasMatch();
+}
+
+QJsonArray historyDestinations(const QJsonArray &array)
+{
+  QJsonArray kept;
+  for (const QJsonValue &value : array)
+  {
+    const QJsonObject destination = value.toObject();
+    const QString to = text(destination, "address");
+    const qint64 amount = integer(destination, "amount", -1);
+    if (historyAddress(to) && amount >= 0)
+      kept.append(QJsonObject{{QStringLiteral("address"), to}, {QStringLiteral("amount"), amount}});
+  }
+  return kept;
+}
+
+QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+QVariantMap genesisEntry(const QString &id, qint64 amount, qint64 timestamp, qint64 scannedHeight)
+{
+  return QVariantMap{{QStringLiteral("kind"), QStringLiteral("Genesis")},
+                     {QStringLiteral("category"), QStringLiteral("genesis")},
+                     {QStringLiteral("height"), qint64(0)},
+                     {QStringLiteral("id"), id},
+                     {QStringLiteral("timestamp"), timestamp},
+                     {QStringLiteral("amount"), amountText(amount)},
+                     {QStringLiteral("variableSymbol"), QString()},
+                     {QStringLiteral("incoming"), false},
+                     {QStringLiteral("failed"), false},
+                     {QStringLiteral("mining"), false},
+                     {QStringLiteral("sourceAddress"), QString()},
+                     {QStringLiteral("accountAddress"), QString()},
+                     {QStringLiteral("destinations"), QVariantList()},
+                     {QStringLiteral("destinationSource"), QString()},
+                     {QStringLiteral("fee"), QString()},
+                     {QStringLiteral("note"), QString()},
+                     {QStringLiteral("doubleSpendSeen"), false},
+                     {QStringLiteral("confirmations"), scannedHeight > 0 ? scannedHeight : qint64(-1)},
+                     {QStringLiteral("maturityRemaining"), qint64(-1)},
+                     {QStringLiteral("additionalLock"), false}};
+}
+}  // namespace
+
+QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const QJsonArray &incoming,
+                                           qint64 scannedHeight, const QJsonObject &receipts)
+{
+  const QString genesisId = QLatin1String(vorn_mainnet::genesis_transaction);
+  QHash<QString, QString> selfTransfers;
+  for (const char *list : {"out", "pending"})
+    for (const QJsonValue &value : transfers.value(QLatin1String(list)).toArray())
+    {
+      const QJsonObject entry = value.toObject();
+      const QString txid = text(entry, "txid");
+      const QString from = text(entry, "address");
+      if (historyId(txid) && historyAddress(from))
+        selfTransfers.insert(txid, from);
+    }
+
+  struct Event
+  {
+    qint64 timestamp;
+    QVariantMap entry;
+  };
+  std::vector<Event> events;
+  QVariantMap genesis;
+  // Translated once per list, not once per row.
+  const QString miningLabel = tr("Těžební odměna");
+  for (const char *list : {"in", "out", "pending", "pool", "failed"})
+  {
+    const QLatin1String category(list);
+    const bool inOrOut = category == QLatin1String("in") || category == QLatin1String("out");
+    const bool isIncoming = category == QLatin1String("in") || category == QLatin1String("pool");
+    const bool isFailed = category == QLatin1String("failed");
+    const QString label = category == QLatin1String("in")    ? tr("Příjem")
+                          : category == QLatin1String("out") ? tr("Odesláno")
+                          : isFailed                         ? tr("Platba selhala")
+                                                             : tr("Čeká na potvrzení");
+    for (const QJsonValue &value : transfers.value(category).toArray())
+    {
+      const QJsonObject element = value.toObject();
+      const qint64 height = inOrOut ? integer(element, "height", -1) : -1;
+      const QString txid = text(element, "txid");
+      const qint64 timestamp = integer(element, "timestamp", 0);
+      const qint64 amount = integer(element, "amount", -1);
+      if (category == QLatin1String("in") && height == 0 && txid == genesisId)
+      {
+        genesis = genesisEntry(txid, amount, timestamp, scannedHeight);
+        continue;
+      }
+      const bool mining = text(element, "type") == QLatin1String("block");
+      const QString &kind = mining ? miningLabel : label;
+
+      QString accountAddress = text(element, "address");
+      if (!historyAddress(accountAddress))
+        accountAddress.clear();
+      QJsonArray destinations = historyDestinations(element.value(QLatin1String("destinations")).toArray());
+      QString destinationSource = QStringLiteral("native");
+      if (!isIncoming)
+      {
+        const QJsonObject receipt = receipts.value(txid).toObject();
+        const QString owner = text(receipt, "owner");
+        if (accountAddress.isEmpty() && historyAddress(owner))
+          accountAddress = owner;
+        if (destinations.isEmpty())
+        {
+          destinations = historyDestinations(receipt.value(QLatin1String("destinations")).toArray());
+          destinationSource = QStringLiteral("local");
+        }
+      }
+      else
+      {
+        destinations = QJsonArray();
+        if (!accountAddress.isEmpty() && amount >= 0)
+          destinations.append(
+              QJsonObject{{QStringLiteral("address"), accountAddress}, {QStringLiteral("amount"), amount}});
+      }
+      if (destinations.isEmpty())
+        destinationSource.clear();
+      QVariantList shown;
+      for (const QJsonValue &d : std::as_const(destinations))
+      {
+        const QJsonObject destination = d.toObject();
+        shown.append(QVariantMap{{QStringLiteral("address"), text(destination, "address")},
+                                 {QStringLiteral("amount"), amountText(integer(destination, "amount", -1))}});
+      }
+
+      const qint64 fee = integer(element, "fee", -1);
+      const qint64 threshold = mining ? 60 : 10;
+      qint64 confirmations = 0;
+      if (inOrOut)
+        confirmations = height >= 0 && scannedHeight > 0 ? std::max<qint64>(0, scannedHeight - height) : -1;
+      const qint64 maturity = isFailed || confirmations == -1 ? -1 : std::max<qint64>(0, threshold - confirmations);
+      const bool additionalLock =
+          inOrOut && confirmations >= threshold && element.value(QLatin1String("locked")).toBool(false);
+
+      QVariantMap entry{{QStringLiteral("kind"), kind},
+                        {QStringLiteral("category"), QString(category)},
+                        {QStringLiteral("height"), height},
+                        {QStringLiteral("id"), txid},
+                        {QStringLiteral("timestamp"), timestamp},
+                        {QStringLiteral("amount"), amountText(amount)},
+                        {QStringLiteral("variableSymbol"), vorn_vs::decode(text(element, "payment_id"))},
+                        {QStringLiteral("incoming"), isIncoming},
+                        {QStringLiteral("failed"), isFailed},
+                        {QStringLiteral("mining"), mining},
+                        {QStringLiteral("sourceAddress"),
+                         isIncoming ? selfTransfers.value(txid) : accountAddress},
+                        {QStringLiteral("accountAddress"), accountAddress},
+                        {QStringLiteral("destinations"), shown},
+                        {QStringLiteral("destinationSource"), destinationSource},
+                        {QStringLiteral("fee"), fee >= 0 ? amountText(fee) : QString()},
+                        {QStringLiteral("note"), text(element, "note")},
+                        {QStringLiteral("doubleSpendSeen"), element.value(QLatin1String("double_spend_seen")).toBool(false)},
+                        {QStringLiteral("confirmations"), confirmations},
+                        {QStringLiteral("maturityRemaining"), maturity},
+                        {QStringLiteral("additionalLock"), additionalLock}};
+      events.push_back(Event{timestamp, std::move(entry)});
+    }
+  }
+  if (genesis.isEmpty())
+    for (const QJsonValue &value : incoming)
+    {
+      const QJsonObject output = value.toObject();
+      const qint64 amount = integer(output, "amount", -1);
+      if (integer(output, "block_height", -1) == 0 && text(output, "tx_hash") == genesisId && amount > 0)
+      {
+        genesis = genesisEntry(genesisId, amount, 0, scannedHeight);
+        break;
+      }
+    }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const Event &a, const Event &b) { return a.timestamp > b.timestamp; });
+  QVariantList rows;
+  rows.reserve(static_cast<qsizetype>(events.size()) + 1);
+  for (Event &event : events)
+    rows.append(std::move(event.entry));
+  if (!genesis.isEmpty())
+    rows.append(genesis);
+  return rows;
+}
+
+void NativeWallet::readHistoryReceipts(std::function<void()> onLoaded, std::function<void()> onFailed)
+{
+  call(
+      QStringLiteral("get_attribute"), QJsonObject{{QStringLiteral("key"), receiptAttribute}},
+      [this, onLoaded, onFailed](const QJsonObject &result) {
+        const QByteArray value = text(result, "value").toUtf8();
+        if (value.isEmpty())
+        {
+          historyReceipts = QJsonObject();
+          onLoaded();
+          return;
+        }
+        if (value.size() > vorn_payment::receiptLimit)
+        {
+          onFailed();
+          return;
+        }
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(value, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+        {
+          onFailed();
+          return;
+        }
+        historyReceipts = document.object();
+        onLoaded();
+      },
+      nullptr,
+      [this, onLoaded, onFailed](int code) {
+        if (code != attributeMissing)
+        {
+          onFailed();
+          return;
+        }
+        historyReceipts = QJsonObject();
+        onLoaded();
+      });
+}
+
+void NativeWallet::mergeHistoryReceipts(const QJsonObject &transferLists, std::function<void()> then)
+{
+  readHistoryReceipts(
+      [this, transferLists, then]() {
+        QJsonObject merged = historyReceipts;
+        for (const char *list : {"out", "pending"})
+          for (const QJsonValue &value : transferLists.value(QLatin1String(list)).toArray())
+          {
+            const QJsonObject entry = value.toObject();
+            const QString txid = text(entry, "txid");
+            const QString owner = text(entry, "address");
+            const QJsonArray destinations = historyDestinations(entry.value(QLatin1String("destinations")).toArray());
+            // The first entry seen for a transaction wins; a stored receipt is never replaced here.
+            if (historyId(txid) && historyAddress(owner) && !destinations.isEmpty() && !merged.contains(txid))
+              merged.insert(txid, QJsonObject{{QStringLiteral("owner"), owner},
+                                              {QStringLiteral("destinations"), destinations}});
+          }
+        if (merged == historyReceipts)
+        {
+          then();
+          return;
+        }
+        const QByteArray value = compact(merged);
+        if (value.size() > vorn_payment::receiptLimit)
+        {
+          then();
+          return;
+        }
+        call(
+            QStringLiteral("set_attribute"),
+            QJsonObject{{QStringLiteral("key"), receiptAttribute}, {QStringLiteral("value"), QString::fromUtf8(value)}},
+            [this, merged, then](const QJsonObject &) {
+              historyReceipts = merged;
+              then();
+            },
+            then);
+      },
+      then);
+}
+
+void NativeWallet::saveAcceptedHistory(std::function<void()> then)
+{
+  const QString id = text(pendingPayment, "id");
+  const QString owner = text(pendingPayment, "owner");
+  if (!historyId(id) || owner != address || !historyAddress(owner))
+  {
+    then();
+    return;
+  }
+  QJsonArray destinations = historyDestinations(pendingPayment.value(QLatin1String("historyDestinations")).toArray());
+  const QJsonArray parts = pendingPayment.value(QLatin1String("parts")).toArray();
+  if (!parts.isEmpty())
+  {
+    const qint64 index = integer(pendingPayment, "partIndex", -1);
+    if (index < 0 || index >= parts.size() || destinations.size() != 1)
+    {
+      then();
+      return;
+    }
+    const qint64 atoms = integer(parts.at(index).toObject(), "atoms", -1);
+    if (atoms < 1)
+    {
+      then();
+      return;
+    }
+    QJsonObject only = destinations.at(0).toObject();
+    only.insert(QStringLiteral("amount"), atoms);
+    destinations = QJsonArray{only};
+  }
+  if (destinations.isEmpty())
+  {
+    then();
+    return;
+  }
+  const QJsonObject receipt{{QStringLiteral("owner"), owner}, {QStringLiteral("destinations"), destinations}};
+  const auto warn = [this, then]() {
+    historyReceiptWarning = tr("Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.");
+    emit changed();
+    then();
+  };
+  readHistoryReceipts(
+      [this, id, receipt, then, warn]() {
+        if (historyReceipts.value(id).toObject() == receipt)
+        {
+          then();
+          return;
+        }
+        QJsonObject updated = historyReceipts;
+        updated.insert(id, receipt);
+        const QByteArray value = compact(updated);
+        if (value.size() > vorn_payment::receiptLimit)
+        {
+          warn();
+          return;
+        }
+        call(
+            QStringLiteral("set_attribute"),
+            QJsonObject{{QStringLiteral("key"), receiptAttribute}, {QStringLiteral("value"), QString::fromUtf8(value)}},
+            [this, updated, then](const QJsonObject &) {
+              historyReceipts = updated;
+              then();
+            },
+            warn);
+      },
+      warn);
+}
+
+bool NativeWallet::hasOutgoingTransfer(const QString &txid, const QJsonObject &reply, bool confirmedOnly)
+{
+  if (!historyId(txid))
+    return false;
+  const auto matches = [&](const QJsonObject &transfer) {
+    const QString type = text(transfer, "type");
+    return text(transfer, "txid") == txid &&
+           (type == QLatin1String("out") || (type == QLatin1String("pending") && !confirmedOnly));
+  };
+  if (matches(reply.value(QLatin1String("transfer")).toObject()))
+    return true;
+  for (const QJsonValue &value : reply.value(QLatin1String("transfers")).toArray())
+    if (matches(value.toObject()))
+      return true;
+  return false;
+}
+
+void NativeWallet::manaBalances(const QJsonObject &transferLists)
+{
+  call(
+      QStringLiteral("incoming_transfers"),
+      QJsonObject{{QStringLiteral("transfer_type"), QStringLiteral("all")}, {QStringLiteral("account_index"), 0}},
+      [this, transferLists](const QJsonObject &result) {
+        const QJsonArray outputs = result.value(QLatin1String("transfers")).toArray();
+        history = transferHistory(transferLists, outputs, scannedHeight, historyReceipts);
+        emit historyLoaded();
+        // The service writes "vorn_mana" only where it is true: a missing flag
+        // is an ordinary output, so the sums are shown beside ordinary outputs.
+        qint64 available = 0;
+        qint64 maturing = 0;
+        for (const QJsonValue &value : outputs)
+        {
+          const QJsonObject output = value.toObject();
+          if (!output.value(QLatin1String("vorn_mana")).toBool(false) ||
+              output.value(QLatin1String("spent")).toBool(false))
+            continue;
+          const qint64 amount = integer(output, "amount", 0);
+          if (output.value(QLatin1String("unlocked")).toBool(false) &&
+              !output.value(QLatin1String("frozen")).toBool(false))
+            available += amount;
+          else
+            maturing += amount;
+        }
+        manaAvailable = amountText(available);
+        manaConfirmed = amountText(maturing);
+
+        if (address == QLatin1String(vorn_mainnet::founder))
+          for (const QJsonValue &value : outputs)
+          {
+            const QJsonObject output = value.toObject();
+            // A missing "spent" counts as spent: no check on incomplete data.
+            if (text(output, "tx_hash") != QLatin1String(vorn_mainnet::genesis_transaction) ||
+                integer(output, "block_height", -1) != 0 || output.value(QLatin1String("spent")).toBool(true))
+              continue;
+            checkGenesisInput(text(output, "key_image"), [this](int spent) {
+              if (spent == 0)
+                storeAndFinish();
+              else if (spent == 1)
+              {
+                syncFailed(tr("Genesis už je utracený. Oprav historii peněženky."));
+                syncTimer.start(15000);
+              }
+              else
+                syncFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
+            });
+            return;
+          }
+        storeAndFinish();
+      },
+      [this, transferLists]() {
+        history = transferHistory(transferLists, QJsonArray(), scannedHeight, historyReceipts);
+        manaAvailable.clear();
+        manaConfirmed.clear();
+        syncFailed(tr("Zůstatek se nepodařilo ověřit."));
+      });
+}

@@ -1,0 +1,172 @@
+// Payments with the real service and the test node: a subaddress payment, an
+// integrated address with a symbol, a batch of 3, each relayed once and then
+// in the history; a stake where the chain is past the staking height.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "gui/nativewallet.h"
+#include "gui_test_support.h"
+#include "scripted_bridge.h"
+
+namespace
+{
+struct TestNode
+{
+  QTemporaryDir dir;
+  QProcess process;
+  quint16 port = 0;
+
+  bool start()
+  {
+    QFile scenario(dir.path() + QStringLiteral("/scenario"));
+    if (!scenario.open(QIODevice::WriteOnly))
+      return false;
+    scenario.write("network main\nblocks 20\nclock now\n");
+    scenario.close();
+    process.start(QStringLiteral(VORN_TEST_NODE), {scenario.fileName()});
+    if (!process.waitForStarted() || !waitUntil([&]() { return process.canReadLine(); }, 30000))
+      return false;
+    port = static_cast<quint16>(process.readLine().trimmed().toUInt());
+    return port != 0;
+  }
+  QByteArray command(const QByteArray &line)
+  {
+    process.write(line + '\n');
+    if (!waitUntil([&]() { return process.canReadLine(); }, 60000))
+      return QByteArray();
+    return process.readLine().trimmed();
+  }
+  ~TestNode()
+  {
+    process.closeWriteChannel();
+    if (!process.waitForFinished(3000))
+      process.kill();
+  }
+};
+
+// The result of one call, or the error code in `code` (0 for a transport failure).
+QJsonObject callAndWait(NativeWallet &wallet, const QString &method, const QJsonObject &params, int &code)
+{
+  QJsonObject out;
+  bool done = false;
+  code = 1;
+  wallet.call(
+      method, params,
+      [&](const QJsonObject &r) {
+        out = r;
+        code = 0;
+        done = true;
+      },
+      nullptr,
+      [&](int c) {
+        code = c == 0 ? -1 : c;
+        done = true;
+      });
+  waitUntil([&]() { return done; }, 60000);
+  return out;
+}
+
+bool idle(const NativeWallet &w) { return !w.busy() && w.property("syncReady").toBool(); }
+
+bool inHistory(const NativeWallet &w, const QString &id, const QString &category)
+{
+  for (const QVariant &row : w.property("history").toList())
+    if (row.toMap().value(QStringLiteral("id")).toString() == id &&
+        row.toMap().value(QStringLiteral("category")).toString() == category)
+      return true;
+  return false;
+}
+}  // namespace
+
+class E2ePaymentTest : public QObject
+{
+  Q_OBJECT
+
+private slots:
+  void paymentsAreRelayedOnceAndShown();
+};
+
+void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
+{
+  TestNode node;
+  QVERIFY(node.start());
+  bridge_script::reset();
+  bridge_script::forwardPort = node.port;
+  QTemporaryDir home;
+  NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
+  wallet.access(QStringLiteral("password-123"));
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
+  const QString address = wallet.property("address").toString();
+  QCOMPARE(address.size(), 95);
+
+  for (const char *method : {"transfer", "relay_tx", "vorn_stakes"})
+  {
+    int code = 0;
+    callAndWait(wallet, QLatin1String(method), QJsonObject(), code);
+    if (code == -32601)
+      QSKIP(qPrintable(QStringLiteral("the service does not answer \"%1\" yet (-32601): the payment methods are "
+                                      "still being built")
+                           .arg(QLatin1String(method))));
+  }
+
+  // Funds, matured.
+  wallet.lock();
+  QVERIFY(node.command("mine " + address.toUtf8() + " 80").startsWith("height"));
+  wallet.access(QStringLiteral("password-123"));
+  QVERIFY(waitUntil([&]() { return idle(wallet); }, 120000));
+
+  int code = 0;
+  const QJsonObject sub = callAndWait(wallet, QStringLiteral("create_address"),
+                                      QJsonObject{{QStringLiteral("account_index"), 0}}, code);
+  QCOMPARE(code, 0);
+  const QString subaddress = sub.value(QLatin1String("address")).toString();
+
+  const auto pay = [&](const std::function<void()> &prepare) {
+    prepare();
+    if (!waitUntil([&]() { return !wallet.busy(); }, 120000) || wallet.property("review").toMap().isEmpty())
+      return QString();
+    const QString id = wallet.property("review").toMap().value(QStringLiteral("id")).toString();
+    wallet.send();
+    if (!waitUntil([&]() { return !wallet.busy() && wallet.property("review").toMap().isEmpty(); }, 120000))
+      return QString();
+    node.command("mine_pool " + address.toUtf8());
+    wallet.refresh();
+    waitUntil([&]() { return idle(wallet) && inHistory(wallet, id, QStringLiteral("out")); }, 120000);
+    return id;
+  };
+
+  const QString toSubaddress = pay([&]() { wallet.prepare(subaddress, QStringLiteral("1")); });
+  QVERIFY2(!toSubaddress.isEmpty(), qPrintable(statusOf(wallet)));
+  QVERIFY(inHistory(wallet, toSubaddress, QStringLiteral("out")));
+
+  const QString withSymbol = pay([&]() { wallet.prepare(address, QStringLiteral("2"), QStringLiteral("123")); });
+  QVERIFY2(!withSymbol.isEmpty(), qPrintable(statusOf(wallet)));
+  bool symbolShown = false;
+  for (const QVariant &row : wallet.property("history").toList())
+    symbolShown = symbolShown || (row.toMap().value(QStringLiteral("id")).toString() == withSymbol &&
+                                  row.toMap().value(QStringLiteral("category")).toString() == QStringLiteral("in") &&
+                                  row.toMap().value(QStringLiteral("variableSymbol")).toString() == QStringLiteral("123"));
+  QVERIFY(symbolShown);
+
+  QStringList rows;
+  for (int i = 0; i < 3; ++i)
+  {
+    const QJsonObject more = callAndWait(wallet, QStringLiteral("create_address"),
+                                         QJsonObject{{QStringLiteral("account_index"), 0}}, code);
+    QCOMPARE(code, 0);
+    rows.append(more.value(QLatin1String("address")).toString() + QStringLiteral(";0,5"));
+  }
+  const QString batch = pay([&]() { wallet.prepareBatch(rows.join(QLatin1Char('\n'))); });
+  QVERIFY2(!batch.isEmpty(), qPrintable(statusOf(wallet)));
+
+  if (wallet.property("networkBlocks").toLongLong() <= wallet.property("stakingHeight").toLongLong())
+    QSKIP("the stake needs a chain past the staking height (the shared main-network fixture)");
+  wallet.loadStakes();
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
+  const QString stake = pay([&]() { wallet.prepareStake(QStringLiteral("1"), 30); });
+  QVERIFY2(!stake.isEmpty(), qPrintable(statusOf(wallet)));
+}
+
+QTEST_GUILESS_MAIN(E2ePaymentTest)
+#include "e2e_payment_test.moc"

@@ -1,0 +1,13 @@
+#include "fake_clock.h"
+
+#include "gui/vorn_clock.h"
+
+namespace fake_clock
+{
+qint64 now = 1000;
+}
+
+namespace vorn_clock
+{
+qint64 seconds() { return fake_clock::now; }
+}  // namespace vorn_clock
