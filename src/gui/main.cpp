@@ -5,8 +5,10 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
+#include "gui/mining.h"
 #include "gui/nativewallet.h"
 
 int main(int argc, char **argv)
@@ -20,10 +22,15 @@ int main(int argc, char **argv)
   NativeWallet nativeWallet(QDir(dataRoot).absoluteFilePath(QStringLiteral("native-mainnet")));
 
   QQmlApplicationEngine engine;
+  Mining mining;
+  QObject::connect(&nativeWallet, &NativeWallet::changed, &mining,
+                   [&] { mining.rememberAddress(nativeWallet.property("address").toString()); });
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine.rootContext()->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
+  engine.rootContext()->setContextProperty(QStringLiteral("mining"), &mining);
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())
     return 1;
+  QTimer::singleShot(0, &mining, &Mining::startIfEnabled);
   return app.exec();
 }
