@@ -25,6 +25,15 @@ constexpr unsigned long datasetChunk = 16384;
 const char *const cacheFailed = "RandomX cache se nepodařilo vytvořit.";
 const char *const vmFailed = "RandomX VM se nepodařilo vytvořit.";
 
+// Timed waits run on the system clock: the steady-clock wait of this C++
+// library is one the thread sanitizer cannot follow, and these pauses are
+// short enough that a clock step does not matter.
+template <class Duration>
+std::chrono::system_clock::time_point waitDeadline(Duration d)
+{
+  return std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
+}
+
 // Figures that make no sense or leave too little memory.
 bool memoryUnsound(const DeviceState &s, quint64 need)
 {
@@ -144,7 +153,7 @@ void Preparation::Impl::loop()
       hasPending = false;
       // Old RandomX memory goes before new memory is taken.
       while (!delivered.expired() && !abandoned(r))
-        wakeup.wait_for(lock, std::chrono::milliseconds(10));
+        wakeup.wait_until(lock, waitDeadline(std::chrono::milliseconds(10)));
     }
     if (abandoned(r))
       continue;
@@ -381,7 +390,7 @@ std::shared_ptr<Resources> Preparation::Impl::build(const Request &r, QString &m
           const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(chunkEnd - chunkStart).count();
           const auto pause = std::chrono::microseconds(spent * (100 - limit) / limit);
           std::unique_lock<std::mutex> lock(mutex);
-          wakeup.wait_for(lock, pause, [&] { return abandoned(r); });
+          wakeup.wait_until(lock, waitDeadline(pause), [&] { return abandoned(r); });
         }
       }
       if (resources->dataset)

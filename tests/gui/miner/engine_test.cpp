@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -493,4 +494,39 @@ TEST(Engine, StratumKeepsAtMost64Unanswered)
   EXPECT_EQ(pool.events(QStringLiteral("share")).size(), 64);
   EXPECT_EQ(impl->pendingSubmits.size(), 64u);
   EXPECT_LE(impl->queuedShares.load(), 64);
+}
+
+// Runs started and stopped at random moments with 8 workers while jobs change
+// under them; the sanitizer builds run this for races and leaks.
+TEST(Engine, StartStopAndJobChangeStorms)
+{
+  QJsonArray rxJobs;
+  for (int i = 0; i < 6; ++i)
+    rxJobs.append(QJsonObject{{QStringLiteral("blob"), QString(86 + 2 * i, QLatin1Char('b'))},
+                              {QStringLiteral("job_id"), QStringLiteral("storm-%1").arg(i)},
+                              {QStringLiteral("seed_hash"), QString::fromLatin1(vorn_mainnet::genesis)},
+                              {QStringLiteral("target"), QStringLiteral("ffffffff")}});
+  FakePool rx(QStringLiteral("rx"), oneConnection({{QStringLiteral("jobs"), rxJobs}}));
+  FakePool stratum(QStringLiteral("sha256d"),
+                   oneConnection({{QStringLiteral("difficulty"), 1e-30}, {QStringLiteral("notifications"), 40}}));
+  QRandomGenerator rng(8);
+  EmbeddedMiner miner;
+  EmbeddedMiner::Impl *impl = seams::lastEngine;
+  SignalLog signals_(miner);
+  int runs = 0;
+  for (int round = 0; round < 12; ++round)
+  {
+    const bool useRx = round % 3 == 2;
+    ASSERT_TRUE(startOn(miner, useRx ? rx : stratum, useRx ? vorn_classic::RandomX : vorn_classic::Sha256d, 8));
+    ++runs;
+    pause(int(rng.bounded(20, useRx ? 2500 : 400)));
+    if (round % 2)
+      miner.stop();
+    EXPECT_EQ(impl->workers.size(), round % 2 ? 0u : 8u);
+  }
+  miner.stop();
+  EXPECT_EQ(signals_.count(QStringLiteral("stopped")), runs);
+  EXPECT_TRUE(impl->workers.empty());
+  for (const QJsonObject &share : stratum.events(QStringLiteral("share")))
+    EXPECT_TRUE(share.value(QStringLiteral("valid")).toBool());
 }
