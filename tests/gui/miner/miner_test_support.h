@@ -1,4 +1,4 @@
-// Shared pieces of the miner's test programs: the fake pool process, Python
+// Helpers shared by the miner's test programs: the fake pool process, Python
 // and shell references, waiting, and a recorder of the engine's signals.
 #pragma once
 
