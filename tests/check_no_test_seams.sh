@@ -28,6 +28,7 @@ hooks=(
   'tools::test_hooks::set_wallet_rpc_refresh'
   'tools::test_hooks::set_wallet_rpc_steady_clock'
   'tools::test_hooks::set_wallet_rpc_unix_clock'
+  'embeddedMinerCreated'
 )
 
 status=0

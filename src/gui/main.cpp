@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "gui/mining.h"
 #include "gui/nativewallet.h"
 #include "gui/vornnode.h"
 
@@ -25,12 +26,17 @@ int main(int argc, char **argv)
   QObject::connect(&nodeHost, &VornNodeHost::localEndpointChanged, &nativeWallet, &NativeWallet::setLocalNodeEndpoint);
 
   QQmlApplicationEngine engine;
+  Mining mining;
+  QObject::connect(&nativeWallet, &NativeWallet::changed, &mining,
+                   [&] { mining.rememberAddress(nativeWallet.property("address").toString()); });
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine.rootContext()->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
   engine.rootContext()->setContextProperty(QStringLiteral("vornNodeHost"), &nodeHost);
+  engine.rootContext()->setContextProperty(QStringLiteral("mining"), &mining);
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())
     return 1;
   QTimer::singleShot(0, &nodeHost, &VornNodeHost::startIfEnabled);
+  QTimer::singleShot(0, &mining, &Mining::startIfEnabled);
   return app.exec();
 }

@@ -15,6 +15,9 @@ extern const char genesis_transaction[];
 // The founder's migration transaction in the chain, and its height.
 extern const char founder_migration[];
 extern const long long founder_migration_height;
+// Host of the mining pool server: a build setting (VORN_POOL_HOST), compiled
+// into pool_host.cpp; test programs link their own.
+extern const char pool_host[];
 // Atomic units of the genesis output; beyond 2^53, never read as a double.
 constexpr long long genesis_reward = 15000000000000000LL;
 }  // namespace vorn_mainnet
