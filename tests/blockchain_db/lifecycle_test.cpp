@@ -185,3 +185,17 @@ TEST_F(LifecycleTest, ReadOnlyStoreSkipsSync)
   ro.sync();
   EXPECT_EQ(ro.raw_block(0), "one");
 }
+
+// A write transaction still open at close is aborted first: nothing of it is
+// stored and its unit comes back.
+TEST_F(LifecycleTest, CloseEndsAnOpenWriteTransaction)
+{
+  const std::uint64_t base = units();
+  store->block_wtxn_start();
+  store->add_raw_block("unsaved");
+  store->close();
+  EXPECT_EQ(units(), base);
+  EXPECT_EQ(store->m_write_txn, nullptr);
+  store->open(dir.path(), db_open_fast);
+  EXPECT_EQ(store->height(), 0u);
+}

@@ -317,6 +317,13 @@ void BlockchainLMDB::close()
     MLOG_TRACE(category, "close() first calling batch_abort() due to active batch transaction");
     batch_abort();
   }
+  // A single write transaction left open ends here, before its environment.
+  if (m_write_txn && !m_batch_in_progress)
+  {
+    delete m_write_txn;
+    set_write_txn(nullptr);
+    m_write_cursors.clear();
+  }
   sync();
   m_thread_info.reset();
   // Every other thread's read transaction ends here too: a record left with a
