@@ -165,9 +165,8 @@ TEST_F(on_chain, shrinking_and_replacing_drop_stale_map_entries)
   std::get<2>(tail).erase(std::get<2>(tail).begin(), std::get<2>(tail).begin() + 3);
   EXPECT_EQ(5u, f().import_outputs(tail));
   EXPECT_EQ(4u, f().m_key_images.at(ki4));
-  for (std::size_t i = 0; i < 5; ++i)
-    if (i != 2)
-      EXPECT_EQ(i, f().m_key_images.at(f().m_transfers[i].m_key_image));
+  for (const std::size_t i : {0, 1, 3, 4})
+    EXPECT_EQ(i, f().m_key_images.at(f().m_transfers[i].m_key_image));
 }
 
 TEST_F(on_chain, import_refusals)
