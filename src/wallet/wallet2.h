@@ -1271,8 +1271,62 @@ private:
 public:
 
   // ---- multisig wallet: setup, info exchange, transaction sets
-  // The multisig set of these transactions; empty on failure.
+  // Key queries; each throws for a wallet that is not multisig.
+  crypto::public_key get_multisig_signer_public_key() const;
+  crypto::public_key get_multisig_signing_public_key(const crypto::secret_key &msk) const;
+  crypto::public_key get_multisig_signing_public_key(std::size_t idx) const;
+  // "SigMultisigPkV1" and the base58 signature by the signer key.
+  std::string sign_multisig_participant(const std::string &data) const;
+  bool verify_with_public_key(const std::string &data, const crypto::public_key &public_key,
+                              const std::string &signature) const;
+  // Hex of the member's key material; false unless the wallet is a ready multisig wallet.
+  bool get_multisig_seed(hoxa::wipeable_string &seed, const hoxa::wipeable_string &passphrase = {}) const;
+
+  // Key exchange. Each round's keys file is written before returning, so a
+  // wallet reopened between rounds continues.
+  std::string get_multisig_first_kex_msg() const;
+  std::string make_multisig(const hoxa::wipeable_string &password, const std::vector<std::string> &kex_messages,
+                            std::uint32_t threshold);
+  std::string exchange_multisig_keys(const hoxa::wipeable_string &password,
+                                     const std::vector<std::string> &kex_messages,
+                                     bool force_update_use_with_caution = false);
+
+  // Partial key images and fresh nonces for every owned output; every older nonce is dropped.
+  std::string export_multisig();
+  // The number of outputs updated.
+  std::size_t import_multisig(std::vector<std::string> blobs, bool refresh = true);
+  void update_multisig_rescan_info(const std::vector<std::vector<rct::key>> &multisig_k,
+                                   const std::vector<std::vector<multisig_info>> &info, std::size_t n);
+  rct::multisig_kLRki get_multisig_kLRki(std::size_t n, const rct::key &k) const;
+  crypto::key_image get_multisig_composite_key_image(std::size_t n) const;
+  // Hands out the first unused nonce whose point is in used_L and zeroes it in place.
+  void get_multisig_k(std::size_t idx, const std::unordered_set<rct::key> &used_L, rct::key &nonce);
+  rct::multisig_kLRki get_multisig_composite_kLRki(std::size_t n,
+                                                   const std::unordered_set<crypto::public_key> &ignore_set,
+                                                   std::unordered_set<rct::key> &used_L,
+                                                   std::unordered_set<rct::key> &new_used_L) const;
+
+  // Transaction sets: the texts are empty and the loaders false on failure.
+  multisig_tx_set make_multisig_tx_set(const std::vector<pending_tx> &ptx_vector) const;
+  std::string save_multisig_tx(multisig_tx_set txs);
+  bool save_multisig_tx(const multisig_tx_set &txs, const std::string &filename);
   std::string save_multisig_tx(const std::vector<pending_tx> &ptx_vector);
+  bool save_multisig_tx(const std::vector<pending_tx> &ptx_vector, const std::string &filename);
+  bool parse_multisig_tx_from_str(std::string multisig_tx_st, multisig_tx_set &exported_txs) const;
+  bool load_multisig_tx(cryptonote::blobdata blob, multisig_tx_set &exported_txs,
+                        std::function<bool(const multisig_tx_set &)> accept_func = nullptr);
+  bool load_multisig_tx_from_file(const std::string &filename, multisig_tx_set &exported_txs,
+                                  std::function<bool(const multisig_tx_set &)> accept_func = nullptr);
+  // Drops every nonce of the outputs the set spends; stores when one was held.
+  void clear_multisig_k_and_store(const multisig_tx_set &txs);
+
+  // Adds this member's signatures on a copy; the set and txids change only on success.
+  bool sign_multisig_tx(multisig_tx_set &exported_txs, std::vector<crypto::hash> &txids);
+  bool sign_multisig_tx_to_file(multisig_tx_set &exported_txs, const std::string &filename,
+                                std::vector<crypto::hash> &txids);
+  bool sign_multisig_tx_from_file(const std::string &filename, std::vector<crypto::hash> &txids,
+                                  std::function<bool(const multisig_tx_set &)> accept_func);
+  friend struct wallet2_multisig_test_access;
 
 private:
   // Background-sync steps of a store and of an open; nothing to do while
@@ -1476,9 +1530,6 @@ private:
   // The key image of an output of the main address; none on a key-operation failure.
   std::optional<crypto::key_image> light_wallet_compute_key_image(const crypto::public_key &tx_public_key,
                                                                   std::uint64_t out_index) const;
-  // Stands in for the multisig rescan update until the multisig wave lands.
-  void update_multisig_rescan_info(const std::vector<std::vector<rct::key>> &multisig_k,
-                                   const std::vector<std::vector<multisig_info>> &info, std::size_t n);
 };
 // Puts back the block ids of a temporary detach; throws unless the chain
 // ends at its former size.

@@ -8,11 +8,14 @@
 #include "common/apply_permutation.h"
 #include "cryptonote_basic/money_format.h"
 #include "hoxa/hex.h"
+#include "hoxa/memwipe.h"
+#include "hoxa/misc_utils.h"
 #include "hoxa/span.h"
 #include "logging/log.h"
 #include "multisig/multisig_tx_builder_ringct.h"
 #include "ringct/rctOps.h"
 #include "wallet/wallet2.h"
+#include "wallet/combinator.h"
 #include "wallet/wallet2_assembly_internal.h"
 #include "wallet/wallet_errors.h"
 
@@ -192,6 +195,38 @@ void wallet2::transfer_selected_rct(std::vector<cryptonote::tx_destination_entry
 
   const std::uint64_t needed_money = assembly::needed_money(dsts, fee, m_nettype);
 
+  // One signing attempt per group of other signers that may end up signing.
+  std::vector<std::unordered_set<crypto::public_key>> ignore_sets;
+  if (m_multisig && !m_transfers.empty())
+  {
+    const crypto::public_key local_signer = get_multisig_signer_public_key();
+    std::size_t n_available_signers = 1;
+    std::vector<crypto::public_key> usable_signers;
+    for (const crypto::public_key &signer : m_multisig_signers)
+    {
+      if (signer == local_signer)
+        continue;
+      for (const multisig_info &info : m_transfers[0].m_multisig_info)
+        if (info.m_signer == signer)
+        {
+          usable_signers.push_back(signer);
+          ++n_available_signers;
+          break;
+        }
+    }
+    MLOG_DEBUG(category, "We can use " << n_available_signers << "/" << m_multisig_signers.size()
+                                       << " other signers");
+    THROW_WALLET_EXCEPTION_IF(n_available_signers < m_multisig_threshold, error::multisig_import_needed);
+    if (n_available_signers > m_multisig_threshold)
+    {
+      tools::Combinator<crypto::public_key> combinator(usable_signers);
+      for (const std::vector<crypto::public_key> &ignore : combinator.combine(usable_signers.size() + 1 -
+                                                                              m_multisig_threshold))
+        ignore_sets.emplace_back(ignore.begin(), ignore.end());
+    }
+    MLOG_DEBUG(category, "We will create " << (ignore_sets.empty() ? 1 : ignore_sets.size()) << " txes");
+  }
+
   bool all_rct = true;
   const std::uint64_t found_money = assembly::found_money(m_transfers, selected_transfers, needed_money, fee, all_rct);
 
@@ -231,10 +266,10 @@ void wallet2::transfer_selected_rct(std::vector<cryptonote::tx_destination_entry
   crypto::secret_key multisig_tx_key_entropy;
   MLOG_DEBUG(category, "constructing tx");
   const std::vector<cryptonote::tx_source_entry> sources_copy = sources;
+  multisig::signing::tx_builder_ringct_t multisig_tx_builder;
   if (m_multisig)
   {
     const std::set<std::uint32_t> subaddr_minor_indices = assembly::minor_indices(m_transfers, selected_transfers);
-    multisig::signing::tx_builder_ringct_t multisig_tx_builder;
     THROW_WALLET_EXCEPTION_IF(not multisig_tx_builder.init(m_account.get_keys(), extra, subaddr_account,
                                                            subaddr_minor_indices, sources, splitted_dsts, change_dts,
                                                            rct_config, true, false, tx_key, additional_tx_keys,
@@ -268,6 +303,53 @@ void wallet2::transfer_selected_rct(std::vector<cryptonote::tx_destination_entry
   THROW_WALLET_EXCEPTION_IF(ins_order.size() != sources.size(), error::wallet_internal_error,
                             "Failed to work out sources permutation");
 
+  std::vector<multisig_sig> multisig_sigs;
+  if (m_multisig)
+  {
+    if (ignore_sets.empty())
+      ignore_sets.emplace_back();
+    std::unordered_set<crypto::public_key> signing_keys;
+    for (const crypto::secret_key &msk : m_account.get_keys().m_multisig_keys)
+      signing_keys.insert(get_multisig_signing_public_key(msk));
+    std::unordered_set<rct::key> used_L;
+    for (const std::unordered_set<crypto::public_key> &ignore_set : ignore_sets)
+    {
+      multisig_sigs.emplace_back();
+      multisig_sig &sig = multisig_sigs.back();
+      sig.total_alpha_G.assign(sources.size(), rct::keyV(2));
+      sig.total_alpha_H.assign(sources.size(), rct::keyV(2));
+      sig.c_0.assign(sources.size(), rct::key{});
+      sig.s.assign(sources.size(), rct::key{});
+      for (std::size_t j = 0; j < sources.size(); ++j)
+      {
+        rct::keyV alpha(2);
+        auto alpha_wiper = hoxa::misc_utils::create_scope_leave_handler(
+            [&alpha] { memwipe(alpha.data(), alpha.size() * sizeof(rct::key)); });
+        for (std::size_t m = 0; m < 2; ++m)
+        {
+          rct::multisig_kLRki kLRki =
+              get_multisig_composite_kLRki(selected_transfers[ins_order[j]], ignore_set, used_L, sig.used_L);
+          alpha[m] = kLRki.k;
+          sig.total_alpha_G[j][m] = kLRki.L;
+          sig.total_alpha_H[j][m] = kLRki.R;
+          memwipe(&kLRki.k, sizeof(kLRki.k));
+        }
+        THROW_WALLET_EXCEPTION_IF(not multisig_tx_builder.first_partial_sign(j, sig.total_alpha_G[j],
+                                                                             sig.total_alpha_H[j], alpha, sig.c_0[j],
+                                                                             sig.s[j]),
+                                  error::wallet_internal_error,
+                                  "error: multisig::signing::tx_builder_ringct_t::first_partial_sign");
+      }
+      sig.ignore = ignore_set;
+      sig.signing_keys = signing_keys;
+    }
+    if (m_multisig_threshold <= 1)
+      THROW_WALLET_EXCEPTION_IF(not multisig_tx_builder.finalize_tx(sources, multisig_sigs[0].c_0,
+                                                                    multisig_sigs[0].s, tx),
+                                error::wallet_internal_error,
+                                "error: multisig::signing::tx_builder_ringct_t::finalize_tx");
+  }
+
   MLOG_DEBUG(category, "gathering key images");
   std::string key_images = assembly::key_images_text(tx);
   MLOG_DEBUG(category, "gathered key images");
@@ -283,7 +365,7 @@ void wallet2::transfer_selected_rct(std::vector<cryptonote::tx_destination_entry
   ptx.tx_key = tx_key;
   ptx.additional_tx_keys = additional_tx_keys;
   ptx.dests = dsts;
-  ptx.multisig_sigs.clear();
+  ptx.multisig_sigs = std::move(multisig_sigs);
   ptx.multisig_tx_key_entropy = multisig_tx_key_entropy;
   ptx.construction_data.sources = sources_copy;
   ptx.construction_data.change_dts = change_dts;

@@ -44,14 +44,6 @@ void take_out_ignored(std::unordered_map<cryptonote::subaddress_index, std::uint
 }
 } // namespace
 
-void wallet2::update_multisig_rescan_info(const std::vector<std::vector<rct::key>> &multisig_k,
-                                          const std::vector<std::vector<multisig_info>> &info, std::size_t n)
-{
-  // Stand-in until the multisig wave: nothing fills the rescan info yet, so
-  // this is never reached with data to apply.
-  (void)multisig_k, (void)info, (void)n;
-}
-
 void wallet2::add_background_synced_tx(const crypto::hash &txid, const cryptonote::transaction &tx,
                                        const std::vector<std::uint64_t> &o_indices, std::uint64_t height,
                                        std::uint64_t block_timestamp, bool double_spend_seen, const char *what)

@@ -413,8 +413,11 @@ bool wallet_rpc_server::on_query_key(const COMMAND_RPC_QUERY_KEY::request &req,
     {
       if (!ready)
         return refuse(er, WALLET_RPC_ERROR_CODE_NOT_MULTISIG, "This wallet is multisig, but not yet finalized");
-      // The multisig seed arrives with the multisig operations.
-      return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to get multisig seed.");
+      hoxa::wipeable_string seed;
+      if (!m_wallet->get_multisig_seed(seed))
+        return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to get multisig seed.");
+      res.key.assign(seed.data(), seed.size());
+      return true;
     }
     if (m_wallet->watch_only())
       return refuse(er, WALLET_RPC_ERROR_CODE_WATCH_ONLY, "The wallet is watch-only. Cannot retrieve seed.");

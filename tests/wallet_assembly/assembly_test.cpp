@@ -283,22 +283,6 @@ TEST_F(RingctAssembly, Refusals)
   wallet2::pending_tx ptx;
   w().transfer_selected_rct({to(bob, held - 100)}, {main0}, 15, outs, checked, 100, {}, tx, ptx, cfg, true);
   EXPECT_EQ(0u, ptx.change_dts.amount);
-
-  // A multisig wallet goes to the multisig builder. Without multisig signer
-  // state its own spend key stands in for the shares: the builder makes the
-  // unsigned frame (no first challenge yet) with entropy for the other
-  // signers, and nothing is sent.
-  access::multisig(w()) = true;
-  wallet2::pending_tx multisig_ptx;
-  w().transfer_selected_rct({to(bob, 1)}, {main0}, 15, outs, checked, 1, {}, tx, multisig_ptx, cfg, true);
-  EXPECT_NE(0, std::memcmp(multisig_ptx.multisig_tx_key_entropy.data, crypto::null_skey.data, 32));
-  ASSERT_EQ(1u, multisig_ptx.tx.rct_signatures.p.CLSAGs.size());
-  EXPECT_EQ(rct::zero(), multisig_ptx.tx.rct_signatures.p.CLSAGs[0].c1);
-  EXPECT_EQ(2u, multisig_ptx.tx.version);
-  EXPECT_EQ(rct::type_bulletproof_plus, multisig_ptx.tx.rct_signatures.type);
-  for (const auto &request : node.requests())
-    EXPECT_NE("/sendrawtransaction", request.route);
-  access::multisig(w()) = false;
 }
 
 // The real member of each ring is written at Debug only.

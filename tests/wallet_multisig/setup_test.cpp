@@ -1,0 +1,403 @@
+// Multisig state, keys, participant signatures, seeds and the key exchange.
+#include <algorithm>
+#include <fstream>
+
+#include "crypto/crypto-ops.h"
+#include "crypto/pow/slow_hash.h"
+#include "account_seam.h"
+#include "multisig/multisig.h"
+#include "multisig/multisig_kex_msg.h"
+#include "multisig_fixture.h"
+#include "wallet/wallet2_cache.h"
+#include "wallet/wallet2_multisig_keys.h"
+#include "net/http.h"
+#include "wallet/wallet_errors.h"
+
+namespace mstest
+{
+namespace fs = boost::filesystem;
+
+struct scratch
+{
+  scratch() : path(fs::temp_directory_path() / fs::unique_path("wallet-msig-%%%%-%%%%")) { fs::create_directories(path); }
+  ~scratch()
+  {
+    boost::system::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string operator/(const std::string &name) const { return (path / name).string(); }
+  fs::path path;
+};
+
+std::string file_text(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(MultisigState, OrdinaryWalletAnswersNotMultisig)
+{
+  auto w = new_wallet();
+  bool ready = true;
+  std::uint32_t threshold = 77, total = 88;
+  EXPECT_FALSE(w->multisig(&ready, &threshold, &total));
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(threshold, 77u);
+  EXPECT_EQ(total, 88u);
+  wallet2::transfer_details td;
+  td.m_key_image_partial = true;
+  access::transfers(*w).push_back(td);
+  EXPECT_FALSE(w->has_multisig_partial_key_images());
+  for (const auto &f : std::vector<std::function<void()>>{
+           [&] { w->get_multisig_signer_public_key(); }, [&] { w->get_multisig_signing_public_key(std::size_t(0)); },
+           [&] { w->get_multisig_signing_public_key(crypto::secret_key{}); },
+           [&] { w->sign_multisig_participant("x"); }, [&] { w->export_multisig(); },
+           [&] { w->import_multisig({}, false); }})
+    EXPECT_EQ(thrown(f), "Wallet is not multisig");
+  EXPECT_EQ(thrown([&] { w->exchange_multisig_keys("pw", {}); }), "The wallet is not multisig");
+  hoxa::wipeable_string seed;
+  EXPECT_FALSE(w->get_multisig_seed(seed));
+}
+
+TEST(MultisigSetup, GroupsReachReadyWithOneAddressMatchingTheModel)
+{
+  struct row
+  {
+    std::uint32_t threshold, total, exchanges;
+  } rows[] = {{2, 2, 1}, {2, 3, 2}, {3, 5, 3}};
+  for (const row &r : rows)
+  {
+    SCOPED_TRACE(std::to_string(r.threshold) + "-of-" + std::to_string(r.total));
+    group g(r.threshold, r.total, false);
+    std::string model_input = std::to_string(r.total) + " " + std::to_string(r.threshold) + "\n";
+    std::vector<cryptonote::account_public_address> before;
+    for (auto &w : g.wallets)
+    {
+      const auto &keys = w->get_account().get_keys();
+      model_input += hex(multisig::get_multisig_blinded_secret_key(keys.m_spend_secret_key)) + " " +
+                     hex(multisig::get_multisig_blinded_secret_key(keys.m_view_secret_key)) + "\n";
+      before.push_back(keys.m_account_address);
+    }
+    g.make();
+    std::uint32_t exchanges = 0;
+    for (std::size_t i = 0; i < g.wallets.size(); ++i)
+    {
+      wallet2 &w = *g.wallets[i];
+      bool ready = true;
+      ASSERT_TRUE(w.multisig(&ready));
+      EXPECT_FALSE(ready);
+      EXPECT_EQ(access::rounds(w), 1u);
+      EXPECT_EQ(access::signers(w).back(), w.get_multisig_signer_public_key());
+      EXPECT_EQ(hex(access::original_address(w)), hex(before[i]));
+    }
+    while (g.rounds_left() > 0)
+    {
+      g.exchange();
+      ++exchanges;
+    }
+    EXPECT_EQ(exchanges, r.exchanges);
+
+    const std::vector<std::string> model = multisig_ref("kex", model_input);
+    ASSERT_GE(model.size(), 3u);
+    for (auto &w : g.wallets)
+    {
+      bool ready = false;
+      std::uint32_t threshold = 0, total = 0;
+      ASSERT_TRUE(w->multisig(&ready, &threshold, &total));
+      EXPECT_TRUE(ready);
+      EXPECT_EQ(threshold, r.threshold);
+      EXPECT_EQ(total, r.total);
+      EXPECT_EQ(w->get_address_as_str(), g.wallets[0]->get_address_as_str());
+      const auto &keys = w->get_account().get_keys();
+      EXPECT_EQ(hex(keys.m_view_secret_key), model[0]);
+      EXPECT_EQ(hex(keys.m_account_address.m_view_public_key), model[1]);
+      EXPECT_EQ(hex(keys.m_account_address.m_spend_public_key), model[2]);
+      EXPECT_EQ(keys.m_multisig_keys.size(), tools::num_priv_multisig_keys_post_setup(r.threshold, r.total));
+      EXPECT_EQ(w->get_num_subaddress_accounts(), 1u);
+      EXPECT_EQ(w->get_subaddress_label({0, 0}), "Primary account");
+      // Once the main rounds are done, the last message is given again unchanged in meaning.
+      const std::string again = w->exchange_multisig_keys("pw", {});
+      EXPECT_EQ(multisig::multisig_kex_msg(again).get_round(), multisig::multisig_kex_rounds_required(r.total, r.threshold) + 1);
+    }
+  }
+}
+
+TEST(MultisigSetup, RefusedMessagesLeaveAnOrdinaryWallet)
+{
+  group g(2, 3, false);
+  const std::string first1 = g.wallets[1]->get_multisig_first_kex_msg();
+  const std::string first2 = g.wallets[2]->get_multisig_first_kex_msg();
+  // A round-2 message from a group that went one round further.
+  group other(2, 3, false);
+  other.make();
+  wallet2 &w = *g.wallets[0];
+  wallet2::transfer_details td;
+  td.m_block_height = 5;
+  access::transfers(w).push_back(td);
+  const std::string address = w.get_address_as_str();
+
+  struct row
+  {
+    const char *what;
+    std::vector<std::string> messages;
+    std::string error;
+  } rows[] = {
+      {"round 2", {first1, other.messages[1]}, "Trying to make multisig with message that has invalid multisig kex round (should be '1')."},
+      {"repeated member", {first1, first1}, "Duplicate signers not allowed when converting a wallet to multisig."},
+  };
+  for (const row &r : rows)
+  {
+    EXPECT_EQ(thrown([&] { w.make_multisig("pw", r.messages, 2); }), r.error) << r.what;
+    EXPECT_FALSE(w.multisig()) << r.what;
+    EXPECT_EQ(access::transfers(w).size(), 1u) << r.what;
+    EXPECT_EQ(w.get_address_as_str(), address) << r.what;
+  }
+
+  // Our own first message among the others changes nothing in the signer list.
+  group with_own(2, 3, false);
+  const std::string own = w.get_multisig_first_kex_msg();
+  w.make_multisig("pw", {first1, own, first2}, 2);
+  EXPECT_EQ(access::signers(w).size(), 3u);
+  EXPECT_EQ(access::signers(w).back(), w.get_multisig_signer_public_key());
+  EXPECT_TRUE(access::transfers(w).empty());
+}
+
+TEST(MultisigSetup, RefusedKeysLeaveTheWalletAsItWas)
+{
+  group g(2, 2, false);
+  wallet2 &w = *g.wallets[0];
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    wallet2::transfer_details td;
+    td.m_block_height = 10 + i;
+    td.m_amount = 5 + i;
+    access::transfers(w).push_back(td);
+  }
+  const auto body = [&] {
+    hoxa::wiped_string b;
+    EXPECT_TRUE(tools::store_cache_body(w, b));
+    return std::string(b.data(), b.size());
+  };
+  const std::string before = body();
+  const std::string address = w.get_address_as_str();
+  account_seam::refuse_next();
+  EXPECT_EQ(thrown([&] { w.make_multisig("pw", {g.wallets[1]->get_multisig_first_kex_msg()}, 2); }),
+            "Failed to create multisig wallet account due to bad keys");
+  EXPECT_FALSE(w.multisig());
+  EXPECT_TRUE(body() == before);
+  EXPECT_EQ(w.get_address_as_str(), address);
+  // Nothing was recorded: a later conversion takes this address as the original.
+  EXPECT_EQ(hex(access::original_address(w)), hex(cryptonote::account_public_address{}));
+}
+
+TEST(MultisigSetup, ExchangeWithoutMessagesBeforeTheMainRoundsAreDone)
+{
+  group g(2, 3, false);
+  g.make();
+  EXPECT_EQ(thrown([&] { g.wallets[0]->exchange_multisig_keys("pw", {}); }),
+            "Exchange multisig keys: there are no kex messages but the main kex rounds are not done.");
+}
+
+TEST(MultisigSetup, SecondMakeKeepsTheFirstOriginalAddress)
+{
+  group g(2, 2, false);
+  const auto original = g.wallets[0]->get_account().get_keys().m_account_address;
+  g.make();
+  wallet2 &w = *g.wallets[0];
+  // Converting the converted wallet again with a fresh partner.
+  auto partner = new_wallet();
+  w.make_multisig("pw", {partner->get_multisig_first_kex_msg()}, 2);
+  EXPECT_EQ(hex(access::original_address(w)), hex(original));
+}
+
+TEST(MultisigSetup, ReopenedBetweenRoundsContinuesAndFilesFollow)
+{
+  scratch dir;
+  group g(2, 3, false);
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    g.wallets[i] = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+    g.wallets[i]->set_offline(true);
+    g.wallets[i]->generate(dir / ("w" + std::to_string(i)), "pw");
+  }
+  // Only a wallet that had one gets the address file rewritten.
+  fs::remove(dir / "w2.address.txt");
+  const auto reopen = [&] {
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+      g.wallets[i] = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+      g.wallets[i]->set_offline(true);
+      g.wallets[i]->load(dir / ("w" + std::to_string(i)), "pw");
+    }
+  };
+  g.make();
+  reopen();
+  g.exchange();
+  reopen();
+  g.exchange();
+  bool ready = false;
+  ASSERT_TRUE(g.wallets[0]->multisig(&ready));
+  EXPECT_TRUE(ready);
+  const std::string address = g.wallets[0]->get_address_as_str();
+  reopen();
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    ASSERT_TRUE(g.wallets[i]->multisig(&ready));
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(g.wallets[i]->get_address_as_str(), address);
+  }
+  EXPECT_EQ(file_text(dir / "w0.address.txt"), address);
+  EXPECT_EQ(file_text(dir / "w1.address.txt"), address);
+  EXPECT_FALSE(fs::exists(dir / "w2.address.txt"));
+}
+
+TEST(MultisigSetup, KeysAtRestAfterEveryCallWhenAttended)
+{
+  scratch dir;
+  std::vector<std::unique_ptr<wallet2>> wallets;
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    wallets.push_back(std::make_unique<wallet2>(cryptonote::TESTNET, 1, false, std::make_unique<net::http::client_factory>()));
+    wallets[i]->set_offline(true);
+    wallets[i]->generate(dir / ("a" + std::to_string(i)), "pw");
+    wallets[i]->ask_password(2);
+  }
+  // At rest the spend key is enciphered: its public key no longer matches.
+  const auto at_rest = [](wallet2 &w) {
+    const auto &keys = w.get_account().get_keys();
+    crypto::public_key pub;
+    crypto::secret_key_to_public_key(keys.m_spend_secret_key, pub);
+    return !(pub == crypto::public_key{}) && std::memcmp(&pub, &keys.m_account_address, 32) != 0 &&
+           std::find(access::signers(w).begin(), access::signers(w).end(), pub) == access::signers(w).end();
+  };
+  // The first message is read from clear keys, as a caller that unlocked the wallet would.
+  const std::string m0 = wallets[0]->get_multisig_first_kex_msg();
+  const std::string m1 = wallets[1]->get_multisig_first_kex_msg();
+  for (auto &w : wallets)
+    w->encrypt_keys("pw");
+  ASSERT_TRUE(at_rest(*wallets[0]));
+  // A refused call also leaves the keys at rest.
+  EXPECT_NE(thrown([&] { wallets[0]->make_multisig("pw", {m1, m1}, 2); }), "");
+  EXPECT_TRUE(at_rest(*wallets[0]));
+  const std::string r0 = wallets[0]->make_multisig("pw", {m1}, 2);
+  const std::string r1 = wallets[1]->make_multisig("pw", {m0}, 2);
+  EXPECT_TRUE(at_rest(*wallets[0]));
+  wallets[0]->exchange_multisig_keys("pw", {r1});
+  wallets[1]->exchange_multisig_keys("pw", {r0});
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    EXPECT_TRUE(at_rest(*wallets[i]));
+    wallet2 reloaded(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+    reloaded.set_offline(true);
+    reloaded.load(dir / ("a" + std::to_string(i)), "pw");
+    bool ready = false;
+    ASSERT_TRUE(reloaded.multisig(&ready));
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(reloaded.get_address_as_str(), wallets[i]->get_address_as_str());
+    // The reloaded keys open: the signer key is the member's own.
+    EXPECT_EQ(access::signers(reloaded).size(), 2u);
+    EXPECT_NE(std::find(access::signers(reloaded).begin(), access::signers(reloaded).end(),
+                        reloaded.get_multisig_signer_public_key()),
+              access::signers(reloaded).end());
+  }
+}
+
+TEST(MultisigKeys, SignerAndSigningKeys)
+{
+  group g(2, 3);
+  wallet2 &w = *g.wallets[1];
+  const auto &keys = w.get_account().get_keys();
+  EXPECT_NE(std::find(access::signers(w).begin(), access::signers(w).end(), w.get_multisig_signer_public_key()),
+            access::signers(w).end());
+  ASSERT_EQ(keys.m_multisig_keys.size(), 2u);
+  crypto::public_key pub;
+  crypto::secret_key_to_public_key(keys.m_multisig_keys[1], pub);
+  EXPECT_EQ(w.get_multisig_signing_public_key(std::size_t(1)), pub);
+  EXPECT_EQ(thrown([&] { w.get_multisig_signing_public_key(std::size_t(2)); }), "Multisig signing key index out of range");
+
+  // Not ready: the group key is still the identity even with the round count forced.
+  group half(2, 3, false);
+  half.make();
+  access::rounds(*half.wallets[0]) = multisig::multisig_setup_rounds_required(3, 2);
+  bool ready = true;
+  EXPECT_TRUE(half.wallets[0]->multisig(&ready));
+  EXPECT_FALSE(ready);
+  hoxa::wipeable_string seed;
+  EXPECT_FALSE(half.wallets[0]->get_multisig_seed(seed));
+}
+
+TEST(MultisigKeys, ParticipantSignatures)
+{
+  group g(2, 2);
+  wallet2 &w = *g.wallets[0];
+  const std::string data = "multisig participant";
+  const std::string text = w.sign_multisig_participant(data);
+  ASSERT_EQ(text.size(), 103u);
+  const crypto::public_key signer = w.get_multisig_signer_public_key();
+  const crypto::public_key other = g.wallets[1]->get_multisig_signer_public_key();
+  EXPECT_EQ(wallet_ref("participant", hex(data.data(), data.size()) + " " + hex(signer) + " " + text + "\n"),
+            std::vector<std::string>{"good"});
+
+  auto bad_char = text;
+  bad_char[50] = bad_char[50] == 'A' ? 'B' : 'A';
+  std::string wrong_magic = text;
+  wrong_magic[0] = 'T';
+  struct row
+  {
+    const char *what;
+    std::string data, text;
+    crypto::public_key key;
+    bool good;
+  } rows[] = {
+      {"as made", data, text, signer, true},
+      {"another key", data, text, other, false},
+      {"data changed", "multisig participanT", text, signer, false},
+      {"14 characters", data, text.substr(0, 14), signer, false},
+      {"wrong magic", data, wrong_magic, signer, false},
+      {"not base58", data, text.substr(0, 20) + "0OIl" + text.substr(24), signer, false},
+      {"short body", data, text.substr(0, 92), signer, false},
+      {"body changed", data, bad_char, signer, false},
+  };
+  auto plain = new_wallet();
+  for (const row &r : rows)
+    EXPECT_EQ(plain->verify_with_public_key(r.data, r.key, r.text), r.good) << r.what;
+}
+
+TEST(MultisigKeys, SeedParsesOutsideAndRestores)
+{
+  group g(2, 3);
+  wallet2 &w = *g.wallets[2];
+  hoxa::wipeable_string seed, locked;
+  ASSERT_TRUE(w.get_multisig_seed(seed));
+  ASSERT_TRUE(w.get_multisig_seed(locked, "secret words"));
+  EXPECT_EQ(seed.size(), 592u);
+  EXPECT_EQ(locked.size(), 736u);
+  const std::string seed_hex(seed.data(), seed.size());
+  EXPECT_EQ(seed_hex.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(wallet_ref("seed", seed_hex + "\n"), (std::vector<std::string>{"2 3 2", "ok"}));
+
+  std::string raw;
+  for (std::size_t i = 0; i < seed_hex.size(); i += 2)
+    raw.push_back(static_cast<char>(std::stoi(seed_hex.substr(i, 2), nullptr, 16)));
+  auto restored = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+  restored->set_offline(true);
+  restored->generate("", "pw", hoxa::wipeable_string(raw));
+  bool ready = false;
+  ASSERT_TRUE(restored->multisig(&ready));
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(restored->get_address_as_str(), w.get_address_as_str());
+  EXPECT_EQ(restored->get_multisig_signer_public_key(), w.get_multisig_signer_public_key());
+
+  // The passphrase form opens with the key the passphrase gives.
+  std::string locked_raw;
+  const std::string locked_hex(locked.data(), locked.size());
+  for (std::size_t i = 0; i < locked_hex.size(); i += 2)
+    locked_raw.push_back(static_cast<char>(std::stoi(locked_hex.substr(i, 2), nullptr, 16)));
+  ASSERT_EQ(locked_raw.size(), 368u);
+  const std::string phrase = "secret words";
+  crypto::secret_key phrase_key;
+  cn_slow_hash(phrase.data(), phrase.size(), reinterpret_cast<char *>(&phrase_key), 0, 0, 0);
+  sc_reduce32(reinterpret_cast<unsigned char *>(&phrase_key));
+  EXPECT_EQ(w.decrypt<std::string>(locked_raw, phrase_key, true), raw);
+}
+} // namespace mstest
