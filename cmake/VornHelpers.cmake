@@ -76,3 +76,24 @@ function(vorn_test_seams name)
   target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${A_LIBRARY},INCLUDE_DIRECTORIES>)
   target_link_libraries(${name} PUBLIC ${A_LIBRARY})
 endfunction()
+
+# vorn_unity_batches(target BATCHES "a.cpp b.cpp" "c.cpp d.cpp" ...)
+# Under VORN_FAST_BUILD the files of each batch compile in one compiler run: they
+# spend most of their time on the same headers. A file in no batch compiles on
+# its own, as every file does in the normal build. Files with the same
+# file-local names go to different batches; a file that defines a function a
+# test wraps (--wrap) or replaces stays in none, so it remains an archive member
+# of its own.
+function(vorn_unity_batches target)
+  cmake_parse_arguments(A "" "" "BATCHES" ${ARGN})
+  if(NOT VORN_FAST_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(n 0)
+  foreach(batch IN LISTS A_BATCHES)
+    separate_arguments(files UNIX_COMMAND "${batch}")
+    set_source_files_properties(${files} PROPERTIES UNITY_GROUP ${target}_${n})
+    math(EXPR n "${n} + 1")
+  endforeach()
+endfunction()

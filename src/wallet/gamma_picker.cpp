@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "logging/log.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr std::uint64_t spendable_age = 10;
 constexpr std::size_t left_out_entries = 9;
 constexpr std::uint64_t block_time = 60;

@@ -23,6 +23,7 @@
 #include "net/parse.h"
 #include "ringct/rctOps.h"
 #include "wallet/ringdb.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_args.h"
 #include "wallet/wallet_errors.h"
 
@@ -33,8 +34,6 @@ std::mutex wallet2::default_daemon_address_lock;
 
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 void draw_client_key(crypto::secret_key &key)
 {
   rct::key k = rct::skGen();

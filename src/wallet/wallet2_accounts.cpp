@@ -8,13 +8,13 @@
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr std::uint64_t max_u32 = 0xFFFFFFFF;
 
 // a + b - 1 in 32 bits, saturating at 0xFFFFFFFF; a of 0 admits everything.

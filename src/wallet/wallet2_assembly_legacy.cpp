@@ -5,14 +5,13 @@
 #include "logging/log.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_assembly_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 cryptonote::tx_destination_entry piece(std::uint64_t amount, const cryptonote::account_public_address &addr,
                                        bool is_subaddress)
 {

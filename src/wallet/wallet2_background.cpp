@@ -18,14 +18,13 @@
 #include "net/http.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_cache.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 bool same_secret(const crypto::secret_key &a, const crypto::secret_key &b)
 {
   return crypto_verify_32(reinterpret_cast<const unsigned char *>(&a), reinterpret_cast<const unsigned char *>(&b)) ==

@@ -12,13 +12,13 @@
 #include "hoxa/hex.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 // Blocks this much older than the account cannot pay it.
 constexpr std::uint64_t creation_time_slack = 86400;
 constexpr std::size_t precheck_batch = 100;

@@ -8,14 +8,13 @@
 #include "hardforks/hardforks.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 // Blocks a node still has to catch up on when the clock estimate cannot be
 // checked against a node: a month at one block a minute.
 constexpr std::uint64_t unchecked_estimate_margin = 43200;

@@ -15,13 +15,13 @@
 #include "rpc/core_rpc_json_commands.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_light_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr const char *CORE_RPC_STATUS_OK = "OK";
 
 void add_reason(std::string &reasons, const char *reason)

@@ -8,13 +8,13 @@
 #include "ringct/rctOps.h"
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2_decoys_plan.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr std::size_t outputs_per_request = 1000;
 using outkey = cryptonote::COMMAND_RPC_GET_OUTPUTS_BIN::outkey;
 

@@ -13,13 +13,13 @@
 #include "ringct/rctOps.h"
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2_decoys_plan.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr std::uint64_t spendable_age = 10;
 constexpr double request_factor = 1.5;
 constexpr std::size_t rct_extra_requests = 50;

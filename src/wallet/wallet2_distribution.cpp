@@ -2,13 +2,13 @@
 #include "logging/log.h"
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr double distribution_cost = 20;
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 #include "wallet/wallet_forks.h"
 
@@ -19,7 +20,6 @@ namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 // Ids pushed back onto the history from the end of the previous batch, so the
 // node finds the split even when the last block of a batch was replaced.
 constexpr std::size_t batch_overlap = 3;

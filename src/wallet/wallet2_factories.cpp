@@ -14,14 +14,13 @@
 #include "logging/log.h"
 #include "mnemonics/electrum_words.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 // Wipes the description's text, which the in-place parse also keeps the
 // member strings in, on every way out.
 struct wiped_text

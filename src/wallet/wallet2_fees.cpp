@@ -8,13 +8,13 @@
 #include "logging/log.h"
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 // Per byte when the node gives no fee from the per-byte fork on.
 constexpr std::uint64_t fallback_fee_per_byte = 30;
 // Per kB before the dynamic fee, and when the node gives none before the per-byte fork.

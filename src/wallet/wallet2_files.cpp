@@ -15,13 +15,12 @@
 #include "hoxa/file_io_utils.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 // A file written by the support writer is on disk only after this; a full
 // disk may first show here.
 bool sync_file(const std::string &path)

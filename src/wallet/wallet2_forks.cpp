@@ -5,6 +5,7 @@
 
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 #include "wallet/wallet_forks.h"
 
@@ -12,7 +13,6 @@ namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr std::uint64_t unknown_height = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t no_segregation = 99999999;
 

@@ -11,14 +11,13 @@
 #include "ringct/rctOps.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 // Stands for a derivation that could not be made: it matches no output.
 crypto::key_derivation identity_derivation()
 {

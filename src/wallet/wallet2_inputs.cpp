@@ -9,13 +9,12 @@
 #include "logging/log.h"
 #include "wallet/index_lists.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 bool same_subaddress(const cryptonote::subaddress_index &a, const cryptonote::subaddress_index &b)
 {
   return a.major == b.major && a.minor == b.minor;

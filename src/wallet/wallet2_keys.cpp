@@ -17,14 +17,13 @@
 #include "logging/log.h"
 #include "mnemonics/electrum_words.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 crypto::chacha_key derive_cache_key(const crypto::chacha_key &source, unsigned char domain)
 {
   hoxa::mlocked<tools::scrubbed<std::array<unsigned char, CHACHA_KEY_SIZE + 1>>> input;

@@ -20,6 +20,7 @@
 #include "serialization/serialization.h"
 #include "wallet/records_instantiate.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 #include "wallet/wallet_output_limit.h"
 
@@ -27,7 +28,6 @@ namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr std::size_t max_keys_file_size = 1000000000;
 constexpr std::uint64_t output_limit_ceiling = 100000000000000000ull;
 

@@ -12,15 +12,11 @@
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
 #include "wallet/wallet2_light_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
-namespace
-{
-constexpr const char *category = "wallet.wallet2";
-} // namespace
-
 namespace light_detail
 {
 bool parse_hex32(const std::string &text, hoxa::span<std::uint8_t> out)

@@ -15,14 +15,13 @@
 #include "ringct/rctOps.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_light_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 // The server's "index" sizes an output list: past this it is not an index a
 // transaction can have, and trusting it would exhaust memory.
 constexpr std::uint64_t max_output_index = 65535;

@@ -13,14 +13,13 @@
 #include "logging/log.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 std::uint64_t sent_amount(const cryptonote::transaction &tx, std::uint64_t spent)
 {
   return tx.version == 1 ? cryptonote::get_outs_money_amount(tx) : spent - tx.rct_signatures.txnFee;

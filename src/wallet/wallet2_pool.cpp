@@ -14,13 +14,13 @@
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 // Ids scanned from the pool are remembered for one to two generations.
 constexpr std::size_t seen_pool_generation = 5000;
 

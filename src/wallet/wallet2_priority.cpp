@@ -8,13 +8,13 @@
 #include "logging/log.h"
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr const char *CORE_RPC_STATUS_OK = "OK";
 constexpr std::uint64_t recent_blocks = 10;
 // Percent of the full-reward zone above which recent blocks count as full.

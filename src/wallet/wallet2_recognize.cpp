@@ -10,14 +10,13 @@
 #include "ringct/rctSigs.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 // One password request and one unlocker at a time, across every wallet.
 std::mutex refresh_password_lock;
 

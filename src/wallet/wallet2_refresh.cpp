@@ -7,13 +7,13 @@
 #include "hoxa/memwipe.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 // An untrusted node learns less about which blocks we know from a coarse
 // first history.
 constexpr std::uint64_t untrusted_granularity = 1024;

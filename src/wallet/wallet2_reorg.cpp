@@ -7,6 +7,7 @@
 #include "hoxa/hex.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
@@ -27,11 +28,6 @@ void wallet2::check_genesis(const crypto::hash &genesis_hash) const
 
 namespace tools
 {
-namespace
-{
-constexpr const char *category = "wallet.wallet2";
-} // namespace
-
 void wallet2::handle_reorg(std::uint64_t height, output_tracker_cache_t *output_tracker_cache)
 {
   THROW_WALLET_EXCEPTION_IF(height < m_blockchain.offset() && m_blockchain.size() > m_blockchain.offset(),

@@ -5,15 +5,11 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
-namespace
-{
-constexpr const char *category = "wallet.wallet2";
-} // namespace
-
 void wallet2::scan_genesis_transaction_if_owned()
 {
   // Only mainnet's genesis pays anyone; the chain is seeded with its id, so

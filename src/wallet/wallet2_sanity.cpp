@@ -9,14 +9,13 @@
 #include "cryptonote_basic/money_format.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 struct address_hash
 {
   std::size_t operator()(const cryptonote::account_public_address &a) const

@@ -7,14 +7,10 @@
 #include "hoxa/span.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 
 namespace tools
 {
-namespace
-{
-constexpr const char *category = "wallet.wallet2";
-}
-
 void wallet2::trim_hashchain()
 {
   std::uint64_t height = m_checkpoints.get_max_height();

@@ -12,13 +12,13 @@
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr std::size_t txids_per_request = 100;
 
 std::string hex_id(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }

@@ -16,12 +16,12 @@
 #include "hoxa/varint.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 // The domain text and its terminating zero byte.
 constexpr char HASH_KEY_MESSAGE_SIGNING[] = "OstrelMessageSignature";
 constexpr std::size_t signature_header_size = 5;

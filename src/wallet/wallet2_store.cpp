@@ -24,14 +24,13 @@
 #include "serialization/serialization.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_legacy.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
-
 void load_portable_archive(const char *data, std::size_t size, wallet2 &wallet)
 {
   load_legacy_portable_cache(data, size, wallet);

@@ -16,13 +16,13 @@
 #include "wallet/tx_accumulator.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_estimate.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr std::uint64_t default_dust_threshold = 200000;
 // Rebuilds allowed to raise a transaction's fee to what its weight needs.
 constexpr std::size_t fee_tries_max = 10;

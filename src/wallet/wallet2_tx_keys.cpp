@@ -13,13 +13,13 @@
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 // Nodes from this RPC version on report confirmations themselves.
 constexpr std::uint32_t rpc_version_with_confirmations = (3u << 16) | 7u;
 

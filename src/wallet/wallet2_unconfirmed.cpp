@@ -4,12 +4,12 @@
 
 #include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 // A send missing from the pool this long after it was made has failed.
 constexpr std::chrono::seconds failed_after{500};
 } // namespace

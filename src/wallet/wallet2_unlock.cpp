@@ -13,13 +13,13 @@
 #include "rpc/core_rpc_invoke.h"
 #include "rpc/core_rpc_json_commands.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr const char *category = "wallet.wallet2";
 constexpr std::uint64_t max_block_number = 500000000;
 constexpr std::uint64_t locked_tx_allowed_delta_seconds = 60;
 constexpr std::uint64_t spendable_age = 10;
