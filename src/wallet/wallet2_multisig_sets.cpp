@@ -14,6 +14,7 @@
 #include "serialization/cryptonote_types.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_legacy_sets.h"
+#include "wallet/wallet2_tx_sets.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
@@ -37,36 +38,6 @@ bool read_set(const std::string &payload, wallet2::multisig_tx_set &set)
   {
     return false;
   }
-}
-
-// The construction data with the short payment id of the built transaction
-// in the clear: a co-signer's rebuild enciphers it again to the same bytes.
-// Lead: the cold signing branch brings the wallet's own
-// get_construction_data_with_decrypted_short_payment_id; use it here and drop this copy.
-wallet2::tx_construction_data construction_data_with_decrypted_short_payment_id(const wallet2::pending_tx &ptx,
-                                                                                 hw::device &hwdev)
-{
-  wallet2::tx_construction_data construction_data = ptx.construction_data;
-  std::vector<cryptonote::tx_extra_field> fields;
-  cryptonote::parse_tx_extra(ptx.tx.extra, fields);
-  cryptonote::tx_extra_nonce nonce;
-  crypto::hash8 payment_id{};
-  if (!cryptonote::find_tx_extra_field_by_type(fields, nonce) ||
-      !cryptonote::get_encrypted_payment_id_from_tx_extra_nonce(nonce.nonce, payment_id))
-    return construction_data;
-  if (ptx.dests.empty())
-  {
-    MLOG_WARNING(category, "Encrypted payment id found, but no destinations public key, cannot decrypt");
-    return construction_data;
-  }
-  // The cipher is its own inverse.
-  hwdev.encrypt_payment_id(payment_id, ptx.dests[0].addr.m_view_public_key, ptx.tx_key);
-  std::string extra_nonce;
-  cryptonote::set_encrypted_payment_id_to_tx_extra_nonce(extra_nonce, payment_id);
-  cryptonote::remove_field_from_tx_extra(construction_data.extra, typeid(cryptonote::tx_extra_nonce));
-  THROW_WALLET_EXCEPTION_IF(!cryptonote::add_extra_nonce_to_tx_extra(construction_data.extra, extra_nonce),
-                            error::wallet_internal_error, "Failed to add decrypted payment id to tx extra");
-  return construction_data;
 }
 
 bool check_sizes(const wallet2::multisig_tx_set &set, std::size_t n_transfers)
@@ -140,7 +111,7 @@ std::string wallet2::save_multisig_tx(multisig_tx_set txs)
       memwipe(&source.multisig_kLRki.k, sizeof(source.multisig_kLRki.k));
 
   for (pending_tx &ptx : txs.m_ptx)
-    ptx.construction_data = construction_data_with_decrypted_short_payment_id(ptx, m_account.get_keys().get_device());
+    ptx.construction_data = get_construction_data_with_decrypted_short_payment_id(ptx, m_account.get_keys().get_device());
 
   std::string payload;
   {
