@@ -327,12 +327,11 @@ class PayMethods(unittest.TestCase):
         for method, params in [("vorn_prepare_stake", {"amount": principal, "term_days": 30}),
                                ("vorn_prepare_withdrawal", {"deposit_txid": deposits[0], "output_index": 0})]:
             H.refused(method, params, -4, "Opening or withdrawing a stake requires a full software signing wallet.")
-        # A watch-only payment is an unsigned set, never sent; until the set
-        # writer exists the wallet gives none, and the service says so.
+        # A watch-only payment is an unsigned set for the offline signer, never sent.
         H.refresh()
         sent = H.sent()
-        H.refused("transfer", {"destinations": [{"amount": H.reward // 10, "address": qm.Keys().address()}]}, -1,
-                  "Failed to save unsigned tx set after creation")
+        result = H.ok("transfer", {"destinations": [{"amount": H.reward // 10, "address": qm.Keys().address()}]})
+        self.assertTrue(bytes.fromhex(result["unsigned_txset"]).startswith(b"Ostrel unsigned tx set"))
         self.assertEqual(H.sent(), sent)
         H.ok("close_wallet")
         for method in ("vorn_stakes", "vorn_prepare_stake", "vorn_prepare_withdrawal"):
