@@ -54,6 +54,22 @@ template <class T> bool read_binary(const std::string &in, T &value)
   }
 }
 
+// Deciphers a set's body in place under the view key; false, with the reason
+// logged after `what`, when it does not open.
+bool decrypt_set(const wallet2 &wallet, std::string &body, const crypto::secret_key &view_key, const char *what)
+{
+  try
+  {
+    body = wallet.decrypt<std::string>(body, view_key);
+    return true;
+  }
+  catch (const std::exception &e)
+  {
+    MLOG_WARNING(category, what << e.what());
+    return false;
+  }
+}
+
 bool file_exists_or_log(const std::string &filename)
 {
   std::error_code errcode;
@@ -153,15 +169,8 @@ bool wallet2::parse_unsigned_tx_from_str(const std::string &unsigned_tx_st, unsi
     }
     if (version == '\004')
     {
-      try
-      {
-        s = decrypt<std::string>(s, m_account.get_keys().m_view_secret_key);
-      }
-      catch (const std::exception &e)
-      {
-        MLOG_WARNING(category, "Failed to decrypt unsigned tx: " << e.what());
+      if (!decrypt_set(*this, s, m_account.get_keys().m_view_secret_key, "Failed to decrypt unsigned tx: "))
         return false;
-      }
     }
     try
     {
@@ -175,15 +184,8 @@ bool wallet2::parse_unsigned_tx_from_str(const std::string &unsigned_tx_st, unsi
   }
   else if (version == TRANSFER_FORMAT_VERSION)
   {
-    try
-    {
-      s = decrypt<std::string>(s, m_account.get_keys().m_view_secret_key);
-    }
-    catch (const std::exception &e)
-    {
-      MLOG_WARNING(category, "Failed to decrypt unsigned tx: " << e.what());
+    if (!decrypt_set(*this, s, m_account.get_keys().m_view_secret_key, "Failed to decrypt unsigned tx: "))
       return false;
-    }
     if (!read_binary(s, exported_txs))
     {
       MLOG_WARNING(category, "Failed to parse data from unsigned tx");
@@ -301,15 +303,8 @@ bool wallet2::parse_tx_from_str(const std::string &signed_tx_st, std::vector<pen
     }
     if (version == '\004')
     {
-      try
-      {
-        s = decrypt<std::string>(s, m_account.get_keys().m_view_secret_key);
-      }
-      catch (const std::exception &e)
-      {
-        MLOG_WARNING(category, "Failed to decrypt signed transaction: " << e.what());
+      if (!decrypt_set(*this, s, m_account.get_keys().m_view_secret_key, "Failed to decrypt signed transaction: "))
         return false;
-      }
     }
     try
     {
@@ -324,15 +319,8 @@ bool wallet2::parse_tx_from_str(const std::string &signed_tx_st, std::vector<pen
   }
   else if (version == TRANSFER_FORMAT_VERSION)
   {
-    try
-    {
-      s = decrypt<std::string>(s, m_account.get_keys().m_view_secret_key);
-    }
-    catch (const std::exception &e)
-    {
-      MLOG_WARNING(category, "Failed to decrypt signed transaction: " << e.what());
+    if (!decrypt_set(*this, s, m_account.get_keys().m_view_secret_key, "Failed to decrypt signed transaction: "))
       return false;
-    }
     if (!read_binary(s, signed_txs))
     {
       MLOG_WARNING(category, "Failed to deserialize signed transaction");
