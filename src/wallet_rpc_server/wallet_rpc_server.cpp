@@ -130,6 +130,9 @@ wallet_rpc_server::wallet_rpc_server() : http_server_impl_base(hoxa::net_utils::
   bind_transfer_methods();
   bind_relay_methods();
   bind_staking_methods();
+  bind_cold_methods();
+  bind_proof_methods();
+  bind_multisig_methods();
 }
 
 wallet_rpc_server::~wallet_rpc_server() = default;

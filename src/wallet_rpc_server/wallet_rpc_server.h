@@ -22,10 +22,13 @@
 #include "hoxa/serialization/portable_storage.h"
 #include "wallet_rpc_server/rpc_defs/accounts.h"
 #include "wallet_rpc_server/rpc_defs/address_book.h"
+#include "wallet_rpc_server/rpc_defs/cold_signing.h"
 #include "wallet_rpc_server/rpc_defs/control.h"
 #include "wallet_rpc_server/rpc_defs/files.h"
 #include "wallet_rpc_server/rpc_defs/history.h"
 #include "wallet_rpc_server/rpc_defs/mining.h"
+#include "wallet_rpc_server/rpc_defs/multisig.h"
+#include "wallet_rpc_server/rpc_defs/proofs.h"
 #include "wallet/wallet2_types.h"
 #include "wallet_rpc_server/rpc_defs/staking.h"
 #include "wallet_rpc_server/rpc_defs/transfers.h"
@@ -273,6 +276,34 @@ public:
   VORN_RPC_HANDLER(on_vorn_stakes, COMMAND_RPC_VORN_STAKES);
   VORN_RPC_HANDLER(on_vorn_prepare_stake, COMMAND_RPC_VORN_PREPARE_STAKE);
   VORN_RPC_HANDLER(on_vorn_prepare_withdrawal, COMMAND_RPC_VORN_PREPARE_WITHDRAWAL);
+  // Cold signing and the output and key-image exports.
+  VORN_RPC_HANDLER(on_sign_transfer, COMMAND_RPC_SIGN_TRANSFER);
+  VORN_RPC_HANDLER(on_describe_transfer, COMMAND_RPC_DESCRIBE_TRANSFER);
+  VORN_RPC_HANDLER(on_submit_transfer, COMMAND_RPC_SUBMIT_TRANSFER);
+  VORN_RPC_HANDLER(on_export_outputs, COMMAND_RPC_EXPORT_OUTPUTS);
+  VORN_RPC_HANDLER(on_import_outputs, COMMAND_RPC_IMPORT_OUTPUTS);
+  VORN_RPC_HANDLER(on_export_key_images, COMMAND_RPC_EXPORT_KEY_IMAGES);
+  VORN_RPC_HANDLER(on_import_key_images, COMMAND_RPC_IMPORT_KEY_IMAGES);
+  // Proofs, transaction keys and message signatures.
+  VORN_RPC_HANDLER(on_get_tx_key, COMMAND_RPC_GET_TX_KEY);
+  VORN_RPC_HANDLER(on_check_tx_key, COMMAND_RPC_CHECK_TX_KEY);
+  VORN_RPC_HANDLER(on_get_tx_proof, COMMAND_RPC_GET_TX_PROOF);
+  VORN_RPC_HANDLER(on_check_tx_proof, COMMAND_RPC_CHECK_TX_PROOF);
+  VORN_RPC_HANDLER(on_get_spend_proof, COMMAND_RPC_GET_SPEND_PROOF);
+  VORN_RPC_HANDLER(on_check_spend_proof, COMMAND_RPC_CHECK_SPEND_PROOF);
+  VORN_RPC_HANDLER(on_get_reserve_proof, COMMAND_RPC_GET_RESERVE_PROOF);
+  VORN_RPC_HANDLER(on_check_reserve_proof, COMMAND_RPC_CHECK_RESERVE_PROOF);
+  VORN_RPC_HANDLER(on_sign, COMMAND_RPC_SIGN);
+  VORN_RPC_HANDLER(on_verify, COMMAND_RPC_VERIFY);
+  // Multisig.
+  VORN_RPC_HANDLER(on_is_multisig, COMMAND_RPC_IS_MULTISIG);
+  VORN_RPC_HANDLER(on_prepare_multisig, COMMAND_RPC_PREPARE_MULTISIG);
+  VORN_RPC_HANDLER(on_make_multisig, COMMAND_RPC_MAKE_MULTISIG);
+  VORN_RPC_HANDLER(on_exchange_multisig_keys, COMMAND_RPC_EXCHANGE_MULTISIG_KEYS);
+  VORN_RPC_HANDLER(on_export_multisig, COMMAND_RPC_EXPORT_MULTISIG);
+  VORN_RPC_HANDLER(on_import_multisig, COMMAND_RPC_IMPORT_MULTISIG);
+  VORN_RPC_HANDLER(on_sign_multisig, COMMAND_RPC_SIGN_MULTISIG);
+  VORN_RPC_HANDLER(on_submit_multisig, COMMAND_RPC_SUBMIT_MULTISIG);
   // The client's payees as destination entries, an integrated address's id
   // into extra; false with er set at the first refusal.
   bool validate_transfer(const std::list<wallet_rpc::transfer_destination> &destinations,
@@ -324,6 +355,12 @@ private:
   void bind_transfer_methods();
   void bind_relay_methods();
   void bind_staking_methods();
+  // ---- cold signing: sign, describe and submit sets; output and key-image exports
+  void bind_cold_methods();
+  // ---- proofs and message signatures
+  void bind_proof_methods();
+  // ---- multisig methods
+  void bind_multisig_methods();
   // -48 for a multisig wallet while multisig is off.
   bool multisig_disabled(hoxa::json_rpc::error &er) const;
 
