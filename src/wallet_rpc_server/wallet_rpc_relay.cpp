@@ -10,6 +10,7 @@
 #include "hoxa/hex.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/span.h"
+#include "hoxa/wipeable_string.h"
 #include "logging/log.h"
 #include "serialization/legacy_iarchive.h"
 #include "serialization/serialization.h"
@@ -92,6 +93,27 @@ bool selection_matches_inputs(const wallet2 &wallet, const wallet2_records::pend
       return false;
   }
   return true;
+}
+
+std::string tx_keys_text(const wallet2::pending_tx &ptx)
+{
+  const auto bytes = [](const crypto::secret_key &k) {
+    return hoxa::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(k.data), sizeof(k.data));
+  };
+  hoxa::wipeable_string keys = hoxa::to_hex::wipeable_string(bytes(ptx.tx_key));
+  for (const crypto::secret_key &k : ptx.additional_tx_keys)
+    keys += hoxa::to_hex::wipeable_string(bytes(k));
+  return std::string(keys.data(), keys.size());
+}
+
+std::string already_sent_text(const std::vector<std::string> &sent_hashes)
+{
+  if (sent_hashes.empty())
+    return {};
+  std::string out = " Already sent: ";
+  for (std::size_t i = 0; i < sent_hashes.size(); ++i)
+    out += (i ? "," : "") + sent_hashes[i];
+  return out;
 }
 
 void wallet_rpc::wipe_secrets(COMMAND_RPC_RELAY_TX::request &req) { memwipe(req.hex.data(), req.hex.size()); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "wallet/wallet2_types.h"
 
@@ -21,4 +22,12 @@ bool ptx_from_bytes(const std::string &bytes, wallet2_records::pending_tx &ptx);
 // edited one, names outputs of this wallet that it does not spend; committing
 // it would mark them spent and leave the real inputs spendable.
 bool selection_matches_inputs(const wallet2 &wallet, const wallet2_records::pending_tx &ptx);
+
+// The transaction key followed by each additional key, as hex built in a wiped buffer.
+std::string tx_keys_text(const wallet2_records::pending_tx &ptx);
+
+// For the error of a list commit failing part-way: " Already sent: " and the
+// hashes that went out, comma-separated, so a retry does not pay them twice;
+// empty when none went out.
+std::string already_sent_text(const std::vector<std::string> &sent_hashes);
 }  // namespace tools

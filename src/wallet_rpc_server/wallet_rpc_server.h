@@ -59,6 +59,8 @@ void wipe_secrets(COMMAND_RPC_TRANSFER::response &res);
 void wipe_secrets(COMMAND_RPC_TRANSFER_SPLIT::response &res);
 void wipe_secrets(COMMAND_RPC_RELAY_TX::request &req);
 void wipe_secrets(COMMAND_RPC_VORN_PREPARE_STAKE::response &res);
+// Transaction secret keys: in "tx_key_list" and inside the signed set.
+void wipe_secrets(COMMAND_RPC_SIGN_TRANSFER::response &res);
 }  // namespace wallet_rpc
 
 class wallet_rpc_server : public hoxa::http_server_impl_base<wallet_rpc_server>
@@ -284,6 +286,21 @@ public:
   VORN_RPC_HANDLER(on_import_outputs, COMMAND_RPC_IMPORT_OUTPUTS);
   VORN_RPC_HANDLER(on_export_key_images, COMMAND_RPC_EXPORT_KEY_IMAGES);
   VORN_RPC_HANDLER(on_import_key_images, COMMAND_RPC_IMPORT_KEY_IMAGES);
+  // ---- cold signing helpers
+  // What the cold-signing and export methods check between the open check and
+  // the background checks, in this order.
+  enum cold_check : std::uint8_t
+  {
+    cold_check_device = 1,     // -1 for keys on a hardware device
+    cold_check_trusted = 2,    // -1 unless the node is trusted
+    cold_check_watch_only = 4, // -29
+    cold_check_multisig = 8,   // -48 for a multisig wallet while multisig is off
+  };
+  // The method's row with the cold checks placed after its restricted and open checks.
+  bool cold_prologue(const char *method, std::uint8_t cold_checks, hoxa::json_rpc::error &er) const;
+  // Fills the description of the set's records; throws on a record that cannot be described.
+  bool describe_records(const std::vector<wallet2_records::tx_construction_data> &records,
+                        wallet_rpc::COMMAND_RPC_DESCRIBE_TRANSFER::response &res, hoxa::json_rpc::error &er) const;
   // Proofs, transaction keys and message signatures.
   VORN_RPC_HANDLER(on_get_tx_key, COMMAND_RPC_GET_TX_KEY);
   VORN_RPC_HANDLER(on_check_tx_key, COMMAND_RPC_CHECK_TX_KEY);

@@ -42,20 +42,6 @@ template <class T> std::string hex_text(const T &pod) { return hoxa::to_hex::str
 template <class T, class V> void put(T &field, V &&value) { field = std::forward<V>(value); }
 template <class T, class V> void put(std::list<T> &field, V &&value) { field.emplace_back(std::forward<V>(value)); }
 
-hoxa::span<const std::uint8_t> key_bytes(const crypto::secret_key &k)
-{
-  return {reinterpret_cast<const std::uint8_t *>(k.data), sizeof(k.data)};
-}
-
-// The transaction key followed by each additional key, as hex built in a wiped buffer.
-std::string tx_keys_text(const wallet2::pending_tx &ptx)
-{
-  hoxa::wipeable_string keys = hoxa::to_hex::wipeable_string(key_bytes(ptx.tx_key));
-  for (const crypto::secret_key &k : ptx.additional_tx_keys)
-    keys += hoxa::to_hex::wipeable_string(key_bytes(k));
-  return std::string(keys.data(), keys.size());
-}
-
 key_image_list spent_images(const cryptonote::transaction &tx)
 {
   key_image_list out;
@@ -71,14 +57,6 @@ key_image_list spent_images(const cryptonote::transaction &tx)
     }
     out.key_images.push_back(hex_text(key->k_image));
   }
-  return out;
-}
-
-std::string joined(const std::vector<std::string> &items)
-{
-  std::string out;
-  for (const std::string &item : items)
-    out += (out.empty() ? "" : ",") + item;
   return out;
 }
 
@@ -244,7 +222,7 @@ bool wallet_rpc_server::fill_response(std::vector<wallet2::pending_tx> &ptx_vect
       if (sent.empty())
         throw;
       handle_rpc_exception(std::current_exception(), er, WALLET_RPC_ERROR_CODE_GENERIC_TRANSFER_ERROR);
-      er.message += " Already sent: " + joined(sent);
+      er.message += already_sent_text(sent);
       return false;
     }
   }

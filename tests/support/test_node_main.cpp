@@ -24,6 +24,7 @@
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
+#include "support/test_node_cold.h"
 #include "support/test_node_pay.h"
 
 namespace
@@ -236,6 +237,8 @@ int main(int argc, char **argv)
     else if (cmd == "sent")
       std::cout << "sent " << node.sent().size() << std::endl;
     else if (testnode::pay_command(cmd, in, std::cout, node))
+      continue;
+    else if (testnode::cold_command(cmd, in, std::cout, node))
       continue;
     else if (!cmd.empty())
       std::cout << "unknown command" << std::endl;
