@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "hoxa/net/net_ssl.h"
+#include "cold_served.h"
 #include "rpc_call.h"
-#include "server_access.h"
 
 namespace
 {
@@ -43,11 +42,8 @@ struct server_state
        multisig_off = false, untrusted = false;
 };
 
-// Opens a wallet whose node is trusted unless the state says otherwise; no node answers.
-void apply(rpc_test::served &w, const server_state &s)
+void apply(cold_test::served &w, const server_state &s)
 {
-  w.wallet->set_daemon("127.0.0.1:1", std::nullopt, !s.untrusted,
-                       hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, "");
   wallet_rpc_server_test_access::restricted(w.server) = s.restricted;
   wallet2_test_access::background_wallet(*w.wallet) = s.background;
   wallet2_test_access::background_syncing(*w.wallet) = s.syncing;
@@ -151,7 +147,7 @@ TEST(WalletRpcColdChecks, EachMethodAnswersItsFirstFailingCheck)
     for (const expectation &e : c.rows)
     {
       SCOPED_TRACE(std::string(c.what) + ": " + e.method);
-      rpc_test::served w;
+      cold_test::served w(!c.state.untrusted);
       apply(w, c.state);
       wallet_rpc_server empty;
       wallet_rpc_server_test_access::restricted(empty) = c.state.restricted;
@@ -216,8 +212,7 @@ TEST(WalletRpcColdChecks, ParameterRefusals)
   for (const auto &c : cases)
   {
     SCOPED_TRACE(c.what);
-    rpc_test::served w;
-    apply(w, {});
+    cold_test::served w;
     const auto a = call(w.server, c.method, c.params);
     EXPECT_EQ(a.code, c.code) << a.body;
     if (!c.message.empty())
@@ -229,8 +224,7 @@ TEST(WalletRpcColdChecks, ParameterRefusals)
 // without outputs: the entry checks above answered before it was asked.
 TEST(WalletRpcColdChecks, WellFormedEntriesReachTheWallet)
 {
-  rpc_test::served w;
-  apply(w, {});
+  cold_test::served w;
   const std::string entry = "{\"key_image\":\"" + std::string(64, 'a') + "\",\"signature\":\"" +
                             std::string(128, 'B') + "\"}";
   const auto a = call(w.server, "import_key_images", "{\"signed_key_images\":[" + entry + "]}");
@@ -240,8 +234,7 @@ TEST(WalletRpcColdChecks, WellFormedEntriesReachTheWallet)
 
 TEST(WalletRpcColdChecks, EmptyWalletExports)
 {
-  rpc_test::served w;
-  apply(w, {});
+  cold_test::served w;
   {
     auto a = call(w.server, "export_key_images", "{}");
     ASSERT_TRUE(a.ok) << a.body;
@@ -270,15 +263,16 @@ TEST(WalletRpcColdChecks, EmptyWalletExports)
     EXPECT_EQ(a.get<std::uint64_t>("unspent"), 0u);
   }
   {
-    // "params" as an array: no declared default, "count" stays 0.
+    // "params" as a list: no declared default, "count" stays 0.
     hoxa::net_utils::http::http_request_info request;
     request.m_URI = "/json_rpc";
     request.m_http_method_str = "POST";
-    request.m_body = R"({"jsonrpc":"2.0","id":1,"method":"export_outputs","params":[]})";
+    request.m_body = R"({"jsonrpc":"2.0","id":1,"method":"export_outputs","params":[1]})";
     hoxa::net_utils::http::http_response_info response;
     hoxa::net_utils::connection_context_base context;
     w.server.handle_http_request(request, response, context);
-    EXPECT_NE(response.m_body.find("\"code\":-1"), std::string::npos) << response.m_body;
+    EXPECT_NE(response.m_body.find("\"code\": -1,"), std::string::npos) << response.m_body;
+    EXPECT_NE(response.m_body.find("\"message\": \"Nothing requested\""), std::string::npos) << response.m_body;
   }
 }
 }  // namespace

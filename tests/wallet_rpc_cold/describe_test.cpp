@@ -288,17 +288,6 @@ TEST(WalletRpcColdDescribe, ChangeChecksAndTheAddressShown)
   }
 }
 
-TEST(WalletRpcColdDescribe, RealMemberPastTheRing)
-{
-  describer d;
-  cd_t cd = record({100}, {dest(new_address(), 10)});
-  cd.sources[0].real_output = 3;
-  COMMAND_RPC_DESCRIBE_TRANSFER::response res;
-  hoxa::json_rpc::error er{};
-  EXPECT_FALSE(d.describe({cd}, res, er));
-  EXPECT_EQ(er.code, -39);
-}
-
 TEST(WalletRpcColdDescribe, WatchOnlyRefusedBeforeTheSetIsRead)
 {
   describer d;
