@@ -97,6 +97,16 @@ class ColdChain(unittest.TestCase):
         # A watch-only wallet does not know its key images yet.
         self.assertEqual(H.ok("get_balance")["balance"], H.mined)
 
+        # A signature that does not hold is refused before anything is taken in.
+        exported = H.ok("export_outputs", {"all": True})["outputs_data_hex"]
+        self.assertEqual(C.ok("import_outputs", {"outputs_data_hex": exported})["num_imported"], 12)
+        bad = [dict(p) for p in C.ok("export_key_images", {"all": True})["signed_key_images"]]
+        bad[3]["signature"] = bad[4]["signature"]
+        result, error = H.call("import_key_images", {"offset": 0, "signed_key_images": bad})
+        self.assertIsNone(result)
+        self.assertEqual(error[0], -9, error)
+        self.assertTrue(all(not t.get("key_image") for t in self.incoming()))
+
         imported, images, result = carry_outputs_and_images(True)
         self.assertEqual(imported, 12)
         self.assertEqual(images.get("offset", 0), 0)
@@ -111,13 +121,6 @@ class ColdChain(unittest.TestCase):
         self.assertEqual(result["height"], max(t["block_height"] for t in owned))
         # The key images the watch-only copy shows are the full copy's.
         self.assertEqual(sorted(t["key_image"] for t in self.incoming()), sorted(p["key_image"] for p in pairs))
-
-        # A signature that does not hold is refused and nothing is taken in.
-        bad = [dict(p) for p in pairs]
-        bad[3]["signature"] = bad[4]["signature"]
-        result, error = H.call("import_key_images", {"offset": 0, "signed_key_images": bad})
-        self.assertIsNone(result)
-        self.assertIsNotNone(error)
 
         # Upper-case hex is taken as well; the result is the same.
         upper = [{"key_image": p["key_image"].upper(), "signature": p["signature"].upper()} for p in pairs]
@@ -207,9 +210,12 @@ class ColdChain(unittest.TestCase):
         self.assertEqual(error[0], -41)
         self.assertTrue(error[1].startswith("Failed to submit signed tx: "), error[1])
         self.assertTrue(error[1].endswith(" Already sent: " + hashes[0]), error[1])
-        # The third was not sent.
-        self.assertEqual(H.sent(), sent + 1)
+        # The node stores what it refuses too: the first and the second reached
+        # it, the third never did.
+        self.assertEqual(H.sent(), sent + 2)
         self.assertEqual(H.node_line("sent_blob %d" % sent), ["sent_blob", signed["tx_raw_list"][0]])
+        self.assertEqual(H.node_line("sent_blob %d" % (sent + 1)), ["sent_blob", signed["tx_raw_list"][1]])
+        self.assertEqual(H.node_line("sent_blob %d" % (sent + 2)), ["none"])
         pending = H.ok("get_transfers", {"pending": True}).get("pending", [])
         self.assertEqual([e["txid"] for e in pending], hashes[:1])
 
@@ -224,8 +230,13 @@ class ColdChain(unittest.TestCase):
                               "Content-Type: application/json", "-d",
                               '{"jsonrpc":"2.0","id":"c","method":"export_key_images","params":{"all":true}}', C.url],
                              capture_output=True, text=True, timeout=60, check=True).stdout
-        reply = __import__("json").loads(out)
-        self.assertEqual(reply["result"], C.ok("export_key_images", {"all": True}))
+        # Signatures are made afresh each time; the key images are the same.
+        reply = __import__("json").loads(out)["result"]
+        again = C.ok("export_key_images", {"all": True})
+        self.assertEqual(reply.get("offset", 0), again.get("offset", 0))
+        self.assertEqual([p["key_image"] for p in reply["signed_key_images"]],
+                         [p["key_image"] for p in again["signed_key_images"]])
+        self.assertEqual(len(reply["signed_key_images"]), 13)
 
     def test_9_no_secret_in_either_log(self):
         H.ok("stop_wallet")
