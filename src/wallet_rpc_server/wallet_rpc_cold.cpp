@@ -24,12 +24,6 @@ using namespace wallet_rpc;
 
 namespace
 {
-constexpr const char *k_cold_multisig_disabled_text =
-    "This wallet is multisig, and multisig is disabled. Multisig is an experimental feature and may have bugs. "
-    "Things that could go wrong include: funds sent to a multisig wallet can't be spent at all, can only be spent "
-    "with the participation of a malicious group member, or can be stolen by a malicious group member. You can "
-    "enable it by running this once in ostrel-wallet-cli: set enable-multisig-experimental 1";
-
 template <class T> std::string cold_hex(const T &pod) { return hoxa::to_hex::string(hoxa::as_byte_span(pod)); }
 
 std::string cold_hex_bytes(const std::string &bytes) { return hoxa::to_hex::string(hoxa::to_byte_span(bytes)); }
@@ -109,8 +103,8 @@ bool wallet_rpc_server::cold_prologue(const char *method, std::uint8_t cold_chec
       return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "This command requires a trusted daemon.");
     if ((cold_checks & cold_check_watch_only) && m_wallet->watch_only())
       return refuse(er, WALLET_RPC_ERROR_CODE_WATCH_ONLY, "command not supported by watch-only wallet");
-    if ((cold_checks & cold_check_multisig) && m_wallet->multisig() && !m_wallet->is_multisig_enabled())
-      return refuse(er, WALLET_RPC_ERROR_CODE_MULTISIG_DISABLED, k_cold_multisig_disabled_text);
+    if ((cold_checks & cold_check_multisig) && multisig_disabled(er))
+      return false;
   }
   return prologue(method, er);
 }
