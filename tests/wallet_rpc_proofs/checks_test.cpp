@@ -192,11 +192,13 @@ std::vector<check_case> cases()
 TEST(WalletRpcProofChecks, EachMethodAnswersItsFirstFailingCheck)
 {
   for (const check_case &c : cases())
+  {
+    // None of the rows lets a call change the wallet, so one serves the whole row.
+    proofs_test::served w;
+    tools::wallet_rpc_server empty;
     for (const auto &[method, want] : c.answers)
     {
       SCOPED_TRACE(std::string(c.what) + ": " + method);
-      proofs_test::served w;
-      tools::wallet_rpc_server empty;
       tools::wallet_rpc_server &server = c.state.wallet ? w.server : empty;
       wallet_rpc_server_test_access::restricted(server) = c.state.restricted;
       wallet2_test_access::background_wallet(*w.wallet) = c.state.background;
@@ -207,10 +209,15 @@ TEST(WalletRpcProofChecks, EachMethodAnswersItsFirstFailingCheck)
       const auto a = call(server, method, k_params.at(method));
       EXPECT_EQ(a.code, want.code) << a.body;
       if (want.code == 0)
+      {
         EXPECT_TRUE(a.ok) << a.body;
+      }
       else if (!want.message.empty())
+      {
         EXPECT_EQ(a.message, want.message);
+      }
     }
+  }
 }
 
 // Every one of the 18 names is bound: none answers as unknown.

@@ -45,18 +45,19 @@ TEST(WalletRpcMultisig, ThreeWalletsBecomeOneTwoOfThree)
   for (std::size_t i = 0; i < 3; ++i)
   {
     w[i].wallet->enable_multisig(false);
-    const auto a = call(w[i].server, "prepare_multisig", R"({"enable_multisig_experimental":true})");
+    auto a = call(w[i].server, "prepare_multisig", R"({"enable_multisig_experimental":true})");
     ASSERT_TRUE(a.ok) << a.body;
     messages[i] = a.get<std::string>("multisig_info");
     EXPECT_TRUE(w[i].wallet->is_multisig_enabled());
   }
+  const std::vector<std::string> first = messages;
   for (std::size_t i = 0; i < 3; ++i)
   {
-    const auto a = call(w[i].server, "make_multisig",
-                        "{\"multisig_info\":" + json_list(others(messages, i)) + ",\"threshold\":2,\"password\":\"pw\"}");
+    auto a = call(w[i].server, "make_multisig",
+                  "{\"multisig_info\":" + json_list(others(first, i)) + ",\"threshold\":2,\"password\":\"pw\"}");
     ASSERT_TRUE(a.ok) << a.body;
     messages[i] = a.get<std::string>("multisig_info");
-    const auto s = call(w[i].server, "is_multisig");
+    auto s = call(w[i].server, "is_multisig");
     EXPECT_TRUE(s.get<bool>("multisig"));
     EXPECT_EQ(s.get<std::uint32_t>("threshold"), 2u);
     EXPECT_EQ(s.get<std::uint32_t>("total"), 3u);
@@ -75,7 +76,7 @@ TEST(WalletRpcMultisig, ThreeWalletsBecomeOneTwoOfThree)
     std::vector<std::string> next(3);
     for (std::size_t i = 0; i < 3; ++i)
     {
-      const auto a = call(w[i].server, "exchange_multisig_keys",
+      auto a = call(w[i].server, "exchange_multisig_keys",
                           "{\"password\":\"pw\",\"multisig_info\":" + json_list(others(messages, i)) + "}");
       ASSERT_TRUE(a.ok) << a.body;
       next[i] = a.get<std::string>("multisig_info");
@@ -91,14 +92,14 @@ TEST(WalletRpcMultisig, ThreeWalletsBecomeOneTwoOfThree)
   EXPECT_EQ(addresses[1], addresses[0]);
   EXPECT_EQ(addresses[2], addresses[0]);
   EXPECT_EQ(addresses[0], w[0].address());
-  const auto s = call(w[2].server, "is_multisig");
+  auto s = call(w[2].server, "is_multisig");
   EXPECT_TRUE(s.get<bool>("ready"));
 
   // Infos swap: lower-case hex out; in, counts and hex are checked before the wallet.
   std::vector<std::string> infos(3);
   for (std::size_t i = 0; i < 3; ++i)
   {
-    const auto a = call(w[i].server, "export_multisig_info");
+    auto a = call(w[i].server, "export_multisig_info");
     ASSERT_TRUE(a.ok) << a.body;
     infos[i] = a.get<std::string>("info");
     EXPECT_EQ(infos[i].find_first_not_of("0123456789abcdef"), std::string::npos);
@@ -131,7 +132,7 @@ TEST(WalletRpcMultisig, MakeMultisigPassesTheWalletsRefusalUnderMinusOne)
 {
   proofs_test::served w;
   w.wallet->enable_multisig(true);
-  const auto a = call(w.server, "make_multisig", R"({"multisig_info":[],"threshold":2,"password":"pw"})");
+  auto a = call(w.server, "make_multisig", R"({"multisig_info":[],"threshold":2,"password":"pw"})");
   EXPECT_EQ(a.code, -1) << a.body;
   EXPECT_FALSE(a.message.empty());
   EXPECT_FALSE(w.wallet->multisig());

@@ -53,7 +53,7 @@ TEST(WalletRpcProofs, TxidMustBe64HexDigitsOfEitherCase)
   for (const auto &c : cases)
   {
     SCOPED_TRACE(c.txid);
-    const auto a = call(w.server, "get_tx_key", "{\"txid\":\"" + c.txid + "\"}");
+    auto a = call(w.server, "get_tx_key", "{\"txid\":\"" + c.txid + "\"}");
     EXPECT_EQ(a.code, c.code) << a.body;
     EXPECT_EQ(a.message, c.code == -8 ? "TX ID has invalid format" : "No tx secret key is stored for this tx");
   }
@@ -105,14 +105,14 @@ TEST(WalletRpcProofs, CheckTxKeyRefusesInOrderTxidKeyAddress)
   for (const auto &c : cases)
   {
     SCOPED_TRACE(c.what);
-    const auto a = call(w.server, "check_tx_key",
+    auto a = call(w.server, "check_tx_key",
                         "{\"txid\":\"" + c.txid + "\",\"tx_key\":\"" + c.tx_key + "\",\"address\":\"" + c.address +
                             "\"}");
     EXPECT_EQ(a.code, c.code) << a.body;
     EXPECT_EQ(a.message, c.message);
   }
   // Well formed, the wallet is asked; without a node it throws and the text comes back under -1.
-  const auto a = call(w.server, "check_tx_key",
+  auto a = call(w.server, "check_tx_key",
                       "{\"txid\":\"" + id + "\",\"tx_key\":\"" + key + "\",\"address\":\"" + own + "\"}");
   EXPECT_EQ(a.code, -1) << a.body;
   EXPECT_FALSE(a.message.empty());
@@ -180,11 +180,11 @@ TEST(WalletRpcProofs, SignatureTypesAndVerifyByAddress)
   for (const char *type : {"Spend", "VIEW", "spend ", "both"})
   {
     SCOPED_TRACE(type);
-    const auto a = call(signer.server, "sign", std::string("{\"data\":\"d\",\"signature_type\":\"") + type + "\"}");
+    auto a = call(signer.server, "sign", std::string("{\"data\":\"d\",\"signature_type\":\"") + type + "\"}");
     EXPECT_EQ(a.code, -47);
     EXPECT_EQ(a.message, "Invalid signature type requested");
   }
-  const auto a = call(checker.server, "verify", R"({"data":"d","address":"bad","signature":"SigV2x"})");
+  auto a = call(checker.server, "verify", R"({"data":"d","address":"bad","signature":"SigV2x"})");
   EXPECT_EQ(a.code, -2);
   EXPECT_EQ(a.message, "");
 }
@@ -210,7 +210,7 @@ TEST(WalletRpcProofs, VerifyByOpenAliasTakesOnlyDnssecValidAnswers)
   owned->generate("", hoxa::wipeable_string("pw"), ann.address, fixture_key('a', 's'), fixture_key('a', 'v'));
   tools::wallet_rpc_server signer;
   signer.set_wallet(owned.release());
-  const auto s = call(signer, "sign", R"({"data":"hello"})");
+  auto s = call(signer, "sign", R"({"data":"hello"})");
   ASSERT_TRUE(s.ok) << s.body;
   const std::string signature = s.get<std::string>("signature");
 
