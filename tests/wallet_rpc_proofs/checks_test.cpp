@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dns/local_dns.h"
 #include "proofs_access.h"
 #include "rpc_call.h"
 
@@ -191,6 +192,8 @@ std::vector<check_case> cases()
 
 TEST(WalletRpcProofChecks, EachMethodAnswersItsFirstFailingCheck)
 {
+  // "verify" may look a name up: the resolver must meet the local server first.
+  REQUIRE_LOCAL_DNS();
   for (const check_case &c : cases())
   {
     // None of the rows lets a call change the wallet, so one serves the whole row.

@@ -140,6 +140,7 @@ TEST(WalletRpcProofs, ReserveProofScopeAndAddressChecks)
 
 TEST(WalletRpcProofs, SignatureTypesAndVerifyByAddress)
 {
+  REQUIRE_LOCAL_DNS();
   proofs_test::served signer, checker;
   const std::string own = signer.address();
   const std::string sub = cryptonote::get_account_address_as_str(cryptonote::MAINNET, true,
