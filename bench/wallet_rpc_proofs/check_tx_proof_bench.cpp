@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
 #include "net/http.h"

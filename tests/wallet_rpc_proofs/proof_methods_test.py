@@ -58,7 +58,7 @@ class ProofMethods(unittest.TestCase):
         checked = H.ok("check_tx_key", {"txid": txid, "tx_key": key, "address": H.bob.address()})
         self.assertEqual(checked["received"], amount)
         self.assertFalse(checked["in_pool"])
-        H.refused("check_tx_key", {"txid": txid, "tx_key": key[:96], "address": H.bob.address()}, -25,
+        H.refused("check_tx_key", {"txid": txid, "tx_key": key + key[:32], "address": H.bob.address()}, -25,
                   "Tx key has invalid format")
 
         out_proof = H.ok("get_tx_proof", {"txid": txid, "address": H.bob.address(), "message": "paid"})["signature"]
