@@ -16,7 +16,16 @@ import pay_methods_test as pm  # noqa: E402  (takes the binary, node and source 
 wm = pm.wm
 qm = pm.qm
 HEX64 = re.compile(r"^[0-9a-f]{64}$")
+REF = os.path.join(wm.SOURCE, "tests", "crypto", "ref.py")
 H = None
+
+
+def ref_verify_tx_proof(proof, txid, message, view_pub, tx_pubs):
+    """The reference model's answer for each pair of a tx proof to a main address."""
+    line = " ".join([proof, txid, message.encode().hex() or "-", view_pub.hex(), "-"] + [p.hex() for p in tx_pubs])
+    out = subprocess.run([sys.executable, REF, "verify_tx_proof"], input=line + "\n", capture_output=True,
+                         text=True, timeout=60, check=True)
+    return out.stdout.split()
 
 
 def load_tests(loader, tests, pattern):
@@ -64,6 +73,10 @@ class ProofMethods(unittest.TestCase):
         out_proof = H.ok("get_tx_proof", {"txid": txid, "address": H.bob.address(), "message": "paid"})["signature"]
         self.assertTrue(out_proof.startswith("OutProofV2"))
         H.out_proof, H.txid, H.amount = out_proof, txid, amount
+        # The transaction's public key is r*G for a payment to a main address.
+        tx_pub = wm.pub(bytes.fromhex(key[:64]))
+        self.assertEqual(ref_verify_tx_proof(out_proof, txid, "paid", H.bob.view_pub, [tx_pub]), ["ok", "good"])
+        self.assertEqual(ref_verify_tx_proof(out_proof, txid, "other", H.bob.view_pub, [tx_pub]), ["ok", "fail"])
 
         # Bob, in the same service, checks it and makes the proof of receiving.
         H.open("bob", H.bob)
@@ -77,6 +90,7 @@ class ProofMethods(unittest.TestCase):
         self.assertFalse(other["good"])
         in_proof = H.ok("get_tx_proof", {"txid": txid, "address": H.bob.address(), "message": "got"})["signature"]
         self.assertTrue(in_proof.startswith("InProofV2"))
+        self.assertEqual(ref_verify_tx_proof(in_proof, txid, "got", H.bob.view_pub, [tx_pub]), ["ok", "good"])
         H.open("alice", H.alice)
         got = H.ok("check_tx_proof", {"txid": txid, "address": H.bob.address(), "message": "got",
                                       "signature": in_proof})
