@@ -88,6 +88,13 @@ class ProofMethods(unittest.TestCase):
         other = H.ok("check_tx_proof", {"txid": txid, "address": H.bob.address(), "message": "another",
                                         "signature": out_proof})
         self.assertFalse(other["good"])
+        # A text without the proof header is an error, not a proof that says no.
+        for method, params in [("check_tx_proof", {"txid": txid, "address": H.bob.address(), "signature": "nope"}),
+                               ("check_spend_proof", {"txid": txid, "signature": "nope"})]:
+            result, error = H.call(method, params)
+            self.assertIsNone(result, method)
+            self.assertEqual(error[0], -1, method)
+            self.assertTrue(error[1], method)
         in_proof = H.ok("get_tx_proof", {"txid": txid, "address": H.bob.address(), "message": "got"})["signature"]
         self.assertTrue(in_proof.startswith("InProofV2"))
         self.assertEqual(ref_verify_tx_proof(in_proof, txid, "got", H.bob.view_pub, [tx_pub]), ["ok", "good"])
