@@ -61,6 +61,11 @@ void wipe_secrets(COMMAND_RPC_RELAY_TX::request &req);
 void wipe_secrets(COMMAND_RPC_VORN_PREPARE_STAKE::response &res);
 // Transaction secret keys: in "tx_key_list" and inside the signed set.
 void wipe_secrets(COMMAND_RPC_SIGN_TRANSFER::response &res);
+// Transaction keys of the proof methods and the multisig passwords.
+void wipe_secrets(COMMAND_RPC_GET_TX_KEY::response &res);
+void wipe_secrets(COMMAND_RPC_CHECK_TX_KEY::request &req);
+void wipe_secrets(COMMAND_RPC_MAKE_MULTISIG::request &req);
+void wipe_secrets(COMMAND_RPC_EXCHANGE_MULTISIG_KEYS::request &req);
 }  // namespace wallet_rpc
 
 class wallet_rpc_server : public hoxa::http_server_impl_base<wallet_rpc_server>
@@ -321,6 +326,30 @@ public:
   VORN_RPC_HANDLER(on_import_multisig, COMMAND_RPC_IMPORT_MULTISIG);
   VORN_RPC_HANDLER(on_sign_multisig, COMMAND_RPC_SIGN_MULTISIG);
   VORN_RPC_HANDLER(on_submit_multisig, COMMAND_RPC_SUBMIT_MULTISIG);
+
+private:
+  // ---- proof and multisig helpers
+  // 64 hexadecimal digits, either case; -8 otherwise.
+  static bool parse_txid(const std::string &text, crypto::hash &txid, hoxa::json_rpc::error &er);
+  // An address of the wallet's network, no OpenAlias; -2 otherwise.
+  bool parse_plain_address(const std::string &text, cryptonote::address_parse_info &info,
+                           hoxa::json_rpc::error &er) const;
+  // Runs a proof call, turning what it throws into -1 with its text.
+  template <class F> bool proof_step(hoxa::json_rpc::error &er, F &&step);
+  // Not multisig, not yet ready (when asked), multisig disabled: in that order.
+  bool multisig_ready(std::uint32_t *threshold, std::uint32_t *total, hoxa::json_rpc::error &er,
+                      bool need_ready) const;
+  // -28 for a wallet that is multisig already.
+  bool not_for_new_multisig(hoxa::json_rpc::error &er) const;
+  // Watch-only, background wallet, background syncing: in that order.
+  bool may_become_multisig(hoxa::json_rpc::error &er) const;
+  // Commits in order, collecting hashes. A failure answers the code with the
+  // prefix and the exception's text, followed by " Already sent: " and the
+  // hashes of those that went out before it.
+  bool commit_each(const std::vector<wallet2_records::pending_tx> &ptx_vector, std::list<std::string> &tx_hashes,
+                   int code, const std::string &prefix, hoxa::json_rpc::error &er);
+
+public:
   // The client's payees as destination entries, an integrated address's id
   // into extra; false with er set at the first refusal.
   bool validate_transfer(const std::list<wallet_rpc::transfer_destination> &destinations,

@@ -62,7 +62,7 @@ const matrix_row k_matrix[] = {
     // One of each other kind.
     {"get_balance", -13, -13, 0, 0},
     {"label_account", -7, -13, -51, -52},
-    {"get_tx_key", -13, -13, -51, -52},
+    {"get_tx_key", -7, -13, -51, -52},
     {"transfer", -7, -13, 0, 0},
     {"vorn_stakes", -7, -13, 0, 0},
     {"validate_address", 0, 0, 0, 0},
@@ -134,7 +134,7 @@ TEST(WalletRpcPrologue, RestrictedComesBeforeEverythingWithAWalletOpen)
   EXPECT_FALSE(server.prologue("label_account", er));
   EXPECT_EQ(er.code, -7);
   er = {};
-  EXPECT_FALSE(server.prologue("get_tx_key", er));
+  EXPECT_FALSE(server.prologue("get_tx_proof", er));
   EXPECT_EQ(er.code, -51);
 }
 
