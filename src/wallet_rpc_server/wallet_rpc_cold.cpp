@@ -170,22 +170,8 @@ bool wallet_rpc_server::on_submit_transfer(const COMMAND_RPC_SUBMIT_TRANSFER::re
     return refuse(er, WALLET_RPC_ERROR_CODE_BAD_SIGNED_TX_DATA, std::string("Failed to parse signed tx: ") + e.what());
   }
 
-  std::vector<std::string> sent;
-  try
-  {
-    for (const wallet2::pending_tx &ptx : ptxs)
-    {
-      m_wallet->commit_tx(ptx);
-      sent.push_back(cold_hex(cryptonote::get_transaction_hash(ptx.tx)));
-    }
-  }
-  catch (const std::exception &e)
-  {
-    return refuse(er, WALLET_RPC_ERROR_CODE_SIGNED_SUBMISSION,
-                  std::string("Failed to submit signed tx: ") + e.what() + already_sent_text(sent));
-  }
-  res.tx_hash_list.assign(sent.begin(), sent.end());
-  return true;
+  return commit_each(ptxs, res.tx_hash_list, WALLET_RPC_ERROR_CODE_SIGNED_SUBMISSION, "Failed to submit signed tx: ",
+                     er);
 }
 
 bool wallet_rpc_server::on_describe_transfer(const COMMAND_RPC_DESCRIBE_TRANSFER::request &req,

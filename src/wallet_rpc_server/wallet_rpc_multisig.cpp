@@ -9,6 +9,7 @@
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
 #include "wallet/wallet2.h"
+#include "wallet_rpc_server/wallet_rpc_relay.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
 #include "wallet_rpc_server/wallet_rpc_util.h"
 
@@ -65,38 +66,6 @@ bool wallet_rpc_server::may_become_multisig(hoxa::json_rpc::error &er) const
   if (m_wallet->is_background_syncing())
     return refuse(er, WALLET_RPC_ERROR_CODE_IS_BACKGROUND_SYNCING,
                   "This command is disabled while background syncing. Stop background syncing to use this command.");
-  return true;
-}
-
-bool wallet_rpc_server::commit_each(const std::vector<wallet2_records::pending_tx> &ptx_vector,
-                                    std::list<std::string> &tx_hashes, int code, const std::string &prefix,
-                                    hoxa::json_rpc::error &er)
-{
-  for (const wallet2::pending_tx &ptx : ptx_vector)
-  {
-    try
-    {
-      m_wallet->commit_tx(ptx);
-    }
-    catch (const std::exception &e)
-    {
-      // The earlier ones are on their way: a client retrying the whole set would pay them twice.
-      std::string message = prefix + e.what();
-      if (!tx_hashes.empty())
-      {
-        message += " Already sent: ";
-        bool first = true;
-        for (const std::string &h : tx_hashes)
-        {
-          message += (first ? "" : ",") + h;
-          first = false;
-        }
-      }
-      tx_hashes.clear();
-      return refuse(er, code, std::move(message));
-    }
-    tx_hashes.push_back(hash_text(cryptonote::get_transaction_hash(ptx.tx)));
-  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include "wallet_rpc_server/wallet_rpc_relay.h"
 
 #include <algorithm>
+#include <list>
 #include <string>
 #include <variant>
 #include <vector>
@@ -195,6 +196,30 @@ bool wallet_rpc_server::on_get_default_fee_priority(const COMMAND_RPC_GET_DEFAUL
   {
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to get adjusted fee priority");
   }
+  return true;
+}
+
+bool wallet_rpc_server::commit_each(const std::vector<wallet2_records::pending_tx> &ptx_vector,
+                                    std::list<std::string> &tx_hashes, int code, const std::string &prefix,
+                                    hoxa::json_rpc::error &er)
+{
+  // One at a time, naming the earlier ones on a failure: a client retrying
+  // the whole set would pay them twice.
+  std::vector<std::string> sent;
+  for (const wallet2::pending_tx &ptx : ptx_vector)
+  {
+    try
+    {
+      m_wallet->commit_tx(ptx);
+    }
+    catch (const std::exception &e)
+    {
+      tx_hashes.clear();
+      return refuse(er, code, prefix + e.what() + already_sent_text(sent));
+    }
+    sent.push_back(hoxa::to_hex::string(hoxa::as_byte_span(cryptonote::get_transaction_hash(ptx.tx))));
+  }
+  tx_hashes.assign(sent.begin(), sent.end());
   return true;
 }
 }  // namespace tools
