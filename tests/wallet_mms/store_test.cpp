@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 
 #include <boost/filesystem.hpp>
 
@@ -56,6 +58,7 @@ using mms::message_direction;
 using mms::message_processing;
 using mms::message_state;
 using mms::message_store;
+using mms::message_transporter;
 using mms::message_type;
 using test::fake_service;
 
@@ -840,6 +843,128 @@ TEST(MessageStoreProcessing, NextSteps)
   store->set_message_processed_or_sent(store->get_all_messages().back().id);
   ASSERT_TRUE(next(ready));
   EXPECT_EQ(steps[0].processing, message_processing::process_signer_config);
+}
+
+std::string run(const std::string &command)
+{
+  std::string out;
+  FILE *p = popen(command.c_str(), "r");
+  if (!p)
+    return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::string python(const std::string &args) { return run(std::string(VORN_PYTHON) + " " + VORN_MMS_REF + " " + args); }
+
+template <class T> std::string hex_of(const T &pod)
+{
+  return hoxa::to_hex::string(hoxa::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(&pod), sizeof(T)));
+}
+
+// Every field of a real file, read by Python with the key the store derives;
+// every message's hash, signature, derivation and plaintext, and the token
+// keys and the checksum, all recomputed outside.
+TEST(MessageStoreReference, PythonReadsFileMessagesAndTokens)
+{
+  group g;
+  for (int i = 0; i < 3; ++i)
+    g.stores[i]->init(g.states[i], "m" + std::to_string(i), "BM-own-" + std::to_string(i), 3, 2);
+  g.stores[0]->set_signer(g.states[0], 1, std::string("b\xc2\xa0"), std::string("BM-own-1"), g.states[1].address);
+  g.stores[1]->set_signer(g.states[1], 1, std::string("a"), std::string("BM-own-0"), g.states[0].address);
+  g.stores[0]->set_signer(g.states[0], 2, std::string("c"), std::nullopt, std::nullopt);
+  g.stores[0]->start_auto_config(g.states[0]);
+  const std::size_t i = g.stores[1]->add_message(g.states[1], 1, message_type::note, message_direction::out,
+                                                 std::string("python\0check", 12));
+  g.stores[1]->send_message(g.states[1], g.stores[1]->get_all_messages()[i].id);
+
+  // The message as it travels.
+  message_transporter raw(std::make_unique<hoxa::net_utils::http::http_simple_client>());
+  raw.set_options("http://127.0.0.1:" + std::to_string(g.service.port), hoxa::wipeable_string("alice:secret&pw"));
+  std::vector<hoxa::misc_utils::struct_init<mms::transport_message_t>> travelled;
+  ASSERT_TRUE(raw.receive_messages({"BM-own-0"}, travelled));
+  ASSERT_EQ(travelled.size(), 1u);
+  const mms::transport_message_t &tm = travelled[0];
+  crypto::key_derivation derivation;
+  ASSERT_TRUE(crypto::generate_key_derivation(tm.encryption_public_key, g.states[0].view_secret_key, derivation));
+  crypto::chacha_key message_key;
+  cn_slow_hash(&derivation, 32, reinterpret_cast<char *>(message_key.data()), 0, 0, 0);
+  const std::string line = hex_of(g.states[0].view_secret_key) + " " + hex_of(tm.encryption_public_key) + " " +
+                           hex_of(tm.iv) + " " + hex(tm.content) + " " + hex_of(tm.hash) + " " +
+                           hex_of(tm.signature) + " " + hex_of(g.states[1].address.m_view_public_key) + " " +
+                           hoxa::to_hex::string(hoxa::span<const std::uint8_t>(message_key.data(), 32));
+  write_file(g.dir.file("message.txt"), line + "\n");
+  EXPECT_EQ(python("message < " + g.dir.file("message.txt")),
+            "1 1 " + hex_of(derivation) + " " + hex(std::string("python\0check", 12)) + "\n");
+
+  std::vector<mms::message> got;
+  ASSERT_TRUE(g.stores[0]->check_for_messages(g.states[0], got));
+  g.stores[0]->save(g.states[0]);
+
+  // The file, field by field.
+  const crypto::chacha_key key = file_key(g.states[0].view_secret_key);
+  std::map<std::string, std::string> fields;
+  std::istringstream decoded(python("decode " + g.states[0].mms_file + " " +
+                                    hoxa::to_hex::string(hoxa::span<const std::uint8_t>(key.data(), 32))));
+  for (std::string row; std::getline(decoded, row);)
+  {
+    const std::size_t blank = row.find(' ');
+    fields[row.substr(0, blank)] = blank == std::string::npos ? std::string() : row.substr(blank + 1);
+  }
+  const message_store &s = *g.stores[0];
+  EXPECT_EQ(fields["magic"], "MMS");
+  EXPECT_EQ(fields["active"], "1");
+  EXPECT_EQ(fields["num_authorized_signers"], "3");
+  EXPECT_EQ(fields["num_required_signers"], "2");
+  EXPECT_EQ(fields["nettype"], "1");
+  EXPECT_EQ(fields["next_message_id"], "2");
+  EXPECT_EQ(fields["auto_send"], "0");
+  EXPECT_EQ(fields["checksum"], s.get_config_checksum());
+  for (std::uint32_t k = 0; k < 3; ++k)
+  {
+    const mms::authorized_signer &m = s.get_signer(k);
+    const std::string p = "signer" + std::to_string(k) + ".";
+    EXPECT_EQ(fields[p + "label"], hex(m.label));
+    EXPECT_EQ(fields[p + "transport_address"], hex(m.transport_address));
+    EXPECT_EQ(fields[p + "ostrel_address_known"], m.ostrel_address_known ? "1" : "0");
+    EXPECT_EQ(fields[p + "ostrel_address"], hex_of(m.ostrel_address));
+    EXPECT_EQ(fields[p + "me"], m.me ? "1" : "0");
+    EXPECT_EQ(fields[p + "index"], std::to_string(k));
+    EXPECT_EQ(fields[p + "auto_config_token"], hex(m.auto_config_token));
+    EXPECT_EQ(fields[p + "auto_config_public_key"], hex_of(m.auto_config_public_key));
+    EXPECT_EQ(fields[p + "auto_config_secret_key"], hex_of(m.auto_config_secret_key));
+    EXPECT_EQ(fields[p + "auto_config_transport_address"], hex(m.auto_config_transport_address));
+    EXPECT_EQ(fields[p + "auto_config_running"], "1");
+    if (!m.me)
+    {
+      // The token's keys, from the token alone.
+      EXPECT_EQ(python("token " + m.auto_config_token),
+                "1 " + hex_of(m.auto_config_secret_key) + " " + hex_of(m.auto_config_public_key) + "\n");
+    }
+  }
+  const mms::message &m = s.get_all_messages().at(0);
+  const std::map<std::string, std::string> expected = {
+      {"id", "1"},
+      {"type", std::to_string(static_cast<std::uint32_t>(m.type))},
+      {"direction", "0"},
+      {"content", hex(m.content)},
+      {"created", std::to_string(m.created)},
+      {"modified", std::to_string(m.modified)},
+      {"sent", std::to_string(tm.timestamp)},
+      {"signer_index", "1"},
+      {"hash", hex_of(tm.hash)},
+      {"state", "2"},
+      {"transfer_count", "0"},
+      {"round", "0"},
+      {"signature_count", "0"},
+      {"transport_id", hex(tm.transport_id)},
+  };
+  for (const auto &[name, value] : expected)
+    EXPECT_EQ(fields["message0." + name], value) << name;
 }
 
 // A real client that runs a hook once each request is answered.
