@@ -19,7 +19,9 @@
 #include "hoxa/net/http_client.h"
 #include "log_capture.h"
 #include "scratch_dir.h"
+#include "net/http.h"
 #include "wallet/message_store.h"
+#include "wallet/wallet2.h"
 #include "wallet/transport_message.h"
 #include "wallet/wallet_errors.h"
 
@@ -1033,5 +1035,35 @@ TEST(MessageStoreTraffic, StopDuringCheck)
   EXPECT_TRUE(stopped.check_for_messages(g.states[0], got));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].content, "n");
+}
+// The wallet hands its own keys and file name to the store, writes an active
+// store with itself and reads it back when opened.
+TEST(MessageStoreWallet, ActiveStoreTravelsWithTheWallet)
+{
+  test::scratch_dir dir;
+  const hoxa::wipeable_string password("pw");
+  {
+    tools::wallet2 w(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+    w.generate(dir.file("w"), password);
+    const mms::multisig_wallet_state state = w.get_multisig_wallet_state();
+    EXPECT_EQ(state.mms_file, dir.file("w.mms"));
+    EXPECT_EQ(state.address, w.get_account().get_keys().m_account_address);
+    EXPECT_EQ(hex_of(state.view_secret_key), hex_of(w.get_account().get_keys().m_view_secret_key));
+    EXPECT_FALSE(state.multisig);
+    EXPECT_FALSE(state.multisig_is_ready);
+    // Inactive: the wallet writes no store file.
+    w.store();
+    EXPECT_FALSE(boost::filesystem::exists(state.mms_file));
+    w.get_message_store().init(state, "me", "BM-me", 2, 2);
+    w.get_message_store().add_message(state, 1, message_type::note, message_direction::in, "kept");
+    w.store();
+  }
+  tools::wallet2 w(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+  w.load(dir.file("w"), password);
+  const message_store &s = w.get_message_store();
+  EXPECT_TRUE(s.get_active());
+  EXPECT_EQ(s.get_signer(0).label, "me");
+  ASSERT_EQ(s.get_all_messages().size(), 1u);
+  EXPECT_EQ(s.get_all_messages()[0].content, "kept");
 }
 } // namespace
