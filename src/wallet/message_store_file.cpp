@@ -80,15 +80,17 @@ bool read_message(binary_archive<false> &ar, message &m)
 
 const char k_magic[] = "MMS";
 
-void write_outer(binary_archive<true> &ar, const crypto::chacha_iv &iv, const std::string &encrypted)
+// Everything before the ciphertext; the ciphertext is written straight after.
+void write_outer_head(binary_archive<true> &ar, const crypto::chacha_iv &iv, std::size_t encrypted_size)
 {
   write_string(ar, k_magic);
   ar.serialize_uint(std::uint32_t(0));
   ar.serialize_blob(&iv, sizeof(iv));
-  write_string(ar, encrypted);
+  ar.serialize_uvarint(std::uint64_t(encrypted_size));
 }
 
-bool read_outer(const std::string &bytes, crypto::chacha_iv &iv, std::string &encrypted)
+// The ciphertext stays where it is in the file's bytes.
+bool read_outer(const std::string &bytes, crypto::chacha_iv &iv, const char *&encrypted, std::size_t &size)
 {
   binary_archive<false> ar(hoxa::to_byte_span(bytes));
   std::string magic;
@@ -96,7 +98,11 @@ bool read_outer(const std::string &bytes, crypto::chacha_iv &iv, std::string &en
   if (!read_string(ar, magic))
     return false;
   ar.serialize_uint(file_version);
-  return ar.good() && read_blob(ar, iv) && read_string(ar, encrypted) && ar.remaining() == 0;
+  const std::uint8_t *data = nullptr;
+  if (!ar.good() || !read_blob(ar, iv) || !serialization::read_counted_bytes(ar, data, size) || ar.remaining() != 0)
+    return false;
+  encrypted = reinterpret_cast<const char *>(data);
+  return true;
 }
 
 // Wipes a plaintext buffer however it leaves the scope.
@@ -218,7 +224,16 @@ struct message_store::snapshot
 
 void message_store::write_to_file(const multisig_wallet_state &state, const std::string &filename)
 {
+  // The plaintext grows only as far as asked, each step a copy: room for the
+  // whole archive up front keeps a large store from being copied per field.
+  std::size_t bound = 64;
+  for (const authorized_signer &m : m_signers)
+    bound += 200 + m.label.size() + m.transport_address.size() + m.auto_config_token.size() +
+             m.auto_config_transport_address.size();
+  for (const message &m : m_messages)
+    bound += 128 + m.content.size() + m.transport_id.size();
   hoxa::wipeable_string plain;
+  plain.reserve(bound);
   bool serialized = true;
   {
     binary_archive<true> ar(plain);
@@ -241,17 +256,18 @@ void message_store::write_to_file(const multisig_wallet_state &state, const std:
   crypto::chacha_key key;
   derive_chacha_key(&state.view_secret_key, key);
   const crypto::chacha_iv iv = crypto::rand<crypto::chacha_iv>();
-  std::string encrypted(plain.size(), '\0');
-  crypto::chacha20(plain.data(), plain.size(), key, iv, encrypted.data());
-
   std::string file_bytes;
+  file_bytes.reserve(plain.size() + 32);
   {
     binary_archive<true> file_ar(file_bytes);
-    write_outer(file_ar, iv, encrypted);
+    write_outer_head(file_ar, iv, plain.size());
     serialized = file_ar.good();
   }
   THROW_WALLET_EXCEPTION_IF_CAT(k_category, !serialized, tools::error::wallet_internal_error,
                                 "Failed to serialize MMS state");
+  const std::size_t head = file_bytes.size();
+  file_bytes.resize(head + plain.size());
+  crypto::chacha20(plain.data(), plain.size(), key, iv, file_bytes.data() + head);
 
   // A crash or a full disk leaves the old file or the new one, never half.
   const std::string temporary = filename + ".new";
@@ -280,11 +296,12 @@ void message_store::read_from_file(const multisig_wallet_state &state, const std
   THROW_WALLET_EXCEPTION_IF_CAT(k_category, !success, tools::error::file_read_error, filename);
 
   crypto::chacha_iv iv{};
-  std::string encrypted;
+  const char *encrypted = nullptr;
+  std::size_t encrypted_size = 0;
   bool outer_ok = false;
   try
   {
-    outer_ok = read_outer(buf, iv, encrypted);
+    outer_ok = read_outer(buf, iv, encrypted, encrypted_size);
   }
   catch (...)
   {
@@ -301,9 +318,9 @@ void message_store::read_from_file(const multisig_wallet_state &state, const std
 
   crypto::chacha_key key;
   derive_chacha_key(&state.view_secret_key, key);
-  std::string plain(encrypted.size(), '\0');
+  std::string plain(encrypted_size, '\0');
   const wipe_on_exit wipe{plain};
-  crypto::chacha20(encrypted.data(), encrypted.size(), key, iv, plain.data());
+  crypto::chacha20(encrypted, encrypted_size, key, iv, plain.data());
 
   snapshot fresh;
   bool parsed = false;
