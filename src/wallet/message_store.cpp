@@ -9,6 +9,7 @@
 #include "common/command_line.h"
 #include "common/i18n.h"
 #include "cryptonote_basic/cryptonote_basic_impl.h"
+#include "hoxa/memwipe.h"
 #include "hoxa/utf8.h"
 #include "logging/log.h"
 #include "wallet/message_store_internal.h"
@@ -36,6 +37,15 @@ message_store::message_store(std::unique_ptr<hoxa::net_utils::http::abstract_htt
     : m_active(false), m_num_authorized_signers(0), m_num_required_signers(0), m_auto_send(false),
       m_nettype(cryptonote::UNDEFINED), m_next_message_id(1), m_transporter(std::move(http_client)), m_run(true)
 {
+}
+
+// Contents and tokens are secrets of the group; keys wipe themselves.
+message_store::~message_store()
+{
+  for (message &m : m_messages)
+    memwipe(m.content.data(), m.content.size());
+  for (authorized_signer &s : m_signers)
+    memwipe(s.auto_config_token.data(), s.auto_config_token.size());
 }
 
 void message_store::init_options(boost::program_options::options_description &desc_params)

@@ -139,6 +139,9 @@ class message_store
 {
 public:
   explicit message_store(std::unique_ptr<hoxa::net_utils::http::abstract_http_client> http_client);
+  ~message_store();
+  message_store(const message_store &) = delete;
+  message_store &operator=(const message_store &) = delete;
 
   static void init_options(boost::program_options::options_description &desc_params);
   void set_options(const boost::program_options::variables_map &vm);

@@ -218,7 +218,18 @@ struct message_store::snapshot
         return false;
     }
     ok = read_varint(ar, next_message_id) && (ar.serialize_bool(auto_send), ar.good());
-    return ok && ar.remaining() == 0;
+    if (!ok || ar.remaining() != 0)
+      return false;
+    // Every lookup trusts one entry per signer at its own index.
+    if (signers.size() != num_authorized_signers)
+      return false;
+    for (std::size_t i = 0; i < signers.size(); ++i)
+      if (signers[i].index != i)
+        return false;
+    for (const message &m : messages)
+      if (m.signer_index >= num_authorized_signers)
+        return false;
+    return true;
   }
 };
 

@@ -70,6 +70,7 @@ void message_store::decrypt(const std::string &ciphertext, const crypto::public_
 void message_store::send_message(const multisig_wallet_state &state, std::uint32_t id)
 {
   message &m = get_message_ref_by_id(id);
+  check_signer_index(m.signer_index);
   const authorized_signer &me = m_signers[0];
   const authorized_signer &receiver = m_signers[m.signer_index];
   hoxa::misc_utils::struct_init<transport_message_t> dm;

@@ -451,6 +451,8 @@ TEST(MessageStoreFile, DamagedFilesAreRefusedAndChangeNothing)
       {"three signers, two bytes", seal(key, unhex("0001030103") + varint(3) + "ab"), " has bad structure"},
       {"network 256", seal(key, unhex("00010180020100000100")), " has bad structure"},
       {"other wallet's key", seal(fresh_state("").view_secret_key, plain), " has bad structure"},
+      // Whole records, but three signers announced and two given.
+      {"signer count off", seal(key, plain.substr(0, 2) + "\x03" + plain.substr(3)), " has bad structure"},
   };
   for (const row &r : rows)
   {
@@ -748,11 +750,24 @@ TEST(MessageStoreTraffic, ForgedMessagesAreSkipped)
   const std::size_t genuine =
       g.stores[1]->add_message(g.states[1], 1, message_type::note, message_direction::out, "genuine");
   g.stores[1]->send_message(g.states[1], g.stores[1]->get_all_messages()[genuine].id);
+  // A copy changed on the way, ahead of the genuine one.
+  message_transporter raw(std::make_unique<hoxa::net_utils::http::http_simple_client>());
+  raw.set_options("http://127.0.0.1:" + std::to_string(g.service.port), hoxa::wipeable_string("alice:secret&pw"));
+  std::vector<hoxa::misc_utils::struct_init<mms::transport_message_t>> inbox;
+  ASSERT_TRUE(raw.receive_messages({"BM-own-0"}, inbox));
+  ASSERT_EQ(inbox.size(), 2u);
+  auto changed = inbox[1];
+  changed.content[0] ^= 1;
+  ASSERT_TRUE(raw.delete_message(inbox[1].transport_id));
+  ASSERT_TRUE(raw.send_message(changed));
+  ASSERT_TRUE(raw.send_message(inbox[1]));
+
   test::log_capture logs("wallet.mms:ERROR");
   const std::vector<mms::message> got = g.receive(0);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].content, "genuine");
   EXPECT_EQ(count_containing(logs, "Message signature not valid"), 1u);
+  EXPECT_EQ(count_containing(logs, "Message hash mismatch"), 1u);
 }
 
 TEST(MessageStoreProcessing, NextSteps)
