@@ -335,6 +335,9 @@ public:
   mms::message_store &get_message_store() { return m_message_store; }
   const mms::message_store &get_message_store() const { return m_message_store; }
   mms::multisig_wallet_state get_multisig_wallet_state() const;
+  // ---- message store: its file goes through the wallet's one writer
+  // Durable on success, never armoured: the bytes as given, flushed to disk.
+  static bool save_plain_to_file(const std::string &path_to_file, const std::string &binary);
   const cryptonote::checkpoints &get_checkpoints() const { return m_checkpoints; }
   const rpc_payment_state_t &get_rpc_payment_state() const { return m_rpc_payment_state; }
   // A fresh "client" text for one node request; never cached or logged.

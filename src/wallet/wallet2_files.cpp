@@ -42,10 +42,15 @@ struct file_closer
 };
 } // namespace
 
+bool wallet2::save_plain_to_file(const std::string &path_to_file, const std::string &binary)
+{
+  return hoxa::file_io_utils::save_string_to_file(path_to_file, binary) && sync_file(path_to_file);
+}
+
 bool wallet2::save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable) const
 {
   if (is_printable || m_export_format == 0)
-    return hoxa::file_io_utils::save_string_to_file(path_to_file, binary) && sync_file(path_to_file);
+    return save_plain_to_file(path_to_file, binary);
 
   std::unique_ptr<std::FILE, file_closer> fp(std::fopen(path_to_file.c_str(), "w+"));
   if (!fp)

@@ -206,11 +206,26 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
 mms::multisig_wallet_state wallet2::get_multisig_wallet_state() const
 {
   mms::multisig_wallet_state state;
-  state.address = m_account.get_keys().m_account_address;
   state.nettype = m_nettype;
   state.multisig = m_multisig;
-  state.multisig_threshold = m_multisig_threshold;
-  state.num_transfer_details = static_cast<std::uint32_t>(m_transfers.size());
+  if (m_multisig)
+  {
+    THROW_WALLET_EXCEPTION_IF(!m_original_keys_available, error::wallet_internal_error,
+                              "MMS use not possible because own original Ostrel address not available");
+    state.address = m_original_address;
+    state.view_secret_key = m_original_view_secret_key;
+  }
+  else
+  {
+    state.address = m_account.get_keys().m_account_address;
+    state.view_secret_key = m_account.get_keys().m_view_secret_key;
+  }
+  bool ready = false;
+  multisig(&ready);
+  state.multisig_is_ready = m_multisig && ready;
+  state.has_multisig_partial_key_images = has_multisig_partial_key_images();
+  state.multisig_rounds_passed = m_multisig_rounds_passed;
+  state.num_transfer_details = m_transfers.size();
   state.mms_file = m_mms_file;
   return state;
 }
