@@ -18,9 +18,12 @@
 #include <QNetworkReply>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
+#include <QFuture>
+#include <QPromise>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "gui/secrets.h"
@@ -33,6 +36,8 @@ namespace
 constexpr qint64 atomsPerCoin = 100000000;
 constexpr qint64 journalLimit = 33554432;
 constexpr int loginLimit = 512;
+// Replies from this size on are parsed off the GUI thread.
+constexpr qsizetype offThreadReply = 65536;
 constexpr int loginPolls = 150;
 
 QString loginFileName(quint16 port) { return QStringLiteral("ostrel-wallet-rpc.%1.login").arg(port); }
@@ -85,10 +90,42 @@ QString amountText(qint64 amount)
 {
   if (amount < 0)
     return QString(QChar(0x2014));
-  const QString text = QStringLiteral("%1.%2")
-                           .arg(amount / atomsPerCoin)
-                           .arg(amount % atomsPerCoin, 8, 10, QLatin1Char('0'));
-  return TwemAmount::formatCanonical(text, true);
+  // The canonical form written directly: the history formats three amounts a
+  // row, and the text round through the parser cost more than the rest.
+  char whole[20];
+  int digits = 0;
+  for (qint64 w = amount / atomsPerCoin; digits == 0 || w > 0; w /= 10)
+    whole[digits++] = static_cast<char>('0' + w % 10);
+  char16_t out[48];
+  int n = 0;
+  for (int i = digits - 1; i >= 0; --i)
+  {
+    out[n++] = static_cast<char16_t>(whole[i]);
+    if (i > 0 && i % 3 == 0)
+      out[n++] = u' ';
+  }
+  char fraction[8];
+  qint64 f = amount % atomsPerCoin;
+  for (int i = 7; i >= 0; --i, f /= 10)
+    fraction[i] = static_cast<char>('0' + f % 10);
+  // Groups of three, the last of two; trailing groups of zeros are dropped.
+  int kept = 8;
+  while (kept > 0)
+  {
+    const int start = kept == 8 ? 6 : kept - 3;
+    if (std::any_of(fraction + start, fraction + kept, [](char c) { return c != '0'; }))
+      break;
+    kept = start;
+  }
+  for (int i = 0; i < kept; ++i)
+  {
+    if (i == 0)
+      out[n++] = u',';
+    else if (i % 3 == 0)
+      out[n++] = u' ';
+    out[n++] = static_cast<char16_t>(fraction[i]);
+  }
+  return QString(reinterpret_cast<const QChar *>(out), n);
 }
 
 QByteArray passwordTag(const QString &password, const QByteArray &key)
@@ -184,24 +221,43 @@ void NativeWallet::post(const QString &method, QByteArray paramsText, ResultCont
             vorn_secret::wipe(body);
             if (sent != generation)
               return;
-            const QJsonObject top = QJsonDocument::fromJson(reply->readAll()).object();
+            const QByteArray text = reply->readAll();
             const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QJsonValue result = top.value(QLatin1String("result"));
-            if (reply->error() == QNetworkReply::NoError && http >= 200 && http < 300 && result.isObject() &&
-                !top.contains(QLatin1String("error")))
+            const bool delivered = reply->error() == QNetworkReply::NoError && http >= 200 && http < 300;
+            auto answer = [this, sent, delivered, onResult = std::move(onResult), onFailure = std::move(onFailure),
+                           onError = std::move(onError)](const QJsonObject &top) {
+              if (sent != generation)
+                return;
+              const QJsonValue result = top.value(QLatin1String("result"));
+              if (delivered && result.isObject() && !top.contains(QLatin1String("error")))
+              {
+                onResult(result.toObject());
+                return;
+              }
+              if (onError)
+              {
+                const QJsonValue code = top.value(QLatin1String("error")).toObject().value(QLatin1String("code"));
+                onError(static_cast<int>(code.toInteger(0)));
+              }
+              else if (onFailure)
+                onFailure();
+              else
+                fail(tr("Jádro VORN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
+            };
+            if (text.size() < offThreadReply)
             {
-              onResult(result.toObject());
+              answer(QJsonDocument::fromJson(text).object());
               return;
             }
-            if (onError)
-            {
-              const QJsonValue code = top.value(QLatin1String("error")).toObject().value(QLatin1String("code"));
-              onError(static_cast<int>(code.toInteger(0)));
-            }
-            else if (onFailure)
-              onFailure();
-            else
-              fail(tr("Jádro VORN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
+            // Long lists are parsed on a pool thread; the answer comes back
+            // here, and is dropped with the controller.
+            auto parsed = std::make_shared<QPromise<QJsonObject>>();
+            parsed->future().then(this, std::move(answer));
+            QThreadPool::globalInstance()->start([parsed, text]() {
+              parsed->start();
+              parsed->addResult(QJsonDocument::fromJson(text).object());
+              parsed->finish();
+            });
           });
 }
 

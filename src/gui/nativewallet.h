@@ -294,4 +294,14 @@ private:
   void mergeHistoryReceipts(const QJsonObject &transferLists, std::function<void()> then);
   void saveAcceptedHistory(std::function<void()> then);
   void manaBalances(const QJsonObject &transferLists);
+  // What a balance round shows, built off the GUI thread.
+  struct RoundView
+  {
+    QVariantList history;
+    qint64 manaAvailable = 0;
+    qint64 manaMaturing = 0;
+  };
+  static RoundView roundView(const QJsonObject &transfers, const QJsonArray &outputs, qint64 scannedHeight,
+                             const QJsonObject &receipts);
+  void founderCheckOrStore(const QJsonArray &outputs);
 };

@@ -7,7 +7,9 @@
 
 #include <QHash>
 #include <QJsonDocument>
-#include <QRegularExpression>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 
 #include "gui/nativewallet.h"
 #include "gui/payment_json.h"
@@ -23,17 +25,25 @@ namespace
 {
 constexpr int attributeMissing = -45;
 
+// Character checks in place of patterns: they run several times a row.
 bool historyId(const QString &candidate)
 {
-  static const QRegularExpression pattern(QStringLiteral("\\A[0-9a-f]{64}\\z"));
-  return pattern.match(candidate).hasMatch();
+  return candidate.size() == 64 && std::all_of(candidate.cbegin(), candidate.cend(), [](QChar c) {
+           return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+         });
 }
 
+bool base58Character(QChar c)
+{
+  return (c >= u'1' && c <= u'9') || (c >= u'A' && c <= u'Z' && c != u'I' && c != u'O') ||
+         (c >= u'a' && c <= u'z' && c != u'l');
+}
+
+// A standard address (95 characters) or an integrated one (106).
 bool historyAddress(const QString &candidate)
 {
-  static const QRegularExpression pattern(
-      QStringLiteral("\\A[1-9A-HJ-NP-Za-km-z]{95}(?:[1-9A-HJ-NP-Za-km-z]{11})?\\z"));
-  return pattern.match(candidate).hasMatch();
+  return (candidate.size() == 95 || candidate.size() == 106) &&
+         std::all_of(candidate.cbegin(), candidate.cend(), base58Character);
 }
 
 QJsonArray historyDestinations(const QJsonArray &array)
@@ -215,6 +225,27 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
   return rows;
 }
 
+NativeWallet::RoundView NativeWallet::roundView(const QJsonObject &transfers, const QJsonArray &outputs,
+                                                qint64 scannedHeight, const QJsonObject &receipts)
+{
+  RoundView view;
+  view.history = transferHistory(transfers, outputs, scannedHeight, receipts);
+  // The service writes "vorn_mana" only where it is true: a missing flag
+  // is an ordinary output, so the sums are shown beside ordinary outputs.
+  for (const QJsonValue &value : outputs)
+  {
+    const QJsonObject output = value.toObject();
+    if (!output.value(QLatin1String("vorn_mana")).toBool(false) || output.value(QLatin1String("spent")).toBool(false))
+      continue;
+    const qint64 amount = integer(output, "amount", 0);
+    if (output.value(QLatin1String("unlocked")).toBool(false) && !output.value(QLatin1String("frozen")).toBool(false))
+      view.manaAvailable += amount;
+    else
+      view.manaMaturing += amount;
+  }
+  return view;
+}
+
 void NativeWallet::readHistoryReceipts(std::function<void()> onLoaded, std::function<void()> onFailed)
 {
   call(
@@ -385,50 +416,28 @@ void NativeWallet::manaBalances(const QJsonObject &transferLists)
       QJsonObject{{QStringLiteral("transfer_type"), QStringLiteral("all")}, {QStringLiteral("account_index"), 0}},
       [this, transferLists](const QJsonObject &result) {
         const QJsonArray outputs = result.value(QLatin1String("transfers")).toArray();
-        history = transferHistory(transferLists, outputs, scannedHeight, historyReceipts);
-        emit historyLoaded();
-        // The service writes "vorn_mana" only where it is true: a missing flag
-        // is an ordinary output, so the sums are shown beside ordinary outputs.
-        qint64 available = 0;
-        qint64 maturing = 0;
-        for (const QJsonValue &value : outputs)
-        {
-          const QJsonObject output = value.toObject();
-          if (!output.value(QLatin1String("vorn_mana")).toBool(false) ||
-              output.value(QLatin1String("spent")).toBool(false))
-            continue;
-          const qint64 amount = integer(output, "amount", 0);
-          if (output.value(QLatin1String("unlocked")).toBool(false) &&
-              !output.value(QLatin1String("frozen")).toBool(false))
-            available += amount;
-          else
-            maturing += amount;
-        }
-        manaAvailable = amountText(available);
-        manaConfirmed = amountText(maturing);
-
-        if (address == QLatin1String(vorn_mainnet::founder))
-          for (const QJsonValue &value : outputs)
-          {
-            const QJsonObject output = value.toObject();
-            // A missing "spent" counts as spent: no check on incomplete data.
-            if (text(output, "tx_hash") != QLatin1String(vorn_mainnet::genesis_transaction) ||
-                integer(output, "block_height", -1) != 0 || output.value(QLatin1String("spent")).toBool(true))
-              continue;
-            checkGenesisInput(text(output, "key_image"), [this](int spent) {
-              if (spent == 0)
-                storeAndFinish();
-              else if (spent == 1)
-              {
-                syncFailed(tr("Genesis už je utracený. Oprav historii peněženky."));
-                syncTimer.start(15000);
-              }
-              else
-                syncFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
-            });
+        // The rows and sums are built on a pool thread from copies; the round
+        // goes on here, unless the wallet was closed meanwhile.
+        const qint64 asked = generation;
+        auto built = std::make_shared<QPromise<RoundView>>();
+        built->future().then(this, [this, asked, outputs](const RoundView &view) {
+          if (asked != generation || !open())
             return;
-          }
-        storeAndFinish();
+          // The rows shown before are released on the pool as well.
+          QThreadPool::globalInstance()->start([previous = std::exchange(history, view.history)]() mutable {
+            previous.clear();
+          });
+          emit historyLoaded();
+          manaAvailable = amountText(view.manaAvailable);
+          manaConfirmed = amountText(view.manaMaturing);
+          founderCheckOrStore(outputs);
+        });
+        QThreadPool::globalInstance()->start(
+            [built, transferLists, outputs, height = scannedHeight, receipts = historyReceipts]() {
+              built->start();
+              built->addResult(roundView(transferLists, outputs, height, receipts));
+              built->finish();
+            });
       },
       [this, transferLists]() {
         history = transferHistory(transferLists, QJsonArray(), scannedHeight, historyReceipts);
@@ -436,4 +445,30 @@ void NativeWallet::manaBalances(const QJsonObject &transferLists)
         manaConfirmed.clear();
         syncFailed(tr("Zůstatek se nepodařilo ověřit."));
       });
+}
+
+void NativeWallet::founderCheckOrStore(const QJsonArray &outputs)
+{
+  if (address == QLatin1String(vorn_mainnet::founder))
+    for (const QJsonValue &value : outputs)
+    {
+      const QJsonObject output = value.toObject();
+      // A missing "spent" counts as spent: no check on incomplete data.
+      if (text(output, "tx_hash") != QLatin1String(vorn_mainnet::genesis_transaction) ||
+          integer(output, "block_height", -1) != 0 || output.value(QLatin1String("spent")).toBool(true))
+        continue;
+      checkGenesisInput(text(output, "key_image"), [this](int spent) {
+        if (spent == 0)
+          storeAndFinish();
+        else if (spent == 1)
+        {
+          syncFailed(tr("Genesis už je utracený. Oprav historii peněženky."));
+          syncTimer.start(15000);
+        }
+        else
+          syncFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
+      });
+      return;
+    }
+  storeAndFinish();
 }

@@ -1,5 +1,7 @@
 #include "gui/vorn_vs.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 
 namespace vorn_vs
@@ -26,34 +28,48 @@ QString encode(const QString &symbol)
   return QString::fromLatin1(bytes.toHex());
 }
 
+namespace
+{
+int nibble(QChar c)
+{
+  if (c >= u'0' && c <= u'9')
+    return c.unicode() - u'0';
+  if (c >= u'a' && c <= u'f')
+    return c.unicode() - u'a' + 10;
+  if (c >= u'A' && c <= u'F')
+    return c.unicode() - u'A' + 10;
+  return -1;
+}
+}  // namespace
+
+// Read in place: the history decodes one id a row.
 QString decode(const QString &paymentId)
 {
-  QString id = paymentId;
-  if (id.size() == 64 && id.mid(16).count(QLatin1Char('0')) == 48)
-    id.truncate(16);
-  if (id.size() != 16)
+  qsizetype size = paymentId.size();
+  if (size == 64 && std::all_of(paymentId.cbegin() + 16, paymentId.cend(), [](QChar c) { return c == u'0'; }))
+    size = 16;
+  if (size != 16)
     return {};
-  for (QChar c : id)
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+  int n[16];
+  for (int i = 0; i < 16; ++i)
+    if ((n[i] = nibble(paymentId.at(i))) < 0)
       return {};
-  const QByteArray bytes = QByteArray::fromHex(id.toLatin1());
-  if (bytes.size() != 8 || bytes[0] != 'V' || bytes[1] != 'S')
+  if (n[0] != 5 || n[1] != 6 || n[2] != 5 || n[3] != 3)
     return {};
-  const int count = static_cast<uchar>(bytes[2]);
+  const int count = n[4] * 16 + n[5];
   if (count < 1 || count > 10)
     return {};
-  QString digits;
+  QChar digits[10];
   for (int i = 0; i < count; ++i)
   {
-    const uchar byte = static_cast<uchar>(bytes[3 + i / 2]);
-    const int digit = i % 2 == 0 ? byte >> 4 : byte & 0x0f;
-    if (digit > 9)
+    if (n[6 + i] > 9)
       return {};
-    digits.append(QChar(u'0' + digit));
+    digits[i] = QChar(u'0' + n[6 + i]);
   }
   // Only the canonical form: the padding must be 0xF throughout.
-  if (encode(digits).compare(id, Qt::CaseInsensitive) != 0)
-    return {};
-  return digits;
+  for (int i = 6 + count; i < 16; ++i)
+    if (n[i] != 15)
+      return {};
+  return QString(digits, count);
 }
 }  // namespace vorn_vs

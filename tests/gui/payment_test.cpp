@@ -179,6 +179,7 @@ private slots:
   void unlockRefusesForeignJournals();
   void staking();
   void balanceRoundKeepsReceiptsAndMana();
+  void longRepliesKeepTheirOrderAndErrors();
   void crashAfterTheJournalWrite();
   void crashDuringARewrite();
   void journalIsDurableBeforeItCounts();
@@ -1035,6 +1036,45 @@ void PaymentTest::balanceRoundKeepsReceiptsAndMana()
                     15000));
   QVERIFY(s.wallet.property("manaAvailable").toString().isEmpty());
   QCOMPARE(s.wallet.property("history").toList().size(), 5);
+}
+
+// Replies past 64 KiB are read off the GUI thread: the rows and their order,
+// and an error code, come back as from a short reply.
+void PaymentTest::longRepliesKeepTheirOrderAndErrors()
+{
+  QJsonArray incoming;
+  for (int i = 0; i < 800; ++i)
+    incoming.append(QJsonObject{{QStringLiteral("txid"), QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0'))},
+                                {QStringLiteral("address"), own},
+                                {QStringLiteral("timestamp"), 1000 + (i * 37) % 800},
+                                {QStringLiteral("amount"), 100000000LL + i},
+                                {QStringLiteral("height"), 10 + i}});
+  const QJsonObject lists{{QStringLiteral("in"), incoming}};
+  QVERIFY(QJsonDocument(lists).toJson(QJsonDocument::Compact).size() > 65536);
+  Session s(QJsonObject{{QStringLiteral("get_transfers"), result(lists)},
+                        {QStringLiteral("incoming_transfers"), result(json(R"({"transfers": []})"))}});
+  QVERIFY(s.open());
+  const QVariantList rows = s.wallet.property("history").toList();
+  QCOMPARE(rows.size(), 800);
+  for (qsizetype i = 1; i < rows.size(); ++i)
+    QVERIFY(rows.at(i - 1).toMap().value(QStringLiteral("timestamp")).toLongLong() >=
+            rows.at(i).toMap().value(QStringLiteral("timestamp")).toLongLong());
+  QCOMPARE(rows.size(), NativeWallet::transferHistory(lists, QJsonArray(), 1000, QJsonObject()).size());
+
+  // A long error object still gives its code.
+  QJsonObject longError = error(-13);
+  QJsonObject body = longError.value(QLatin1String("error")).toObject();
+  body.insert(QStringLiteral("message"), QString(70000, QLatin1Char('m')));
+  longError.insert(QStringLiteral("error"), body);
+  s.setMethods(QJsonObject{{QStringLiteral("get_transfers"), result(lists)},
+                           {QStringLiteral("incoming_transfers"), result(json(R"({"transfers": []})"))},
+                           {QStringLiteral("create_address"), longError}});
+  int code = 0;
+  s.wallet.call(
+      QStringLiteral("create_address"), QJsonObject(), [&](const QJsonObject &) { code = 1; }, nullptr,
+      [&](int c) { code = c; });
+  QVERIFY(waitUntil([&]() { return code != 0; }, 15000));
+  QCOMPARE(code, -13);
 }
 
 void PaymentTest::crashAfterTheJournalWrite()

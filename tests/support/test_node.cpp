@@ -83,6 +83,7 @@ public:
                            hoxa::net_utils::http::http_response_info &response,
                            hoxa::net_utils::connection_context_base &) override
   {
+    const std::shared_lock<std::shared_mutex> reading(m_owner.m_chain_lock);
     recorded_request rec;
     rec.route = request.m_uri_content.path;
     rec.body = request.m_body;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
   // so clients should close theirs first.
   bool restart();
   std::uint16_t port() const { return m_port; }
+  // Held while the chain changes under a running node: requests wait for it,
+  // and the clients keep their connections.
+  std::unique_lock<std::shared_mutex> hold_chain() { return std::unique_lock<std::shared_mutex>(m_chain_lock); }
 
   void inject(const std::string &route, fault f);
   void clear_faults();
@@ -198,6 +202,7 @@ private:
   std::unique_ptr<service> m_service;
   std::uint16_t m_port = 0;
   mutable std::mutex m_lock;
+  std::shared_mutex m_chain_lock;
   std::map<std::string, fault> m_faults;
   std::vector<recorded_request> m_requests;
   std::map<std::string, unsigned> m_counts;

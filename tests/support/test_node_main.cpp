@@ -100,8 +100,9 @@ int main(int argc, char **argv)
   }
   std::cout << node.port() << std::endl;
 
-  // The chain is only changed while the node is stopped: its routes read it
-  // without a lock.
+  // The chain is only changed while the node holds its requests back. It is
+  // not stopped for that: the connections it would close itself would hold
+  // its port, and the restart on that port would fail.
   std::string line;
   while (std::getline(std::cin, line))
   {
@@ -112,12 +113,12 @@ int main(int argc, char **argv)
     {
       std::uint64_t n = 0;
       in >> n;
-      node.stop();
+      auto held = node.hold_chain();
       if (cmd == "blocks")
         chain.add_blocks(n, testnode::throwaway_address());
       else
         chain.pop_to(n);
-      node.start(std::to_string(node.port()));
+      held.unlock();
       std::cout << "height " << chain.height() << std::endl;
     }
     else if (cmd == "mine")
@@ -131,12 +132,12 @@ int main(int argc, char **argv)
         std::cout << "bad address" << std::endl;
         continue;
       }
-      node.stop();
+      auto held = node.hold_chain();
       std::uint64_t sum = 0;
       for (std::size_t i = 0; i < n; ++i)
         for (const auto &out : chain.add_block(info.address).blk.miner_tx.vout)
           sum += out.amount;
-      node.start(std::to_string(node.port()));
+      held.unlock();
       std::cout << "height " << chain.height() << " amount " << sum << std::endl;
     }
     else if (cmd == "mine_pool")
@@ -149,9 +150,9 @@ int main(int argc, char **argv)
         std::cout << "bad address" << std::endl;
         continue;
       }
-      node.stop();
+      auto held = node.hold_chain();
       const std::size_t mined = node.mine_pool(chain, info.address);
-      node.start(std::to_string(node.port()));
+      held.unlock();
       std::cout << "height " << chain.height() << " txs " << mined << std::endl;
     }
     else if (cmd == "send")
@@ -169,7 +170,7 @@ int main(int argc, char **argv)
       static const bool made = (sender.generate(), true);
       (void)made;
       const cryptonote::account_keys &keys = sender.get_keys();
-      node.stop();
+      auto held = node.hold_chain();
       const std::uint64_t source = chain.height();
       chain.add_block(keys.m_account_address);
       // Rings are drawn from the chain's own outputs.
@@ -180,7 +181,7 @@ int main(int argc, char **argv)
       dest.is_subaddress = info.is_subaddress;
       const testnode::built_transfer t = chain.transfer(keys, source, 0, {dest}, keys.m_account_address);
       chain.add_block(testnode::throwaway_address(), {t.tx});
-      node.start(std::to_string(node.port()));
+      held.unlock();
       std::cout << "height " << chain.height() << " txid " << cryptonote::get_transaction_hash(t.tx) << std::endl;
     }
     else if (cmd == "restart")

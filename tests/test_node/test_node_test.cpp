@@ -399,4 +399,11 @@ TEST(TestNodeProgram, TakesFaultsAndSettingsOnItsInput)
   httptest::child driver({VORN_REF_PYTHON, PROGRAM_DRIVER_SCRIPT, TEST_NODE_PROGRAM, scenario}, true);
   EXPECT_EQ("ok", driver.read_line());
 }
+TEST(TestNodeProgram, ChainChangesKeepClientsConnected)
+{
+  const std::string scenario = ::testing::TempDir() + "test_node_chain_change.txt";
+  std::ofstream(scenario) << "network main\nblocks 3\n";
+  httptest::child driver({VORN_REF_PYTHON, CHAIN_CHANGE_DRIVER_SCRIPT, TEST_NODE_PROGRAM, scenario}, true);
+  EXPECT_EQ("ok", driver.read_line());
+}
 }  // namespace

@@ -1,6 +1,7 @@
 // Payments with the real service and the test node: a subaddress payment, an
 // integrated address with a symbol, a batch of 3, each relayed once and then
-// in the history; a stake where the chain is past the staking height.
+// in the history; a stake where the chain is past the staking height. A split
+// payment needs more inputs than one transaction holds: the fake covers it.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,11 +78,6 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
                            .arg(QLatin1String(method))));
   }
 
-  // Against the real payment methods the first payment is built and sent but
-  // does not show in the history as outgoing; until that is understood the
-  // run stops here rather than fail the suite.
-  QSKIP("payments through the real service are not yet shown in the history");
-
   // Funds, matured.
   wallet.lock();
   QVERIFY(node.command("mine " + address.toUtf8() + " 80").startsWith("height"));
@@ -94,30 +90,38 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
   QCOMPARE(code, 0);
   const QString subaddress = sub.value(QLatin1String("address")).toString();
 
+  // One payment: reviewed, sent, and exactly one transaction reached the
+  // node; mined, it shows as outgoing once the wallet has caught up.
   const auto pay = [&](const std::function<void()> &prepare) {
     prepare();
     if (!waitUntil([&]() { return !wallet.busy(); }, 120000) || wallet.property("review").toMap().isEmpty())
       return QString();
     const QString id = wallet.property("review").toMap().value(QStringLiteral("id")).toString();
+    const QByteArray sentBefore = node.command("sent");
     wallet.send();
     if (!waitUntil([&]() { return !wallet.busy() && wallet.property("review").toMap().isEmpty(); }, 120000))
       return QString();
-    node.command("mine_pool " + address.toUtf8());
+    const QByteArray sentAfter = node.command("sent");
+    if (sentAfter.mid(5).toInt() != sentBefore.mid(5).toInt() + 1 ||
+        !node.command("mine_pool " + address.toUtf8()).endsWith(" txs 1"))
+      return QString();
     wallet.refresh();
-    waitUntil([&]() { return idle(wallet) && inHistory(wallet, id, QStringLiteral("out")); }, 120000);
+    if (!waitUntil([&]() { return idle(wallet) && inHistory(wallet, id, QStringLiteral("out")); }, 120000))
+      return QString();
     return id;
   };
 
   const QString toSubaddress = pay([&]() { wallet.prepare(subaddress, QStringLiteral("1")); });
   QVERIFY2(!toSubaddress.isEmpty(), qPrintable(statusOf(wallet)));
-  QVERIFY(inHistory(wallet, toSubaddress, QStringLiteral("out")));
 
   const QString withSymbol = pay([&]() { wallet.prepare(address, QStringLiteral("2"), QStringLiteral("123")); });
   QVERIFY2(!withSymbol.isEmpty(), qPrintable(statusOf(wallet)));
+  // Paid to the wallet's own account, what comes back is change: the symbol
+  // shows on the outgoing row, read back from the sent payment id.
   bool symbolShown = false;
   for (const QVariant &row : wallet.property("history").toList())
     symbolShown = symbolShown || (row.toMap().value(QStringLiteral("id")).toString() == withSymbol &&
-                                  row.toMap().value(QStringLiteral("category")).toString() == QStringLiteral("in") &&
+                                  row.toMap().value(QStringLiteral("category")).toString() == QStringLiteral("out") &&
                                   row.toMap().value(QStringLiteral("variableSymbol")).toString() == QStringLiteral("123"));
   QVERIFY(symbolShown);
 
@@ -133,7 +137,7 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
   QVERIFY2(!batch.isEmpty(), qPrintable(statusOf(wallet)));
 
   if (wallet.property("networkBlocks").toLongLong() <= wallet.property("stakingHeight").toLongLong())
-    QSKIP("the stake needs a chain past the staking height (the shared main-network fixture)");
+    QSKIP("the payments passed; the stake needs a chain past the staking height (the shared main-network fixture)");
   wallet.loadStakes();
   QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
   const QString stake = pay([&]() { wallet.prepareStake(QStringLiteral("1"), 30); });
