@@ -5,6 +5,8 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <boost/thread/lock_guard.hpp>
+
 #include "crypto/random_state.h"
 #include "hoxa/memwipe.h"
 
@@ -80,21 +82,21 @@ extern "C" void add_extra_entropy_not_thread_safe(const void *ptr, size_t bytes)
 
 namespace crypto
 {
-std::mutex &get_random_lock()
+boost::mutex &get_random_lock()
 {
-  static std::mutex lock;
+  static boost::mutex lock;
   return lock;
 }
 
 void generate_random_bytes_thread_safe(size_t n, uint8_t *result)
 {
-  std::lock_guard<std::mutex> guard(get_random_lock());
+  boost::lock_guard<boost::mutex> guard(get_random_lock());
   generate_random_bytes_not_thread_safe(n, result);
 }
 
 void add_extra_entropy_thread_safe(const void *ptr, size_t bytes)
 {
-  std::lock_guard<std::mutex> guard(get_random_lock());
+  boost::lock_guard<boost::mutex> guard(get_random_lock());
   add_extra_entropy_not_thread_safe(ptr, bytes);
 }
 
