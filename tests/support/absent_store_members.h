@@ -85,9 +85,21 @@ public:
   void drop_hard_fork_info() override { absent_member(); }
   bool is_read_only() const override { absent_member(); }
   std::uint64_t get_database_size() const override { absent_member(); }
+  void add_txpool_tx(const crypto::hash &txid, const blobdata_ref &blob, const txpool_tx_meta_t &meta) override
+  {
+    absent_member();
+  }
+  void update_txpool_tx(const crypto::hash &txid, const txpool_tx_meta_t &meta) override { absent_member(); }
+  void remove_txpool_tx(const crypto::hash &txid) override { absent_member(); }
+  void add_alt_block(const crypto::hash &blkid, const alt_block_data_t &data, const blobdata_ref &blob) override
+  {
+    absent_member();
+  }
+  void remove_alt_block(const crypto::hash &blkid) override { absent_member(); }
+  void drop_alt_blocks() override { absent_member(); }
 };
 
-// Writers of removal, pool, alternative blocks and pruning.
+// Writers of transactions, removal and pruning.
 template <class Base>
 class absent_writers : public Base
 {
@@ -101,22 +113,10 @@ public:
     absent_member();
   }
   void remove_transaction_data(const crypto::hash &tx_hash, const transaction &tx) override { absent_member(); }
-  void add_txpool_tx(const crypto::hash &txid, const blobdata_ref &blob, const txpool_tx_meta_t &meta) override
-  {
-    absent_member();
-  }
-  void update_txpool_tx(const crypto::hash &txid, const txpool_tx_meta_t &meta) override { absent_member(); }
-  void remove_txpool_tx(const crypto::hash &txid) override { absent_member(); }
   void prune_outputs(std::uint64_t amount) override { absent_member(); }
   bool prune_blockchain(std::uint32_t pruning_seed) override { absent_member(); }
   bool update_pruning() override { absent_member(); }
   bool check_pruning() override { absent_member(); }
-  void add_alt_block(const crypto::hash &blkid, const alt_block_data_t &data, const blobdata_ref &blob) override
-  {
-    absent_member();
-  }
-  void remove_alt_block(const crypto::hash &blkid) override { absent_member(); }
-  void drop_alt_blocks() override { absent_member(); }
 };
 
 // Readers.

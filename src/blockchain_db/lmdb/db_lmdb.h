@@ -127,6 +127,19 @@ public:
   void remove_spent_key(const crypto::key_image &k_image) override;
   bool can_thread_bulk_indices() const override { return true; }
 
+  // Pool transaction rows and alternative blocks.
+  void add_txpool_tx(const crypto::hash &txid, const blobdata_ref &blob, const txpool_tx_meta_t &meta) override;
+  void update_txpool_tx(const crypto::hash &txid, const txpool_tx_meta_t &meta) override;
+  void remove_txpool_tx(const crypto::hash &txid) override;
+  void add_alt_block(const crypto::hash &blkid, const alt_block_data_t &data, const blobdata_ref &blob) override;
+  void remove_alt_block(const crypto::hash &blkid) override;
+  // Empties the table in the batch, or in a transaction of its own.
+  void drop_alt_blocks() override;
+  // An alternative block of the staking test chain, stored with the blobs of
+  // its transactions.
+  void add_twem_test_alt_block(const crypto::hash &blkid, const alt_block_data_t &data, const blobdata_ref &block_blob,
+                               const std::vector<blobdata> &tx_blobs);
+
   // Writes the block's rows at the current height; without `native` also its snapshot.
   virtual void add_block_metadata(const block &blk, std::uint64_t block_weight, std::uint64_t long_term_block_weight,
                                   const difficulty_type &cumulative_difficulty, std::uint64_t coins_generated,
