@@ -97,9 +97,14 @@ public:
   }
   void remove_alt_block(const crypto::hash &blkid) override { absent_member(); }
   void drop_alt_blocks() override { absent_member(); }
+  std::uint64_t add_transaction_data(const crypto::hash &blk_hash, const std::pair<transaction, blobdata_ref> &tx,
+                                     const crypto::hash &tx_hash, const crypto::hash &tx_prunable_hash) override
+  {
+    absent_member();
+  }
 };
 
-// Writers of transactions, removal and pruning.
+// Writers of removal and pruning.
 template <class Base>
 class absent_writers : public Base
 {
@@ -107,11 +112,6 @@ public:
   using Base::Base;
 
   void remove_block() override { absent_member(); }
-  std::uint64_t add_transaction_data(const crypto::hash &blk_hash, const std::pair<transaction, blobdata_ref> &tx,
-                                     const crypto::hash &tx_hash, const crypto::hash &tx_prunable_hash) override
-  {
-    absent_member();
-  }
   void remove_transaction_data(const crypto::hash &tx_hash, const transaction &tx) override { absent_member(); }
   void prune_outputs(std::uint64_t amount) override { absent_member(); }
   bool prune_blockchain(std::uint32_t pruning_seed) override { absent_member(); }

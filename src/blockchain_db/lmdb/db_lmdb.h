@@ -127,6 +127,11 @@ public:
   void remove_spent_key(const crypto::key_image &k_image) override;
   bool can_thread_bulk_indices() const override { return true; }
 
+  // Registers a transaction under the next id and stores its blob in its
+  // pruned and prunable halves.
+  std::uint64_t add_transaction_data(const crypto::hash &blk_hash, const std::pair<transaction, blobdata_ref> &tx,
+                                     const crypto::hash &tx_hash, const crypto::hash &tx_prunable_hash) override;
+
   // Pool transaction rows and alternative blocks.
   void add_txpool_tx(const crypto::hash &txid, const blobdata_ref &blob, const txpool_tx_meta_t &meta) override;
   void update_txpool_tx(const crypto::hash &txid, const txpool_tx_meta_t &meta) override;
