@@ -8,6 +8,7 @@
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "support/absent_store_members.h"
 
 using namespace cryptonote;
 
@@ -37,37 +38,12 @@ void BM_anchor_atomic_add_sub(benchmark::State &state)
 BENCHMARK(BM_anchor_atomic_add_sub);
 
 // The store as the benchmark uses it: only its writers and the read scope.
-class bench_store : public BlockchainLMDB
+class bench_store : public chaintest::absent_writers<chaintest::absent_readers<BlockchainLMDB>>
 {
 public:
-  [[noreturn]] static void absent() { throw std::logic_error("not used here"); }
-  block get_block_from_height(std::uint64_t) const override { absent(); }
-  crypto::hash get_block_hash_from_height(std::uint64_t) const override { absent(); }
-  std::uint64_t get_block_timestamp(std::uint64_t) const override { absent(); }
-  std::uint8_t get_hard_fork_version(std::uint64_t) const override { absent(); }
-  crypto::hash top_block_hash(std::uint64_t *) const override { absent(); }
-  std::uint64_t get_num_outputs(std::uint64_t) const override { absent(); }
-  output_data_t get_output_key(std::uint64_t, std::uint64_t, bool) const override { absent(); }
-  tx_out_index get_output_tx_and_index(std::uint64_t, std::uint64_t) const override { absent(); }
-  transaction get_pruned_tx(const crypto::hash &) const override { absent(); }
-  std::uint64_t get_tx_block_height(const crypto::hash &) const override { absent(); }
-  bool has_key_image(const crypto::key_image &) const override { absent(); }
-  void add_transaction_storage(const crypto::hash &, const std::pair<transaction, blobdata> &, const crypto::hash *,
-                               const crypto::hash *, bool) override
-  {
-    absent();
-  }
-  block get_top_block() const override { absent(); }
-  std::uint64_t get_block_already_generated_coins(std::uint64_t) const override { absent(); }
-  twem_policy::counters get_block_twem_policy_counters(std::uint64_t) const override { absent(); }
-  bool tx_exists(const crypto::hash &, std::uint64_t &) const override { absent(); }
-  std::vector<std::vector<std::uint64_t>> get_tx_amount_output_indices(std::uint64_t, std::size_t) const override
-  {
-    absent();
-  }
   bool get_twem_stake_lock(const twem_policy::outpoint_bytes &, twem_policy::stored_lock &) const override
   {
-    absent();
+    chaintest::absent::absent_member();
   }
 };
 

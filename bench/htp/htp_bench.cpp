@@ -139,14 +139,14 @@ public:
     hashes.push_back(get_block_hash(b));
     add_block(b);
   }
-  block get_block_from_height(std::uint64_t height) const override
+  block get_block_from_height(const std::uint64_t &height) const override
   {
     block b;
     if (height >= blobs.size() || !parse_and_validate_block_from_blob(blobs[height], b))
       throw std::out_of_range("no block at that height");
     return b;
   }
-  crypto::hash get_block_hash_from_height(std::uint64_t height) const override { return hashes.at(height); }
+  crypto::hash get_block_hash_from_height(const std::uint64_t &height) const override { return hashes.at(height); }
 };
 
 block coinbase(const crypto::hash &prev, std::uint64_t height, std::uint64_t time)

@@ -136,4 +136,9 @@ bool check_outs_valid(const transaction &tx);
 bool check_output_types(const transaction &tx, uint8_t hf_version);
 std::vector<uint64_t> relative_output_offsets_to_absolute(const std::vector<uint64_t> &off);
 std::vector<uint64_t> absolute_output_offsets_to_relative(const std::vector<uint64_t> &off);
+namespace twem_staking
+{
+// Version 3, a staking fee, a stake claim or a stake deposit.
+bool has_native_features(const transaction_prefix &prefix);
+}  // namespace twem_staking
 }  // namespace cryptonote

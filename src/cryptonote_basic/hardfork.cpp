@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "blockchain_db/blockchain_db.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "logging/log.h"
 

@@ -7,117 +7,12 @@
 #include <mutex>
 #include <vector>
 
-#include <exception>
-#include <string>
-
-#include "crypto/crypto.h"
-#include "crypto/hash.h"
 #include "hardforks/hardforks.h"
-#include "ringct/rctTypes.h"
 
 namespace cryptonote
 {
 struct block;
-class transaction;
-
-// The chain store's failures: one base, and one class per condition so that
-// callers catch either.
-class DB_EXCEPTION : public std::exception
-{
-public:
-  explicit DB_EXCEPTION(const char *message) : m(message) {}
-  explicit DB_EXCEPTION(std::string message) : m(std::move(message)) {}
-  const char *what() const noexcept override { return m.c_str(); }
-
-private:
-  std::string m;
-};
-#define VORN_DB_EXCEPTION(name)                                      \
-  class name : public DB_EXCEPTION                                   \
-  {                                                                  \
-  public:                                                            \
-    explicit name(const char *message) : DB_EXCEPTION(message) {}           \
-    explicit name(std::string message) : DB_EXCEPTION(std::move(message)) {} \
-  };
-VORN_DB_EXCEPTION(DB_ERROR)
-VORN_DB_EXCEPTION(DB_ERROR_TXN_START)
-VORN_DB_EXCEPTION(DB_OPEN_FAILURE)
-VORN_DB_EXCEPTION(BLOCK_DNE)
-VORN_DB_EXCEPTION(BLOCK_PARENT_DNE)
-VORN_DB_EXCEPTION(BLOCK_EXISTS)
-VORN_DB_EXCEPTION(TX_DNE)
-VORN_DB_EXCEPTION(TX_EXISTS)
-VORN_DB_EXCEPTION(OUTPUT_DNE)
-VORN_DB_EXCEPTION(KEY_IMAGE_EXISTS)
-#undef VORN_DB_EXCEPTION
-
-// One stored output under its amount and index.
-struct output_data_t
-{
-  crypto::public_key pubkey{};
-  std::uint64_t unlock_time = 0;
-  std::uint64_t height = 0;
-  rct::key commitment{};
-};
-
-// The transaction holding an output and the output's place in it.
-struct tx_out_index
-{
-  crypto::hash tx_hash{};
-  std::uint64_t index = 0;
-};
-
-// The chain-store calls the voting state and the round replay make.
-class BlockchainDB
-{
-public:
-  virtual ~BlockchainDB() = default;
-
-  virtual std::uint64_t height() const = 0;
-  virtual block get_block_from_height(std::uint64_t height) const = 0;
-  virtual crypto::hash get_block_hash_from_height(std::uint64_t height) const = 0;
-  virtual std::uint64_t get_block_timestamp(std::uint64_t height) const = 0;
-  virtual std::uint8_t get_hard_fork_version(std::uint64_t height) const = 0;
-  virtual void set_hard_fork_version(std::uint64_t height, std::uint8_t version) = 0;
-
-  // False when a batch is already active; the caller then must not stop it.
-  virtual bool batch_start(std::uint64_t batch_num_blocks = 0, std::uint64_t batch_bytes = 0) = 0;
-  virtual void batch_stop() = 0;
-  virtual void batch_abort() = 0;
-
-  // False when this thread already holds a read transaction.
-  virtual bool block_rtxn_start() const = 0;
-  virtual void block_rtxn_stop() const = 0;
-
-  // The queries the staking funding view makes.
-  virtual crypto::hash top_block_hash(std::uint64_t *block_height = nullptr) const = 0;
-  // Amount 0 counts every RingCT output.
-  virtual std::uint64_t get_num_outputs(std::uint64_t amount) const = 0;
-  virtual output_data_t get_output_key(std::uint64_t amount, std::uint64_t index,
-                                       bool include_commitment = true) const = 0;
-  virtual tx_out_index get_output_tx_and_index(std::uint64_t amount, std::uint64_t index) const = 0;
-  virtual transaction get_pruned_tx(const crypto::hash &h) const = 0;
-  virtual std::uint64_t get_tx_block_height(const crypto::hash &h) const = 0;
-  virtual bool has_key_image(const crypto::key_image &img) const = 0;
-};
-
-// Holds a read transaction for a scope, ending it only when it began it.
-class db_rtxn_guard
-{
-public:
-  explicit db_rtxn_guard(const BlockchainDB &db) : db(db), active(db.block_rtxn_start()) {}
-  ~db_rtxn_guard()
-  {
-    if (active)
-      db.block_rtxn_stop();
-  }
-  db_rtxn_guard(const db_rtxn_guard &) = delete;
-  db_rtxn_guard &operator=(const db_rtxn_guard &) = delete;
-
-private:
-  const BlockchainDB &db;
-  bool active;
-};
+class BlockchainDB;
 
 class HardFork
 {

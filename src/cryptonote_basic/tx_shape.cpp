@@ -110,4 +110,19 @@ std::vector<uint64_t> absolute_output_offsets_to_relative(const std::vector<uint
     res[i] -= res[i - 1];
   return res;
 }
+namespace twem_staking
+{
+bool has_native_features(const transaction_prefix &prefix)
+{
+  if (prefix.version == 3 || prefix.staking_fee != 0)
+    return true;
+  for (const txin_v &in : prefix.vin)
+    if (std::holds_alternative<txin_from_stake>(in))
+      return true;
+  for (const tx_out &out : prefix.vout)
+    if (std::holds_alternative<txout_to_stake>(out.target))
+      return true;
+  return false;
+}
+}  // namespace twem_staking
 }  // namespace cryptonote

@@ -87,19 +87,6 @@ bool valid_owner(const crypto::public_key &key)
   return std::memcmp(encoded, bytes, 32) == 0;
 }
 
-bool has_native_features(const transaction_prefix &prefix)
-{
-  if (prefix.version == 3 || prefix.staking_fee != 0)
-    return true;
-  for (const txin_v &in : prefix.vin)
-    if (std::holds_alternative<txin_from_stake>(in))
-      return true;
-  for (const tx_out &out : prefix.vout)
-    if (std::holds_alternative<txout_to_stake>(out.target))
-      return true;
-  return false;
-}
-
 result validate_deposit_outputs(const transaction &tx, const context &ctx, std::uint64_t remaining_reserve,
                                 std::vector<lock_candidate> &candidates)
 {

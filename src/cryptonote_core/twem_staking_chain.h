@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "blockchain_db/blockchain_db.h"
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_core/twem_staking_funding.h"
 

@@ -2,6 +2,7 @@
 // the easy targets of test chains.
 #include <algorithm>
 
+#include "blockchain_db/blockchain_db.h"
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_core/vorn_htp_internal.h"
 

@@ -1,6 +1,7 @@
 // Mana receipts brought into a round being built, and the two mana queries.
 #include <cstring>
 
+#include "blockchain_db/blockchain_db.h"
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp_internal.h"

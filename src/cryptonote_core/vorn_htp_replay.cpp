@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "blockchain_db/blockchain_db.h"
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_core/vorn_htp_internal.h"
 

@@ -8,12 +8,14 @@ std::atomic<int> fail_next_commit{0};
 std::atomic<int> commits_before_failure{0};
 std::atomic<int> fail_next_set_mapsize{0};
 std::atomic<int> set_mapsize_calls{0};
+std::atomic<double> reported_map_use{0};
 }  // namespace storetest
 
 extern "C"
 {
   int __real_mdb_txn_commit(MDB_txn *txn);
   int __real_mdb_env_set_mapsize(MDB_env *env, size_t size);
+  int __real_mdb_env_info(MDB_env *env, MDB_envinfo *stat);
 
   int __wrap_mdb_txn_commit(MDB_txn *txn)
   {
@@ -32,6 +34,19 @@ extern "C"
     const int code = storetest::fail_next_set_mapsize.exchange(0);
     if (code == 0)
       return __real_mdb_env_set_mapsize(env, size);
+    return code;
+  }
+
+  int __wrap_mdb_env_info(MDB_env *env, MDB_envinfo *stat)
+  {
+    const int code = __real_mdb_env_info(env, stat);
+    const double use = storetest::reported_map_use.load();
+    if (code == 0 && use > 0)
+    {
+      MDB_stat st;
+      mdb_env_stat(env, &st);
+      stat->me_last_pgno = static_cast<size_t>(use * static_cast<double>(stat->me_mapsize) / st.ms_psize);
+    }
     return code;
   }
 }

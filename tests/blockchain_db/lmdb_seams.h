@@ -1,5 +1,6 @@
 // Failure switches for two LMDB calls, wrapped at link time in this program
-// only. A switch set to an LMDB result makes the next call fail with it.
+// only. A switch set to an LMDB result makes the next call fail with it. The
+// environment's figures can be made to report a fuller map.
 #pragma once
 
 #include <atomic>
@@ -12,4 +13,6 @@ extern std::atomic<int> commits_before_failure;
 extern std::atomic<int> fail_next_set_mapsize;
 // Calls of mdb_env_set_mapsize seen, failed ones included.
 extern std::atomic<int> set_mapsize_calls;
+// When above 0, mdb_env_info reports this share of the map as used.
+extern std::atomic<double> reported_map_use;
 }  // namespace storetest

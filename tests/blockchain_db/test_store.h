@@ -1,6 +1,6 @@
-// A chain store on a temporary directory. The block and transaction members
-// the store does not implement yet answer with an error; raw rows go in
-// through the store's own write transaction.
+// A chain store on a temporary directory. The members the store does not
+// implement yet answer with an error; raw rows go in through the store's own
+// write transaction.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,44 +12,19 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "common/scratch_dir.h"
+#include "support/absent_store_members.h"
 
 namespace storetest
 {
-class test_store : public cryptonote::BlockchainLMDB
+class test_store : public chaintest::absent_writers<chaintest::absent_readers<cryptonote::BlockchainLMDB>>
 {
 public:
-  using BlockchainLMDB::BlockchainLMDB;
+  using absent_writers::absent_writers;
 
-  [[noreturn]] static void absent() { throw std::logic_error("not part of this store yet"); }
-
-  cryptonote::block get_block_from_height(std::uint64_t) const override { absent(); }
-  crypto::hash get_block_hash_from_height(std::uint64_t) const override { absent(); }
-  std::uint64_t get_block_timestamp(std::uint64_t) const override { absent(); }
-  std::uint8_t get_hard_fork_version(std::uint64_t) const override { absent(); }
-  crypto::hash top_block_hash(std::uint64_t *) const override { absent(); }
-  std::uint64_t get_num_outputs(std::uint64_t) const override { absent(); }
-  cryptonote::output_data_t get_output_key(std::uint64_t, std::uint64_t, bool) const override { absent(); }
-  cryptonote::tx_out_index get_output_tx_and_index(std::uint64_t, std::uint64_t) const override { absent(); }
-  cryptonote::transaction get_pruned_tx(const crypto::hash &) const override { absent(); }
-  std::uint64_t get_tx_block_height(const crypto::hash &) const override { absent(); }
-  bool has_key_image(const crypto::key_image &) const override { absent(); }
-  void add_transaction_storage(const crypto::hash &, const std::pair<cryptonote::transaction, cryptonote::blobdata> &,
-                               const crypto::hash *, const crypto::hash *, bool) override
-  {
-    absent();
-  }
-  cryptonote::block get_top_block() const override { absent(); }
-  std::uint64_t get_block_already_generated_coins(std::uint64_t) const override { absent(); }
-  cryptonote::twem_policy::counters get_block_twem_policy_counters(std::uint64_t) const override { absent(); }
-  bool tx_exists(const crypto::hash &, std::uint64_t &) const override { absent(); }
-  std::vector<std::vector<std::uint64_t>> get_tx_amount_output_indices(std::uint64_t, std::size_t) const override
-  {
-    absent();
-  }
   bool get_twem_stake_lock(const cryptonote::twem_policy::outpoint_bytes &,
                            cryptonote::twem_policy::stored_lock &) const override
   {
-    absent();
+    chaintest::absent::absent_member();
   }
 
   // Puts one row through the current write transaction.

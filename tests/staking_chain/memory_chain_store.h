@@ -12,13 +12,14 @@
 #include "cryptonote_core/twem_staking.h"
 #include "policy_env.h"
 #include "support/chain_builder.h"
+#include "support/absent_store_members.h"
 #include "support/memory_store.h"
 
 namespace chainfix
 {
 namespace tp = cryptonote::twem_policy;
 
-class memory_chain_store : public cryptonote::BlockchainLMDB
+class memory_chain_store : public chaintest::absent_writers<chaintest::absent_readers<cryptonote::BlockchainLMDB>>
 {
 public:
   chaintest::memory_store chain;
@@ -65,18 +66,18 @@ public:
 
   // BlockchainDB
   std::uint64_t height() const override { return chain.height(); }
-  cryptonote::block get_block_from_height(std::uint64_t h) const override { return chain.get_block_from_height(h); }
-  crypto::hash get_block_hash_from_height(std::uint64_t h) const override { return chain.get_block_hash_from_height(h); }
-  std::uint64_t get_block_timestamp(std::uint64_t h) const override { return chain.get_block_timestamp(h); }
+  cryptonote::block get_block_from_height(const std::uint64_t &h) const override { return chain.get_block_from_height(h); }
+  crypto::hash get_block_hash_from_height(const std::uint64_t &h) const override { return chain.get_block_hash_from_height(h); }
+  std::uint64_t get_block_timestamp(const std::uint64_t &h) const override { return chain.get_block_timestamp(h); }
   std::uint8_t get_hard_fork_version(std::uint64_t h) const override { return chain.get_hard_fork_version(h); }
   void set_hard_fork_version(std::uint64_t h, std::uint8_t v) override { chain.set_hard_fork_version(h, v); }
   crypto::hash top_block_hash(std::uint64_t *h) const override { return chain.top_block_hash(h); }
-  std::uint64_t get_num_outputs(std::uint64_t a) const override { return chain.get_num_outputs(a); }
-  cryptonote::output_data_t get_output_key(std::uint64_t a, std::uint64_t i, bool c) const override
+  std::uint64_t get_num_outputs(const std::uint64_t &a) const override { return chain.get_num_outputs(a); }
+  cryptonote::output_data_t get_output_key(const std::uint64_t &a, const std::uint64_t &i, bool c) const override
   {
     return chain.get_output_key(a, i, c);
   }
-  cryptonote::tx_out_index get_output_tx_and_index(std::uint64_t a, std::uint64_t i) const override
+  cryptonote::tx_out_index get_output_tx_and_index(const std::uint64_t &a, const std::uint64_t &i) const override
   {
     return chain.get_output_tx_and_index(a, i);
   }
@@ -146,7 +147,7 @@ public:
     finish(false);
   }
 
-  void add_transaction_storage(const crypto::hash &, const std::pair<cryptonote::transaction, cryptonote::blobdata> &tx,
+  void add_transaction_storage(const crypto::hash &, const std::pair<cryptonote::transaction, cryptonote::blobdata_ref> &tx,
                                const crypto::hash *, const crypto::hash *, bool native) override
   {
     writable();
@@ -191,8 +192,8 @@ public:
   }
 
   cryptonote::block get_top_block() const override { return chain.blocks.back(); }
-  std::uint64_t get_block_already_generated_coins(std::uint64_t h) const override { return generated.at(h); }
-  tp::counters get_block_twem_policy_counters(std::uint64_t h) const override
+  std::uint64_t get_block_already_generated_coins(const std::uint64_t &h) const override { return generated.at(h); }
+  tp::counters get_block_twem_policy_counters(const std::uint64_t &h) const override
   {
     return {generated.at(h) - cryptonote::genesis_amount, 0, 0, 0};
   }

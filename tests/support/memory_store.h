@@ -1,7 +1,7 @@
 // An in-memory chain store with the calls the hard-fork state, the round
 // replay and the staking funding view make, and switches to make them fail.
-// It honours the chain store's contracts; the chain-store core replaces it
-// with a temporary LMDB store.
+// It honours the chain store's contracts; the members those callers do not
+// make throw.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +19,15 @@
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/hardfork.h"
+#include "support/absent_store_members.h"
 #include "hoxa/hex.h"
 #include "hoxa/span.h"
 #include "ringct/rctOps.h"
 
 namespace chaintest
 {
-class memory_store : public cryptonote::BlockchainDB
+class memory_store
+    : public absent_backend<absent_writers<absent_readers<cryptonote::BlockchainDB>>>
 {
 public:
   std::vector<cryptonote::block> blocks;
@@ -104,14 +106,15 @@ public:
     return cryptonote::get_block_hash(blocks.back());
   }
 
-  std::uint64_t get_num_outputs(std::uint64_t amount) const override
+  std::uint64_t get_num_outputs(const std::uint64_t &amount) const override
   {
     ++chain_queries;
     const auto it = outputs.find(amount);
     return it == outputs.end() ? 0 : it->second.size();
   }
 
-  cryptonote::output_data_t get_output_key(std::uint64_t amount, std::uint64_t index, bool) const override
+  cryptonote::output_data_t get_output_key(const std::uint64_t &amount, const std::uint64_t &index,
+                                           bool) const override
   {
     ++chain_queries;
     const auto it = outputs.find(amount);
@@ -121,7 +124,8 @@ public:
     return it->second[index].first;
   }
 
-  cryptonote::tx_out_index get_output_tx_and_index(std::uint64_t amount, std::uint64_t index) const override
+  cryptonote::tx_out_index get_output_tx_and_index(const std::uint64_t &amount,
+                                                   const std::uint64_t &index) const override
   {
     ++chain_queries;
     const auto it = outputs.find(amount);
@@ -155,7 +159,7 @@ public:
     return key_images.count(img) != 0;
   }
 
-  cryptonote::block get_block_from_height(std::uint64_t height) const override
+  cryptonote::block get_block_from_height(const std::uint64_t &height) const override
   {
     if (fail_block_read_at && *fail_block_read_at == height)
       throw std::runtime_error("store read failed");
@@ -165,7 +169,7 @@ public:
     return blocks[height];
   }
 
-  crypto::hash get_block_hash_from_height(std::uint64_t height) const override
+  crypto::hash get_block_hash_from_height(const std::uint64_t &height) const override
   {
     if (height >= blocks.size())
       throw std::out_of_range("Attempt to get hash from height " + std::to_string(height) +
@@ -173,7 +177,7 @@ public:
     return cryptonote::get_block_hash(blocks[height]);
   }
 
-  std::uint64_t get_block_timestamp(std::uint64_t height) const override
+  std::uint64_t get_block_timestamp(const std::uint64_t &height) const override
   {
     if (height >= blocks.size())
       throw std::out_of_range("Attempt to get timestamp from height " + std::to_string(height) +

@@ -1,8 +1,5 @@
-// The LMDB chain store. Its transactions, batches, lifecycle and table order
-// are here; the interface it implements is still the stand-in of
-// cryptonote_basic/hardfork.h, whose block and transaction members the chain
-// writers and readers of the store will fill in. Until then test programs
-// derive from this class to supply them.
+// The LMDB chain store: its transactions, batches, lifecycle and table order,
+// and the writers and readers of the chain store interface.
 #pragma once
 
 #include <lmdb.h>
@@ -19,11 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "blockchain_db/blockchain_db.h"
 #include "blockchain_db/lmdb/db_lmdb_txn.h"
 #include "blockchain_db/lmdb/twem_policy.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "cryptonote_basic/difficulty.h"
-#include "cryptonote_basic/hardfork.h"
 
 namespace boost::filesystem
 {
@@ -58,36 +55,36 @@ public:
   BlockchainLMDB(const BlockchainLMDB &) = delete;
   BlockchainLMDB &operator=(const BlockchainLMDB &) = delete;
 
-  virtual void open(const std::string &filename, int db_flags);
-  virtual void close();
-  virtual void sync();
-  virtual void safesyncmode(bool onoff);
-  virtual void reset();
-  virtual std::vector<std::string> get_filenames() const;
-  virtual bool remove_data_file(const std::string &folder) const;
-  virtual std::string get_db_name() const;
-  virtual bool lock();
-  virtual void unlock();
-  virtual void check_hard_fork_info();
-  virtual bool is_read_only() const;
-  virtual std::uint64_t get_database_size() const;
-  bool is_open() const { return m_open; }
+  void open(const std::string &filename, int db_flags) override;
+  void close() override;
+  void sync() override;
+  void safesyncmode(bool onoff) override;
+  void reset() override;
+  std::vector<std::string> get_filenames() const override;
+  bool remove_data_file(const std::string &folder) const override;
+  std::string get_db_name() const override;
+  bool lock() override;
+  void unlock() override;
+  void check_hard_fork_info() override;
+  bool is_read_only() const override;
+  std::uint64_t get_database_size() const override;
+  void fixup() override;
 
   // Transactions and batches.
   bool batch_start(std::uint64_t batch_num_blocks = 0, std::uint64_t batch_bytes = 0) override;
   void batch_stop() override;
   void batch_abort() override;
   virtual void batch_commit();
-  virtual void set_batch_transactions(bool batch_transactions);
-  virtual void block_wtxn_start();
-  virtual void block_wtxn_stop();
-  virtual void block_wtxn_abort();
+  void set_batch_transactions(bool batch_transactions) override;
+  void block_wtxn_start() override;
+  void block_wtxn_stop() override;
+  void block_wtxn_abort() override;
   // The transaction and cursors a read must use; true when this call began or
   // renewed the thread's read transaction and the caller must end it.
   bool block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur) const;
   bool block_rtxn_start() const override;
   void block_rtxn_stop() const override;
-  virtual void block_rtxn_abort() const;
+  void block_rtxn_abort() const override;
   std::uint64_t get_estimated_batch_size(std::uint64_t batch_num_blocks, std::uint64_t batch_bytes) const;
 
   // Map size.
@@ -98,45 +95,60 @@ public:
   std::uint64_t height() const override;
   std::uint64_t num_outputs() const;
   // Passes the block height of every output of an amount, in stored order.
-  virtual bool for_all_outputs(std::uint64_t amount, const std::function<bool(std::uint64_t height)> &f) const;
-  virtual std::size_t get_block_weight(const std::uint64_t &height) const;
+  bool for_all_outputs(std::uint64_t amount, const std::function<bool(std::uint64_t height)> &f) const override;
+  std::size_t get_block_weight(const std::uint64_t &height) const override;
 
   static int compare_uint64(const MDB_val *a, const MDB_val *b);
   static int compare_hash32(const MDB_val *a, const MDB_val *b);
   static int compare_string(const MDB_val *a, const MDB_val *b);
 
   // Writers: into the caller's open write transaction or batch.
-  virtual void add_block(const block &blk, std::size_t block_weight, std::uint64_t long_term_block_weight,
-                         const difficulty_type &cumulative_difficulty, const std::uint64_t &coins_generated,
-                         std::uint64_t num_rct_outs, const crypto::hash &blk_hash);
-  virtual void add_max_block_size(std::uint64_t sz);
-  virtual void correct_block_cumulative_difficulties(const std::uint64_t &start_height,
-                                                     const std::vector<difficulty_type> &new_cumulative_difficulties);
-  virtual std::uint64_t add_output(const crypto::hash &tx_hash, const tx_out &tx_output,
-                                   const std::uint64_t &local_index, std::uint64_t unlock_time,
-                                   const rct::key *commitment);
-  virtual void add_tx_amount_output_indices(std::uint64_t tx_id, const std::vector<std::uint64_t> &amount_output_indices);
-  virtual void add_spent_key(const crypto::key_image &k_image);
+  void add_block(const block &blk, std::size_t block_weight, std::uint64_t long_term_block_weight,
+                 const difficulty_type &cumulative_difficulty, const std::uint64_t &coins_generated,
+                 std::uint64_t num_rct_outs, const crypto::hash &blk_hash) override;
+  // Adds a block with its transactions; returns the height after it.
+  std::uint64_t add_block(const std::pair<block, blobdata> &blk, std::size_t block_weight,
+                          std::uint64_t long_term_block_weight, const difficulty_type &cumulative_difficulty,
+                          const std::uint64_t &coins_generated,
+                          const std::vector<std::pair<transaction, blobdata>> &txs) override;
+  // The base pop in its own write transaction (or the batch's).
+  void pop_block(block &blk, std::vector<transaction> &txs) override;
+  using BlockchainDB::pop_block;
+  void add_max_block_size(std::uint64_t sz) override;
+  void correct_block_cumulative_difficulties(const std::uint64_t &start_height,
+                                             const std::vector<difficulty_type> &new_cumulative_difficulties) override;
+  std::uint64_t add_output(const crypto::hash &tx_hash, const tx_out &tx_output, const std::uint64_t &local_index,
+                           std::uint64_t unlock_time, const rct::key *commitment) override;
+  void add_tx_amount_output_indices(std::uint64_t tx_id,
+                                    const std::vector<std::uint64_t> &amount_output_indices) override;
+  void add_spent_key(const crypto::key_image &k_image) override;
   void set_hard_fork_version(std::uint64_t height, std::uint8_t version) override;
-  virtual void drop_hard_fork_info();
-  virtual void remove_spent_key(const crypto::key_image &k_image);
+  void drop_hard_fork_info() override;
+  void remove_spent_key(const crypto::key_image &k_image) override;
+  bool can_thread_bulk_indices() const override { return true; }
 
-  // Members the chain writers and readers still supply.
-  // Stores one transaction of a block; `native` admits stake inputs and outputs.
-  virtual void add_transaction_storage(const crypto::hash &blk_hash, const std::pair<transaction, blobdata> &tx,
-                                       const crypto::hash *tx_hash, const crypto::hash *tx_prunable_hash,
-                                       bool native) = 0;
+  // Registers a transaction under the next id and stores its blob in its
+  // pruned and prunable halves.
+  std::uint64_t add_transaction_data(const crypto::hash &blk_hash, const std::pair<transaction, blobdata_ref> &tx,
+                                     const crypto::hash &tx_hash, const crypto::hash &tx_prunable_hash) override;
+
+  // Pool transaction rows and alternative blocks.
+  void add_txpool_tx(const crypto::hash &txid, const blobdata_ref &blob, const txpool_tx_meta_t &meta) override;
+  void update_txpool_tx(const crypto::hash &txid, const txpool_tx_meta_t &meta) override;
+  void remove_txpool_tx(const crypto::hash &txid) override;
+  void add_alt_block(const crypto::hash &blkid, const alt_block_data_t &data, const blobdata_ref &blob) override;
+  void remove_alt_block(const crypto::hash &blkid) override;
+  // Empties the table in the batch, or in a transaction of its own.
+  void drop_alt_blocks() override;
+  // An alternative block of the staking test chain, stored with the blobs of
+  // its transactions.
+  void add_twem_test_alt_block(const crypto::hash &blkid, const alt_block_data_t &data, const blobdata_ref &block_blob,
+                               const std::vector<blobdata> &tx_blobs);
+
   // Writes the block's rows at the current height; without `native` also its snapshot.
   virtual void add_block_metadata(const block &blk, std::uint64_t block_weight, std::uint64_t long_term_block_weight,
                                   const difficulty_type &cumulative_difficulty, std::uint64_t coins_generated,
                                   std::uint64_t num_rct_outs, const crypto::hash &blk_hash, bool native);
-  virtual block get_top_block() const = 0;
-  virtual std::uint64_t get_block_already_generated_coins(std::uint64_t height) const = 0;
-  virtual twem_policy::counters get_block_twem_policy_counters(std::uint64_t height) const = 0;
-  virtual bool tx_exists(const crypto::hash &h, std::uint64_t &tx_id) const = 0;
-  // One list of global output indices per transaction, 2^64 - 1 for a stake output.
-  virtual std::vector<std::vector<std::uint64_t>> get_tx_amount_output_indices(std::uint64_t tx_id,
-                                                                               std::size_t n_txes) const = 0;
   // The committed lock of a stake output, read through the thread's read access.
   virtual bool get_twem_stake_lock(const twem_policy::outpoint_bytes &outpoint,
                                    twem_policy::stored_lock &lock) const = 0;
@@ -144,8 +156,6 @@ public:
   MDB_dbi table_handle(mdb_table t) const;
   // The environment, for readers and writers of the store's own sources.
   MDB_env *environment() const { return m_environment; }
-
-  std::atomic<std::uint64_t> time_commit1{0};
 
   MDB_env *m_environment = nullptr;
   twem_policy::policy_store m_twem_policy;
@@ -191,9 +201,6 @@ protected:
   // Schema conversions of block_info, each ending with the version it reaches.
   void migrate_2_3();
   void migrate_4_5();
-
-  bool m_open = false;
-  std::recursive_mutex m_synchronization_lock;
 
 private:
   // The calling thread's read state, and that of every thread, so that a

@@ -113,6 +113,49 @@ void BlockchainLMDB::add_block(const block &blk, std::size_t block_weight, std::
                      blk_hash, false);
 }
 
+std::uint64_t BlockchainLMDB::add_block(const std::pair<block, blobdata> &blk, std::size_t block_weight,
+                                        std::uint64_t long_term_block_weight,
+                                        const difficulty_type &cumulative_difficulty,
+                                        const std::uint64_t &coins_generated,
+                                        const std::vector<std::pair<transaction, blobdata>> &txs)
+{
+  MLOG_TRACE(category, "BlockchainLMDB::add_block");
+  check_open(m_open);
+  // The growth check of every 1024th block runs in block_wtxn_start, before
+  // the block's write transaction exists: here a resize would be refused.
+  return BlockchainDB::add_block(blk, block_weight, long_term_block_weight, cumulative_difficulty, coins_generated,
+                                 txs) +
+         1;
+}
+
+void BlockchainLMDB::pop_block(block &blk, std::vector<transaction> &txs)
+{
+  MLOG_TRACE(category, "BlockchainLMDB::pop_block");
+  check_open(m_open);
+  block_wtxn_start();
+  blk.major_version = 0;
+  try
+  {
+    BlockchainDB::pop_block(blk, txs);
+    block_wtxn_stop();
+  }
+  catch (...)
+  {
+    // A native block popped halfway has its policy rows undone in part:
+    // nothing of this batch may be committed any more.
+    if (m_batch_in_progress && blk.major_version > 16 && m_write_txn)
+      m_write_txn->m_invalidated = true;
+    block_wtxn_abort();
+    throw;
+  }
+}
+
+void BlockchainLMDB::fixup()
+{
+  MLOG_TRACE(category, "BlockchainLMDB::fixup");
+  BlockchainDB::fixup();
+}
+
 void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_weight,
                                         std::uint64_t long_term_block_weight,
                                         const difficulty_type &cumulative_difficulty, std::uint64_t coins_generated,

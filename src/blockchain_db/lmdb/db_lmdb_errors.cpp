@@ -1,6 +1,6 @@
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
 
-#include "cryptonote_basic/hardfork.h"
+#include "blockchain_db/blockchain_db.h"
 
 namespace cryptonote
 {

@@ -1,7 +1,7 @@
 #include "blockchain_db/lmdb/db_lmdb_txn.h"
 
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
-#include "cryptonote_basic/hardfork.h"
+#include "blockchain_db/blockchain_db.h"
 #include "hoxa/misc_utils.h"
 #include "logging/log.h"
 

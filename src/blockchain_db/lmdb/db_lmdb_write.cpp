@@ -54,6 +54,13 @@ void BlockchainLMDB::block_wtxn_start()
   }
   if (m_write_txn)
     throw0(DB_ERROR_TXN_START("Attempted to start new write txn when write txn already exists in block_wtxn_start"));
+  // Every 1024th block outside a batch the map may have to grow; only here,
+  // before the write transaction begins, can it.
+  if (height() % 1024 == 0 && need_resize())
+  {
+    MLOG_WARNING(category, "LMDB memory map needs to be resized, doing that now.");
+    do_resize();
+  }
   m_writer_thread = boost::this_thread::get_id();
   auto *txn = new mdb_txn_safe();
   const int result = mdb_txn_begin_adopting(m_environment, nullptr, 0, *txn);
