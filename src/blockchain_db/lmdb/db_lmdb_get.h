@@ -33,7 +33,9 @@ inline MDB_val zerokval()
   return MDB_val{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)};
 }
 
+// The value must outlive the view: temporaries are refused.
 inline MDB_val u64_val(const std::uint64_t &v) { return MDB_val{sizeof(v), const_cast<std::uint64_t *>(&v)}; }
+MDB_val u64_val(const std::uint64_t &&) = delete;
 inline MDB_val hash_val(const crypto::hash &h) { return MDB_val{sizeof(h.data), const_cast<char *>(h.data)}; }
 
 inline void require_open(const BlockchainLMDB &db)

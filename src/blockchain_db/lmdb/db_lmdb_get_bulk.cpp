@@ -59,7 +59,8 @@ bool BlockchainLMDB::for_all_transactions(std::function<bool(const crypto::hash 
       throw0(DB_ERROR(lmdb_error("Failed to enumerate transactions: ", result)));
     require_size(record, tx_index_size, "transaction index");
     const crypto::hash hash = load_hash(record, 0);
-    MDB_val tx_key = u64_val(load_u64(record, 32));
+    const std::uint64_t id = load_u64(record, 32);
+    MDB_val tx_key = u64_val(id);
     MDB_val value;
     // An indexed transaction without its pruned row is damage, not the end.
     result = mdb_cursor_get(c_pruned, &tx_key, &value, MDB_SET);

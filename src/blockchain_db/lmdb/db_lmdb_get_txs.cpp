@@ -181,7 +181,7 @@ int tx_row(mdb_read_scope &scope, const crypto::hash &h, mdb_table table, MDB_va
   int result = find_tx_index(scope, h, record);
   if (result)
     return result;
-  std::uint64_t id = load_u64(record, tx_id_offset);
+  const std::uint64_t id = load_u64(record, tx_id_offset);
   MDB_val key = u64_val(id);
   return mdb_cursor_get(scope.cursor(table), &key, &value, MDB_SET);
 }
@@ -199,7 +199,8 @@ bool BlockchainLMDB::get_tx_blob(const crypto::hash &h, blobdata &bd) const
   MDB_val pruned, prunable;
   if (result == 0)
   {
-    MDB_val key = u64_val(load_u64(record, tx_id_offset));
+    const std::uint64_t id = load_u64(record, tx_id_offset);
+    MDB_val key = u64_val(id);
     result = mdb_cursor_get(scope.cursor(mdb_table::txs_pruned), &key, &pruned, MDB_SET);
     if (result == 0)
       result = mdb_cursor_get(scope.cursor(mdb_table::txs_prunable), &key, &prunable, MDB_SET);
