@@ -5,6 +5,8 @@ namespace readstest
 lmdb_fault cursor_get_fault;
 lmdb_fault get_fault;
 lmdb_fault stat_fault;
+std::atomic<int> txn_begins{0};
+std::atomic<int> cursor_opens{0};
 
 namespace
 {
@@ -22,6 +24,20 @@ extern "C"
   int __real_mdb_cursor_get(MDB_cursor *cursor, MDB_val *key, MDB_val *data, MDB_cursor_op op);
   int __real_mdb_get(MDB_txn *txn, MDB_dbi dbi, MDB_val *key, MDB_val *data);
   int __real_mdb_stat(MDB_txn *txn, MDB_dbi dbi, MDB_stat *stat);
+  int __real_mdb_txn_begin(MDB_env *env, MDB_txn *parent, unsigned int flags, MDB_txn **txn);
+  int __real_mdb_cursor_open(MDB_txn *txn, MDB_dbi dbi, MDB_cursor **cursor);
+
+  int __wrap_mdb_txn_begin(MDB_env *env, MDB_txn *parent, unsigned int flags, MDB_txn **txn)
+  {
+    ++readstest::txn_begins;
+    return __real_mdb_txn_begin(env, parent, flags, txn);
+  }
+
+  int __wrap_mdb_cursor_open(MDB_txn *txn, MDB_dbi dbi, MDB_cursor **cursor)
+  {
+    ++readstest::cursor_opens;
+    return __real_mdb_cursor_open(txn, dbi, cursor);
+  }
 
   int __wrap_mdb_cursor_get(MDB_cursor *cursor, MDB_val *key, MDB_val *data, MDB_cursor_op op)
   {

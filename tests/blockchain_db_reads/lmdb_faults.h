@@ -19,6 +19,9 @@ struct lmdb_fault
 extern lmdb_fault cursor_get_fault;
 extern lmdb_fault get_fault;
 extern lmdb_fault stat_fault;
+// Calls made, for the steady-state checks.
+extern std::atomic<int> txn_begins;
+extern std::atomic<int> cursor_opens;
 
 // Clears a switch when the test ends, whatever it threw.
 class fault_guard
