@@ -213,7 +213,12 @@ TEST_F(BlockReads, BlocksFromOnPrunedRows)
   add_blocks(3, 2);
   store->write([&] { store->del(store->m_txs_prunable, u64(chain[1].txs[1].id)); });
   blocks_out_t out;
-  EXPECT_EQ(error_of([&] { db().get_blocks_from(0, 1, 100, 1000, 1 << 30, out, false, true, false); }),
+  // Stopping short of the top: the rows after the gap are still there to be
+  // stepped onto.
+  EXPECT_EQ(error_of([&] { db().get_blocks_from(0, 1, 2, 1000, 1 << 30, out, false, true, false); }),
+            "Error attempting to retrieve transaction data from the db: " + lmdb_text(MDB_NOTFOUND));
+  out.clear();
+  EXPECT_EQ(error_of([&] { db().get_blocks_from(0, 1, 2, 1000, 1 << 30, out, false, false, false); }),
             "Error attempting to retrieve transaction data from the db: " + lmdb_text(MDB_NOTFOUND));
   out.clear();
   // The miner transaction's own row is missing.
