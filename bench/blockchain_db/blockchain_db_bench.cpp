@@ -37,14 +37,9 @@ void BM_anchor_atomic_add_sub(benchmark::State &state)
 }
 BENCHMARK(BM_anchor_atomic_add_sub);
 
-// The store as the benchmark uses it: only its writers and the read scope.
-class bench_store : public chaintest::absent_writers<chaintest::absent_readers<BlockchainLMDB>>
+// The store as the benchmark uses it: the writers still missing throw.
+class bench_store : public chaintest::absent_writers<BlockchainLMDB>
 {
-public:
-  bool get_twem_stake_lock(const twem_policy::outpoint_bytes &, twem_policy::stored_lock &) const override
-  {
-    chaintest::absent::absent_member();
-  }
 };
 
 constexpr std::size_t block_count = 10000;

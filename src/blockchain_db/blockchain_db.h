@@ -343,7 +343,7 @@ public:
   std::atomic<std::uint64_t> time_blk_hash{0};
   std::atomic<std::uint64_t> time_add_block1{0};
   std::atomic<std::uint64_t> time_add_transaction{0};
-  std::atomic<std::uint64_t> time_tx_exists{0};
+  mutable std::atomic<std::uint64_t> time_tx_exists{0};
   std::atomic<std::uint64_t> time_commit1{0};
 
 protected:

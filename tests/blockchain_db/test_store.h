@@ -16,16 +16,10 @@
 
 namespace storetest
 {
-class test_store : public chaintest::absent_writers<chaintest::absent_readers<cryptonote::BlockchainLMDB>>
+class test_store : public chaintest::absent_writers<cryptonote::BlockchainLMDB>
 {
 public:
   using absent_writers::absent_writers;
-
-  bool get_twem_stake_lock(const cryptonote::twem_policy::outpoint_bytes &,
-                           cryptonote::twem_policy::stored_lock &) const override
-  {
-    chaintest::absent::absent_member();
-  }
 
   // Puts one row through the current write transaction.
   void put(MDB_dbi table, const std::string &key, const std::string &value, unsigned flags = 0)

@@ -13,20 +13,11 @@ namespace
 {
 using namespace cryptonote;
 
-// The two readers these writers consult, answered from the tables directly
-// until the store's own readers are there.
+// A store with a chosen pruning seed, without writing the property.
 class tx_store : public test_store
 {
 public:
   std::uint32_t seed = 0;
-  std::uint64_t get_tx_count() const override
-  {
-    MDB_stat st;
-    const int r = mdb_stat(m_write_txn->m_txn, m_txs_pruned, &st);
-    if (r)
-      throw std::runtime_error(mdb_strerror(r));
-    return st.ms_entries;
-  }
   std::uint32_t get_blockchain_pruning_seed() const override { return seed; }
 };
 

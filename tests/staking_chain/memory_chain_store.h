@@ -19,7 +19,7 @@ namespace chainfix
 {
 namespace tp = cryptonote::twem_policy;
 
-class memory_chain_store : public chaintest::absent_writers<chaintest::absent_readers<cryptonote::BlockchainLMDB>>
+class memory_chain_store : public chaintest::absent_writers<cryptonote::BlockchainLMDB>
 {
 public:
   chaintest::memory_store chain;

@@ -7,20 +7,26 @@
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <boost/thread/tss.hpp>
+#include <boost/utility/string_ref.hpp>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "blockchain_db/blockchain_db.h"
 #include "blockchain_db/lmdb/db_lmdb_txn.h"
 #include "blockchain_db/lmdb/twem_policy.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "cryptonote_basic/difficulty.h"
+#include "hoxa/span.h"
 
 namespace boost::filesystem
 {
@@ -149,9 +155,6 @@ public:
   virtual void add_block_metadata(const block &blk, std::uint64_t block_weight, std::uint64_t long_term_block_weight,
                                   const difficulty_type &cumulative_difficulty, std::uint64_t coins_generated,
                                   std::uint64_t num_rct_outs, const crypto::hash &blk_hash, bool native);
-  // The committed lock of a stake output, read through the thread's read access.
-  virtual bool get_twem_stake_lock(const twem_policy::outpoint_bytes &outpoint,
-                                   twem_policy::stored_lock &lock) const = 0;
 
   MDB_dbi table_handle(mdb_table t) const;
   // The environment, for readers and writers of the store's own sources.
@@ -193,6 +196,105 @@ public:
   bool m_batch_enabled;
   bool m_batch_in_progress = false;
   mdb_txn_cursors m_write_cursors;
+
+  // ---- readers
+  // Blocks by hash and height.
+  virtual bool block_exists(const crypto::hash &h, std::uint64_t *height = nullptr) const;
+  virtual std::uint64_t get_block_height(const crypto::hash &h) const;
+  virtual blobdata get_block_blob_from_height(const std::uint64_t &height) const;
+  virtual blobdata get_block_blob(const crypto::hash &h) const;
+  virtual block_header get_block_header(const crypto::hash &h) const;
+  virtual crypto::hash get_block_hash_from_height(const std::uint64_t &height) const;
+  virtual crypto::hash top_block_hash(std::uint64_t *block_height = nullptr) const;
+  virtual block get_top_block() const;
+  virtual std::uint64_t get_top_block_timestamp() const;
+  // Fields of one block's record.
+  virtual std::uint64_t get_block_timestamp(const std::uint64_t &height) const;
+  virtual difficulty_type get_block_cumulative_difficulty(const std::uint64_t &height) const;
+  virtual difficulty_type get_block_difficulty(const std::uint64_t &height) const;
+  virtual std::uint64_t get_block_already_generated_coins(const std::uint64_t &height) const;
+  virtual std::uint64_t get_block_long_term_weight(const std::uint64_t &height) const;
+  virtual std::uint8_t get_hard_fork_version(std::uint64_t height) const;
+  // Block ranges.
+  virtual bool get_blocks_from(std::uint64_t start_height, std::size_t min_blocks, std::size_t max_blocks,
+                               std::size_t max_txs, std::size_t max_bytes,
+                               std::vector<std::pair<std::pair<blobdata, crypto::hash>,
+                                                     std::vector<std::pair<crypto::hash, blobdata>>>> &blocks,
+                               bool pruned, bool skip_miner_tx, bool with_miner_tx_hash) const;
+  virtual std::vector<block> get_blocks_range(const std::uint64_t &h1, const std::uint64_t &h2) const;
+  virtual std::vector<crypto::hash> get_hashes_range(const std::uint64_t &h1, const std::uint64_t &h2) const;
+  virtual bool for_blocks_range(const std::uint64_t &h1, const std::uint64_t &h2,
+                                std::function<bool(std::uint64_t, const crypto::hash &, const block &)> f) const;
+  std::vector<std::uint64_t> get_block_info_64bit_fields(std::uint64_t start_height, std::size_t count,
+                                                         off_t offset) const;
+  virtual std::vector<std::uint64_t> get_block_weights(std::uint64_t start_height, std::size_t count) const;
+  virtual std::vector<std::uint64_t> get_long_term_block_weights(std::uint64_t start_height, std::size_t count) const;
+  virtual std::vector<std::uint64_t> get_block_cumulative_rct_outputs(const std::vector<std::uint64_t> &heights) const;
+  // Transactions in bulk, and key images.
+  virtual bool get_pruned_tx_blobs_from(const crypto::hash &h, std::size_t count, std::vector<blobdata> &bd) const;
+  virtual bool for_all_transactions(std::function<bool(const crypto::hash &, const transaction &)> f,
+                                    bool pruned) const;
+  virtual bool has_key_image(const crypto::key_image &img) const;
+  virtual bool for_all_key_images(std::function<bool(const crypto::key_image &)> f) const;
+  // Transactions by hash.
+  virtual bool tx_exists(const crypto::hash &h) const;
+  virtual bool tx_exists(const crypto::hash &h, std::uint64_t &tx_id) const;
+  virtual std::uint64_t get_tx_unlock_time(const crypto::hash &h) const;
+  virtual std::uint64_t get_tx_block_height(const crypto::hash &h) const;
+  virtual std::uint64_t get_tx_count() const;
+  virtual std::vector<transaction> get_tx_list(const std::vector<crypto::hash> &hlist) const;
+  // One list of amount output indices per transaction, 2^64 - 1 for a stake output.
+  virtual std::vector<std::vector<std::uint64_t>> get_tx_amount_output_indices(std::uint64_t tx_id,
+                                                                               std::size_t n_txes) const;
+  virtual bool get_tx_blob(const crypto::hash &h, blobdata &tx) const;
+  virtual bool get_pruned_tx_blob(const crypto::hash &h, blobdata &tx) const;
+  virtual bool get_prunable_tx_blob(const crypto::hash &h, blobdata &tx) const;
+  virtual bool get_prunable_tx_hash(const crypto::hash &tx_hash, crypto::hash &prunable_hash) const;
+  // Outputs.
+  virtual std::uint64_t get_num_outputs(const std::uint64_t &amount) const;
+  virtual output_data_t get_output_key(const std::uint64_t &amount, const std::uint64_t &index,
+                                       bool include_commitment = true) const;
+  virtual void get_output_key(const hoxa::span<const std::uint64_t> &amounts, const std::vector<std::uint64_t> &offsets,
+                              std::vector<output_data_t> &outputs, bool allow_partial = false) const;
+  virtual tx_out_index get_output_tx_and_index_from_global(const std::uint64_t &index) const;
+  virtual void get_output_tx_and_index_from_global(const std::vector<std::uint64_t> &global_indices,
+                                                   std::vector<tx_out_index> &tx_out_indices) const;
+  virtual tx_out_index get_output_tx_and_index(const std::uint64_t &amount, const std::uint64_t &index) const;
+  virtual void get_output_tx_and_index(const std::uint64_t &amount, const std::vector<std::uint64_t> &offsets,
+                                       std::vector<tx_out_index> &indices) const;
+  // Output statistics and walks.
+  virtual std::map<std::uint64_t, std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>>
+  get_output_histogram(const std::vector<std::uint64_t> &amounts, bool unlocked, std::uint64_t recent_cutoff,
+                       std::uint64_t min_count) const;
+  virtual bool get_output_distribution(std::uint64_t amount, std::uint64_t from_height, std::uint64_t to_height,
+                                       std::vector<std::uint64_t> &distribution, std::uint64_t &base) const;
+  virtual bool for_all_outputs(
+      std::function<bool(std::uint64_t amount, const crypto::hash &tx_hash, std::uint64_t height, std::size_t tx_idx)>
+          f) const;
+  // The pool.
+  virtual bool get_txpool_tx_meta(const crypto::hash &txid, txpool_tx_meta_t &meta) const;
+  virtual bool txpool_has_tx(const crypto::hash &txid, relay_category tx_category) const;
+  virtual std::uint64_t get_txpool_tx_count(relay_category tx_category = relay_category::broadcasted) const;
+  virtual bool get_txpool_tx_blob(const crypto::hash &txid, blobdata &bd, relay_category tx_category) const;
+  virtual blobdata get_txpool_tx_blob(const crypto::hash &txid, relay_category tx_category) const;
+  virtual bool for_all_txpool_txes(
+      std::function<bool(const crypto::hash &, const txpool_tx_meta_t &, const boost::string_ref *)> f,
+      bool include_blob = false, relay_category category = relay_category::broadcasted) const;
+  // Alternative blocks; a staking test block's row also carries its transactions.
+  virtual std::uint64_t get_alt_block_count();
+  bool get_alt_block_record(const crypto::hash &blkid, alt_block_data_t *data, blobdata *blob,
+                            std::vector<std::string> *txs);
+  virtual bool get_alt_block(const crypto::hash &blkid, alt_block_data_t *data, blobdata *blob);
+  bool get_twem_test_alt_transactions(const crypto::hash &blkid, std::vector<std::string> &txs);
+  virtual bool for_all_alt_blocks(
+      std::function<bool(const crypto::hash &, const alt_block_data_t &, const boost::string_ref *)> f,
+      bool include_blob = false) const;
+  // Stored properties and the staking policy.
+  virtual std::uint32_t get_blockchain_pruning_seed() const;
+  virtual std::uint64_t get_max_block_size();
+  // The committed lock of a stake output, read through the thread's read access.
+  virtual bool get_twem_stake_lock(const twem_policy::outpoint_bytes &outpoint, twem_policy::stored_lock &lock) const;
+  virtual twem_policy::counters get_block_twem_policy_counters(const std::uint64_t &height) const;
 
 protected:
   // Releases the batch's wrapper and clears the batch state.
