@@ -360,6 +360,42 @@ TEST_F(NativeWriter, ClaimOriginChecks)
   EXPECT_TRUE(writer::lookup_claim(store, id, stake_out, record));
 }
 
+// The consensus limit is twice the median, the median at least the 300,000
+// full-reward zone: a coinbase of many outputs makes a block just over it.
+TEST_F(NativeWriter, ABlockOverTheWeightLimit)
+{
+  grow(60);
+  store.load(builder);
+  candidate c = next();
+  cryptonote::transaction &m = c.blk.miner_tx;
+  const cryptonote::tx_out first = m.vout[0];
+  cryptonote::tx_out unit = first;
+  unit.amount = 1;
+  const auto add = [&](std::uint64_t n) {
+    m.vout.insert(m.vout.end(), n, unit);
+    m.vout[0].amount -= n;
+    m.invalidate_hashes();
+    return cryptonote::get_transaction_weight(m);
+  };
+  const std::uint64_t one = cryptonote::get_transaction_weight(m);
+  const std::uint64_t per = add(1) - one;
+  // Most of the way at once, then one output at a time.
+  add((600000 - one) / per - 2);
+  while (cryptonote::get_transaction_weight(m) <= 600000)
+    add(1);
+  c.weight = cryptonote::get_transaction_weight(m);
+  ASSERT_LT(c.weight, 600100u);
+  for (const std::uint64_t median : {std::uint64_t(0), std::uint64_t(300000), (c.weight - 1) / 2})
+  {
+    c.median = median;
+    EXPECT_EQ(refusal(c), "Native block exceeds the consensus weight limit") << median;
+    EXPECT_EQ(store.height(), 60u);
+  }
+  c.median = (c.weight + 1) / 2;
+  EXPECT_EQ(refusal(c), "");
+  EXPECT_EQ(store.height(), 61u);
+}
+
 TEST_F(NativeWriter, EntryPointsAndNetworks)
 {
   grow(60);
