@@ -136,6 +136,37 @@ TEST_F(NativeWriter, FirstNativeBlocksSeedAndExtendThePolicy)
   EXPECT_EQ(store.height(), 62u);
 }
 
+// On the mana network the parent's counters are its height's schedule: mana
+// the pre-fork blocks paid is in the generated total but was never mined, and
+// the total goes on from the parent's.
+TEST_F(NativeWriter, ManaNetworkParentCountsTheScheduleOnly)
+{
+  grow(60);
+  store.load(builder);
+  const std::uint64_t scheduled = store.generated.back() - cryptonote::genesis_amount;
+  ASSERT_EQ(scheduled, 59 * 20000000000ull);
+  const std::uint64_t mana_paid = 7000000000ull;
+  store.generated.back() += mana_paid;
+  store.m_mainnet_policy = true;
+
+  store_block(next());
+  const auto parent = snapshot_at(59);
+  ASSERT_TRUE(parent);
+  EXPECT_EQ(parent->counters, (tp::counters{scheduled, 0, 0, 0}));
+  EXPECT_EQ(snapshot_at(60)->counters, (tp::counters{scheduled + 20000000000ull, 0, 0, 0}));
+  EXPECT_EQ(store.generated.back(), cryptonote::genesis_amount + scheduled + mana_paid + 20000000000ull);
+}
+
+TEST_F(NativeWriter, ManaNetworkParentBelowItsScheduleIsRefused)
+{
+  grow(60);
+  store.load(builder);
+  store.generated.back() -= 1;
+  store.m_mainnet_policy = true;
+  EXPECT_EQ(refusal(next()), "Invalid VORN emission total at height 59");
+  EXPECT_EQ(store.height(), 60u);
+}
+
 TEST_F(NativeWriter, RefusalsInTheirOrder)
 {
   grow(60);
