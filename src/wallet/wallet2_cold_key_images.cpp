@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -219,28 +220,53 @@ void wallet2::check_pending_txes_from_outside(const std::vector<pending_tx> &ptx
   const auto bad_index = [](std::uint64_t idx) {
     return "Bad output index in selected transfers: " + std::to_string(idx);
   };
+  // The key image of a transfer, or nothing when neither the set nor the
+  // wallet knows it (a watch-only or multisig record, or a zero from the signer).
+  const auto image_of = [&](std::uint64_t idx) -> std::optional<crypto::key_image> {
+    if (!key_images.empty())
+    {
+      if (idx >= key_images.size() || key_images[idx] == crypto::key_image{})
+        return std::nullopt;
+      return key_images[idx];
+    }
+    const transfer_details &td = m_transfers[idx];
+    if (!td.m_key_image_known || td.m_key_image_partial)
+      return std::nullopt;
+    return td.m_key_image;
+  };
   for (const pending_tx &ptx : ptx_vector)
   {
-    std::unordered_set<crypto::key_image> inputs;
+    std::unordered_set<crypto::key_image> unmatched;
     for (const cryptonote::txin_v &in : ptx.tx.vin)
       if (const auto *key_input = std::get_if<cryptonote::txin_to_key>(&in))
-        inputs.insert(key_input->k_image);
+        unmatched.insert(key_input->k_image);
 
-    // Each list names every key input once: one distinct transfer per input,
-    // holding that input's key image.
-    for (const std::vector<std::uint64_t> *selected :
-         {&ptx.selected_transfers, &ptx.construction_data.selected_transfers})
+    // Each transfer once, each known image spent by its own input; an input
+    // left over must be one a transfer of unknown image may spend.
+    std::unordered_set<std::uint64_t> named;
+    std::size_t unknown = 0;
+    for (const std::uint64_t idx : ptx.selected_transfers)
     {
-      std::unordered_set<crypto::key_image> unmatched = inputs;
-      for (const std::uint64_t idx : *selected)
-      {
-        THROW_WALLET_EXCEPTION_IF(idx >= m_transfers.size(), error::wallet_internal_error, bad_index(idx));
-        const crypto::key_image &ki = key_images.empty() ? m_transfers[idx].m_key_image
-                                      : idx < key_images.size() ? key_images[idx]
-                                                                : crypto::key_image{};
-        THROW_WALLET_EXCEPTION_IF(unmatched.erase(ki) == 0, error::wallet_internal_error, bad_index(idx));
-      }
-      THROW_WALLET_EXCEPTION_IF(!unmatched.empty(), error::wallet_internal_error, bad_index(selected->size()));
+      THROW_WALLET_EXCEPTION_IF(idx >= m_transfers.size() || !named.insert(idx).second,
+                                error::wallet_internal_error, bad_index(idx));
+      const std::optional<crypto::key_image> ki = image_of(idx);
+      if (!ki)
+        ++unknown;
+      else
+        THROW_WALLET_EXCEPTION_IF(unmatched.erase(*ki) == 0, error::wallet_internal_error, bad_index(idx));
+    }
+    THROW_WALLET_EXCEPTION_IF(unmatched.size() > unknown, error::wallet_internal_error,
+                              bad_index(ptx.selected_transfers.size()));
+
+    // The construction record, when it names transfers, names the same ones.
+    const std::vector<std::uint64_t> &recorded = ptx.construction_data.selected_transfers;
+    if (!recorded.empty())
+    {
+      std::unordered_set<std::uint64_t> recorded_set(recorded.begin(), recorded.end());
+      for (const std::uint64_t idx : recorded)
+        THROW_WALLET_EXCEPTION_IF(named.count(idx) == 0, error::wallet_internal_error, bad_index(idx));
+      THROW_WALLET_EXCEPTION_IF(recorded_set.size() != recorded.size() || recorded.size() != named.size(),
+                                error::wallet_internal_error, bad_index(recorded.size()));
     }
     for (const cryptonote::tx_source_entry &src : ptx.construction_data.sources)
       THROW_WALLET_EXCEPTION_IF(src.real_output >= src.outputs.size() || src.real_output_in_tx_index >= 65536,

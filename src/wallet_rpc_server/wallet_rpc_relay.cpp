@@ -1,11 +1,9 @@
 // Relay of a payment built earlier, and the fee estimates.
 #include "wallet_rpc_server/wallet_rpc_relay.h"
 
-#include <algorithm>
 #include <list>
-#include <string>
-#include <variant>
 #include <vector>
+#include <string>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
@@ -75,27 +73,6 @@ bool ptx_from_bytes(const std::string &bytes, wallet2_records::pending_tx &ptx)
   }
 }
 
-bool selection_matches_inputs(const wallet2 &wallet, const wallet2_records::pending_tx &ptx)
-{
-  std::vector<crypto::key_image> spent;
-  for (const cryptonote::txin_v &in : ptx.tx.vin)
-    if (const auto *key = std::get_if<cryptonote::txin_to_key>(&in))
-      spent.push_back(key->k_image);
-  const std::size_t owned = wallet.get_num_transfer_details();
-  for (const std::uint64_t idx : ptx.selected_transfers)
-  {
-    // An index beyond the list is the commit's to refuse.
-    if (idx >= owned)
-      continue;
-    const wallet2::transfer_details &td = wallet.get_transfer_details(static_cast<std::size_t>(idx));
-    if (!td.m_key_image_known || td.m_key_image_partial)
-      continue;
-    if (std::find(spent.begin(), spent.end(), td.m_key_image) == spent.end())
-      return false;
-  }
-  return true;
-}
-
 std::string tx_keys_text(const wallet2::pending_tx &ptx)
 {
   const auto bytes = [](const crypto::secret_key &k) {
@@ -141,11 +118,9 @@ bool wallet_rpc_server::on_relay_tx(const COMMAND_RPC_RELAY_TX::request &req, CO
     return refuse(er, WALLET_RPC_ERROR_CODE_BAD_TX_METADATA, "Failed to parse tx metadata.");
   try
   {
-    if (!selection_matches_inputs(*m_wallet, ptx))
-    {
-      MLOG_ERROR(k_relay_category, "relay_tx: the selected outputs are not the transaction's inputs");
-      return refuse(er, WALLET_RPC_ERROR_CODE_GENERIC_TRANSFER_ERROR, "Failed to commit tx.");
-    }
+    // A copy made by another wallet, or an edited one, would mark outputs
+    // spent that it does not spend.
+    m_wallet->check_pending_txes_from_outside({ptx});
     m_wallet->commit_tx(ptx);
   }
   catch (const std::exception &e)

@@ -8,20 +8,12 @@
 
 namespace tools
 {
-class wallet2;
-
 // Lower-case hex of the pending transaction's binary form; empty when it cannot be written.
 std::string ptx_to_string(const wallet2_records::pending_tx &ptx);
 
 // The pending transaction in decoded metadata bytes: the binary form when it
 // takes every byte, else the older portable archive form. False when neither reads.
 bool ptx_from_bytes(const std::string &bytes, wallet2_records::pending_tx &ptx);
-
-// Whether every selected output whose key image the wallet knows is spent by
-// one of the transaction's key inputs. A copy made by another wallet, or an
-// edited one, names outputs of this wallet that it does not spend; committing
-// it would mark them spent and leave the real inputs spendable.
-bool selection_matches_inputs(const wallet2 &wallet, const wallet2_records::pending_tx &ptx);
 
 // The transaction key followed by each additional key, as hex built in a wiped buffer.
 std::string tx_keys_text(const wallet2_records::pending_tx &ptx);

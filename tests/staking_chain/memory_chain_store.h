@@ -193,8 +193,12 @@ public:
 
   cryptonote::block get_top_block() const override { return chain.blocks.back(); }
   std::uint64_t get_block_already_generated_coins(const std::uint64_t &h) const override { return generated.at(h); }
+  // A pre-fork block's counters: on the mana network the height's schedule,
+  // whatever mana its blocks paid besides; elsewhere the legacy split.
   tp::counters get_block_twem_policy_counters(const std::uint64_t &h) const override
   {
+    if (m_mainnet_policy && h < 10000)
+      return cryptonote::vorn_block_counters(h, generated.at(h));
     return {generated.at(h) - cryptonote::genesis_amount, 0, 0, 0};
   }
   bool tx_exists(const crypto::hash &h, std::uint64_t &tx_id) const override

@@ -136,6 +136,37 @@ TEST_F(NativeWriter, FirstNativeBlocksSeedAndExtendThePolicy)
   EXPECT_EQ(store.height(), 62u);
 }
 
+// On the mana network the parent's counters are its height's schedule: mana
+// the pre-fork blocks paid is in the generated total but was never mined, and
+// the total goes on from the parent's.
+TEST_F(NativeWriter, ManaNetworkParentCountsTheScheduleOnly)
+{
+  grow(60);
+  store.load(builder);
+  const std::uint64_t scheduled = store.generated.back() - cryptonote::genesis_amount;
+  ASSERT_EQ(scheduled, 59 * 20000000000ull);
+  const std::uint64_t mana_paid = 7000000000ull;
+  store.generated.back() += mana_paid;
+  store.m_mainnet_policy = true;
+
+  store_block(next());
+  const auto parent = snapshot_at(59);
+  ASSERT_TRUE(parent);
+  EXPECT_EQ(parent->counters, (tp::counters{scheduled, 0, 0, 0}));
+  EXPECT_EQ(snapshot_at(60)->counters, (tp::counters{scheduled + 20000000000ull, 0, 0, 0}));
+  EXPECT_EQ(store.generated.back(), cryptonote::genesis_amount + scheduled + mana_paid + 20000000000ull);
+}
+
+TEST_F(NativeWriter, ManaNetworkParentBelowItsScheduleIsRefused)
+{
+  grow(60);
+  store.load(builder);
+  store.generated.back() -= 1;
+  store.m_mainnet_policy = true;
+  EXPECT_EQ(refusal(next()), "Invalid VORN emission total at height 59");
+  EXPECT_EQ(store.height(), 60u);
+}
+
 TEST_F(NativeWriter, RefusalsInTheirOrder)
 {
   grow(60);
@@ -358,6 +389,42 @@ TEST_F(NativeWriter, ClaimOriginChecks)
     stored = saved;
   }
   EXPECT_TRUE(writer::lookup_claim(store, id, stake_out, record));
+}
+
+// The consensus limit is twice the median, the median at least the 300,000
+// full-reward zone: a coinbase of many outputs makes a block just over it.
+TEST_F(NativeWriter, ABlockOverTheWeightLimit)
+{
+  grow(60);
+  store.load(builder);
+  candidate c = next();
+  cryptonote::transaction &m = c.blk.miner_tx;
+  const cryptonote::tx_out first = m.vout[0];
+  cryptonote::tx_out unit = first;
+  unit.amount = 1;
+  const auto add = [&](std::uint64_t n) {
+    m.vout.insert(m.vout.end(), n, unit);
+    m.vout[0].amount -= n;
+    m.invalidate_hashes();
+    return cryptonote::get_transaction_weight(m);
+  };
+  const std::uint64_t one = cryptonote::get_transaction_weight(m);
+  const std::uint64_t per = add(1) - one;
+  // Most of the way at once, then one output at a time.
+  add((600000 - one) / per - 2);
+  while (cryptonote::get_transaction_weight(m) <= 600000)
+    add(1);
+  c.weight = cryptonote::get_transaction_weight(m);
+  ASSERT_LT(c.weight, 600100u);
+  for (const std::uint64_t median : {std::uint64_t(0), std::uint64_t(300000), (c.weight - 1) / 2})
+  {
+    c.median = median;
+    EXPECT_EQ(refusal(c), "Native block exceeds the consensus weight limit") << median;
+    EXPECT_EQ(store.height(), 60u);
+  }
+  c.median = (c.weight + 1) / 2;
+  EXPECT_EQ(refusal(c), "");
+  EXPECT_EQ(store.height(), 61u);
 }
 
 TEST_F(NativeWriter, EntryPointsAndNetworks)

@@ -10,6 +10,7 @@
 #include "hoxa/serialization/keyvalue_serialization.h"
 #include "hoxa/span.h"
 #include "support/test_node.h"
+#include "support/test_node_funding.h"
 
 namespace testnode
 {
@@ -237,7 +238,7 @@ bool test_node::verify_staking_sent(const cryptonote::transaction &tx, std::stri
   else
   {
     std::vector<ts::lock_candidate> candidates;
-    result = ts::validate_deposit_outputs(tx, ctx, ts::staking_reserve, candidates);
+    result = ts::validate_funded_deposit(tx, ctx, ts::staking_reserve, funding_ledger_of(m_chain), candidates);
   }
   if (result == ts::result::ok)
     return true;

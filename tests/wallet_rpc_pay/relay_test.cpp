@@ -195,8 +195,10 @@ TEST(WalletRpcPaySelection, SelectedOutputsMustBeTheTransactionsInputs)
     tds[0].m_key_image_known = tds[1].m_key_image_known = true;
     return tds;
   };
-  const auto selecting = [](pending_tx p, std::vector<std::uint64_t> selected) {
+  const auto selecting = [](pending_tx p, std::vector<std::uint64_t> selected,
+                            std::vector<std::uint64_t> recorded = {}) {
     p.selected_transfers = std::move(selected);
+    p.construction_data.selected_transfers = std::move(recorded);
     return p;
   };
   struct
@@ -210,6 +212,12 @@ TEST(WalletRpcPaySelection, SelectedOutputsMustBeTheTransactionsInputs)
       {"the input", selecting(transfer, {0}), true},
       {"besides it an output whose key image is unknown", selecting(transfer, {0, 2}), true},
       {"an index beyond the list", selecting(transfer, {0, 9}), false},
+      {"the input named twice", selecting(transfer, {0, 0}), false},
+      {"the construction record names the same", selecting(transfer, {0}, {0}), true},
+      {"the construction record names another", selecting(transfer, {0}, {1}), false},
+      {"the construction record names one more", selecting(transfer, {0}, {0, 2}), false},
+      {"only an output of unknown image", selecting(transfer, {2}), true},
+      {"no output for the input", selecting(transfer, {}), false},
       {"a claim selects none", k.ptxs[2], true},
   };
   for (const auto &c : cases)

@@ -29,6 +29,7 @@ namespace tools
 struct wallet2_transfer_test_access
 {
   static cryptonote::account_base &account(wallet2 &w) { return w.m_account; }
+  static bool &watch_only(wallet2 &w) { return w.m_watch_only; }
   static std::size_t &lookahead_major(wallet2 &w) { return w.m_subaddress_lookahead_major; }
   static std::size_t &lookahead_minor(wallet2 &w) { return w.m_subaddress_lookahead_minor; }
   static bool &ignore_fractional_outputs(wallet2 &w) { return w.m_ignore_fractional_outputs; }
