@@ -7,27 +7,15 @@
 #include <string>
 
 #include "blockchain_db/lmdb/db_lmdb.h"
+#include "support/absent_store_members.h"
 
 using namespace cryptonote;
 
 namespace
 {
-class bench_store : public BlockchainLMDB
+class bench_store : public chaintest::absent_writers<BlockchainLMDB>
 {
 public:
-  [[noreturn]] static void absent() { throw std::logic_error("not part of this benchmark"); }
-  block get_block_from_height(std::uint64_t) const override { absent(); }
-  crypto::hash get_block_hash_from_height(std::uint64_t) const override { absent(); }
-  std::uint64_t get_block_timestamp(std::uint64_t) const override { absent(); }
-  std::uint64_t get_num_outputs(std::uint64_t) const override { absent(); }
-  output_data_t get_output_key(std::uint64_t, std::uint64_t, bool) const override { absent(); }
-  tx_out_index get_output_tx_and_index(std::uint64_t, std::uint64_t) const override { absent(); }
-  transaction get_pruned_tx(const crypto::hash &) const override { absent(); }
-  void add_transaction_storage(const crypto::hash &, const std::pair<transaction, blobdata> &, const crypto::hash *,
-                               const crypto::hash *, bool) override
-  {
-    absent();
-  }
   void put(MDB_dbi table, const void *key, std::size_t key_size, const void *value, std::size_t value_size,
            unsigned flags)
   {

@@ -63,7 +63,7 @@ TEST_F(PoolReads, EmptyPool)
 {
   for (int c = 0; c <= 5; ++c)
     EXPECT_EQ(db().get_txpool_tx_count(static_cast<relay_category>(c)), 0u);
-  EXPECT_TRUE(db().for_all_txpool_txes([](const crypto::hash &, const txpool_tx_meta_t &, const boost::string_ref *) {
+  EXPECT_TRUE(db().for_all_txpool_txes([](const crypto::hash &, const txpool_tx_meta_t &, const std::string_view *) {
     return false;
   }));
   EXPECT_EQ(error_of([&] { db().get_txpool_tx_blob(make_hash(1), relay_category::all); }), "Tx not found in txpool: ");
@@ -96,7 +96,7 @@ TEST_F(PoolReads, Categories)
     EXPECT_EQ(db().get_txpool_tx_count(category), expected) << c;
     std::uint64_t walked = 0;
     EXPECT_TRUE(db().for_all_txpool_txes(
-        [&](const crypto::hash &, const txpool_tx_meta_t &meta, const boost::string_ref *blob) {
+        [&](const crypto::hash &, const txpool_tx_meta_t &meta, const std::string_view *blob) {
           EXPECT_TRUE(table[c][static_cast<int>(meta.get_relay_method())]);
           EXPECT_FALSE(blob->empty());
           ++walked;
@@ -126,7 +126,7 @@ TEST_F(PoolReads, WalkOrderAndStops)
   });
   std::vector<std::string> walked;
   EXPECT_TRUE(db().for_all_txpool_txes(
-      [&](const crypto::hash &h, const txpool_tx_meta_t &, const boost::string_ref *blob) {
+      [&](const crypto::hash &h, const txpool_tx_meta_t &, const std::string_view *blob) {
         EXPECT_TRUE(blob->empty());
         walked.push_back(hex(h));
         return true;
@@ -137,7 +137,7 @@ TEST_F(PoolReads, WalkOrderAndStops)
     EXPECT_EQ(walked[i], hex(hashes[i]));
   int calls = 0;
   EXPECT_FALSE(db().for_all_txpool_txes(
-      [&](const crypto::hash &, const txpool_tx_meta_t &, const boost::string_ref *) { return ++calls < 2; }, false,
+      [&](const crypto::hash &, const txpool_tx_meta_t &, const std::string_view *) { return ++calls < 2; }, false,
       relay_category::all));
   EXPECT_EQ(calls, 2);
 }
@@ -158,7 +158,7 @@ TEST_F(PoolReads, HalfRows)
   EXPECT_EQ(db().get_txpool_tx_count(relay_category::all), 1u);
   const auto walk = [&](bool blobs, relay_category c) {
     return error_of([&] {
-      db().for_all_txpool_txes([](const crypto::hash &, const txpool_tx_meta_t &, const boost::string_ref *) { return true; },
+      db().for_all_txpool_txes([](const crypto::hash &, const txpool_tx_meta_t &, const std::string_view *) { return true; },
                                blobs, c);
     });
   };
@@ -207,7 +207,7 @@ TEST_F(AltReads, EmptyTable)
   EXPECT_FALSE(store->get_twem_test_alt_transactions(make_hash(1), txs));
   EXPECT_TRUE(txs.empty());
   EXPECT_TRUE(store->for_all_alt_blocks(
-      [](const crypto::hash &, const alt_block_data_t &, const boost::string_ref *) { return false; }, true));
+      [](const crypto::hash &, const alt_block_data_t &, const std::string_view *) { return false; }, true));
 }
 
 TEST_F(AltReads, PlainAndPayloadRows)
@@ -251,7 +251,7 @@ TEST_F(AltReads, PlainAndPayloadRows)
 
   std::map<std::string, std::string> walked;
   EXPECT_TRUE(store->for_all_alt_blocks(
-      [&](const crypto::hash &h, const alt_block_data_t &d, const boost::string_ref *b) {
+      [&](const crypto::hash &h, const alt_block_data_t &d, const std::string_view *b) {
         walked[hex(h)] = std::to_string(d.height) + ":" + std::string(b->data(), b->size());
         return true;
       },
@@ -261,7 +261,7 @@ TEST_F(AltReads, PlainAndPayloadRows)
   EXPECT_EQ(walked[hex(bare)], "9:" + magic());
   int calls = 0;
   EXPECT_FALSE(store->for_all_alt_blocks(
-      [&](const crypto::hash &, const alt_block_data_t &, const boost::string_ref *b) {
+      [&](const crypto::hash &, const alt_block_data_t &, const std::string_view *b) {
         EXPECT_TRUE(b->empty());
         return ++calls < 2;
       },
@@ -299,7 +299,7 @@ TEST_F(AltReads, MalformedPayloads)
     EXPECT_EQ(error_of([&] { store->get_alt_block(h, nullptr, nullptr); }), "none") << c.name;
     const auto walk = [&](bool blobs) {
       return error_of([&] {
-        store->for_all_alt_blocks([](const crypto::hash &, const alt_block_data_t &, const boost::string_ref *) { return true; },
+        store->for_all_alt_blocks([](const crypto::hash &, const alt_block_data_t &, const std::string_view *) { return true; },
                                   blobs);
       });
     };
@@ -323,7 +323,7 @@ TEST_F(AltReads, ShortRecord)
   EXPECT_EQ(error_of([&] { store->get_alt_block(h, nullptr, nullptr); }), "Record size is less than expected");
   EXPECT_EQ(error_of([&] {
               store->for_all_alt_blocks(
-                  [](const crypto::hash &, const alt_block_data_t &, const boost::string_ref *) { return true; }, false);
+                  [](const crypto::hash &, const alt_block_data_t &, const std::string_view *) { return true; }, false);
             }),
             "Invalid alt_blocks key or record size");
   EXPECT_EQ(units(), 0u);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "blockchain_db/lmdb/db_lmdb.h"
+#include "support/absent_store_members.h"
 #include "common/scratch_dir.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -38,48 +39,10 @@ inline crypto::hash make_hash(std::uint64_t seed, std::uint8_t tag = 0)
   return h;
 }
 
-class reads_store : public BlockchainLMDB
+class reads_store : public chaintest::absent_writers<BlockchainLMDB>
 {
 public:
-  using BlockchainLMDB::BlockchainLMDB;
-
-  // The stand-in interface's by-value forms, answered by the readers.
-  block get_block_from_height(std::uint64_t h) const override
-  {
-    block b;
-    if (!parse_and_validate_block_from_blob(BlockchainLMDB::get_block_blob_from_height(h), b))
-      throw DB_ERROR("Failed to parse block from blob retrieved from the db");
-    return b;
-  }
-  crypto::hash get_block_hash_from_height(std::uint64_t h) const override
-  {
-    return BlockchainLMDB::get_block_hash_from_height(h);
-  }
-  std::uint64_t get_block_timestamp(std::uint64_t h) const override { return BlockchainLMDB::get_block_timestamp(h); }
-  std::uint64_t get_num_outputs(std::uint64_t a) const override { return BlockchainLMDB::get_num_outputs(a); }
-  output_data_t get_output_key(std::uint64_t a, std::uint64_t i, bool c) const override
-  {
-    return BlockchainLMDB::get_output_key(a, i, c);
-  }
-  tx_out_index get_output_tx_and_index(std::uint64_t a, std::uint64_t i) const override
-  {
-    return BlockchainLMDB::get_output_tx_and_index(a, i);
-  }
-  transaction get_pruned_tx(const crypto::hash &h) const override
-  {
-    blobdata blob;
-    if (!get_pruned_tx_blob(h, blob))
-      throw TX_DNE("pruned tx with hash " + hex(h) + " not found in db");
-    transaction tx;
-    if (!parse_and_validate_tx_base_from_blob(blob, tx))
-      throw DB_ERROR("Failed to parse transaction base from blob retrieved from the db");
-    return tx;
-  }
-  void add_transaction_storage(const crypto::hash &, const std::pair<transaction, blobdata> &, const crypto::hash *,
-                               const crypto::hash *, bool) override
-  {
-    throw std::logic_error("not part of this store");
-  }
+  using absent_writers::absent_writers;
 
   // Raw rows through the current write transaction.
   void put(MDB_dbi table, const std::string &key, const std::string &value, unsigned flags = 0)

@@ -20,7 +20,7 @@ class tall_store : public memory_chain_store
 public:
   tall_store(std::uint64_t height, std::uint8_t version) : m_height(height), m_version(version) {}
   std::uint64_t height() const override { return m_height; }
-  cryptonote::block get_block_from_height(std::uint64_t) const override
+  cryptonote::block get_block_from_height(const std::uint64_t &) const override
   {
     cryptonote::block b;
     b.major_version = b.minor_version = m_version;

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <boost/thread/tss.hpp>
-#include <boost/utility/string_ref.hpp>
+#include <string_view>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -278,7 +278,7 @@ public:
   virtual bool get_txpool_tx_blob(const crypto::hash &txid, blobdata &bd, relay_category tx_category) const;
   virtual blobdata get_txpool_tx_blob(const crypto::hash &txid, relay_category tx_category) const;
   virtual bool for_all_txpool_txes(
-      std::function<bool(const crypto::hash &, const txpool_tx_meta_t &, const boost::string_ref *)> f,
+      std::function<bool(const crypto::hash &, const txpool_tx_meta_t &, const std::string_view *)> f,
       bool include_blob = false, relay_category category = relay_category::broadcasted) const;
   // Alternative blocks; a staking test block's row also carries its transactions.
   virtual std::uint64_t get_alt_block_count();
@@ -287,7 +287,7 @@ public:
   virtual bool get_alt_block(const crypto::hash &blkid, alt_block_data_t *data, blobdata *blob);
   bool get_twem_test_alt_transactions(const crypto::hash &blkid, std::vector<std::string> &txs);
   virtual bool for_all_alt_blocks(
-      std::function<bool(const crypto::hash &, const alt_block_data_t &, const boost::string_ref *)> f,
+      std::function<bool(const crypto::hash &, const alt_block_data_t &, const std::string_view *)> f,
       bool include_blob = false) const;
   // Stored properties and the staking policy.
   virtual std::uint32_t get_blockchain_pruning_seed() const;

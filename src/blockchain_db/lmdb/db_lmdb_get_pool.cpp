@@ -120,7 +120,7 @@ blobdata BlockchainLMDB::get_txpool_tx_blob(const crypto::hash &txid, relay_cate
 }
 
 bool BlockchainLMDB::for_all_txpool_txes(
-    std::function<bool(const crypto::hash &, const txpool_tx_meta_t &, const boost::string_ref *)> f,
+    std::function<bool(const crypto::hash &, const txpool_tx_meta_t &, const std::string_view *)> f,
     bool include_blob, relay_category tx_category) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::for_all_txpool_txes");
@@ -141,7 +141,7 @@ bool BlockchainLMDB::for_all_txpool_txes(
     const txpool_tx_meta_t &meta = meta_of(value);
     if (!matches_category(meta.get_relay_method(), tx_category))
       continue;
-    boost::string_ref blob;
+    std::string_view blob;
     if (include_blob)
     {
       MDB_val blob_key = key;
@@ -151,7 +151,7 @@ bool BlockchainLMDB::for_all_txpool_txes(
         throw0(DB_ERROR("Failed to find txpool tx blob to match metadata"));
       if (result)
         throw0(DB_ERROR(lmdb_error("Failed to enumerate txpool tx blob: ", result)));
-      blob = boost::string_ref(static_cast<const char *>(blob_value.mv_data), blob_value.mv_size);
+      blob = std::string_view(static_cast<const char *>(blob_value.mv_data), blob_value.mv_size);
     }
     if (!f(txid, meta, &blob))
       return false;
@@ -166,7 +166,7 @@ constexpr std::uint8_t twem_alt_version = 1;
 [[noreturn]] void bad_payload() { throw DB_ERROR("Invalid offline TWEM alternative block payload"); }
 
 // One length-prefixed field of a test payload, taken off the front of `in`.
-boost::string_ref read_twem_test_alt_field(boost::string_ref &in)
+std::string_view read_twem_test_alt_field(std::string_view &in)
 {
   if (in.empty())
     bad_payload();
@@ -177,7 +177,7 @@ boost::string_ref read_twem_test_alt_field(boost::string_ref &in)
   // end of the data still has its last high bit set.
   if (used == 0 || (p[used - 1] & 0x80) || length == 0 || length > in.size() - used)
     bad_payload();
-  const boost::string_ref field(in.data() + used, length);
+  const std::string_view field(in.data() + used, length);
   in.remove_prefix(used + length);
   return field;
 }
@@ -225,14 +225,14 @@ bool BlockchainLMDB::get_alt_block_record(const crypto::hash &blkid, alt_block_d
   const std::size_t rest_size = value.mv_size - alt_data_size;
   if (is_twem_payload(rest, rest_size))
   {
-    boost::string_ref in(rest + sizeof(twem_alt_magic) + 1, rest_size - sizeof(twem_alt_magic) - 1);
-    const boost::string_ref block_blob = read_twem_test_alt_field(in);
+    std::string_view in(rest + sizeof(twem_alt_magic) + 1, rest_size - sizeof(twem_alt_magic) - 1);
+    const std::string_view block_blob = read_twem_test_alt_field(in);
     if (blob)
       blob->assign(block_blob.data(), block_blob.size());
     if (txs)
       while (!in.empty())
       {
-        const boost::string_ref tx = read_twem_test_alt_field(in);
+        const std::string_view tx = read_twem_test_alt_field(in);
         txs->emplace_back(tx.data(), tx.size());
       }
     return true;
@@ -254,7 +254,7 @@ bool BlockchainLMDB::get_twem_test_alt_transactions(const crypto::hash &blkid, s
 }
 
 bool BlockchainLMDB::for_all_alt_blocks(
-    std::function<bool(const crypto::hash &, const alt_block_data_t &, const boost::string_ref *)> f,
+    std::function<bool(const crypto::hash &, const alt_block_data_t &, const std::string_view *)> f,
     bool include_blob) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::for_all_alt_blocks");
@@ -273,15 +273,15 @@ bool BlockchainLMDB::for_all_alt_blocks(
     const crypto::hash blkid = load_hash(key, 0);
     alt_block_data_t data;
     std::memcpy(&data, value.mv_data, alt_data_size);
-    boost::string_ref blob;
+    std::string_view blob;
     if (include_blob)
     {
       const char *rest = static_cast<const char *>(value.mv_data) + alt_data_size;
       const std::size_t rest_size = value.mv_size - alt_data_size;
-      blob = boost::string_ref(rest, rest_size);
+      blob = std::string_view(rest, rest_size);
       if (is_twem_payload(rest, rest_size))
       {
-        boost::string_ref in(rest + sizeof(twem_alt_magic) + 1, rest_size - sizeof(twem_alt_magic) - 1);
+        std::string_view in(rest + sizeof(twem_alt_magic) + 1, rest_size - sizeof(twem_alt_magic) - 1);
         blob = read_twem_test_alt_field(in);
       }
     }
