@@ -122,5 +122,6 @@ void BM_import_key_images_loopback_vs_in_process(benchmark::State &state)
   state.counters["anchor_p50_ms"] = p50(anchor);
   state.counters["p50_ratio"] = p50(anchor) > 0 ? p50(ours) / p50(anchor) : 0;
 }
-BENCHMARK(BM_import_key_images_loopback_vs_in_process)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+// Each iteration imports 10,000 pairs twice; measure with --benchmark_min_time=60.
+BENCHMARK(BM_import_key_images_loopback_vs_in_process)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -247,20 +247,8 @@ bool wallet_rpc_server::on_verify(const COMMAND_RPC_VERIFY::request &req, COMMAN
 {
   if (!prologue("verify", er))
     return false;
-  er.message.clear();
   cryptonote::address_parse_info info{};
-  // Only a DNSSEC-valid answer is taken, and then its first address: no one is asked to confirm.
-  const bool parsed = cryptonote::get_account_address_from_str_or_url(
-      info, m_wallet->nettype(), req.address,
-      [&er](const std::string &name, const std::vector<std::string> &addresses, bool dnssec_valid) {
-        if (!dnssec_valid)
-        {
-          er.message = "Invalid DNSSEC for " + name;
-          return std::string();
-        }
-        return addresses.front();
-      });
-  if (!parsed)
+  if (!openalias_address(req.address, info, er))
   {
     er.code = WALLET_RPC_ERROR_CODE_WRONG_ADDRESS;
     return false;

@@ -350,6 +350,10 @@ private:
                    int code, const std::string &prefix, hoxa::json_rpc::error &er);
 
 public:
+  // An address or OpenAlias name; a name answered without valid DNSSEC leaves
+  // "Invalid DNSSEC for " + name in er.message and gives false.
+  bool openalias_address(const std::string &address, cryptonote::address_parse_info &info,
+                         hoxa::json_rpc::error &er) const;
   // The client's payees as destination entries, an integrated address's id
   // into extra; false with er set at the first refusal.
   bool validate_transfer(const std::list<wallet_rpc::transfer_destination> &destinations,

@@ -97,6 +97,23 @@ bool wallet_rpc_server::multisig_disabled(hoxa::json_rpc::error &er) const
   return false;
 }
 
+bool wallet_rpc_server::openalias_address(const std::string &address, cryptonote::address_parse_info &info,
+                                          hoxa::json_rpc::error &er) const
+{
+  er.message.clear();
+  // Only a DNSSEC-valid answer is taken, and then its first address: no one is asked to confirm.
+  return cryptonote::get_account_address_from_str_or_url(
+      info, m_wallet->nettype(), address,
+      [&er](const std::string &name, const std::vector<std::string> &addresses, bool dnssec_valid) {
+        if (!dnssec_valid)
+        {
+          er.message = "Invalid DNSSEC for " + name;
+          return std::string();
+        }
+        return addresses.front();
+      });
+}
+
 bool wallet_rpc_server::validate_transfer(const std::list<transfer_destination> &destinations,
                                           const std::string &payment_id,
                                           std::vector<cryptonote::tx_destination_entry> &dsts,
@@ -114,20 +131,8 @@ bool wallet_rpc_server::validate_transfer(const std::list<transfer_destination> 
   bool integrated_seen = false;
   for (const transfer_destination &d : destinations)
   {
-    er.message.clear();
     cryptonote::address_parse_info info{};
-    // Only a DNSSEC-valid answer is taken, and then its first address: no one is asked to confirm.
-    const bool parsed = cryptonote::get_account_address_from_str_or_url(
-        info, m_wallet->nettype(), d.address,
-        [&er](const std::string &name, const std::vector<std::string> &addresses, bool dnssec_valid) {
-          if (!dnssec_valid)
-          {
-            er.message = "Invalid DNSSEC for " + name;
-            return std::string();
-          }
-          return addresses.front();
-        });
-    if (!parsed)
+    if (!openalias_address(d.address, info, er))
     {
       er.code = WALLET_RPC_ERROR_CODE_WRONG_ADDRESS;
       if (er.message.empty())
