@@ -21,20 +21,27 @@ bool matches(const MDB_val &v, relay_category category)
 {
   return matches_category(meta_of(v).get_relay_method(), category);
 }
+
+// A transaction's pool metadata row; false when the pool does not hold it.
+bool find_meta(mdb_read_scope &scope, const crypto::hash &txid, MDB_val &value)
+{
+  MDB_val key = hash_val(txid);
+  const int result = mdb_cursor_get(scope.cursor(mdb_table::txpool_meta), &key, &value, MDB_SET);
+  if (result == MDB_NOTFOUND)
+    return false;
+  if (result)
+    throw1(DB_ERROR(lmdb_error("Error finding txpool tx meta: ", result)));
+  return true;
+}
 }  // namespace
 
 bool BlockchainLMDB::get_txpool_tx_meta(const crypto::hash &txid, txpool_tx_meta_t &meta) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_txpool_tx_meta");
   mdb_read_scope scope(*this);
-  MDB_cursor *c = scope.cursor(mdb_table::txpool_meta);
-  MDB_val key = hash_val(txid);
   MDB_val value;
-  const int result = mdb_cursor_get(c, &key, &value, MDB_SET);
-  if (result == MDB_NOTFOUND)
+  if (!find_meta(scope, txid, value))
     return false;
-  if (result)
-    throw1(DB_ERROR(lmdb_error("Error finding txpool tx meta: ", result)));
   meta = meta_of(value);
   return true;
 }
@@ -43,14 +50,9 @@ bool BlockchainLMDB::txpool_has_tx(const crypto::hash &txid, relay_category tx_c
 {
   MLOG_TRACE(category, "BlockchainLMDB::txpool_has_tx");
   mdb_read_scope scope(*this);
-  MDB_cursor *c = scope.cursor(mdb_table::txpool_meta);
-  MDB_val key = hash_val(txid);
   MDB_val value;
-  const int result = mdb_cursor_get(c, &key, &value, MDB_SET);
-  if (result == MDB_NOTFOUND)
+  if (!find_meta(scope, txid, value))
     return false;
-  if (result)
-    throw1(DB_ERROR(lmdb_error("Error finding txpool tx meta: ", result)));
   return tx_category == relay_category::all || matches(value, tx_category);
 }
 
@@ -89,15 +91,8 @@ bool BlockchainLMDB::get_txpool_tx_blob(const crypto::hash &txid, blobdata &bd, 
   MDB_cursor *c_blob = scope.cursor(mdb_table::txpool_blob);
   if (tx_category != relay_category::all)
   {
-    MDB_cursor *c_meta = scope.cursor(mdb_table::txpool_meta);
-    MDB_val key = hash_val(txid);
     MDB_val value;
-    const int result = mdb_cursor_get(c_meta, &key, &value, MDB_SET);
-    if (result == MDB_NOTFOUND)
-      return false;
-    if (result)
-      throw1(DB_ERROR(lmdb_error("Error finding txpool tx meta: ", result)));
-    if (!matches(value, tx_category))
+    if (!find_meta(scope, txid, value) || !matches(value, tx_category))
       return false;
   }
   MDB_val key = hash_val(txid);

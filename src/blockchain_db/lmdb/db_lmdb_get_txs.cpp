@@ -214,13 +214,15 @@ bool BlockchainLMDB::get_tx_blob(const crypto::hash &h, blobdata &bd) const
   return true;
 }
 
-bool BlockchainLMDB::get_pruned_tx_blob(const crypto::hash &h, blobdata &bd) const
+namespace
 {
-  MLOG_TRACE(category, "BlockchainLMDB::get_pruned_tx_blob");
-  mdb_read_scope scope(*this);
+// One half of a stored transaction, pruned or prunable; false when absent.
+bool tx_half(const BlockchainLMDB &db, const crypto::hash &h, mdb_table table, blobdata &bd)
+{
+  mdb_read_scope scope(db);
   scope.cursor(mdb_table::tx_indices);
   MDB_val value;
-  const int result = tx_row(scope, h, mdb_table::txs_pruned, value);
+  const int result = tx_row(scope, h, table, value);
   if (result == MDB_NOTFOUND)
     return false;
   if (result)
@@ -228,20 +230,18 @@ bool BlockchainLMDB::get_pruned_tx_blob(const crypto::hash &h, blobdata &bd) con
   bd.assign(static_cast<const char *>(value.mv_data), value.mv_size);
   return true;
 }
+}  // namespace
+
+bool BlockchainLMDB::get_pruned_tx_blob(const crypto::hash &h, blobdata &bd) const
+{
+  MLOG_TRACE(category, "BlockchainLMDB::get_pruned_tx_blob");
+  return tx_half(*this, h, mdb_table::txs_pruned, bd);
+}
 
 bool BlockchainLMDB::get_prunable_tx_blob(const crypto::hash &h, blobdata &bd) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_prunable_tx_blob");
-  mdb_read_scope scope(*this);
-  scope.cursor(mdb_table::tx_indices);
-  MDB_val value;
-  const int result = tx_row(scope, h, mdb_table::txs_prunable, value);
-  if (result == MDB_NOTFOUND)
-    return false;
-  if (result)
-    throw0(DB_ERROR(lmdb_error("DB error attempting to fetch tx from hash", result)));
-  bd.assign(static_cast<const char *>(value.mv_data), value.mv_size);
-  return true;
+  return tx_half(*this, h, mdb_table::txs_prunable, bd);
 }
 
 bool BlockchainLMDB::get_prunable_tx_hash(const crypto::hash &tx_hash, crypto::hash &prunable_hash) const
