@@ -359,6 +359,11 @@ public:
   bool validate_transfer(const std::list<wallet_rpc::transfer_destination> &destinations,
                          const std::string &payment_id, std::vector<cryptonote::tx_destination_entry> &dsts,
                          std::vector<std::uint8_t> &extra, bool at_least_one_destination, hoxa::json_rpc::error &er);
+  // The opening checks "transfer" and "transfer_split" share, then the destinations.
+  bool open_transfer(const char *method, std::uint64_t unlock_time,
+                     const std::list<wallet_rpc::transfer_destination> &destinations, const std::string &payment_id,
+                     std::vector<cryptonote::tx_destination_entry> &dsts, std::vector<std::uint8_t> &extra,
+                     hoxa::json_rpc::error &er);
   // Describes the built transactions, one value per field (strings and
   // numbers) or one list element per transaction, and commits them unless
   // the wallet cannot sign alone or the client asked not to relay.

@@ -256,20 +256,28 @@ bool wallet_rpc_server::fill_response(std::vector<wallet2::pending_tx> &ptx_vect
   return true;
 }
 
+bool wallet_rpc_server::open_transfer(const char *method, std::uint64_t unlock_time,
+                                      const std::list<transfer_destination> &destinations,
+                                      const std::string &payment_id, std::vector<cryptonote::tx_destination_entry> &dsts,
+                                      std::vector<std::uint8_t> &extra, hoxa::json_rpc::error &er)
+{
+  if (!prologue(method, er))
+    return false;
+  if (unlock_time != 0)
+    return refuse(er, WALLET_RPC_ERROR_CODE_NONZERO_UNLOCK_TIME, "Transaction cannot have non-zero unlock time");
+  if (multisig_disabled(er))
+    return false;
+  return validate_transfer(destinations, payment_id, dsts, extra, true, er);
+}
+
 bool wallet_rpc_server::on_transfer(const COMMAND_RPC_TRANSFER::request &req, COMMAND_RPC_TRANSFER::response &res,
                                     hoxa::json_rpc::error &er, const connection_context *)
 {
   const char *method = "transfer";
   MLOG_TRACE(k_transfer_category, "on_transfer starts");
-  if (!prologue(method, er))
-    return false;
-  if (req.unlock_time != 0)
-    return refuse(er, WALLET_RPC_ERROR_CODE_NONZERO_UNLOCK_TIME, "Transaction cannot have non-zero unlock time");
-  if (multisig_disabled(er))
-    return false;
   std::vector<cryptonote::tx_destination_entry> dsts;
   std::vector<std::uint8_t> extra;
-  if (!validate_transfer(req.destinations, req.payment_id, dsts, extra, true, er))
+  if (!open_transfer(method, req.unlock_time, req.destinations, req.payment_id, dsts, extra, er))
     return false;
   return guarded(method, er, [&] {
     const std::size_t mixin = decoys_for(*m_wallet, req.ring_size);
@@ -291,15 +299,9 @@ bool wallet_rpc_server::on_transfer_split(const COMMAND_RPC_TRANSFER_SPLIT::requ
                                           const connection_context *)
 {
   const char *method = "transfer_split";
-  if (!prologue(method, er))
-    return false;
-  if (req.unlock_time != 0)
-    return refuse(er, WALLET_RPC_ERROR_CODE_NONZERO_UNLOCK_TIME, "Transaction cannot have non-zero unlock time");
-  if (multisig_disabled(er))
-    return false;
   std::vector<cryptonote::tx_destination_entry> dsts;
   std::vector<std::uint8_t> extra;
-  if (!validate_transfer(req.destinations, req.payment_id, dsts, extra, true, er))
+  if (!open_transfer(method, req.unlock_time, req.destinations, req.payment_id, dsts, extra, er))
     return false;
   return guarded(method, er, [&] {
     const std::size_t mixin = decoys_for(*m_wallet, req.ring_size);
