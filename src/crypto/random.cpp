@@ -5,8 +5,6 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-#include <boost/thread/lock_guard.hpp>
-
 #include "crypto/random_state.h"
 #include "hoxa/memwipe.h"
 
@@ -82,21 +80,21 @@ extern "C" void add_extra_entropy_not_thread_safe(const void *ptr, size_t bytes)
 
 namespace crypto
 {
-boost::mutex &get_random_lock()
+std::mutex &get_random_lock()
 {
-  static boost::mutex lock;
+  static std::mutex lock;
   return lock;
 }
 
 void generate_random_bytes_thread_safe(size_t n, uint8_t *result)
 {
-  boost::lock_guard<boost::mutex> guard(get_random_lock());
+  std::lock_guard<std::mutex> guard(get_random_lock());
   generate_random_bytes_not_thread_safe(n, result);
 }
 
 void add_extra_entropy_thread_safe(const void *ptr, size_t bytes)
 {
-  boost::lock_guard<boost::mutex> guard(get_random_lock());
+  std::lock_guard<std::mutex> guard(get_random_lock());
   add_extra_entropy_not_thread_safe(ptr, bytes);
 }
 

@@ -21,11 +21,11 @@ void add_extra_entropy_not_thread_safe(const void *ptr, size_t bytes);
 #ifdef __cplusplus
 }
 
-#include <boost/thread/mutex.hpp>
+#include <mutex>
 
 namespace crypto
 {
-boost::mutex &get_random_lock();
+std::mutex &get_random_lock();
 void generate_random_bytes_thread_safe(size_t n, uint8_t *result);
 void add_extra_entropy_thread_safe(const void *ptr, size_t bytes);
 

@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include <boost/thread/lock_guard.hpp>
-
 #include "crypto/random.h"
 #include "crypto/random_state.h"
 
@@ -13,13 +11,13 @@ namespace random_test_hook
 {
 void read_state(uint8_t out[200])
 {
-  boost::lock_guard<boost::mutex> guard(get_random_lock());
+  std::lock_guard<std::mutex> guard(get_random_lock());
   memcpy(out, detail::random_state().b, sizeof(detail::random_state().b));
 }
 
 void write_state(const uint8_t in[200])
 {
-  boost::lock_guard<boost::mutex> guard(get_random_lock());
+  std::lock_guard<std::mutex> guard(get_random_lock());
   memcpy(detail::random_state().b, in, sizeof(detail::random_state().b));
 }
 } // namespace random_test_hook
