@@ -10,7 +10,10 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/format_text.h"
 #include "cryptonote_core/tx_verification_utils.h"
+#include "device/device.h"
 #include "leaves_fixture.h"
+#include "ringct/rctOps.h"
+#include "ringct/rctSigs.h"
 
 namespace
 {
@@ -135,6 +138,59 @@ TEST(TxVerification, RangeProofLayoutAndTypesRefusedBeforeAnyBatch)
   EXPECT_EQ(0u, log.count(Level::Error, "verify", "Bulletproof_plus does not have canonical form"));
   EXPECT_EQ(1u, log.count(Level::Error, "verify",
                           "rct signature semantics check failed: simple-style batch verification failed"));
+}
+
+// A type-2 signature (Borromean range proofs): one input in a ring of 4,
+// two outputs and a fee.
+rct::rctSig simple_signature()
+{
+  const std::vector<rct::zqv_amount> outs = {1000, 2000};
+  const rct::zqv_amount fee = 30, in_amount = 3030;
+  rct::ctkeyM rings(1, rct::ctkeyV(4));
+  for (rct::ctkey &m : rings[0])
+  {
+    m.dest = rct::pkGen();
+    m.mask = rct::pkGen();
+  }
+  rct::ctkey sk;
+  rct::skpkGen(sk.dest, rings[0][1].dest);
+  sk.mask = rct::skGen();
+  rings[0][1].mask = rct::commit(in_amount, sk.mask);
+  rct::RCTConfig config;
+  config.range_proof_type = rct::RangeProofType::borromean;
+  rct::ctkeyV out_sk;
+  rct::rctSig rv = rct::genRctSimple(rct::skGen(), {sk}, {rct::pkGen(), rct::pkGen()}, {in_amount}, outs, fee, rings,
+                                     {rct::skGen(), rct::skGen()}, {1}, out_sk, config, hw::get_device("default"));
+  return rv;
+}
+
+TEST(TxVerification, SimpleSignaturesAreCheckedAloneBeforeTheBatch)
+{
+  const rct::rctSig simple = simple_signature();
+  ASSERT_EQ(rct::type_simple, simple.type);
+  const transaction plus = leaves::copy_tx(0);
+  transaction bad_plus = leaves::copy_tx(1);
+  bad_plus.rct_signatures.p.bulletproofs_plus[0].d1.bytes[5] ^= 4;
+  rct::rctSig bad_simple = simple;
+  bad_simple.p.rangeSigs[1].asig.ee.bytes[0] ^= 1;
+
+  EXPECT_TRUE(cryptonote::ver_mixed_rct_semantics({&simple, &plus.rct_signatures}));
+  const std::string simple_failed = "rct signature semantics check failed: type simple";
+  const std::string batch_failed = "rct signature semantics check failed: simple-style batch verification failed";
+  {
+    // The type-2 entry fails on its own; the batch never runs.
+    test::log_capture log(verify_debug);
+    EXPECT_FALSE(cryptonote::ver_mixed_rct_semantics({&bad_plus.rct_signatures, &bad_simple}));
+    EXPECT_EQ(1u, log.count(Level::Error, "verify", simple_failed));
+    EXPECT_EQ(0u, log.count(Level::Error, "verify", batch_failed));
+  }
+  {
+    // A good type-2 entry passes; the batch then holds only the type-6 one.
+    test::log_capture log(verify_debug);
+    EXPECT_FALSE(cryptonote::ver_mixed_rct_semantics({&bad_plus.rct_signatures, &simple}));
+    EXPECT_EQ(0u, log.count(Level::Error, "verify", simple_failed));
+    EXPECT_EQ(1u, log.count(Level::Error, "verify", batch_failed));
+  }
 }
 
 std::string cache_line(const transaction &tx, const char *what)

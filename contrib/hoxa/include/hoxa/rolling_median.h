@@ -4,11 +4,13 @@
 // through a max-heap of the lower half or a min-heap of the upper half.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 namespace hoxa
 {
