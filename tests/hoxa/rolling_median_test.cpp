@@ -45,8 +45,7 @@ void check_against_python(std::size_t capacity, const std::vector<std::uint64_t>
   std::string input;
   for (std::uint64_t v : values)
     input += std::to_string(v) + "\n";
-  const std::vector<std::string> expected =
-      testref::run_script(VORN_ROLLING_MEDIAN_SCRIPT, std::to_string(capacity), input);
+  const std::vector<std::string> expected = testref::run(std::to_string(capacity), input);
   ASSERT_EQ(values.size(), expected.size());
   median_t m(capacity);
   for (std::size_t i = 0; i < values.size(); ++i)
