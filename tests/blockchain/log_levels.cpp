@@ -1,4 +1,4 @@
-// The tests read the error and warning lines of the chain object.
+// The tests read the error and warning lines of the chain object and the pool.
 #include <gtest/gtest.h>
 
 #include "logging/loggers.h"
@@ -10,6 +10,8 @@ class chain_log_levels : public ::testing::Environment
 public:
   void SetUp() override
   {
+    // As the node's logging set-up does: a fatal line is a line, not an exit.
+    el::Loggers::addFlag(el::LoggingFlag::DisableApplicationAbortOnFatalLog);
     el::Loggers::setCategories("*:WARNING,blockchain:DEBUG,verify:DEBUG,global:INFO,txpool:DEBUG,serialization:DEBUG",
                                true);
   }
