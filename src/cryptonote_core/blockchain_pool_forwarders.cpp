@@ -1,4 +1,5 @@
 #include "cryptonote_core/blockchain_internal.h"
+#include "logging/log.h"
 
 namespace cryptonote
 {
@@ -47,5 +48,27 @@ bool Blockchain::for_all_txpool_txes(
 bool Blockchain::txpool_tx_matches_category(const crypto::hash &tx_hash, relay_category category)
 {
   return m_db->txpool_tx_matches_category(tx_hash, category);
+}
+bool Blockchain::flush_txes_from_pool(const std::vector<crypto::hash> &txids)
+{
+  const std::lock_guard<const tx_memory_pool> pool_lock(m_tx_pool);
+  bool res = true;
+  for (const crypto::hash &txid : txids)
+  {
+    MLOG_INFO("blockchain", "Removing txid " << txid << " from the pool");
+    if (!m_tx_pool.have_tx(txid, relay_category::all))
+      continue;
+    transaction tx;
+    blobdata blob;
+    std::size_t weight = 0;
+    std::uint64_t fee = 0;
+    bool relayed = false, do_not_relay = false, double_spend_seen = false, pruned = false;
+    if (!m_tx_pool.take_tx(txid, tx, blob, weight, fee, relayed, do_not_relay, double_spend_seen, pruned))
+    {
+      MLOG_ERROR("blockchain", "Failed to remove txid " << txid << " from the pool");
+      res = false;
+    }
+  }
+  return res;
 }
 } // namespace cryptonote

@@ -23,6 +23,62 @@ inline cryptonote::txpool_tx_meta_t meta_of(std::uint64_t weight, std::uint64_t 
   return meta;
 }
 
+// A store whose batch commit fails once.
+class failing_commit_store : public chaintest::lmdb_store
+{
+public:
+  bool fail_next = false;
+  int aborts = 0;
+  void batch_stop() override
+  {
+    if (fail_next)
+    {
+      fail_next = false;
+      throw cryptonote::DB_ERROR("map full");
+    }
+    chaintest::lmdb_store::batch_stop();
+  }
+  void batch_abort() override
+  {
+    ++aborts;
+    chaintest::lmdb_store::batch_abort();
+  }
+};
+
+// Transactions the chain does not hold: two spends of the same output of
+// block 2 and a stake deposit of it.
+struct pool_txs
+{
+  cryptonote::transaction a, b, stake;
+
+  static const pool_txs &get()
+  {
+    static const pool_txs txs;
+    return txs;
+  }
+
+private:
+  pool_txs()
+  {
+    const chaintest::chain_env &env = chaintest::chain_env::get();
+    const cryptonote::account_keys &alice = env.alice.get_keys();
+    const std::uint64_t mined = env.builder.block_at(2).blk.miner_tx.vout[0].amount;
+    a = env.builder
+            .transfer(alice, 2, 0,
+                      {testnode::to(testnode::throwaway_address(), mined / 2),
+                       testnode::to(alice.m_account_address, mined / 2 - mined / 100)},
+                      alice.m_account_address)
+            .tx;
+    b = env.builder
+            .transfer(alice, 2, 0,
+                      {testnode::to(testnode::throwaway_address(), mined / 3),
+                       testnode::to(alice.m_account_address, mined - mined / 3 - mined / 100)},
+                      alice.m_account_address)
+            .tx;
+    stake = env.builder.stake(alice, {2, 0, 0}, mined / 2, 30, mined / 100).tx;
+  }
+};
+
 class pool_test : public ::testing::Test
 {
 protected:

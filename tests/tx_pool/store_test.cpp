@@ -9,40 +9,6 @@ using namespace cryptonote;
 using chaintest::chain_env;
 using pooltest::meta_of;
 
-// Transactions the chain does not hold: two spends of the same output of
-// block 2 and a stake deposit of it.
-struct pool_txs
-{
-  transaction a, b, stake;
-
-  static const pool_txs &get()
-  {
-    static const pool_txs txs;
-    return txs;
-  }
-
-private:
-  pool_txs()
-  {
-    const chain_env &env = chain_env::get();
-    const account_keys &alice = env.alice.get_keys();
-    const std::uint64_t mined = env.builder.block_at(2).blk.miner_tx.vout[0].amount;
-    a = env.builder
-            .transfer(alice, 2, 0,
-                      {testnode::to(testnode::throwaway_address(), mined / 2),
-                       testnode::to(alice.m_account_address, mined / 2 - mined / 100)},
-                      alice.m_account_address)
-            .tx;
-    b = env.builder
-            .transfer(alice, 2, 0,
-                      {testnode::to(testnode::throwaway_address(), mined / 3),
-                       testnode::to(alice.m_account_address, mined - mined / 3 - mined / 100)},
-                      alice.m_account_address)
-            .tx;
-    stake = env.builder.stake(alice, {2, 0, 0}, mined / 2, 30, mined / 100).tx;
-  }
-};
-
 class pool_store : public pooltest::pool_test
 {
 };
@@ -76,7 +42,7 @@ TEST_F(pool_store, fee_order)
 // weight.
 TEST_F(pool_store, init_drops_what_cannot_stay)
 {
-  const pool_txs &txs = pool_txs::get();
+  const pooltest::pool_txs &txs = pooltest::pool_txs::get();
   const chain_env &env = chain_env::get();
   const transaction &in_chain = env.builder.block_at(env.transfer_height).txs.at(0);
   put_tx(txs.a, meta_of(1500, 30000, relay_method::broadcast));
@@ -104,7 +70,7 @@ TEST_F(pool_store, init_drops_what_cannot_stay)
 // their order in the table.
 TEST_F(pool_store, init_registers_block_rows_last)
 {
-  const pool_txs &txs = pool_txs::get();
+  const pooltest::pool_txs &txs = pooltest::pool_txs::get();
   for (const bool a_kept : {false, true})
   {
     SCOPED_TRACE(a_kept);
@@ -124,7 +90,7 @@ TEST_F(pool_store, init_registers_block_rows_last)
 // one the chain already holds.
 TEST_F(pool_store, init_failure_deletes_nothing)
 {
-  const pool_txs &txs = pool_txs::get();
+  const pooltest::pool_txs &txs = pooltest::pool_txs::get();
   const chain_env &env = chain_env::get();
   put_tx(txs.a, meta_of(1500, 30000, relay_method::broadcast));
   put_tx(txs.b, meta_of(1600, 30000, relay_method::broadcast));
@@ -139,7 +105,7 @@ TEST_F(pool_store, init_failure_deletes_nothing)
 
 TEST_F(pool_store, counts_by_category)
 {
-  const pool_txs &txs = pool_txs::get();
+  const pooltest::pool_txs &txs = pooltest::pool_txs::get();
   put_tx(txs.a, meta_of(1500, 30000, relay_method::broadcast));
   crypto::hash hidden;
   std::memset(&hidden, 0x61, sizeof(hidden));
@@ -148,33 +114,11 @@ TEST_F(pool_store, counts_by_category)
   EXPECT_EQ(1u, pool().get_transactions_count(false));
 }
 
-// A store whose batch commit fails once.
-class failing_commit_store : public chaintest::lmdb_store
-{
-public:
-  bool fail_next = false;
-  int aborts = 0;
-  void batch_stop() override
-  {
-    if (fail_next)
-    {
-      fail_next = false;
-      throw DB_ERROR("map full");
-    }
-    chaintest::lmdb_store::batch_stop();
-  }
-  void batch_abort() override
-  {
-    ++aborts;
-    chaintest::lmdb_store::batch_abort();
-  }
-};
-
 // A failed commit is reported, and the batch is abandoned, not kept open.
 TEST(locked_txn, failed_commit_is_reported)
 {
   chaintest::temp_dir dir;
-  failing_commit_store store;
+  pooltest::failing_commit_store store;
   store.open(dir.path(), db_open_fast);
   crypto::hash id;
   std::memset(&id, 0x11, sizeof(id));
@@ -199,7 +143,7 @@ TEST(locked_txn, failed_commit_is_reported)
 TEST(locked_txn, joins_an_open_batch)
 {
   chaintest::temp_dir dir;
-  failing_commit_store store;
+  pooltest::failing_commit_store store;
   store.open(dir.path(), db_open_fast);
   crypto::hash id;
   std::memset(&id, 0x12, sizeof(id));
