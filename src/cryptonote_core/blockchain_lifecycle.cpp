@@ -198,6 +198,8 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
     const std::uint64_t top_timestamp = m_db->get_top_block_timestamp();
     const std::time_t now = chain_core_now();
     const std::time_t age = now - (top_timestamp ? static_cast<std::time_t>(top_timestamp) : unstamped_epoch);
+    // A service stopped by an earlier deinit runs again only after a restart.
+    m_async_service.restart();
     m_async_work_idle = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
         m_async_service.get_executor());
     m_async_pool.create_thread([this] { m_async_service.run(); });
@@ -391,7 +393,6 @@ bool Blockchain::get_hard_fork_voting_info(std::uint8_t version, std::uint32_t &
 
 std::uint64_t Blockchain::get_difficulty_target() const
 {
-  m_hardfork->get_current_version();
   return 60;
 }
 

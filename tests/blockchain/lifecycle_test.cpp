@@ -170,6 +170,19 @@ TEST(init, hands_back_the_hard_fork_state)
   EXPECT_EQ(node.chain.get_hard_fork(), hf);
 }
 
+// After deinit the object opens a store again, its background service with it.
+TEST(lifecycle, init_again_after_deinit)
+{
+  chaintest::temp_dir dir;
+  chain_env::get().copy_to(dir.path());
+  chaintest::node node(dir.path());
+  ASSERT_TRUE(node.start(TESTNET));
+  ASSERT_TRUE(node.chain.deinit());
+  ASSERT_TRUE(node.start(TESTNET));
+  EXPECT_EQ(chain_env::get().builder.height(), node.chain.get_current_blockchain_height());
+  EXPECT_TRUE(node.chain.store_blockchain());
+}
+
 // The store's own lock, not the chain lock: a flush runs while another
 // thread holds the chain.
 TEST(lifecycle, store_blockchain_runs_beside_the_chain_lock)
