@@ -109,6 +109,40 @@ TEST_F(queries, get_outs_reports_locked_outputs)
   EXPECT_TRUE(saw_unlocked);
 }
 
+TEST_F(queries, output_reads)
+{
+  const testnode::chain_builder &b = chain_env::get().builder;
+  const std::uint64_t height = b.height();
+  std::uint64_t count = 0, mature = 0;
+  for (; b.output(0, count); ++count)
+    mature += b.output(0, count)->height + 10 <= height;
+  EXPECT_EQ(mature, chain().get_num_mature_outputs(0));
+  EXPECT_LT(mature, count);
+
+  for (const std::uint64_t index : {std::uint64_t(3), count - 1})
+  {
+    const testnode::chain_output &out = *b.output(0, index);
+    EXPECT_EQ(out.key, chain().get_output_key(0, index));
+    crypto::public_key key;
+    rct::key mask;
+    bool unlocked = false;
+    chain().get_output_key_mask_unlocked(0, index, key, mask, unlocked);
+    EXPECT_EQ(out.key, key);
+    EXPECT_EQ(out.commitment, mask);
+    const transaction &miner = b.block_at(out.height).blk.miner_tx;
+    if (get_transaction_hash(miner) == out.txid)
+      EXPECT_EQ(miner.unlock_time <= height, unlocked) << index;
+  }
+
+  // Partial reads stop at the first missing output and never throw.
+  std::vector<output_data_t> scanned;
+  chain().output_scan_worker(0, {0, 1, count + 5, 2}, scanned);
+  ASSERT_EQ(2u, scanned.size());
+  EXPECT_EQ(b.output(0, 1)->key, scanned[1].pubkey);
+  chain().output_scan_worker(0, {}, scanned);
+  EXPECT_TRUE(scanned.empty());
+}
+
 TEST_F(queries, global_output_indexes)
 {
   const chain_env &env = chain_env::get();
