@@ -389,6 +389,8 @@ inline db_txn_guard::db_txn_guard(BlockchainDB &db, bool readonly) : db(db), rea
 
 inline void db_txn_guard::stop()
 {
+  if (!active)
+    return;
   if (readonly)
     db.block_rtxn_stop();
   else

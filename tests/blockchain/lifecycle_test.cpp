@@ -170,6 +170,63 @@ TEST(init, hands_back_the_hard_fork_state)
   EXPECT_EQ(node.chain.get_hard_fork(), hf);
 }
 
+// A store that counts how its block write transactions end.
+class counting_store : public chaintest::lmdb_store
+{
+public:
+  int stops = 0, aborts = 0;
+  bool fail_stop = false;
+  void block_wtxn_stop() override
+  {
+    ++stops;
+    if (fail_stop)
+      throw DB_ERROR("commit refused");
+    chaintest::lmdb_store::block_wtxn_stop();
+  }
+  void block_wtxn_abort() override
+  {
+    ++aborts;
+    chaintest::lmdb_store::block_wtxn_abort();
+  }
+};
+
+TEST(txn_guards, scopes)
+{
+  chaintest::temp_dir dir;
+  counting_store store;
+  store.open(dir.path(), db_open_fast);
+  {
+    db_rtxn_guard outer(store);
+    {
+      // The thread's read transaction is the outer guard's: stopping the
+      // inner one leaves it open.
+      db_rtxn_guard inner(store);
+      inner.stop();
+    }
+    EXPECT_FALSE(store.block_rtxn_start());
+    outer.stop();
+    outer.stop();
+  }
+  {
+    db_wtxn_guard w(store);
+  }
+  EXPECT_EQ(1, store.stops);
+  {
+    db_wtxn_guard w(store);
+    w.stop();
+  }
+  EXPECT_EQ(2, store.stops);
+  // A commit that fails in the destructor is abandoned, not thrown.
+  {
+    db_wtxn_guard w(store);
+    store.fail_stop = true;
+  }
+  EXPECT_EQ(3, store.stops);
+  EXPECT_EQ(1, store.aborts);
+  store.fail_stop = false;
+  store.close();
+}
+
 // After deinit the object opens a store again, its background service with it.
 TEST(lifecycle, init_again_after_deinit)
 {
