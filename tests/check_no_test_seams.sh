@@ -29,6 +29,7 @@ hooks=(
   'tools::test_hooks::set_wallet_rpc_steady_clock'
   'tools::test_hooks::set_wallet_rpc_unix_clock'
   'embeddedMinerCreated'
+  'cryptonote::chain_clock_test_hooks::now'
 )
 
 status=0

@@ -339,6 +339,9 @@ public:
   // Re-adds spent key images a known chain lost; our chain has none to add.
   virtual void fixup();
 
+  // Held around a flush of the store to disk.
+  std::recursive_mutex &synchronization_lock() const { return m_synchronization_lock; }
+
   std::atomic<std::uint64_t> num_calls{0};
   std::atomic<std::uint64_t> time_blk_hash{0};
   std::atomic<std::uint64_t> time_add_block1{0};
@@ -352,21 +355,83 @@ protected:
   mutable std::recursive_mutex m_synchronization_lock;
 };
 
-// Holds a read transaction for a scope, ending it only when it began it.
-class db_rtxn_guard
+// A store transaction held for a scope. A read guard ends its transaction
+// only when it began it (a thread reuses the read transaction it holds); a
+// write guard always commits at the end of the scope or at stop.
+class db_txn_guard
 {
 public:
-  explicit db_rtxn_guard(const BlockchainDB &db) : db(db), active(db.block_rtxn_start()) {}
-  ~db_rtxn_guard()
-  {
-    if (active)
-      db.block_rtxn_stop();
-  }
-  db_rtxn_guard(const db_rtxn_guard &) = delete;
-  db_rtxn_guard &operator=(const db_rtxn_guard &) = delete;
+  db_txn_guard(BlockchainDB &db, bool readonly);
+  virtual ~db_txn_guard();
+  db_txn_guard(const db_txn_guard &) = delete;
+  db_txn_guard &operator=(const db_txn_guard &) = delete;
+
+  void stop();
 
 private:
-  const BlockchainDB &db;
+  BlockchainDB &db;
+  bool readonly;
   bool active;
+};
+
+inline db_txn_guard::db_txn_guard(BlockchainDB &db, bool readonly) : db(db), readonly(readonly), active(false)
+{
+  if (readonly)
+  {
+    active = db.block_rtxn_start();
+  }
+  else
+  {
+    db.block_wtxn_start();
+    active = true;
+  }
+}
+
+inline void db_txn_guard::stop()
+{
+  if (!active)
+    return;
+  if (readonly)
+    db.block_rtxn_stop();
+  else
+    db.block_wtxn_stop();
+  active = false;
+}
+
+// A destructor must not throw: a commit that fails here is abandoned instead.
+inline db_txn_guard::~db_txn_guard()
+{
+  if (!active)
+    return;
+  try
+  {
+    stop();
+  }
+  catch (...)
+  {
+    try
+    {
+      if (readonly)
+        db.block_rtxn_abort();
+      else
+        db.block_wtxn_abort();
+    }
+    catch (...)
+    {
+    }
+  }
+}
+
+class db_rtxn_guard : public db_txn_guard
+{
+public:
+  // Read transactions are const operations of the store.
+  explicit db_rtxn_guard(const BlockchainDB &db) : db_txn_guard(const_cast<BlockchainDB &>(db), true) {}
+};
+
+class db_wtxn_guard : public db_txn_guard
+{
+public:
+  explicit db_wtxn_guard(BlockchainDB &db) : db_txn_guard(db, false) {}
 };
 }  // namespace cryptonote

@@ -11,6 +11,7 @@
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
 #include "dns/log_capture.h"
+#include "blockchain/chain_fixture.h"
 
 namespace
 {
@@ -102,18 +103,6 @@ crypto::hash randomx_reference(const crypto::hash &seed, const std::string &blob
   return h;
 }
 
-class fixed_chain : public Blockchain
-{
-public:
-  crypto::hash id{};
-  mutable std::vector<std::uint64_t> asked;
-  crypto::hash get_pending_block_id_by_height(std::uint64_t height) const override
-  {
-    asked.push_back(height);
-    return id;
-  }
-};
-
 TEST(longhash, randomx_seeds)
 {
   const std::string blob = bytes(76);
@@ -124,11 +113,22 @@ TEST(longhash, randomx_seeds)
   // Without a chain a given seed is ignored.
   EXPECT_EQ(hex(zero_seed), hex(longhash(blob, 16, 3000, nullptr, &given)));
 
-  fixed_chain chain;
-  std::memset(&chain.id, 0x33, sizeof(chain.id));
-  EXPECT_EQ(hex(randomx_reference(given, blob)), hex(longhash(blob, 12, 3000, &chain, &given)));
-  EXPECT_EQ(hex(randomx_reference(chain.id, blob)), hex(longhash(blob, 12, 3000, &chain)));
-  ASSERT_EQ(1u, chain.asked.size());
+  // A chain of a genesis and two blocks: every height below 2113 takes its
+  // seed from the genesis block.
+  chaintest::temp_dir dir;
+  testnode::chain_builder builder(TESTNET);
+  builder.add_blocks(2, testnode::throwaway_address());
+  {
+    const auto store = chaintest::open_store(dir.path());
+    chaintest::write_blocks(*store, builder, 0, builder.height(), chaintest::unit_difficulties(builder.height()));
+  }
+  chaintest::node node(dir.path());
+  ASSERT_TRUE(node.start(TESTNET));
+  const crypto::hash genesis = builder.block_at(0).id;
+  EXPECT_EQ(hex(randomx_reference(given, blob)), hex(longhash(blob, 12, 100, &node.chain, &given)));
+  EXPECT_EQ(hex(randomx_reference(genesis, blob)), hex(longhash(blob, 12, 100, &node.chain)));
+  // A seed height above the chain has no block: the zero seed.
+  EXPECT_EQ(hex(zero_seed), hex(longhash(blob, 12, 3000, &node.chain)));
 
   block b;
   b.major_version = 12;

@@ -1,0 +1,29 @@
+// What the chain object's source files share and nothing else includes.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "cryptonote_core/blockchain.h"
+#include "cryptonote_core/tx_pool.h"
+
+namespace cryptonote
+{
+// A difficulty in decimal, for log lines.
+std::string difficulty_text(difficulty_type d);
+
+// The pool lock, then the chain lock, sleeping the test lock delay between
+// them; both released at scope exit in the opposite order.
+class pool_then_chain_lock
+{
+public:
+  pool_then_chain_lock(const tx_memory_pool &pool, std::recursive_mutex &chain);
+  ~pool_then_chain_lock();
+  pool_then_chain_lock(const pool_then_chain_lock &) = delete;
+  pool_then_chain_lock &operator=(const pool_then_chain_lock &) = delete;
+
+private:
+  const tx_memory_pool &pool;
+  std::recursive_mutex &chain;
+};
+} // namespace cryptonote

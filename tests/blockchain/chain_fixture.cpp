@@ -1,0 +1,78 @@
+#include "blockchain/chain_fixture.h"
+
+#include <boost/filesystem.hpp>
+#include <filesystem>
+#include <stdexcept>
+
+#include "cryptonote_basic/hardfork.h"
+#include "hardforks/hardforks.h"
+
+namespace chaintest
+{
+temp_dir::temp_dir()
+{
+  std::string pattern = (std::filesystem::temp_directory_path() / "vorn-chain-XXXXXX").string();
+  if (!::mkdtemp(pattern.data()))
+    throw std::runtime_error("no temporary directory");
+  m_path = pattern;
+}
+
+temp_dir::~temp_dir()
+{
+  std::error_code ec;
+  std::filesystem::remove_all(m_path, ec);
+}
+
+std::unique_ptr<lmdb_store> open_store(const std::string &dir)
+{
+  auto store = std::make_unique<lmdb_store>();
+  store->open(dir, cryptonote::db_open_fast);
+  return store;
+}
+
+std::vector<cryptonote::difficulty_type> unit_difficulties(std::size_t count)
+{
+  std::vector<cryptonote::difficulty_type> out;
+  for (std::size_t h = 0; h < count; ++h)
+    out.push_back(h + 1);
+  return out;
+}
+
+void write_blocks(cryptonote::BlockchainDB &db, const testnode::chain_builder &chain, std::uint64_t from,
+                  std::uint64_t to, const std::vector<cryptonote::difficulty_type> &cumulative)
+{
+  cryptonote::HardFork hf(db, 1, 0);
+  std::uint64_t position = 1;
+  for (const auto &fork : chain.fork_table())
+    hf.add_fork(fork.first, fork.second, 0, static_cast<std::int64_t>(position++));
+  hf.init();
+  db.set_hard_fork(&hf);
+  std::uint64_t coins = from ? db.get_block_already_generated_coins(from - 1) : 0;
+  try
+  {
+    for (std::uint64_t h = from; h < to; ++h)
+    {
+      const testnode::chain_block &b = chain.block_at(h);
+      std::vector<std::pair<cryptonote::transaction, cryptonote::blobdata>> txs;
+      for (std::size_t i = 0; i < b.txs.size(); ++i)
+        txs.emplace_back(b.txs[i], b.tx_blobs[i]);
+      coins += cryptonote::get_outs_money_amount(b.blk.miner_tx);
+      db.block_wtxn_start();
+      db.add_block(std::make_pair(b.blk, b.blob), b.weight, b.weight, cumulative.at(h), coins, txs);
+      db.block_wtxn_stop();
+    }
+  }
+  catch (...)
+  {
+    db.set_hard_fork(nullptr);
+    throw;
+  }
+  db.set_hard_fork(nullptr);
+}
+
+bool node::start(cryptonote::network_type nettype, const cryptonote::test_options *opts,
+                 cryptonote::difficulty_type fixed_difficulty, bool offline)
+{
+  return chain.init(open_store(dir).release(), nettype, offline, opts, fixed_difficulty);
+}
+} // namespace chaintest

@@ -1,0 +1,62 @@
+// Chain objects over temporary LMDB stores, filled with real blocks and
+// transactions from the test node's chain builder through the store's own
+// writers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blockchain_db/lmdb/db_lmdb.h"
+#include "cryptonote_core/blockchain.h"
+#include "cryptonote_core/tx_pool.h"
+#include "support/absent_store_members.h"
+#include "support/chain_builder.h"
+
+namespace chaintest
+{
+// A directory removed with everything in it at the end of its scope.
+class temp_dir
+{
+public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir &) = delete;
+  temp_dir &operator=(const temp_dir &) = delete;
+  const std::string &path() const { return m_path; }
+
+private:
+  std::string m_path;
+};
+
+// The LMDB store; block removal and pruning are not built yet.
+using lmdb_store = chaintest::absent_writers<cryptonote::BlockchainLMDB>;
+
+std::unique_ptr<lmdb_store> open_store(const std::string &dir);
+
+// Writes blocks [from, to) of the builder with the given cumulative
+// difficulties (one per block of the builder, from height 0), under a
+// hard-fork tracker of the builder's network.
+void write_blocks(cryptonote::BlockchainDB &db, const testnode::chain_builder &chain, std::uint64_t from,
+                  std::uint64_t to, const std::vector<cryptonote::difficulty_type> &cumulative);
+// Cumulative difficulties of one per block.
+std::vector<cryptonote::difficulty_type> unit_difficulties(std::size_t count);
+
+// A pool and a chain object over a store of the builder's blocks.
+struct node
+{
+  explicit node(const std::string &dir) : dir(dir) {}
+  ~node()
+  {
+    chain.deinit();
+  }
+  // Opens the store and runs init; the store is written first when given.
+  bool start(cryptonote::network_type nettype, const cryptonote::test_options *opts = nullptr,
+             cryptonote::difficulty_type fixed_difficulty = 0, bool offline = false);
+
+  std::string dir;
+  cryptonote::tx_memory_pool pool{chain};
+  cryptonote::Blockchain chain{pool};
+};
+} // namespace chaintest
