@@ -31,7 +31,6 @@ class temp_lmdb_store : public absent_writers<cryptonote::BlockchainLMDB>
 public:
   // Failure switches.
   std::optional<std::uint64_t> fail_block_read_at;
-  bool fail_transaction_storage = false;
   bool fail_block_metadata = false;
   // Changes what the output readers return for one amount index, as a store
   // contradicting itself would.
@@ -54,16 +53,9 @@ public:
     }
     open(dir.path(), cryptonote::db_open_fast);
   }
-  ~temp_lmdb_store() override
-  {
-    if (m_batch_in_progress)
-      BlockchainLMDB::batch_abort();
-    else if (m_write_txn)
-      BlockchainLMDB::block_wtxn_abort();
-    close();
-  }
-
-  std::string path() const { return dir.path(); }
+  // Closed before its directory goes; a batch or write transaction left
+  // open ends unwritten.
+  ~temp_lmdb_store() override { close(); }
 
   // Stores the builder's blocks from `from` on in one write transaction:
   // transactions, block rows with the ordinary path's snapshot, and each
@@ -198,14 +190,6 @@ public:
     return w;
   }
 
-  void add_transaction_storage(const crypto::hash &blk_hash,
-                               const std::pair<cryptonote::transaction, cryptonote::blobdata_ref> &tx,
-                               const crypto::hash *tx_hash, const crypto::hash *prunable_hash, bool native) override
-  {
-    if (fail_transaction_storage)
-      throw cryptonote::DB_ERROR("Failed to add tx data to db transaction: MDB_MAP_FULL");
-    BlockchainLMDB::add_transaction_storage(blk_hash, tx, tx_hash, prunable_hash, native);
-  }
   void add_block_metadata(const cryptonote::block &blk, std::uint64_t block_weight,
                           std::uint64_t long_term_block_weight, const cryptonote::difficulty_type &cumulative_difficulty,
                           std::uint64_t coins_generated, std::uint64_t num_rct_outs, const crypto::hash &blk_hash,
