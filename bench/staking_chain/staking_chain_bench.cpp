@@ -1,11 +1,11 @@
 // The funded-deposit rule on a 16-input deposit beside the two RingCT
 // verifiers on the same transaction (anchor), and one block's policy update
-// and commit beside raw mdb_put calls of the same records (anchor).
+// and commit beside raw mdb_put calls of the same records (anchor), both in
+// a write transaction of a temporary chain store.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "blockchain_db/lmdb/twem_policy.h"
 #include "cryptonote_basic/account.h"
@@ -13,6 +13,7 @@
 #include "cryptonote_core/twem_staking_funding.h"
 #include "ringct/rctSigs.h"
 #include "staking_chain/chain_fixture.h"
+#include "support/temp_lmdb_store.h"
 
 namespace
 {
@@ -110,36 +111,26 @@ void anchor_ringct_verifiers(benchmark::State &state)
 }
 BENCHMARK(anchor_ringct_verifiers)->Unit(benchmark::kMillisecond);
 
-// A policy environment whose block-100 parent snapshot is committed.
+// A temporary chain store, opened as the node opens one, whose block-100
+// parent snapshot is committed in its policy tables.
 struct policy_fixture
 {
-  std::string dir;
-  MDB_env *env = nullptr;
-  tp::policy_store store;
+  chaintest::temp_lmdb_store chain_store;
+  MDB_env *env = chain_store.environment();
+  tp::policy_store &store = chain_store.m_twem_policy;
   std::vector<tp::outpoint_bytes> outpoints;
   std::vector<std::uint8_t> lock_bytes, undo_bytes, snapshot_bytes;
 
   policy_fixture()
   {
-    char pattern[] = "/tmp/vorn_policy_bench_XXXXXX";
-    dir = mkdtemp(pattern);
-    mdb_env_create(&env);
-    mdb_env_set_maxdbs(env, 8);
-    mdb_env_set_mapsize(env, std::size_t(64) << 20);
-    tp::db_check(mdb_env_open(env, dir.c_str(), MDB_NOSYNC, 0644), "open");
-    MDB_txn *txn;
-    mdb_txn_begin(env, nullptr, 0, &txn);
-    mdb_dbi_open(txn, tp::states_table, MDB_CREATE, &store.states);
-    mdb_dbi_open(txn, tp::locks_table, MDB_CREATE, &store.locks);
-    mdb_dbi_open(txn, tp::undo_table, MDB_CREATE, &store.undo);
-    store.tables_open = true;
     tp::snapshot parent{};
     parent.block_hash.fill(9);
     snapshot_bytes = tp::encode(parent);
-    const auto key = tp::height_key(99);
-    MDB_val k{8, const_cast<std::uint8_t *>(key.data())}, v{snapshot_bytes.size(), snapshot_bytes.data()};
-    mdb_put(txn, store.states, &k, &v, 0);
-    mdb_txn_commit(txn);
+    chain_store.write([&] {
+      const auto key = tp::height_key(99);
+      MDB_val k{8, const_cast<std::uint8_t *>(key.data())}, v{snapshot_bytes.size(), snapshot_bytes.data()};
+      tp::db_check(mdb_put(chain_store.write_txn(), store.states, &k, &v, 0), "Write TWEM emission snapshot");
+    });
 
     tp::stored_lock lock;
     lock.principal = 1000000;
@@ -156,11 +147,6 @@ struct policy_fixture
       o.fill(static_cast<std::uint8_t>(i + 1));
       outpoints.push_back(o);
     }
-  }
-  ~policy_fixture()
-  {
-    mdb_env_close(env);
-    std::filesystem::remove_all(dir);
   }
 };
 

@@ -5,12 +5,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/hardfork.h"
 #include "dns/log_capture.h"
 #include "hardforks/hardforks.h"
-#include "support/memory_store.h"
+#include "support/temp_lmdb_store.h"
 
-using chaintest::make_block;
-using chaintest::memory_store;
+using chaintest::temp_lmdb_store;
 using cryptonote::HardFork;
 
 namespace
@@ -18,7 +19,54 @@ namespace
 constexpr std::int64_t year = 31557600;
 constexpr std::int64_t half_year = 15778800;
 
-std::unique_ptr<HardFork> mainnet_state(memory_store &store)
+cryptonote::block make_block(std::uint8_t major, std::uint8_t minor)
+{
+  cryptonote::block b;
+  b.major_version = major;
+  b.minor_version = minor;
+  b.miner_tx.version = 1;
+  b.miner_tx.vin.push_back(cryptonote::txin_gen{0});
+  return b;
+}
+
+// The next block on the store's chain: its parent the top block, its own
+// height in the miner input and the timestamp, so that no two are alike.
+cryptonote::block next_block(const temp_lmdb_store &store, std::uint8_t major, std::uint8_t minor)
+{
+  cryptonote::block b = make_block(major, minor);
+  const std::uint64_t height = store.height();
+  if (height > 0)
+    b.prev_id = store.top_block_hash();
+  b.timestamp = height;
+  b.miner_tx.vin[0] = cryptonote::txin_gen{height};
+  return b;
+}
+
+// Writes the block's rows at the top; `hf`, when given, records it in the
+// same write transaction, and a block it refuses is not stored.
+bool store_block(temp_lmdb_store &store, const cryptonote::block &b, HardFork *hf)
+{
+  struct refused
+  {
+  };
+  const std::uint64_t height = store.height();
+  try
+  {
+    store.write([&] {
+      store.add_block_metadata(b, 1, 1, height + 1, cryptonote::genesis_amount, 0, cryptonote::get_block_hash(b),
+                               false);
+      if (hf && !hf->add(b, height))
+        throw refused{};
+    });
+  }
+  catch (const refused &)
+  {
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<HardFork> mainnet_state(temp_lmdb_store &store)
 {
   auto hf = std::make_unique<HardFork>(store, 1, mainnet_hard_fork_version_1_till, year, half_year, 10080, 80);
   for (std::size_t i = 0; i < num_mainnet_hard_forks; ++i)
@@ -31,7 +79,7 @@ std::unique_ptr<HardFork> mainnet_state(memory_store &store)
 }
 
 // Two versions, the second needing half of a four-block window from height 10.
-std::unique_ptr<HardFork> voting_state(memory_store &store)
+std::unique_ptr<HardFork> voting_state(temp_lmdb_store &store)
 {
   auto hf = std::make_unique<HardFork>(store, 1, 0, 1000, 500, 4, 80);
   EXPECT_TRUE(hf->add_fork(1, 0, 0, 100));
@@ -40,34 +88,30 @@ std::unique_ptr<HardFork> voting_state(memory_store &store)
   return hf;
 }
 
-// Stores a block the way the chain store does: the block, then the state.
-bool append(memory_store &store, HardFork &hf, std::uint8_t major, std::uint8_t minor)
+// Stores a block the way the chain does: checked, then its rows and state.
+bool append(temp_lmdb_store &store, HardFork &hf, std::uint8_t major, std::uint8_t minor)
 {
-  const auto b = make_block(major, minor);
-  const std::uint64_t height = store.height();
+  const auto b = next_block(store, major, minor);
   if (!hf.check(b))
     return false;
-  store.blocks.push_back(b);
-  if (!hf.add(b, height))
-  {
-    store.blocks.pop_back();
-    return false;
-  }
-  return true;
+  return store_block(store, b, &hf);
 }
 
-void grow_mainnet(memory_store &store, HardFork &hf, std::uint64_t to_height)
+// Grows the chain in one batch, as a sync does.
+void grow_mainnet(temp_lmdb_store &store, HardFork &hf, std::uint64_t to_height)
 {
+  ASSERT_TRUE(store.batch_start(0, 0));
   while (store.height() < to_height)
   {
     const std::uint8_t v = hf.get_current_version();
     ASSERT_TRUE(append(store, hf, v, v)) << store.height();
   }
+  store.batch_stop();
 }
 
 // Eight blocks without a vote, two voting blocks that switch the version
 // from height 10, and three blocks of the new version.
-void grow_voted_chain(memory_store &store, HardFork &hf)
+void grow_voted_chain(temp_lmdb_store &store, HardFork &hf)
 {
   for (int h = 0; h < 8; ++h)
     ASSERT_TRUE(append(store, hf, 1, 1));
@@ -80,7 +124,7 @@ void grow_voted_chain(memory_store &store, HardFork &hf)
 
 std::string thrown_text(std::uint64_t window, std::uint8_t percent)
 {
-  memory_store store;
+  temp_lmdb_store store;
   try
   {
     HardFork hf(store, 1, 0, 0, 0, window, percent);
@@ -103,7 +147,7 @@ TEST(HardForkState, ConstructorRefusals)
 
 TEST(HardForkState, AddForkOrder)
 {
-  memory_store store;
+  temp_lmdb_store store;
   HardFork hf(store, 1, 0, year, half_year, 10, 80);
   EXPECT_FALSE(hf.add_fork(0, 0, 0, 1));
   EXPECT_TRUE(hf.add_fork(5, 100, 0, 10));
@@ -128,7 +172,7 @@ TEST(HardForkState, AddForkOrder)
 
 TEST(HardForkState, MainnetScheduleFromAnEmptyStore)
 {
-  memory_store store;
+  temp_lmdb_store store;
   auto hf = mainnet_state(store);
   EXPECT_EQ(hf->get_current_version(), 1);
   EXPECT_EQ(hf->get(0), 1);
@@ -152,14 +196,14 @@ TEST(HardForkState, MainnetScheduleFromAnEmptyStore)
   EXPECT_EQ(hf->get(9999), 16);
   EXPECT_EQ(hf->get(10000), 17);
   EXPECT_EQ(hf->get(10001), 255);
-  EXPECT_EQ(store.versions.at(9999), 16);
+  EXPECT_EQ(store.get_hard_fork_version(9999), 16);
   EXPECT_EQ(hf->get_block_version(0), 1);
   EXPECT_EQ(hf->get_block_version(5), 16);
 }
 
 TEST(HardForkState, MainnetQueries)
 {
-  memory_store store;
+  temp_lmdb_store store;
   auto hf = mainnet_state(store);
   EXPECT_EQ(hf->get_earliest_ideal_height_for_version(18), UINT64_MAX);
   EXPECT_EQ(hf->get_earliest_ideal_height_for_version(17), 10000u);
@@ -187,7 +231,7 @@ TEST(HardForkState, MainnetQueries)
   for (const auto &c : states)
     EXPECT_EQ(hf->get_state(c.time), c.state) << c.time;
 
-  memory_store other;
+  temp_lmdb_store other;
   HardFork single(other, 1, 0, 1, 1, 10, 80);
   single.init();
   EXPECT_EQ(single.get_state(INT64_MAX), HardFork::Ready);
@@ -196,7 +240,7 @@ TEST(HardForkState, MainnetQueries)
 
 TEST(HardForkState, VotesSwitchVersionAndSlide)
 {
-  memory_store store;
+  temp_lmdb_store store;
   auto hf = voting_state(store);
   for (int h = 0; h < 9; ++h)
     ASSERT_TRUE(append(store, *hf, 1, 1));
@@ -223,8 +267,8 @@ TEST(HardForkState, VotesSwitchVersionAndSlide)
   EXPECT_EQ(threshold, 2u);
   EXPECT_FALSE(append(store, *hf, 1, 2));
   ASSERT_TRUE(append(store, *hf, 2, 2));
-  EXPECT_EQ(store.versions.at(10), 1);
-  EXPECT_EQ(store.versions.at(11), 2);
+  EXPECT_EQ(store.get_hard_fork_version(10), 1);
+  EXPECT_EQ(store.get_hard_fork_version(11), 2);
 
   // The window never holds more than four votes.
   for (int h = 0; h < 6; ++h)
@@ -236,7 +280,7 @@ TEST(HardForkState, VotesSwitchVersionAndSlide)
 
 TEST(HardForkState, VotesBeforeTheForkHeightDoNotSwitch)
 {
-  memory_store store;
+  temp_lmdb_store store;
   auto hf = voting_state(store);
   for (int h = 0; h < 5; ++h)
     ASSERT_TRUE(append(store, *hf, 1, 2));
@@ -247,7 +291,7 @@ TEST(HardForkState, VotesBeforeTheForkHeightDoNotSwitch)
 
 TEST(HardForkState, RescanRestoresTheState)
 {
-  memory_store store;
+  temp_lmdb_store store;
   auto hf = voting_state(store);
   grow_voted_chain(store, *hf);
 
@@ -264,10 +308,10 @@ TEST(HardForkState, RescanRestoresTheState)
   EXPECT_GT(store.rtxn_opened, 0u);
 
   // A read transaction the caller holds is left open.
-  store.set_reading(true);
+  ASSERT_TRUE(store.block_rtxn_start());
   EXPECT_TRUE(again->rescan_from_chain_height(store.height()));
   EXPECT_TRUE(store.reading());
-  store.set_reading(false);
+  store.block_rtxn_stop();
 
   EXPECT_FALSE(again->rescan_from_chain_height(0));
   EXPECT_FALSE(again->rescan_from_block_height(store.height()));
@@ -276,47 +320,48 @@ TEST(HardForkState, RescanRestoresTheState)
 
 TEST(HardForkState, ReorganisationRewritesVersions)
 {
-  memory_store store;
+  temp_lmdb_store store;
   auto hf = voting_state(store);
   grow_voted_chain(store, *hf);
 
   // Another branch from height 8 on whose blocks never vote.
-  store.blocks.resize(8);
+  store.drop_blocks_from(8);
   for (int h = 0; h < 5; ++h)
-    store.blocks.push_back(make_block(1, 1));
+    ASSERT_TRUE(store_block(store, next_block(store, 1, 1), nullptr));
   EXPECT_TRUE(hf->reorganize_from_chain_height(8));
   EXPECT_EQ(hf->get_current_version(), 1);
   for (std::uint64_t h = 8; h < 13; ++h)
-    EXPECT_EQ(store.versions.at(h), 1) << h;
+    EXPECT_EQ(store.get_hard_fork_version(h), 1) << h;
   EXPECT_EQ(store.batches_committed, 1u);
-  EXPECT_FALSE(store.batch_active);
+  EXPECT_FALSE(store.m_batch_in_progress);
 
   EXPECT_FALSE(hf->reorganize_from_chain_height(0));
   EXPECT_FALSE(hf->reorganize_from_block_height(store.height()));
 
   // A batch someone else started is neither stopped nor aborted.
-  store.batch_active = true;
+  ASSERT_TRUE(store.batch_start(0, 0));
   EXPECT_TRUE(hf->reorganize_from_block_height(10));
-  EXPECT_TRUE(store.batch_active);
+  EXPECT_TRUE(store.m_batch_in_progress);
   EXPECT_EQ(store.batches_committed, 1u);
   EXPECT_EQ(store.batches_aborted, 0u);
+  store.batch_stop();
 }
 
 TEST(HardForkState, ReorganisationStoreErrorLeavesNoBatchOpen)
 {
-  memory_store store;
+  temp_lmdb_store store;
   auto hf = voting_state(store);
   grow_voted_chain(store, *hf);
   store.fail_block_read_at = 9;
   EXPECT_THROW(hf->reorganize_from_block_height(5), std::runtime_error);
-  EXPECT_FALSE(store.batch_active);
+  EXPECT_FALSE(store.m_batch_in_progress);
   EXPECT_EQ(store.batches_aborted, 1u);
   EXPECT_EQ(store.batches_committed, 0u);
 }
 
 TEST(HardForkState, PoppedBlocks)
 {
-  memory_store store;
+  temp_lmdb_store store;
   auto hf = mainnet_state(store);
   grow_mainnet(store, *hf, 10001);
   ASSERT_EQ(hf->get_current_version(), 17);
@@ -335,10 +380,10 @@ TEST(HardForkState, PoppedBlocks)
     EXPECT_NE(log.text().find("nblocks must be greater than 0"), std::string::npos);
   }
 
-  store.blocks.resize(10000);
+  store.drop_blocks_from(10000);
   hf->on_block_popped(1);
   EXPECT_EQ(hf->get_current_version(), 17);
-  store.blocks.resize(9998);
+  store.drop_blocks_from(9998);
   hf->on_block_popped(2);
   EXPECT_EQ(hf->get_current_version(), 16);
   EXPECT_TRUE(append(store, *hf, 16, 16));

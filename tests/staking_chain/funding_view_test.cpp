@@ -1,4 +1,4 @@
-// The staking funding view over the in-memory chain store: clock, unlock
+// The staking funding view over a temporary chain store: clock, unlock
 // rule, output reader, lifecycle and thread checks.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "chain_fixture.h"
 #include "cryptonote_core/twem_staking_chain.h"
-#include "view_fixture.h"
+#include "support/temp_lmdb_store.h"
 
 namespace
 {
@@ -89,20 +89,39 @@ TEST(UnlockRule, AgeHeightsAndTimes)
     EXPECT_EQ(ts::canonical_funding_unlocked(c.height, c.unlock, H, T), c.unlocked) << c.height << " " << c.unlock;
 }
 
-// A chain of `blocks` blocks with Alice's coins in blocks 1 to 4, in the store.
-struct stored_chain
+// 59 blocks with Alice's coins in blocks 1 to 4, and a store holding them:
+// built once, copied by each test.
+struct base_chain
 {
   cryptonote::account_base alice;
   testnode::chain_builder chain{cryptonote::FAKECHAIN};
-  chaintest::memory_store store;
+  chaintest::temp_lmdb_store store;
 
-  explicit stored_chain(std::size_t blocks)
+  base_chain()
   {
     alice.generate();
     chain.add_blocks(4, alice.get_keys().m_account_address);
-    chain.add_blocks(blocks - 5, testnode::throwaway_address());
+    chain.add_blocks(54, testnode::throwaway_address());
+    store.load(chain);
   }
-  void load() { fill(store, chain); }
+};
+
+const base_chain &base()
+{
+  static const base_chain b;
+  return b;
+}
+
+// A chain of `blocks` blocks grown from the base; load() stores what the
+// store does not hold yet.
+struct stored_chain
+{
+  const cryptonote::account_base &alice = base().alice;
+  testnode::chain_builder chain = base().chain;
+  chaintest::temp_lmdb_store store{&base().store};
+
+  explicit stored_chain(std::size_t blocks) { chain.add_blocks(blocks - chain.height(), testnode::throwaway_address()); }
+  void load() { store.load(chain, store.height()); }
 };
 
 TEST(FundingView, NeedsSixtyBlocks)
@@ -113,7 +132,7 @@ TEST(FundingView, NeedsSixtyBlocks)
             "Insufficient parent history for native staking clock");
   EXPECT_FALSE(c.store.reading());  // nothing left open
   c.chain.add_block(testnode::throwaway_address());
-  fill(c.store, c.chain, 59);
+  c.load();
   chain_funding_view v(c.store);
   EXPECT_EQ(v.height(), 60u);
   EXPECT_EQ(v.genesis(), c.chain.block_at(0).id);
@@ -148,16 +167,16 @@ TEST(FundingView, ReadsOutputsAndChecksTheirOrigin)
   EXPECT_EQ(out.key, c.chain.output(0, 0)->key);
   EXPECT_TRUE(out.unlocked);  // block 1, unlocks at 61 <= 71
   EXPECT_FALSE(out.staked);
-  const std::uint64_t recent = c.store.txs.at(cryptonote::get_transaction_hash(c.chain.block_at(61).blk.miner_tx)).indices[0];
+  const std::uint64_t recent = c.store.output_indices_of(c.chain.block_at(61).blk.miner_tx)[0];
   ASSERT_TRUE(l.read_output(recent, out));
   EXPECT_FALSE(out.unlocked);  // 10 blocks old, but unlocks at 121
 
   // The deposit's change: confidential; the stake itself has no global index.
-  const auto &indices = c.store.txs.at(cryptonote::get_transaction_hash(deposit)).indices;
+  const std::vector<std::uint64_t> indices = c.store.output_indices_of(deposit);
   std::uint64_t change = 0;
   int stakes = 0;
   for (std::size_t i = 0; i < indices.size(); ++i)
-    if (indices[i] == chaintest::memory_store::stake_index)
+    if (indices[i] == UINT64_MAX)
       ++stakes;
     else
       change = indices[i];
@@ -166,7 +185,6 @@ TEST(FundingView, ReadsOutputsAndChecksTheirOrigin)
   EXPECT_FALSE(out.unlocked);  // in the top block
 
   // The store contradicting itself.
-  auto &records = c.store.outputs[0];
   struct
   {
     const char *text;
@@ -183,23 +201,35 @@ TEST(FundingView, ReadsOutputsAndChecksTheirOrigin)
   };
   for (const auto &k : cases)
   {
-    const auto saved = records[k.index];
-    k.change(records[k.index].first, records[k.index].second);
+    c.store.tamper_output = [&](std::uint64_t i, cryptonote::output_data_t *d, cryptonote::tx_out_index *w) {
+      cryptonote::output_data_t unused_d;
+      cryptonote::tx_out_index unused_w;
+      if (i == k.index)
+        k.change(d ? *d : unused_d, w ? *w : unused_w);
+    };
     EXPECT_EQ(failure_of([&] { l.read_output(k.index, out); }), k.text);
-    records[k.index] = saved;
   }
-  // The stake output, were it indexed, is reported staked and locked.
-  records.push_back({records[change].first, {cryptonote::get_transaction_hash(deposit), 0}});
+  // The stake output, were it indexed (here in the change's place), is
+  // reported staked and locked.
+  std::size_t stake_at = 0;
   for (std::size_t i = 0; i < deposit.vout.size(); ++i)
     if (std::holds_alternative<cryptonote::txout_to_stake>(deposit.vout[i].target))
+      stake_at = i;
+  c.store.tamper_output = [&](std::uint64_t i, cryptonote::output_data_t *d, cryptonote::tx_out_index *w) {
+    if (i != change)
+      return;
+    if (w)
+      w->index = stake_at;
+    if (d)
     {
-      records.back().second.index = i;
-      cryptonote::get_output_public_key(deposit.vout[i], records.back().first.pubkey);
-      records.back().first.commitment = deposit.rct_signatures.outPk[i].mask;
+      cryptonote::get_output_public_key(deposit.vout[stake_at], d->pubkey);
+      d->commitment = deposit.rct_signatures.outPk[stake_at].mask;
     }
-  ASSERT_TRUE(l.read_output(records.size() - 1, out));
+  };
+  ASSERT_TRUE(l.read_output(change, out));
   EXPECT_TRUE(out.staked);
   EXPECT_FALSE(out.unlocked);
+  c.store.tamper_output = nullptr;
   EXPECT_FALSE(l.key_image_spent(crypto::key_image{}));
   EXPECT_TRUE(l.key_image_spent(std::get<cryptonote::txin_to_key>(deposit.vin[0]).k_image));
 }
@@ -222,10 +252,10 @@ TEST(FundingView, CloseStaleAndForeignThreads)
   }
   {
     // A read transaction the caller holds stays the caller's.
-    c.store.set_reading(true);
+    ASSERT_TRUE(c.store.block_rtxn_start());
     { chain_funding_view v(c.store); }
     EXPECT_TRUE(c.store.reading());
-    c.store.set_reading(false);
+    c.store.block_rtxn_stop();
   }
   {
     chain_funding_view v(c.store);
@@ -237,12 +267,12 @@ TEST(FundingView, CloseStaleAndForeignThreads)
     EXPECT_EQ(foreign, "Cross-thread native staking chain view");
 
     c.chain.add_block(testnode::throwaway_address());
-    fill(c.store, c.chain, 61);
+    c.load();
     const char *stale = "Native staking parent changed inside validation view";
     EXPECT_EQ(failure_of([&] { v.chain_time(); }), stale);
     ts::funding_output out;
     EXPECT_EQ(failure_of([&] { l.read_output(0, out); }), stale);
-    c.store.blocks.pop_back();
+    c.store.drop_blocks_from(61);
     EXPECT_NO_THROW(v.chain_time());
   }
 }
@@ -282,7 +312,7 @@ TEST(FundingView, ADepositPassesOverTheViewsLedger)
   v.close();
   EXPECT_EQ(static_cast<int>(ts::result::invalid_terms),
             static_cast<int>(ts::validate_funded_deposit(deposit, ctx, full_reserve, l, out)));
-  c.store.key_images.insert(std::get<cryptonote::txin_to_key>(deposit.vin[0]).k_image);
+  c.store.spend(std::get<cryptonote::txin_to_key>(deposit.vin[0]).k_image);
   chain_funding_view again(c.store);
   EXPECT_EQ(static_cast<int>(ts::result::double_spend),
             static_cast<int>(ts::validate_funded_deposit(deposit, ctx, full_reserve, again.ledger(), out)));

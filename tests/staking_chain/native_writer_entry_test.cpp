@@ -4,34 +4,51 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
+#include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_core/twem_native_chain_writer.h"
-#include "memory_chain_store.h"
+#include "support/temp_lmdb_store.h"
 
 namespace
 {
-using namespace chainfix;
 namespace writer = cryptonote::twem_staking::native_chain_writer;
+using chaintest::temp_lmdb_store;
 
-// A main-network store only as tall as it says, every block at one version.
-class tall_store : public memory_chain_store
+// A store of `height` bare blocks, every one but the genesis block at
+// `version`, every hard-fork version `version`, in one batch.
+std::unique_ptr<temp_lmdb_store> tall_store(std::uint64_t height, std::uint8_t version)
 {
-public:
-  tall_store(std::uint64_t height, std::uint8_t version) : m_height(height), m_version(version) {}
-  std::uint64_t height() const override { return m_height; }
-  cryptonote::block get_block_from_height(const std::uint64_t &) const override
+  auto store = std::make_unique<temp_lmdb_store>();
+  store->batch_start(0, 0);
+  crypto::hash prev{};
+  for (std::uint64_t h = 0; h < height; ++h)
   {
     cryptonote::block b;
-    b.major_version = b.minor_version = m_version;
-    return b;
+    b.major_version = b.minor_version = h == 0 ? 1 : version;
+    b.timestamp = h;
+    b.prev_id = prev;
+    b.miner_tx.version = 1;
+    b.miner_tx.vin.push_back(cryptonote::txin_gen{h});
+    prev = cryptonote::get_block_hash(b);
+    store->write([&] {
+      store->add_block_metadata(b, 1, 1, h + 1, cryptonote::genesis_amount, 0, prev, false);
+      store->set_hard_fork_version(h, version);
+    });
   }
-  std::uint8_t get_hard_fork_version(std::uint64_t) const override { return m_version; }
+  store->batch_stop();
+  return store;
+}
 
-private:
-  std::uint64_t m_height;
-  std::uint8_t m_version;
-};
+// The stores the cases need, built once: 10,001 blocks at version 17 and
+// 10,000 at version 16.
+const temp_lmdb_store &store_at(std::uint8_t version)
+{
+  static const auto v17 = tall_store(10001, 17);
+  static const auto v16 = tall_store(10000, 16);
+  return version == 17 ? *v17 : *v16;
+}
 
 std::string failure_of(const std::function<void()> &f)
 {
@@ -66,7 +83,10 @@ TEST(NativeWriterEntry, MainNetworkFromTenThousandAtVersionSeventeen)
   };
   for (const auto &c : cases)
   {
-    tall_store store(c.height, c.version);
+    temp_lmdb_store store(&store_at(c.version));
+    if (store.height() > c.height)
+      store.drop_blocks_from(c.height);
+    ASSERT_EQ(store.height(), c.height);
     cryptonote::HardFork state(store, 16, 0, 0, 0, 10, 0);
     ASSERT_TRUE(state.add_fork(16, 0, 0, 0));
     ASSERT_TRUE(state.add_fork(17, 10000, 100, 1));

@@ -1,5 +1,5 @@
-// The native chain writer on a fake chain of pre-fork blocks in the
-// in-memory chain store: every refusal, the parent's counters, the mint,
+// The native chain writer on a fake chain of pre-fork blocks in a
+// temporary chain store: every refusal, the parent's counters, the mint,
 // deposits and claims applied through the policy tables, and the entry
 // points' transaction handling.
 #include <gtest/gtest.h>
@@ -8,12 +8,16 @@
 
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/twem_native_chain_writer.h"
-#include "memory_chain_store.h"
+#include "cryptonote_basic/account.h"
+#include "cryptonote_basic/block_reward.h"
+#include "cryptonote_core/twem_staking.h"
+#include "support/chain_builder.h"
+#include "support/temp_lmdb_store.h"
 
 namespace
 {
-using namespace chainfix;
 namespace ts = cryptonote::twem_staking;
+namespace tp = cryptonote::twem_policy;
 namespace writer = cryptonote::twem_staking::native_chain_writer;
 
 std::string failure_of(const std::function<void()> &f)
@@ -37,23 +41,108 @@ struct candidate
   std::uint64_t median = 300000;
 };
 
-class NativeWriter : public ::testing::Test
+// The chain store with switches that change what it says of a stored
+// transaction: its body, its block height and its outputs' indices.
+class origin_store : public chaintest::temp_lmdb_store
 {
-protected:
+public:
+  using temp_lmdb_store::temp_lmdb_store;
+  using BlockchainLMDB::get_pruned_tx;
+
+  std::function<void(cryptonote::transaction &)> change_tx;
+  std::function<void(std::uint64_t &)> change_height;
+  std::function<void(std::vector<std::uint64_t> &)> change_indices;
+
+  void clear_changes()
+  {
+    change_tx = nullptr;
+    change_height = nullptr;
+    change_indices = nullptr;
+  }
+
+  cryptonote::transaction get_pruned_tx(const crypto::hash &h) const override
+  {
+    cryptonote::transaction tx = BlockchainLMDB::get_pruned_tx(h);
+    if (change_tx)
+      change_tx(tx);
+    return tx;
+  }
+  std::uint64_t get_tx_block_height(const crypto::hash &h) const override
+  {
+    std::uint64_t height = BlockchainLMDB::get_tx_block_height(h);
+    if (change_height)
+      change_height(height);
+    return height;
+  }
+  std::vector<std::vector<std::uint64_t>> get_tx_amount_output_indices(std::uint64_t tx_id,
+                                                                       std::size_t n) const override
+  {
+    auto out = BlockchainLMDB::get_tx_amount_output_indices(tx_id, n);
+    if (change_indices && !out.empty())
+      change_indices(out[0]);
+    return out;
+  }
+};
+
+// 60 pre-fork blocks, Alice's coins in blocks 1 to 4, and a store holding
+// them: built once, copied by each test.
+struct base_chain
+{
   cryptonote::account_base alice;
   testnode::chain_builder builder{cryptonote::FAKECHAIN};
-  memory_chain_store store;
-  std::uint64_t spacing = 120;
+  chaintest::temp_lmdb_store store;
 
-  // `pre_fork` blocks of the builder's chain, Alice's coins in blocks 1 to 4.
-  void grow(std::size_t pre_fork)
+  base_chain()
   {
     alice.generate();
     builder.add_blocks(4, alice.get_keys().m_account_address);
-    builder.add_blocks(pre_fork - 5, testnode::throwaway_address());
+    builder.add_blocks(55, testnode::throwaway_address());
+    store.load(builder);
   }
+};
 
-  std::optional<tp::snapshot> snapshot_at(std::uint64_t h) { return store.env.snapshot_at(h); }
+const base_chain &base()
+{
+  static const base_chain b;
+  return b;
+}
+
+class NativeWriter : public ::testing::Test
+{
+protected:
+  const cryptonote::account_base &alice = base().alice;
+  testnode::chain_builder builder = base().builder;
+  origin_store store{&base().store};
+  std::uint64_t spacing = 120;
+
+  // `pre_fork` blocks of the builder's chain.
+  void grow(std::size_t pre_fork) { builder.add_blocks(pre_fork - builder.height(), testnode::throwaway_address()); }
+  // Stores the builder's blocks the store does not hold yet.
+  void load() { store.load(builder, store.height()); }
+  std::uint64_t generated() const { return store.get_block_already_generated_coins(store.height() - 1); }
+
+  std::optional<tp::snapshot> snapshot_at(std::uint64_t h)
+  {
+    cryptonote::mdb_read_scope scope(store);
+    const auto key = tp::height_key(h);
+    MDB_val k{key.size(), const_cast<std::uint8_t *>(key.data())}, v;
+    const int r = mdb_get(scope.txn(), store.m_twem_policy.states, &k, &v);
+    if (r == MDB_NOTFOUND)
+      return std::nullopt;
+    tp::db_check(r, "Read TWEM emission snapshot");
+    return tp::decode_snapshot(v);
+  }
+  // Replaces the snapshot at `h` in a write transaction of its own.
+  void put_snapshot(std::uint64_t h, const tp::snapshot &s)
+  {
+    store.write([&] {
+      const auto key = tp::height_key(h);
+      const auto value = tp::encode(s);
+      MDB_val k{key.size(), const_cast<std::uint8_t *>(key.data())};
+      MDB_val v{value.size(), const_cast<std::uint8_t *>(value.data())};
+      tp::db_check(mdb_put(store.write_txn(), store.m_twem_policy.states, &k, &v, 0), "Write TWEM emission snapshot");
+    });
+  }
 
   // The next native block paying subsidy + fees + `extra_pay` to a fresh key.
   candidate next(std::vector<cryptonote::transaction> txs = {}, std::int64_t extra_pay = 0)
@@ -64,7 +153,7 @@ protected:
     if (const auto parent = snapshot_at(h - 1))
       counters = parent->counters;
     else
-      counters.original_mined = store.generated.back() - cryptonote::genesis_amount;
+      counters.original_mined = generated() - cryptonote::genesis_amount;
     std::uint64_t subsidy = 0;
     EXPECT_TRUE(tp::mint_subsidy(counters, subsidy));
     std::uint64_t fees = 0;
@@ -87,7 +176,7 @@ protected:
 
     c.blk.major_version = 17;
     c.blk.minor_version = 17;
-    c.blk.timestamp = store.chain.blocks.back().timestamp + spacing;
+    c.blk.timestamp = store.get_top_block().timestamp + spacing;
     c.blk.prev_id = store.top_block_hash(nullptr);
     c.weight = cryptonote::get_transaction_weight(m);
     for (const auto &tx : txs)
@@ -109,8 +198,8 @@ protected:
 TEST_F(NativeWriter, FirstNativeBlocksSeedAndExtendThePolicy)
 {
   grow(60);
-  store.load(builder);
-  const std::uint64_t legacy = store.generated.back() - cryptonote::genesis_amount;
+  load();
+  const std::uint64_t legacy = generated() - cryptonote::genesis_amount;
   // The parent's snapshot of the ordinary path goes; the writer writes it again.
   store.block_wtxn_start();
   const auto key = tp::height_key(59);
@@ -127,7 +216,7 @@ TEST_F(NativeWriter, FirstNativeBlocksSeedAndExtendThePolicy)
   const auto first = snapshot_at(60);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->counters, (tp::counters{legacy + 20000000000ull, 0, 0, 0}));
-  EXPECT_EQ(store.generated.back(), legacy + 20000000000ull + cryptonote::genesis_amount);
+  EXPECT_EQ(generated(), legacy + 20000000000ull + cryptonote::genesis_amount);
   EXPECT_EQ(store.get_hard_fork_version(60), 17);
 
   // The next one finds that snapshot as its parent's.
@@ -142,11 +231,11 @@ TEST_F(NativeWriter, FirstNativeBlocksSeedAndExtendThePolicy)
 TEST_F(NativeWriter, ManaNetworkParentCountsTheScheduleOnly)
 {
   grow(60);
-  store.load(builder);
-  const std::uint64_t scheduled = store.generated.back() - cryptonote::genesis_amount;
+  load();
+  const std::uint64_t scheduled = generated() - cryptonote::genesis_amount;
   ASSERT_EQ(scheduled, 59 * 20000000000ull);
   const std::uint64_t mana_paid = 7000000000ull;
-  store.generated.back() += mana_paid;
+  store.set_generated_coins(59, generated() + mana_paid);
   store.m_mainnet_policy = true;
 
   store_block(next());
@@ -154,14 +243,14 @@ TEST_F(NativeWriter, ManaNetworkParentCountsTheScheduleOnly)
   ASSERT_TRUE(parent);
   EXPECT_EQ(parent->counters, (tp::counters{scheduled, 0, 0, 0}));
   EXPECT_EQ(snapshot_at(60)->counters, (tp::counters{scheduled + 20000000000ull, 0, 0, 0}));
-  EXPECT_EQ(store.generated.back(), cryptonote::genesis_amount + scheduled + mana_paid + 20000000000ull);
+  EXPECT_EQ(generated(), cryptonote::genesis_amount + scheduled + mana_paid + 20000000000ull);
 }
 
 TEST_F(NativeWriter, ManaNetworkParentBelowItsScheduleIsRefused)
 {
   grow(60);
-  store.load(builder);
-  store.generated.back() -= 1;
+  load();
+  store.set_generated_coins(59, generated() - 1);
   store.m_mainnet_policy = true;
   EXPECT_EQ(refusal(next()), "Invalid VORN emission total at height 59");
   EXPECT_EQ(store.height(), 60u);
@@ -170,7 +259,7 @@ TEST_F(NativeWriter, ManaNetworkParentBelowItsScheduleIsRefused)
 TEST_F(NativeWriter, RefusalsInTheirOrder)
 {
   grow(60);
-  store.load(builder);
+  load();
   const cryptonote::transaction ordinary =
       builder.transfer(alice.get_keys(), 1, 0, {testnode::to(alice.get_keys().m_account_address, 1000000)},
                        alice.get_keys().m_account_address)
@@ -252,7 +341,7 @@ TEST_F(NativeWriter, RefusalsInTheirOrder)
 TEST_F(NativeWriter, MintFollowsTheParentsCounters)
 {
   grow(60);
-  store.load(builder);
+  load();
   store_block(next());
   struct
   {
@@ -267,12 +356,9 @@ TEST_F(NativeWriter, MintFollowsTheParentsCounters)
   for (const auto &k : cases)
   {
     // Replace the tip's snapshot by one with these counters.
-    store.block_wtxn_start();
     tp::snapshot s = *snapshot_at(60);
     s.counters = k.parent;
-    const auto key = tp::height_key(60);
-    store.env.put(store.m_twem_policy.states, key.data(), key.size(), tp::encode(s), store.write_txn());
-    store.block_wtxn_stop();
+    put_snapshot(60, s);
 
     candidate c = next();
     EXPECT_EQ(c.blk.miner_tx.vout[0].amount, k.subsidy);
@@ -281,7 +367,7 @@ TEST_F(NativeWriter, MintFollowsTheParentsCounters)
     std::uint64_t minted;
     tp::mint_subsidy(after, minted);
     EXPECT_EQ(snapshot_at(61)->counters, after);
-    EXPECT_EQ(store.generated.back(),
+    EXPECT_EQ(generated(),
               after.original_mined + cryptonote::genesis_amount + after.staking_issued + after.safety_issued);
     // Undo the block for the next case.
     store.block_wtxn_start();
@@ -293,9 +379,7 @@ TEST_F(NativeWriter, MintFollowsTheParentsCounters)
                                                   return h;
                                                 }());
     store.block_wtxn_stop();
-    store.chain.blocks.pop_back();
-    store.generated.pop_back();
-    store.tx_ids.pop_back();
+    store.drop_blocks_from(61);
   }
 }
 
@@ -305,7 +389,7 @@ TEST_F(NativeWriter, DepositsAndClaimsMoveThroughThePolicy)
   const cryptonote::transaction deposit =
       builder.stake(alice.get_keys(), {1, 0, 0}, 100000000, 30, 100000000).tx;
   builder.add_blocks(70, testnode::throwaway_address());
-  store.load(builder);
+  load();
   const std::uint64_t h = store.height();
 
   candidate with_deposit = next({deposit});
@@ -320,7 +404,7 @@ TEST_F(NativeWriter, DepositsAndClaimsMoveThroughThePolicy)
   ASSERT_TRUE(writer::lookup_claim(store, deposit_id, stake_out, record));
   EXPECT_EQ(record.principal, 100000000u);
   EXPECT_FALSE(writer::lookup_claim(store, deposit_id, stake_out + 1, record));
-  EXPECT_EQ(store.chain.txs.at(deposit_id).indices[stake_out], UINT64_MAX);
+  EXPECT_EQ(store.output_indices_of(deposit)[stake_out], UINT64_MAX);
 
   // The same deposit again: its lock exists (and its key image is spent).
   EXPECT_EQ(refusal(next({deposit})), "Native storage transaction verification failed");
@@ -335,14 +419,14 @@ TEST_F(NativeWriter, DepositsAndClaimsMoveThroughThePolicy)
   testnode::output_ref ref = *builder.find_tx(deposit_id);
   ref.out = stake_out;
   const cryptonote::transaction claim = builder.withdraw(alice.get_keys(), ref, 1000000, 1000).tx;
-  const std::uint64_t before = store.generated.back();
+  const std::uint64_t before = generated();
   const tp::counters parent = snapshot_at(store.height() - 1)->counters;
   store_block(next({claim}));
   const tp::counters after = snapshot_at(store.height() - 1)->counters;
   EXPECT_EQ(after.staking_issued, 1000000u);
   EXPECT_EQ(after.staking_reserved, 0u);
   // The released reward counts into the generated total beside the subsidy.
-  EXPECT_EQ(store.generated.back(), before + (after.original_mined - parent.original_mined) + 1000000);
+  EXPECT_EQ(generated(), before + (after.original_mined - parent.original_mined) + 1000000);
   ASSERT_TRUE(writer::lookup_claim(store, deposit_id, stake_out, record));
   EXPECT_TRUE(record.settled);
 
@@ -356,7 +440,7 @@ TEST_F(NativeWriter, ClaimOriginChecks)
   const cryptonote::transaction deposit =
       builder.stake(alice.get_keys(), {1, 0, 0}, 100000000, 30, 100000000).tx;
   builder.add_blocks(70, testnode::throwaway_address());
-  store.load(builder);
+  load();
   store_block(next({deposit}));
   const crypto::hash id = cryptonote::get_transaction_hash(deposit);
   std::uint64_t stake_out = 0;
@@ -364,29 +448,34 @@ TEST_F(NativeWriter, ClaimOriginChecks)
     if (std::holds_alternative<cryptonote::txout_to_stake>(deposit.vout[i].target))
       stake_out = i;
   ts::stake_record record;
-  auto &stored = store.chain.txs.at(id);
-  const auto saved = stored;
+  using tx_t = cryptonote::transaction;
   struct
   {
     const char *text;
     std::function<void()> change;
   } cases[] = {
-    {"Stake lock does not match its transaction height", [&] { ++stored.height; }},
-    {"Invalid stake origin transaction", [&] { stored.tx.version = 3; }},
-    {"Invalid stake origin transaction", [&] { stored.tx.rct_signatures.outPk.resize(stake_out); }},
-    {"Stake origin is not a stake anchor", [&] { stored.tx.vout[stake_out].amount = 1; }},
+    {"Stake lock does not match its transaction height",
+     [&] { store.change_height = [](std::uint64_t &h) { ++h; }; }},
+    {"Invalid stake origin transaction", [&] { store.change_tx = [](tx_t &t) { t.version = 3; }; }},
+    {"Invalid stake origin transaction",
+     [&] { store.change_tx = [&](tx_t &t) { t.rct_signatures.outPk.resize(stake_out); }; }},
+    {"Stake origin is not a stake anchor", [&] { store.change_tx = [&](tx_t &t) { t.vout[stake_out].amount = 1; }; }},
     {"Stake lock differs from its transaction output",
-     [&] { ++std::get<cryptonote::txout_to_stake>(stored.tx.vout[stake_out].target).principal; }},
+     [&] {
+       store.change_tx = [&](tx_t &t) { ++std::get<cryptonote::txout_to_stake>(t.vout[stake_out].target).principal; };
+     }},
     {"Stake origin has an inconsistent commitment",
-     [&] { stored.tx.rct_signatures.outPk[stake_out].mask.bytes[0] ^= 1; }},
-    {"Stake origin is indexed as an ordinary output", [&] { stored.indices[stake_out] = 7; }},
-    {"Stake origin is indexed as an ordinary output", [&] { stored.indices.pop_back(); }},
+     [&] { store.change_tx = [&](tx_t &t) { t.rct_signatures.outPk[stake_out].mask.bytes[0] ^= 1; }; }},
+    {"Stake origin is indexed as an ordinary output",
+     [&] { store.change_indices = [&](std::vector<std::uint64_t> &i) { i[stake_out] = 7; }; }},
+    {"Stake origin is indexed as an ordinary output",
+     [&] { store.change_indices = [](std::vector<std::uint64_t> &i) { i.pop_back(); }; }},
   };
   for (const auto &k : cases)
   {
     k.change();
     EXPECT_EQ(failure_of([&] { writer::lookup_claim(store, id, stake_out, record); }), k.text);
-    stored = saved;
+    store.clear_changes();
   }
   EXPECT_TRUE(writer::lookup_claim(store, id, stake_out, record));
 }
@@ -396,7 +485,7 @@ TEST_F(NativeWriter, ClaimOriginChecks)
 TEST_F(NativeWriter, ABlockOverTheWeightLimit)
 {
   grow(60);
-  store.load(builder);
+  load();
   candidate c = next();
   cryptonote::transaction &m = c.blk.miner_tx;
   const cryptonote::tx_out first = m.vout[0];
@@ -430,7 +519,7 @@ TEST_F(NativeWriter, ABlockOverTheWeightLimit)
 TEST_F(NativeWriter, EntryPointsAndNetworks)
 {
   grow(60);
-  store.load(builder);
+  load();
   const candidate c = next();
   const auto in_batch = [&](cryptonote::network_type net) {
     return failure_of([&] { writer::store_in_batch(store, net, c.blk, c.txs, c.weight, c.median, c.weight, 1); });
@@ -473,7 +562,7 @@ TEST_F(NativeWriter, EntryPointsAndNetworks)
   store.fail_block_metadata = false;
   EXPECT_EQ(store.height(), 60u);
   EXPECT_FALSE(snapshot_at(60));
-  EXPECT_EQ(store.tx_ids.size(), 60u);
+  EXPECT_EQ(store.get_tx_count(), 60u);
   store_block(c);
   EXPECT_EQ(store.height(), 61u);
 }
