@@ -3,8 +3,9 @@
 // when the wallet allows older forms.
 #include <stdexcept>
 
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/string.hpp>
-#include <boost/serialization/vector.hpp>
 
 #include "serialization/legacy_iarchive.h"
 #include "serialization/legacy_conventions.h"
@@ -21,6 +22,13 @@ struct older_file_data
   std::uint32_t file_version = 0;
   crypto::chacha_iv iv{};
   std::string encrypted_data;
+};
+
+// Boost's vector form, read item by item: Boost's own reader makes room for
+// the stored count first, hundreds of bytes a record for each byte of input.
+template <class T> struct older_list
+{
+  std::vector<T> &items;
 };
 
 // The store's members in the order the older form carries them; the network
@@ -86,10 +94,28 @@ template <class Archive> void serialize(Archive &a, mms::message &v, const unsig
   a >> v.hash >> v.state >> v.transfer_count >> v.round >> v.signature_count >> v.transport_id;
 }
 
+template <class Archive, class T> void serialize(Archive &a, mms::older_list<T> &v, const unsigned int ver)
+{
+  ::serialization::legacy::check_class_version<mms::older_list<T>>(ver);
+  collection_size_type count;
+  a >> count;
+  item_version_type item_version(0);
+  if (boost::archive::library_version_type(3) < a.get_library_version())
+    a >> item_version;
+  v.items.clear();
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    v.items.emplace_back();
+    a >> v.items.back();
+  }
+}
+
 template <class Archive> void serialize(Archive &a, mms::older_store &v, const unsigned int ver)
 {
   ::serialization::legacy::check_class_version<mms::older_store>(ver);
-  a >> v.active >> v.num_authorized_signers >> v.nettype >> v.num_required_signers >> v.signers >> v.messages;
+  mms::older_list<mms::authorized_signer> signers{v.signers};
+  mms::older_list<mms::message> messages{v.messages};
+  a >> v.active >> v.num_authorized_signers >> v.nettype >> v.num_required_signers >> signers >> messages;
   a >> v.next_message_id >> v.auto_send;
 }
 } // namespace serialization

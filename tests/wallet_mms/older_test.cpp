@@ -289,6 +289,43 @@ TEST(MessageStoreOlderForm, DamagedOlderFilesAreRefused)
   }
 }
 
+// The peak resident size of this process, in KiB, from the kernel's record.
+long peak_kib()
+{
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::stol(line.substr(6));
+  return -1;
+}
+
+// A stored count is held to the unread bytes, but a signer takes hundreds of
+// bytes in memory for each byte it may take in the file: the list grows with
+// the records actually read, not with the count.
+TEST(MessageStoreOlderForm, SignerCountDoesNotReserveMemory)
+{
+  sample_store sample;
+  test::scratch_dir dir;
+  mms::multisig_wallet_state state = sample.state;
+  state.mms_file = dir.file("w.mms");
+  const std::uint64_t claimed = 512 * 1024;
+  older::padded_store padded{3, {claimed, {{&sample.store->get_signer(0)}}}};
+  const std::string plain = older::portable(padded, 0) + std::string(claimed, '\0');
+  write_file(state.mms_file, older_file(state.view_secret_key, plain));
+  {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+    if (!reset.flush())
+      GTEST_SKIP() << "the peak resident size cannot be reset here";
+  }
+  const long before = peak_kib();
+  auto fresh = offline_store();
+  EXPECT_THROW(fresh->read_from_file(state, state.mms_file, true), tools::error::file_read_error);
+  EXPECT_FALSE(fresh->get_active());
+  // Boost's own vector reader took about sizeof(authorized_signer) times the count.
+  EXPECT_LT(peak_kib() - before, 48 * 1024) << sizeof(mms::authorized_signer) * claimed / 1024 << " KiB if reserved";
+}
+
 // The wallet passes its own setting: without it the wallet opens with an
 // unusable store and never writes over the file; with it the messages are back.
 TEST(MessageStoreOlderForm, WalletOpensWithOlderStore)

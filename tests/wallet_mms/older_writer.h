@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
@@ -56,6 +58,22 @@ template <unsigned V> struct store
   std::vector<message<V>> messages;
   std::uint32_t next_message_id;
   bool auto_send;
+};
+
+// A signer list that announces more records than it holds; zero bytes
+// after it read as many more empty ones.
+struct claimed_signers
+{
+  std::uint64_t claimed;
+  std::vector<signer> held;
+};
+
+// A store whose signer list is announced with `claimed` records and followed
+// by zero bytes up to that count.
+struct padded_store
+{
+  std::uint32_t num_authorized_signers;
+  claimed_signers signers;
 };
 
 struct file_data
@@ -114,6 +132,23 @@ template <class Archive, unsigned V> void serialize(Archive &a, older::store<V> 
 {
   a << v.active << v.num_authorized_signers << v.nettype << v.num_required_signers << v.signers << v.messages;
   a << v.next_message_id << v.auto_send;
+}
+
+template <class Archive> void serialize(Archive &a, older::claimed_signers &v, unsigned)
+{
+  const collection_size_type count(v.claimed);
+  const item_version_type item_version(0);
+  a << count << item_version;
+  for (older::signer &s : v.held)
+    a << s;
+}
+
+template <class Archive> void serialize(Archive &a, older::padded_store &v, unsigned)
+{
+  const bool active = true;
+  const int nettype = cryptonote::TESTNET;
+  const std::uint32_t required = 2;
+  a << active << v.num_authorized_signers << nettype << required << v.signers;
 }
 
 template <class Archive> void serialize(Archive &a, older::file_data &v, unsigned)
