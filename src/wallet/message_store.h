@@ -231,7 +231,8 @@ private:
   struct snapshot;
   message &get_message_ref_by_id(std::uint32_t id);
   void check_signer_index(std::uint32_t index) const;
-  void take(snapshot &fresh, const std::string &filename);
+  // Fills this store from the decrypted archive, or leaves it untouched.
+  bool parse_store(const std::string &plain, bool load_deprecated_formats, std::string &error);
 
   bool m_active;
   std::uint32_t m_num_authorized_signers;

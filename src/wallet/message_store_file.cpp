@@ -335,28 +335,37 @@ void message_store::read_from_file(const multisig_wallet_state &state, const std
   const wipe_on_exit wipe{plain};
   crypto::chacha20(encrypted, encrypted_size, key, iv, plain.data());
 
+  std::string error;
+  if (!parse_store(plain, load_deprecated_formats, error))
   {
-    snapshot fresh;
-    bool parsed = false;
-    try
-    {
-      parsed = fresh.parse(plain);
-    }
-    catch (...)
-    {
-      parsed = false;
-    }
-    if (parsed)
-    {
-      take(fresh, filename);
-      return;
-    }
-  }
-  if (!load_deprecated_formats)
-  {
-    MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure");
+    if (load_deprecated_formats)
+      MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure: " << error);
+    else
+      MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure");
     THROW_WALLET_EXCEPTION_IF_CAT(k_category, true, tools::error::file_read_error, filename);
   }
+  m_filename = filename;
+}
+
+bool message_store::parse_store(const std::string &plain, bool load_deprecated_formats, std::string &error)
+{
+  snapshot fresh;
+  bool parsed = false;
+  try
+  {
+    parsed = fresh.parse(plain);
+  }
+  catch (...)
+  {
+    parsed = false;
+  }
+  if (parsed)
+  {
+    fresh.swap_into(*this);
+    return true;
+  }
+  if (!load_deprecated_formats)
+    return false;
   // Parsed afresh: nothing the current form's reader took survives.
   snapshot older;
   try
@@ -365,22 +374,22 @@ void message_store::read_from_file(const multisig_wallet_state &state, const std
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure: " << e.what());
-    THROW_WALLET_EXCEPTION_IF_CAT(k_category, true, tools::error::file_read_error, filename);
+    error = e.what();
+    return false;
   }
-  take(older, filename);
+  older.swap_into(*this);
+  return true;
 }
 
-void message_store::take(snapshot &fresh, const std::string &filename)
+void message_store::snapshot::swap_into(message_store &store)
 {
-  m_active = fresh.active;
-  m_num_authorized_signers = fresh.num_authorized_signers;
-  m_nettype = static_cast<cryptonote::network_type>(fresh.nettype);
-  m_num_required_signers = fresh.num_required_signers;
-  m_signers.swap(fresh.signers);
-  m_messages.swap(fresh.messages);
-  m_next_message_id = fresh.next_message_id;
-  m_auto_send = fresh.auto_send;
-  m_filename = filename;
+  store.m_active = active;
+  store.m_num_authorized_signers = num_authorized_signers;
+  store.m_nettype = static_cast<cryptonote::network_type>(nettype);
+  store.m_num_required_signers = num_required_signers;
+  store.m_signers.swap(signers);
+  store.m_messages.swap(messages);
+  store.m_next_message_id = next_message_id;
+  store.m_auto_send = auto_send;
 }
 } // namespace mms

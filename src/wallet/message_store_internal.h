@@ -52,6 +52,8 @@ struct message_store::snapshot
   // The older Boost portable form: throws on any fault.
   void parse_older(const std::string &plain);
   bool consistent() const;
+  // The store takes these members; its old ones stay here to be wiped.
+  void swap_into(message_store &store);
 };
 
 // The older form's outer record; throws on any fault.
