@@ -182,56 +182,46 @@ void derive_chacha_key(const void *secret, crypto::chacha_key &key)
   cn_slow_hash(secret, sizeof(crypto::secret_key), reinterpret_cast<char *>(key.data()), 0, 0, 0);
 }
 
-// The members a file fills, parsed aside so a bad file changes nothing.
-struct message_store::snapshot
+message_store::snapshot::~snapshot()
 {
-  bool active = false;
-  std::uint32_t num_authorized_signers = 0;
-  std::uint8_t nettype = cryptonote::UNDEFINED;
-  std::uint32_t num_required_signers = 0;
-  std::vector<authorized_signer> signers;
-  std::vector<message> messages;
-  std::uint32_t next_message_id = 1;
-  bool auto_send = false;
+  for (message &m : messages)
+    memwipe(m.content.data(), m.content.size());
+}
 
-  ~snapshot()
+bool message_store::snapshot::parse(const std::string &plain)
+{
+  binary_archive<false> ar(hoxa::to_byte_span(plain));
+  std::uint32_t version = 0;
+  std::uint64_t count = 0;
+  bool ok = read_varint(ar, version) && (ar.serialize_bool(active), ar.good()) &&
+            read_varint(ar, num_authorized_signers) && read_varint(ar, nettype) &&
+            read_varint(ar, num_required_signers) && read_signers(ar, signers) && read_count(ar, count);
+  if (!ok)
+    return false;
+  messages.reserve(static_cast<std::size_t>(count));
+  for (std::uint64_t i = 0; i < count; ++i)
   {
-    for (message &m : messages)
-      memwipe(m.content.data(), m.content.size());
+    messages.emplace_back();
+    if (!read_message(ar, messages.back()))
+      return false;
   }
+  ok = read_varint(ar, next_message_id) && (ar.serialize_bool(auto_send), ar.good());
+  return ok && ar.remaining() == 0 && consistent();
+}
 
-  bool parse(const std::string &plain)
-  {
-    binary_archive<false> ar(hoxa::to_byte_span(plain));
-    std::uint32_t version = 0;
-    std::uint64_t count = 0;
-    bool ok = read_varint(ar, version) && (ar.serialize_bool(active), ar.good()) &&
-              read_varint(ar, num_authorized_signers) && read_varint(ar, nettype) &&
-              read_varint(ar, num_required_signers) && read_signers(ar, signers) && read_count(ar, count);
-    if (!ok)
+// Every lookup trusts one entry per signer at its own index.
+bool message_store::snapshot::consistent() const
+{
+  if (signers.size() != num_authorized_signers)
+    return false;
+  for (std::size_t i = 0; i < signers.size(); ++i)
+    if (signers[i].index != i)
       return false;
-    messages.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i)
-    {
-      messages.emplace_back();
-      if (!read_message(ar, messages.back()))
-        return false;
-    }
-    ok = read_varint(ar, next_message_id) && (ar.serialize_bool(auto_send), ar.good());
-    if (!ok || ar.remaining() != 0)
+  for (const message &m : messages)
+    if (m.signer_index >= num_authorized_signers)
       return false;
-    // Every lookup trusts one entry per signer at its own index.
-    if (signers.size() != num_authorized_signers)
-      return false;
-    for (std::size_t i = 0; i < signers.size(); ++i)
-      if (signers[i].index != i)
-        return false;
-    for (const message &m : messages)
-      if (m.signer_index >= num_authorized_signers)
-        return false;
-    return true;
-  }
-};
+  return true;
+}
 
 void message_store::write_to_file(const multisig_wallet_state &state, const std::string &filename)
 {
@@ -318,13 +308,25 @@ void message_store::read_from_file(const multisig_wallet_state &state, const std
   {
     outer_ok = false;
   }
-  // The older form of this file is not read: a wallet holding one opens
-  // without its messages, as with any other unreadable file.
-  (void)load_deprecated_formats;
+  std::string older_encrypted;
   if (!outer_ok)
   {
-    MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure <iv,encrypted_data>");
-    THROW_WALLET_EXCEPTION_IF_CAT(k_category, true, tools::error::file_read_error, filename);
+    if (!load_deprecated_formats)
+    {
+      MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure <iv,encrypted_data>");
+      THROW_WALLET_EXCEPTION_IF_CAT(k_category, true, tools::error::file_read_error, filename);
+    }
+    try
+    {
+      load_older_outer(buf, iv, older_encrypted);
+    }
+    catch (const std::exception &e)
+    {
+      MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure <iv,encrypted_data>: " << e.what());
+      THROW_WALLET_EXCEPTION_IF_CAT(k_category, true, tools::error::file_read_error, filename);
+    }
+    encrypted = older_encrypted.data();
+    encrypted_size = older_encrypted.size();
   }
 
   crypto::chacha_key key;
@@ -333,6 +335,20 @@ void message_store::read_from_file(const multisig_wallet_state &state, const std
   const wipe_on_exit wipe{plain};
   crypto::chacha20(encrypted, encrypted_size, key, iv, plain.data());
 
+  std::string error;
+  if (!parse_store(plain, load_deprecated_formats, error))
+  {
+    if (load_deprecated_formats)
+      MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure: " << error);
+    else
+      MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure");
+    THROW_WALLET_EXCEPTION_IF_CAT(k_category, true, tools::error::file_read_error, filename);
+  }
+  m_filename = filename;
+}
+
+bool message_store::parse_store(const std::string &plain, bool load_deprecated_formats, std::string &error)
+{
   snapshot fresh;
   bool parsed = false;
   try
@@ -343,20 +359,37 @@ void message_store::read_from_file(const multisig_wallet_state &state, const std
   {
     parsed = false;
   }
-  if (!parsed)
+  if (parsed)
   {
-    MLOG_ERROR(k_category, "MMS file " << filename << " has bad structure");
-    THROW_WALLET_EXCEPTION_IF_CAT(k_category, true, tools::error::file_read_error, filename);
+    fresh.swap_into(*this);
+    return true;
   }
+  if (!load_deprecated_formats)
+    return false;
+  // Parsed afresh: nothing the current form's reader took survives.
+  snapshot older;
+  try
+  {
+    older.parse_older(plain);
+  }
+  catch (const std::exception &e)
+  {
+    error = e.what();
+    return false;
+  }
+  older.swap_into(*this);
+  return true;
+}
 
-  m_active = fresh.active;
-  m_num_authorized_signers = fresh.num_authorized_signers;
-  m_nettype = static_cast<cryptonote::network_type>(fresh.nettype);
-  m_num_required_signers = fresh.num_required_signers;
-  m_signers.swap(fresh.signers);
-  m_messages.swap(fresh.messages);
-  m_next_message_id = fresh.next_message_id;
-  m_auto_send = fresh.auto_send;
-  m_filename = filename;
+void message_store::snapshot::swap_into(message_store &store)
+{
+  store.m_active = active;
+  store.m_num_authorized_signers = num_authorized_signers;
+  store.m_nettype = static_cast<cryptonote::network_type>(nettype);
+  store.m_num_required_signers = num_required_signers;
+  store.m_signers.swap(signers);
+  store.m_messages.swap(messages);
+  store.m_next_message_id = next_message_id;
+  store.m_auto_send = auto_send;
 }
 } // namespace mms

@@ -178,6 +178,11 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
     messages.push_back(m);
     new_messages = true;
   }
+  // add_message saved each message before its transport fields were set: a
+  // crash before the next save would leave them without hash, round and
+  // transport id, so a copy still in the inbox would be stored again.
+  if (new_messages)
+    save(state);
   return new_messages;
 }
 

@@ -770,6 +770,40 @@ TEST(MessageStoreTraffic, ForgedMessagesAreSkipped)
   EXPECT_EQ(count_containing(logs, "Message hash mismatch"), 1u);
 }
 
+// Received messages reach the file with their transport fields, with no
+// other save after the check: after a crash the next check must know them.
+TEST(MessageStoreTraffic, ReceivedMessagesAreSavedWhole)
+{
+  group g;
+  for (int i = 0; i < 2; ++i)
+    g.stores[i]->init(g.states[i], "m" + std::to_string(i), "BM-own-" + std::to_string(i), 2, 2);
+  g.stores[0]->set_signer(g.states[0], 1, std::string("b"), std::string("BM-own-1"), g.states[1].address);
+  g.stores[1]->set_signer(g.states[1], 1, std::string("a"), std::string("BM-own-0"), g.states[0].address);
+  // The sender is a round ahead of the receiver.
+  auto ahead = g.states[1];
+  ahead.multisig_rounds_passed = 2;
+  const std::size_t sent =
+      g.stores[1]->add_message(ahead, 1, message_type::additional_key_set, message_direction::out, "round two");
+  g.stores[1]->send_message(ahead, g.stores[1]->get_all_messages()[sent].id);
+
+  const std::vector<mms::message> got = g.receive(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].round, 2u);
+  auto after_crash = online_store(g.service.port);
+  after_crash->read_from_file(g.states[0], g.states[0].mms_file, false);
+  ASSERT_EQ(after_crash->get_all_messages().size(), 1u);
+  const mms::message &m = after_crash->get_all_messages()[0];
+  EXPECT_EQ(m.round, 2u);
+  EXPECT_EQ(m.transport_id, got[0].transport_id);
+  EXPECT_EQ(m.sent, got[0].sent);
+  EXPECT_EQ(hex(std::string(reinterpret_cast<const char *>(&m.hash), 32)),
+            hex(std::string(reinterpret_cast<const char *>(&got[0].hash), 32)));
+  // The copy still in the inbox is known by its hash.
+  std::vector<mms::message> again;
+  EXPECT_FALSE(after_crash->check_for_messages(g.states[0], again));
+  EXPECT_EQ(after_crash->get_all_messages().size(), 1u);
+}
+
 TEST(MessageStoreProcessing, NextSteps)
 {
   const auto me = fresh_state("");
