@@ -1,6 +1,6 @@
 // A chain store on a temporary directory. The members the store does not
-// implement yet answer with an error; raw rows go in through the store's own
-// write transaction.
+// implement yet (pruning) answer with an error; raw rows go in through the
+// store's own write transaction.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@
 
 namespace storetest
 {
-class test_store : public chaintest::absent_writers<cryptonote::BlockchainLMDB>
+class test_store : public chaintest::absent_pruning<cryptonote::BlockchainLMDB>
 {
 public:
-  using absent_writers::absent_writers;
+  using absent_pruning::absent_pruning;
 
   // Puts one row through the current write transaction.
   void put(MDB_dbi table, const std::string &key, const std::string &value, unsigned flags = 0)
