@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "blockchain_db/test_store.h"
 #include "common/scratch_dir.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/hardfork.h"
+#include "support/lmdb_test_store.h"
 
 namespace removetest
 {
