@@ -175,7 +175,9 @@ TEST(RemoveBlock, NativeUndoFailures)
     EXPECT_EQ(c.store->height(), 3u);
     // The version record is left as it was: the write transaction is undone.
     if (std::string(r.what) == "recorded version differs")
+    {
       EXPECT_EQ(c.store->get_hard_fork_version(2), 18);
+    }
     c.store->m_twem_policy.tables_open = true;
   }
 }
