@@ -1,16 +1,21 @@
 // The HTP proof hashes beside the bare library calls on the same bytes, and
-// the chain replay beside parsing the blocks it reads.
+// the chain replay beside reading and parsing the blocks it reads from the
+// same chain store.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <randomx.h>
 
+#include "blockchain_db/lmdb/db_lmdb.h"
+#include "common/scratch_dir.h"
+#include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/hardfork.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp_internal.h"
 #include "paired.h"
-#include "support/memory_store.h"
+#include "support/absent_store_members.h"
 
 using namespace cryptonote;
 using namespace cryptonote::vorn_htp;
@@ -125,28 +130,38 @@ void randomx_proof(benchmark::State &state)
   randomx_release_cache(cache);
 }
 
-// A store that keeps blobs and parses a block on every read, as the chain
-// store does.
-class blob_store : public chaintest::memory_store
+// A temporary chain store, opened as the node opens it, with the hard-fork
+// tracker its writer needs.
+struct chain_store
 {
-public:
-  std::vector<std::string> blobs;
-  std::vector<crypto::hash> hashes;
+  chain_store()
+  {
+    store.open(dir.path(), db_open_fast);
+    hf.add_fork(1, 0, 0, 0);
+    hf.add_fork(16, 1, 0, 1);
+    hf.init();
+    store.set_hard_fork(&hf);
+  }
+  // One round in one write transaction.
+  void add(const std::vector<block> &blocks)
+  {
+    store.block_wtxn_start();
+    try
+    {
+      for (const block &b : blocks)
+        store.add_block({b, block_to_blob(b)}, 1000, 1000, difficulty_type(store.height() + 1), genesis_amount, {});
+    }
+    catch (...)
+    {
+      store.block_wtxn_abort();
+      throw;
+    }
+    store.block_wtxn_stop();
+  }
 
-  void add(const block &b)
-  {
-    blobs.push_back(block_to_blob(b));
-    hashes.push_back(get_block_hash(b));
-    add_block(b);
-  }
-  block get_block_from_height(const std::uint64_t &height) const override
-  {
-    block b;
-    if (height >= blobs.size() || !parse_and_validate_block_from_blob(blobs[height], b))
-      throw std::out_of_range("no block at that height");
-    return b;
-  }
-  crypto::hash get_block_hash_from_height(const std::uint64_t &height) const override { return hashes.at(height); }
+  test::scratch_dir dir;
+  chaintest::absent_pruning<BlockchainLMDB> store;
+  HardFork hf{store, 1, 0, 0, 0, 10, 0};
 };
 
 block coinbase(const crypto::hash &prev, std::uint64_t height, std::uint64_t time)
@@ -168,24 +183,29 @@ block coinbase(const crypto::hash &prev, std::uint64_t height, std::uint64_t tim
 
 void replay_10000(benchmark::State &state)
 {
-  blob_store store;
+  chain_store chain;
+  BlockchainLMDB &store = chain.store;
   std::uint64_t time = 1709251200;
-  store.add(coinbase({}, 0, time));
+  // Block 0 stays below version 4, which the store requires of it.
+  block genesis = coinbase({}, 0, time);
+  genesis.major_version = 1;
+  chain.add({genesis});
   while (store.height() < 10000)
   {
     time += 180;
+    const crypto::hash parent = store.top_block_hash();
     std::vector<block> blocks;
     for (unsigned i = 0; i < 3; ++i)
-      blocks.push_back(coinbase(store.hashes.back(), store.height() + i, time));
+      blocks.push_back(coinbase(parent, store.height() + i, time));
     Round r;
     r.mask = 7;
     for (Proof &p : r.proofs)
       p.time = time;
     attach_mining_proofs(blocks, r);
-    for (const block &b : blocks)
-      store.add(b);
+    chain.add(blocks);
   }
-  const crypto::hash tip = store.hashes.back();
+  const crypto::hash tip = store.top_block_hash();
+  const std::uint64_t height = store.height();
   vorn_bench::paired(
       state, 1,
       [&] {
@@ -195,10 +215,11 @@ void replay_10000(benchmark::State &state)
         benchmark::DoNotOptimize(s.height);
       },
       [&] {
-        for (const std::string &blob : store.blobs)
+        db_rtxn_guard txn(store);
+        for (std::uint64_t h = 0; h < height; ++h)
         {
           block b;
-          parse_and_validate_block_from_blob(blob, b);
+          parse_and_validate_block_from_blob(store.get_block_blob_from_height(h), b);
           benchmark::DoNotOptimize(b.nonce);
         }
       });

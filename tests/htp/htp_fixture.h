@@ -1,20 +1,26 @@
-// Chains of HTP rounds in the in-memory store, and the Python reference.
+// Chains of HTP rounds in temporary chain stores, and the Python reference.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "blockchain_db/lmdb/db_lmdb.h"
 #include "common/scratch_dir.h"
+#include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/hardfork.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp_internal.h"
 #include "hoxa/hex.h"
-#include "support/memory_store.h"
+#include "support/absent_store_members.h"
 
 namespace htptest
 {
@@ -81,15 +87,95 @@ inline Round round_at(std::uint32_t mask, std::uint64_t time)
   return r;
 }
 
-// A chain written round by round. Records are written without proofs: the
-// replay checks structure and times, not work.
+// The chain store a round chain lives in, opened as the node opens it, with
+// a switch to make one block read fail and a count of the read transactions
+// it starts.
+class round_store : public chaintest::absent_pruning<BlockchainLMDB>
+{
+public:
+  using BlockchainLMDB::block_rtxn_start;
+
+  std::optional<std::uint64_t> fail_block_read_at;
+  mutable unsigned rtxn_opened = 0;
+
+  block get_block_from_height(const std::uint64_t &height) const override
+  {
+    if (fail_block_read_at && *fail_block_read_at == height)
+      throw std::runtime_error("store read failed");
+    return BlockchainLMDB::get_block_from_height(height);
+  }
+
+  bool block_rtxn_start() const override
+  {
+    const bool started = BlockchainLMDB::block_rtxn_start();
+    if (started)
+    {
+      ++rtxn_opened;
+      held = true;
+    }
+    return started;
+  }
+  void block_rtxn_stop() const override
+  {
+    BlockchainLMDB::block_rtxn_stop();
+    held = false;
+  }
+  void block_rtxn_abort() const override
+  {
+    BlockchainLMDB::block_rtxn_abort();
+    held = false;
+  }
+
+  // Whether the calling thread holds a read transaction begun through the
+  // store; tests open one to stand for a caller's.
+  bool reading() const { return held; }
+  void set_reading(bool on)
+  {
+    if (on && !held)
+      held = BlockchainLMDB::block_rtxn_start();
+    else if (!on && held)
+      block_rtxn_stop();
+  }
+
+private:
+  mutable bool held = false;
+};
+
+// A chain written round by round into a store of its own. Records are
+// written without proofs: the replay checks structure and times, not work.
 struct history
 {
-  chaintest::memory_store store;
+  struct copy_t
+  {
+  };
+  static constexpr copy_t copy{};
 
-  explicit history(std::uint64_t genesis_time = plain_day) { store.add_block(coinbase_block({}, 0, genesis_time)); }
+  test::scratch_dir dir;
+  round_store store;
+  HardFork hf{store, 1, 0, 0, 0, 10, 0};
 
-  crypto::hash tip() const { return store.get_block_hash_from_height(store.height() - 1); }
+  explicit history(std::uint64_t genesis_time = plain_day)
+  {
+    open();
+    // Block 0 has no parent record to add RingCT counts to: the store takes
+    // it only below version 4. It votes for version 16 from height 1.
+    block genesis = coinbase_block({}, 0, genesis_time);
+    genesis.major_version = 1;
+    store_round({genesis});
+  }
+
+  // A chain that starts as a copy of another's store.
+  history(const history &from, copy_t)
+  {
+    if (const int r = mdb_env_copy(from.store.environment(), dir.path().c_str()))
+      throw std::runtime_error(mdb_strerror(r));
+    open();
+  }
+
+  history(const history &) = delete;
+  history &operator=(const history &) = delete;
+
+  crypto::hash tip() const { return store.top_block_hash(); }
   crypto::hash genesis() const { return store.get_block_hash_from_height(0); }
 
   std::vector<block> templates(std::uint32_t mask, std::uint64_t time) const
@@ -100,10 +186,24 @@ struct history
     return blocks;
   }
 
+  // Stores the blocks in one write transaction, as the node stores a round.
   void store_round(const std::vector<block> &blocks)
   {
-    for (const block &b : blocks)
-      store.add_block(b);
+    store.block_wtxn_start();
+    try
+    {
+      for (const block &b : blocks)
+      {
+        const std::uint64_t h = store.height();
+        store.add_block({b, block_to_blob(b)}, 1000, 1000, difficulty_type(h + 1), genesis_amount, {});
+      }
+    }
+    catch (...)
+    {
+      store.block_wtxn_abort();
+      throw;
+    }
+    store.block_wtxn_stop();
   }
 
   void append(std::uint32_t mask, std::uint64_t time)
@@ -120,15 +220,47 @@ struct history
       append(7, last_time() + spacing);
   }
 
-  std::uint64_t last_time() const { return store.blocks.back().timestamp; }
+  // Takes the top block off, as the node pops one.
+  block pop()
+  {
+    block b;
+    std::vector<transaction> txs;
+    store.pop_block(b, txs);
+    hf.on_block_popped(1);
+    return b;
+  }
+
+  std::uint64_t last_time() const { return store.get_top_block_timestamp(); }
 
   State replay() const
   {
     State s;
-    EXPECT_TRUE(load_parent(const_cast<chaintest::memory_store &>(store), tip(), s));
+    EXPECT_TRUE(load_parent(const_cast<round_store &>(store), tip(), s));
     return s;
   }
+
+private:
+  void open()
+  {
+    store.open(dir.path(), db_open_fast);
+    hf.add_fork(1, 0, 0, 0);
+    hf.add_fork(16, 1, 0, 1);
+    hf.init();
+    store.set_hard_fork(&hf);
+  }
 };
+
+// 700 full rounds one second apart, which take the targets to their clamps
+// and open the mana gate: built once per program, read by several tests.
+inline history &long_chain()
+{
+  static const std::unique_ptr<history> chain = [] {
+    auto c = std::make_unique<history>();
+    c->append_full(700, 1);
+    return c;
+  }();
+  return *chain;
+}
 
 // The Python reference: one answer line per command line.
 inline std::vector<std::string> oracle(const std::string &commands)

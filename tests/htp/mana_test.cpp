@@ -46,26 +46,30 @@ block with_nonces(const std::vector<std::string> &nonces)
   return b;
 }
 
-// A chain of full rounds one second apart, grown until the gate has just
-// opened; returns the number of rounds stored when it first reads open.
-unsigned grow_until_open(history &chain)
+// Cuts a copy of the long chain back to the first round count at which the
+// gate reads open, and returns that count. The search pops rounds off and
+// puts them back as the node would.
+unsigned cut_to_opening(history &chain)
 {
-  history probe;
-  probe.append_full(700, 1);
+  std::vector<block> popped;  // the highest first
+  const auto cut_to = [&](unsigned rounds) {
+    const std::uint64_t h = 1 + 3 * rounds;
+    while (chain.store.height() > h)
+      popped.push_back(chain.pop());
+    while (chain.store.height() < h)
+    {
+      chain.store_round({popped.back()});
+      popped.pop_back();
+    }
+  };
   unsigned low = 0, high = 700;
   while (low + 1 < high)
   {
     const unsigned mid = (low + high) / 2;
-    chaintest::memory_store prefix;
-    for (std::size_t i = 0; i < 1 + 3 * mid; ++i)
-      prefix.add_block(probe.store.blocks[i]);
-    State s;
-    EXPECT_TRUE(load_parent(prefix, prefix.get_block_hash_from_height(prefix.height() - 1), s));
-    (describe_gate(s).open ? high : low) = mid;
+    cut_to(mid);
+    (describe_gate(chain.replay()).open ? high : low) = mid;
   }
-  chain.store.blocks.clear();
-  for (std::size_t i = 0; i < 1 + 3 * high; ++i)
-    chain.store.add_block(probe.store.blocks[i]);
+  cut_to(high);
   return high;
 }
 }  // namespace
@@ -479,12 +483,12 @@ TEST(HtpMana, OnlyTheFirstMemberHoldsClaims)
 
 TEST(HtpReceipts, ThroughTheChain)
 {
-  history chain;
-  const unsigned opened = grow_until_open(chain);
+  history chain(long_chain(), history::copy);
+  const unsigned opened = cut_to_opening(chain);
   // the gate reads open after `opened` rounds, closed one round before; round
   // j enters its anchor with the gate as after j - 1 rounds
   chain.append_full(1, 1);
-  const std::uint64_t t = [&](unsigned round) { return chain.store.blocks[3 * round].timestamp; }(opened + 1);
+  const std::uint64_t t = chain.store.get_block_timestamp(3 * (opened + 1));
   const crypto::hash closed_anchor = chain.store.get_block_hash_from_height(3 * (opened - 1));
   const crypto::hash open_anchor = chain.store.get_block_hash_from_height(3 * opened);
   const std::string job = make_job(address_of(4), 1);

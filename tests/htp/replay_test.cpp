@@ -17,7 +17,9 @@ TEST(HtpReplay, GenesisOnly)
     EXPECT_EQ(a.target, uint512(1) << 254);
   State other;
   EXPECT_FALSE(load_parent(chain.store, hash_of("not the tip"), other));
-  chaintest::memory_store empty;
+  test::scratch_dir empty_dir;
+  round_store empty;
+  empty.open(empty_dir.path(), db_open_fast);
   EXPECT_FALSE(load_parent(empty, chain.genesis(), other));
 }
 
@@ -133,9 +135,7 @@ TEST(HtpReplay, TargetsStopAtTheClamps)
   for (const AlgorithmState &a : slow.replay().algorithms)
     EXPECT_EQ(a.target, highest_target());
 
-  history fast;
-  fast.append_full(700, 1);
-  const State s = fast.replay();
+  const State s = long_chain().replay();
   for (const AlgorithmState &a : s.algorithms)
     EXPECT_EQ(a.target, lowest_target());
   // by then the gate is open: eleven samples of 2^64 and more than 144 blocks
@@ -160,14 +160,15 @@ TEST(HtpReplay, RejectsBadHistories)
        [](history &c) {
          std::vector<block> blocks = c.templates(7, plain_day + 10);
          ASSERT_TRUE(attach_mining_proofs(blocks, round_at(7, plain_day + 10)));
-         c.store.add_block(blocks[1]);
+         // the store keeps only blocks on its tip: re-parent the member
+         blocks[1].prev_id = c.tip();
+         c.store_round({blocks[1]});
        }},
       {"round cut short",
        [](history &c) {
          std::vector<block> blocks = c.templates(7, plain_day + 10);
          ASSERT_TRUE(attach_mining_proofs(blocks, round_at(7, plain_day + 10)));
-         c.store.add_block(blocks[0]);
-         c.store.add_block(blocks[1]);
+         c.store_round({blocks[0], blocks[1]});
        }},
   };
   for (const row &r : rows)
@@ -354,8 +355,7 @@ TEST(HtpVerify, RefusedRounds)
   EXPECT_TRUE(verify_round(solved, chain.store, now, work));
 
   // A proof that does not meet its target.
-  history hard;
-  hard.append_full(700, 1);
+  history &hard = long_chain();
   const std::uint64_t hard_now = hard.last_time() + 10;
   std::vector<block> easy = hard.templates(7, hard_now);
   ASSERT_TRUE(attach_mining_proofs(easy, round_at(7, hard_now)));
@@ -445,8 +445,7 @@ TEST(HtpMining, DescribeRound)
 
 TEST(HtpMining, RegtestMinerGivesUp)
 {
-  history hard;
-  hard.append_full(700, 1);
+  history &hard = long_chain();
   std::vector<block> blocks = hard.templates(3, 0);
   const std::vector<block> before = blocks;
   EXPECT_FALSE(mine_regtest_round(blocks, hard.store, hard.last_time() + 200, 0, 0, 3));

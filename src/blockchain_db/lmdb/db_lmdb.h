@@ -328,6 +328,16 @@ private:
   mdb_threadinfo *thread_info() const { return m_thread_info.get(); }
 
   friend class mdb_read_scope;
+
+  // Removal of the top block and its transactions, in the current write transaction.
+public:
+  void remove_block() override;
+  void remove_transaction_data(const crypto::hash &tx_hash, const transaction &tx) override;
+
+private:
+  // Undoes the outputs of transaction `tx_id`, last first; stake outputs have no rows.
+  void remove_tx_outputs(std::uint64_t tx_id, const transaction &tx);
+  void remove_output(std::uint64_t amount, std::uint64_t index);
 };
 
 // The read prefix every reader runs: the store must be open, the thread's
