@@ -39,22 +39,34 @@ std::uint64_t page_size(MDB_env *env)
   return st.ms_psize;
 }
 
-// Runs f on another thread; false when it has not finished in time.
-template <typename F> bool finishes(F f, std::chrono::seconds limit = 10s)
+// Runs f on another thread; false when it has not finished in time, after
+// `release` has let a stuck f go so that the test fails rather than hangs.
+template <typename F, typename R> bool finishes(F f, R release, std::chrono::seconds limit = 10s)
 {
   auto done = std::async(std::launch::async, f);
-  if (done.wait_for(limit) != std::future_status::ready)
-    return false;
-  done.get();
-  return true;
+  if (done.wait_for(limit) == std::future_status::ready)
+  {
+    done.get();
+    return true;
+  }
+  release();
+  done.wait();
+  return false;
+}
+template <typename F> bool finishes(F f)
+{
+  return finishes(f, [] {});
 }
 
+// A new read passes the gate.
 bool gate_open(const BlockchainLMDB &s)
 {
-  return finishes([&] {
-    mdb_read_scope scope(s);
-    (void)scope.txn();
-  });
+  return finishes(
+      [&] {
+        mdb_read_scope scope(s);
+        (void)scope.txn();
+      },
+      [] { mdb_txn_safe::allow_new_txns(); });
 }
 
 class ResizeCases : public storetest::store_fixture
