@@ -234,6 +234,51 @@ TEST_F(ResizeCases, ThreadHoldingAReadSkips)
   EXPECT_EQ(real_map_size(store->environment()), before);
 }
 
+// A map that may not grow fills up: the write fails as a DB_ERROR carrying
+// LMDB's text, the batch aborts cleanly, and once the map has grown the same
+// blocks go in.
+TEST_F(ResizeCases, FullMapFailsTheWriteAsDbError)
+{
+  tracker t(*store);
+  const auto chain = synthetic_chain(200);
+  MDB_env *env = store->environment();
+  ASSERT_EQ(mdb_env_set_mapsize(env, 1), 0);  // LMDB keeps only the pages in use
+  reported_free_space = std::int64_t(gib) - 1;
+  reported_last_page = real_map_size(env) / page_size(env);  // every page in use
+  {
+    test::log_capture log("blockchain.db.lmdb:INFO");
+    ASSERT_TRUE(store->batch_start(0, 0));
+    EXPECT_EQ(log.count(el::Level::Error, "blockchain.db.lmdb",
+                        "!! WARNING: Insufficient free space to extend database !!: 1023 MB available, 1024 MB needed"),
+              1u);
+  }
+  reported_last_page = 0;
+  std::string error;
+  try
+  {
+    for (const full_block &b : chain)
+      add_full_block(*store, b);
+  }
+  catch (const DB_ERROR &e)
+  {
+    error = e.what();
+  }
+  EXPECT_NE(error.find(mdb_strerror(MDB_MAP_FULL)), std::string::npos) << error;
+  store->batch_abort();
+  EXPECT_EQ(store->height(), 0u);
+
+  reported_free_space = std::int64_t(100) * gib;
+  t.hf.init();
+  reported_last_page = real_map_size(env) / page_size(env);
+  ASSERT_TRUE(store->batch_start(0, 0));
+  reported_last_page = 0;
+  for (const full_block &b : chain)
+    add_full_block(*store, b);
+  store->batch_stop();
+  EXPECT_EQ(store->height(), chain.size());
+  EXPECT_EQ(storetest::units(), 0u);
+}
+
 // Outside a batch the block at height 1024 finds a full map: it grows before
 // the block's write transaction begins and the block is stored.
 TEST_F(ResizeCases, BlockAt1024OutsideABatchIsStoredWhenTheMapMustGrow)
