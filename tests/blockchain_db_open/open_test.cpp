@@ -52,6 +52,14 @@ void put_version(MDB_txn *txn, std::uint32_t version)
   EXPECT_EQ(mdb_put(txn, props, &k, &v, 0), 0);
 }
 
+void drop_version(MDB_txn *txn)
+{
+  const MDB_dbi props = table(txn, "properties");
+  mdb_set_compare(txn, props, BlockchainLMDB::compare_string);
+  MDB_val k{8, const_cast<char *>("version")};
+  EXPECT_EQ(mdb_del(txn, props, &k, nullptr), 0);
+}
+
 void made_with_flags_2(const std::string &dir)
 {
   test_store s;
@@ -205,16 +213,31 @@ std::vector<open_case> cases()
            MDB_val k{8, &h}, v{4, const_cast<char *>("blob")};
            const MDB_dbi blocks = table(txn, "blocks");
            EXPECT_EQ(mdb_put(txn, blocks, &k, &v, 0), 0);
-           const MDB_dbi props = table(txn, "properties");
-           mdb_set_compare(txn, props, BlockchainLMDB::compare_string);
-           MDB_val vk{8, const_cast<char *>("version")};
-           EXPECT_EQ(mdb_del(txn, props, &vk, nullptr), 0);
+           drop_version(txn);
          });
        },
        db_open_fast,
        "closed",
        {incompatible[0], incompatible[1]},
        nullptr},
+      {"no blocks and no version, read-only: nothing written",
+       [](const std::string &chain, const std::string &) {
+         made_with_flags_2(chain);
+         raw(chain, 0, drop_version);
+       },
+       db_open_read_only,
+       "open",
+       {},
+       [](test_store &s) { EXPECT_EQ(version_of(s), "absent"); }},
+      {"no blocks and no version, writable: version written",
+       [](const std::string &chain, const std::string &) {
+         made_with_flags_2(chain);
+         raw(chain, 0, drop_version);
+       },
+       db_open_fast,
+       "open",
+       {},
+       [](test_store &s) { EXPECT_EQ(version_of(s), "5"); }},
       {"lock.mdb in the parent directory",
        [](const std::string &, const std::string &parent) { test::write_file(parent + "/lock.mdb", ""); },
        db_open_fast,
