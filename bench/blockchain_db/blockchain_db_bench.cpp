@@ -8,6 +8,7 @@
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "blockchain_db_open/synthetic_chain.h"
 #include "support/absent_store_members.h"
 
 using namespace cryptonote;
@@ -191,4 +192,168 @@ void BM_anchor_raw_puts_10000_blocks(benchmark::State &state)
   state.SetItemsProcessed(state.iterations() * block_count);
 }
 BENCHMARK(BM_anchor_raw_puts_10000_blocks)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+namespace
+{
+// Whole blocks with their transactions through the store's add_block, in
+// batches, against raw appends of the very rows that leaves behind.
+constexpr std::size_t batches = 10;
+
+const std::vector<opentest::full_block> &full_chain()
+{
+  static const std::vector<opentest::full_block> c = opentest::synthetic_chain(block_count);
+  return c;
+}
+
+void add_in_batches(bench_store &store)
+{
+  const auto &c = full_chain();
+  for (std::size_t b = 0; b < batches; ++b)
+  {
+    store.batch_start(block_count / batches, 0);
+    for (std::size_t h = b * block_count / batches; h < (b + 1) * block_count / batches; ++h)
+      opentest::add_full_block(store, c[h]);
+    store.batch_stop();
+  }
+}
+
+void BM_store_add_block_10000_in_batches(benchmark::State &state)
+{
+  scratch dir;
+  bench_store store;
+  store.open(dir.path.string(), db_open_fast);
+  opentest::tracker t(store);
+  full_chain();
+  for (auto _ : state)
+  {
+    add_in_batches(store);
+    state.PauseTiming();
+    store.reset();
+    t.hf.init();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * block_count);
+}
+BENCHMARK(BM_store_add_block_10000_in_batches)->Unit(benchmark::kMillisecond);
+
+struct table_rows
+{
+  const char *name;
+  unsigned flags;
+  MDB_cmp_func *key_cmp;
+  MDB_cmp_func *dup_cmp;
+  std::vector<std::pair<std::string, std::string>> rows;
+};
+
+// Every row add_block wrote for the chain, table by table in stored order.
+std::vector<table_rows> &stored_rows()
+{
+  static std::vector<table_rows> tables = [] {
+    const unsigned integer = MDB_INTEGERKEY, dup = MDB_INTEGERKEY | MDB_DUPSORT | MDB_DUPFIXED;
+    std::vector<table_rows> t{
+        {"blocks", integer, nullptr, nullptr, {}},
+        {"block_info", dup, nullptr, BlockchainLMDB::compare_uint64, {}},
+        {"block_heights", dup, nullptr, BlockchainLMDB::compare_hash32, {}},
+        {"txs_pruned", integer, nullptr, nullptr, {}},
+        {"txs_prunable", integer, BlockchainLMDB::compare_uint64, nullptr, {}},
+        {"txs_prunable_hash", dup, nullptr, BlockchainLMDB::compare_uint64, {}},
+        {"tx_indices", dup, nullptr, BlockchainLMDB::compare_hash32, {}},
+        {"tx_outputs", integer, nullptr, nullptr, {}},
+        {"output_txs", dup, nullptr, BlockchainLMDB::compare_uint64, {}},
+        {"output_amounts", dup, nullptr, BlockchainLMDB::compare_uint64, {}},
+        {"spent_keys", dup, nullptr, BlockchainLMDB::compare_hash32, {}},
+        {"hf_versions", integer, nullptr, nullptr, {}},
+        {"twem_policy_states_v1", 0, nullptr, nullptr, {}},
+    };
+    scratch dir;
+    bench_store store;
+    store.open(dir.path.string(), db_open_fast);
+    opentest::tracker tr(store);
+    add_in_batches(store);
+    MDB_txn *txn;
+    mdb_txn_begin(store.environment(), nullptr, MDB_RDONLY, &txn);
+    for (table_rows &table : t)
+    {
+      MDB_dbi dbi;
+      mdb_dbi_open(txn, table.name, 0, &dbi);
+      MDB_cursor *c;
+      mdb_cursor_open(txn, dbi, &c);
+      MDB_val k, v;
+      for (int r = mdb_cursor_get(c, &k, &v, MDB_FIRST); r == 0; r = mdb_cursor_get(c, &k, &v, MDB_NEXT))
+        table.rows.emplace_back(std::string(static_cast<const char *>(k.mv_data), k.mv_size),
+                                std::string(static_cast<const char *>(v.mv_data), v.mv_size));
+      mdb_cursor_close(c);
+    }
+    mdb_txn_abort(txn);
+    return t;
+  }();
+  return tables;
+}
+
+void BM_anchor_append_same_rows_10000_blocks(benchmark::State &state)
+{
+  std::vector<table_rows> &tables = stored_rows();
+  scratch dir;
+  MDB_env *env;
+  mdb_env_create(&env);
+  mdb_env_set_maxdbs(env, 32);
+  mdb_env_set_mapsize(env, 1ull << 30);
+  mdb_env_open(env, dir.path.string().c_str(), MDB_NOSYNC | MDB_NORDAHEAD, 0644);
+  MDB_txn *txn;
+  mdb_txn_begin(env, nullptr, 0, &txn);
+  std::vector<MDB_dbi> dbis;
+  for (const table_rows &t : tables)
+  {
+    MDB_dbi dbi;
+    mdb_dbi_open(txn, t.name, MDB_CREATE | t.flags, &dbi);
+    if (t.key_cmp)
+      mdb_set_compare(txn, dbi, t.key_cmp);
+    if (t.dup_cmp)
+      mdb_set_dupsort(txn, dbi, t.dup_cmp);
+    dbis.push_back(dbi);
+  }
+  mdb_txn_commit(txn);
+  std::size_t row_count = 0;
+  for (const table_rows &t : tables)
+    row_count += t.rows.size();
+  for (auto _ : state)
+  {
+    // As many transactions as the store's batches, each with its share of
+    // every table.
+    for (std::size_t b = 0; b < batches; ++b)
+    {
+      mdb_txn_begin(env, nullptr, 0, &txn);
+      for (std::size_t i = 0; i < tables.size(); ++i)
+      {
+        const auto &rows = tables[i].rows;
+        const unsigned flags = (tables[i].flags & MDB_DUPSORT) ? MDB_APPENDDUP : MDB_APPEND;
+        MDB_cursor *c;
+        mdb_cursor_open(txn, dbis[i], &c);
+        for (std::size_t r = b * rows.size() / batches; r < (b + 1) * rows.size() / batches; ++r)
+        {
+          MDB_val k{rows[r].first.size(), const_cast<char *>(rows[r].first.data())};
+          MDB_val v{rows[r].second.size(), const_cast<char *>(rows[r].second.data())};
+          if (mdb_cursor_put(c, &k, &v, flags))
+          {
+            state.SkipWithError("append refused");
+            break;
+          }
+        }
+        mdb_cursor_close(c);
+      }
+      mdb_txn_commit(txn);
+    }
+    state.PauseTiming();
+    mdb_txn_begin(env, nullptr, 0, &txn);
+    for (MDB_dbi d : dbis)
+      mdb_drop(txn, d, 0);
+    mdb_txn_commit(txn);
+    state.ResumeTiming();
+  }
+  mdb_env_close(env);
+  state.SetItemsProcessed(state.iterations() * block_count);
+  state.counters["rows"] = static_cast<double>(row_count);
+}
+BENCHMARK(BM_anchor_append_same_rows_10000_blocks)->Unit(benchmark::kMillisecond);
 }  // namespace
