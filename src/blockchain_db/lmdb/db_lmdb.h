@@ -328,6 +328,24 @@ private:
   mdb_threadinfo *thread_info() const { return m_thread_info.get(); }
 
   friend class mdb_read_scope;
+
+  // Pruning: each pass runs in write transactions of its own, committed in
+  // chunks, so the calling thread must hold no write transaction or batch.
+public:
+  // Deletes every output of one amount, in the caller's write transaction.
+  void prune_outputs(std::uint64_t amount) override;
+  bool prune_blockchain(std::uint32_t pruning_seed = 0) override;
+  bool update_pruning() override;
+  bool check_pruning() override;
+
+private:
+  enum : int
+  {
+    prune_mode_prune = 0,
+    prune_mode_update = 1,
+    prune_mode_check = 2,
+  };
+  bool prune_worker(int mode, std::uint32_t pruning_seed);
 };
 
 // The read prefix every reader runs: the store must be open, the thread's
