@@ -79,6 +79,17 @@ TEST_F(PruneLongChain, PrunesToTheSeedRuleAtTheSpanBounds)
   EXPECT_TRUE(store->get_blocks_from(4096, 1, 10, 100, 1 << 20, blocks, false, false, false));
   EXPECT_EQ(10u, blocks.size());
 
+  // By hash: a pruned transaction keeps its pruned half only; a version 1
+  // one in a pruned span and one of the kept span keep both.
+  const auto halves = [&](const crypto::hash &h) {
+    blobdata whole, pruned_half, prunable_half;
+    return std::to_string(store->get_tx_blob(h, whole)) + std::to_string(store->get_pruned_tx_blob(h, pruned_half)) +
+           std::to_string(store->get_prunable_tx_blob(h, prunable_half));
+  };
+  EXPECT_EQ("010", halves(built_chain[200].txs[3].hash));
+  EXPECT_EQ("111", halves(built_chain[100].txs[1].hash));
+  EXPECT_EQ("111", halves(built_chain[4096].txs[0].hash));
+
   // A second pass finds nothing left to do.
   EXPECT_TRUE(store->prune_blockchain(0));
   EXPECT_EQ(m.at("table"), ref("model", dir.path()).at("table"));
