@@ -93,6 +93,12 @@ protected:
       store.reset();
       copy(dir.path(), built->path());
     }
+    restore();
+  }
+
+  // The store as built, in place of the test's.
+  void restore()
+  {
     store.reset();
     copy(built->path(), dir.path());
     reopen();

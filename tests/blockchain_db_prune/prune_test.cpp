@@ -96,6 +96,29 @@ TEST_F(PruneLongChain, PrunesToTheSeedRuleAtTheSpanBounds)
   EXPECT_EQ(pruned, count_text(log, el::Level::Debug, "Already pruned at height "));
 }
 
+TEST_F(PruneLongChain, EachStripeKeepsItsOwnSpan)
+{
+  const struct
+  {
+    std::uint32_t stripe;
+    const char *kept;
+  } cases[] = {
+      {1, "0-4095 9000 12288-17787"},
+      {3, "100 8192-17787"},
+      {5, "100 9000 12288-17787"},
+      {8, "100 9000 12288-17787"},
+  };
+  for (const auto &c : cases)
+  {
+    restore();
+    EXPECT_TRUE(store->prune_blockchain(tools::make_pruning_seed(c.stripe, 3))) << c.stripe;
+    const auto m = ref("model", dir.path());
+    EXPECT_EQ(tools::make_pruning_seed(c.stripe, 3), store->get_blockchain_pruning_seed());
+    EXPECT_EQ(m.at("model"), m.at("table")) << c.stripe;
+    EXPECT_EQ(c.kept, m.at("kept")) << c.stripe;
+  }
+}
+
 TEST_F(PruneLongChain, ResumesAfterACommitFailureAtTheSecondCheckpoint)
 {
   {
