@@ -1,5 +1,5 @@
 #include "lmdb_faults.h"
-#include "reads_store.h"
+#include "support/reads_store.h"
 
 using namespace readstest;
 

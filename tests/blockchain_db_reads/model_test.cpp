@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "hoxa/varint.h"
-#include "reads_store.h"
+#include "support/reads_store.h"
 
 using namespace readstest;
 

@@ -2,7 +2,7 @@
 
 #include "hoxa/varint.h"
 #include "lmdb_faults.h"
-#include "reads_store.h"
+#include "support/reads_store.h"
 
 using namespace readstest;
 

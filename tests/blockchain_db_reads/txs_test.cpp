@@ -1,7 +1,7 @@
 #include <cerrno>
 
 #include "lmdb_faults.h"
-#include "reads_store.h"
+#include "support/reads_store.h"
 
 using namespace readstest;
 

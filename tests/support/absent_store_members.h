@@ -102,9 +102,13 @@ public:
   {
     absent_member();
   }
+  void prune_outputs(std::uint64_t amount) override { absent_member(); }
+  bool prune_blockchain(std::uint32_t pruning_seed) override { absent_member(); }
+  bool update_pruning() override { absent_member(); }
+  bool check_pruning() override { absent_member(); }
 };
 
-// Writers of removal and pruning.
+// Writers of removal.
 template <class Base>
 class absent_writers : public Base
 {
@@ -113,10 +117,6 @@ public:
 
   void remove_block() override { absent_member(); }
   void remove_transaction_data(const crypto::hash &tx_hash, const transaction &tx) override { absent_member(); }
-  void prune_outputs(std::uint64_t amount) override { absent_member(); }
-  bool prune_blockchain(std::uint32_t pruning_seed) override { absent_member(); }
-  bool update_pruning() override { absent_member(); }
-  bool check_pruning() override { absent_member(); }
 };
 
 // Writers of pruning only, for stores that serve removal themselves.

@@ -338,6 +338,23 @@ private:
   // Undoes the outputs of transaction `tx_id`, last first; stake outputs have no rows.
   void remove_tx_outputs(std::uint64_t tx_id, const transaction &tx);
   void remove_output(std::uint64_t amount, std::uint64_t index);
+  // Pruning: each pass runs in write transactions of its own, committed in
+  // chunks, so the calling thread must hold no write transaction or batch.
+public:
+  // Deletes every output of one amount, in the caller's write transaction.
+  void prune_outputs(std::uint64_t amount) override;
+  bool prune_blockchain(std::uint32_t pruning_seed = 0) override;
+  bool update_pruning() override;
+  bool check_pruning() override;
+
+private:
+  enum : int
+  {
+    prune_mode_prune = 0,
+    prune_mode_update = 1,
+    prune_mode_check = 2,
+  };
+  bool prune_worker(int mode, std::uint32_t pruning_seed);
 };
 
 // The read prefix every reader runs: the store must be open, the thread's
