@@ -9,7 +9,6 @@
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "blockchain_db_open/synthetic_chain.h"
-#include "support/absent_store_members.h"
 
 using namespace cryptonote;
 
@@ -39,7 +38,7 @@ void BM_anchor_atomic_add_sub(benchmark::State &state)
 BENCHMARK(BM_anchor_atomic_add_sub);
 
 // The store as the benchmark uses it: the writers still missing throw.
-class bench_store : public chaintest::absent_writers<BlockchainLMDB>
+class bench_store : public BlockchainLMDB
 {
 };
 

@@ -7,13 +7,12 @@
 #include <string>
 
 #include "blockchain_db/lmdb/db_lmdb.h"
-#include "support/absent_store_members.h"
 
 using namespace cryptonote;
 
 namespace
 {
-class bench_store : public chaintest::absent_writers<BlockchainLMDB>
+class bench_store : public BlockchainLMDB
 {
 public:
   void put(MDB_dbi table, const void *key, std::size_t key_size, const void *value, std::size_t value_size,

@@ -15,7 +15,6 @@
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp_internal.h"
 #include "paired.h"
-#include "support/absent_store_members.h"
 
 using namespace cryptonote;
 using namespace cryptonote::vorn_htp;
@@ -160,7 +159,7 @@ struct chain_store
   }
 
   test::scratch_dir dir;
-  chaintest::absent_pruning<BlockchainLMDB> store;
+  BlockchainLMDB store;
   HardFork hf{store, 1, 0, 0, 0, 10, 0};
 };
 

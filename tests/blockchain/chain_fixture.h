@@ -11,7 +11,6 @@
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/tx_pool.h"
-#include "support/absent_store_members.h"
 #include "support/chain_builder.h"
 
 namespace chaintest
@@ -31,7 +30,7 @@ private:
 };
 
 // The LMDB store; block removal and pruning are not built yet.
-using lmdb_store = chaintest::absent_writers<cryptonote::BlockchainLMDB>;
+using lmdb_store = cryptonote::BlockchainLMDB;
 
 std::unique_ptr<lmdb_store> open_store(const std::string &dir);
 

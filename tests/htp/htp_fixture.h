@@ -20,7 +20,6 @@
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp_internal.h"
 #include "hoxa/hex.h"
-#include "support/absent_store_members.h"
 
 namespace htptest
 {
@@ -90,7 +89,7 @@ inline Round round_at(std::uint32_t mask, std::uint64_t time)
 // The chain store a round chain lives in, opened as the node opens it, with
 // a switch to make one block read fail and a count of the read transactions
 // it starts.
-class round_store : public chaintest::absent_pruning<BlockchainLMDB>
+class round_store : public BlockchainLMDB
 {
 public:
   using BlockchainLMDB::block_rtxn_start;

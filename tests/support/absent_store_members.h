@@ -119,19 +119,6 @@ public:
   void remove_transaction_data(const crypto::hash &tx_hash, const transaction &tx) override { absent_member(); }
 };
 
-// Writers of pruning only, for stores that serve removal themselves.
-template <class Base>
-class absent_pruning : public Base
-{
-public:
-  using Base::Base;
-
-  void prune_outputs(std::uint64_t amount) override { absent_member(); }
-  bool prune_blockchain(std::uint32_t pruning_seed) override { absent_member(); }
-  bool update_pruning() override { absent_member(); }
-  bool check_pruning() override { absent_member(); }
-};
-
 // Readers.
 template <class Base>
 class absent_readers : public Base
@@ -281,6 +268,5 @@ public:
 using absent::absent_backend;
 using absent::absent_readers;
 using absent::absent_writers;
-using absent::absent_pruning;
 }  // namespace chaintest
 #pragma GCC diagnostic pop

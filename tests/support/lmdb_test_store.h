@@ -12,14 +12,13 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "common/scratch_dir.h"
-#include "support/absent_store_members.h"
 
 namespace storetest
 {
-class test_store : public chaintest::absent_pruning<cryptonote::BlockchainLMDB>
+class test_store : public cryptonote::BlockchainLMDB
 {
 public:
-  using absent_pruning::absent_pruning;
+  using cryptonote::BlockchainLMDB::BlockchainLMDB;
 
   // Puts one row through the current write transaction.
   void put(MDB_dbi table, const std::string &key, const std::string &value, unsigned flags = 0)

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "blockchain_db/lmdb/db_lmdb.h"
-#include "support/absent_store_members.h"
 #include "common/scratch_dir.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -39,10 +38,10 @@ inline crypto::hash make_hash(std::uint64_t seed, std::uint8_t tag = 0)
   return h;
 }
 
-class reads_store : public chaintest::absent_writers<BlockchainLMDB>
+class reads_store : public BlockchainLMDB
 {
 public:
-  using absent_writers::absent_writers;
+  using BlockchainLMDB::BlockchainLMDB;
 
   // Raw rows through the current write transaction.
   void put(MDB_dbi table, const std::string &key, const std::string &value, unsigned flags = 0)
