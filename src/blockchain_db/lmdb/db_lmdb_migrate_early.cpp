@@ -371,10 +371,18 @@ void BlockchainLMDB::migrate_0_1()
     }
     else if (found != MDB_NOTFOUND)
       throw0(DB_ERROR(lmdb_error("Failed to get a record from props: ", found)));
+    // The batch's own estimate reads block weights from records of the
+    // current layout, which this schema does not have yet: it is given the
+    // bytes the old transactions take per 1000 blocks instead.
+    MDB_stat old_stat;
+    check(mdb_stat(t.safe, old, &old_stat), "Failed to query txs: ");
+    const std::uint64_t old_bytes =
+        (old_stat.ms_branch_pages + old_stat.ms_leaf_pages + old_stat.ms_overflow_pages) * old_stat.ms_psize;
+    const std::uint64_t batch_bytes = std::max<std::uint64_t>(total ? old_bytes / total * 1000 : 0, 1000);
     t.safe.commit();
 
     set_batch_transactions(true);
-    batch_start(1000, 0);
+    batch_start(1000, batch_bytes);
     try
     {
       MDB_cursor *c_blocks = nullptr, *c_txs = nullptr;
