@@ -439,6 +439,10 @@ void BlockchainLMDB::migrate_0_1()
       const int removed = mdb_del(m_write_txn->m_txn, m_properties, &pk, nullptr);
       if (removed && removed != MDB_NOTFOUND)
         throw0(DB_ERROR(lmdb_error("Failed to delete a record from props: ", removed)));
+      // The old table goes with the last portion: committed apart, a crash
+      // between the two would store every transaction again over ones stored.
+      check(mdb_drop(m_write_txn->m_txn, old, 1), "Failed to delete txs from the db: ");
+      rename_table(m_write_txn->m_txn, "txr", m_txs, MDB_INTEGERKEY, nullptr, "Failed to open db handle for txs");
       batch_stop();
     }
     catch (...)
@@ -448,11 +452,6 @@ void BlockchainLMDB::migrate_0_1()
         batch_abort();
       throw;
     }
-
-    begin(t.safe, m_environment);
-    check(mdb_drop(t.safe, old, 1), "Failed to delete txs from the db: ");
-    rename_table(t.safe, "txr", m_txs, MDB_INTEGERKEY, nullptr, "Failed to open db handle for txs");
-    t.safe.commit();
   }
 
   begin(t.safe, m_environment);
