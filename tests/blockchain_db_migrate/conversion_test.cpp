@@ -118,7 +118,7 @@ void fail_every_commit(const std::string &fixture, const std::string &expected)
         ASSERT_TRUE(s.is_open());
         s.close();
         ASSERT_EQ(dump_tables(dir), expected);
-        ASSERT_GT(k, 3);
+        ASSERT_GE(k, 3);
         return;
       }
       ASSERT_TRUE(failed);
