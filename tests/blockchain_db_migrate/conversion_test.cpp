@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "common/log_capture.h"
@@ -74,6 +75,23 @@ private:
   int runs = 0;
 };
 
+// Dumps compared line by line: the first difference, not a diff of megabytes.
+testing::AssertionResult same_tables(const std::string &actual, const std::string &expected)
+{
+  std::istringstream a(actual), e(expected);
+  std::string la, le;
+  for (std::size_t line = 1;; ++line)
+  {
+    const bool more_a = static_cast<bool>(std::getline(a, la));
+    const bool more_e = static_cast<bool>(std::getline(e, le));
+    if (!more_a && !more_e)
+      return testing::AssertionSuccess();
+    if (more_a != more_e || la != le)
+      return testing::AssertionFailure() << "line " << line << ": " << (more_a ? la : "(end)") << " instead of "
+                                         << (more_e ? le : "(end)");
+  }
+}
+
 std::string converted_copy(const std::string &fixture)
 {
   const std::string dir = fixtures::get().scratch();
@@ -117,7 +135,7 @@ void fail_every_commit(const std::string &fixture, const std::string &expected)
         ASSERT_FALSE(failed);
         ASSERT_TRUE(s.is_open());
         s.close();
-        ASSERT_EQ(dump_tables(dir), expected);
+        ASSERT_TRUE(same_tables(dump_tables(dir), expected));
         ASSERT_GE(k, 3);
         return;
       }
@@ -125,7 +143,7 @@ void fail_every_commit(const std::string &fixture, const std::string &expected)
       ASSERT_FALSE(s.is_open());
     }
     ASSERT_TRUE(opens(dir));
-    ASSERT_EQ(dump_tables(dir), expected);
+    ASSERT_TRUE(same_tables(dump_tables(dir), expected));
   }
 }
 }  // namespace
@@ -138,10 +156,10 @@ TEST(OldLayouts, EachConvertsToTheTablesOfAStoreBuiltAtFive)
   {
     SCOPED_TRACE(version);
     const std::string &fixture = fixtures::get().layout(chain, version);
-    ASSERT_NE(dump_tables(fixture), expected);
+    ASSERT_FALSE(same_tables(dump_tables(fixture), expected));
     const std::string dir = converted_copy(fixture);
     ASSERT_TRUE(opens(dir));
-    EXPECT_EQ(dump_tables(dir), expected);
+    EXPECT_TRUE(same_tables(dump_tables(dir), expected));
   }
 }
 
@@ -157,7 +175,7 @@ TEST(OldLayouts, LongChainFromVersionZero)
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(opened);
   EXPECT_NE(out.find("1000 / 2000  \r"), std::string::npos) << out;
-  EXPECT_EQ(dump_tables(dir), fixtures::get().reference_dump(chain));
+  EXPECT_TRUE(same_tables(dump_tables(dir), fixtures::get().reference_dump(chain)));
 }
 
 TEST(OldLayoutsResume, TransferChainFromVersionZero)
@@ -249,6 +267,6 @@ TEST(OldLayoutsKill, FromVersionFourAlwaysReopensAtFive)
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(opens(dir));
-    EXPECT_EQ(dump_tables(dir), expected);
+    EXPECT_TRUE(same_tables(dump_tables(dir), expected));
   }
 }
