@@ -178,6 +178,82 @@ TEST(OldLayouts, LongChainFromVersionZero)
   EXPECT_TRUE(same_tables(dump_tables(dir), fixtures::get().reference_dump(chain)));
 }
 
+TEST(OldLayouts, LongChainFromVersionOne)
+{
+  const auto &chain = long_chain();
+  const std::string dir = converted_copy(fixtures::get().layout(chain, 1));
+  test::log_capture log("global:INFO");
+  testing::internal::CaptureStdout();
+  const bool opened = opens(dir);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(opened);
+  // Converted so far, of converted plus still waiting.
+  EXPECT_NE(out.find("1000 / 2000  \r"), std::string::npos) << out;
+  EXPECT_TRUE(same_tables(dump_tables(dir), fixtures::get().reference_dump(chain)));
+}
+
+namespace
+{
+// A version-3 store of blocks given as (major version, weight); version 0
+// stands for an empty block blob.
+std::string version_three(const std::vector<std::pair<char, std::uint64_t>> &blocks)
+{
+  const std::string dir = fixtures::get().scratch();
+  test_store s;
+  s.open(dir, db_open_fast);
+  s.block_wtxn_start();
+  for (std::uint64_t h = 0; h < blocks.size(); ++h)
+  {
+    s.put(s.m_blocks, test_store::u64(h), blocks[h].first ? std::string(1, blocks[h].first) : std::string(),
+          MDB_APPEND);
+    std::string r(80, '\0');
+    std::memcpy(&r[0], &h, 8);
+    std::memcpy(&r[24], &blocks[h].second, 8);
+    s.put(s.m_block_info, test_store::u64(0), r, MDB_APPENDDUP);
+  }
+  const std::uint32_t version = 3;
+  s.put(s.m_properties, std::string("version\0", 8), std::string(reinterpret_cast<const char *>(&version), 4));
+  s.block_wtxn_stop();
+  return dir;
+}
+}  // namespace
+
+TEST(OldLayouts, LongTermWeightsFromVersionThree)
+{
+  struct
+  {
+    std::vector<std::pair<char, std::uint64_t>> blocks;
+    std::vector<std::uint64_t> expected;
+  } cases[] = {
+      {{{9, 900000}, {9, 5}}, {900000, 5}},                       // weights at version 9 stay
+      {{{10, 1000000}, {10, 100}}, {420000, 100}},                // empty window: the floor's cap
+      {{{9, 500000}, {9, 500000}, {10, 1000000}, {9, 2000000}},   // median 500000, then capped for good
+       {500000, 500000, 700000, 700000}},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.expected.front());
+    const std::string dir = version_three(c.blocks);
+    test_store s;
+    s.open(dir, db_open_fast);
+    ASSERT_TRUE(s.is_open());
+    for (std::uint64_t h = 0; h < c.expected.size(); ++h)
+      EXPECT_EQ(s.get_block_long_term_weight(h), c.expected[h]) << h;
+  }
+
+  test_store s;
+  try
+  {
+    s.open(version_three({{9, 1}, {0, 1}}), db_open_fast);
+    ADD_FAILURE() << "an empty block blob was converted";
+  }
+  catch (const DB_ERROR &e)
+  {
+    EXPECT_STREQ(e.what(), "Invalid data from m_blocks");
+  }
+  EXPECT_FALSE(s.is_open());
+}
+
 TEST(OldLayoutsResume, TransferChainFromVersionZero)
 {
   const auto &chain = transfer_chain();

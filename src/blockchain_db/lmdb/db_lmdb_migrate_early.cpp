@@ -493,7 +493,7 @@ void BlockchainLMDB::migrate_1_2()
       {
         if (i)
         {
-          migration::progress(i + entries(t.safe, m_txs, "Failed to query m_txs: "), i + n_txs);
+          migration::progress(i, i + entries(t.safe, m_txs, "Failed to query m_txs: "));
           t.safe.commit();
           begin(t.safe, m_environment);
         }
