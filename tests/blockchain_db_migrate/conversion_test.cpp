@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -187,8 +188,11 @@ TEST(OldLayouts, LongChainFromVersionOne)
   const bool opened = opens(dir);
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(opened);
-  // Converted so far, of converted plus still waiting.
-  EXPECT_NE(out.find("1000 / 2000  \r"), std::string::npos) << out;
+  // The first progress line is the transactions' step: converted so far, of
+  // converted plus still waiting.
+  std::smatch first;
+  ASSERT_TRUE(std::regex_search(out, first, std::regex("[0-9]+ / [0-9]+  \r"))) << out;
+  EXPECT_EQ(first.str(), "1000 / 2000  \r");
   EXPECT_TRUE(same_tables(dump_tables(dir), fixtures::get().reference_dump(chain)));
 }
 
