@@ -240,22 +240,19 @@ TEST(StoreMigration, TwoToThreeCountsRctOutputs)
   write_fixture(dir.path(), 2, 72, 3, outputs({1, 1, 1, 2, 2}));
   {
     test_store s;
-    try
-    {
-      s.open(dir.path(), db_open_fast);
-      ADD_FAILURE() << "3 to 4 is not here yet";
-    }
-    catch (const DB_ERROR &e)
-    {
-      EXPECT_STREQ(e.what(), "Conversion from store version 3 is not available");
-    }
+    s.open(dir.path(), db_open_fast);
+    ASSERT_TRUE(s.is_open());
   }
+  // The count stays at its place through the later conversions.
   const auto rows = python_rows(dir.path(), "block_info");
   ASSERT_EQ(rows.size(), 3u);
   const std::uint64_t expected[] = {0, 3, 5};
   for (std::size_t h = 0; h < 3; ++h)
-    EXPECT_EQ(rows[h].value, hex(record(72, h, h) + test_store::u64(expected[h])));
-  EXPECT_EQ(version_of(dir.path()), "03000000");
+  {
+    EXPECT_EQ(rows[h].value.substr(0, 80), hex(record(72, h, h).substr(0, 40)));
+    EXPECT_EQ(rows[h].value.substr(160, 16), hex(test_store::u64(expected[h])));
+  }
+  EXPECT_EQ(version_of(dir.path()), "05000000");
 
   test::scratch_dir bad;
   write_fixture(bad.path(), 2, 72, 3, outputs({0, 3}));

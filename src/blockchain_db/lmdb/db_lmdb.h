@@ -304,6 +304,21 @@ protected:
   void migrate_2_3();
   void migrate_4_5();
 
+  // ---- conversions of the older schemas and the in-place table rename
+  void migrate_0_1();
+  void migrate_1_2();
+  void migrate_3_4();
+  // Gives the table built under `temp` (a name one letter below its final
+  // one) the final name, in the caller's transaction, and reopens `handle` on
+  // it with `flags` and, when given, the duplicate comparator.
+  void rename_table(MDB_txn *txn, const std::string &temp, MDB_dbi &handle, int flags, MDB_cmp_func *dupsort,
+                    const std::string &open_text);
+  // The block height the transaction writers store: the block being replayed
+  // while a conversion stores transactions again, else the block count.
+  std::uint64_t writer_height() const;
+  static constexpr std::uint64_t no_replay = ~0ull;
+  std::uint64_t m_replay_height = no_replay;
+
 private:
   // The calling thread's read state, and that of every thread, so that a
   // close ends all of them before the environment goes.

@@ -6,6 +6,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/lmdb/db_lmdb_migrate.h"
 #include "logging/log.h"
 
 namespace cryptonote
@@ -13,49 +14,34 @@ namespace cryptonote
 namespace
 {
 constexpr const char *category = "blockchain.db.lmdb";
-constexpr std::uint64_t zerokey = 0;
 constexpr int info_flags = MDB_INTEGERKEY | MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED;
-
-void begin(mdb_txn_safe &txn, MDB_env *env)
-{
-  const int result = mdb_txn_begin(env, nullptr, 0, txn);
-  if (result)
-    throw0(DB_ERROR(lmdb_error("Failed to create a transaction for the db: ", result)));
-}
-
-void check(int result, const char *text)
-{
-  if (result)
-    throw0(DB_ERROR(lmdb_error(text, result)));
-}
-
-// One uncounted transaction at a time; whatever is open when a failure
-// leaves is aborted, the portions committed before stay.
-struct migration_txn
-{
-  mdb_txn_safe txn{false};
-  ~migration_txn()
-  {
-    if (txn.m_txn)
-      mdb_txn_abort(txn.m_txn);
-  }
-};
+using migration::begin;
+using migration::check;
 }  // namespace
 
 void BlockchainLMDB::migrate(std::uint32_t oldversion)
 {
+  // Each step stores the version it reaches, so a run cut short goes on
+  // with the first unfinished step at the next opening.
   switch (oldversion)
   {
+  case 0:
+    migrate_0_1();
+    [[fallthrough]];
+  case 1:
+    migrate_1_2();
+    [[fallthrough]];
   case 2:
     migrate_2_3();
     [[fallthrough]];
   case 3:
-    throw0(DB_ERROR("Conversion from store version 3 is not available"));
+    migrate_3_4();
+    [[fallthrough]];
   case 4:
     migrate_4_5();
     break;
   default:
-    throw0(DB_ERROR(std::string("Conversion from store version ").append(std::to_string(oldversion)).append(" is not available")));
+    break;
   }
 }
 
@@ -89,10 +75,10 @@ bool BlockchainLMDB::for_all_outputs(std::uint64_t amount, const std::function<b
 void BlockchainLMDB::migrate_block_info(std::uint32_t target, std::size_t old_size,
                                         const std::function<std::string(const MDB_val &)> &convert)
 {
-  migration_txn t;
-  begin(t.txn, m_environment);
+  migration::txn t;
+  begin(t.safe, m_environment);
   MDB_stat db_stats;
-  check(mdb_stat(t.txn, m_blocks, &db_stats), "Failed to query m_blocks: ");
+  check(mdb_stat(t.safe, m_blocks, &db_stats), "Failed to query m_blocks: ");
   const std::uint64_t blockchain_height = db_stats.ms_entries;
   std::vector<std::uint64_t> distribution;
   if (target == 3)
@@ -115,8 +101,8 @@ void BlockchainLMDB::migrate_block_info(std::uint32_t target, std::size_t old_si
   }
 
   const MDB_dbi o_block_info = m_block_info;
-  lmdb_db_open(t.txn, "block_infn", info_flags, m_block_info, "Failed to open db handle for block_infn");
-  mdb_set_dupsort(t.txn, m_block_info, compare_uint64);
+  lmdb_db_open(t.safe, "block_infn", info_flags, m_block_info, "Failed to open db handle for block_infn");
+  mdb_set_dupsort(t.safe, m_block_info, compare_uint64);
 
   MDB_cursor *c_new = nullptr, *c_old = nullptr;
   std::uint64_t i = 0;
@@ -126,21 +112,16 @@ void BlockchainLMDB::migrate_block_info(std::uint32_t target, std::size_t old_si
     {
       if (i)
       {
-        if (el::log_site_allowed(el::Level::Info, "global"))
-        {
-          std::printf("%llu / %llu  \r", static_cast<unsigned long long>(i),
-                      static_cast<unsigned long long>(blockchain_height));
-          std::fflush(stdout);
-        }
-        t.txn.commit();
-        begin(t.txn, m_environment);
+        migration::progress(i, blockchain_height);
+        t.safe.commit();
+        begin(t.safe, m_environment);
       }
-      check(mdb_cursor_open(t.txn, m_block_info, &c_new), "Failed to open a cursor for block_infn: ");
-      check(mdb_cursor_open(t.txn, o_block_info, &c_old), "Failed to open a cursor for block_info: ");
+      check(mdb_cursor_open(t.safe, m_block_info, &c_new), "Failed to open a cursor for block_infn: ");
+      check(mdb_cursor_open(t.safe, o_block_info, &c_old), "Failed to open a cursor for block_info: ");
       if (!i)
       {
         MDB_stat st;
-        check(mdb_stat(t.txn, m_block_info, &st), "Failed to query m_block_info: ");
+        check(mdb_stat(t.safe, m_block_info, &st), "Failed to query m_block_info: ");
         i = st.ms_entries;
       }
     }
@@ -148,7 +129,7 @@ void BlockchainLMDB::migrate_block_info(std::uint32_t target, std::size_t old_si
     int result = mdb_cursor_get(c_old, &k, &v, MDB_NEXT);
     if (result == MDB_NOTFOUND)
     {
-      t.txn.commit();
+      t.safe.commit();
       break;
     }
     check(result, "Failed to get a record from block_info: ");
@@ -171,33 +152,20 @@ void BlockchainLMDB::migrate_block_info(std::uint32_t target, std::size_t old_si
     {
       record = convert(v);
     }
-    MDB_val zk{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)};
+    MDB_val zk = migration::zerokval();
     MDB_val nv{record.size(), const_cast<char *>(record.data())};
     check(mdb_cursor_put(c_new, &zk, &nv, MDB_APPENDDUP), "Failed to put a record into block_infn: ");
     check(mdb_cursor_del(c_old, 0), "Failed to delete a record from block_info: ");
     ++i;
   }
 
-  begin(t.txn, m_environment);
-  check(mdb_drop(t.txn, o_block_info, 1), "Failed to delete old block_info table: ");
-  MDB_dbi dbi;
-  check(mdb_dbi_open(t.txn, "block_infm", MDB_CREATE, &dbi), "Failed to create block_infm: ");
-  check(mdb_drop(t.txn, dbi, 1), "Failed to delete block_infm: ");
-  MDB_cursor *c_main;
-  check(mdb_cursor_open(t.txn, 1, &c_main), "Failed to open a cursor for block_infn: ");
-  MDB_val name{10, const_cast<char *>("block_infn")}, ignored;
-  check(mdb_cursor_get(c_main, &name, &ignored, MDB_SET_KEY), "Failed to get DB record for block_infn: ");
-  static_cast<char *>(name.mv_data)[9]++;
-  mdb_dbi_close(m_environment, m_block_info);
-  lmdb_db_open(t.txn, "block_info", info_flags, m_block_info, "Failed to open db handle for block_infn");
-  mdb_set_dupsort(t.txn, m_block_info, compare_uint64);
+  begin(t.safe, m_environment);
+  check(mdb_drop(t.safe, o_block_info, 1), "Failed to delete old block_info table: ");
+  rename_table(t.safe, "block_infn", m_block_info, info_flags, compare_uint64, "Failed to open db handle for block_infn");
   // The version goes with the rename: a crash between the two would run this
   // conversion again over records already converted.
-  std::uint32_t version = target;
-  MDB_val vk{sizeof("version"), const_cast<char *>("version")};
-  MDB_val vv{sizeof(version), &version};
-  check(mdb_put(t.txn, m_properties, &vk, &vv, 0), "Failed to update version for the db: ");
-  t.txn.commit();
+  migration::write_version(t.safe, m_properties, target);
+  t.safe.commit();
 }
 
 void BlockchainLMDB::migrate_2_3()

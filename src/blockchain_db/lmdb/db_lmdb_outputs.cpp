@@ -28,7 +28,7 @@ std::uint64_t BlockchainLMDB::add_output(const crypto::hash &tx_hash, const tx_o
   MLOG_TRACE(category, "BlockchainLMDB::add_output");
   check_open(m_open);
   write_txn();
-  const std::uint64_t h = height();
+  const std::uint64_t h = writer_height();
   const std::uint64_t n = num_outputs();
   MDB_cursor *c_txs = write_cursor(mdb_table::output_txs);
   MDB_cursor *c_amounts = write_cursor(mdb_table::output_amounts);

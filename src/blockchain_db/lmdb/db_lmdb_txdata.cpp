@@ -42,7 +42,7 @@ std::uint64_t BlockchainLMDB::add_transaction_data(const crypto::hash &, const s
   write_txn();
   const transaction &tx = txp.first;
   const blobdata_ref blob = txp.second;
-  const std::uint64_t h = height();
+  const std::uint64_t h = writer_height();
   std::uint64_t tx_id = get_tx_count();
 
   MDB_cursor *c_pruned = write_cursor(mdb_table::txs_pruned);
