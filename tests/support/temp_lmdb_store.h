@@ -107,12 +107,21 @@ public:
     write([&] { add_spent_key(k); });
   }
 
-  // Pops blocks through the store's own removal down to height `h`.
+  // Drops the block rows from `h` up, leaving their transactions and
+  // hard-fork versions: these fixtures write block rows without their
+  // transactions, which the store's own removal pops too.
   void drop_blocks_from(std::uint64_t h)
   {
     write([&] {
-      while (height() > h)
-        pop_block();
+      MDB_txn *t = m_write_txn->m_txn;
+      for (std::uint64_t x = height(); x-- > h;)
+      {
+        const crypto::hash id = get_block_hash_from_height(x);
+        MDB_val k{sizeof(x), &x};
+        check(mdb_del(t, m_blocks, &k, nullptr));
+        del_dup(t, m_block_info, MDB_val{sizeof(x), &x});
+        del_dup(t, m_block_heights, MDB_val{32, const_cast<char *>(id.data)});
+      }
     });
   }
 
@@ -228,6 +237,19 @@ private:
   {
     if (r)
       throw std::runtime_error(mdb_strerror(r));
+  }
+  // Deletes the one duplicate of the zero key that the table's comparator
+  // finds equal to `probe`.
+  static void del_dup(MDB_txn *t, MDB_dbi table, MDB_val probe)
+  {
+    MDB_cursor *c = nullptr;
+    check(mdb_cursor_open(t, table, &c));
+    std::uint64_t zero = 0;
+    MDB_val k{sizeof(zero), &zero};
+    const int r = mdb_cursor_get(c, &k, &probe, MDB_GET_BOTH);
+    const int d = r ? r : mdb_cursor_del(c, 0);
+    mdb_cursor_close(c);
+    check(d);
   }
 
   test::scratch_dir dir;
