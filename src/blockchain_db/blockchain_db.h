@@ -434,4 +434,7 @@ class db_wtxn_guard : public db_txn_guard
 public:
   explicit db_wtxn_guard(BlockchainDB &db) : db_txn_guard(db, false) {}
 };
+// The chain store's one backend, with batch transactions allowed; the
+// caller owns it.
+BlockchainDB *new_db();
 }  // namespace cryptonote

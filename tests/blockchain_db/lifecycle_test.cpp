@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -55,6 +56,25 @@ TEST(StoreLifecycle, FreshObject)
     }
   }
   s.safesyncmode(true);  // reports nothing
+}
+
+// The factory's store allows batches: a store without them refuses with its
+// own text before the open check.
+TEST(StoreLifecycle, FactoryMakesAnLmdbStoreWithBatches)
+{
+  std::unique_ptr<BlockchainDB> db(new_db());
+  ASSERT_NE(dynamic_cast<BlockchainLMDB *>(db.get()), nullptr);
+  EXPECT_EQ(db->get_db_name(), "lmdb");
+  EXPECT_FALSE(db->is_open());
+  try
+  {
+    db->batch_start();
+    ADD_FAILURE() << "no exception";
+  }
+  catch (const DB_ERROR &e)
+  {
+    EXPECT_STREQ(e.what(), "DB operation attempted on a not-open DB instance");
+  }
 }
 
 TEST(StoreLifecycle, NtfsCompressionHookOnThisPlatform)

@@ -45,6 +45,8 @@ BlockchainLMDB::BlockchainLMDB(bool batch_transactions)
   MLOG_TRACE(category, "BlockchainLMDB::BlockchainLMDB");
 }
 
+BlockchainDB *new_db() { return new BlockchainLMDB(true); }
+
 BlockchainLMDB::~BlockchainLMDB()
 {
   MLOG_TRACE(category, "BlockchainLMDB::~BlockchainLMDB");
