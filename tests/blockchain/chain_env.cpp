@@ -48,4 +48,23 @@ void chain_env::copy_to(const std::string &to) const
     std::filesystem::copy_file(entry.path(), std::filesystem::path(to) / entry.path().filename(),
                                std::filesystem::copy_options::overwrite_existing);
 }
+
+temp_dir *testnet_suite::dir = nullptr;
+chaintest::node *testnet_suite::node = nullptr;
+
+void testnet_suite::SetUpTestSuite()
+{
+  dir = new temp_dir;
+  chain_env::get().copy_to(dir->path());
+  node = new chaintest::node(dir->path());
+  ASSERT_TRUE(node->start(cryptonote::TESTNET));
+}
+
+void testnet_suite::TearDownTestSuite()
+{
+  delete node;
+  node = nullptr;
+  delete dir;
+  dir = nullptr;
+}
 } // namespace chaintest

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "blockchain/chain_fixture.h"
 #include "cryptonote_basic/account.h"
 
@@ -36,5 +38,17 @@ public:
 
 private:
   chain_env();
+};
+// A suite over one copy of the program's chain, its chain object started on
+// testnet for the whole suite.
+class testnet_suite : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  cryptonote::Blockchain &chain() { return node->chain; }
+
+  static temp_dir *dir;
+  static chaintest::node *node;
 };
 } // namespace chaintest

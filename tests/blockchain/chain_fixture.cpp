@@ -9,20 +9,6 @@
 
 namespace chaintest
 {
-temp_dir::temp_dir()
-{
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorn-chain-XXXXXX").string();
-  if (!::mkdtemp(pattern.data()))
-    throw std::runtime_error("no temporary directory");
-  m_path = pattern;
-}
-
-temp_dir::~temp_dir()
-{
-  std::error_code ec;
-  std::filesystem::remove_all(m_path, ec);
-}
-
 std::unique_ptr<lmdb_store> open_store(const std::string &dir)
 {
   auto store = std::make_unique<lmdb_store>();

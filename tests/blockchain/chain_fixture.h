@@ -9,27 +9,15 @@
 #include <vector>
 
 #include "blockchain_db/lmdb/db_lmdb.h"
+#include "common/scratch_dir.h"
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/tx_pool.h"
 #include "support/chain_builder.h"
 
 namespace chaintest
 {
-// A directory removed with everything in it at the end of its scope.
-class temp_dir
-{
-public:
-  temp_dir();
-  ~temp_dir();
-  temp_dir(const temp_dir &) = delete;
-  temp_dir &operator=(const temp_dir &) = delete;
-  const std::string &path() const { return m_path; }
+using temp_dir = test::scratch_dir;
 
-private:
-  std::string m_path;
-};
-
-// The LMDB store; block removal and pruning are not built yet.
 using lmdb_store = cryptonote::BlockchainLMDB;
 
 std::unique_ptr<lmdb_store> open_store(const std::string &dir);

@@ -10,22 +10,9 @@ namespace
 using namespace cryptonote;
 using chaintest::chain_env;
 
-class queries : public ::testing::Test
+class queries : public chaintest::testnet_suite
 {
 protected:
-  static void SetUpTestSuite()
-  {
-    dir = new chaintest::temp_dir;
-    chain_env::get().copy_to(dir->path());
-    node = new chaintest::node(dir->path());
-    ASSERT_TRUE(node->start(TESTNET));
-  }
-  static void TearDownTestSuite()
-  {
-    delete node;
-    delete dir;
-  }
-
   static std::uint64_t rct_outputs_in(const testnode::chain_block &b)
   {
     std::uint64_t n = 0;
@@ -47,12 +34,7 @@ protected:
     return out;
   }
 
-  static chaintest::temp_dir *dir;
-  static chaintest::node *node;
-  Blockchain &chain() { return node->chain; }
 };
-chaintest::temp_dir *queries::dir = nullptr;
-chaintest::node *queries::node = nullptr;
 
 TEST_F(queries, get_outs_by_amount_and_index)
 {

@@ -10,21 +10,9 @@ namespace
 using namespace cryptonote;
 using chaintest::chain_env;
 
-class timestamps : public ::testing::Test
+class timestamps : public chaintest::testnet_suite
 {
 protected:
-  static void SetUpTestSuite()
-  {
-    dir = new chaintest::temp_dir;
-    chain_env::get().copy_to(dir->path());
-    node = new chaintest::node(dir->path());
-    ASSERT_TRUE(node->start(TESTNET));
-  }
-  static void TearDownTestSuite()
-  {
-    delete node;
-    delete dir;
-  }
   void TearDown() override { chaintest::test_now = 0; }
 
   static std::uint64_t stamp(std::uint64_t h) { return chain_env::get().builder.block_at(h).blk.timestamp; }
@@ -39,12 +27,7 @@ protected:
     return n % 2 ? v[n / 2] : v[n / 2 - 1] / 2 + v[n / 2] / 2 + (v[n / 2 - 1] % 2 + v[n / 2] % 2) / 2;
   }
 
-  static chaintest::temp_dir *dir;
-  static chaintest::node *node;
-  Blockchain &chain() { return node->chain; }
 };
-chaintest::temp_dir *timestamps::dir = nullptr;
-chaintest::node *timestamps::node = nullptr;
 
 TEST_F(timestamps, future_limit_and_median)
 {
