@@ -1112,7 +1112,10 @@ void PaymentTest::crashAfterTheJournalWrite()
   bridge_script::reads = {notKnown(txA)};
   NativeWallet wallet(fake.walletDir());
   QVERIFY(unlockNew(wallet));
-  QCOMPARE(review(wallet).value(QStringLiteral("committed")).toBool(), true);
+  // The unlock's last event-loop turn may already have seen the resend
+  // through; until then the review shows the journal as committed.
+  const QVariantMap shown = review(wallet);
+  QVERIFY(shown.isEmpty() || shown.value(QStringLiteral("committed")).toBool());
   QVERIFY(waitUntil([&]() { return review(wallet).isEmpty() && !wallet.busy(); }, 20000));
   QCOMPARE(wallet.property("transferId").toString(), txA);
   const QList<QJsonObject> relays = fake.requests(QStringLiteral("relay_tx"));
