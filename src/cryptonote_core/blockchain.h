@@ -35,9 +35,11 @@
 #include "cryptonote_basic/difficulty.h"
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_basic/verification_context.h"
+#include "hoxa/rolling_median.h"
 #include "hoxa/span.h"
 #include "ringct/rctTypes.h"
 #include "rpc/core_rpc_bin_commands.h"
+#include "cryptonote_core/tx_verification_utils.h"
 
 namespace cryptonote
 {
@@ -400,8 +402,7 @@ private:
   std::uint64_t m_long_term_block_weights_window = 100000;
   std::uint64_t m_long_term_effective_median_block_weight = 0;
   mutable crypto::hash m_long_term_block_weights_cache_tip_hash{};
-  // The long-term rolling median (capacity the window) joins here with the
-  // rolling median type of the support library.
+  hoxa::misc_utils::rolling_median_t<std::uint64_t> m_long_term_block_weights_cache_rolling_median{100000};
 
   mutable std::recursive_mutex m_difficulty_lock;
   crypto::hash m_difficulty_for_next_block_top_hash{};
@@ -453,8 +454,7 @@ private:
   std::uint64_t m_prepare_height = 0;
   std::uint64_t m_prepare_nblocks = 0;
   const std::vector<block> *m_prepare_blocks = nullptr;
-
-  // The RingCT verification cache (8192 ids) joins here with the verification
-  // helpers' cache type.
+  // Ids of RingCT signatures already verified against their rings.
+  mutable rct_ver_cache_t m_rct_verification_cache;
 };
 } // namespace cryptonote
