@@ -63,6 +63,11 @@ fill_env::fill_env(std::size_t spend_count, std::size_t fan_out)
                          .tx);
   }
   spent_twin = pay(1);
+  if (!spends.empty())
+    conflicting = pay(2);
+  // Every ring member, the newest coinbase outputs among them, unlocked on
+  // the tip the pool checks against.
+  builder.add_blocks(61, testnode::throwaway_address());
 
   const auto store = chaintest::open_store(dir.path());
   chaintest::write_blocks(*store, builder, 0, builder.height(), chaintest::unit_difficulties(builder.height()));

@@ -26,6 +26,8 @@ public:
   std::vector<cryptonote::transaction> spends;
   // Spends the output the chain's own transfer already spent.
   cryptonote::transaction spent_twin;
+  // Spends the output of the first of `spends` again.
+  cryptonote::transaction conflicting;
   chaintest::temp_dir dir;
 
   void copy_to(const std::string &to) const;
