@@ -77,6 +77,8 @@ inputs_env::inputs_env()
     decoys.push_back(global_index({h, 0, 0}));
   two_in = spend_with_rings(builder, keys, {{3, 0, 0}, paid_to_alice}, decoys, testnode::throwaway_address(),
                             mined(3) / 100);
+  two_in_other = spend_with_rings(builder, keys, {{6, 0, 0}, {3, 0, 0}}, decoys, testnode::throwaway_address(),
+                                  mined(6) / 100);
   stake = builder.stake(keys, {5, 0, 0}, mined(5) / 2, 30, mined(5) / 100).tx;
   respend = spend_with_rings(builder, keys, {{1, 0, 0}}, decoys, testnode::throwaway_address(), mined(1) / 100);
 

@@ -41,6 +41,8 @@ public:
   // and her output of `paid`, rings of 16 from miner outputs of blocks 7 to
   // 21.
   cryptonote::transaction two_in;
+  // The same shape from her outputs of blocks 6 and 3.
+  cryptonote::transaction two_in_other;
   // Not in the chain: a stake deposit from her output of block 5.
   cryptonote::transaction stake;
   // Not in the chain: a transfer again spending her output of block 1.
