@@ -12,9 +12,10 @@
 #include "blockchain/chain_env.h"
 #include "common/log_capture.h"
 #include "crypto/pyref.h"
+#include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/twem_native_chain_writer.h"
 #include "cryptonote_basic/format_text.h"
+#include "cryptonote_core/twem_native_chain_writer.h"
 
 namespace
 {
@@ -271,6 +272,53 @@ TEST_F(per_version, staking_transactions_are_not_ring_spends)
     crypto::hash id{};
     EXPECT_FALSE(chain(v).check_tx_inputs(claim, height, id, pool_tvc));
     EXPECT_EQ("", flags_of(pool_tvc));
+  }
+}
+
+// With staking on at version 17 the pool form hands staking transactions to
+// the staking rules over a view of the store; a refusal there is a plain
+// false, with no flag and no exception.
+TEST(staking_inputs, refused_by_the_staking_rules)
+{
+  const std::pair<std::uint8_t, std::uint64_t> schedule[] = {{1, 0}, {16, 1}, {17, 61}, {0, 0}};
+  testnode::chain_builder builder(FAKECHAIN);
+  builder.set_fork_table({{1, 0}, {16, 1}, {17, 61}});
+  account_base alice;
+  alice.generate();
+  builder.add_blocks(2, alice.get_keys().m_account_address);
+  builder.add_blocks(59, testnode::throwaway_address());
+  chaintest::temp_dir dir;
+  {
+    const auto store = chaintest::open_store(dir.path());
+    chaintest::write_blocks(*store, builder, 0, 61, chaintest::unit_difficulties(62));
+    const testnode::chain_block &b = builder.block_at(61);
+    twem_staking::native_chain_writer::store(*store, FAKECHAIN, b.blk, {}, b.weight, b.weight, b.weight, 62);
+    store->close();
+  }
+  chaintest::node node(dir.path());
+  test_options opts;
+  opts.hard_forks = schedule;
+  opts.twem_test_mode = 3;
+  ASSERT_TRUE(node.start(FAKECHAIN, &opts));
+  ASSERT_EQ(17, node.chain.get_hard_fork()->get_current_version());
+  ASSERT_TRUE(node.chain.allows_twem_staking_pool(17));
+
+  // A deposit whose rings take outputs that are still locked, the same in
+  // pruned form, and a claim of nothing.
+  transaction deposit = builder.stake(alice.get_keys(), {1, 0, 0}, 1000000000, 30, 1000000).tx;
+  transaction pruned = deposit;
+  pruned.pruned = true;
+  transaction claim = with_inputs({ring_input(0, 16, 0x20)}, 3);
+  for (transaction *tx : {&deposit, &pruned, &claim})
+  {
+    tx_verification_context tvc{};
+    std::uint64_t height = 7;
+    crypto::hash id{};
+    EXPECT_FALSE(node.chain.check_tx_inputs(*tx, height, id, tvc));
+    EXPECT_EQ("", flags_of(tvc));
+    // The rule engine itself never takes them.
+    EXPECT_FALSE(node.chain.check_tx_inputs(*tx, tvc));
+    EXPECT_EQ("invalid_input ", flags_of(tvc));
   }
 }
 
