@@ -82,6 +82,34 @@ TEST_F(inputs, a_real_two_input_transfer_passes_both_forms)
   EXPECT_FALSE(chain().have_tx_keyimges_as_spent(env.two_in));
 }
 
+TEST_F(inputs, time_statistics_of_the_pool_form)
+{
+  started_node fresh(inputs_env::get().at_100);
+  fresh.chain().set_show_time_stats(true);
+  transaction tx = inputs_env::get().two_in;
+  std::uint64_t height = 0;
+  crypto::hash id{};
+  tx_verification_context tvc{};
+  test::log_capture log(captured);
+  ASSERT_TRUE(fresh.chain().check_tx_inputs(tx, height, id, tvc));
+  const std::string head = "HASH: " + key_text(get_transaction_hash(tx)) + " I/M/O: 2/16/2 H: 80 ms: ";
+  const std::string tail = " B: " + std::to_string(get_transaction_blob_size(tx)) +
+                           " W: " + std::to_string(get_transaction_weight(tx));
+  std::size_t lines = 0;
+  for (const test::log_record &r : log.records())
+  {
+    if (r.category != "blockchain" || r.text.rfind(head, 0) != 0)
+      continue;
+    ++lines;
+    EXPECT_EQ(el::Level::Info, r.level);
+    ASSERT_GT(r.text.size(), head.size() + tail.size());
+    EXPECT_EQ(tail, r.text.substr(r.text.size() - tail.size()));
+    const std::string ms = r.text.substr(head.size(), r.text.size() - head.size() - tail.size());
+    EXPECT_EQ(std::string::npos, ms.find_first_not_of("0123456789")) << ms;
+  }
+  EXPECT_EQ(1u, lines);
+}
+
 // The signature of a type-6 transaction is verified once per ring set.
 TEST_F(inputs, second_check_hits_the_cache)
 {

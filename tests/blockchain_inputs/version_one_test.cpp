@@ -214,8 +214,10 @@ TEST_F(version_one, check_ring_signature_per_input)
     reinterpret_cast<unsigned char *>(&other)[31] ^= 0x80;
     chain().check_ring_signature(other, in.k_image, members, w->tx.signatures[i], result);
     EXPECT_EQ(0u, result);
-    // A list shorter than the ring is refused, not read past its end.
-    std::vector<crypto::signature> short_list(w->tx.signatures[i].begin(), w->tx.signatures[i].end() - 1);
+    // A list shorter than the ring is refused, not read past its end (where
+    // this one still holds the valid last signature).
+    std::vector<crypto::signature> short_list = w->tx.signatures[i];
+    short_list.pop_back();
     result = 7;
     chain().check_ring_signature(prefix, in.k_image, members, short_list, result);
     EXPECT_EQ(0u, result);
