@@ -133,8 +133,13 @@ TEST_F(reports, unparsable_rows_are_skipped)
   ASSERT_EQ(1u, records.size());
   tx_memory_pool::tx_details details;
   EXPECT_FALSE(pool().get_transaction_info(broken, details, false));
+  // Only its id line, whichever row comes first in the store.
   const std::string full = pool().print_pool(false);
-  EXPECT_NE(std::string::npos, full.find("id: <" + hex_of(broken) + ">\nid: <"));
+  const std::string id_line = "id: <" + hex_of(broken) + ">\n";
+  const std::size_t at = full.find(id_line);
+  ASSERT_NE(std::string::npos, at);
+  const std::string after = full.substr(at + id_line.size());
+  EXPECT_TRUE(after.empty() || after.rfind("id: <", 0) == 0) << after;
   EXPECT_NE(std::string::npos, log.text().find("Failed to parse tx from txpool"));
 }
 
