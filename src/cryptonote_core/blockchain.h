@@ -456,5 +456,10 @@ private:
   const std::vector<block> *m_prepare_blocks = nullptr;
   // Ids of RingCT signatures already verified against their rings.
   mutable rct_ver_cache_t m_rct_verification_cache;
+
+  // Block acceptance and popping: after a discarded store batch, the fork
+  // state, caches, weight limit, seed and the pool's indexes follow the store
+  // again.
+  void rebuild_after_abort();
 };
 } // namespace cryptonote

@@ -241,5 +241,10 @@ private:
   std::atomic<std::time_t> m_next_check;
 
   std::atomic<std::uint64_t> m_cookie{0};
+
+  // Chain rollbacks: when the chain discards a store batch the pool's rows
+  // are back as they were, and its indexes are rebuilt from them.
+  friend class Blockchain;
+  bool reload_from_rows();
 };
 } // namespace cryptonote
