@@ -242,6 +242,18 @@ private:
 
   std::atomic<std::uint64_t> m_cookie{0};
 
+  // Admission, revalidation and expiry: the index entries one call adds,
+  // taken back out when its batch is discarded.
+  struct claimed_spends
+  {
+    std::vector<crypto::key_image> key_images;
+    std::vector<std::array<std::uint8_t, 40>> outpoints;
+  };
+  claimed_spends unclaimed_spends(const transaction_prefix &tx, const crypto::hash &id) const;
+  void release_spends(const claimed_spends &spends, const crypto::hash &id);
+  // Drops every index entry naming a transaction whose prefix is unreadable.
+  void forget_spends_of(const crypto::hash &id);
+
   // Chain rollbacks: when the chain discards a store batch the pool's rows
   // are back as they were, and its indexes are rebuilt from them.
   friend class Blockchain;
