@@ -241,5 +241,17 @@ private:
   std::atomic<std::time_t> m_next_check;
 
   std::atomic<std::uint64_t> m_cookie{0};
+
+  // Admission, revalidation and expiry: the index entries one call adds,
+  // taken back out when its batch is discarded.
+  struct claimed_spends
+  {
+    std::vector<crypto::key_image> key_images;
+    std::vector<std::array<std::uint8_t, 40>> outpoints;
+  };
+  claimed_spends unclaimed_spends(const transaction_prefix &tx, const crypto::hash &id) const;
+  void release_spends(const claimed_spends &spends, const crypto::hash &id);
+  // Drops every index entry naming a transaction whose prefix is unreadable.
+  void forget_spends_of(const crypto::hash &id);
 };
 } // namespace cryptonote
