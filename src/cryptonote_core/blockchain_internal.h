@@ -26,4 +26,8 @@ private:
   const tx_memory_pool &pool;
   std::recursive_mutex &chain;
 };
+
+// Input checks and RingCT expansion.
+// A RingCT type byte as the refusal lines show it: raw, line breaks escaped.
+std::string rct_type_text(std::uint8_t type);
 } // namespace cryptonote

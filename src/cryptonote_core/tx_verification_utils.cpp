@@ -10,6 +10,7 @@
 #include "cryptonote_basic/cryptonote_config.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/format_text.h"
+#include "cryptonote_core/blockchain.h"
 #include "hoxa/varint.h"
 #include "logging/log.h"
 #include "ringct/rctSigs.h"
@@ -27,81 +28,6 @@ bool same_key(const rct::key &a, const rct::key &b)
   return crypto_verify_32(a.bytes, b.bytes) == 0;
 }
 
-// Fills in what a RingCT signature does not carry on the wire: the message,
-// the mix ring and the key images. Stand-in for the chain object's
-// `Blockchain::expand_transaction_2`, which replaces it when the chain lands.
-bool expand_rct_signature(transaction &tx, const crypto::hash &prefix_hash, const rct::ctkeyM &pubkeys)
-{
-  if (tx.version != 2)
-  {
-    MLOG_ERROR("blockchain", "Transaction version is not 2");
-    return false;
-  }
-  rct::rctSig &rv = tx.rct_signatures;
-  std::memcpy(rv.message.bytes, &prefix_hash, sizeof(rv.message.bytes));
-  if (pubkeys.empty() || pubkeys[0].empty())
-  {
-    MLOG_ERROR("blockchain", "empty pubkeys");
-    return false;
-  }
-  if (rv.type == rct::type_full)
-  {
-    rv.mixRing.assign(pubkeys[0].size(), rct::ctkeyV{});
-    for (std::size_t n = 0; n < pubkeys.size(); ++n)
-    {
-      if (pubkeys[n].size() > pubkeys[0].size())
-      {
-        MLOG_ERROR("blockchain", "More inputs that first ring");
-        return false;
-      }
-      for (std::size_t m = 0; m < pubkeys[n].size(); ++m)
-        rv.mixRing[m].push_back(pubkeys[n][m]);
-    }
-  }
-  else if (rv.type >= rct::type_simple && rv.type <= rct::type_bulletproof_plus)
-    rv.mixRing = pubkeys;
-  else
-  {
-    MLOG_ERROR("blockchain", "Unsupported rct tx type: " << static_cast<unsigned>(rv.type));
-    return false;
-  }
-  if (tx.pruned)
-    return true;
-  const auto key_image_of = [&tx](std::size_t n) {
-    rct::key k;
-    std::memcpy(k.bytes, &std::get<txin_to_key>(tx.vin[n]).k_image, sizeof(k.bytes));
-    return k;
-  };
-  if (rv.type == rct::type_full)
-  {
-    rv.p.MGs.resize(1);
-    rv.p.MGs[0].II.resize(tx.vin.size());
-    for (std::size_t n = 0; n < tx.vin.size(); ++n)
-      rv.p.MGs[0].II[n] = key_image_of(n);
-  }
-  else if (rct::is_rct_clsag(rv.type))
-  {
-    if (rv.p.CLSAGs.size() != tx.vin.size())
-    {
-      MLOG_ERROR("blockchain", "Bad CLSAGs size");
-      return false;
-    }
-    for (std::size_t n = 0; n < tx.vin.size(); ++n)
-      rv.p.CLSAGs[n].I = key_image_of(n);
-  }
-  else
-  {
-    if (rv.p.MGs.size() != tx.vin.size())
-    {
-      MLOG_ERROR("blockchain", "Bad MGs size");
-      return false;
-    }
-    for (std::size_t n = 0; n < tx.vin.size(); ++n)
-      rv.p.MGs[n].II.assign(1, key_image_of(n));
-  }
-  return true;
-}
-
 bool expand_tx_and_ver_rct_non_sem(transaction &tx, const rct::ctkeyM &mix_ring)
 {
   if (tx.pruned)
@@ -110,7 +36,7 @@ bool expand_tx_and_ver_rct_non_sem(transaction &tx, const rct::ctkeyM &mix_ring)
     return false;
   }
   const crypto::hash prefix_hash = get_transaction_prefix_hash(tx);
-  if (!expand_rct_signature(tx, prefix_hash, mix_ring))
+  if (!Blockchain::expand_transaction_2(tx, prefix_hash, mix_ring))
   {
     MLOG_ERROR(category, "Failed to expand rct signatures!");
     return false;
