@@ -377,8 +377,10 @@ private:
   tx_memory_pool &m_tx_pool;
   mutable std::recursive_mutex m_blockchain_lock;
 
-  std::uint64_t m_current_block_weight_limit = 0;
-  std::uint64_t m_current_block_weight_median = 0;
+  // Read without the chain lock by the pool and the node core while a block
+  // recomputes them.
+  std::atomic<std::uint64_t> m_current_block_weight_limit{0};
+  std::atomic<std::uint64_t> m_current_block_weight_median{0};
 
   std::unordered_map<crypto::hash, std::unordered_map<crypto::key_image, std::vector<output_data_t>>> m_scan_table;
   std::unordered_map<crypto::hash, crypto::hash> m_blocks_longhash_table;
@@ -402,7 +404,7 @@ private:
   std::uint64_t m_long_term_block_weights_window = 100000;
   std::uint64_t m_long_term_effective_median_block_weight = 0;
   mutable crypto::hash m_long_term_block_weights_cache_tip_hash{};
-  hoxa::misc_utils::rolling_median_t<std::uint64_t> m_long_term_block_weights_cache_rolling_median{100000};
+  mutable hoxa::misc_utils::rolling_median_t<std::uint64_t> m_long_term_block_weights_cache_rolling_median{100000};
 
   mutable std::recursive_mutex m_difficulty_lock;
   crypto::hash m_difficulty_for_next_block_top_hash{};
@@ -470,5 +472,10 @@ private:
   // header's versions and previous id are the caller's.
   bool fill_block_template_body(block &b, const template_parent &parent, const account_public_address &miner_address,
                                 const blobdata &ex_nonce, std::uint64_t &expected_reward, std::uint64_t &pool_cookie);
+
+  // Weights and fees: the notice of a block from a future version, one flag
+  // for the process, set at most once by whichever thread sees it first
+  // (`exchange(true, std::memory_order_relaxed)`).
+  static inline std::atomic<bool> seen_future_version{false};
 };
 } // namespace cryptonote

@@ -261,13 +261,22 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
   }
 
   if (test_opts && test_opts->long_term_block_weight_window)
+  {
     m_long_term_block_weights_window = test_opts->long_term_block_weight_window;
+    m_long_term_block_weights_cache_rolling_median =
+        hoxa::misc_utils::rolling_median_t<std::uint64_t>(m_long_term_block_weights_window);
+  }
 
   const std::pair<bool, std::uint64_t> checkpoints_ok = check_difficulty_checkpoints();
   if (!checkpoints_ok.first)
   {
     MLOG_ERROR(category, "Difficulty drift detected!");
     recalculate_difficulties(checkpoints_ok.second);
+  }
+
+  {
+    db_txn_guard txn(*m_db, m_db->is_read_only());
+    update_next_cumulative_weight_limit();
   }
 
   if (m_hardfork->get_current_version() > 11)

@@ -11,6 +11,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/format_text.h"
 #include "cryptonote_core/blockchain.h"
+#include "cryptonote_core/cryptonote_core.h"
 #include "hoxa/varint.h"
 #include "logging/log.h"
 #include "ringct/rctSigs.h"
@@ -90,6 +91,41 @@ bool expand_tx_and_ver_rct_non_sem(transaction &tx, const rct::ctkeyM &mix_ring)
   return rct::verRctNonSemanticsSimple(rv);
 }
 
+std::uint64_t highest_tx_version(std::uint8_t hf_version)
+{
+  return hf_version < 4 ? 1 : 2;
+}
+
+// Size, version, weight, semantics and outputs: everything but the range
+// proofs, which the callers batch.
+bool ver_non_input_consensus_templated(const transaction &tx, tx_verification_context &tvc, std::uint8_t hf_version,
+                                       std::uint64_t max_tx_version, std::uint64_t tx_weight_limit)
+{
+  const std::uint64_t blob_size = get_transaction_blob_size(tx);
+  if (blob_size > get_max_tx_size())
+  {
+    tvc.m_verification_failed = true;
+    tvc.m_too_big = true;
+    return false;
+  }
+  if (tx.version == 0 || tx.version > max_tx_version)
+  {
+    tvc.m_verification_failed = true;
+    return false;
+  }
+  if (hf_version >= HF_VERSION_HALF_WEIGHT_LIMIT && get_transaction_weight(tx, blob_size) > tx_weight_limit)
+  {
+    tvc.m_verification_failed = true;
+    tvc.m_too_big = true;
+    return false;
+  }
+  if (!core::check_tx_semantic(tx, tvc, hf_version))
+    return false;
+  if (!Blockchain::check_tx_outputs(tx, tvc, hf_version) || tvc.m_verification_failed)
+    return false;
+  return true;
+}
+
 // One range proof of 1 to 16 commitments.
 template <class Proof> bool canonical_range_proofs(const std::vector<Proof> &proofs)
 {
@@ -161,6 +197,49 @@ bool ver_mixed_rct_semantics(std::vector<const rct::rctSig *> rvv)
       return false;
     }
   }
+  return true;
+}
+
+bool ver_non_input_consensus(const transaction &tx, tx_verification_context &tvc, std::uint8_t hf_version)
+{
+  if (!ver_non_input_consensus_templated(tx, tvc, hf_version, highest_tx_version(hf_version),
+                                         get_transaction_weight_limit(hf_version)))
+    return false;
+  std::vector<const rct::rctSig *> rvv;
+  if (tx.version >= 2)
+    rvv.push_back(&tx.rct_signatures);
+  if (!ver_mixed_rct_semantics(std::move(rvv)))
+  {
+    tvc.m_verification_failed = true;
+    tvc.m_invalid_input = true;
+    return false;
+  }
+  return true;
+}
+
+bool ver_non_input_consensus(const pool_supplement &ps, tx_verification_context &tvc, std::uint8_t hf_version)
+{
+  if (ps.m_verified_hf_version == hf_version)
+    return true;
+  const std::uint64_t max_tx_version = highest_tx_version(hf_version);
+  const std::uint64_t tx_weight_limit = get_transaction_weight_limit(hf_version);
+  std::vector<const rct::rctSig *> rvv;
+  for (const auto &entry : ps.m_txs_by_id)
+  {
+    const transaction &tx = entry.second.first;
+    if (!ver_non_input_consensus_templated(tx, tvc, hf_version, max_tx_version, tx_weight_limit))
+      return false;
+    if (tx.version >= 2)
+      rvv.push_back(&tx.rct_signatures);
+  }
+  // The range proofs of every transaction of the block in one batch.
+  if (!ver_mixed_rct_semantics(std::move(rvv)))
+  {
+    tvc.m_verification_failed = true;
+    tvc.m_invalid_input = true;
+    return false;
+  }
+  ps.m_verified_hf_version = hf_version;
   return true;
 }
 
