@@ -477,5 +477,10 @@ private:
   // for the process, set at most once by whichever thread sees it first
   // (`exchange(true, std::memory_order_relaxed)`).
   static inline std::atomic<bool> seen_future_version{false};
+
+  // Block acceptance and popping: after a discarded store batch, the fork
+  // state, caches, weight limit, seed and the pool's indexes follow the store
+  // again.
+  void rebuild_after_abort();
 };
 } // namespace cryptonote
