@@ -482,9 +482,5 @@ private:
   // state, caches, weight limit, seed and the pool's indexes follow the store
   // again.
   void rebuild_after_abort();
-  // Weights and fees: the notice of a block from a future version, one flag
-  // for the process, set at most once by whichever thread sees it first
-  // (`exchange(true, std::memory_order_relaxed)`).
-  static inline std::atomic<bool> seen_future_version{false};
 };
 } // namespace cryptonote

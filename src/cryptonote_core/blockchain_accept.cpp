@@ -31,9 +31,6 @@ constexpr std::uint64_t first_era_reward = 20000000000ull;
 constexpr std::uint64_t era_blocks = 2125000ull;
 constexpr unsigned max_eras = 35;
 
-// One notice per process, whichever chain object sees the block.
-std::atomic<bool> seen_future_version{false};
-
 using steady = std::chrono::steady_clock;
 
 std::uint64_t ms_since(steady::time_point start)
@@ -239,7 +236,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
   }
 
   if (!seen_future_version.load(std::memory_order_relaxed) && bl.major_version > m_hardfork->get_ideal_version() &&
-      !seen_future_version.exchange(true))
+      !seen_future_version.exchange(true, std::memory_order_relaxed))
   {
     MLOG_COLOR(el::Level::Warning, "global", el::Color::Red,
                "**********************************************************************");
