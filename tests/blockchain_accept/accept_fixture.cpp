@@ -21,7 +21,9 @@ accept_env::accept_env()
   alice.generate();
   const account_public_address &mine = alice.get_keys().m_account_address;
   builder.add_blocks(2, mine);
-  builder.add_blocks(spend_height - 3, testnode::throwaway_address());
+  builder.add_blocks(ring_height - 3, testnode::throwaway_address());
+  // Rings drawn now hold miner outputs that unlock 60 blocks after theirs:
+  // the spends go into blocks past that.
   const std::uint64_t first = builder.block_at(1).blk.miner_tx.vout[0].amount;
   const std::uint64_t second = builder.block_at(2).blk.miner_tx.vout[0].amount;
   spend = builder
@@ -30,8 +32,6 @@ accept_env::accept_env()
                          testnode::to(mine, first - first / 4 - first / 100)},
                         mine)
               .tx;
-  builder.add_block(testnode::throwaway_address(), {spend});
-  builder.add_blocks(top - builder.height(), testnode::throwaway_address());
   fresh = builder
               .transfer(alice.get_keys(), 2, 0,
                         {testnode::to(testnode::throwaway_address(), second / 2),
@@ -44,6 +44,9 @@ accept_env::accept_env()
                            testnode::to(mine, first - first / 3 - first / 100)},
                           mine)
                 .tx;
+  builder.add_blocks(spend_height - builder.height(), testnode::throwaway_address());
+  builder.add_block(testnode::throwaway_address(), {spend});
+  builder.add_blocks(top - builder.height(), testnode::throwaway_address());
 }
 
 testnode::chain_block accept_env::next_block(const std::vector<transaction> &txs) const
@@ -54,7 +57,7 @@ testnode::chain_block accept_env::next_block(const std::vector<transaction> &txs
 
 bool faulty_store::has_key_image(const crypto::key_image &img) const
 {
-  if (fail_key_images.load())
+  if (key_image_failures.fetch_sub(1) > 0)
     throw DB_ERROR("injected key image read failure");
   return chaintest::lmdb_store::has_key_image(img);
 }
@@ -89,10 +92,25 @@ pool_supplement supplement_of(const testnode::chain_block &b)
   return s;
 }
 
+bool node::add_block(const block &b, block_verification_context &bvc, pool_supplement &s)
+{
+  const bool batch = chain.get_db().batch_start(0, 0);
+  const bool res = chain.add_new_block(b, bvc, s);
+  if (batch)
+    chain.get_db().batch_stop();
+  return res;
+}
+
+bool node::add_block(const block &b, block_verification_context &bvc)
+{
+  pool_supplement s;
+  return add_block(b, bvc, s);
+}
+
 bool node::add(const testnode::chain_block &b, block_verification_context &bvc)
 {
   pool_supplement s = supplement_of(b);
-  return chain.add_new_block(b.blk, bvc, s);
+  return add_block(b.blk, bvc, s);
 }
 
 void node::grow(const testnode::chain_builder &from, std::uint64_t to)

@@ -14,9 +14,9 @@
 
 namespace accepttest
 {
-// Blocks 0-75 of testnet: blocks 1 and 2 pay alice, block 70 holds her
+// Blocks 0-135 of testnet: blocks 1 and 2 pay alice, block 130 holds her
 // spend of block 1's output. Outside the chain: a spend of block 2's output
-// and a second spend of block 1's.
+// and a second spend of block 1's. All three draw their rings at height 70.
 struct accept_env
 {
   static accept_env &get();
@@ -24,13 +24,14 @@ struct accept_env
   std::uint64_t next_time = 1600000000;
   testnode::chain_builder builder{cryptonote::TESTNET, [this] { return next_time += 120; }};
   cryptonote::account_base alice;
-  cryptonote::transaction spend;     // in block 70
+  cryptonote::transaction spend;     // in block 130
   cryptonote::transaction fresh;     // spends block 2's output; in no block
   cryptonote::transaction respend;   // spends block 1's output again
-  static constexpr std::uint64_t spend_height = 70;
-  static constexpr std::uint64_t top = 76; // blocks in the builder
+  static constexpr std::uint64_t ring_height = 70;
+  static constexpr std::uint64_t spend_height = 130;
+  static constexpr std::uint64_t top = 136; // blocks in the builder
 
-  // Block 76 on the builder's chain holding the given transactions.
+  // The block after the top of the builder's chain holding the given transactions.
   testnode::chain_block next_block(const std::vector<cryptonote::transaction> &txs) const;
 
 private:
@@ -41,7 +42,8 @@ private:
 class faulty_store : public chaintest::lmdb_store
 {
 public:
-  std::atomic<bool> fail_key_images{false};
+  // Key-image reads that fail before they work again.
+  mutable std::atomic<int> key_image_failures{0};
   // The pop, counted from 0 after arming, that fails; -1 for none.
   int fail_pop = -1;
   // Throw what derives from no standard exception.
@@ -66,6 +68,11 @@ struct node
   // with its transactions in the supplement.
   void grow(const testnode::chain_builder &from, std::uint64_t to);
   bool add(const testnode::chain_block &b, cryptonote::block_verification_context &bvc);
+  // add_new_block inside a store batch of its own, as the node core adds a
+  // block.
+  bool add_block(const cryptonote::block &b, cryptonote::block_verification_context &bvc,
+                 cryptonote::pool_supplement &s);
+  bool add_block(const cryptonote::block &b, cryptonote::block_verification_context &bvc);
   // A pool row the way admission stores one, the indexes rebuilt.
   void put_in_pool(const cryptonote::transaction &tx);
   bool in_pool(const cryptonote::transaction &tx) const;

@@ -148,7 +148,7 @@ TEST_F(grown, transaction_sources)
     if (c.in_supplement)
       s = accepttest::supplement_of(b);
     block_verification_context bvc{};
-    ASSERT_TRUE(fresh_node.chain.add_new_block(b.blk, bvc, s)) << flags(bvc);
+    ASSERT_TRUE(fresh_node.add_block(b.blk, bvc, s)) << flags(bvc);
     EXPECT_EQ("added ", flags(bvc));
     EXPECT_FALSE(fresh_node.in_pool(env.fresh));
     EXPECT_EQ(c.supplement_keeps_it, s.m_txs_by_id.count(fresh) == 1);
@@ -203,7 +203,7 @@ TEST_F(grown, refusals)
     s.m_txs_by_id.erase(get_transaction_hash(env.fresh));
     block_verification_context bvc{};
     dnstest::log_capture log;
-    EXPECT_FALSE(n.chain.add_new_block(c.bl, bvc, s));
+    EXPECT_FALSE(n.add_block(c.bl, bvc, s));
     const std::string text = log.text();
     EXPECT_EQ(c.flags, flags(bvc));
     EXPECT_NE(std::string::npos, text.find(c.text)) << text;
@@ -218,26 +218,26 @@ TEST_F(grown, refusals)
 }
 
 // A store error while a block's inputs are checked leaves the call as an
-// exception; the transaction already taken from the pool is back in it.
+// exception; the transaction already taken from the pool is back in it, and
+// the same block goes in afterwards.
 TEST_F(grown, store_error_in_an_input_check_returns_taken_transactions)
 {
   const accept_env &env = accept_env::get();
   const testnode::chain_block b = env.next_block({env.fresh});
   n.put_in_pool(env.fresh);
-  n.store->fail_key_images = true;
+  n.store->key_image_failures = 1;
   block_verification_context bvc{};
   {
     dnstest::log_capture log;
-    EXPECT_FALSE(n.chain.add_new_block(b.blk, bvc));
+    EXPECT_FALSE(n.add_block(b.blk, bvc));
     EXPECT_NE(std::string::npos, log.text().find("Exception at [add_new_block], what="));
   }
-  n.store->fail_key_images = false;
   EXPECT_EQ("failed ", flags(bvc));
   EXPECT_TRUE(n.in_pool(env.fresh));
   EXPECT_EQ(n.row_weight(), n.pool.get_txpool_weight());
 
   bvc = {};
-  EXPECT_TRUE(n.chain.add_new_block(b.blk, bvc)) << flags(bvc);
+  EXPECT_TRUE(n.add_block(b.blk, bvc)) << flags(bvc);
   EXPECT_FALSE(n.in_pool(env.fresh));
 }
 
@@ -269,13 +269,13 @@ TEST(rounds, required_on_mainnet_and_the_fake_chain)
     block_verification_context bvc{};
     {
       dnstest::log_capture log;
-      EXPECT_FALSE(n.chain.add_new_block(builder.block_at(1).blk, bvc));
+      EXPECT_FALSE(n.add_block(builder.block_at(1).blk, bvc));
       EXPECT_NE(std::string::npos, log.text().find("VORN block requires a complete, verified HTP round"));
     }
     EXPECT_EQ("failed bad_pow ", flags(bvc));
 
     bvc = {};
-    EXPECT_FALSE(n.chain.add_new_block(builder.block_at(2).blk, bvc));
+    EXPECT_FALSE(n.add_block(builder.block_at(2).blk, bvc));
     EXPECT_EQ("failed ", flags(bvc));
     EXPECT_FALSE(n.chain.have_block(builder.block_at(2).id));
     EXPECT_EQ(1u, n.chain.get_current_blockchain_height());

@@ -33,7 +33,7 @@ TEST(pop, popping_what_was_added_restores_the_tables)
   ASSERT_TRUE(n.chain.pop_blocks(k));
   n.chain.store_blockchain();
   EXPECT_EQ(accept_env::spend_height, n.chain.get_current_blockchain_height());
-  EXPECT_EQ(before, accepttest::dump_tables(n.dir.path(), chain_tables));
+  EXPECT_TRUE(before == accepttest::dump_tables(n.dir.path(), chain_tables));
   EXPECT_EQ(limit, n.chain.get_current_cumulative_block_weight_limit());
   EXPECT_TRUE(n.in_pool(env.spend));
   EXPECT_EQ(n.row_weight(), n.pool.get_txpool_weight());
@@ -74,7 +74,7 @@ TEST(pop, store_failure_midway_leaves_everything_consistent)
     const std::uint64_t limit = n.chain.get_current_cumulative_block_weight_limit();
     const std::uint8_t version = n.chain.get_hard_fork()->get_current_version();
 
-    // Blocks 75 down to 70 pop; block 69 fails.
+    // Blocks 135 down to 130 pop; block 129 fails.
     n.store->fail_pop = static_cast<int>(accept_env::top - accept_env::spend_height);
     n.store->foreign_exception = foreign;
     {
@@ -136,7 +136,7 @@ TEST(invalid_blocks, registered_once_found_until_flushed)
   // A block once refused is recognised at the door.
   EXPECT_TRUE(n.chain.add_block_as_invalid(other, id));
   block_verification_context bvc{};
-  EXPECT_FALSE(n.chain.add_new_block(other, bvc));
+  EXPECT_FALSE(n.add_block(other, bvc));
   EXPECT_TRUE(bvc.m_already_exists);
 }
 } // namespace
