@@ -62,6 +62,20 @@ TEST(genesis, init_writes_the_networks_genesis_through_the_block_entry)
   EXPECT_EQ(1u, n.chain.get_db().get_block_cumulative_difficulty(0));
 }
 
+// Schedules keep version 1 at height 0: a genesis block judged by the rules
+// of a later version is refused, and init with it.
+TEST(genesis, a_schedule_starting_past_version_1_refuses_the_genesis)
+{
+  const std::pair<std::uint8_t, std::uint64_t> late_start[] = {{10, 0}, {0, 0}};
+  const test_options opts{late_start, 0, 0};
+  accepttest::node n;
+  dnstest::log_capture log;
+  EXPECT_FALSE(n.start(FAKECHAIN, &opts, 0));
+  const std::string text = log.text();
+  EXPECT_NE(std::string::npos, text.find("Failed to add genesis block to blockchain")) << text;
+  EXPECT_EQ(0u, n.chain.get_db().height());
+}
+
 // Every builder block goes in through add_new_block; the listeners hear of
 // each, the spend that travelled in the supplement is reported once, and the
 // stored cumulative difficulty is the sum Python forms from the raw records.
