@@ -94,6 +94,18 @@ pool_supplement supplement_of(const testnode::chain_block &b)
 
 bool node::add_block(const block &b, block_verification_context &bvc, pool_supplement &s)
 {
+  // The node core's order: the pool, the chain, then the store's writer.
+  pool.lock();
+  chain.lock();
+  struct unlock_both
+  {
+    node &n;
+    ~unlock_both()
+    {
+      n.chain.unlock();
+      n.pool.unlock();
+    }
+  } unlock{*this};
   const bool batch = chain.get_db().batch_start(0, 0);
   const bool res = chain.add_new_block(b, bvc, s);
   if (batch)

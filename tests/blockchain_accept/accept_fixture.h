@@ -68,8 +68,8 @@ struct node
   // with its transactions in the supplement.
   void grow(const testnode::chain_builder &from, std::uint64_t to);
   bool add(const testnode::chain_block &b, cryptonote::block_verification_context &bvc);
-  // add_new_block inside a store batch of its own, as the node core adds a
-  // block.
+  // add_new_block inside a store batch of its own, under the pool and chain
+  // locks, as the node core adds a block.
   bool add_block(const cryptonote::block &b, cryptonote::block_verification_context &bvc,
                  cryptonote::pool_supplement &s);
   bool add_block(const cryptonote::block &b, cryptonote::block_verification_context &bvc);
