@@ -65,6 +65,7 @@ struct network_case
   std::uint32_t test_mode;
   bool fast_at_the_fork;
 };
+std::ostream &operator<<(std::ostream &o, const network_case &c) { return o << c.name; }
 
 class difficulty_window : public ::testing::TestWithParam<network_case>
 {

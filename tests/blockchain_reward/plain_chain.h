@@ -45,9 +45,13 @@ inline cryptonote::block block_at(const crypto::hash &prev, std::uint64_t h, con
   return b;
 }
 
-// Appends blocks up to `count` under a schedule of version 1 at 0 and 16
-// from 1; returns the cumulative difficulties of every block from height 0.
-inline std::vector<cryptonote::difficulty_type> write(cryptonote::BlockchainDB &db, std::uint64_t count)
+// Appends blocks up to `count`, each recorded with the given weight and
+// long-term weight, under a
+// schedule of version 1 at 0 and 16 from 1; returns the cumulative
+// difficulties of every block from height 0.
+inline std::vector<cryptonote::difficulty_type> write(cryptonote::BlockchainDB &db, std::uint64_t count,
+                                                      std::uint64_t weight = 200,
+                                                      std::uint64_t long_term_weight = 200)
 {
   cryptonote::HardFork hf(db, 1, 0);
   hf.add_fork(1, 0, 0, 1);
@@ -79,7 +83,7 @@ inline std::vector<cryptonote::difficulty_type> write(cryptonote::BlockchainDB &
         coins = h == 0 ? cryptonote::genesis_amount : coins + cryptonote::vorn_htp::subsidy(h);
         total += difficulty_at(h);
         cumulative.push_back(total);
-        db.add_block({b, cryptonote::block_to_blob(b)}, 200, 200, total, coins, {});
+        db.add_block({b, cryptonote::block_to_blob(b)}, weight, long_term_weight, total, coins, {});
       }
       db.block_wtxn_stop();
     }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "blockchain/chain_env.h"
+#include "blockchain_reward/plain_chain.h"
 #include "blockchain_reward/reward_fixture.h"
 
 namespace
@@ -280,6 +281,63 @@ TEST_F(testnet_reward, reward_refusals)
   EXPECT_TRUE(chain().validate_miner_transaction(undecomposed, 1000, 0, base, generated, partial, 16));
   EXPECT_TRUE(chain().validate_miner_transaction(real, 600000, 0, base, generated, partial, 16));
   EXPECT_EQ(full, base);
+}
+
+// Up to version 11 the weight bound is twice the median of the last 100
+// stored blocks; from version 12 twice the chain's current median, which
+// the long-term median caps at 50 x 300000. Blocks of 20,000,000 with small
+// long-term weights set the two apart, and the small blocks of the program's chain leave the
+// full-reward zone's 600000.
+TEST(legacy_weight_bound, median_of_the_last_100_blocks)
+{
+  chaintest::temp_dir dir;
+  {
+    const auto store = chaintest::open_store(dir.path());
+    plainchain::write(*store, 150, 20000000, 200);
+    store->close();
+  }
+  chaintest::node node(dir.path());
+  ASSERT_TRUE(node.start(TESTNET));
+  crypto::public_key key;
+  crypto::secret_key sec;
+  crypto::generate_keys(key, sec);
+  const std::uint64_t h = node.chain.get_current_blockchain_height();
+  const block b = plainchain::block_at(node.chain.get_tail_id(), h, key);
+  const std::uint64_t generated = node.chain.get_db().get_block_already_generated_coins(h - 1);
+  struct row
+  {
+    std::uint8_t version;
+    std::uint64_t weight;
+    bool ok;
+  };
+  for (const row &r : {row{8, 40000000, true}, row{8, 40000001, false}, row{11, 40000000, true},
+                       row{12, 30000000, true}, row{12, 30000001, false}, row{16, 30000001, false}})
+  {
+    SCOPED_TRACE(testing::Message() << "version " << int(r.version) << " weight " << r.weight);
+    std::uint64_t base = 0;
+    bool partial = false;
+    dnstest::log_capture log;
+    EXPECT_EQ(r.ok, node.chain.validate_miner_transaction(b, r.weight, 0, base, generated, partial, r.version));
+    const std::string text = log.text();
+    if (r.ok)
+      EXPECT_EQ(vorn_htp::subsidy(h), base);
+    else
+      EXPECT_NE(std::string::npos, text.find("block weight " + std::to_string(r.weight) +
+                                             " is bigger than allowed for this blockchain"))
+          << text;
+  }
+
+  chaintest::temp_dir small;
+  chain_env::get().copy_to(small.path());
+  chaintest::node other(small.path());
+  ASSERT_TRUE(other.start(TESTNET));
+  const std::uint64_t top = other.chain.get_current_blockchain_height() - 1;
+  const std::uint64_t other_generated = other.chain.get_db().get_block_already_generated_coins(top - 1);
+  const block at_h = chain_env::get().builder.block_at(top).blk;
+  std::uint64_t base = 0;
+  bool partial = false;
+  EXPECT_FALSE(other.chain.validate_miner_transaction(at_h, 700000, 0, base, other_generated, partial, 8));
+  EXPECT_TRUE(other.chain.validate_miner_transaction(at_h, 600000, 0, base, other_generated, partial, 8));
 }
 
 // Testnet keeps no fixed reward and no counters: the tip reward follows the

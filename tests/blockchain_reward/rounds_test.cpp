@@ -109,6 +109,7 @@ struct network_case
   network_type nettype;
   std::uint32_t test_mode;
 };
+std::ostream &operator<<(std::ostream &o, const network_case &c) { return o << c.name; }
 
 class round_reward : public ::testing::TestWithParam<network_case>
 {
