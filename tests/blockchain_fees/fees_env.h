@@ -14,8 +14,8 @@ namespace feestest
 {
 struct weighted_chain
 {
-  // Blocks 1.. at `version`, the genesis at 1; `extra` more blocks are built
-  // but left out of the store, for tests that add them later.
+  // Blocks 1.. at `version`, the genesis at version 1; `extra` more blocks
+  // are built but left out of the store, for tests that add them later.
   weighted_chain(std::uint8_t version, std::vector<std::uint64_t> weights, std::vector<std::uint64_t> lt_weights,
                  std::uint64_t window, std::size_t extra = 0);
   ~weighted_chain();
