@@ -227,12 +227,15 @@ TEST_F(masking, method_by_query)
        },
        visible(true)},
   };
+  const std::uint64_t cookie = pool().cookie();
   for (const query &q : queries)
     for (const bool sensitive : {false, true})
     {
       SCOPED_TRACE(std::string(q.name) + (sensitive ? ", sensitive" : ", public"));
       EXPECT_EQ(q.fixed ? *q.fixed : visible(sensitive), q.seen(sensitive));
     }
+  // Reading changes nothing a cached template depends on.
+  EXPECT_EQ(cookie, pool().cookie());
 }
 
 // The store-level lookups see what the category they are given allows.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "tx_pool_queries/queries_fixture.h"
 
 namespace
@@ -35,6 +37,12 @@ protected:
     bool relayed = false, do_not_relay = false, double_spend_seen = false, pruned = false;
     ASSERT_TRUE(pool().take_tx(queries_env::get().ids[i], tx, blob, weight, fee, relayed, do_not_relay,
                                double_spend_seen, pruned));
+  }
+  static std::vector<crypto::hash> sorted(std::vector<crypto::hash> ids)
+  {
+    std::sort(ids.begin(), ids.end(),
+              [](const crypto::hash &a, const crypto::hash &b) { return std::memcmp(&a, &b, sizeof(a)) < 0; });
+    return ids;
   }
   static std::vector<crypto::hash> ids_of(const result &r)
   {
@@ -114,6 +122,54 @@ TEST_F(pool_info, incremental_removals)
     EXPECT_TRUE(r.added.empty());
     EXPECT_TRUE(r.ids_only.empty());
     EXPECT_EQ(c.removed, r.removed);
+  }
+}
+// Additions since a time: a transaction that became public, in full up to
+// `max_full`; one admitted privately only with sensitive data.
+TEST_F(pool_info, incremental_additions)
+{
+  const std::vector<crypto::hash> &ids = queries_env::get().ids;
+  chaintest::test_now = t0;
+  put_transfer(3, relay_method::embargo);
+  put_transfer(4, relay_method::broadcast);
+  put_transfer(5, relay_method::local);
+  ASSERT_TRUE(pool().init(0, false));
+  chaintest::test_now = t0 + 10;
+  take(4);
+  chaintest::test_now = t0 + 20;
+  std::vector<bool> became_public;
+  pool().set_relayed({&ids[3], 1}, relay_method::broadcast, became_public);
+  ASSERT_EQ(std::vector<bool>{true}, became_public);
+  chaintest::test_now = t0 + 25;
+  transaction admitted = queries_env::get().txs[6];
+  tx_verification_context tvc{};
+  ASSERT_TRUE(pool().add_tx(admitted, tvc, relay_method::local, false, 16));
+  ASSERT_TRUE(tvc.m_added_to_pool);
+
+  // The added map has no order of its own: which ones come in full is not
+  // fixed, only how many.
+  struct added_case
+  {
+    bool sensitive;
+    std::size_t max_full;
+    std::vector<crypto::hash> added;
+  };
+  const added_case cases[] = {
+      {false, 100, {ids[3]}},
+      {false, 0, {ids[3]}},
+      {true, 100, {ids[3], ids[6]}},
+      {true, 1, {ids[3], ids[6]}},
+  };
+  for (const added_case &c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.sensitive) + " " + std::to_string(c.max_full));
+    const result r = info(t0 + 15, c.sensitive, c.max_full);
+    ASSERT_TRUE(r.incremental);
+    EXPECT_TRUE(r.removed.empty());
+    EXPECT_EQ(std::min(c.max_full, c.added.size()), r.added.size());
+    std::vector<crypto::hash> all = ids_of(r);
+    all.insert(all.end(), r.ids_only.begin(), r.ids_only.end());
+    EXPECT_EQ(sorted(c.added), sorted(all));
   }
 }
 } // namespace

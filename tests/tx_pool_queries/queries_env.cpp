@@ -8,6 +8,7 @@ namespace
 {
 constexpr std::uint64_t mined_by_alice = 8;
 constexpr std::uint64_t chain_height = 70;
+constexpr std::uint64_t unlock_window = 60;
 } // namespace
 
 const queries_env &queries_env::get()
@@ -33,6 +34,8 @@ queries_env::queries_env()
     ids.push_back(cryptonote::get_transaction_hash(t.tx));
     blobs.push_back(cryptonote::tx_to_blob(t.tx));
   }
+  // Every ring member of the transfers unlocked, so that they can be admitted.
+  builder.add_blocks(unlock_window, testnode::throwaway_address());
   const auto store = chaintest::open_store(dir.path());
   chaintest::write_blocks(*store, builder, 0, builder.height(), chaintest::unit_difficulties(builder.height()));
   store->close();

@@ -1,6 +1,6 @@
 // A pool over a copy of a testnet chain in which one account mined the first
-// blocks, with one transfer per relay method spending those blocks' outputs:
-// each transfer has a key image of its own and none is in the chain.
+// blocks, with transfers spending those blocks' outputs: each has a key image
+// of its own, none is in the chain, and all can be admitted.
 #pragma once
 
 #include <gtest/gtest.h>
