@@ -127,6 +127,7 @@ void tx_memory_pool::set_relayed(hoxa::span<const crypto::hash> hashes, relay_me
     double fee_per_byte;
   };
   std::vector<now_public> became_public;
+  bool changed = false;
   std::time_t next_embargo = std::numeric_limits<std::time_t>::max();
   for (const crypto::hash &id : hashes)
   {
@@ -149,6 +150,7 @@ void tx_memory_pool::set_relayed(hoxa::span<const crypto::hash> hashes, relay_me
           meta.relay_time = static_cast<std::uint64_t>(now);
         }
         m_blockchain.update_txpool_tx(id, meta);
+        changed = true;
         if (!was_public && matches_category(meta.get_relay_method(), relay_category::broadcasted))
         {
           became_public.push_back({id, static_cast<double>(meta.fee) / static_cast<double>(meta.weight)});
@@ -173,6 +175,7 @@ void tx_memory_pool::set_relayed(hoxa::span<const crypto::hash> hashes, relay_me
     add_tx_to_transient_lists(p.id, p.fee_per_byte, now);
   if (next_embargo < m_next_check.load())
     m_next_check.store(next_embargo);
-  bump_cookie();
+  if (changed)
+    bump_cookie();
 }
 } // namespace cryptonote

@@ -51,18 +51,27 @@ fill_env::fill_env(std::size_t spend_count, std::size_t fan_out)
 
   for (std::size_t i = 0; i < coinbase_spends; ++i)
     spends.push_back(pay(2 + i));
-  for (std::size_t i = 0; spends.size() < spend_count && i < fan_out * 16; ++i)
+  for (std::size_t f = 0; f < fan_out; ++f)
   {
-    const testnode::output_ref out{fan_block, 2 + i / 16, i % 16};
-    const std::uint64_t amount = builder.open_output(keys, out).first;
-    spends.push_back(builder
-                         .spend(keys, {out},
-                                {testnode::to(testnode::throwaway_address(), amount / 2),
-                                 testnode::to(keys.m_account_address, amount / 2 - amount / 50)},
-                                keys.m_account_address)
-                         .tx);
+    const std::size_t outs = builder.tx_at({fan_block, 2 + f, 0}).vout.size();
+    for (std::size_t o = 0; o < outs && spends.size() < spend_count; ++o)
+    {
+      const testnode::output_ref out{fan_block, 2 + f, o};
+      const std::uint64_t amount = builder.open_output(keys, out).first;
+      spends.push_back(builder
+                           .spend(keys, {out},
+                                  {testnode::to(testnode::throwaway_address(), amount / 2),
+                                   testnode::to(keys.m_account_address, amount / 2 - amount / 50)},
+                                  keys.m_account_address)
+                           .tx);
+    }
   }
   spent_twin = pay(1);
+  if (!spends.empty())
+    conflicting = pay(2);
+  // Every ring member, the newest coinbase outputs among them, unlocked on
+  // the tip the pool checks against.
+  builder.add_blocks(61, testnode::throwaway_address());
 
   const auto store = chaintest::open_store(dir.path());
   chaintest::write_blocks(*store, builder, 0, builder.height(), chaintest::unit_difficulties(builder.height()));

@@ -16,7 +16,7 @@ class fill_env
 {
 public:
   // `spends` independent transfers; `fan_out` more blocks each paying the
-  // account one transaction of 16 outputs, for benchmarks that want many.
+  // account one transaction of 15 or 16 outputs, for benchmarks that want many.
   static fill_env &get(std::size_t spends = 8, std::size_t fan_out = 0);
 
   std::uint64_t next_time = 1600000000;
@@ -26,6 +26,8 @@ public:
   std::vector<cryptonote::transaction> spends;
   // Spends the output the chain's own transfer already spent.
   cryptonote::transaction spent_twin;
+  // Spends the output of the first of `spends` again.
+  cryptonote::transaction conflicting;
   chaintest::temp_dir dir;
 
   void copy_to(const std::string &to) const;

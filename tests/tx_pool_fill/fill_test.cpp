@@ -106,7 +106,7 @@ TEST_F(fill, takes_the_fee_order_within_twice_the_median_less_the_coinbase)
   // median 1000: at most 1400.
   const filled f = run(1000, 16, fixed_reward);
   ASSERT_TRUE(f.ok);
-  EXPECT_EQ((std::vector<crypto::hash>{id(0), id(3)}), f.ids);
+  EXPECT_EQ((std::vector<crypto::hash>{id(0), id(3)}), f.ids) << f.log;
   EXPECT_EQ(1000u, f.weight);
   EXPECT_EQ(9800u, f.fee);
   EXPECT_EQ(fixed_reward + 9800, f.expected_reward);
@@ -116,6 +116,19 @@ TEST_F(fill, takes_the_fee_order_within_twice_the_median_less_the_coinbase)
   const filled g = run(1100, 16, fixed_reward);
   EXPECT_EQ((std::vector<crypto::hash>{id(0), id(1), id(3)}), g.ids);
   EXPECT_EQ(1600u, g.weight);
+}
+
+// A median under 300 leaves no room beside the coinbase's 600 rather than
+// wrapping to a limit of almost 2^64.
+TEST_F(fill, a_median_too_small_for_the_coinbase_leaves_no_room)
+{
+  put(env().spends[0], meta_of(100, 9000, relay_method::broadcast));
+  ASSERT_TRUE(pool().init(0, false));
+  const filled f = run(299, 16, fixed_reward);
+  ASSERT_TRUE(f.ok);
+  EXPECT_TRUE(f.ids.empty()) << f.log;
+  EXPECT_NE(std::string::npos, f.log.find("current block weight 0/0,")) << f.log;
+  EXPECT_EQ(std::vector<crypto::hash>{id(0)}, run(350, 16, fixed_reward).ids);
 }
 
 // Up to version 4: at most 130% of the median less 600, filling ends at the
@@ -199,15 +212,7 @@ TEST_F(fill, takes_by_relay_method_and_skips_pruned_rows)
 // readiness check learnt is written back to its row all the same.
 TEST_F(fill, conflicts_and_unready_rows_are_left_out_and_readiness_is_written_back)
 {
-  const cryptonote::account_keys &keys = env().alice.get_keys();
-  const std::uint64_t mined = env().builder.block_at(2).blk.miner_tx.vout[0].amount;
-  const transaction twin = env()
-                               .builder
-                               .transfer(keys, 2, 0,
-                                         {testnode::to(testnode::throwaway_address(), mined / 3),
-                                          testnode::to(keys.m_account_address, mined - mined / 3 - mined / 100)},
-                                         keys.m_account_address)
-                               .tx;
+  const transaction &twin = env().conflicting;
   put(env().spends[0], meta_of(1000, 9000, relay_method::broadcast));
   // A block's transaction may share the key image in the pool.
   put(twin, meta_of(1000, 12000, relay_method::block));

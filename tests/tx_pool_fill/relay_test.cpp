@@ -1,9 +1,11 @@
 // The pool's relay check and relay marking over stored rows of real
 // transactions, on the test clock; stored records are read back through the
 // chain object and, byte by byte, with python3-lmdb.
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "crypto/pyref.h"
 #include "dns/log_capture.h"
@@ -328,6 +330,9 @@ TEST_F(relay, marking_answers_per_id_and_moves_the_cookie)
   EXPECT_EQ(relay_method::broadcast, meta(ids[0]).get_relay_method());
   EXPECT_EQ(static_cast<std::uint64_t>(start + 7), meta(ids[0]).relay_time);
   EXPECT_TRUE(mark({}, relay_method::broadcast).empty());
+  cookie = pool().cookie();
+  EXPECT_EQ(std::vector<bool>{false}, mark({unknown}, relay_method::broadcast));
+  EXPECT_EQ(cookie, pool().cookie());
 }
 
 TEST_F(relay, an_unknown_id_leaves_the_check_time_alone_a_stem_embargo_brings_it_forward)
@@ -355,6 +360,48 @@ TEST_F(relay, an_unknown_id_leaves_the_check_time_alone_a_stem_embargo_brings_it
     ASSERT_TRUE(out);
     ASSERT_EQ(1u, out->size());
     EXPECT_EQ(ids[2], std::get<0>((*out)[0]));
+  }
+}
+
+// Relay checks, markings and counts on four threads: every marking lands,
+// the method only ever rises, and the check keeps answering.
+TEST_F(relay, checks_and_markings_run_side_by_side)
+{
+  put_all(relay_method::local);
+  std::atomic<bool> done{false};
+  std::atomic<int> checks{0};
+  std::thread checker([&] {
+    while (!done)
+    {
+      candidates out;
+      if (pool().get_relayable_transactions(out))
+        ++checks;
+      pool().get_transactions_count(true);
+    }
+  });
+  const auto marker = [&](relay_method first, relay_method second) {
+    return std::thread([&, first, second] {
+      std::vector<bool> became;
+      for (int i = 0; i < 200; ++i)
+        pool().set_relayed({&ids[i % 3], 1}, i % 2 ? second : first, became);
+    });
+  };
+  std::thread a = marker(relay_method::embargo, relay_method::broadcast);
+  std::thread b = marker(relay_method::local, relay_method::block);
+  std::thread c([&] {
+    for (int i = 0; i < 400; ++i)
+      chaintest::test_now = start + i;
+  });
+  a.join();
+  b.join();
+  c.join();
+  done = true;
+  checker.join();
+  EXPECT_GT(checks.load(), 0);
+  for (const crypto::hash &id : ids)
+  {
+    EXPECT_EQ(relay_method::block, meta(id).get_relay_method());
+    EXPECT_EQ(1u, meta(id).relayed);
   }
 }
 
