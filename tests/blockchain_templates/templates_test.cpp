@@ -253,3 +253,36 @@ TEST_F(templates, miner_data_describes_the_next_block)
   EXPECT_EQ(t.height, height);
 }
 } // namespace
+
+namespace
+{
+using namespace cryptonote;
+using chaintest::chain_env;
+
+// The test chain pays the height's subsidy: the expected reward is subsidy
+// plus fees, whatever the pool reckons from the generated coins.
+TEST(templates_on_the_fake_chain, pay_the_subsidy)
+{
+  const std::pair<std::uint8_t, std::uint64_t> version_1_only[] = {{1, 0}, {0, 0}};
+  const test_options opts{version_1_only, 0, 0};
+  chaintest::temp_dir dir;
+  chain_env::get().copy_to(dir.path());
+  chaintest::node node(dir.path());
+  ASSERT_TRUE(node.start(FAKECHAIN, &opts));
+  ASSERT_TRUE(node.pool.init());
+  ASSERT_EQ(1, node.chain.get_hard_fork()->get_current_version());
+
+  block b;
+  difficulty_type difficulty = 0;
+  std::uint64_t height = 0, expected_reward = 0, seed_height = 0;
+  crypto::hash seed_hash{};
+  ASSERT_TRUE(node.chain.create_block_template(b, chain_env::get().alice.get_keys().m_account_address, difficulty,
+                                               height, expected_reward, "", seed_height, seed_hash));
+  EXPECT_EQ(vorn_htp::subsidy(height), expected_reward);
+  EXPECT_EQ(20000000000u, expected_reward);
+  EXPECT_EQ(expected_reward, get_outs_money_amount(b.miner_tx));
+  EXPECT_EQ(1, b.major_version);
+  // Below version 12 there is no seed.
+  EXPECT_EQ(crypto::null_hash, seed_hash);
+}
+} // namespace
