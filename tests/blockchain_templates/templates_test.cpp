@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,20 @@ TEST_F(templates, builds_on_the_tip)
   // Testnet pays no subsidy: the expected reward is the pool's figure, the
   // miner transaction's whole amount.
   EXPECT_EQ(get_outs_money_amount(t.b.miner_tx), t.expected_reward);
+  EXPECT_EQ(fresh_id(t.b), get_block_hash(t.b));
+}
+
+// The caller's block may come back from an earlier template or carry
+// anything: the template holds only what the pool chose now.
+TEST_F(templates, a_reused_block_keeps_no_old_transactions)
+{
+  built_template t;
+  crypto::hash junk;
+  std::memset(&junk, 0x33, sizeof(junk));
+  t.b.tx_hashes.assign(3, junk);
+  ASSERT_TRUE(node->chain.create_block_template(t.b, alice(), t.difficulty, t.height, t.expected_reward, "reused",
+                                                t.seed_height, t.seed_hash));
+  EXPECT_TRUE(t.b.tx_hashes.empty());
   EXPECT_EQ(fresh_id(t.b), get_block_hash(t.b));
 }
 
