@@ -85,10 +85,14 @@ difficulty_type Blockchain::get_difficulty_for_next_block()
       start = 1;
     timestamps.reserve(height - start);
     difficulties.reserve(height - start);
-    for (std::uint64_t h = start; h < height; ++h)
     {
-      timestamps.push_back(m_db->get_block_timestamp(h));
-      difficulties.push_back(m_db->get_block_cumulative_difficulty(h));
+      // One read transaction for the whole window rather than one per read.
+      db_rtxn_guard rtxn(*m_db);
+      for (std::uint64_t h = start; h < height; ++h)
+      {
+        timestamps.push_back(m_db->get_block_timestamp(h));
+        difficulties.push_back(m_db->get_block_cumulative_difficulty(h));
+      }
     }
     m_timestamps = timestamps;
     m_difficulties = difficulties;

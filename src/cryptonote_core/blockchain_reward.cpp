@@ -115,10 +115,7 @@ bool Blockchain::validate_miner_transaction(const block &b, std::uint64_t cumula
   if (version <= 11)
   {
     std::vector<std::uint64_t> weights;
-    const std::uint64_t height = m_db->height();
-    if (height != 0)
-      weights = m_db->get_block_weights(height - std::min<std::uint64_t>(legacy_median_window, height),
-                                        legacy_median_window);
+    get_last_n_blocks_weights(weights, legacy_median_window);
     median_weight = hoxa::misc_utils::median(weights);
   }
   else
