@@ -195,21 +195,22 @@ void tx_memory_pool::prune(std::size_t bytes)
     }
   }
 
-  if (pruned.empty())
-    return;
-  if (!txn.commit())
+  if (!pruned.empty())
   {
-    MLOG_ERROR(category, "Error while pruning txpool: the pool's write batch could not be committed");
-    return;
+    if (!txn.commit())
+    {
+      MLOG_ERROR(category, "Error while pruning txpool: the pool's write batch could not be committed");
+      return;
+    }
+    for (const pruned_tx &p : pruned)
+    {
+      const crypto::hash id = p.entry->second;
+      reduce_txpool_weight(p.weight);
+      remove_transaction_keyimages(p.prefix, id);
+      remove_tx_from_transient_lists(p.entry, id, p.sensitive);
+    }
+    bump_cookie();
   }
-  for (const pruned_tx &p : pruned)
-  {
-    const crypto::hash id = p.entry->second;
-    reduce_txpool_weight(p.weight);
-    remove_transaction_keyimages(p.prefix, id);
-    remove_tx_from_transient_lists(p.entry, id, p.sensitive);
-  }
-  bump_cookie();
   if (m_txpool_weight > bytes)
     MLOG_INFO(category, "Pool weight after pruning is larger than limit: " << m_txpool_weight << "/" << bytes);
 }
