@@ -65,7 +65,7 @@ void Blockchain::check_against_checkpoints(const checkpoints &points, bool enfor
   checkpoint_batch batch(*m_db);
   try
   {
-    const std::uint64_t chain_height = m_db->height();
+    std::uint64_t chain_height = m_db->height();
     for (const auto &pt : pts)
     {
       if (pt.first >= chain_height)
@@ -78,6 +78,8 @@ void Blockchain::check_against_checkpoints(const checkpoints &points, bool enfor
         // The genesis block stays whatever the point's height.
         std::list<block> empty;
         rollback_blockchain_switching(empty, std::max<std::uint64_t>(pt.first, 3) - 2);
+        // Later points above the new top have no block left to check.
+        chain_height = m_db->height();
       }
       else
       {

@@ -108,6 +108,8 @@ bool Blockchain::fill_block_template_body(block &b, const template_parent &paren
       m_nettype == MAINNET || m_nettype == FAKECHAIN ? vorn_htp::subsidy(parent.height) : 0;
   const twem_policy::counters *counters = parent.counters ? &*parent.counters : nullptr;
 
+  // The pool appends its choice: a reused block must not keep another's.
+  b.tx_hashes.clear();
   std::size_t txs_weight = 0;
   std::uint64_t fee = 0;
   const bool filled = m_tx_pool.fill_block_template(b, parent.median_weight, parent.already_generated_coins,
