@@ -459,9 +459,28 @@ private:
   // Ids of RingCT signatures already verified against their rings.
   mutable rct_ver_cache_t m_rct_verification_cache;
 
+  // Block templates: what the block a template builds on leaves to it.
+  struct template_parent
+  {
+    std::uint64_t height = 0;
+    std::uint64_t median_weight = 0;
+    std::uint64_t already_generated_coins = 0;
+    difficulty_type difficulty = 0;
+    std::optional<twem_policy::counters> counters;
+  };
+  // Timestamp, pool transactions and a miner transaction sized to them; the
+  // header's versions and previous id are the caller's.
+  bool fill_block_template_body(block &b, const template_parent &parent, const account_public_address &miner_address,
+                                const blobdata &ex_nonce, std::uint64_t &expected_reward, std::uint64_t &pool_cookie);
+
   // Weights and fees: the notice of a block from a future version, one flag
   // for the process, set at most once by whichever thread sees it first
   // (`exchange(true, std::memory_order_relaxed)`).
   static inline std::atomic<bool> seen_future_version{false};
+
+  // Block acceptance and popping: after a discarded store batch, the fork
+  // state, caches, weight limit, seed and the pool's indexes follow the store
+  // again.
+  void rebuild_after_abort();
 };
 } // namespace cryptonote

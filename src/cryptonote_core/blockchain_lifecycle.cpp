@@ -6,7 +6,9 @@
 #include "common/startup.h"
 #include "crypto/pow/rx_slow_hash.h"
 #include "cryptonote_core/blockchain_clock.h"
+#include "cryptonote_basic/cryptonote_config.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/cryptonote_tx_utils.h"
 #include "hardforks/hardforks.h"
 #include "hoxa/debug.h"
 #include "logging/log.h"
@@ -183,11 +185,18 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
 
   if (m_db->height() == 0)
   {
-    // The genesis block goes in through block acceptance; until that joins
-    // the chain object, an empty store cannot be opened.
     MLOG_INFO(category, "Blockchain not loaded, generating genesis block.");
-    MLOG_ERROR(category, "Failed to add genesis block to blockchain");
-    return false;
+    const network_config &config = get_config(m_nettype);
+    block genesis;
+    generate_genesis_block(genesis, config.GENESIS_TX, config.GENESIS_NONCE);
+    block_verification_context bvc{};
+    db_wtxn_guard wtxn(*m_db);
+    add_new_block(genesis, bvc);
+    if (bvc.m_verification_failed)
+    {
+      MLOG_ERROR(category, "Failed to add genesis block to blockchain");
+      return false;
+    }
   }
 
   if (nettype == TESTNET || nettype == STAGENET)
@@ -296,6 +305,27 @@ bool Blockchain::init(BlockchainDB *db, HardFork *&hf, network_type nettype, boo
   if (!hf)
     hf = m_hardfork;
   return res;
+}
+
+bool Blockchain::reset_and_set_genesis_block(const block &b)
+{
+  MLOG_TRACE(category, "Blockchain::reset_and_set_genesis_block");
+  // Adding the block takes the pool lock: taken first here, as everywhere.
+  const pool_then_chain_lock locks(m_tx_pool, m_blockchain_lock);
+  m_reset_timestamps_and_difficulties_height = true;
+  m_timestamps_and_difficulties_height = 0;
+  invalidate_block_template_cache();
+  m_db->reset();
+  m_db->drop_alt_blocks();
+  m_hardfork->init();
+
+  block_verification_context bvc{};
+  db_wtxn_guard wtxn(*m_db);
+  pool_supplement supplement;
+  add_new_block(b, bvc, supplement);
+  update_next_cumulative_weight_limit();
+  wtxn.stop();
+  return bvc.m_added_to_main_chain && !bvc.m_verification_failed;
 }
 
 bool Blockchain::deinit()

@@ -253,5 +253,10 @@ private:
   void release_spends(const claimed_spends &spends, const crypto::hash &id);
   // Drops every index entry naming a transaction whose prefix is unreadable.
   void forget_spends_of(const crypto::hash &id);
+
+  // Chain rollbacks: when the chain discards a store batch the pool's rows
+  // are back as they were, and its indexes are rebuilt from them.
+  friend class Blockchain;
+  bool reload_from_rows();
 };
 } // namespace cryptonote

@@ -28,4 +28,26 @@ public:
 private:
   Blockchain &chain;
 };
+
+// Queries and reports.
+// What a query with an include-sensitive flag may see.
+inline relay_category visible_category(bool include_sensitive)
+{
+  return include_sensitive ? relay_category::all : relay_category::broadcasted;
+}
+// A stored pool blob parsed as it was stored (without its prunable part when
+// the row says pruned), its cached id set to the pool's.
+bool parse_pool_blob(const blobdata_ref &blob, const txpool_tx_meta_t &meta, const crypto::hash &id,
+                     transaction &tx);
+// The receive time as a caller may see it.
+inline std::uint64_t visible_receive_time(const txpool_tx_meta_t &meta, bool include_sensitive)
+{
+  return include_sensitive ? meta.received_time : 0;
+}
+// The last relay time as a caller may see it: a stem transaction's holds its
+// embargo, which nobody sees.
+inline std::uint64_t visible_relay_time(const txpool_tx_meta_t &meta, bool include_sensitive)
+{
+  return include_sensitive && !meta.embargoed ? meta.relay_time : 0;
+}
 } // namespace cryptonote

@@ -145,19 +145,20 @@ TEST(init, mainnet_sets_both_flags)
   EXPECT_TRUE(node.chain.twem_fast_difficulty_active(10000));
 }
 
-// Until block acceptance joins, the genesis block of an empty store cannot be
-// written: init refuses and the store stays empty.
-TEST(init, empty_store_is_refused)
+// An empty store gets exactly one block, the network's genesis block,
+// written through block acceptance.
+TEST(init, empty_store_gets_the_genesis_block)
 {
   chaintest::temp_dir dir;
   {
     chaintest::node node(dir.path());
     dnstest::log_capture log;
-    EXPECT_FALSE(node.start(TESTNET));
-    EXPECT_NE(std::string::npos, log.text().find("Failed to add genesis block to blockchain"));
+    EXPECT_TRUE(node.start(TESTNET));
+    EXPECT_NE(std::string::npos, log.text().find("Blockchain not loaded, generating genesis block."));
   }
   const auto store = chaintest::open_store(dir.path());
-  EXPECT_EQ(0u, store->height());
+  EXPECT_EQ(1u, store->height());
+  EXPECT_EQ(chain_env::get().builder.block_at(0).id, store->top_block_hash());
 }
 
 TEST(init, hands_back_the_hard_fork_state)
