@@ -355,12 +355,8 @@ bool Blockchain::switch_to_alternative_blockchain(std::list<block_extended_info>
   else
     MLOG_ERROR(category, "Failed to get block hash of an alternative chain's tip");
 
-  for (const block_notify_t &notifier : m_block_notifiers)
-  {
-    std::uint64_t height = split_height;
-    for (const block_extended_info &bei : alt_chain)
-      notifier(height++, hoxa::span<const block>(&bei.bl, 1));
-  }
+  // Block listeners heard each branch block as it was connected, at its
+  // height from the split: a second round here would repeat them.
 
   if (m_hardfork->get_current_version() > 11)
     rx_set_main_seedhash(seed_hash.data, tools::get_max_concurrency());
