@@ -280,3 +280,51 @@ TEST(reorg_checkpoint, a_checkpoint_forces_the_switch_and_discards_the_old_block
   EXPECT_EQ(0u, n.chain.get_alternative_blocks_count());
 }
 } // namespace
+
+namespace
+{
+// Difficulty windows of a branch, against the windows built here from the
+// same data: 734 branch blocks take one main-chain block below the branch,
+// 735 take none.
+TEST(alt_difficulty, a_full_window_of_branch_blocks_reads_no_main_block)
+{
+  const reorg_env &env = reorg_env::get();
+  chaintest::temp_dir dir;
+  {
+    std::unique_ptr<chaintest::lmdb_store> db = chaintest::open_store(dir.path());
+    chaintest::write_blocks(*db, env.main, 0, top, chaintest::unit_difficulties(top));
+    db->close();
+  }
+  chaintest::node n(dir.path());
+  ASSERT_TRUE(n.start(TESTNET));
+
+  constexpr std::uint64_t first_height = 20;
+  for (std::size_t length : {734u, 735u})
+  {
+    std::list<Blockchain::block_extended_info> branch;
+    std::vector<std::uint64_t> timestamps;
+    std::vector<difficulty_type> cumulative;
+    if (length < 735)
+    {
+      timestamps.push_back(n.chain.get_db().get_block_timestamp(first_height - 1));
+      cumulative.push_back(n.chain.get_db().get_block_cumulative_difficulty(first_height - 1));
+    }
+    for (std::size_t i = 0; i < length; ++i)
+    {
+      Blockchain::block_extended_info bei;
+      bei.height = first_height + i;
+      // Uneven spacing, so that any other window gives another answer.
+      bei.bl.timestamp = 1700000000 + 60 * i + (i % 7) * 11;
+      bei.cumulative_difficulty = 1000 * (i + 1) + i * i;
+      timestamps.push_back(bei.bl.timestamp);
+      cumulative.push_back(bei.cumulative_difficulty);
+      branch.push_back(bei);
+    }
+    Blockchain::block_extended_info next;
+    next.height = first_height + length;
+    EXPECT_EQ(next_difficulty(timestamps, cumulative, 60),
+              n.chain.get_next_difficulty_for_alternative_chain(branch, next))
+        << length;
+  }
+}
+} // namespace
