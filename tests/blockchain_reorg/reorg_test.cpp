@@ -328,3 +328,55 @@ TEST(alt_difficulty, a_full_window_of_branch_blocks_reads_no_main_block)
   }
 }
 } // namespace
+
+namespace
+{
+constexpr std::uint64_t coins_cap = 100000000000000000ull;
+
+// A store that reports every block's coins just below the money cap.
+class rich_store : public chaintest::lmdb_store
+{
+public:
+  std::uint64_t get_block_already_generated_coins(const std::uint64_t &) const override { return coins_cap - 5; }
+};
+
+TEST(alt_coins, a_branch_block_saturates_at_the_money_cap)
+{
+  const reorg_env &env = reorg_env::get();
+  const testnode::chain_builder branch = env.branch(28, 1);
+  chaintest::temp_dir dir;
+  {
+    std::unique_ptr<chaintest::lmdb_store> db = chaintest::open_store(dir.path());
+    chaintest::write_blocks(*db, env.main, 0, top, chaintest::unit_difficulties(top));
+    db->close();
+  }
+  struct rich_node
+  {
+    ~rich_node() { chain.deinit(); }
+    tx_memory_pool pool{chain};
+    Blockchain chain{pool};
+  } n;
+  rich_store *store = new rich_store;
+  store->open(dir.path(), db_open_fast);
+  ASSERT_TRUE(n.chain.init(store, TESTNET, false, nullptr, 1));
+  ASSERT_TRUE(n.pool.init(0, false));
+
+  const block b = block_of(branch, 28);
+  ASSERT_GT(get_outs_money_amount(b.miner_tx), 5u);
+  block_verification_context bvc{};
+  {
+    n.pool.lock();
+    n.chain.lock();
+    const bool batch = n.chain.get_db().batch_start(0, 0);
+    EXPECT_TRUE(n.chain.add_new_block(b, bvc));
+    if (batch)
+      n.chain.get_db().batch_stop();
+    n.chain.unlock();
+    n.pool.unlock();
+  }
+  EXPECT_FALSE(bvc.m_added_to_main_chain);
+  const auto chains = n.chain.get_alternative_chains();
+  ASSERT_EQ(1u, chains.size());
+  EXPECT_EQ(coins_cap, chains[0].first.already_generated_coins);
+}
+} // namespace
