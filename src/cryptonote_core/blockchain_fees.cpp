@@ -24,6 +24,18 @@ std::uint64_t kilobytes_started(std::size_t weight)
 {
   return (static_cast<std::uint64_t>(weight) + 1023) / 1024;
 }
+
+// The tip's base reward at half the current limit; a high bound when the
+// chain cannot say, so that an estimate errs towards paying enough.
+std::uint64_t tip_reward_or_placeholder(const Blockchain &chain, std::uint8_t version)
+{
+  std::uint64_t reward = 0;
+  if (chain.get_tip_base_reward(chain.get_current_cumulative_block_weight_limit() / 2, version, reward))
+    return reward;
+  MLOG_ERROR(category, "Failed to determine block reward, using placeholder " << print_money(placeholder_reward)
+                                                                              << " as a high bound");
+  return placeholder_reward;
+}
 } // namespace
 
 bool Blockchain::check_fee(std::size_t tx_weight, std::uint64_t fee) const
@@ -88,13 +100,7 @@ std::uint64_t Blockchain::get_dynamic_base_fee_estimate(std::uint64_t grace_bloc
   weights.insert(weights.end(), grace_blocks, min_block_weight);
   const std::uint64_t short_term = hoxa::misc_utils::median(weights);
 
-  std::uint64_t reward = 0;
-  if (!get_tip_base_reward(m_current_block_weight_limit.load(std::memory_order_relaxed) / 2, version, reward))
-  {
-    MLOG_ERROR(category, "Failed to determine block reward, using placeholder " << print_money(placeholder_reward)
-                                                                                << " as a high bound");
-    reward = placeholder_reward;
-  }
+  const std::uint64_t reward = tip_reward_or_placeholder(*this, version);
 
   std::uint64_t median = std::max(min_block_weight, short_term);
   if (version >= 10)
@@ -128,13 +134,7 @@ void Blockchain::get_dynamic_base_fee_estimate_2021_scaling(std::uint64_t grace_
   weights.insert(weights.end(), grace_blocks, 0);
   const std::uint64_t short_term = hoxa::misc_utils::median(weights);
 
-  std::uint64_t reward = 0;
-  if (!get_tip_base_reward(m_current_block_weight_limit.load(std::memory_order_relaxed) / 2, version, reward))
-  {
-    MLOG_ERROR(category, "Failed to determine block reward, using placeholder " << print_money(placeholder_reward)
-                                                                                << " as a high bound");
-    reward = placeholder_reward;
-  }
+  const std::uint64_t reward = tip_reward_or_placeholder(*this, version);
 
   const std::uint64_t Mnw = std::min(std::max(short_term, Mlw), 50 * Mlw);
   get_dynamic_base_fee_estimate_2021_scaling(grace_blocks, reward, Mnw, Mlw, fees);

@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/tx_pool.h"
@@ -26,6 +27,10 @@ private:
   const tx_memory_pool &pool;
   std::recursive_mutex &chain;
 };
+
+// The store's pop of its top block; a failure is logged on the chain's
+// category and passed on.
+void pop_store_block(BlockchainDB &db, block &popped, std::vector<transaction> &popped_txs);
 
 // Input checks and RingCT expansion.
 // A RingCT type byte as the refusal lines show it: raw, line breaks escaped.

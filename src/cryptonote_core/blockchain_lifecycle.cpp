@@ -241,22 +241,9 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
                                                << static_cast<unsigned>(ideal));
     if (popped % 100 == 0)
       MLOG_INFO(category, "Popping blocks... " << top_height);
-    try
-    {
-      block popped_block;
-      std::vector<transaction> popped_txs;
-      m_db->pop_block(popped_block, popped_txs);
-    }
-    catch (const std::exception &e)
-    {
-      MLOG_ERROR(category, "Error popping block from blockchain: " << e.what());
-      throw;
-    }
-    catch (...)
-    {
-      MLOG_ERROR(category, "Error popping block from blockchain, throwing!");
-      throw;
-    }
+    block popped_block;
+    std::vector<transaction> popped_txs;
+    pop_store_block(*m_db, popped_block, popped_txs);
     ++popped;
   }
   if (popped > 0)

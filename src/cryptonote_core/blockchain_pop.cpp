@@ -78,6 +78,24 @@ private:
 };
 } // namespace
 
+void pop_store_block(BlockchainDB &db, block &popped, std::vector<transaction> &popped_txs)
+{
+  try
+  {
+    db.pop_block(popped, popped_txs);
+  }
+  catch (const std::exception &e)
+  {
+    MLOG_ERROR(category, "Error popping block from blockchain: " << e.what());
+    throw;
+  }
+  catch (...)
+  {
+    MLOG_ERROR(category, "Error popping block from blockchain, throwing!");
+    throw;
+  }
+}
+
 block Blockchain::pop_block_from_blockchain()
 {
   MLOG_TRACE(category, "Blockchain::pop_block_from_blockchain");
@@ -94,20 +112,7 @@ block Blockchain::pop_block_from_blockchain()
   const std::uint8_t version = m_hardfork->get_current_version();
   block popped;
   std::vector<transaction> popped_txs;
-  try
-  {
-    m_db->pop_block(popped, popped_txs);
-  }
-  catch (const std::exception &e)
-  {
-    MLOG_ERROR(category, "Error popping block from blockchain: " << e.what());
-    throw;
-  }
-  catch (...)
-  {
-    MLOG_ERROR(category, "Error popping block from blockchain, throwing!");
-    throw;
-  }
+  pop_store_block(*m_db, popped, popped_txs);
 
   // With the branch rules on, a version-17 block's state and transactions
   // belong to the native writer: the fork state is read again and nothing
