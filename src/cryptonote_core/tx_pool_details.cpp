@@ -17,6 +17,24 @@ template <class Pod> std::string hex_of(const Pod &pod)
 {
   return hoxa::to_hex::string(hoxa::as_byte_span(pod));
 }
+
+// The row's fields both report records share, the times masked as the
+// caller's view asks.
+template <class Record>
+void copy_shared_fields(Record &info, std::size_t blob_size, const txpool_tx_meta_t &meta, bool include_sensitive_data)
+{
+  info.blob_size = blob_size;
+  info.weight = meta.weight;
+  info.fee = meta.fee;
+  info.kept_by_block = meta.kept_by_block;
+  info.max_used_block_height = meta.max_used_block_height;
+  info.last_failed_height = meta.last_failed_height;
+  info.receive_time = visible_receive_time(meta, include_sensitive_data);
+  info.last_relayed_time = visible_relay_time(meta, include_sensitive_data);
+  info.relayed = meta.relayed;
+  info.do_not_relay = meta.do_not_relay;
+  info.double_spend_seen = meta.double_spend_seen;
+}
 } // namespace
 
 bool tx_memory_pool::get_transactions_and_spent_keys_info(std::vector<tx_info> &tx_infos,
@@ -41,19 +59,9 @@ bool tx_memory_pool::get_transactions_and_spent_keys_info(std::vector<tx_info> &
         info.id_hex = hex_of(txid);
         info.blob = std::string(*bd);
         info.json = obj_to_json_str(tx);
-        info.blob_size = bd->size();
-        info.weight = meta.weight;
-        info.fee = meta.fee;
-        info.kept_by_block = meta.kept_by_block;
-        info.max_used_block_height = meta.max_used_block_height;
+        copy_shared_fields(info, bd->size(), meta, include_sensitive_data);
         info.max_used_block_id_hex = hex_of(meta.max_used_block_id);
-        info.last_failed_height = meta.last_failed_height;
         info.last_failed_id_hex = hex_of(meta.last_failed_id);
-        info.receive_time = visible_receive_time(meta, include_sensitive_data);
-        info.last_relayed_time = visible_relay_time(meta, include_sensitive_data);
-        info.relayed = meta.relayed;
-        info.do_not_relay = meta.do_not_relay;
-        info.double_spend_seen = meta.double_spend_seen;
         tx_infos.push_back(std::move(info));
         return true;
       },
@@ -91,19 +99,9 @@ bool tx_memory_pool::get_pool_for_rpc(std::vector<rpc::tx_in_pool> &tx_infos,
           return true;
         }
         info.tx_hash = txid;
-        info.blob_size = bd->size();
-        info.weight = meta.weight;
-        info.fee = meta.fee;
+        copy_shared_fields(info, bd->size(), meta, include_sensitive_data);
         info.max_used_block_id = meta.max_used_block_id;
-        info.max_used_block_height = meta.max_used_block_height;
-        info.kept_by_block = meta.kept_by_block;
         info.last_failed_id = meta.last_failed_id;
-        info.last_failed_height = meta.last_failed_height;
-        info.receive_time = visible_receive_time(meta, include_sensitive_data);
-        info.last_relayed_time = visible_relay_time(meta, include_sensitive_data);
-        info.relayed = meta.relayed;
-        info.do_not_relay = meta.do_not_relay;
-        info.double_spend_seen = meta.double_spend_seen;
         tx_infos.push_back(std::move(info));
         return true;
       },

@@ -79,6 +79,33 @@ private:
   }
 };
 
+// A pool over a store whose commits can be made to fail, holding one
+// transaction as its only row.
+struct failing_pool_of_one
+{
+  chaintest::temp_dir dir;
+  std::unique_ptr<chaintest::node> node;
+  failing_commit_store *store = nullptr;
+  std::uint64_t cookie = 0;
+
+  void open(const cryptonote::transaction &tx, cryptonote::relay_method method)
+  {
+    chaintest::chain_env::get().copy_to(dir.path());
+    node = std::make_unique<chaintest::node>(dir.path());
+    store = new failing_commit_store();
+    store->open(dir.path(), cryptonote::db_open_fast);
+    ASSERT_TRUE(node->chain.init(store, cryptonote::TESTNET));
+    {
+      cryptonote::LockedTXN txn(*store);
+      node->chain.add_txpool_tx(cryptonote::get_transaction_hash(tx), cryptonote::tx_to_blob(tx),
+                                meta_of(1500, 30000, method));
+      ASSERT_TRUE(txn.commit());
+    }
+    ASSERT_TRUE(node->pool.init(0, false));
+    cookie = node->pool.cookie();
+  }
+};
+
 class pool_test : public ::testing::Test
 {
 protected:

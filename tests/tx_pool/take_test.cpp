@@ -72,19 +72,11 @@ TEST(take_failure, an_uncommitted_removal_changes_nothing)
 {
   const pooltest::pool_txs &txs = pooltest::pool_txs::get();
   const crypto::hash a = get_transaction_hash(txs.a);
-  chaintest::temp_dir dir;
-  chaintest::chain_env::get().copy_to(dir.path());
-  chaintest::node node(dir.path());
-  auto *store = new pooltest::failing_commit_store();
-  store->open(dir.path(), db_open_fast);
-  ASSERT_TRUE(node.chain.init(store, TESTNET));
-  {
-    LockedTXN txn(*store);
-    node.chain.add_txpool_tx(a, tx_to_blob(txs.a), meta_of(1500, 30000, relay_method::broadcast));
-    ASSERT_TRUE(txn.commit());
-  }
-  ASSERT_TRUE(node.pool.init(0, false));
-  const std::uint64_t cookie = node.pool.cookie();
+  pooltest::failing_pool_of_one fixture;
+  ASSERT_NO_FATAL_FAILURE(fixture.open(txs.a, relay_method::broadcast));
+  chaintest::node &node = *fixture.node;
+  pooltest::failing_commit_store *store = fixture.store;
+  const std::uint64_t cookie = fixture.cookie;
 
   store->fail_next = true;
   dnstest::log_capture log;
