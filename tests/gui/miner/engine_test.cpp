@@ -426,7 +426,15 @@ TEST(Engine, StratumSharesPassThePoolsOwnCheck)
     EmbeddedMiner miner;
     SignalLog signals_(miner);
     ASSERT_TRUE(startOn(miner, pool, c.algorithm, 3));
-    ASSERT_TRUE(waitUntil([&] { return pool.events(QStringLiteral("share")).size() >= 5; }, 60000)) << c.protocol;
+    // The pool records a share before its answer reaches the miner: wait
+    // for the miner's own notice of the first acceptance too.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return pool.events(QStringLiteral("share")).size() >= 5 &&
+                 signals_.has(QStringLiteral("notice"), {QStringLiteral("Podíl přijat."), QStringLiteral("1")});
+        },
+        60000))
+        << c.protocol;
     miner.stop();
     for (const QJsonObject &share : pool.events(QStringLiteral("share")))
     {
