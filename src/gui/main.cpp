@@ -11,6 +11,7 @@
 #include "gui/mining.h"
 #include "gui/nativewallet.h"
 #include "gui/vornnode.h"
+#include "gui/walletbooks.h"
 
 int main(int argc, char **argv)
 {
@@ -20,7 +21,10 @@ int main(int argc, char **argv)
   QGuiApplication::setApplicationVersion(QStringLiteral("1.0.20"));
 
   const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  NativeWallet nativeWallet(QDir(dataRoot).absoluteFilePath(QStringLiteral("native-mainnet")));
+  const QString baseDirectory = QDir(dataRoot).absoluteFilePath(QStringLiteral("native-mainnet"));
+  NativeWallet nativeWallet(baseDirectory);
+  // The books point the controller at the active book's folder.
+  WalletBooks walletBooks(baseDirectory, nativeWallet);
   // The user's own node; once verified and caught up, the wallet's node route.
   VornNodeHost nodeHost(nullptr, dataRoot);
   QObject::connect(&nodeHost, &VornNodeHost::localEndpointChanged, &nativeWallet, &NativeWallet::setLocalNodeEndpoint);
@@ -32,6 +36,8 @@ int main(int argc, char **argv)
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine.rootContext()->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
   engine.rootContext()->setContextProperty(QStringLiteral("vornNodeHost"), &nodeHost);
+  engine.rootContext()->setContextProperty(QStringLiteral("walletBooks"), &walletBooks);
+  QObject::connect(&walletBooks, &WalletBooks::switching, &mining, &Mining::switchWallet);
   engine.rootContext()->setContextProperty(QStringLiteral("mining"), &mining);
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())

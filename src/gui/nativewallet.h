@@ -304,4 +304,28 @@ private:
   static RoundView roundView(const QJsonObject &transfers, const QJsonArray &outputs, qint64 scannedHeight,
                              const QJsonObject &receipts);
   void founderCheckOrStore(const QJsonArray &outputs);
+
+  // Words and invoices, mana login, altar, genesis migration, founder repair
+  // and proof, contacts and parish; the wallet books drive a second controller.
+  friend class WalletBooks;
+
+public:
+  // The founder migration as the node returned it; on true the migrated amount.
+  static bool matchesFounderMigration(const QJsonObject &tx, const QString &keyImage, qint64 &amount);
+  // The wallet's outputs after the direct scan: genesis spent, the migrated amount owned.
+  static bool verifiedFounderOutputs(const QJsonArray &transfers, const QString &keyImage, qint64 amount);
+  // Byte copy of a regular wallet file to a name that must not exist yet (0600, synced).
+  static bool backupWalletFile(const QString &source, const QString &target);
+
+private:
+  void showWords(const QString &password, bool personal);
+  void sweepGenesis(const QString &keyImage);
+  void finishRecoveredGenesis(bool confirmed);
+  void startHistoryRepair();
+  void startSoftHistoryRepair();
+  void repairFounderHistory();
+  void scanFounderMigration(const QString &keyImage);
+  void historyRepairFailed(const QString &text);
+  void readContacts(const QString &message);
+  void storeContacts(const QString &message);
 };

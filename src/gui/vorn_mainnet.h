@@ -21,3 +21,10 @@ extern const char pool_host[];
 // Atomic units of the genesis output; beyond 2^53, never read as a double.
 constexpr long long genesis_reward = 15000000000000000LL;
 }  // namespace vorn_mainnet
+
+namespace vorn_altar
+{
+// The one recipient of every altar offering: a standard main-network address
+// of 95 characters, generated beside the values above.
+extern const char recipient[];
+}  // namespace vorn_altar

@@ -52,4 +52,15 @@ TEST(VornMainnetCopy, FounderIsAStandardMainNetworkAddressAndTheMigrationNamesAH
   EXPECT_TRUE(lower_hex64(vorn_mainnet::founder_migration));
   EXPECT_EQ(1, vorn_mainnet::founder_migration_height);
 }
+
+TEST(VornMainnetCopy, AltarRecipientIsAnotherStandardMainNetworkAddress)
+{
+  ASSERT_EQ(95u, std::strlen(vorn_altar::recipient));
+  cryptonote::address_parse_info info{};
+  ASSERT_TRUE(cryptonote::get_account_address_from_str(info, cryptonote::MAINNET, vorn_altar::recipient));
+  EXPECT_FALSE(info.is_subaddress);
+  EXPECT_FALSE(info.has_payment_id);
+  EXPECT_EQ(vorn_altar::recipient, cryptonote::get_account_address_as_str(cryptonote::MAINNET, false, info.address));
+  EXPECT_STRNE(vorn_mainnet::founder, vorn_altar::recipient);
+}
 }  // namespace

@@ -15,6 +15,11 @@ const long long founder_migration_height = 1;
 const char gateway[] = "https://127.0.0.1:47615/vorn/mainnet/wallet-node.php";
 }  // namespace vorn_mainnet
 
+namespace vorn_altar
+{
+const char recipient[] = "CaltarTestRecipient1111111111111111111111111111111111111111111111111111111111111111111111111111";
+}  // namespace vorn_altar
+
 namespace vorn_node
 {
 const char manifest_url[] = "https://127.0.0.1:47615/main/node-updates/vorn-node-updates-v1.json";

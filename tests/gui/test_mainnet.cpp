@@ -9,3 +9,8 @@ const char genesis_transaction[] = "22222222222222222222222222222222222222222222
 const char founder_migration[] = "3333333333333333333333333333333333333333333333333333333333333333";
 const long long founder_migration_height = 1;
 }  // namespace vorn_mainnet
+
+namespace vorn_altar
+{
+const char recipient[] = "CaltarTestRecipient1111111111111111111111111111111111111111111111111111111111111111111111111111";
+}  // namespace vorn_altar

@@ -1,0 +1,79 @@
+// The wallet books: several wallets of one installation, each in a folder of
+// its own, the index "books.json" that lists them, and the move of the
+// wallet controller to the active one.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+
+class NativeWallet;
+
+class WalletBooks : public QObject
+{
+  Q_OBJECT
+  Q_PROPERTY(bool busy READ isBusy NOTIFY changed)
+  Q_PROPERTY(QString status READ statusText NOTIFY changed)
+  Q_PROPERTY(QString activeId READ active NOTIFY changed)
+  Q_PROPERTY(QVariantList entries READ entryList NOTIFY changed)
+
+public:
+  WalletBooks(const QString &directory, NativeWallet &controller, QObject *parent = nullptr);
+  ~WalletBooks() override;
+  WalletBooks(const WalletBooks &) = delete;
+  WalletBooks &operator=(const WalletBooks &) = delete;
+
+  Q_INVOKABLE void add(const QString &mode, const QString &password, const QString &words, const QUrl &backup);
+  Q_INVOKABLE void select(const QString &id);
+
+  bool isBusy() const { return job != nullptr; }
+  QString statusText() const { return status; }
+  QString active() const { return activeId; }
+  // A fresh copy at every read.
+  QVariantList entryList() const { return books.toVariantList(); }
+
+  // Writes the index as compare-and-replace under "books.lock" and adopts it.
+  bool saveIndex(const QJsonArray &entries, const QString &activeBook);
+  QString folder(const QString &id) const;
+
+  static bool validId(const QString &id);
+  static bool validAddress(const QString &address);
+  // The file's bytes, or nothing when it cannot be read whole within the limit.
+  static QByteArray readFile(const QString &path, qint64 limit);
+
+signals:
+  void changed();
+  void switching();
+  void added();
+
+private:
+  struct Job;
+
+  void statusOnly(const QString &text);
+  void rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult);
+  void rpc(const QString &method, const QJsonObject &params, std::function<void(const QJsonObject &)> onResult);
+  void run();
+  void readAddress();
+  void personalise();
+  void verifyKey();
+  void commit();
+  void reject(const QString &text);
+  void closeThen(std::function<void()> next);
+
+  QDir root;
+  NativeWallet &native;
+  QString activeId;
+  QString status;
+  QJsonArray books;
+  QByteArray indexBytes;
+  bool indexValid = true;
+  std::unique_ptr<Job> job;
+};
