@@ -74,8 +74,9 @@ bool NativeWallet::saveGenesisProof(const QUrl &destination) const
   if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
     return false;
   const QByteArray bytes = genesisProof.toUtf8();
+  // Unbuffered, so a short write shows here and is never committed.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
     return false;
   return file.commit();
 }

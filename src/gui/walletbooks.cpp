@@ -106,7 +106,7 @@ bool WalletBooks::saveIndex(const QJsonArray &entries, const QString &activeBook
                           {QStringLiteral("books"), entries}};
   const QByteArray bytes = QJsonDocument(index).toJson(QJsonDocument::Compact);
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
     return false;
   indexBytes = bytes;
   books = entries;

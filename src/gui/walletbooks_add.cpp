@@ -27,7 +27,7 @@ qsizetype wordCount(const QString &words) { return words.split(QLatin1Char(' '),
 bool saveBytes(const QString &path, const QByteArray &bytes)
 {
   QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit();
 }
 }  // namespace
 

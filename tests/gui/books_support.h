@@ -1,0 +1,72 @@
+// Shared by the tests of words, invoices, genesis, contacts and wallet books:
+// fake-service answers, the methods a fake was asked, and a wallet unlocked
+// and synchronised on the fake.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTest>
+
+#include "gui/nativewallet.h"
+#include "gui/vorn_mainnet.h"
+#include "gui_test_support.h"
+#include "scripted_bridge.h"
+
+namespace books_test
+{
+inline QJsonObject json(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+inline QJsonObject result(const QJsonObject &r) { return QJsonObject{{QStringLiteral("result"), r}}; }
+inline QJsonObject error(int code)
+{
+  return QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code},
+                                                          {QStringLiteral("message"), QStringLiteral("m")}}}};
+}
+inline QJsonObject withMethods(const QJsonObject &methods) { return QJsonObject{{QStringLiteral("methods"), methods}}; }
+inline QJsonObject merged(QJsonObject base, const QJsonObject &more)
+{
+  for (auto it = more.begin(); it != more.end(); ++it)
+    base.insert(it.key(), it.value());
+  return base;
+}
+inline QJsonObject paramsOf(const QJsonObject &request)
+{
+  return json(request.value(QLatin1String("body")).toString()).value(QLatin1String("params")).toObject();
+}
+inline QStringList methodsCalled(const FakeService &fake, int port = 0)
+{
+  QStringList names;
+  for (const QJsonObject &r : fake.requests())
+    if (port == 0 || r.value(QLatin1String("port")).toInt() == port)
+      names.append(r.value(QLatin1String("method")).toString());
+  return names;
+}
+inline QString founder() { return QLatin1String(vorn_mainnet::founder); }
+inline QJsonObject addressIs(const QString &address)
+{
+  return result(QJsonObject{{QStringLiteral("address"), address}});
+}
+
+// A wallet unlocked on the fake with the given methods, synchronised at height 100.
+struct Session
+{
+  FakeService fake;
+  NativeWallet wallet;
+  explicit Session(const QJsonObject &methods = QJsonObject())
+      : fake(withMethods(methods)), wallet(fake.walletDir())
+  {
+    bridge_script::heights = {100};
+  }
+  bool open()
+  {
+    return unlockNew(wallet) && waitUntil([&]() { return wallet.property("syncReady").toBool(); }, 15000);
+  }
+  void setMethods(const QJsonObject &methods) const { fake.setScenario(withMethods(methods)); }
+  bool settled() { return waitUntil([&]() { return !wallet.busy(); }, 15000); }
+  QString status() const { return statusOf(wallet); }
+  // The methods asked since the unlock's round ended.
+  QStringList since(qsizetype first) const { return methodsCalled(fake).mid(first); }
+  qsizetype asked() const { return methodsCalled(fake).size(); }
+};
+}  // namespace books_test
