@@ -34,12 +34,20 @@ inline QJsonObject paramsOf(const QJsonObject &request)
 {
   return json(request.value(QLatin1String("body")).toString()).value(QLatin1String("params")).toObject();
 }
+// Requests the fake answered (a refused login is asked again), optionally of one child.
+inline QList<QJsonObject> answered(const FakeService &fake, const QString &method = QString(), int port = 0)
+{
+  QList<QJsonObject> out;
+  for (const QJsonObject &r : fake.requests(method))
+    if (r.value(QLatin1String("auth")).toBool() && (port == 0 || r.value(QLatin1String("port")).toInt() == port))
+      out.append(r);
+  return out;
+}
 inline QStringList methodsCalled(const FakeService &fake, int port = 0)
 {
   QStringList names;
-  for (const QJsonObject &r : fake.requests())
-    if (port == 0 || r.value(QLatin1String("port")).toInt() == port)
-      names.append(r.value(QLatin1String("method")).toString());
+  for (const QJsonObject &r : answered(fake, QString(), port))
+    names.append(r.value(QLatin1String("method")).toString());
   return names;
 }
 inline QString founder() { return QLatin1String(vorn_mainnet::founder); }
