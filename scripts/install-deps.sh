@@ -26,6 +26,8 @@ PACKAGES=(
   nsd ldnsutils dns-root-data util-linux coreutils jq tzdata
   # outside references for the crypto and archive tests
   python3-pycryptodome python3-nacl python3-protobuf
+  # the collation the contacts are ordered by, from ICU itself
+  python3-icu
   # a second tar (bsdtar) whose listings the desktop wallet's node archive checks are judged on
   libarchive-tools
   # reading the shared ring database from outside: Python's LMDB binding and mdb_stat/mdb_dump
