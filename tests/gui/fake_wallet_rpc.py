@@ -30,6 +30,8 @@ Scenario keys (all optional):
                  "delay_ms", or {"stall": true}: headers and a few bytes, then
                  silence. Without an answer here, "set_attribute" and
                  "get_attribute" keep attributes for the life of the fake.
+  keys_file      text that "create_wallet" and "restore_deterministic_wallet"
+                 write as "vorn.keys" in the wallet folder
 """
 import hashlib
 import json
@@ -174,6 +176,9 @@ class Handler(BaseHTTPRequestHandler):
             self.send(401, "", {"WWW-Authenticate": 'Digest qop="auth",algorithm=MD5,realm="%s",nonce="%s",stale=false'
                                 % (REALM, nonce)})
             return
+        if method in ("create_wallet", "restore_deterministic_wallet") and "keys_file" in scenario():
+            with open(os.path.join(arg("--wallet-dir") or ".", "vorn.keys"), "w") as f:
+                f.write(scenario()["keys_file"])
         answers = scenario().get("methods", {}).get(method)
         if answers is None and method in ("get_attribute", "set_attribute"):
             answers = attribute(json.loads(body).get("params", {}), method)
