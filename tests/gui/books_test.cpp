@@ -2,6 +2,8 @@
 // compare-and-replace write against other processes, and adding a book in
 // each mode through a second service child of the fake.
 #include <signal.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 
 #include <QCoreApplication>
@@ -700,7 +702,94 @@ void BooksTest::failedAdditionsLeaveNothing()
   }
 }
 
-void BooksTest::secretsAreWipedAfterAnAddition() {}
+namespace
+{
+// Places in this process's writable memory that hold the bytes. The needle
+// is kept XOR-masked and unmasked only byte by byte in registers, and the
+// memory read is compared as it is, so neither the needle nor the copies of
+// memory read count as a find.
+int occurrences(const QByteArray &maskedNeedle, char mask)
+{
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  QFile mem(QStringLiteral("/proc/self/mem"));
+  if (!maps.open(QIODevice::ReadOnly) || !mem.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    return -1;
+  int found = 0;
+  constexpr qsizetype step = 1 << 20;
+  QByteArray chunk(step + maskedNeedle.size(), '\0');
+  const qsizetype n = maskedNeedle.size();
+  for (const QByteArray &line : maps.readAll().split('\n'))
+  {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 2 || !fields.at(1).startsWith("rw"))
+      continue;
+    const QList<QByteArray> range = fields.at(0).split('-');
+    const quint64 begin = range.at(0).toULongLong(nullptr, 16);
+    const quint64 end = range.at(1).toULongLong(nullptr, 16);
+    for (quint64 at = begin; at < end; at += step)
+    {
+      const qsizetype size = static_cast<qsizetype>(std::min<quint64>(step + n, end - at));
+      if (!mem.seek(static_cast<qint64>(at)) || mem.read(chunk.data(), size) != size)
+        continue;
+      const char *bytes = chunk.constData();
+      for (qsizetype i = 0; i + n <= size && i < step; ++i)
+      {
+        qsizetype j = 0;
+        while (j < n && char(bytes[i + j] ^ mask) == maskedNeedle[j])
+          ++j;
+        found += j == n;
+      }
+    }
+  }
+  return found;
+}
+
+QByteArray maskedUtf16(const QString &text, char mask)
+{
+  QByteArray bytes(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
+  for (char &c : bytes)
+    c ^= mask;
+  return bytes;
+}
+}  // namespace
+
+void BooksTest::secretsAreWipedAfterAnAddition()
+{
+  // Literals live in read-only memory: any copy found in writable memory is one
+  // the controller or the books left behind. Non-ASCII, so that a JSON object
+  // holding them keeps them as UTF-16.
+  const QString secretPassword = QStringLiteral("heslo-žluťoučký-kůň-7");
+  const QString secretWords = QStringLiteral("moje vlastní slova úplně tajná");
+  constexpr char mask = 0x5a;
+  const QByteArray passwordNeedle = maskedUtf16(secretPassword, mask);
+  const QByteArray wordsNeedle = maskedUtf16(secretWords, mask);
+  QCOMPARE(occurrences(passwordNeedle, mask), 0);
+  {
+    Base base;
+    QTemporaryDir elsewhere;
+    FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("encrypted keys")},
+                                 {QStringLiteral("methods"), QJsonObject{{QStringLiteral("get_address"), addressIs(own)}}}});
+    bridge_script::heights = {100};
+    NativeWallet wallet(base.path());
+    WalletBooks books(base.path(), wallet);
+    QVERIFY(unlockNew(wallet, secretPassword));
+    fake.setScenario(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("encrypted keys")},
+                                 {QStringLiteral("methods"), addMethods(newAddress)}});
+    books.add(QStringLiteral("personal"), secretPassword, secretWords,
+              QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("saved.vornkeys"))));
+    QVERIFY(waitUntil([&]() { return !books.property("busy").toBool(); }, 30000));
+    QCOMPARE(books.property("status").toString(), QStringLiteral("Nová peněženka je vybraná."));
+    // The same password opened the new book in the main controller.
+    QVERIFY(waitUntil([&]() { return wallet.open() && !wallet.busy(); }, 20000));
+    QVERIFY(wallet.matchesPassword(secretPassword));
+    QTest::qWait(200);
+    QCOMPARE(occurrences(passwordNeedle, mask), 0);
+    QCOMPARE(occurrences(wordsNeedle, mask), 0);
+    // Read last: the fake's log holds the requests, secrets and all.
+    QCOMPARE(paramsOf(answered(fake, QStringLiteral("set_attribute")).last()).value(QLatin1String("value")).toString(),
+             secretWords);
+  }
+}
 
 int main(int argc, char **argv)
 {
