@@ -26,7 +26,7 @@ QJsonArray manyBooks()
   QJsonArray books{QJsonObject{{QStringLiteral("id"), QStringLiteral("original")},
                                {QStringLiteral("address"), QStringLiteral("C") + QString(94, QLatin1Char('1'))}}};
   const QString alphabet = QStringLiteral("23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz");
-  for (int i = 0; books.size() * 135 < 1048576 - 200; ++i)
+  for (int i = 0; books.size() * 120 < 1048576; ++i)
   {
     QString address = QStringLiteral("C") + QString(94, QLatin1Char('1'));
     QString id = QStringLiteral("book-");
@@ -37,6 +37,18 @@ QJsonArray manyBooks()
     }
     books.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("address"), address}, {QStringLiteral("personal"), true}});
   }
+  // Trimmed to just under the 1 MiB the index may have (every entry is as long).
+  const auto size = [&books]() {
+    return QJsonDocument(QJsonObject{{QStringLiteral("version"), 1},
+                                     {QStringLiteral("active"), QStringLiteral("book-222222")},
+                                     {QStringLiteral("books"), books}})
+        .toJson(QJsonDocument::Compact)
+        .size();
+  };
+  const qsizetype entry = QJsonDocument(QJsonArray{books.last()}).toJson(QJsonDocument::Compact).size() - 1;
+  for (qsizetype excess = size() - 1048576; excess > 0; excess = size() - 1048576)
+    for (qsizetype n = excess / entry + 1; n > 0; --n)
+      books.removeLast();
   return books;
 }
 
