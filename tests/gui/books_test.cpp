@@ -175,6 +175,7 @@ private slots:
   void addingInEachMode();
   void failedAdditionsLeaveNothing();
   void secretsAreWipedAfterAnAddition();
+  void aPaymentUnderReviewHoldsTheBooks();
 };
 
 void BooksTest::metaObjectIsTheInterface()
@@ -789,6 +790,39 @@ void BooksTest::secretsAreWipedAfterAnAddition()
     QCOMPARE(paramsOf(answered(fake, QStringLiteral("set_attribute")).last()).value(QLatin1String("value")).toString(),
              secretWords);
   }
+}
+
+void BooksTest::aPaymentUnderReviewHoldsTheBooks()
+{
+  Base base;
+  base.twoBooks();
+  const QByteArray before = readAll(base.index());
+  FakeService fake(withMethods(
+      {{QStringLiteral("validate_address"),
+        result(QJsonObject{{QStringLiteral("valid"), true}, {QStringLiteral("nettype"), QStringLiteral("mainnet")}})},
+       {QStringLiteral("transfer"), result(QJsonObject{{QStringLiteral("tx_hash"), QString(64, QLatin1Char('a'))},
+                                                      {QStringLiteral("tx_metadata"), QStringLiteral("beef")},
+                                                      {QStringLiteral("fee"), 5},
+                                                      {QStringLiteral("amount"), 100000000}})}}));
+  bridge_script::heights = {100};
+  NativeWallet wallet(base.path());
+  WalletBooks books(base.path(), wallet);
+  QVERIFY(unlockNew(wallet, password));
+  QVERIFY(waitUntil([&]() { return wallet.property("syncReady").toBool() && !wallet.busy(); }, 15000));
+  wallet.prepare(bob, QStringLiteral("1"));
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 15000));
+  QVERIFY(!wallet.property("review").toMap().isEmpty());
+  const QString refusal = QStringLiteral("Nejdřív dokonči nebo zruš rozpracovanou platbu.");
+  QSignalSpy switching(&books, &WalletBooks::switching);
+  books.select(QStringLiteral("book-abcdef"));
+  QCOMPARE(books.property("status").toString(), refusal);
+  books.add(QStringLiteral("random"), password, QString(), QUrl());
+  QCOMPARE(books.property("status").toString(), refusal);
+  QVERIFY(!books.property("busy").toBool());
+  QCOMPARE(switching.size(), 0);
+  QCOMPARE(readAll(base.index()), before);
+  QVERIFY(wallet.open());
+  QVERIFY(bookFolders(base.path()) == QStringList{QStringLiteral("book-abcdef")});
 }
 
 int main(int argc, char **argv)
