@@ -4,11 +4,11 @@
 
 namespace vorn_mainnet
 {
-const char founder[] = "C3RkrB6J62yK22BUwiiwt4Q63MDPUdeXv4XKCgZmSHJuTXhLrSuCZdrTogJ57TTRnCjaDrJ174FsXbA6bqwsX2Pf61W5Huh";
-const char genesis[] = "327df22189cdf6af90efe38a325acf0ab6efe363eff42e562da7885c670f4641";
-const char genesis_transaction[] = "4a661b6c8f58c7d2f537ae53505ae2090843f40afb7aec8f9f0314f77c00ba24";
+const char founder[] = "CBJj6czZY4WSkohj1Sifo7dYib6ruAirHFFVq7EDsXa2ih8Av4Bd9wgA3WVi39zFdqHr9EDvjDzZ8UiHSJcZ335PJppX9wp";
+const char genesis[] = "cc13412ef1ad81689989c8ad380b8d45ae5124fb7f7de17cd3b6e709250f07e1";
+const char genesis_transaction[] = "9810ee8715b31ac2acdf5ec8086a78ea9571f5ad1f8b8c6ae2472cb4ca81ae26";
 // Names no transaction of this chain.
-const char founder_migration[] = "6871930c72c0ef800b1d77876d4094afd07dff08d89a5ab7b2bd0ad0a1fdd0a1";
+const char founder_migration[] = "7df67e8f58dd278851e26fbce160613e643555794644540c85d5785504e7f94e";
 const long long founder_migration_height = 1;
 }  // namespace vorn_mainnet
 
