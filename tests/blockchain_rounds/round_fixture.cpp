@@ -88,7 +88,8 @@ std::uint32_t node::fork_votes() const
 }
 
 std::vector<block> mine_round(testnode::chain_builder &builder, Blockchain &chain, std::uint64_t t,
-                              std::vector<std::vector<transaction>> txs, std::uint32_t mask)
+                              std::vector<std::vector<transaction>> txs, std::uint32_t mask,
+                              const member_change &change)
 {
   const unsigned members = (mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1);
   txs.resize(members);
@@ -96,6 +97,8 @@ std::vector<block> mine_round(testnode::chain_builder &builder, Blockchain &chai
   for (unsigned i = 0; i < members; ++i)
     blocks.push_back(builder.add_block(testnode::throwaway_address(), txs[i]).blk);
   blocks[0].prev_id = chain.get_tail_id();
+  if (change)
+    change(blocks);
   chaintest::test_now = static_cast<std::time_t>(t);
   if (!vorn_htp::mine_regtest_round(blocks, chain.get_db(), t, 0, 0, mask))
     throw std::runtime_error("round at height " + std::to_string(chain.get_current_blockchain_height()) +

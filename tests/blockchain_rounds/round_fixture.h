@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,12 +60,15 @@ struct node
   cryptonote::Blockchain chain{pool};
 };
 
+// A change to the members before they are mined.
+using member_change = std::function<void(std::vector<cryptonote::block> &)>;
+
 // The builder's next blocks as one round on top of the chain (one block per
 // bit of the mask; member i holds txs[i]), mined at time t with the test
 // clock set to t. The builder grows by the same blocks.
 std::vector<cryptonote::block> mine_round(testnode::chain_builder &builder, cryptonote::Blockchain &chain,
                                           std::uint64_t t, std::vector<std::vector<cryptonote::transaction>> txs = {},
-                                          std::uint32_t mask = 7);
+                                          std::uint32_t mask = 7, const member_change &change = nullptr);
 
 cryptonote::pool_supplement supplement_of(const std::vector<cryptonote::transaction> &txs);
 
