@@ -139,11 +139,10 @@ round_env::round_env(const network_case &c) : network(c), builder(c.nettype)
     std::vector<block> round;
     if (n.chain.get_current_blockchain_height() == 1)
     {
-      // Alice mines the first two members.
+      // Alice mines the first round.
       std::vector<block> blocks;
-      blocks.push_back(builder.add_block(alice.get_keys().m_account_address).blk);
-      blocks.push_back(builder.add_block(alice.get_keys().m_account_address).blk);
-      blocks.push_back(builder.add_block(testnode::throwaway_address()).blk);
+      for (int i = 0; i < 3; ++i)
+        blocks.push_back(builder.add_block(alice.get_keys().m_account_address).blk);
       blocks[0].prev_id = n.chain.get_tail_id();
       chaintest::test_now = static_cast<std::time_t>(t);
       if (!vorn_htp::mine_regtest_round(blocks, n.chain.get_db(), t, 0, 0, 7))
@@ -163,6 +162,7 @@ round_env::round_env(const network_case &c) : network(c), builder(c.nettype)
       const account_public_address &mine = alice.get_keys().m_account_address;
       const std::uint64_t first_amount = builder.block_at(1).blk.miner_tx.vout[0].amount;
       const std::uint64_t second_amount = builder.block_at(2).blk.miner_tx.vout[0].amount;
+      const std::uint64_t third_amount = builder.block_at(3).blk.miner_tx.vout[0].amount;
       spend = builder
                   .transfer(alice.get_keys(), 1, 0,
                             {testnode::to(testnode::throwaway_address(), first_amount / 4),
@@ -173,6 +173,12 @@ round_env::round_env(const network_case &c) : network(c), builder(c.nettype)
                   .transfer(alice.get_keys(), 2, 0,
                             {testnode::to(testnode::throwaway_address(), second_amount / 2),
                              testnode::to(mine, second_amount / 2 - second_amount / 100)},
+                            mine)
+                  .tx;
+      other = builder
+                  .transfer(alice.get_keys(), 3, 0,
+                            {testnode::to(testnode::throwaway_address(), third_amount / 3),
+                             testnode::to(mine, third_amount - third_amount / 3 - third_amount / 100)},
                             mine)
                   .tx;
     }

@@ -73,8 +73,8 @@ std::vector<cryptonote::block> mine_round(testnode::chain_builder &builder, cryp
 cryptonote::pool_supplement supplement_of(const std::vector<cryptonote::transaction> &txs);
 
 // Genesis, then full rounds up to `base_height` blocks. Alice owns the miner
-// outputs of blocks 1 and 2; `spend` and `fresh` spend them, their rings
-// drawn at height 70, in no block yet.
+// outputs of blocks 1, 2 and 3; `spend`, `fresh` and `other` spend them,
+// their rings drawn at height 70, in no block yet.
 struct round_env
 {
   static const round_env &get(const network_case &c);
@@ -87,6 +87,7 @@ struct round_env
   cryptonote::account_base alice;
   cryptonote::transaction spend;
   cryptonote::transaction fresh;
+  cryptonote::transaction other;
   // The time of the first round above the base.
   std::uint64_t next_time = 0;
   chaintest::temp_dir dir;
