@@ -35,11 +35,13 @@ void faulty_store::batch_stop()
   chaintest::lmdb_store::batch_stop();
 }
 
-bool node::start(const network_case &c)
+bool node::start(const network_case &c, const test_options *opts)
 {
   store = new faulty_store;
   store->open(dir.path(), db_open_fast);
-  if (!chain.init(store, c.nettype, false, c.test_mode ? &staking_options : nullptr, 0))
+  if (!opts && c.test_mode)
+    opts = &staking_options;
+  if (!chain.init(store, c.nettype, false, opts, 0))
     return false;
   return pool.init(0, false);
 }
@@ -191,12 +193,12 @@ round_env::round_env(const network_case &c) : network(c), builder(c.nettype)
     std::filesystem::copy_file(entry.path(), std::filesystem::path(dir.path()) / entry.path().filename());
 }
 
-void round_env::start_copy(node &n) const
+void round_env::start_copy(node &n, const test_options *opts) const
 {
   for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
     std::filesystem::copy_file(entry.path(), std::filesystem::path(n.dir.path()) / entry.path().filename(),
                                std::filesystem::copy_options::overwrite_existing);
-  ASSERT_TRUE(n.start(network));
+  ASSERT_TRUE(n.start(network, opts));
   ASSERT_EQ(base_height, n.chain.get_current_blockchain_height());
 }
 

@@ -45,8 +45,9 @@ struct node
 {
   node() = default;
   ~node() { chain.deinit(); }
-  // An empty store gets its network's genesis block from init.
-  bool start(const network_case &c);
+  // An empty store gets its network's genesis block from init. Test options
+  // other than the network's own may be given for the fake chain.
+  bool start(const network_case &c, const cryptonote::test_options *opts = nullptr);
   void put_in_pool(const cryptonote::transaction &tx);
   bool in_pool(const cryptonote::transaction &tx) const;
   std::uint64_t row_weight() const;
@@ -93,7 +94,7 @@ struct round_env
   chaintest::temp_dir dir;
 
   // A node over a copy of the base chain, started.
-  void start_copy(node &n) const;
+  void start_copy(node &n, const cryptonote::test_options *opts = nullptr) const;
 
 private:
   explicit round_env(const network_case &c);
