@@ -3,6 +3,7 @@
 // otherwise the old chain stands as it was.
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,42 @@ TEST_P(branch, refusals)
   // The good branch itself passes the refusals and ties on its hash.
   rounds_t rounds{{good, {}}};
   EXPECT_EQ(hash_below(get_block_hash(good.back()), old_tip), n.chain.adopt_vorn_branch(old_tip, rounds));
+}
+
+// A branch that wins but whose commit fails: the old chain stands, the fork
+// state follows it again, and nothing went to the pool. After the commit,
+// a listener that throws is logged and the branch stays.
+TEST_P(branch, failures_before_and_after_the_commit)
+{
+  testnode::chain_builder b = env().builder;
+  const std::vector<block> first = roundtest::mine_round(b, side.chain, t0());
+  ASSERT_TRUE(side.chain.append_vorn_round(first, {}));
+  const std::vector<block> second = roundtest::mine_round(b, side.chain, t0() + 180);
+  const std::string before = dump();
+  const std::uint32_t votes = n.fork_votes();
+  const std::uint64_t limit = n.chain.get_current_cumulative_block_weight_limit();
+
+  rounds_t rounds{{first, {}}, {second, {}}};
+  n.store->fail_commit = true;
+  {
+    dnstest::log_capture log;
+    EXPECT_FALSE(n.chain.adopt_vorn_branch(old_tip, rounds));
+    EXPECT_NE(std::string::npos, log.text().find("VORN branch validation: injected commit failure"));
+  }
+  EXPECT_EQ(old_tip, n.chain.get_tail_id());
+  EXPECT_EQ(votes, n.fork_votes());
+  EXPECT_EQ(limit, n.chain.get_current_cumulative_block_weight_limit());
+  EXPECT_EQ(0u, n.pool.get_transactions_count(true));
+  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(before == dump());
+
+  n.chain.add_block_notify([](std::uint64_t, hoxa::span<const block>) { throw std::runtime_error("listener down"); });
+  dnstest::log_capture log;
+  EXPECT_TRUE(n.chain.adopt_vorn_branch(old_tip, rounds));
+  EXPECT_NE(std::string::npos, log.text().find("Committed VORN branch notification: listener down"));
+  EXPECT_EQ(get_block_hash(second.back()), n.chain.get_tail_id());
+  EXPECT_TRUE(n.in_pool(env().spend));
+  EXPECT_TRUE(n.in_pool(env().fresh));
 }
 
 INSTANTIATE_TEST_SUITE_P(networks, branch, ::testing::ValuesIn(roundtest::networks), roundtest::network_name);
