@@ -194,6 +194,35 @@ TEST_P(append, a_failure_after_the_commit_keeps_the_round)
   EXPECT_EQ(1u, notices.size());
 }
 
+// The verified round slot names a member only while its round is written:
+// after a round whose first member failed for a passing reason, and after a
+// round that went in, a member presented on its own is refused as not
+// belonging to a verified round.
+TEST_P(append, the_round_slot_is_empty_between_rounds)
+{
+  const auto alone_is_refused = [&](const block &member) {
+    block_verification_context bvc{};
+    dnstest::log_capture log;
+    EXPECT_FALSE(n.add_block(member, bvc));
+    EXPECT_TRUE(bvc.m_bad_pow);
+    EXPECT_NE(std::string::npos, log.text().find("VORN block requires a complete, verified HTP round"));
+  };
+  const std::vector<block> round = next_round();
+  n.store->fail_add = true;
+  {
+    dnstest::log_capture log;
+    EXPECT_FALSE(n.chain.append_vorn_round(round, {}));
+    EXPECT_NE(std::string::npos, log.text().find("injected block write failure"));
+  }
+  alone_is_refused(round[0]);
+  EXPECT_EQ(round_env::base_height, n.chain.get_current_blockchain_height());
+
+  ASSERT_TRUE(n.chain.append_vorn_round(round, {}));
+  const std::vector<block> next = roundtest::mine_round(builder, n.chain, env().next_time + 180);
+  alone_is_refused(next[0]);
+  EXPECT_EQ(round_env::base_height + 3, n.chain.get_current_blockchain_height());
+}
+
 // The branch rules: always on the fake chain, from height 10000 on the main
 // network (or once its store reaches past it), never where they are off.
 TEST_P(append, branch_rules_by_height)

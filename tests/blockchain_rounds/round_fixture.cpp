@@ -35,6 +35,33 @@ void faulty_store::batch_stop()
   chaintest::lmdb_store::batch_stop();
 }
 
+std::uint64_t faulty_store::add_block(const std::pair<block, blobdata> &blk, std::size_t block_weight,
+                                     std::uint64_t long_term_block_weight, const difficulty_type &cumulative_difficulty,
+                                     const std::uint64_t &coins_generated,
+                                     const std::vector<std::pair<transaction, blobdata>> &txs)
+{
+  if (fail_add)
+  {
+    fail_add = false;
+    throw DB_ERROR("injected block write failure");
+  }
+  return chaintest::lmdb_store::add_block(blk, block_weight, long_term_block_weight, cumulative_difficulty,
+                                          coins_generated, txs);
+}
+
+bool node::add_block(const block &b, block_verification_context &bvc)
+{
+  pool.lock();
+  chain.lock();
+  const bool batch = chain.get_db().batch_start(0, 0);
+  const bool res = chain.add_new_block(b, bvc);
+  if (batch)
+    chain.get_db().batch_stop();
+  chain.unlock();
+  pool.unlock();
+  return res;
+}
+
 bool node::start(const network_case &c, const test_options *opts)
 {
   store = new faulty_store;

@@ -37,7 +37,14 @@ class faulty_store : public chaintest::lmdb_store
 {
 public:
   bool fail_commit = false;
+  // The next block write throws.
+  bool fail_add = false;
   void batch_stop() override;
+  using chaintest::lmdb_store::add_block;
+  std::uint64_t add_block(const std::pair<cryptonote::block, cryptonote::blobdata> &blk, std::size_t block_weight,
+                          std::uint64_t long_term_block_weight, const cryptonote::difficulty_type &cumulative_difficulty,
+                          const std::uint64_t &coins_generated,
+                          const std::vector<std::pair<cryptonote::transaction, cryptonote::blobdata>> &txs) override;
 };
 
 // A pool and chain over a faulty store in a scratch directory.
@@ -54,6 +61,8 @@ struct node
   // The votes the fork state counts for the current version in its window:
   // they follow every block it was told of.
   std::uint32_t fork_votes() const;
+  // A single block through the block entry, as the node core adds one.
+  bool add_block(const cryptonote::block &b, cryptonote::block_verification_context &bvc);
 
   chaintest::temp_dir dir;
   faulty_store *store = nullptr; // the chain's once started
