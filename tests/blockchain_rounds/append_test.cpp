@@ -261,4 +261,24 @@ TEST(rounds_elsewhere, testnet_and_stagenet_refuse)
     EXPECT_FALSE(n.chain.use_twem_branch(10000));
   }
 }
+
+// On the main network the branch rules start at height 10000; a store of
+// exactly 10000 blocks does not yet bring them below it.
+TEST(branch_rules, the_main_network_at_the_fork_height)
+{
+  testnode::chain_builder builder(MAINNET, [t = std::uint64_t(1600000000)]() mutable { return t += 60; });
+  builder.add_blocks(9999, testnode::throwaway_address());
+  chaintest::temp_dir dir;
+  {
+    const auto store = chaintest::open_store(dir.path());
+    chaintest::write_blocks(*store, builder, 0, 10000, chaintest::unit_difficulties(10000));
+    store->close();
+  }
+  chaintest::node n(dir.path());
+  ASSERT_TRUE(n.start(MAINNET));
+  ASSERT_EQ(10000u, n.chain.get_current_blockchain_height());
+  EXPECT_FALSE(n.chain.use_twem_branch(0));
+  EXPECT_FALSE(n.chain.use_twem_branch(9999));
+  EXPECT_TRUE(n.chain.use_twem_branch(10000));
+}
 } // namespace
