@@ -40,6 +40,7 @@
 #include "ringct/rctTypes.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "cryptonote_core/tx_verification_utils.h"
+#include "cryptonote_core/vorn_htp_replay_cache.h"
 
 namespace cryptonote
 {
@@ -482,5 +483,10 @@ private:
   // state, caches, weight limit, seed and the pool's indexes follow the store
   // again.
   void rebuild_after_abort();
+
+  // HTP replay cache: the round states of this chain's store, lent to the
+  // consensus from init to deinit and cut back wherever blocks leave the
+  // chain.
+  vorn_htp::replay_cache m_vorn_replay_cache;
 };
 } // namespace cryptonote

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -169,7 +170,8 @@ bool parse_extra(const block &b, extra_fields &fields);
 // the same block (or of each block, in order).
 bool parse_member(const block &b, Member &m);
 bool parse_member(const block &b, const extra_fields &fields, Member &m);
-// `hashes`, when given, are the blocks' hashes as the chain store holds them.
+// `hashes`, when given, are the hashes of all but the last block as the
+// chain store holds them.
 bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members,
                   const std::vector<crypto::hash> *hashes = nullptr,
                   const std::vector<extra_fields> *fields = nullptr);
@@ -224,6 +226,42 @@ void adjust_targets(State &state);
 // No member counts for more than twice the next best of the values from
 // `first` on.
 void cap_work(std::vector<work_value> &work, std::size_t first);
+
+// Replay states kept for a store.
+struct replay_cache::states
+{
+  struct entry
+  {
+    crypto::hash hash{};  // of the block the state ends at
+    State state;
+    bool spaced = false;
+    std::uint64_t stamp = 0;
+  };
+
+  std::uint64_t spacing = 0;
+  std::size_t spaced_kept = 0;
+  std::size_t tips_kept = 0;
+  mutable std::shared_mutex lock;
+  // By the number of blocks the state covers.
+  std::map<std::uint64_t, entry> entries;
+  std::uint64_t next_stamp = 0;
+};
+
+// A state a successful replay passed through, after `blocks` blocks.
+struct passed_state
+{
+  std::uint64_t blocks = 0;
+  crypto::hash hash{};
+  State state;
+  bool spaced = false;
+};
+
+std::shared_ptr<replay_cache::states> attached_states(const BlockchainDB &db);
+// Copies the latest kept state still on the store's chain of `top` blocks
+// (read in the caller's read transaction); answers the number of blocks it
+// covers, 0 when there is none.
+std::uint64_t resume_state(const replay_cache::states &kept, const BlockchainDB &db, std::uint64_t top, State &state);
+void keep_states(replay_cache::states &kept, std::vector<passed_state> &passed);
 
 // Mining.
 bool prepare_mining_work(std::vector<block> &blocks, BlockchainDB &db, std::uint64_t now,

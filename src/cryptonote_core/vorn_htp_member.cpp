@@ -110,7 +110,8 @@ bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Me
     previous_algorithm = m.algorithm;
     round.proofs[m.algorithm] = {m.time, m.nonce, m.extra_nonce};
     members.push_back(m);
-    expected = hashes ? (*hashes)[i] : get_block_hash(b);
+    if (i + 1 < blocks.size())
+      expected = hashes ? (*hashes)[i] : get_block_hash(b);
   }
   return true;
 }

@@ -40,6 +40,7 @@ bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end
   const unsigned n = mask_bits(first.mask);
   if (end - start < n)
     return false;
+  parsed.reserve(n);
   for (unsigned i = 1; i < n; ++i)
   {
     blocks.push_back(db.get_block_from_height(start + i));
@@ -47,13 +48,18 @@ bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end
     if (!parse_extra(blocks.back(), parsed.back()))
       return false;
   }
-  // The store keeps each block's hash: no need to hash the blocks again.
+  // The store keeps each block's hash: no need to hash the blocks again. The
+  // last member's hash links to nothing in the round.
   std::vector<crypto::hash> hashes;
-  for (unsigned i = 0; i < n; ++i)
+  hashes.reserve(n - 1);
+  for (unsigned i = 0; i + 1 < n; ++i)
     hashes.push_back(db.get_block_hash_from_height(start + i));
-  const std::vector<block> round_blocks(blocks.begin() + at, blocks.end());
   std::vector<Member> members;
-  if (!decode_round(at == 0 ? blocks : round_blocks, round, members, &hashes, &parsed))
+  members.reserve(n);
+  const bool decoded = at == 0 ? decode_round(blocks, round, members, &hashes, &parsed)
+                               : decode_round(std::vector<block>(blocks.begin() + at, blocks.end()), round, members,
+                                              &hashes, &parsed);
+  if (!decoded)
     return false;
   if (fields)
     *fields = std::move(parsed);
@@ -103,12 +109,20 @@ bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
   const std::uint64_t top = db.height();
   if (top < 1 || db.get_block_hash_from_height(top - 1) != parent)
     return false;
-  state.last_round_time = db.get_block_timestamp(0);
-  state.round_times[0] = state.last_round_time;
-  if (top == 1)
+  const std::shared_ptr<replay_cache::states> kept = top > 1 ? attached_states(db) : nullptr;
+  std::uint64_t h = kept ? resume_state(*kept, db, top, state) : 0;
+  if (h == top)
     return true;
+  if (h == 0)
+  {
+    state.last_round_time = db.get_block_timestamp(0);
+    state.round_times[0] = state.last_round_time;
+    if (top == 1)
+      return true;
+    h = 1;
+  }
   const crypto::hash seed = db.get_block_hash_from_height(0);
-  std::uint64_t h = 1;
+  std::vector<passed_state> passed;
   while (h < top)
   {
     std::vector<block> blocks;
@@ -133,7 +147,16 @@ bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
     if (round.mask == 7 || (round.mask & 4))
       push_window(state.difficulty_window, (uint512(1) << 256) / state.algorithms[2].target, difficulty_window_size);
     state.height += mask_bits(round.mask);
-    h += blocks.size();
+    const std::uint64_t next = h + blocks.size();
+    if (kept && next / kept->spacing != h / kept->spacing)
+      passed.push_back({next, db.get_block_hash_from_height(next - 1), state, true});
+    h = next;
+  }
+  if (kept)
+  {
+    if (passed.empty() || passed.back().blocks != top)
+      passed.push_back({top, parent, state, false});
+    keep_states(*kept, passed);
   }
   return true;
 }
