@@ -220,6 +220,7 @@ bool record_round(State &state, const std::vector<block> &blocks, const crypto::
 
 // Replay.
 bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state);
+// `fields`, when given, holds each member's parsed extra after success.
 bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end, std::vector<block> &blocks,
                         Round &round, std::vector<extra_fields> *fields = nullptr);
 void adjust_targets(State &state);

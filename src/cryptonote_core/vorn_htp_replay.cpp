@@ -1,6 +1,7 @@
 // The replay of every stored round into a fresh state, the target
 // adjustment after full rounds, popping whole rounds and verifying a new one.
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -30,8 +31,13 @@ bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end
   const std::size_t at = blocks.size();
   blocks.reserve(at + 3);
   blocks.push_back(db.get_block_from_height(start));
-  // Each block's extra is parsed once, for the round and for its claims.
-  std::vector<extra_fields> parsed(1);
+  // Each block's extra is parsed once, for the round and for its claims,
+  // into the caller's lists when given (a replay reuses them round after
+  // round).
+  std::vector<extra_fields> local;
+  std::vector<extra_fields> &parsed = fields ? *fields : local;
+  if (parsed.empty())
+    parsed.resize(1);
   Member first;
   if (blocks[at].nonce != 0 || blocks[at].miner_tx.extra.size() < record_field_size ||
       !parse_extra(blocks[at], parsed[0]) || !parse_member(blocks[at], parsed[0], first) ||
@@ -40,30 +46,25 @@ bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end
   const unsigned n = mask_bits(first.mask);
   if (end - start < n)
     return false;
-  parsed.reserve(n);
+  parsed.resize(n);
   for (unsigned i = 1; i < n; ++i)
   {
     blocks.push_back(db.get_block_from_height(start + i));
-    parsed.emplace_back();
-    if (!parse_extra(blocks.back(), parsed.back()))
+    if (!parse_extra(blocks.back(), parsed[i]))
       return false;
   }
-  // The store keeps each block's hash: no need to hash the blocks again. The
-  // last member's hash links to nothing in the round.
+  // No need to hash the blocks again: the store took each block only on top
+  // of its parent, so a member's stored hash is the next member's parent.
+  // The last member's hash links to nothing in the round.
   std::vector<crypto::hash> hashes;
   hashes.reserve(n - 1);
-  for (unsigned i = 0; i + 1 < n; ++i)
-    hashes.push_back(db.get_block_hash_from_height(start + i));
+  for (std::size_t i = at + 1; i < blocks.size(); ++i)
+    hashes.push_back(blocks[i].prev_id);
   std::vector<Member> members;
   members.reserve(n);
-  const bool decoded = at == 0 ? decode_round(blocks, round, members, &hashes, &parsed)
-                               : decode_round(std::vector<block>(blocks.begin() + at, blocks.end()), round, members,
-                                              &hashes, &parsed);
-  if (!decoded)
-    return false;
-  if (fields)
-    *fields = std::move(parsed);
-  return true;
+  if (at == 0)
+    return decode_round(blocks, round, members, &hashes, &parsed);
+  return decode_round(std::vector<block>(blocks.begin() + at, blocks.end()), round, members, &hashes, &parsed);
 }
 
 bool read_closed_round(BlockchainDB &db, std::uint64_t start_height, std::vector<block> &blocks)
@@ -81,12 +82,14 @@ void adjust_targets(State &state)
       push_window(a.intervals, state.work_clock - a.clock_at_last_full, interval_window);
       if (a.intervals.size() >= min_intervals)
       {
-        std::vector<std::uint64_t> kept = a.intervals;
-        std::sort(kept.begin(), kept.end());
-        if (kept.size() >= trim_intervals)
-          kept = std::vector<std::uint64_t>(kept.begin() + 1, kept.end() - 1);
-        const std::uint64_t s = std::accumulate(kept.begin(), kept.end(), std::uint64_t(0));
-        const std::uint64_t f = kept.size() * expected_interval;
+        std::array<std::uint64_t, interval_window> sorted{};
+        const auto end = std::copy(a.intervals.begin(), a.intervals.end(), sorted.begin());
+        std::sort(sorted.begin(), end);
+        const bool trim = a.intervals.size() >= trim_intervals;
+        const auto first = sorted.begin() + (trim ? 1 : 0);
+        const auto last = end - (trim ? 1 : 0);
+        const std::uint64_t s = std::accumulate(first, last, std::uint64_t(0));
+        const std::uint64_t f = static_cast<std::uint64_t>(last - first) * expected_interval;
         const std::uint64_t sv = std::max(f / 2, s);
         const std::uint64_t next = sv < 2 * f ? 7 * f + sv : 9 * f;
         a.target = a.target * next / (8 * f);
@@ -123,10 +126,11 @@ bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
   }
   const crypto::hash seed = db.get_block_hash_from_height(0);
   std::vector<passed_state> passed;
+  std::vector<block> blocks;
+  std::vector<extra_fields> fields;
   while (h < top)
   {
-    std::vector<block> blocks;
-    std::vector<extra_fields> fields;
+    blocks.clear();
     Round round;
     if (!load_round_members(db, h, top, blocks, round, &fields))
       return false;
