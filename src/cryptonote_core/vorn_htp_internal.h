@@ -155,7 +155,14 @@ void easter(std::int64_t year, std::int32_t &month, std::int32_t &day);
 
 // Little-endian integers in records.
 void put_le(std::string &out, std::uint64_t value, unsigned width);
-std::uint64_t get_le(const std::string &in, std::size_t offset, unsigned width);
+// Inline: every replayed member reads its record through it.
+inline std::uint64_t get_le(const std::string &in, std::size_t offset, unsigned width)
+{
+  std::uint64_t v = 0;
+  for (unsigned i = 0; i < width; ++i)
+    v |= std::uint64_t(static_cast<unsigned char>(in[offset + i])) << (8 * i);
+  return v;
+}
 std::string hash_bytes(const crypto::hash &h);
 
 // Coinbase height of a block without logging; false when the miner

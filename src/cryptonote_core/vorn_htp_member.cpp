@@ -27,14 +27,6 @@ void put_le(std::string &out, std::uint64_t value, unsigned width)
     out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
-std::uint64_t get_le(const std::string &in, std::size_t offset, unsigned width)
-{
-  std::uint64_t v = 0;
-  for (unsigned i = 0; i < width; ++i)
-    v |= std::uint64_t(static_cast<unsigned char>(in[offset + i])) << (8 * i);
-  return v;
-}
-
 std::string hash_bytes(const crypto::hash &h) { return std::string(h.data, sizeof(h.data)); }
 
 bool coinbase_height(const block &b, std::uint64_t &height)
