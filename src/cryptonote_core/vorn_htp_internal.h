@@ -227,6 +227,8 @@ bool record_round(State &state, const std::vector<block> &blocks, const crypto::
 
 // Replay.
 bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state);
+// The reference path: every round from genesis, whatever states are kept.
+bool full_replay(BlockchainDB &db, const crypto::hash &parent, State &state);
 // `fields`, when given, holds each member's parsed extra after success.
 bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end, std::vector<block> &blocks,
                         Round &round, std::vector<extra_fields> *fields = nullptr);

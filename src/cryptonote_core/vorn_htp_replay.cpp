@@ -106,14 +106,17 @@ void adjust_targets(State &state)
   }
 }
 
-bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
+namespace
+{
+// Every round after the latest kept state still on the chain, or after
+// genesis without one.
+bool replay(BlockchainDB &db, const crypto::hash &parent, State &state, replay_cache::states *kept)
 {
   db_rtxn_guard txn(db);
   const std::uint64_t top = db.height();
   if (top < 1 || db.get_block_hash_from_height(top - 1) != parent)
     return false;
-  const std::shared_ptr<replay_cache::states> kept = top > 1 ? attached_states(db) : nullptr;
-  std::uint64_t h = kept ? resume_state(*kept, db, top, state) : 0;
+  std::uint64_t h = kept && top > 1 ? resume_state(*kept, db, top, state) : 0;
   if (h == top)
     return true;
   if (h == 0)
@@ -163,6 +166,18 @@ bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
     keep_states(*kept, passed);
   }
   return true;
+}
+}  // namespace
+
+bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
+{
+  const std::shared_ptr<replay_cache::states> kept = attached_states(db);
+  return replay(db, parent, state, kept.get());
+}
+
+bool full_replay(BlockchainDB &db, const crypto::hash &parent, State &state)
+{
+  return replay(db, parent, state, nullptr);
 }
 
 bool can_pop_blocks(BlockchainDB &db, std::uint64_t count)

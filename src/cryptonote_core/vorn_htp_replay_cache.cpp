@@ -74,6 +74,8 @@ replay_cache::~replay_cache() { detach(); }
 
 void replay_cache::attach(const BlockchainDB &db)
 {
+  if (m_store != &db)
+    clear();
   detach();
   attachments &table = lent();
   const std::unique_lock<std::shared_mutex> guard(table.lock);

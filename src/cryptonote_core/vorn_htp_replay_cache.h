@@ -26,7 +26,8 @@ public:
   replay_cache(const replay_cache &) = delete;
   replay_cache &operator=(const replay_cache &) = delete;
 
-  // Every replay over `db` uses these states until `detach` or destruction.
+  // Every replay over `db` uses these states until `detach` or destruction;
+  // a cache lent to another store before starts empty.
   void attach(const BlockchainDB &db);
   void detach();
   // Drops the states that cover the block at `height` or one above it.
