@@ -83,6 +83,12 @@ TEST(HtpReplayChain, RoundsPopsAndBranches)
   ASSERT_TRUE(n.chain.append_vorn_round(next, {}));
   same("grown");
 
+  // A genesis reset empties the store and drops every kept state, whatever
+  // the genesis write after it answers.
+  n.chain.reset_and_set_genesis_block(env.builder.block_at(0).blk);
+  EXPECT_LE(n.chain.get_current_blockchain_height(), 1u);
+  EXPECT_EQ(highest_kept(db), 0u);
+
   // Once the chain lets its store go, no replay over it keeps anything.
   n.chain.deinit();
   EXPECT_FALSE(attached_states(db));
