@@ -1,5 +1,6 @@
 // The replay states a chain object keeps for its store, and the table that
 // lends them to every replay over that store.
+#include <algorithm>
 #include <mutex>
 
 #include "blockchain_db/blockchain_db.h"
@@ -65,7 +66,7 @@ void drop_oldest_tips(entries_t &entries, std::size_t limit)
 replay_cache::replay_cache(std::uint64_t spacing, std::size_t spaced_kept, std::size_t tips_kept)
   : m_states(std::make_shared<states>())
 {
-  m_states->spacing = spacing;
+  m_states->spacing = std::max<std::uint64_t>(spacing, 1);
   m_states->spaced_kept = spaced_kept;
   m_states->tips_kept = tips_kept;
 }
