@@ -40,6 +40,7 @@
 #include "ringct/rctTypes.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "cryptonote_core/tx_verification_utils.h"
+#include "cryptonote_core/vorn_htp_replay_cache.h"
 
 namespace cryptonote
 {
@@ -488,5 +489,10 @@ private:
   // when the batch is discarded.
   bool m_incoming_batch_open = false;
   std::uint64_t m_incoming_batch_sync_counter = 0;
+
+  // HTP replay cache: the round states of this chain's store, lent to the
+  // consensus from init to deinit and cut back wherever blocks leave the
+  // chain.
+  vorn_htp::replay_cache m_vorn_replay_cache;
 };
 } // namespace cryptonote

@@ -88,6 +88,7 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
     return false;
   }
   m_db = db;
+  m_vorn_replay_cache.attach(*m_db);
 
   auto *lmdb = dynamic_cast<BlockchainLMDB *>(db);
   const std::uint32_t test_mode = test_opts ? test_opts->twem_test_mode : 0;
@@ -303,6 +304,7 @@ bool Blockchain::reset_and_set_genesis_block(const block &b)
   m_timestamps_and_difficulties_height = 0;
   invalidate_block_template_cache();
   m_db->reset();
+  m_vorn_replay_cache.clear();
   m_db->drop_alt_blocks();
   m_hardfork->init();
 
@@ -339,6 +341,8 @@ bool Blockchain::deinit()
       MLOG_ERROR(category, "There was an issue closing/storing the blockchain, shutting down now to prevent issues!");
     }
   }
+  m_vorn_replay_cache.detach();
+  m_vorn_replay_cache.clear();
   delete m_hardfork;
   m_hardfork = nullptr;
   delete m_db;

@@ -113,6 +113,7 @@ block Blockchain::pop_block_from_blockchain()
   block popped;
   std::vector<transaction> popped_txs;
   pop_store_block(*m_db, popped, popped_txs);
+  m_vorn_replay_cache.invalidate_from(m_db->height());
 
   // With the branch rules on, a version-17 block's state and transactions
   // belong to the native writer: the fork state is read again and nothing

@@ -1,7 +1,7 @@
 // HTP round consensus: rounds of two or three blocks, each member proven by
 // its own algorithm (SHA-256d, scrypt, RandomX), with holiday-eased targets
 // and mana paid for RandomX work. Every operation replays the stored chain
-// itself and keeps nothing between calls.
+// itself and keeps no state that can change an answer.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "crypto/hash.h"
 #include "cryptonote_basic/block_reward.h"
+#include "cryptonote_core/vorn_htp_replay_cache.h"
 
 namespace cryptonote
 {

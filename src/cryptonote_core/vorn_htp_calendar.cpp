@@ -44,6 +44,9 @@ std::uint32_t holiday_reduction(std::uint64_t time)
     return 30;
   if (d.month == 12 && d.day == 25)
     return 30;
+  // Easter Sunday falls in March or April.
+  if (d.month != 3 && d.month != 4)
+    return 0;
   std::int32_t em, ed;
   easter(d.year, em, ed);
   if (d.month == em && d.day == ed)

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,14 @@ void easter(std::int64_t year, std::int32_t &month, std::int32_t &day);
 
 // Little-endian integers in records.
 void put_le(std::string &out, std::uint64_t value, unsigned width);
-std::uint64_t get_le(const std::string &in, std::size_t offset, unsigned width);
+// Inline: every replayed member reads its record through it.
+inline std::uint64_t get_le(const std::string &in, std::size_t offset, unsigned width)
+{
+  std::uint64_t v = 0;
+  for (unsigned i = 0; i < width; ++i)
+    v |= std::uint64_t(static_cast<unsigned char>(in[offset + i])) << (8 * i);
+  return v;
+}
 std::string hash_bytes(const crypto::hash &h);
 
 // Coinbase height of a block without logging; false when the miner
@@ -169,7 +177,8 @@ bool parse_extra(const block &b, extra_fields &fields);
 // the same block (or of each block, in order).
 bool parse_member(const block &b, Member &m);
 bool parse_member(const block &b, const extra_fields &fields, Member &m);
-// `hashes`, when given, are the blocks' hashes as the chain store holds them.
+// `hashes`, when given, are the hashes of all but the last block as the
+// chain store holds them.
 bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members,
                   const std::vector<crypto::hash> *hashes = nullptr,
                   const std::vector<extra_fields> *fields = nullptr);
@@ -218,12 +227,51 @@ bool record_round(State &state, const std::vector<block> &blocks, const crypto::
 
 // Replay.
 bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state);
+// The reference path: every round from genesis, whatever states are kept.
+bool full_replay(BlockchainDB &db, const crypto::hash &parent, State &state);
+// `fields`, when given, holds each member's parsed extra after success.
 bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end, std::vector<block> &blocks,
                         Round &round, std::vector<extra_fields> *fields = nullptr);
 void adjust_targets(State &state);
 // No member counts for more than twice the next best of the values from
 // `first` on.
 void cap_work(std::vector<work_value> &work, std::size_t first);
+
+// Replay states kept for a store.
+struct replay_cache::states
+{
+  struct entry
+  {
+    crypto::hash hash{};  // of the block the state ends at
+    State state;
+    bool spaced = false;
+    std::uint64_t stamp = 0;
+  };
+
+  std::uint64_t spacing = 0;
+  std::size_t spaced_kept = 0;
+  std::size_t tips_kept = 0;
+  mutable std::shared_mutex lock;
+  // By the number of blocks the state covers.
+  std::map<std::uint64_t, entry> entries;
+  std::uint64_t next_stamp = 0;
+};
+
+// A state a successful replay passed through, after `blocks` blocks.
+struct passed_state
+{
+  std::uint64_t blocks = 0;
+  crypto::hash hash{};
+  State state;
+  bool spaced = false;
+};
+
+std::shared_ptr<replay_cache::states> attached_states(const BlockchainDB &db);
+// Copies the latest kept state still on the store's chain of `top` blocks
+// (read in the caller's read transaction); answers the number of blocks it
+// covers, 0 when there is none.
+std::uint64_t resume_state(const replay_cache::states &kept, const BlockchainDB &db, std::uint64_t top, State &state);
+void keep_states(replay_cache::states &kept, std::vector<passed_state> &passed);
 
 // Mining.
 bool prepare_mining_work(std::vector<block> &blocks, BlockchainDB &db, std::uint64_t now,

@@ -27,14 +27,6 @@ void put_le(std::string &out, std::uint64_t value, unsigned width)
     out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
-std::uint64_t get_le(const std::string &in, std::size_t offset, unsigned width)
-{
-  std::uint64_t v = 0;
-  for (unsigned i = 0; i < width; ++i)
-    v |= std::uint64_t(static_cast<unsigned char>(in[offset + i])) << (8 * i);
-  return v;
-}
-
 std::string hash_bytes(const crypto::hash &h) { return std::string(h.data, sizeof(h.data)); }
 
 bool coinbase_height(const block &b, std::uint64_t &height)
@@ -110,7 +102,8 @@ bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Me
     previous_algorithm = m.algorithm;
     round.proofs[m.algorithm] = {m.time, m.nonce, m.extra_nonce};
     members.push_back(m);
-    expected = hashes ? (*hashes)[i] : get_block_hash(b);
+    if (i + 1 < blocks.size())
+      expected = hashes ? (*hashes)[i] : get_block_hash(b);
   }
   return true;
 }

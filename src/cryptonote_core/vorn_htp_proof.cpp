@@ -207,7 +207,12 @@ crypto::hash proof_hash(std::uint32_t algorithm, const Proof &proof, const uint5
 }
 std::uint64_t median_time(const State &state)
 {
-  std::vector<std::uint64_t> times = state.round_times;
+  // A replay appends each round's time above the one before: the window is
+  // already in order. A state built by hand may not be.
+  const std::vector<std::uint64_t> &held = state.round_times;
+  if (std::is_sorted(held.begin(), held.end()))
+    return held[held.size() / 2];
+  std::vector<std::uint64_t> times = held;
   std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
   return times[times.size() / 2];
 }

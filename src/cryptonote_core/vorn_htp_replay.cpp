@@ -1,6 +1,7 @@
 // The replay of every stored round into a fresh state, the target
 // adjustment after full rounds, popping whole rounds and verifying a new one.
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -30,8 +31,13 @@ bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end
   const std::size_t at = blocks.size();
   blocks.reserve(at + 3);
   blocks.push_back(db.get_block_from_height(start));
-  // Each block's extra is parsed once, for the round and for its claims.
-  std::vector<extra_fields> parsed(1);
+  // Each block's extra is parsed once, for the round and for its claims,
+  // into the caller's lists when given (a replay reuses them round after
+  // round).
+  std::vector<extra_fields> local;
+  std::vector<extra_fields> &parsed = fields ? *fields : local;
+  if (parsed.empty())
+    parsed.resize(1);
   Member first;
   if (blocks[at].nonce != 0 || blocks[at].miner_tx.extra.size() < record_field_size ||
       !parse_extra(blocks[at], parsed[0]) || !parse_member(blocks[at], parsed[0], first) ||
@@ -40,24 +46,25 @@ bool load_round_members(BlockchainDB &db, std::uint64_t start, std::uint64_t end
   const unsigned n = mask_bits(first.mask);
   if (end - start < n)
     return false;
+  parsed.resize(n);
   for (unsigned i = 1; i < n; ++i)
   {
     blocks.push_back(db.get_block_from_height(start + i));
-    parsed.emplace_back();
-    if (!parse_extra(blocks.back(), parsed.back()))
+    if (!parse_extra(blocks.back(), parsed[i]))
       return false;
   }
-  // The store keeps each block's hash: no need to hash the blocks again.
+  // No need to hash the blocks again: the store took each block only on top
+  // of its parent, so a member's stored hash is the next member's parent.
+  // The last member's hash links to nothing in the round.
   std::vector<crypto::hash> hashes;
-  for (unsigned i = 0; i < n; ++i)
-    hashes.push_back(db.get_block_hash_from_height(start + i));
-  const std::vector<block> round_blocks(blocks.begin() + at, blocks.end());
+  hashes.reserve(n - 1);
+  for (std::size_t i = at + 1; i < blocks.size(); ++i)
+    hashes.push_back(blocks[i].prev_id);
   std::vector<Member> members;
-  if (!decode_round(at == 0 ? blocks : round_blocks, round, members, &hashes, &parsed))
-    return false;
-  if (fields)
-    *fields = std::move(parsed);
-  return true;
+  members.reserve(n);
+  if (at == 0)
+    return decode_round(blocks, round, members, &hashes, &parsed);
+  return decode_round(std::vector<block>(blocks.begin() + at, blocks.end()), round, members, &hashes, &parsed);
 }
 
 bool read_closed_round(BlockchainDB &db, std::uint64_t start_height, std::vector<block> &blocks)
@@ -75,12 +82,14 @@ void adjust_targets(State &state)
       push_window(a.intervals, state.work_clock - a.clock_at_last_full, interval_window);
       if (a.intervals.size() >= min_intervals)
       {
-        std::vector<std::uint64_t> kept = a.intervals;
-        std::sort(kept.begin(), kept.end());
-        if (kept.size() >= trim_intervals)
-          kept = std::vector<std::uint64_t>(kept.begin() + 1, kept.end() - 1);
-        const std::uint64_t s = std::accumulate(kept.begin(), kept.end(), std::uint64_t(0));
-        const std::uint64_t f = kept.size() * expected_interval;
+        std::array<std::uint64_t, interval_window> sorted{};
+        const auto end = std::copy(a.intervals.begin(), a.intervals.end(), sorted.begin());
+        std::sort(sorted.begin(), end);
+        const bool trim = a.intervals.size() >= trim_intervals;
+        const auto first = sorted.begin() + (trim ? 1 : 0);
+        const auto last = end - (trim ? 1 : 0);
+        const std::uint64_t s = std::accumulate(first, last, std::uint64_t(0));
+        const std::uint64_t f = static_cast<std::uint64_t>(last - first) * expected_interval;
         const std::uint64_t sv = std::max(f / 2, s);
         const std::uint64_t next = sv < 2 * f ? 7 * f + sv : 9 * f;
         a.target = a.target * next / (8 * f);
@@ -97,22 +106,34 @@ void adjust_targets(State &state)
   }
 }
 
-bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
+namespace
+{
+// Every round after the latest kept state still on the chain, or after
+// genesis without one.
+bool replay(BlockchainDB &db, const crypto::hash &parent, State &state, replay_cache::states *kept)
 {
   db_rtxn_guard txn(db);
   const std::uint64_t top = db.height();
   if (top < 1 || db.get_block_hash_from_height(top - 1) != parent)
     return false;
-  state.last_round_time = db.get_block_timestamp(0);
-  state.round_times[0] = state.last_round_time;
-  if (top == 1)
+  std::uint64_t h = kept && top > 1 ? resume_state(*kept, db, top, state) : 0;
+  if (h == top)
     return true;
+  if (h == 0)
+  {
+    state.last_round_time = db.get_block_timestamp(0);
+    state.round_times[0] = state.last_round_time;
+    if (top == 1)
+      return true;
+    h = 1;
+  }
   const crypto::hash seed = db.get_block_hash_from_height(0);
-  std::uint64_t h = 1;
+  std::vector<passed_state> passed;
+  std::vector<block> blocks;
+  std::vector<extra_fields> fields;
   while (h < top)
   {
-    std::vector<block> blocks;
-    std::vector<extra_fields> fields;
+    blocks.clear();
     Round round;
     if (!load_round_members(db, h, top, blocks, round, &fields))
       return false;
@@ -133,9 +154,30 @@ bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
     if (round.mask == 7 || (round.mask & 4))
       push_window(state.difficulty_window, (uint512(1) << 256) / state.algorithms[2].target, difficulty_window_size);
     state.height += mask_bits(round.mask);
-    h += blocks.size();
+    const std::uint64_t next = h + blocks.size();
+    if (kept && next / kept->spacing != h / kept->spacing)
+      passed.push_back({next, db.get_block_hash_from_height(next - 1), state, true});
+    h = next;
+  }
+  if (kept)
+  {
+    if (passed.empty() || passed.back().blocks != top)
+      passed.push_back({top, parent, state, false});
+    keep_states(*kept, passed);
   }
   return true;
+}
+}  // namespace
+
+bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state)
+{
+  const std::shared_ptr<replay_cache::states> kept = attached_states(db);
+  return replay(db, parent, state, kept.get());
+}
+
+bool full_replay(BlockchainDB &db, const crypto::hash &parent, State &state)
+{
+  return replay(db, parent, state, nullptr);
 }
 
 bool can_pop_blocks(BlockchainDB &db, std::uint64_t count)

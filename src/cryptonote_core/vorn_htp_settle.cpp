@@ -33,12 +33,22 @@ uint512 lower_median(const std::vector<uint512> &window)
   std::nth_element(order.begin(), middle, order.end(), [](const uint512 *a, const uint512 *b) { return *a < *b; });
   return **middle;
 }
+
+// Whether the lower median reaches `floor`: at most (n - 1) / 2 values lie
+// below it. Every round asks; counting spares the selection.
+bool lower_median_reaches(const std::vector<uint512> &window, std::uint64_t floor)
+{
+  if (window.empty())
+    return 4 >= floor;
+  const std::size_t below = std::count_if(window.begin(), window.end(), [&](const uint512 &v) { return v < floor; });
+  return below <= (window.size() - 1) / 2;
+}
 }  // namespace
 
 bool gate_open(const State &state)
 {
   return state.height > gate_height && state.difficulty_window.size() == difficulty_window_size &&
-         lower_median(state.difficulty_window) >= gate_difficulty;
+         lower_median_reaches(state.difficulty_window, gate_difficulty);
 }
 
 mana_gate describe_gate(const State &state)
