@@ -202,23 +202,9 @@ bool Blockchain::pop_blocks(std::uint64_t nblocks)
 
 void Blockchain::rebuild_after_abort()
 {
-  m_hardfork->init();
-  m_reset_timestamps_and_difficulties_height = false;
-  m_timestamps_and_difficulties_height = 0;
-  invalidate_block_template_cache();
   m_blocks_longhash_table.clear();
   m_scan_table.clear();
-  if (m_db->height() > 0)
-  {
-    db_wtxn_guard wtxn(*m_db);
-    update_next_cumulative_weight_limit();
-    wtxn.stop();
-    if (m_hardfork->get_current_version() > 11)
-    {
-      const crypto::hash seed = get_block_id_by_height(rx_seedheight(m_db->height()));
-      rx_set_main_seedhash(seed.data, tools::get_max_concurrency());
-    }
-  }
+  rescan_twem_tip();
   // The pool's rows came back with the store; its indexes follow them.
   m_tx_pool.reload_from_rows();
   std::uint64_t top_height = 0;

@@ -1,0 +1,99 @@
+// Chains that grow by HTP rounds on the main network and the fake chain: the
+// chain builder's blocks, with real transfers in them, mined into rounds
+// against the chain's own store at the easy targets of a young chain, full
+// rounds 180 s apart on the test clock, and appended through the chain
+// object. A base chain per network is built once per program and copied.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "blockchain/chain_env.h"
+#include "cryptonote_basic/account.h"
+#include "cryptonote_core/tx_pool.h"
+
+namespace roundtest
+{
+struct network_case
+{
+  const char *name;
+  cryptonote::network_type nettype;
+  std::uint32_t test_mode;
+};
+std::ostream &operator<<(std::ostream &o, const network_case &c);
+// The main network, and the fake chain in its staking test mode with the
+// main network's schedule.
+extern const network_case networks[2];
+std::string network_name(const ::testing::TestParamInfo<network_case> &info);
+
+// A store whose next commit fails the way LMDB's does: the batch is gone and
+// the error thrown.
+class faulty_store : public chaintest::lmdb_store
+{
+public:
+  bool fail_commit = false;
+  void batch_stop() override;
+};
+
+// A pool and chain over a faulty store in a scratch directory.
+struct node
+{
+  node() = default;
+  ~node() { chain.deinit(); }
+  // An empty store gets its network's genesis block from init.
+  bool start(const network_case &c);
+  void put_in_pool(const cryptonote::transaction &tx);
+  bool in_pool(const cryptonote::transaction &tx) const;
+  std::uint64_t row_weight() const;
+  // The votes the fork state counts for the current version in its window:
+  // they follow every block it was told of.
+  std::uint32_t fork_votes() const;
+
+  chaintest::temp_dir dir;
+  faulty_store *store = nullptr; // the chain's once started
+  cryptonote::tx_memory_pool pool{chain};
+  cryptonote::Blockchain chain{pool};
+};
+
+// The builder's next blocks as one round on top of the chain (one block per
+// bit of the mask; member i holds txs[i]), mined at time t with the test
+// clock set to t. The builder grows by the same blocks.
+std::vector<cryptonote::block> mine_round(testnode::chain_builder &builder, cryptonote::Blockchain &chain,
+                                          std::uint64_t t, std::vector<std::vector<cryptonote::transaction>> txs = {},
+                                          std::uint32_t mask = 7);
+
+cryptonote::pool_supplement supplement_of(const std::vector<cryptonote::transaction> &txs);
+
+// Genesis, then full rounds up to `base_height` blocks. Alice owns the miner
+// outputs of blocks 1 and 2; `spend` and `fresh` spend them, their rings
+// drawn at height 70, in no block yet.
+struct round_env
+{
+  static const round_env &get(const network_case &c);
+  static constexpr std::uint64_t base_height = 130;
+  static constexpr std::uint64_t ring_height = 70;
+  static constexpr std::uint64_t first_round_time = 1709251200; // 2024-03-01, far from any holiday
+
+  network_case network;
+  testnode::chain_builder builder;
+  cryptonote::account_base alice;
+  cryptonote::transaction spend;
+  cryptonote::transaction fresh;
+  // The time of the first round above the base.
+  std::uint64_t next_time = 0;
+  chaintest::temp_dir dir;
+
+  // A node over a copy of the base chain, started.
+  void start_copy(node &n) const;
+
+private:
+  explicit round_env(const network_case &c);
+};
+
+// mdb_dump of the block, transaction, output and key-image tables.
+std::string dump_chain_tables(const std::string &dir);
+} // namespace roundtest
