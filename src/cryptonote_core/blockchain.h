@@ -482,5 +482,11 @@ private:
   // state, caches, weight limit, seed and the pool's indexes follow the store
   // again.
   void rebuild_after_abort();
+
+  // Incoming batches: whether a prepare left a store batch open for its
+  // cleanup to close, and the sync counter from before it, which comes back
+  // when the batch is discarded.
+  bool m_incoming_batch_open = false;
+  std::uint64_t m_incoming_batch_sync_counter = 0;
 };
 } // namespace cryptonote

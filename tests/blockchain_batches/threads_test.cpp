@@ -1,0 +1,67 @@
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "blockchain_batches/batches_fixture.h"
+
+namespace
+{
+using namespace cryptonote;
+using batchtest::batch_env;
+using batchtest::node;
+
+// One thread adds batches while others read the chain through its getters;
+// run under ThreadSanitizer in its own build.
+TEST(threads, batch_writer_beside_getter_readers)
+{
+  node n;
+  const batch_env &env = batch_env::get();
+  const std::uint64_t from = batch_env::base;
+  const std::uint64_t to = batch_env::base + 30;
+  std::atomic<bool> writing{true};
+  std::atomic<int> bad_reads{0};
+
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r)
+    readers.emplace_back([&, r] {
+      std::uint64_t reads = 0;
+      while (writing.load() || reads < 10)
+      {
+        ++reads;
+        std::uint64_t top = 0;
+        const crypto::hash tail = n.chain.get_tail_id(top);
+        if (top + 1 < from || top >= to || tail != env.builder.block_at(top).id)
+          ++bad_reads;
+        const std::uint64_t h = n.chain.get_current_blockchain_height();
+        if (h < from || h > to)
+          ++bad_reads;
+        if (n.chain.get_block_id_by_height(from - 1 - r) != env.builder.block_at(from - 1 - r).id)
+          ++bad_reads;
+        if (!n.chain.have_block(env.builder.block_at(from - 1).id))
+          ++bad_reads;
+        n.chain.get_difficulty_for_next_block();
+        n.chain.get_current_cumulative_block_weight_limit();
+        n.chain.get_txpool_tx_count(true);
+        std::vector<std::pair<blobdata, block>> blocks;
+        n.chain.get_blocks(from - 5, 5, blocks);
+        if (blocks.size() != 5)
+          ++bad_reads;
+      }
+    });
+
+  bool all_added = true;
+  for (std::uint64_t h = from; h < to; h += 5)
+  {
+    const node::frame f = n.run(h, h + 5);
+    all_added = all_added && f.prepared && f.cleaned && f.bvcs.size() == 5;
+    for (const block_verification_context &bvc : f.bvcs)
+      all_added = all_added && bvc.m_added_to_main_chain;
+  }
+  writing = false;
+  for (std::thread &t : readers)
+    t.join();
+  EXPECT_TRUE(all_added);
+  EXPECT_EQ(0, bad_reads.load());
+  EXPECT_EQ(to, n.chain.get_current_blockchain_height());
+}
+} // namespace
