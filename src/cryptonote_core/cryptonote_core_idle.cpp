@@ -56,10 +56,20 @@ std::string quoted(const std::string &path)
   return out + "\"";
 }
 
-bool file_hash_matches(const std::string &path, const std::string &hash)
+// The file's SHA-256 in lower-case hex; empty when it cannot be read (the
+// hashing throws on some unreadable paths, such as a folder).
+std::string file_sha256(const std::string &path)
 {
-  crypto::hash file_hash{};
-  return tools::sha256sum(path, file_hash) && hoxa::to_hex::string(hoxa::as_byte_span(file_hash)) == hash;
+  try
+  {
+    crypto::hash file_hash{};
+    if (tools::sha256sum(path, file_hash))
+      return hoxa::to_hex::string(hoxa::as_byte_span(file_hash));
+  }
+  catch (const std::exception &)
+  {
+  }
+  return {};
 }
 } // namespace
 
@@ -218,7 +228,7 @@ void core::start_update_download(const std::string &version, const std::string &
     return;
   }
 
-  if (file_hash_matches(path, hash))
+  if (file_sha256(path) == hash)
   {
     MLOG_DEBUG("updates", "We already have " << quoted(path) << " with expected hash");
     return;
@@ -235,14 +245,14 @@ void core::start_update_download(const std::string &version, const std::string &
         bool remove = false, good = true;
         if (success)
         {
-          crypto::hash file_hash{};
-          if (!tools::sha256sum(tmppath, file_hash))
+          const std::string file_hash = file_sha256(tmppath);
+          if (file_hash.empty())
           {
             MLOG_ERROR("updates", "Failed to hash " << tmppath);
             remove = true;
             good = false;
           }
-          else if (hash != hoxa::to_hex::string(hoxa::as_byte_span(file_hash)))
+          else if (hash != file_hash)
           {
             MLOG_ERROR("updates", "Download from " << uri << " does not match the expected hash");
             remove = true;

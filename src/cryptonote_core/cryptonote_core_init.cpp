@@ -1,6 +1,7 @@
 // The node core's initialisation, from the command line to a running chain
 // object, pool and miner, and its shutdown.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -135,19 +136,28 @@ bool parse_db_sync_mode(const std::string &text, bool given, db_sync_settings &o
 
   if (options.size() >= 3)
   {
-    const char *start = options[2].c_str();
+    // The unit comes off first: read as one number, "0x10bytes" would be
+    // 0x10b followed by "ytes".
+    std::string number = options[2];
+    bool on_blocks = true;
+    for (const char *suffix : {"blocks", "bytes"})
+    {
+      const std::size_t n = std::strlen(suffix);
+      if (number.size() >= n && number.compare(number.size() - n, n, suffix) == 0)
+      {
+        number.resize(number.size() - n);
+        on_blocks = suffix[1] == 'l';
+        break;
+      }
+    }
     char *end = nullptr;
-    const std::uint64_t threshold = std::strtoull(start, &end, 0);
-    const std::string suffix(end);
-    if (suffix.empty() || suffix == "blocks")
-      out.sync_on_blocks = true;
-    else if (suffix == "bytes")
-      out.sync_on_blocks = false;
-    else
+    const std::uint64_t threshold = std::strtoull(number.c_str(), &end, 0);
+    if (*end != '\0')
     {
       bad_word = options[2];
       return false;
     }
+    out.sync_on_blocks = on_blocks;
     out.sync_threshold = threshold;
   }
 

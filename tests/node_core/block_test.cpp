@@ -1,0 +1,192 @@
+// Blocks into the core: the size check, blocks the miner found (announced,
+// missing a transaction, alternative), and the size of a synchronisation step.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/log_capture.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "node_core/node_env.h"
+
+namespace
+{
+using namespace cryptonote;
+
+struct found_block
+{
+  block b;
+  difficulty_type difficulty = 0;
+  std::uint64_t height = 0;
+};
+
+found_block template_for(core &c, const crypto::hash *prev = nullptr)
+{
+  found_block f;
+  std::uint64_t expected_reward = 0, seed_height = 0;
+  crypto::hash seed_hash{};
+  const account_public_address &to = chaintest::chain_env::get().alice.get_keys().m_account_address;
+  const bool ok = prev ? c.get_block_template(f.b, prev, to, f.difficulty, f.height, expected_reward, "x",
+                                              seed_height, seed_hash)
+                       : c.get_block_template(f.b, to, f.difficulty, f.height, expected_reward, "", seed_height,
+                                              seed_hash);
+  EXPECT_TRUE(ok);
+  return f;
+}
+
+TEST(block_intake, size_check_at_weight_limit_plus_100)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet());
+  test::log_capture log("cn:INFO");
+  const std::uint64_t limit = n.core->get_blockchain_storage().get_current_cumulative_block_weight_limit();
+  EXPECT_TRUE(n.core->check_incoming_block_size(blobdata(limit + 100, 'b')));
+  EXPECT_FALSE(n.core->check_incoming_block_size(blobdata(limit + 101, 'b')));
+  std::ostringstream line;
+  line << "WRONG BLOCK BLOB, sanity check failed on size " << limit + 101 << ", rejected";
+  EXPECT_EQ(1u, log.count(el::Level::Info, "cn", line.str()));
+
+  // Refused before the chain sees it; an unparsable blob within the limit
+  // fails on parsing.
+  block_verification_context bvc{};
+  bvc.m_already_exists = true;
+  EXPECT_FALSE(n.core->handle_incoming_block(blobdata(limit + 101, 'b'), nullptr, bvc));
+  EXPECT_TRUE(bvc.m_verification_failed);
+  EXPECT_FALSE(bvc.m_already_exists);
+  EXPECT_FALSE(n.core->handle_incoming_block(blobdata(limit + 100, 'b'), nullptr, bvc));
+  EXPECT_EQ(1u, log.count(el::Level::Info, "cn", "Failed to parse and validate new block"));
+  EXPECT_EQ(70u, n.core->get_current_blockchain_height());
+}
+
+TEST(found_block, added_and_announced_with_an_empty_transaction_list)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet());
+  found_block f = template_for(*n.core);
+  ASSERT_EQ(70u, f.height);
+  block_verification_context bvc{};
+  ASSERT_TRUE(n.core->handle_block_found(f.b, bvc));
+  EXPECT_TRUE(bvc.m_added_to_main_chain);
+  EXPECT_EQ(71u, n.core->get_current_blockchain_height());
+  const auto blocks = n.protocol.blocks();
+  ASSERT_EQ(1u, blocks.size());
+  EXPECT_EQ(block_to_blob(f.b), blocks[0].entry.block);
+  EXPECT_TRUE(blocks[0].entry.txs.empty());
+  EXPECT_FALSE(blocks[0].entry.pruned);
+  EXPECT_EQ(71u, blocks[0].height);
+  EXPECT_TRUE(blocks[0].context_empty);
+}
+
+TEST(found_block, with_the_stub_protocol_still_added)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet());
+  n.core->set_cryptonote_protocol(nullptr);
+  found_block f = template_for(*n.core);
+  block_verification_context bvc{};
+  EXPECT_TRUE(n.core->handle_block_found(f.b, bvc));
+  EXPECT_TRUE(bvc.m_added_to_main_chain);
+  EXPECT_TRUE(n.protocol.blocks().empty());
+}
+
+TEST(found_block, missing_pool_transaction_adds_nothing)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet());
+  test::log_capture log("cn:ERROR");
+  found_block f = template_for(*n.core);
+  crypto::hash absent{};
+  absent.data[0] = 1;
+  f.b.tx_hashes.push_back(absent);
+  f.b.invalidate_hashes();
+  block_verification_context bvc{};
+  EXPECT_FALSE(n.core->handle_block_found(f.b, bvc));
+  EXPECT_EQ(1u, log.count(el::Level::Error, "cn", "Transaction not found in pool"));
+  EXPECT_EQ(70u, n.core->get_current_blockchain_height());
+  EXPECT_TRUE(n.protocol.blocks().empty());
+
+  // The intake lock was given back: the next block goes in.
+  found_block g = template_for(*n.core);
+  EXPECT_TRUE(n.core->handle_block_found(g.b, bvc));
+}
+
+TEST(found_block, alternative_block_is_not_announced)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet());
+  const crypto::hash parent = n.core->get_block_id_by_height(68);
+  found_block f = template_for(*n.core, &parent);
+  ASSERT_EQ(69u, f.height);
+  block_verification_context bvc{};
+  EXPECT_TRUE(n.core->handle_block_found(f.b, bvc));
+  EXPECT_FALSE(bvc.m_added_to_main_chain);
+  EXPECT_FALSE(bvc.m_verification_failed);
+  EXPECT_EQ(70u, n.core->get_current_blockchain_height());
+  EXPECT_EQ(1u, n.core->get_alternative_blocks_count());
+  EXPECT_TRUE(n.protocol.blocks().empty());
+}
+
+// The step limit is fixed once per process, so each case runs in a child.
+void expect_sync_steps(const char *env, const std::vector<std::string> &args,
+                       const std::vector<std::pair<std::uint64_t, std::uint64_t>> &steps, std::size_t warnings)
+{
+  EXPECT_EXIT(
+      {
+        if (env)
+          ::setenv("SEEDHASH_EPOCH_BLOCKS", env, 1);
+        else
+          ::unsetenv("SEEDHASH_EPOCH_BLOCKS");
+        test::log_capture log("cn:WARNING");
+        nodetest::node n;
+        bool ok = args.empty() ? n.core->handle_command_line(nodetest::parse({"--data-dir", n.dir.path()}))
+                               : n.start(args);
+        for (const auto &s : steps)
+          ok = ok && n.core->get_block_sync_size(s.first) == s.second;
+        std::size_t seen = 0;
+        for (const auto &r : log.records())
+          seen += r.text.rfind("Clamping block sync size to ", 0) == 0;
+        std::exit(ok && seen == warnings ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(block_sync_size, steps_and_the_seed_epoch_limit)
+{
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  // Main network, no option: 100 below the quick height, 20 from it.
+  expect_sync_steps(nullptr, {}, {{1220515, 100}, {1220516, 20}, {0, 100}}, 0);
+  const std::vector<std::string> stagenet = {"--stagenet", "--check-updates", "disabled"};
+  expect_sync_steps(nullptr, stagenet, {{0, 20}, {5000000, 20}}, 0);
+  expect_sync_steps("1", stagenet, {{0, 1}, {1, 1}}, 1);
+  expect_sync_steps("3", stagenet, {{0, 4}}, 1);
+  expect_sync_steps("-5", stagenet, {{0, 20}}, 0);
+  expect_sync_steps("text", stagenet, {{0, 20}}, 0);
+  const std::vector<std::string> big = {"--stagenet", "--check-updates", "disabled", "--block-sync-size", "5000"};
+  expect_sync_steps(nullptr, big, {{0, 2048}, {9, 2048}}, 1);
+  expect_sync_steps("-5", big, {{0, 2048}}, 1);
+  expect_sync_steps("4096", big, {{0, 4096}}, 1);
+}
+
+TEST(block_queries, blocks_and_coinbase_sums)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet());
+  std::vector<block> blocks(1);
+  EXPECT_FALSE(n.core->get_blocks(70, 1, blocks));
+  EXPECT_EQ(1u, blocks.size());
+  EXPECT_TRUE(n.core->get_blocks(68, 5, blocks));
+  ASSERT_EQ(3u, blocks.size());
+  EXPECT_EQ(chaintest::chain_env::get().builder.block_at(69).id, get_block_hash(blocks[2]));
+
+  EXPECT_EQ(0u, n.core->get_coinbase_tx_sum(5, 0).first);
+  const auto &env = chaintest::chain_env::get();
+  const auto sum = n.core->get_coinbase_tx_sum(env.transfer_height, 1);
+  const transaction &spend = env.builder.block_at(env.transfer_height).txs.at(0);
+  const std::uint64_t coinbase = get_outs_money_amount(env.builder.block_at(env.transfer_height).blk.miner_tx);
+  EXPECT_EQ(get_tx_fee(spend), static_cast<std::uint64_t>(sum.second));
+  EXPECT_EQ(coinbase - get_tx_fee(spend), static_cast<std::uint64_t>(sum.first));
+
+  std::vector<bool> spent = {true, true, true};
+  EXPECT_TRUE(n.core->are_key_images_spent({}, spent));
+  EXPECT_TRUE(spent.empty());
+}
+} // namespace
