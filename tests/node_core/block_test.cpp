@@ -2,11 +2,15 @@
 // missing a transaction, alternative), and the size of a synchronisation step.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "common/log_capture.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "node_core/node_env.h"
+#include "serialization/cryptonote_types.h"
 
 namespace
 {
@@ -188,5 +192,53 @@ TEST(block_queries, blocks_and_coinbase_sums)
   std::vector<bool> spent = {true, true, true};
   EXPECT_TRUE(n.core->are_key_images_spent({}, spent));
   EXPECT_TRUE(spent.empty());
+}
+} // namespace
+
+namespace
+{
+TEST(found_block, pool_transaction_goes_in_and_the_announcement_stays_empty)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet({}, true));
+  const transaction &tx = nodetest::spend_env::get().spend_a;
+  const crypto::hash id = get_transaction_hash(tx);
+  tx_verification_context tvc{};
+  ASSERT_TRUE(n.core->handle_incoming_tx(tx_to_blob(tx), tvc, relay_method::broadcast, false));
+  found_block f = template_for(*n.core);
+  ASSERT_EQ(std::vector<crypto::hash>{id}, f.b.tx_hashes);
+  block_verification_context bvc{};
+  ASSERT_TRUE(n.core->handle_block_found(f.b, bvc));
+  EXPECT_TRUE(bvc.m_added_to_main_chain);
+  EXPECT_TRUE(n.core->get_blockchain_storage().have_tx(id));
+  EXPECT_FALSE(n.core->pool_has_tx(id));
+  const auto blocks = n.protocol.blocks();
+  ASSERT_EQ(1u, blocks.size());
+  EXPECT_TRUE(blocks[0].entry.txs.empty());
+  EXPECT_EQ(block_to_blob(f.b), blocks[0].entry.block);
+}
+
+// A prepared batch holds the intake lock until its clean-up: transactions
+// wait for it.
+TEST(block_intake, prepared_batch_holds_the_intake_lock)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet());
+  const found_block f = template_for(*n.core);
+  std::vector<block> blocks;
+  ASSERT_TRUE(n.core->prepare_handle_incoming_blocks({get_block_complete_entry(f.b, n.core->get_pool())}, blocks));
+  ASSERT_EQ(1u, blocks.size());
+  EXPECT_EQ(get_block_hash(f.b), get_block_hash(blocks[0]));
+  std::atomic<bool> done{false};
+  std::thread intake([&] {
+    tx_verification_context tvc{};
+    n.core->handle_incoming_tx("junk", tvc, relay_method::broadcast, false);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(done.load());
+  EXPECT_TRUE(n.core->cleanup_handle_incoming_blocks(false));
+  intake.join();
+  EXPECT_TRUE(done.load());
 }
 } // namespace
