@@ -242,3 +242,44 @@ TEST(block_intake, prepared_batch_holds_the_intake_lock)
   EXPECT_TRUE(done.load());
 }
 } // namespace
+
+namespace
+{
+// Between adding the found block and announcing it, a reorganisation put
+// another block at its height and sent its transaction back to the pool.
+TEST(found_block, overtaken_by_a_reorganisation_is_not_announced)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet({}, true));
+  test::log_capture log("cn:INFO");
+  Blockchain &chain = n.core->get_blockchain_storage();
+  const found_block rival = template_for(*n.core);
+  const transaction &tx = nodetest::spend_env::get().spend_a;
+  const crypto::hash id = get_transaction_hash(tx);
+  tx_verification_context tvc{};
+  ASSERT_TRUE(n.core->handle_incoming_tx(tx_to_blob(tx), tvc, relay_method::broadcast, false));
+  found_block f = template_for(*n.core);
+  ASSERT_EQ(std::vector<crypto::hash>{id}, f.b.tx_hashes);
+  ASSERT_EQ(rival.height, f.height);
+
+  bool reorganised = false;
+  chain.add_block_notify([&](std::uint64_t, hoxa::span<const block> blocks) {
+    if (reorganised || blocks.size() != 1 || get_block_hash(blocks[0]) != get_block_hash(f.b))
+      return;
+    reorganised = true;
+    ASSERT_TRUE(chain.pop_blocks(1));
+    block_verification_context rbvc{};
+    chain.add_new_block(rival.b, rbvc);
+    ASSERT_TRUE(rbvc.m_added_to_main_chain);
+  });
+
+  block_verification_context bvc{};
+  EXPECT_TRUE(n.core->handle_block_found(f.b, bvc));
+  EXPECT_TRUE(reorganised);
+  EXPECT_TRUE(bvc.m_added_to_main_chain);
+  EXPECT_EQ(get_block_hash(rival.b), n.core->get_block_id_by_height(f.height));
+  EXPECT_EQ(1u, log.count(el::Level::Info, "cn",
+                          "Block found but, seems that reorganize just happened after that, do not relay this block"));
+  EXPECT_TRUE(n.protocol.blocks().empty());
+}
+} // namespace
