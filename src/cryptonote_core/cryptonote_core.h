@@ -282,6 +282,9 @@ private:
   tools::download_async_handle m_update_download;
   std::uint64_t m_last_update_length = 0;
   std::mutex m_update_mutex;
+  // Under the update mutex: a download is being started, and stop has run.
+  bool m_update_download_starting = false;
+  bool m_update_stop_requested = false;
   bool m_offline = false;
   std::shared_ptr<tools::Notify> m_block_rate_notify;
 };

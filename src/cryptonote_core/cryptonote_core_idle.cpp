@@ -221,8 +221,8 @@ void core::start_update_download(const std::string &version, const std::string &
   }
   const std::string path = (std::filesystem::path(hoxa::string_tools::get_current_module_folder()) / filename).string();
 
-  std::lock_guard<std::mutex> lock(m_update_mutex);
-  if (m_update_download)
+  std::unique_lock<std::mutex> lock(m_update_mutex);
+  if (m_update_download || m_update_download_starting)
   {
     MLOG_DEBUG("updates", "Already downloading update");
     return;
@@ -239,9 +239,15 @@ void core::start_update_download(const std::string &version, const std::string &
   if (std::filesystem::exists(tmppath))
     MLOG_DEBUG("updates", "We have part of the file already, resuming download");
   m_last_update_length = 0;
-  m_update_download = tools::download_async(
+  // The download starts outside the update lock: its completion takes that
+  // lock inside the download's own, so holding it here would order the two
+  // both ways.
+  m_update_download_starting = true;
+  lock.unlock();
+  const auto finished = std::make_shared<bool>(false);
+  tools::download_async_handle handle = tools::download_async(
       tmppath, url,
-      [this, hash, path](const std::string &tmppath, const std::string &uri, bool success) {
+      [this, hash, path, finished](const std::string &tmppath, const std::string &uri, bool success) {
         bool remove = false, good = true;
         if (success)
         {
@@ -267,6 +273,7 @@ void core::start_update_download(const std::string &version, const std::string &
 
         std::lock_guard<std::mutex> lock(m_update_mutex);
         m_update_download.reset();
+        *finished = true;
         if (success && !remove)
         {
           if (tools::replace_file(tmppath, path))
@@ -298,6 +305,15 @@ void core::start_update_download(const std::string &version, const std::string &
         }
         return true;
       });
+
+  lock.lock();
+  m_update_download_starting = false;
+  if (!*finished && !m_update_stop_requested)
+    m_update_download = std::move(handle);
+  const bool cancel = m_update_stop_requested && !*finished;
+  lock.unlock();
+  if (cancel)
+    tools::download_cancel(handle);
 }
 
 bool core::check_disk_space()

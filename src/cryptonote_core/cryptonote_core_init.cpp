@@ -370,6 +370,7 @@ void core::stop()
     std::lock_guard<std::mutex> lock(m_update_mutex);
     handle = std::move(m_update_download);
     m_update_download.reset();
+    m_update_stop_requested = true;
   }
   if (handle)
     tools::download_cancel(handle);
