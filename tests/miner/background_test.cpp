@@ -359,4 +359,33 @@ TEST_F(background, SearchRestartWakesThreadsWaitingForBackgroundMining)
   EXPECT_TRUE(wait_until([&] { return probe.calls() > 0; }));
   EXPECT_TRUE(miner->stop());
 }
+TEST_F(background, ControllerOutlivesTheSearchRestart)
+{
+  write_stat(total, idle);
+  minertest::set_process_time_ns(process_ns);
+  mains(true);
+  const std::uint64_t t0 = 1000000000000ull;
+  minertest::set_monotonic_ns(t0);
+  probe.set_budget(0);
+  ASSERT_TRUE(miner->start(cryptonote::account_public_address{}, 0, true, false));
+  ASSERT_TRUE(minertest::wait_for_sleeps(1));
+  advance(990, 0);
+  pass(); // started
+  pass(); // process time read; the controller now sleeps its 10 s
+  ASSERT_TRUE(probe.wait_spent(1));
+
+  // Inside the restart, while the hashing threads end, the controller makes a
+  // pass and reaches its loop test.
+  advance(990, 0);
+  probe.on_stopped_waiting([] {
+    minertest::release_sleep();
+    minertest::wait_for_sleeps(4, 1s);
+  });
+  minertest::set_monotonic_ns(t0 + 10000000000ull);
+  miner->update_autodetection();
+  probe.on_stopped_waiting(nullptr);
+  EXPECT_EQ(miner->get_threads_count(), 2u);
+  EXPECT_EQ(minertest::sleep_durations().size(), 4u) << "the controller ended with the restart";
+  EXPECT_TRUE(miner->stop());
+}
 } // namespace

@@ -89,11 +89,24 @@ bool hash_probe::hash(const cryptonote::block &b, crypto::hash &out)
     --m_waiting;
     if (*m_tokens > 0)
       --*m_tokens;
+    else if (m_stopped_hook)
+    {
+      const std::function<void()> hook = m_stopped_hook;
+      g.unlock();
+      hook();
+      g.lock();
+    }
   }
   ++m_calls;
   m_cv.notify_all();
   out = m_result;
   return true;
+}
+
+void hash_probe::on_stopped_waiting(std::function<void()> hook)
+{
+  std::lock_guard<std::mutex> g(m_lock);
+  m_stopped_hook = std::move(hook);
 }
 
 void hash_probe::set_result(const crypto::hash &h)

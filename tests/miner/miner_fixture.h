@@ -59,6 +59,9 @@ class hash_probe
 public:
   cryptonote::miner::get_block_hash_t fn();
   void watch(const cryptonote::miner &m) { m_miner = &m; }
+  // Run by a thread that was waiting for a token when mining stopped, before
+  // its call returns.
+  void on_stopped_waiting(std::function<void()> hook);
 
   void set_result(const crypto::hash &h);
   // nullopt: no budget.
@@ -80,6 +83,7 @@ private:
   std::size_t m_waiting = 0;
   std::uint64_t m_calls = 0;
   crypto::hash m_result{};
+  std::function<void()> m_stopped_hook;
   std::map<std::thread::id, std::vector<std::uint32_t>> m_nonces;
   std::map<std::thread::id, std::uint32_t> m_rx_numbers;
 };

@@ -69,9 +69,9 @@ void hold_controller_sleeps(bool hold)
   holding = hold;
 }
 
-bool wait_for_sleeps(std::size_t count)
+bool wait_for_sleeps(std::size_t count, std::chrono::milliseconds timeout)
 {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < until)
   {
     {

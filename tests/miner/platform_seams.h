@@ -22,8 +22,8 @@ void use_real_monotonic();
 // Controller sleeps: each one blocks until released; a thread interruption
 // still ends it. Off, sleeps return at once.
 void hold_controller_sleeps(bool hold);
-// Waits until this many sleeps have begun since the last reset; false after 10 s.
-bool wait_for_sleeps(std::size_t count);
+// Waits until this many sleeps have begun since the last reset; false after the timeout.
+bool wait_for_sleeps(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 void release_sleep();
 // Durations asked so far.
 std::vector<std::chrono::milliseconds> sleep_durations();
