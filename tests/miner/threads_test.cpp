@@ -323,6 +323,39 @@ TEST(MinerThreads, BlocksFoundAtOnceByManyThreadsEachMoveTheIndex)
   EXPECT_EQ(python_json_index(dir.path("miner_conf.json")), "404\n");
 }
 
+TEST(MinerThreads, ConfigurationRecordsNoOtherThreadsPendingBlock)
+{
+  scratch dir;
+  dir.write("messages.txt", "QUJD\n");
+  dir.write("miner_conf.json", "{}");
+  rig r;
+  r.handler.difficulty = 1;
+  std::atomic<int> calls{0};
+  // The first block is accepted only after a second one had its chance to
+  // arrive; every later one is refused.
+  r.handler.on_found = [&](cryptonote::block &, cryptonote::block_verification_context &bvc) {
+    if (++calls == 1)
+      wait_until([&] { return r.handler.found() >= 2; }, std::chrono::milliseconds(300));
+    bvc.m_added_to_main_chain = r.handler.found() == 1 || calls == 1;
+    return true;
+  };
+  boost::program_options::options_description desc;
+  cryptonote::miner::init_options(desc);
+  boost::program_options::variables_map vm;
+  const std::string path = dir.path("messages.txt");
+  const char *argv[] = {"vornd", "--extra-messages-file", path.c_str()};
+  boost::program_options::store(boost::program_options::parse_command_line(3, argv, desc), vm);
+  ASSERT_TRUE(r.miner->init(vm, cryptonote::TESTNET));
+  r.probe.set_budget(0);
+  ASSERT_TRUE(r.miner->start(address_of(1), 2));
+  ASSERT_TRUE(r.probe.wait_spent(2));
+  r.probe.add_tokens(2);
+  ASSERT_TRUE(r.probe.wait_spent(2));
+  EXPECT_EQ(r.handler.found(), 2u);
+  EXPECT_EQ(python_json_index(dir.path("miner_conf.json")), "1\n");
+  EXPECT_TRUE(r.miner->stop());
+}
+
 TEST(MinerThreads, HashRateMergesEveryTwoSecondsAndReadsZeroWhenStopped)
 {
   rig r;
