@@ -183,6 +183,9 @@ private:
   std::atomic<std::uint8_t> m_mining_target{40};
   std::atomic<std::uint64_t> m_miner_extra_sleep{400};
   std::atomic<std::uint64_t> m_template_reward{0};
+  // One found block at a time: the index moves tentatively before the handler
+  // answers, and "miner_conf.json" must not record another thread's guess.
+  std::mutex m_found_block_lock;
   // The background controller's own end signal: a restart of the hashing
   // threads raises m_stop_signal for a moment and must not end it.
   std::atomic<bool> m_background_stop_signal{true};

@@ -33,9 +33,6 @@ std::string decimal(difficulty_type value)
   }
   return digits;
 }
-
-// Two threads finding blocks at once must not interleave their writes.
-std::mutex config_write_lock;
 } // namespace
 
 void miner::wake_background_waiters()
@@ -205,6 +202,7 @@ bool miner::worker_thread()
 
     if (check_hash(h, difficulty))
     {
+      std::lock_guard<std::mutex> found_lock(m_found_block_lock);
       ++m_config.current_extra_message_index;
       MLOG_COLOR(el::Level::Info, global_cat, el::Color::Green,
                  "Found block " << get_block_hash(b) << " at height " << height
@@ -216,7 +214,6 @@ bool miner::worker_thread()
       }
       else if (!m_config_dir.empty())
       {
-        std::lock_guard<std::mutex> lock(config_write_lock);
         miner_detail::store_config(m_config, m_config_dir + "/" + miner_detail::config_file_name);
       }
     }
