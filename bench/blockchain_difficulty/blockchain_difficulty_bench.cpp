@@ -38,6 +38,10 @@ struct fixture
     store->open(dir.string(), db_open_fastest);
     if (!chain.init(store, TESTNET))
       throw std::runtime_error("chain object not started");
+    // As on a node, blocks have come in through an incoming batch since the
+    // start: its cleanup lets the kept window move on block by block.
+    chain.prepare_handle_incoming_block_no_preprocess(0);
+    chain.cleanup_handle_incoming_blocks();
   }
   ~fixture()
   {
