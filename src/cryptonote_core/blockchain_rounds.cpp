@@ -76,10 +76,10 @@ difficulty_type to_difficulty(const vorn_htp::work_value &w)
   return (difficulty_type(high) << 64) | low;
 }
 
-void append_tx_hashes(const std::vector<block> &blocks, std::vector<crypto::hash> &to)
+// Only a round's last member carries transactions.
+void append_tx_hashes(const std::vector<block> &round, std::vector<crypto::hash> &to)
 {
-  for (const block &b : blocks)
-    to.insert(to.end(), b.tx_hashes.begin(), b.tx_hashes.end());
+  to.insert(to.end(), round.back().tx_hashes.begin(), round.back().tx_hashes.end());
 }
 } // namespace
 
@@ -167,11 +167,7 @@ bool Blockchain::append_vorn_round(const std::vector<block> &blocks, pool_supple
   {
     m_round_block_id = crypto::null_hash;
     m_round_block_difficulty = 0;
-    // Every member's transactions are on the chain now, not only the last
-    // member's: none of them may stay in the pool.
-    std::vector<crypto::hash> included;
-    append_tx_hashes(blocks, included);
-    flush_txes_from_pool(included);
+    flush_txes_from_pool(blocks.back().tx_hashes);
     const std::uint64_t height = m_db->height();
     m_tx_pool.on_blockchain_inc(height, m_db->top_block_hash());
     get_difficulty_for_next_block();

@@ -35,11 +35,40 @@ void faulty_store::batch_stop()
   chaintest::lmdb_store::batch_stop();
 }
 
-bool node::start(const network_case &c)
+std::uint64_t faulty_store::add_block(const std::pair<block, blobdata> &blk, std::size_t block_weight,
+                                     std::uint64_t long_term_block_weight, const difficulty_type &cumulative_difficulty,
+                                     const std::uint64_t &coins_generated,
+                                     const std::vector<std::pair<transaction, blobdata>> &txs)
+{
+  if (fail_add)
+  {
+    fail_add = false;
+    throw DB_ERROR("injected block write failure");
+  }
+  return chaintest::lmdb_store::add_block(blk, block_weight, long_term_block_weight, cumulative_difficulty,
+                                          coins_generated, txs);
+}
+
+bool node::add_block(const block &b, block_verification_context &bvc)
+{
+  pool.lock();
+  chain.lock();
+  const bool batch = chain.get_db().batch_start(0, 0);
+  const bool res = chain.add_new_block(b, bvc);
+  if (batch)
+    chain.get_db().batch_stop();
+  chain.unlock();
+  pool.unlock();
+  return res;
+}
+
+bool node::start(const network_case &c, const test_options *opts)
 {
   store = new faulty_store;
   store->open(dir.path(), db_open_fast);
-  if (!chain.init(store, c.nettype, false, c.test_mode ? &staking_options : nullptr, 0))
+  if (!opts && c.test_mode)
+    opts = &staking_options;
+  if (!chain.init(store, c.nettype, false, opts, 0))
     return false;
   return pool.init(0, false);
 }
@@ -88,7 +117,8 @@ std::uint32_t node::fork_votes() const
 }
 
 std::vector<block> mine_round(testnode::chain_builder &builder, Blockchain &chain, std::uint64_t t,
-                              std::vector<std::vector<transaction>> txs, std::uint32_t mask)
+                              std::vector<std::vector<transaction>> txs, std::uint32_t mask,
+                              const member_change &change)
 {
   const unsigned members = (mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1);
   txs.resize(members);
@@ -96,6 +126,8 @@ std::vector<block> mine_round(testnode::chain_builder &builder, Blockchain &chai
   for (unsigned i = 0; i < members; ++i)
     blocks.push_back(builder.add_block(testnode::throwaway_address(), txs[i]).blk);
   blocks[0].prev_id = chain.get_tail_id();
+  if (change)
+    change(blocks);
   chaintest::test_now = static_cast<std::time_t>(t);
   if (!vorn_htp::mine_regtest_round(blocks, chain.get_db(), t, 0, 0, mask))
     throw std::runtime_error("round at height " + std::to_string(chain.get_current_blockchain_height()) +
@@ -136,11 +168,10 @@ round_env::round_env(const network_case &c) : network(c), builder(c.nettype)
     std::vector<block> round;
     if (n.chain.get_current_blockchain_height() == 1)
     {
-      // Alice mines the first two members.
+      // Alice mines the first round.
       std::vector<block> blocks;
-      blocks.push_back(builder.add_block(alice.get_keys().m_account_address).blk);
-      blocks.push_back(builder.add_block(alice.get_keys().m_account_address).blk);
-      blocks.push_back(builder.add_block(testnode::throwaway_address()).blk);
+      for (int i = 0; i < 3; ++i)
+        blocks.push_back(builder.add_block(alice.get_keys().m_account_address).blk);
       blocks[0].prev_id = n.chain.get_tail_id();
       chaintest::test_now = static_cast<std::time_t>(t);
       if (!vorn_htp::mine_regtest_round(blocks, n.chain.get_db(), t, 0, 0, 7))
@@ -160,6 +191,7 @@ round_env::round_env(const network_case &c) : network(c), builder(c.nettype)
       const account_public_address &mine = alice.get_keys().m_account_address;
       const std::uint64_t first_amount = builder.block_at(1).blk.miner_tx.vout[0].amount;
       const std::uint64_t second_amount = builder.block_at(2).blk.miner_tx.vout[0].amount;
+      const std::uint64_t third_amount = builder.block_at(3).blk.miner_tx.vout[0].amount;
       spend = builder
                   .transfer(alice.get_keys(), 1, 0,
                             {testnode::to(testnode::throwaway_address(), first_amount / 4),
@@ -172,6 +204,12 @@ round_env::round_env(const network_case &c) : network(c), builder(c.nettype)
                              testnode::to(mine, second_amount / 2 - second_amount / 100)},
                             mine)
                   .tx;
+      other = builder
+                  .transfer(alice.get_keys(), 3, 0,
+                            {testnode::to(testnode::throwaway_address(), third_amount / 3),
+                             testnode::to(mine, third_amount - third_amount / 3 - third_amount / 100)},
+                            mine)
+                  .tx;
     }
   }
   if (n.chain.get_current_blockchain_height() != base_height || builder.height() != base_height)
@@ -182,12 +220,12 @@ round_env::round_env(const network_case &c) : network(c), builder(c.nettype)
     std::filesystem::copy_file(entry.path(), std::filesystem::path(dir.path()) / entry.path().filename());
 }
 
-void round_env::start_copy(node &n) const
+void round_env::start_copy(node &n, const test_options *opts) const
 {
   for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
     std::filesystem::copy_file(entry.path(), std::filesystem::path(n.dir.path()) / entry.path().filename(),
                                std::filesystem::copy_options::overwrite_existing);
-  ASSERT_TRUE(n.start(network));
+  ASSERT_TRUE(n.start(network, opts));
   ASSERT_EQ(base_height, n.chain.get_current_blockchain_height());
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,7 +37,14 @@ class faulty_store : public chaintest::lmdb_store
 {
 public:
   bool fail_commit = false;
+  // The next block write throws.
+  bool fail_add = false;
   void batch_stop() override;
+  using chaintest::lmdb_store::add_block;
+  std::uint64_t add_block(const std::pair<cryptonote::block, cryptonote::blobdata> &blk, std::size_t block_weight,
+                          std::uint64_t long_term_block_weight, const cryptonote::difficulty_type &cumulative_difficulty,
+                          const std::uint64_t &coins_generated,
+                          const std::vector<std::pair<cryptonote::transaction, cryptonote::blobdata>> &txs) override;
 };
 
 // A pool and chain over a faulty store in a scratch directory.
@@ -44,14 +52,17 @@ struct node
 {
   node() = default;
   ~node() { chain.deinit(); }
-  // An empty store gets its network's genesis block from init.
-  bool start(const network_case &c);
+  // An empty store gets its network's genesis block from init. Test options
+  // other than the network's own may be given for the fake chain.
+  bool start(const network_case &c, const cryptonote::test_options *opts = nullptr);
   void put_in_pool(const cryptonote::transaction &tx);
   bool in_pool(const cryptonote::transaction &tx) const;
   std::uint64_t row_weight() const;
   // The votes the fork state counts for the current version in its window:
   // they follow every block it was told of.
   std::uint32_t fork_votes() const;
+  // A single block through the block entry, as the node core adds one.
+  bool add_block(const cryptonote::block &b, cryptonote::block_verification_context &bvc);
 
   chaintest::temp_dir dir;
   faulty_store *store = nullptr; // the chain's once started
@@ -59,18 +70,21 @@ struct node
   cryptonote::Blockchain chain{pool};
 };
 
+// A change to the members before they are mined.
+using member_change = std::function<void(std::vector<cryptonote::block> &)>;
+
 // The builder's next blocks as one round on top of the chain (one block per
 // bit of the mask; member i holds txs[i]), mined at time t with the test
 // clock set to t. The builder grows by the same blocks.
 std::vector<cryptonote::block> mine_round(testnode::chain_builder &builder, cryptonote::Blockchain &chain,
                                           std::uint64_t t, std::vector<std::vector<cryptonote::transaction>> txs = {},
-                                          std::uint32_t mask = 7);
+                                          std::uint32_t mask = 7, const member_change &change = nullptr);
 
 cryptonote::pool_supplement supplement_of(const std::vector<cryptonote::transaction> &txs);
 
 // Genesis, then full rounds up to `base_height` blocks. Alice owns the miner
-// outputs of blocks 1 and 2; `spend` and `fresh` spend them, their rings
-// drawn at height 70, in no block yet.
+// outputs of blocks 1, 2 and 3; `spend`, `fresh` and `other` spend them,
+// their rings drawn at height 70, in no block yet.
 struct round_env
 {
   static const round_env &get(const network_case &c);
@@ -83,12 +97,13 @@ struct round_env
   cryptonote::account_base alice;
   cryptonote::transaction spend;
   cryptonote::transaction fresh;
+  cryptonote::transaction other;
   // The time of the first round above the base.
   std::uint64_t next_time = 0;
   chaintest::temp_dir dir;
 
   // A node over a copy of the base chain, started.
-  void start_copy(node &n) const;
+  void start_copy(node &n, const cryptonote::test_options *opts = nullptr) const;
 
 private:
   explicit round_env(const network_case &c);
