@@ -283,3 +283,36 @@ TEST(found_block, overtaken_by_a_reorganisation_is_not_announced)
   EXPECT_TRUE(n.protocol.blocks().empty());
 }
 } // namespace
+
+namespace
+{
+// The core's own miner, started from its options once the node is
+// synchronised, hands its blocks back to the core, which adds and announces
+// them (testnet: there any miner's block counts).
+TEST(core_miner, mined_blocks_are_added_and_announced)
+{
+  account_base wallet;
+  wallet.generate();
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet(
+      {"--start-mining", wallet.get_public_address_str(TESTNET), "--mining-threads", "1"}));
+  const std::uint64_t start = n.core->get_current_blockchain_height();
+  EXPECT_FALSE(n.core->get_miner().is_mining());
+  n.core->on_synchronized();
+  ASSERT_TRUE(n.core->get_miner().is_mining());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  while (n.protocol.blocks().size() < 2 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  n.core->stop();
+  EXPECT_FALSE(n.core->get_miner().is_mining());
+  const auto blocks = n.protocol.blocks();
+  ASSERT_GE(blocks.size(), 2u);
+  EXPECT_GE(n.core->get_current_blockchain_height(), start + 2);
+  for (const auto &announced : blocks)
+  {
+    block b;
+    ASSERT_TRUE(parse_and_validate_block_from_blob(announced.entry.block, b));
+    EXPECT_EQ(get_block_hash(b), n.core->get_block_id_by_height(get_block_height(b)));
+  }
+}
+} // namespace
