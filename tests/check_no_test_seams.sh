@@ -30,6 +30,8 @@ hooks=(
   'tools::test_hooks::set_wallet_rpc_unix_clock'
   'embeddedMinerCreated'
   'cryptonote::chain_clock_test_hooks::now'
+  'cryptonote::node_platform_test_hooks::wall_clock_us'
+  'cryptonote::node_platform_test_hooks::available_bytes'
 )
 
 status=0
