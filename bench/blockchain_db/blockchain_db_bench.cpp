@@ -199,10 +199,19 @@ namespace
 // batches, against raw appends of the very rows that leaves behind.
 constexpr std::size_t batches = 10;
 
-const std::vector<opentest::full_block> &full_chain()
+std::vector<opentest::full_block> &full_chain()
 {
-  static const std::vector<opentest::full_block> c = opentest::synthetic_chain(block_count);
+  static std::vector<opentest::full_block> c = opentest::synthetic_chain(block_count);
   return c;
+}
+
+// The store hashes the transactions it is handed in place, where the hashes
+// stay: every pass starts from unhashed transactions, as the first does.
+void forget_transaction_hashes()
+{
+  for (opentest::full_block &f : full_chain())
+    for (auto &tx : f.txs)
+      tx.first.invalidate_hashes();
 }
 
 void add_in_batches(bench_store &store)
@@ -230,6 +239,7 @@ void BM_store_add_block_10000_in_batches(benchmark::State &state)
     state.PauseTiming();
     store.reset();
     t.hf.init();
+    forget_transaction_hashes();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * block_count);
