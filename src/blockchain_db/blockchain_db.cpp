@@ -29,6 +29,15 @@ void add_ms(std::atomic<std::uint64_t> &counter, std::uint64_t since)
   counter.fetch_add(now_ms() - since, std::memory_order_relaxed);
 }
 
+// Adds the time since `since` and returns the clock, where the next stretch
+// starts.
+std::uint64_t lap_ms(std::atomic<std::uint64_t> &counter, std::uint64_t since)
+{
+  const std::uint64_t now = now_ms();
+  counter.fetch_add(now - since, std::memory_order_relaxed);
+  return now;
+}
+
 std::string hex(const crypto::hash &h)
 {
   return hoxa::to_hex::string(hoxa::as_byte_span(h));
@@ -263,13 +272,12 @@ std::uint64_t BlockchainDB::add_block(const std::pair<block, blobdata> &blck, st
   if (!m_hardfork)
     throw DB_ERROR("Attempted to add a block without a hard-fork tracker");
 
-  std::uint64_t t = now_ms();
-  const crypto::hash blk_hash = get_block_hash(blk);
-  add_ms(time_blk_hash, t);
-
   const std::uint64_t prev_height = height();
 
-  t = now_ms();
+  std::uint64_t t = now_ms();
+  const crypto::hash blk_hash = get_block_hash(blk);
+  t = lap_ms(time_blk_hash, t);
+
   // The transactions are stored where they are, not copied into pairs.
   const auto add = [&](const transaction &tx, const blobdata_ref &blob, const crypto::hash *tx_hash) {
     if (twem_staking::has_native_features(tx))
@@ -286,9 +294,8 @@ std::uint64_t BlockchainDB::add_block(const std::pair<block, blobdata> &blck, st
       if (out.amount == 0)
         ++num_rct_outs;
   }
-  add_ms(time_add_transaction, t);
+  t = lap_ms(time_add_transaction, t);
 
-  t = now_ms();
   add_block(blk, block_weight, long_term_block_weight, cumulative_difficulty, coins_generated, num_rct_outs, blk_hash);
   add_ms(time_add_block1, t);
 

@@ -242,8 +242,15 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   std::memcpy(height_record, blk_hash.data, 32);
   std::memcpy(height_record + 32, &h, 8);
   MDB_val value{sizeof(height_record), height_record};
-  if (mdb_cursor_get(c_heights, &key, &value, MDB_GET_BOTH) == 0)
+  // The put refuses a hash already stored (the duplicate comparator looks at
+  // the hash alone): one search serves the check and the write. A later
+  // failure leaves the row to the write transaction's abort, like every row
+  // the block's transactions left before.
+  int result = mdb_cursor_put(c_heights, &key, &value, MDB_NODUPDATA);
+  if (result == MDB_KEYEXIST)
     throw1(BLOCK_EXISTS("Attempting to add block that's already in the db"));
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to add block height by hash to db transaction: ", result)));
 
   // The top record of block_info names the parent, and carries the RingCT
   // count the next record adds to; any other top takes the lookup by hash,
@@ -285,7 +292,7 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   const blobdata blob = block_to_blob(blk);
   MDB_val k_height{sizeof(h), const_cast<std::uint64_t *>(&h)};
   MDB_val v_blob{blob.size(), const_cast<char *>(blob.data())};
-  int result = mdb_cursor_put(c_blocks, &k_height, &v_blob, MDB_APPEND);
+  result = mdb_cursor_put(c_blocks, &k_height, &v_blob, MDB_APPEND);
   if (result)
     throw0(DB_ERROR(lmdb_error("Failed to add block blob to db transaction: ", result)));
 
@@ -322,12 +329,6 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   result = mdb_cursor_put(c_info, &key, &v_info, MDB_APPENDDUP);
   if (result)
     throw0(DB_ERROR(lmdb_error("Failed to add block info to db transaction: ", result)));
-
-  key = zerokval();
-  MDB_val v_height{sizeof(height_record), height_record};
-  result = mdb_cursor_put(c_heights, &key, &v_height, 0);
-  if (result)
-    throw0(DB_ERROR(lmdb_error("Failed to add block height by hash to db transaction: ", result)));
 
   if (!policy_written_by_caller)
   {

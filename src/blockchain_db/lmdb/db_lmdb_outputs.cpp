@@ -52,10 +52,19 @@ std::uint64_t BlockchainLMDB::add_output(const crypto::hash &tx_hash, const tx_o
   MDB_val amount_key{sizeof(tx_output.amount), const_cast<std::uint64_t *>(&tx_output.amount)};
   MDB_val ignored;
   std::uint64_t amount_index = 0;
-  result = mdb_cursor_get(c_amounts, &amount_key, &ignored, MDB_SET);
-  if (result == 0)
+  // Outputs mostly follow others of their amount (RingCT ones all have 0): a
+  // cursor still on that amount counts them without a search, wherever it
+  // was left; anything else takes the search.
+  MDB_val current;
+  std::size_t count = 0;
+  if (mdb_cursor_get(c_amounts, &current, &ignored, MDB_GET_CURRENT) == 0 && current.mv_size == sizeof(std::uint64_t) &&
+      std::memcmp(current.mv_data, &tx_output.amount, sizeof(std::uint64_t)) == 0 &&
+      mdb_cursor_count(c_amounts, &count) == 0)
   {
-    std::size_t count;
+    amount_index = count;
+  }
+  else if ((result = mdb_cursor_get(c_amounts, &amount_key, &ignored, MDB_SET)) == 0)
+  {
     if ((result = mdb_cursor_count(c_amounts, &count)))
       throw0(DB_ERROR(lmdb_error("Failed to get number of outputs for amount: ", result)));
     amount_index = count;
