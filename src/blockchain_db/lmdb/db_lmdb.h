@@ -366,6 +366,10 @@ private:
                           const std::function<std::string(const MDB_val &)> &convert);
   void end_all_reads();
   mdb_threadinfo *thread_info() const { return m_thread_info.get(); }
+  // block_rtxn_start for a read scope: also hands out the thread's read
+  // state (null on the writer's transaction), and writes its trace line only
+  // when `may_trace`, the scope having asked the log once for all its lines.
+  bool block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur, mdb_threadinfo **info, bool may_trace) const;
 
   friend class mdb_read_scope;
 
@@ -404,6 +408,9 @@ class mdb_read_scope
 {
 public:
   explicit mdb_read_scope(const BlockchainLMDB &db, bool check_open = true);
+  // Writes the operation's trace line first; the log is asked once for it and
+  // for the scope's own lines.
+  mdb_read_scope(const BlockchainLMDB &db, const char *operation);
   mdb_read_scope(const mdb_read_scope &) = delete;
   mdb_read_scope &operator=(const mdb_read_scope &) = delete;
 
@@ -411,9 +418,14 @@ public:
   MDB_cursor *cursor(mdb_table t);
 
 private:
+  void start();
+
+  // True once the log refused the scope's trace lines.
+  bool m_quiet = false;
   const BlockchainLMDB &db;
   mdb_txn_safe wrapper;
   MDB_txn *m_txn = nullptr;
   mdb_txn_cursors *m_cursors = nullptr;
+  mdb_threadinfo *m_info = nullptr;
 };
 }  // namespace cryptonote
