@@ -243,9 +243,8 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   std::memcpy(height_record + 32, &h, 8);
   MDB_val value{sizeof(height_record), height_record};
   // The put refuses a hash already stored (the duplicate comparator looks at
-  // the hash alone): one search serves the check and the write. A later
-  // failure leaves the row to the write transaction's abort, like every row
-  // the block's transactions left before.
+  // the hash alone): one search serves the check and the write. A refused
+  // parent takes the row out again, so that a refusal writes nothing.
   int result = mdb_cursor_put(c_heights, &key, &value, MDB_NODUPDATA);
   if (result == MDB_KEYEXIST)
     throw1(BLOCK_EXISTS("Attempting to add block that's already in the db"));
@@ -272,21 +271,34 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   }
   if (h > 0 && !parent_on_top)
   {
+    const auto take_back = [&] {
+      MDB_val k = zerokval();
+      MDB_val own{32, const_cast<char *>(blk_hash.data)};
+      if (mdb_cursor_get(c_heights, &k, &own, MDB_GET_BOTH) == 0)
+        mdb_cursor_del(c_heights, 0);
+    };
     MDB_val parent_key{32, const_cast<char *>(blk.prev_id.data)};
     key = zerokval();
-    const int result = mdb_cursor_get(c_heights, &key, &parent_key, MDB_GET_BOTH);
+    result = mdb_cursor_get(c_heights, &key, &parent_key, MDB_GET_BOTH);
     if (result)
     {
+      take_back();
       MLOG_TRACE(category, "m_height: " << h);
       MLOG_TRACE(category, "parent_key: " << hoxa::formatted_hex(blk.prev_id));
       throw0(DB_ERROR(lmdb_error("Failed to get top block hash to check for new block's parent: ", result)));
     }
     if (parent_key.mv_size != height_record_size)
+    {
+      take_back();
       throw0(DB_ERROR("Stored block height record has the wrong size"));
+    }
     std::uint64_t parent_height;
     std::memcpy(&parent_height, static_cast<const char *>(parent_key.mv_data) + 32, 8);
     if (parent_height != h - 1)
+    {
+      take_back();
       throw0(BLOCK_PARENT_DNE("Top block is not new block's parent"));
+    }
   }
 
   const blobdata blob = block_to_blob(blk);
