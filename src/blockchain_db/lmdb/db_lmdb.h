@@ -369,7 +369,7 @@ private:
   // block_rtxn_start for a read scope: also hands out the thread's read
   // state (null on the writer's transaction), and writes its trace line only
   // when `may_trace`, the scope having asked the log once for all its lines.
-  bool block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur, mdb_threadinfo **info, bool may_trace) const;
+  bool scope_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur, mdb_threadinfo **info, bool may_trace) const;
 
   friend class mdb_read_scope;
 

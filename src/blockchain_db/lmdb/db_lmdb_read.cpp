@@ -34,10 +34,10 @@ constexpr std::size_t block_info_weight_offset = 24;
 bool BlockchainLMDB::block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur) const
 {
   mdb_threadinfo *info;
-  return block_rtxn_start(mtxn, mcur, &info, true);
+  return scope_rtxn_start(mtxn, mcur, &info, true);
 }
 
-bool BlockchainLMDB::block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur, mdb_threadinfo **info,
+bool BlockchainLMDB::scope_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur, mdb_threadinfo **info,
                                       bool may_trace) const
 {
   if (m_write_owner.load() == std::this_thread::get_id() && m_write_txn)
@@ -125,7 +125,7 @@ mdb_read_scope::mdb_read_scope(const BlockchainLMDB &store, const char *operatio
 
 void mdb_read_scope::start()
 {
-  if (db.block_rtxn_start(&m_txn, &m_cursors, &m_info, !m_quiet))
+  if (db.scope_rtxn_start(&m_txn, &m_cursors, &m_info, !m_quiet))
   {
     wrapper.m_read_info = m_info;
     wrapper.m_quiet = m_quiet;
