@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <boost/filesystem.hpp>
 #include <cstring>
 #include <stdexcept>
@@ -199,10 +202,19 @@ namespace
 // batches, against raw appends of the very rows that leaves behind.
 constexpr std::size_t batches = 10;
 
-const std::vector<opentest::full_block> &full_chain()
+std::vector<opentest::full_block> &full_chain()
 {
-  static const std::vector<opentest::full_block> c = opentest::synthetic_chain(block_count);
+  static std::vector<opentest::full_block> c = opentest::synthetic_chain(block_count);
   return c;
+}
+
+// The store hashes the transactions it is handed in place, where the hashes
+// stay: every pass starts from unhashed transactions, as the first does.
+void forget_transaction_hashes()
+{
+  for (opentest::full_block &f : full_chain())
+    for (auto &tx : f.txs)
+      tx.first.invalidate_hashes();
 }
 
 void add_in_batches(bench_store &store)
@@ -230,6 +242,7 @@ void BM_store_add_block_10000_in_batches(benchmark::State &state)
     state.PauseTiming();
     store.reset();
     t.hf.init();
+    forget_transaction_hashes();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * block_count);
@@ -245,12 +258,46 @@ struct table_rows
   std::vector<std::pair<std::string, std::string>> rows;
 };
 
-// Every row add_block wrote for the chain, table by table in stored order.
-std::vector<table_rows> &stored_rows()
+// Row counts of every named table of a store.
+std::map<std::string, std::size_t> table_sizes(MDB_env *env)
 {
-  static std::vector<table_rows> tables = [] {
+  std::map<std::string, std::size_t> sizes;
+  MDB_txn *txn;
+  mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn);
+  MDB_dbi main_dbi;
+  mdb_dbi_open(txn, nullptr, 0, &main_dbi);
+  MDB_cursor *c;
+  mdb_cursor_open(txn, main_dbi, &c);
+  MDB_val k, v;
+  for (int r = mdb_cursor_get(c, &k, &v, MDB_FIRST); r == 0; r = mdb_cursor_get(c, &k, &v, MDB_NEXT))
+  {
+    const std::string name(static_cast<const char *>(k.mv_data), k.mv_size);
+    MDB_dbi dbi;
+    MDB_stat st;
+    if (mdb_dbi_open(txn, name.c_str(), 0, &dbi) == 0 && mdb_stat(txn, dbi, &st) == 0)
+      sizes[name] = st.ms_entries;
+  }
+  mdb_cursor_close(c);
+  mdb_txn_abort(txn);
+  return sizes;
+}
+
+struct chain_rows
+{
+  std::vector<table_rows> tables;
+  // The tables add_block filled that the list above lacks: the anchors would
+  // then do less than the store.
+  std::string missing;
+};
+
+// Every row add_block wrote for the chain, table by table in stored order.
+chain_rows &stored_rows()
+{
+  static chain_rows rows = [] {
     const unsigned integer = MDB_INTEGERKEY, dup = MDB_INTEGERKEY | MDB_DUPSORT | MDB_DUPFIXED;
-    std::vector<table_rows> t{
+    chain_rows out;
+    std::vector<table_rows> &t = out.tables;
+    t = {
         {"blocks", integer, nullptr, nullptr, {}},
         {"block_info", dup, nullptr, BlockchainLMDB::compare_uint64, {}},
         {"block_heights", dup, nullptr, BlockchainLMDB::compare_hash32, {}},
@@ -269,7 +316,18 @@ std::vector<table_rows> &stored_rows()
     bench_store store;
     store.open(dir.path.string(), db_open_fast);
     opentest::tracker tr(store);
+    const auto before = table_sizes(store.environment());
     add_in_batches(store);
+    forget_transaction_hashes();
+    for (const auto &[name, size] : table_sizes(store.environment()))
+    {
+      const auto was = before.find(name);
+      const bool grew = size != (was == before.end() ? 0 : was->second);
+      const bool listed =
+          std::any_of(t.begin(), t.end(), [&](const table_rows &r) { return name == r.name; });
+      if (grew && !listed)
+        out.missing += name + " ";
+    }
     MDB_txn *txn;
     mdb_txn_begin(store.environment(), nullptr, MDB_RDONLY, &txn);
     for (table_rows &table : t)
@@ -285,14 +343,55 @@ std::vector<table_rows> &stored_rows()
       mdb_cursor_close(c);
     }
     mdb_txn_abort(txn);
+    return out;
+  }();
+  return rows;
+}
+
+// The same rows in the order the store receives them, block after block:
+// the tables sorted by hash get theirs by height, transaction id or the
+// block that spent the key image.
+std::vector<table_rows> &arrival_rows()
+{
+  static std::vector<table_rows> tables = [] {
+    std::vector<table_rows> t = stored_rows().tables;
+    const auto id_at_32 = [](const std::pair<std::string, std::string> &row) {
+      std::uint64_t id;
+      std::memcpy(&id, row.second.data() + 32, 8);
+      return id;
+    };
+    std::map<std::string, std::size_t> spent_at;
+    const auto &c = full_chain();
+    for (std::size_t h = 0; h < c.size(); ++h)
+      for (const auto &tx : c[h].txs)
+        for (const auto &in : tx.first.vin)
+          if (const auto *k = std::get_if<txin_to_key>(&in))
+            spent_at[std::string(k->k_image.data, 32)] = h;
+    for (table_rows &table : t)
+    {
+      const std::string name = table.name;
+      if (name == "block_heights" || name == "tx_indices")
+        std::stable_sort(table.rows.begin(), table.rows.end(),
+                         [&](const auto &a, const auto &b) { return id_at_32(a) < id_at_32(b); });
+      else if (name == "spent_keys")
+        std::stable_sort(table.rows.begin(), table.rows.end(),
+                         [&](const auto &a, const auto &b) { return spent_at[a.second] < spent_at[b.second]; });
+    }
     return t;
   }();
   return tables;
 }
 
-void BM_anchor_append_same_rows_10000_blocks(benchmark::State &state)
+// Raw puts of `tables` in as many transactions as the store's batches, each
+// with its share of every table: appends, or for the tables named in
+// `inserted` puts that find their place (refusing a duplicate, as the store's).
+void put_rows(benchmark::State &state, std::vector<table_rows> &tables, const std::set<std::string> &inserted)
 {
-  std::vector<table_rows> &tables = stored_rows();
+  if (!stored_rows().missing.empty())
+  {
+    state.SkipWithError(("tables the anchor leaves out: " + stored_rows().missing).c_str());
+    return;
+  }
   scratch dir;
   MDB_env *env;
   mdb_env_create(&env);
@@ -318,15 +417,15 @@ void BM_anchor_append_same_rows_10000_blocks(benchmark::State &state)
     row_count += t.rows.size();
   for (auto _ : state)
   {
-    // As many transactions as the store's batches, each with its share of
-    // every table.
     for (std::size_t b = 0; b < batches; ++b)
     {
       mdb_txn_begin(env, nullptr, 0, &txn);
       for (std::size_t i = 0; i < tables.size(); ++i)
       {
         const auto &rows = tables[i].rows;
-        const unsigned flags = (tables[i].flags & MDB_DUPSORT) ? MDB_APPENDDUP : MDB_APPEND;
+        const unsigned flags = inserted.count(tables[i].name)         ? MDB_NODUPDATA
+                               : (tables[i].flags & MDB_DUPSORT) ? MDB_APPENDDUP
+                                                                 : MDB_APPEND;
         MDB_cursor *c;
         mdb_cursor_open(txn, dbis[i], &c);
         for (std::size_t r = b * rows.size() / batches; r < (b + 1) * rows.size() / batches; ++r)
@@ -335,7 +434,7 @@ void BM_anchor_append_same_rows_10000_blocks(benchmark::State &state)
           MDB_val v{rows[r].second.size(), const_cast<char *>(rows[r].second.data())};
           if (mdb_cursor_put(c, &k, &v, flags))
           {
-            state.SkipWithError("append refused");
+            state.SkipWithError("put refused");
             break;
           }
         }
@@ -354,5 +453,17 @@ void BM_anchor_append_same_rows_10000_blocks(benchmark::State &state)
   state.SetItemsProcessed(state.iterations() * block_count);
   state.counters["rows"] = static_cast<double>(row_count);
 }
+
+// Every table appended in its final order: less than any writer can do,
+// since the tables sorted by hash only reach that order at the end.
+void BM_anchor_append_same_rows_10000_blocks(benchmark::State &state) { put_rows(state, stored_rows().tables, {}); }
 BENCHMARK(BM_anchor_append_same_rows_10000_blocks)->Unit(benchmark::kMillisecond);
+
+// The same rows in the store's order: appends where keys ascend, and the
+// three tables sorted by hash filled as blocks arrive.
+void BM_anchor_block_order_same_rows_10000_blocks(benchmark::State &state)
+{
+  put_rows(state, arrival_rows(), {"block_heights", "tx_indices", "spent_keys"});
+}
+BENCHMARK(BM_anchor_block_order_same_rows_10000_blocks)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "blockchain_db/lmdb/db_lmdb.h"
+#include "logging/loggers.h"
 
 using namespace cryptonote;
 
@@ -98,6 +99,16 @@ void BM_has_key_image(benchmark::State &state)
   }
 }
 BENCHMARK(BM_has_key_image);
+
+// The same with the log set up as a node sets it, where a trace line is
+// refused before any category is looked up.
+void BM_has_key_image_node_log_levels(benchmark::State &state)
+{
+  el::Loggers::setCategories("*:WARNING");
+  BM_has_key_image(state);
+  el::Loggers::clearCategories();
+}
+BENCHMARK(BM_has_key_image_node_log_levels);
 
 // The anchor: the same lookups in one raw transaction.
 void BM_anchor_raw_get_both(benchmark::State &state)

@@ -29,6 +29,15 @@ void add_ms(std::atomic<std::uint64_t> &counter, std::uint64_t since)
   counter.fetch_add(now_ms() - since, std::memory_order_relaxed);
 }
 
+// Adds the time since `since` and returns the clock, where the next stretch
+// starts.
+std::uint64_t lap_ms(std::atomic<std::uint64_t> &counter, std::uint64_t since)
+{
+  const std::uint64_t now = now_ms();
+  counter.fetch_add(now - since, std::memory_order_relaxed);
+  return now;
+}
+
 std::string hex(const crypto::hash &h)
 {
   return hoxa::to_hex::string(hoxa::as_byte_span(h));
@@ -173,7 +182,20 @@ void BlockchainDB::add_transaction_storage(const crypto::hash &blk_hash,
                                            const crypto::hash *tx_hash_ptr, const crypto::hash *tx_prunable_hash_ptr,
                                            bool native_staking)
 {
-  const transaction &tx = txp.first;
+  store_transaction(blk_hash, txp.first, txp.second, tx_hash_ptr, tx_prunable_hash_ptr, native_staking);
+}
+
+std::uint64_t BlockchainDB::add_transaction_data_view(const crypto::hash &blk_hash, const transaction &tx,
+                                                      const blobdata_ref &blob, const crypto::hash &tx_hash,
+                                                      const crypto::hash &tx_prunable_hash)
+{
+  return add_transaction_data(blk_hash, std::make_pair(tx, blob), tx_hash, tx_prunable_hash);
+}
+
+void BlockchainDB::store_transaction(const crypto::hash &blk_hash, const transaction &tx, const blobdata_ref &blob,
+                                     const crypto::hash *tx_hash_ptr, const crypto::hash *tx_prunable_hash_ptr,
+                                     bool native_staking)
+{
   bool miner_tx = false;
   crypto::hash tx_hash, tx_prunable_hash = crypto::null_hash;
   if (!tx_hash_ptr)
@@ -184,7 +206,7 @@ void BlockchainDB::add_transaction_storage(const crypto::hash &blk_hash,
   else
     tx_hash = *tx_hash_ptr;
   if (tx.version >= 2)
-    tx_prunable_hash = tx_prunable_hash_ptr ? *tx_prunable_hash_ptr : get_transaction_prunable_hash(tx, &txp.second);
+    tx_prunable_hash = tx_prunable_hash_ptr ? *tx_prunable_hash_ptr : get_transaction_prunable_hash(tx, &blob);
 
   const bool zero_commit_outputs = native_staking && tx.version == 3;
   // Every output written below needs its commitment; a short list would be
@@ -211,7 +233,7 @@ void BlockchainDB::add_transaction_storage(const crypto::hash &blk_hash,
     }
   }
 
-  const std::uint64_t tx_id = add_transaction_data(blk_hash, txp, tx_hash, tx_prunable_hash);
+  const std::uint64_t tx_id = add_transaction_data_view(blk_hash, tx, blob, tx_hash, tx_prunable_hash);
 
   std::vector<std::uint64_t> amount_output_indices(tx.vout.size(), 0);
   for (std::size_t i = 0; i < tx.vout.size(); ++i)
@@ -250,26 +272,30 @@ std::uint64_t BlockchainDB::add_block(const std::pair<block, blobdata> &blck, st
   if (!m_hardfork)
     throw DB_ERROR("Attempted to add a block without a hard-fork tracker");
 
-  std::uint64_t t = now_ms();
-  const crypto::hash blk_hash = get_block_hash(blk);
-  add_ms(time_blk_hash, t);
-
   const std::uint64_t prev_height = height();
 
-  t = now_ms();
+  std::uint64_t t = now_ms();
+  const crypto::hash blk_hash = get_block_hash(blk);
+  t = lap_ms(time_blk_hash, t);
+
+  // The transactions are stored where they are, not copied into pairs.
+  const auto add = [&](const transaction &tx, const blobdata_ref &blob, const crypto::hash *tx_hash) {
+    if (twem_staking::has_native_features(tx))
+      throw DB_ERROR("Native staking transaction admission is not implemented");
+    store_transaction(blk_hash, tx, blob, tx_hash, nullptr, false);
+  };
   const blobdata miner_blob = tx_to_blob(blk.miner_tx);
-  add_transaction(blk_hash, std::make_pair(blk.miner_tx, blobdata_ref(miner_blob)));
+  add(blk.miner_tx, miner_blob, nullptr);
   std::uint64_t num_rct_outs = blk.miner_tx.version == 2 ? blk.miner_tx.vout.size() : 0;
   for (std::size_t i = 0; i < txs.size(); ++i)
   {
-    add_transaction(blk_hash, std::make_pair(txs[i].first, blobdata_ref(txs[i].second)), &blk.tx_hashes[i]);
+    add(txs[i].first, txs[i].second, &blk.tx_hashes[i]);
     for (const tx_out &out : txs[i].first.vout)
       if (out.amount == 0)
         ++num_rct_outs;
   }
-  add_ms(time_add_transaction, t);
+  t = lap_ms(time_add_transaction, t);
 
-  t = now_ms();
   add_block(blk, block_weight, long_term_block_weight, cumulative_difficulty, coins_generated, num_rct_outs, blk_hash);
   add_ms(time_add_block1, t);
 

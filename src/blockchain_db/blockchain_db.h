@@ -177,6 +177,11 @@ public:
   virtual std::uint64_t add_transaction_data(const crypto::hash &blk_hash,
                                              const std::pair<transaction, blobdata_ref> &tx,
                                              const crypto::hash &tx_hash, const crypto::hash &tx_prunable_hash) = 0;
+  // The same over the caller's transaction, which the pair form would copy;
+  // a backend that takes only the pair gets the copy here.
+  virtual std::uint64_t add_transaction_data_view(const crypto::hash &blk_hash, const transaction &tx,
+                                                  const blobdata_ref &blob, const crypto::hash &tx_hash,
+                                                  const crypto::hash &tx_prunable_hash);
   virtual void remove_transaction_data(const crypto::hash &tx_hash, const transaction &tx) = 0;
   virtual std::uint64_t add_output(const crypto::hash &tx_hash, const tx_out &tx_output,
                                    const std::uint64_t &local_index, std::uint64_t unlock_time,
@@ -350,6 +355,11 @@ public:
   std::atomic<std::uint64_t> time_commit1{0};
 
 protected:
+  // The body of add_transaction_storage over the caller's transaction.
+  void store_transaction(const crypto::hash &blk_hash, const transaction &tx, const blobdata_ref &blob,
+                         const crypto::hash *tx_hash_ptr, const crypto::hash *tx_prunable_hash_ptr,
+                         bool native_staking);
+
   HardFork *m_hardfork = nullptr;
   bool m_open = false;
   mutable std::recursive_mutex m_synchronization_lock;

@@ -163,11 +163,14 @@ TEST_F(WritersTest, BlockRefusalsWriteNothing)
   future.prev_id = get_block_hash(c.blocks[2]);
   EXPECT_EQ(error_of([&] { add(*store, future); }), "TWEM v1.2 active consensus integration is not complete");
   EXPECT_EQ(store->height(), 3u);
+  for (const block &refused : {stale, orphan, future})
+    EXPECT_FALSE(store->block_exists(get_block_hash(refused)));
   // The native writer stores such a block itself and writes the snapshot.
   store->add_block_metadata(future, 1, 1, 1, genesis_amount, 0, get_block_hash(future), true);
   EXPECT_EQ(store->height(), 4u);
   store->block_wtxn_stop();
   EXPECT_EQ(python_rows(dir.path(), "twem_policy_states_v1").size(), 3u);
+  EXPECT_EQ(python_rows(dir.path(), "block_heights").size(), 4u);
 }
 
 TEST_F(WritersTest, FirstBlockOfVersionFourHasNoParentRecord)

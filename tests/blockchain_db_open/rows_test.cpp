@@ -6,7 +6,10 @@
 #include <sstream>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "common/log_capture.h"
+#include "common/scratch_dir.h"
 #include "hoxa/hex.h"
+#include "synthetic_chain.h"
 #include "test_store.h"
 
 namespace opentest
@@ -126,6 +129,49 @@ TEST(StoreRows, HalvesJoinToTheBlobAndTipsNeedASeed)
     EXPECT_EQ(hashes, expected_hashes);  // none for version 1
     EXPECT_EQ(tips, expected_tips);
   }
+}
+}  // namespace
+}  // namespace opentest
+
+namespace opentest
+{
+namespace
+{
+// Inside add_block the writers ask the log once for the block and still
+// write every line; with trace lines refused, none is written.
+TEST(StoreRows, WriterTraceLinesOfABlock)
+{
+  const auto chain = synthetic_chain(3);
+  test::scratch_dir dir;
+  storetest::test_store s;
+  s.open(dir.path(), cryptonote::db_open_fast);
+  tracker t(s);
+  const std::string category = "blockchain.db.lmdb";
+  {
+    test::log_capture log("blockchain.db.lmdb:TRACE");
+    s.block_wtxn_start();
+    add_full_block(s, chain[0]);
+    add_full_block(s, chain[1]);
+    s.block_wtxn_stop();
+    // Two blocks of a miner transaction with one output and a spend with one
+    // key image and one output.
+    const std::pair<const char *, std::size_t> lines[] = {
+        {"BlockchainLMDB::add_block", 4},           {"BlockchainLMDB::add_transaction_data", 4},
+        {"BlockchainLMDB::add_output", 4},          {"BlockchainLMDB::add_tx_amount_output_indices", 4},
+        {"BlockchainLMDB::add_spent_key", 2},       {"BlockchainLMDB::set_hard_fork_version", 2},
+    };
+    for (const auto &[text, n] : lines)
+      EXPECT_EQ(log.count(el::Level::Trace, category, text), n) << text;
+  }
+  {
+    test::log_capture log("blockchain.db.lmdb:DEBUG");
+    s.block_wtxn_start();
+    add_full_block(s, chain[2]);
+    s.block_wtxn_stop();
+    for (const auto &r : log.records())
+      EXPECT_NE(r.level, el::Level::Trace) << r.text;
+  }
+  EXPECT_EQ(s.height(), 3u);
 }
 }  // namespace
 }  // namespace opentest

@@ -37,7 +37,8 @@ crypto::hash hash_of(const std::string &hex)
 class ModelReads : public chain_fixture
 {
 protected:
-  // A store with transactions of versions 1 and 2, key images, pool rows of
+  // A store with transactions of versions 1, 2 and 3 (these with a stake
+  // output each), key images, pool rows of
   // every relay method, plain and payload alternative blocks, and the
   // prunable halves of its first block pruned.
   void build()
@@ -47,6 +48,8 @@ protected:
     add_block(0, 2);
     for (int i = 0; i < 12; ++i)
       add_block(i % 3, i % 2 ? 2 : 1);
+    add_block(2, 3);
+    add_block(1, 3);
     store->write([&] {
       for (int m = 0; m <= 5; ++m)
       {
@@ -94,6 +97,7 @@ TEST_F(ModelReads, AnswersMatchThePythonModel)
   std::size_t txs = 0, amounts = 0, pools = 0, alts = 0;
   std::vector<std::string> images;
   std::vector<std::uint64_t> all_amounts;
+  std::size_t stake_lists = 0, whole_v3 = 0;
   for (const auto &f : facts)
   {
     if (f[0] == "height")
@@ -113,6 +117,8 @@ TEST_F(ModelReads, AnswersMatchThePythonModel)
       blobdata blob = "kept";
       EXPECT_EQ(db().get_tx_blob(h, blob), f[5] != "-") << f[1];
       EXPECT_EQ(hex(blob), f[5] == "-" ? hex(std::string("kept")) : f[5]);
+      // The version opens the blob: 03 for the stake spends.
+      whole_v3 += f[5].rfind("03", 0) == 0;
       EXPECT_TRUE(db().get_pruned_tx_blob(h, blob));
       EXPECT_EQ(hex(blob), f[6]);
       crypto::hash ph{};
@@ -127,6 +133,7 @@ TEST_F(ModelReads, AnswersMatchThePythonModel)
       for (const auto i : got.at(0))
         text.push_back(std::to_string(i));
       EXPECT_EQ(text, split(f[2], ','));
+      stake_lists += f[2].find("18446744073709551615") != std::string::npos;
     }
     else if (f[0] == "amount")
     {
@@ -191,6 +198,8 @@ TEST_F(ModelReads, AnswersMatchThePythonModel)
   EXPECT_GT(images.size(), 5u);
   EXPECT_EQ(pools, 6u);
   EXPECT_EQ(alts, 2u);
+  EXPECT_EQ(stake_lists, 3u);
+  EXPECT_EQ(whole_v3, 3u);
 
   // Absent and boundary keys.
   const crypto::hash absent = make_hash(4040);

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <thread>
 
+#include "common/log_capture.h"
 #include "lmdb_faults.h"
 #include "support/reads_store.h"
 
@@ -132,6 +133,45 @@ TEST_F(ReadScope, ReleasedOnEveryExit)
   }
   fault_guard f(stat_fault, store->m_blocks, EIO);
   EXPECT_EQ(error_of([&] { db().height(); }), "Failed to query m_blocks: " + lmdb_text(EIO));
+}
+
+// A scope asks the log once and writes each of its lines: the reader's own,
+// the start of the thread's read transaction and the guard's release; a
+// nested scope only the reader's.
+TEST_F(ReadScope, TraceLinesOfAScope)
+{
+  add_blocks(1, 1);
+  const std::string category = "blockchain.db.lmdb";
+  const auto count = [&](const test::log_capture &log, const char *text) {
+    return log.count(el::Level::Trace, category, text);
+  };
+  {
+    test::log_capture log("blockchain.db.lmdb:TRACE");
+    db().has_key_image(crypto::key_image{});
+    EXPECT_EQ(count(log, "BlockchainLMDB::has_key_image"), 1u);
+    EXPECT_EQ(count(log, "BlockchainLMDB::block_rtxn_start"), 1u);
+    EXPECT_EQ(count(log, "mdb_txn_safe: destructor"), 1u);
+    ASSERT_TRUE(store->block_rtxn_start());
+    db().has_key_image(crypto::key_image{});
+    EXPECT_EQ(count(log, "BlockchainLMDB::has_key_image"), 2u);
+    // Both from the outer start, whose own guard ends with it.
+    EXPECT_EQ(count(log, "BlockchainLMDB::block_rtxn_start"), 2u);
+    EXPECT_EQ(count(log, "mdb_txn_safe: destructor"), 2u);
+    store->block_rtxn_stop();
+  }
+  {
+    test::log_capture log("blockchain.db.lmdb:DEBUG");
+    db().has_key_image(crypto::key_image{});
+    for (const auto &r : log.records())
+      EXPECT_NE(r.level, el::Level::Trace) << r.text;
+  }
+  EXPECT_EQ(units(), 0u);
+  store->close();
+  test::log_capture log("blockchain.db.lmdb:TRACE");
+  EXPECT_EQ(error_of([&] { db().has_key_image(crypto::key_image{}); }),
+            "DB operation attempted on a not-open DB instance");
+  EXPECT_EQ(count(log, "BlockchainLMDB::has_key_image"), 1u);
+  EXPECT_EQ(units(), 0u);
 }
 
 // Eight readers against a batch writer and a map resize: every reader sees

@@ -108,7 +108,7 @@ inline rct::key commitment_for(std::uint64_t seed)
 }
 
 // The transactions of a test chain: version 1 spends carry a signature, so
-// their prunable half is not empty; version 2 ones carry a null RingCT part.
+// their prunable half is not empty; versions 2 and 3 carry a null RingCT part.
 inline transaction make_tx(unsigned version, std::uint64_t h, std::size_t i, bool miner)
 {
   transaction tx;
@@ -139,6 +139,16 @@ inline transaction make_tx(unsigned version, std::uint64_t h, std::size_t i, boo
     crypto::signature sig;
     std::memset(&sig, static_cast<int>(0x20 + i), sizeof(sig));
     tx.signatures = {{sig}};
+  }
+  // A version-3 spend also opens a stake, whose output has no amount index.
+  if (version == 3 && !miner)
+  {
+    txout_to_stake stake;
+    const crypto::hash stake_seed = make_hash(h * 16 + i, 0x55);
+    std::memcpy(&stake.key, stake_seed.data, 32);
+    stake.principal = 5000 + h;
+    stake.term_days = 30;
+    tx.vout.push_back(tx_out{0, stake});
   }
   if (version >= 2)
     tx.rct_signatures.type = rct::rct_type_null;
@@ -188,6 +198,11 @@ protected:
         store->add_spent_key(k->k_image);
     for (std::size_t i = 0; i < tx.vout.size(); ++i)
     {
+      if (std::holds_alternative<txout_to_stake>(tx.vout[i].target))
+      {
+        s.amount_indices.push_back(~0ull);
+        continue;
+      }
       const rct::key c = commitment_for(s.id * 8 + i);
       s.amount_indices.push_back(
           store->add_output(s.hash, tx.vout[i], i, tx.unlock_time, tx.vout[i].amount == 0 ? &c : nullptr));

@@ -137,6 +137,8 @@ public:
   // pruned and prunable halves.
   std::uint64_t add_transaction_data(const crypto::hash &blk_hash, const std::pair<transaction, blobdata_ref> &tx,
                                      const crypto::hash &tx_hash, const crypto::hash &tx_prunable_hash) override;
+  std::uint64_t add_transaction_data_view(const crypto::hash &blk_hash, const transaction &tx, const blobdata_ref &blob,
+                                          const crypto::hash &tx_hash, const crypto::hash &tx_prunable_hash) override;
 
   // Pool transaction rows and alternative blocks.
   void add_txpool_tx(const crypto::hash &txid, const blobdata_ref &blob, const txpool_tx_meta_t &meta) override;
@@ -313,9 +315,8 @@ protected:
   // it with `flags` and, when given, the duplicate comparator.
   void rename_table(MDB_txn *txn, const std::string &temp, MDB_dbi &handle, int flags, MDB_cmp_func *dupsort,
                     const std::string &open_text);
-  // The block height the transaction writers store: the block being replayed
-  // while a conversion stores transactions again, else the block count.
-  std::uint64_t writer_height() const;
+  // The block being replayed while a conversion stores transactions again:
+  // the height its transaction writers store in place of the block count.
   static constexpr std::uint64_t no_replay = ~0ull;
   std::uint64_t m_replay_height = no_replay;
 
@@ -327,6 +328,30 @@ private:
   // read it while the writer changes the write state.
   std::atomic<std::thread::id> m_write_owner{};
   std::shared_ptr<mdb_thread_registry> m_thread_registry;
+
+  // What stays put while add_block writes one block, so that its writers
+  // ask each once: filled on first use, dropped when add_block returns.
+  struct block_write_state
+  {
+    bool trace = false;
+    bool height_known = false;
+    std::uint64_t height = 0;
+    bool seed_known = false;
+    std::uint32_t pruning_seed = 0;
+    bool outputs_known = false;
+    std::uint64_t next_output = 0;
+  };
+  block_write_state *m_block_write = nullptr;
+  // A writer's trace line, asked of the log once per block inside add_block.
+  void trace_writer(const char *line) const;
+  // Counts read in the write transaction itself: a writer needs no read scope.
+  // The height is the one the transaction writers store (a replayed block's
+  // while a conversion runs).
+  std::uint64_t write_height();
+  std::uint64_t write_block_count();
+  std::uint64_t write_entries(MDB_dbi table, const char *failure);
+  std::uint32_t write_pruning_seed();
+  std::uint64_t next_output_id(MDB_cursor *output_txs);
 
   void set_write_txn(mdb_txn_safe *txn);
   // The write transaction's cursor on a table, opened on first use; a writer
@@ -341,6 +366,10 @@ private:
                           const std::function<std::string(const MDB_val &)> &convert);
   void end_all_reads();
   mdb_threadinfo *thread_info() const { return m_thread_info.get(); }
+  // block_rtxn_start for a read scope: also hands out the thread's read
+  // state (null on the writer's transaction), and writes its trace line only
+  // when `may_trace`, the scope having asked the log once for all its lines.
+  bool scope_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur, mdb_threadinfo **info, bool may_trace) const;
 
   friend class mdb_read_scope;
 
@@ -379,6 +408,9 @@ class mdb_read_scope
 {
 public:
   explicit mdb_read_scope(const BlockchainLMDB &db, bool check_open = true);
+  // Writes the operation's trace line first; the log is asked once for it and
+  // for the scope's own lines.
+  mdb_read_scope(const BlockchainLMDB &db, const char *operation);
   mdb_read_scope(const mdb_read_scope &) = delete;
   mdb_read_scope &operator=(const mdb_read_scope &) = delete;
 
@@ -386,9 +418,14 @@ public:
   MDB_cursor *cursor(mdb_table t);
 
 private:
+  void start();
+
+  // True once the log refused the scope's trace lines.
+  bool m_quiet = false;
   const BlockchainLMDB &db;
   mdb_txn_safe wrapper;
   MDB_txn *m_txn = nullptr;
   mdb_txn_cursors *m_cursors = nullptr;
+  mdb_threadinfo *m_info = nullptr;
 };
 }  // namespace cryptonote

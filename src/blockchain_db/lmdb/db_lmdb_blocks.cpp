@@ -5,6 +5,7 @@
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex_stream.h"
+#include "hoxa/misc_utils.h"
 #include "logging/log.h"
 
 namespace cryptonote
@@ -101,11 +102,74 @@ MDB_cursor *BlockchainLMDB::write_cursor(mdb_table t)
   return c;
 }
 
+void BlockchainLMDB::trace_writer(const char *line) const
+{
+  if (m_block_write && !m_block_write->trace)
+    return;
+  MLOG_TRACE(category, line);
+}
+
+std::uint64_t BlockchainLMDB::write_entries(MDB_dbi table, const char *failure)
+{
+  MDB_stat stats;
+  const int result = mdb_stat(write_txn(), table, &stats);
+  if (result)
+    throw0(DB_ERROR(lmdb_error(failure, result)));
+  return stats.ms_entries;
+}
+
+std::uint64_t BlockchainLMDB::write_block_count()
+{
+  if (m_block_write && m_block_write->height_known)
+    return m_block_write->height;
+  const std::uint64_t h = write_entries(m_blocks, "Failed to query m_blocks: ");
+  if (m_block_write)
+  {
+    m_block_write->height = h;
+    m_block_write->height_known = true;
+  }
+  return h;
+}
+
+std::uint64_t BlockchainLMDB::write_height()
+{
+  return m_replay_height == no_replay ? write_block_count() : m_replay_height;
+}
+
+std::uint32_t BlockchainLMDB::write_pruning_seed()
+{
+  if (!m_block_write)
+    return get_blockchain_pruning_seed();
+  if (!m_block_write->seed_known)
+  {
+    m_block_write->pruning_seed = get_blockchain_pruning_seed();
+    m_block_write->seed_known = true;
+  }
+  return m_block_write->pruning_seed;
+}
+
+std::uint64_t BlockchainLMDB::next_output_id(MDB_cursor *output_txs)
+{
+  if (m_block_write && m_block_write->outputs_known)
+    return m_block_write->next_output;
+  MDB_val k, v;
+  const int result = mdb_cursor_get(output_txs, &k, &v, MDB_LAST);
+  if (result == MDB_NOTFOUND)
+    return 0;
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to query m_output_txs: ", result)));
+  if (v.mv_size < sizeof(std::uint64_t))
+    throw0(DB_ERROR("Stored output record has the wrong size"));
+  std::uint64_t last;
+  std::memcpy(&last, v.mv_data, sizeof(last));
+  return last + 1;
+}
+
 void BlockchainLMDB::add_block(const block &blk, std::size_t block_weight, std::uint64_t long_term_block_weight,
                                const difficulty_type &cumulative_difficulty, const std::uint64_t &coins_generated,
                                std::uint64_t num_rct_outs, const crypto::hash &blk_hash)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::add_block");
+  trace_writer("BlockchainLMDB::add_block");
   check_open(m_open);
   if (blk.major_version > 16)
     throw0(DB_ERROR("TWEM v1.2 active consensus integration is not complete"));
@@ -123,6 +187,10 @@ std::uint64_t BlockchainLMDB::add_block(const std::pair<block, blobdata> &blk, s
   check_open(m_open);
   // The growth check of every 1024th block runs in block_wtxn_start, before
   // the block's write transaction exists: here a resize would be refused.
+  block_write_state state;
+  state.trace = el::log_site_allowed(el::Level::Trace, category);
+  m_block_write = &state;
+  const auto forget = hoxa::misc_utils::create_scope_leave_handler([this] { m_block_write = nullptr; });
   return BlockchainDB::add_block(blk, block_weight, long_term_block_weight, cumulative_difficulty, coins_generated,
                                  txs) +
          1;
@@ -164,7 +232,7 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
 {
   check_open(m_open);
   MDB_txn *txn = write_txn();
-  const std::uint64_t h = height();
+  const std::uint64_t h = write_block_count();
   MDB_cursor *c_blocks = write_cursor(mdb_table::blocks);
   MDB_cursor *c_info = write_cursor(mdb_table::block_info);
   MDB_cursor *c_heights = write_cursor(mdb_table::block_heights);
@@ -174,32 +242,69 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   std::memcpy(height_record, blk_hash.data, 32);
   std::memcpy(height_record + 32, &h, 8);
   MDB_val value{sizeof(height_record), height_record};
-  if (mdb_cursor_get(c_heights, &key, &value, MDB_GET_BOTH) == 0)
+  // The put refuses a hash already stored (the duplicate comparator looks at
+  // the hash alone): one search serves the check and the write. A refused
+  // parent takes the row out again, so that a refusal writes nothing.
+  int result = mdb_cursor_put(c_heights, &key, &value, MDB_NODUPDATA);
+  if (result == MDB_KEYEXIST)
     throw1(BLOCK_EXISTS("Attempting to add block that's already in the db"));
+  if (result)
+    throw0(DB_ERROR(lmdb_error("Failed to add block height by hash to db transaction: ", result)));
 
+  // The top record of block_info names the parent, and carries the RingCT
+  // count the next record adds to; any other top takes the lookup by hash,
+  // which tells a stale parent from an unknown one.
+  bool parent_on_top = false;
+  std::uint64_t top_rct = 0;
   if (h > 0)
   {
+    key = zerokval();
+    MDB_val top;
+    if (mdb_cursor_get(c_info, &key, &top, MDB_LAST) == 0 && top.mv_size == block_info_size)
+    {
+      const char *record = static_cast<const char *>(top.mv_data);
+      std::uint64_t top_height;
+      std::memcpy(&top_height, record, 8);
+      parent_on_top = top_height == h - 1 && std::memcmp(record + 48, blk.prev_id.data, 32) == 0;
+      std::memcpy(&top_rct, record + 80, 8);
+    }
+  }
+  if (h > 0 && !parent_on_top)
+  {
+    const auto take_back = [&] {
+      MDB_val k = zerokval();
+      MDB_val own{32, const_cast<char *>(blk_hash.data)};
+      if (mdb_cursor_get(c_heights, &k, &own, MDB_GET_BOTH) == 0)
+        mdb_cursor_del(c_heights, 0);
+    };
     MDB_val parent_key{32, const_cast<char *>(blk.prev_id.data)};
     key = zerokval();
-    const int result = mdb_cursor_get(c_heights, &key, &parent_key, MDB_GET_BOTH);
+    result = mdb_cursor_get(c_heights, &key, &parent_key, MDB_GET_BOTH);
     if (result)
     {
+      take_back();
       MLOG_TRACE(category, "m_height: " << h);
       MLOG_TRACE(category, "parent_key: " << hoxa::formatted_hex(blk.prev_id));
       throw0(DB_ERROR(lmdb_error("Failed to get top block hash to check for new block's parent: ", result)));
     }
     if (parent_key.mv_size != height_record_size)
+    {
+      take_back();
       throw0(DB_ERROR("Stored block height record has the wrong size"));
+    }
     std::uint64_t parent_height;
     std::memcpy(&parent_height, static_cast<const char *>(parent_key.mv_data) + 32, 8);
     if (parent_height != h - 1)
+    {
+      take_back();
       throw0(BLOCK_PARENT_DNE("Top block is not new block's parent"));
+    }
   }
 
   const blobdata blob = block_to_blob(blk);
   MDB_val k_height{sizeof(h), const_cast<std::uint64_t *>(&h)};
   MDB_val v_blob{blob.size(), const_cast<char *>(blob.data())};
-  int result = mdb_cursor_put(c_blocks, &k_height, &v_blob, MDB_APPEND);
+  result = mdb_cursor_put(c_blocks, &k_height, &v_blob, MDB_APPEND);
   if (result)
     throw0(DB_ERROR(lmdb_error("Failed to add block blob to db transaction: ", result)));
 
@@ -211,7 +316,11 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   bi.set_difficulty(cumulative_difficulty);
   std::memcpy(bi.bytes + 48, blk_hash.data, 32);
   std::uint64_t cumulative_rct = num_rct_outs;
-  if (blk.major_version >= 4)
+  if (blk.major_version >= 4 && parent_on_top)
+  {
+    cumulative_rct += top_rct;
+  }
+  else if (blk.major_version >= 4)
   {
     const std::uint64_t parent = h - 1;
     key = zerokval();
@@ -232,12 +341,6 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   result = mdb_cursor_put(c_info, &key, &v_info, MDB_APPENDDUP);
   if (result)
     throw0(DB_ERROR(lmdb_error("Failed to add block info to db transaction: ", result)));
-
-  key = zerokval();
-  MDB_val v_height{sizeof(height_record), height_record};
-  result = mdb_cursor_put(c_heights, &key, &v_height, 0);
-  if (result)
-    throw0(DB_ERROR(lmdb_error("Failed to add block height by hash to db transaction: ", result)));
 
   if (!policy_written_by_caller)
   {
@@ -265,7 +368,12 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
       const auto snap_key = twem_policy::height_key(h);
       MDB_val sk{snap_key.size(), const_cast<std::uint8_t *>(snap_key.data())};
       MDB_val sv{encoded.size(), const_cast<std::uint8_t *>(encoded.data())};
-      twem_policy::db_check(mdb_put(txn, m_twem_policy.states, &sk, &sv, 0), "Write TWEM emission snapshot");
+      // Heights are big-endian keys, so a new tip appends; a key at or below
+      // the last one takes the ordinary put.
+      int put = mdb_put(txn, m_twem_policy.states, &sk, &sv, MDB_APPEND);
+      if (put == MDB_KEYEXIST)
+        put = mdb_put(txn, m_twem_policy.states, &sk, &sv, 0);
+      twem_policy::db_check(put, "Write TWEM emission snapshot");
     }
     catch (const twem_policy::storage_error &e)
     {

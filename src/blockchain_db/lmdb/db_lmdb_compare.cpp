@@ -14,11 +14,12 @@ int BlockchainLMDB::compare_uint64(const MDB_val *a, const MDB_val *b)
 
 int BlockchainLMDB::compare_hash32(const MDB_val *a, const MDB_val *b)
 {
-  // One 256-bit little-endian number: the last word weighs most.
-  std::uint32_t va[8], vb[8];
+  // One 256-bit little-endian number: the last 32-bit word weighs most, so
+  // little-endian 64-bit words, the last first, order the same way.
+  std::uint64_t va[4], vb[4];
   std::memcpy(va, a->mv_data, sizeof(va));
   std::memcpy(vb, b->mv_data, sizeof(vb));
-  for (int n = 7; n >= 0; n--)
+  for (int n = 3; n >= 0; n--)
   {
     if (va[n] == vb[n])
       continue;

@@ -92,8 +92,7 @@ bool BlockchainLMDB::for_all_transactions(std::function<bool(const crypto::hash 
 
 bool BlockchainLMDB::has_key_image(const crypto::key_image &img) const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::has_key_image");
-  mdb_read_scope scope(*this);
+  mdb_read_scope scope(*this, "BlockchainLMDB::has_key_image");
   MDB_cursor *c = scope.cursor(mdb_table::spent_keys);
   MDB_val key = zerokval();
   MDB_val value{sizeof(img), const_cast<crypto::key_image *>(&img)};

@@ -13,7 +13,8 @@ constexpr const char *category = "blockchain.db.lmdb";
 class hf_txn
 {
 public:
-  hf_txn(BlockchainLMDB &db, bool use_callers, const char *operation) : own(!use_callers)
+  // Only a transaction of its own counts among the live ones.
+  hf_txn(BlockchainLMDB &db, bool use_callers, const char *operation) : own(!use_callers), holder(own)
   {
     if (!own)
     {
@@ -46,7 +47,7 @@ void check_open(bool open)
 
 void BlockchainLMDB::set_hard_fork_version(std::uint64_t height, std::uint8_t version)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::set_hard_fork_version");
+  trace_writer("BlockchainLMDB::set_hard_fork_version");
   check_open(m_open);
   hf_txn t(*this, m_batch_in_progress || m_write_txn, "set_hard_fork_version");
   if (!t.txn)

@@ -89,11 +89,6 @@ bool table_exists(MDB_env *env, const char *name)
 }
 }  // namespace
 
-std::uint64_t BlockchainLMDB::writer_height() const
-{
-  return m_replay_height == no_replay ? height() : m_replay_height;
-}
-
 void BlockchainLMDB::rename_table(MDB_txn *txn, const std::string &temp, MDB_dbi &handle, int flags,
                                   MDB_cmp_func *dupsort, const std::string &open_text)
 {

@@ -25,13 +25,13 @@ std::uint64_t BlockchainLMDB::add_output(const crypto::hash &tx_hash, const tx_o
                                          const std::uint64_t &local_index, std::uint64_t unlock_time,
                                          const rct::key *commitment)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::add_output");
+  trace_writer("BlockchainLMDB::add_output");
   check_open(m_open);
   write_txn();
-  const std::uint64_t h = writer_height();
-  const std::uint64_t n = num_outputs();
+  const std::uint64_t h = write_height();
   MDB_cursor *c_txs = write_cursor(mdb_table::output_txs);
   MDB_cursor *c_amounts = write_cursor(mdb_table::output_amounts);
+  const std::uint64_t n = next_output_id(c_txs);
 
   crypto::public_key pubkey;
   if (!get_output_public_key(tx_output, pubkey))
@@ -52,10 +52,19 @@ std::uint64_t BlockchainLMDB::add_output(const crypto::hash &tx_hash, const tx_o
   MDB_val amount_key{sizeof(tx_output.amount), const_cast<std::uint64_t *>(&tx_output.amount)};
   MDB_val ignored;
   std::uint64_t amount_index = 0;
-  result = mdb_cursor_get(c_amounts, &amount_key, &ignored, MDB_SET);
-  if (result == 0)
+  // Outputs mostly follow others of their amount (RingCT ones all have 0): a
+  // cursor still on that amount counts them without a search, wherever it
+  // was left; anything else takes the search.
+  MDB_val current;
+  std::size_t count = 0;
+  if (mdb_cursor_get(c_amounts, &current, &ignored, MDB_GET_CURRENT) == 0 && current.mv_size == sizeof(std::uint64_t) &&
+      std::memcmp(current.mv_data, &tx_output.amount, sizeof(std::uint64_t)) == 0 &&
+      mdb_cursor_count(c_amounts, &count) == 0)
   {
-    std::size_t count;
+    amount_index = count;
+  }
+  else if ((result = mdb_cursor_get(c_amounts, &amount_key, &ignored, MDB_SET)) == 0)
+  {
     if ((result = mdb_cursor_count(c_amounts, &count)))
       throw0(DB_ERROR(lmdb_error("Failed to get number of outputs for amount: ", result)));
     amount_index = count;
@@ -81,13 +90,18 @@ std::uint64_t BlockchainLMDB::add_output(const crypto::hash &tx_hash, const tx_o
   value = MDB_val{row_size, row};
   if ((result = mdb_cursor_put(c_amounts, &amount_key, &value, MDB_APPENDDUP)))
     throw0(DB_ERROR(lmdb_error("Failed to add output pubkey to db transaction: ", result)));
+  if (m_block_write)
+  {
+    m_block_write->next_output = n + 1;
+    m_block_write->outputs_known = true;
+  }
   return amount_index;
 }
 
 void BlockchainLMDB::add_tx_amount_output_indices(std::uint64_t tx_id,
                                                   const std::vector<std::uint64_t> &amount_output_indices)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::add_tx_amount_output_indices");
+  trace_writer("BlockchainLMDB::add_tx_amount_output_indices");
   check_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::tx_outputs);
   MDB_val k{sizeof(tx_id), &tx_id};
@@ -100,7 +114,7 @@ void BlockchainLMDB::add_tx_amount_output_indices(std::uint64_t tx_id,
 
 void BlockchainLMDB::add_spent_key(const crypto::key_image &k_image)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::add_spent_key");
+  trace_writer("BlockchainLMDB::add_spent_key");
   check_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::spent_keys);
   MDB_val k = zerokval();

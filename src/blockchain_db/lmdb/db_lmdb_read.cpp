@@ -17,16 +17,34 @@ const BlockchainLMDB &checked_open(const BlockchainLMDB &db, bool check_open)
   return db;
 }
 
+// Writes the operation's trace line, before the open check as every reader
+// does; true when the log takes no trace lines.
+bool quiet_after_line(const char *operation)
+{
+  if (!el::log_site_allowed(el::Level::Trace, category))
+    return true;
+  MLOG_TRACE(category, operation);
+  return false;
+}
+
 constexpr std::size_t block_info_size = 96;
 constexpr std::size_t block_info_weight_offset = 24;
 }  // namespace
 
 bool BlockchainLMDB::block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur) const
 {
+  mdb_threadinfo *info;
+  return scope_rtxn_start(mtxn, mcur, &info, true);
+}
+
+bool BlockchainLMDB::scope_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur, mdb_threadinfo **info,
+                                      bool may_trace) const
+{
   if (m_write_owner.load() == std::this_thread::get_id() && m_write_txn)
   {
     *mtxn = m_write_txn->m_txn;
     *mcur = const_cast<mdb_txn_cursors *>(&m_write_cursors);
+    *info = nullptr;
     return false;
   }
   mdb_threadinfo *ti = m_thread_info.get();
@@ -53,12 +71,15 @@ bool BlockchainLMDB::block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur) co
   {
     *mtxn = ti->m_read_txn;
     *mcur = &ti->m_read_cursors;
+    *info = ti;
     return false;
   }
   ti->m_read_flags.txn_active = true;
   *mtxn = ti->m_read_txn;
   *mcur = &ti->m_read_cursors;
-  MLOG_TRACE(category, "BlockchainLMDB::block_rtxn_start");
+  *info = ti;
+  if (may_trace)
+    MLOG_TRACE(category, "BlockchainLMDB::block_rtxn_start");
   return true;
 }
 
@@ -93,17 +114,33 @@ void BlockchainLMDB::block_rtxn_abort() const
 
 mdb_read_scope::mdb_read_scope(const BlockchainLMDB &store, bool check_open) : db(checked_open(store, check_open))
 {
-  if (db.block_rtxn_start(&m_txn, &m_cursors))
-    wrapper.m_read_info = db.thread_info();
+  start();
+}
+
+mdb_read_scope::mdb_read_scope(const BlockchainLMDB &store, const char *operation)
+    : m_quiet(quiet_after_line(operation)), db(checked_open(store, true))
+{
+  start();
+}
+
+void mdb_read_scope::start()
+{
+  if (db.scope_rtxn_start(&m_txn, &m_cursors, &m_info, !m_quiet))
+  {
+    wrapper.m_read_info = m_info;
+    wrapper.m_quiet = m_quiet;
+  }
   else
+  {
     wrapper.uncheck();
+  }
 }
 
 MDB_cursor *mdb_read_scope::cursor(mdb_table t)
 {
   MDB_cursor *&slot = (*m_cursors)[t];
   const bool writer = m_cursors == &db.m_write_cursors;
-  mdb_rflags *flags = writer ? nullptr : &db.thread_info()->m_read_flags;
+  mdb_rflags *flags = writer ? nullptr : &m_info->m_read_flags;
   if (!slot)
   {
     const int result = mdb_cursor_open(m_txn, db.table_handle(t), &slot);

@@ -33,17 +33,23 @@ static_assert(sizeof(tx_index_record) == 56, "tx_index_record is stored as 56 by
 std::uint64_t zerokey = 0;
 }  // namespace
 
-std::uint64_t BlockchainLMDB::add_transaction_data(const crypto::hash &, const std::pair<transaction, blobdata_ref> &txp,
+std::uint64_t BlockchainLMDB::add_transaction_data(const crypto::hash &blk_hash,
+                                                   const std::pair<transaction, blobdata_ref> &txp,
                                                    const crypto::hash &tx_hash, const crypto::hash &tx_prunable_hash)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::add_transaction_data");
+  return add_transaction_data_view(blk_hash, txp.first, txp.second, tx_hash, tx_prunable_hash);
+}
+
+std::uint64_t BlockchainLMDB::add_transaction_data_view(const crypto::hash &, const transaction &tx,
+                                                        const blobdata_ref &blob, const crypto::hash &tx_hash,
+                                                        const crypto::hash &tx_prunable_hash)
+{
+  trace_writer("BlockchainLMDB::add_transaction_data");
   check_open(m_open);
   // Without a write transaction nothing below may run, not even the reads.
   write_txn();
-  const transaction &tx = txp.first;
-  const blobdata_ref blob = txp.second;
-  const std::uint64_t h = writer_height();
-  std::uint64_t tx_id = get_tx_count();
+  const std::uint64_t h = write_height();
+  std::uint64_t tx_id = write_entries(m_txs_pruned, "Failed to query m_txs_pruned: ");
 
   MDB_cursor *c_pruned = write_cursor(mdb_table::txs_pruned);
   MDB_cursor *c_prunable = write_cursor(mdb_table::txs_prunable);
@@ -51,25 +57,30 @@ std::uint64_t BlockchainLMDB::add_transaction_data(const crypto::hash &, const s
   MDB_cursor *c_prunable_tip = write_cursor(mdb_table::txs_prunable_tip);
   MDB_cursor *c_indices = write_cursor(mdb_table::tx_indices);
 
+  // The put refuses a hash already indexed (the duplicate comparator looks at
+  // the hash alone), so one search serves the check and the write; only a
+  // refusal looks the stored record up, for its id.
+  tx_index_record record{tx_hash, tx_id, tx.unlock_time, h};
   MDB_val zk{sizeof(zerokey), &zerokey};
-  MDB_val probe{sizeof(tx_hash), const_cast<crypto::hash *>(&tx_hash)};
-  int result = mdb_cursor_get(c_indices, &zk, &probe, MDB_GET_BOTH);
-  if (result == 0)
+  MDB_val v{sizeof(record), &record};
+  int result = mdb_cursor_put(c_indices, &zk, &v, MDB_NODUPDATA);
+  if (result == MDB_KEYEXIST)
   {
+    zk = MDB_val{sizeof(zerokey), &zerokey};
+    MDB_val probe{sizeof(tx_hash), const_cast<crypto::hash *>(&tx_hash)};
+    result = mdb_cursor_get(c_indices, &zk, &probe, MDB_GET_BOTH);
+    if (result)
+      throw1(DB_ERROR(lmdb_error("Error checking if tx index exists for tx hash " +
+                                     hoxa::to_hex::string(hoxa::as_byte_span(tx_hash)) + ": ",
+                                 result)));
+    if (probe.mv_size != sizeof(tx_index_record))
+      throw0(DB_ERROR("Stored tx index has the wrong size"));
     tx_index_record stored;
     std::memcpy(&stored, probe.mv_data, sizeof(stored));
     throw1(TX_EXISTS("Attempting to add transaction that's already in the db (tx id " + std::to_string(stored.tx_id) +
                      ")"));
   }
-  if (result != MDB_NOTFOUND)
-    throw1(DB_ERROR(lmdb_error("Error checking if tx index exists for tx hash " +
-                                   hoxa::to_hex::string(hoxa::as_byte_span(tx_hash)) + ": ",
-                               result)));
-
-  tx_index_record record{tx_hash, tx_id, tx.unlock_time, h};
-  MDB_val v{sizeof(record), &record};
-  zk = MDB_val{sizeof(zerokey), &zerokey};
-  if ((result = mdb_cursor_put(c_indices, &zk, &v, 0)))
+  if (result)
     throw0(DB_ERROR(lmdb_error("Failed to add tx data to db transaction: ", result)));
 
   std::size_t unprunable_size = tx.unprunable_size;
@@ -92,7 +103,7 @@ std::uint64_t BlockchainLMDB::add_transaction_data(const crypto::hash &, const s
   if ((result = mdb_cursor_put(c_prunable, &id, &prunable, MDB_APPEND)))
     throw0(DB_ERROR(lmdb_error("Failed to add prunable tx blob to db transaction: ", result)));
 
-  if (get_blockchain_pruning_seed())
+  if (write_pruning_seed())
   {
     std::uint64_t tip = h;
     MDB_val t{sizeof(tip), &tip};

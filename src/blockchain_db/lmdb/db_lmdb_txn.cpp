@@ -13,7 +13,7 @@ constexpr const char *category = "blockchain.db.lmdb";
 thread_local std::uint64_t units_here = 0;
 }  // namespace
 
-std::atomic_flag mdb_txn_safe::creation_gate = ATOMIC_FLAG_INIT;
+std::atomic<bool> mdb_txn_safe::creation_gate{false};
 std::atomic<std::uint64_t> mdb_txn_safe::num_active_txns{0};
 
 mdb_threadinfo::mdb_threadinfo(std::shared_ptr<mdb_thread_registry> r) : registry(std::move(r))
@@ -49,15 +49,17 @@ mdb_txn_safe::mdb_txn_safe(bool check) : m_counted(check)
 {
   if (!check)
     return;
+  num_active_txns.fetch_add(1);
   if (units_here == 0)
   {
-    prevent_new_txns();
-    num_active_txns.fetch_add(1);
-    allow_new_txns();
-  }
-  else
-  {
-    num_active_txns.fetch_add(1);
+    while (creation_gate.load())
+    {
+      num_active_txns.fetch_sub(1);
+      while (creation_gate.load(std::memory_order_relaxed))
+      {
+      }
+      num_active_txns.fetch_add(1);
+    }
   }
   ++units_here;
 }
@@ -66,7 +68,8 @@ mdb_txn_safe::~mdb_txn_safe()
 {
   if (!m_counted)
     return;
-  MLOG_TRACE(category, "mdb_txn_safe: destructor");
+  if (!m_quiet)
+    MLOG_TRACE(category, "mdb_txn_safe: destructor");
   if (m_read_info)
   {
     if (m_read_info->m_read_txn)
@@ -120,7 +123,7 @@ std::uint64_t mdb_txn_safe::num_active_tx() const { return num_active_txns.load(
 
 void mdb_txn_safe::prevent_new_txns()
 {
-  while (creation_gate.test_and_set())
+  while (creation_gate.exchange(true))
   {
   }
 }
@@ -132,7 +135,7 @@ void mdb_txn_safe::wait_no_active_txns()
   }
 }
 
-void mdb_txn_safe::allow_new_txns() { creation_gate.clear(); }
+void mdb_txn_safe::allow_new_txns() { creation_gate.store(false); }
 
 void mdb_txn_safe::increment_txns(int n)
 {

@@ -116,8 +116,14 @@ struct mdb_txn_safe
   bool m_is_batch = false;
   bool m_counted;
   bool m_invalidated = false;
+  // Set when the owner already knows the log takes no trace lines.
+  bool m_quiet = false;
 
-  static std::atomic_flag creation_gate;
+  // Held by a resize. A guard counts itself in first and then looks at the
+  // gate, backing out while it is held: with both sides sequentially
+  // consistent, a resize that took the gate either sees the guard's unit or
+  // the guard sees the gate, and a guard costs no writes to the gate.
+  static std::atomic<bool> creation_gate;
   static std::atomic<std::uint64_t> num_active_txns;
 };
 
