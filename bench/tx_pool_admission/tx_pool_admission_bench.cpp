@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "tx_pool_admission/admission_env.h"
+#include "cryptonote_core/tx_verification_utils.h"
 #include "logging/loggers.h"
+#include "tx_pool_admission/admission_env.h"
+#include "tx_pool_fill/fill_env.h"
 
 namespace
 {
@@ -170,4 +172,58 @@ void BM_validate(benchmark::State &state)
                                                          benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_validate)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The transactions that travel with a block: 100 real type-6 transfers
+// (one input, two outputs each), parsed from their blobs, checked by the
+// non-input rules with their range proofs in one batch, in turns with the
+// anchor: the same rules for each transaction alone, one range-proof check
+// each. "speedup" is the anchor's time over the batch's.
+void BM_supplement_100_batched(benchmark::State &state)
+{
+  using clock = std::chrono::steady_clock;
+  constexpr std::size_t count = 100;
+  const filltest::fill_env &env = filltest::fill_env::get(count, (count - 12 + 14) / 15);
+  const std::uint8_t version = env.builder.version_at(env.builder.height() - 1);
+  pool_supplement supplement;
+  std::vector<transaction> singles;
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    const blobdata blob = tx_to_blob(env.spends.at(i));
+    transaction tx;
+    crypto::hash id;
+    if (!parse_and_validate_tx_from_blob(blob, tx, id) || tx.rct_signatures.type != rct::type_bulletproof_plus)
+      throw std::runtime_error("not a type-6 transfer");
+    singles.push_back(tx);
+    supplement.m_txs_by_id.emplace(id, std::make_pair(tx, blob));
+  }
+  if (supplement.m_txs_by_id.size() != count)
+    throw std::runtime_error("transfers repeat");
+
+  double batched = 0, single = 0;
+  for (auto _ : state)
+  {
+    const auto a = clock::now();
+    supplement.m_verified_hf_version = 0;
+    tx_verification_context tvc{};
+    if (!ver_non_input_consensus(supplement, tvc, version))
+      throw std::runtime_error("the supplement was refused");
+    const auto b = clock::now();
+    for (const transaction &tx : singles)
+    {
+      tx_verification_context one{};
+      if (!ver_non_input_consensus(tx, one, version))
+        throw std::runtime_error("a transfer was refused");
+    }
+    const auto c = clock::now();
+    const double t_batched = std::chrono::duration<double>(b - a).count();
+    batched += t_batched;
+    single += std::chrono::duration<double>(c - b).count();
+    state.SetIterationTime(t_batched);
+  }
+  const double calls = static_cast<double>(state.iterations());
+  state.counters["speedup"] = batched > 0 ? single / batched : 0;
+  state.counters["batched_ms"] = calls > 0 ? batched * 1e3 / calls : 0;
+  state.counters["singles_ms"] = calls > 0 ? single * 1e3 / calls : 0;
+}
+BENCHMARK(BM_supplement_100_batched)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,6 +1,7 @@
 // Filling a template from 20,000 pool rows with warm caches (the input-check
-// cache and the store's pages), beside the anchor: reading the metadata of
-// every row in one batch, which filling has to do whatever it takes.
+// cache, the parsed transactions ready on the tip and the store's pages),
+// beside the anchor: reading the metadata of every row in one batch, which
+// filling has to do whatever it takes.
 //
 // About 200 distinct real transactions, ready on the tip, fill the block
 // (stored weight 3000 each against a limit of 599400); the other rows are
@@ -85,7 +86,9 @@ bench_pool &pool()
 void BM_fill_block_template_20k(benchmark::State &state)
 {
   bench_pool &p = pool();
-  const std::size_t taken = p.fill();  // warms the input-check cache
+  // The first fill checks the inputs, the second keeps the parsed forms.
+  p.fill();
+  const std::size_t taken = p.fill();
   for (auto _ : state)
     benchmark::DoNotOptimize(p.fill());
   state.counters["taken"] = static_cast<double>(taken);

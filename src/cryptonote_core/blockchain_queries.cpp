@@ -30,6 +30,9 @@ bool Blockchain::get_outs(const COMMAND_RPC_GET_OUTPUTS_BIN::request &req,
   }
   try
   {
+    // One read transaction for the whole query: each output's unlock rule
+    // reads the chain height again.
+    const db_rtxn_guard rtxn(*m_db);
     std::vector<output_data_t> data;
     m_db->get_output_key(hoxa::span<const std::uint64_t>(amounts.data(), amounts.size()), offsets, data);
     if (data.size() != req.outputs.size())
@@ -50,8 +53,23 @@ bool Blockchain::get_outs(const COMMAND_RPC_GET_OUTPUTS_BIN::request &req,
     }
     if (req.get_txid)
     {
-      for (std::size_t i = 0; i < req.outputs.size(); ++i)
-        res.outs[i].txid = m_db->get_output_tx_and_index(req.outputs[i].amount, req.outputs[i].index).tx_hash;
+      // One store read per run of outputs of one amount: a ring asks for
+      // sixteen of amount 0.
+      std::vector<tx_out_index> origins;
+      for (std::size_t first = 0; first < amounts.size();)
+      {
+        std::size_t end = first + 1;
+        while (end < amounts.size() && amounts[end] == amounts[first])
+          ++end;
+        m_db->get_output_tx_and_index(amounts[first],
+                                      std::vector<std::uint64_t>(offsets.begin() + first, offsets.begin() + end),
+                                      origins);
+        if (origins.size() != end - first)
+          return false;
+        for (std::size_t i = first; i < end; ++i)
+          res.outs[i].txid = origins[i - first].tx_hash;
+        first = end;
+      }
     }
   }
   catch (const std::exception &)

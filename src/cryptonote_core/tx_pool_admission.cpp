@@ -428,7 +428,16 @@ bool tx_memory_pool::is_transaction_ready_to_go(txpool_tx_meta_t &txd, const cry
     txd.last_failed_id = top;
     return false;
   }
-  parse();
+  if (!parsed)
+  {
+    // Every template asks again for the transactions ready on this tip:
+    // keep each one's parsed form until the tip moves.
+    const auto cached = m_parsed_tx_cache.find(txid);
+    if (cached != m_parsed_tx_cache.end())
+      tx = cached->second;
+    else
+      m_parsed_tx_cache.emplace(txid, parse());
+  }
   return true;
 }
 
