@@ -152,17 +152,7 @@ std::uint64_t BlockchainLMDB::next_output_id(MDB_cursor *output_txs)
 {
   if (m_block_write && m_block_write->outputs_known)
     return m_block_write->next_output;
-  MDB_val k, v;
-  const int result = mdb_cursor_get(output_txs, &k, &v, MDB_LAST);
-  if (result == MDB_NOTFOUND)
-    return 0;
-  if (result)
-    throw0(DB_ERROR(lmdb_error("Failed to query m_output_txs: ", result)));
-  if (v.mv_size < sizeof(std::uint64_t))
-    throw0(DB_ERROR("Stored output record has the wrong size"));
-  std::uint64_t last;
-  std::memcpy(&last, v.mv_data, sizeof(last));
-  return last + 1;
+  return lmdb_output_count(output_txs);
 }
 
 void BlockchainLMDB::add_block(const block &blk, std::size_t block_weight, std::uint64_t long_term_block_weight,

@@ -4,6 +4,7 @@
 
 #include <lmdb.h>
 
+#include <cstdint>
 #include <string>
 
 #include "logging/log.h"
@@ -30,4 +31,8 @@ std::string lmdb_error(const std::string &error_string, int mdb_res);
 
 // Opens one table; any failure becomes DB_OPEN_FAILURE with a recovery hint.
 void lmdb_db_open(MDB_txn *txn, const char *name, int flags, MDB_dbi &dbi, const std::string &error_string);
+
+// The number of outputs in the store: one past the id in the last record of
+// the output table the cursor walks.
+std::uint64_t lmdb_output_count(MDB_cursor *output_txs);
 }  // namespace cryptonote

@@ -201,16 +201,6 @@ std::uint64_t BlockchainLMDB::num_outputs() const
   MLOG_TRACE("blockchain.db.lmdb", "BlockchainLMDB::num_outputs");
   mdb_read_scope scope(*this);
   MDB_cursor *c = scope.cursor(mdb_table::output_txs);
-  MDB_val k, v;
-  const int result = mdb_cursor_get(c, &k, &v, MDB_LAST);
-  if (result == MDB_NOTFOUND)
-    return 0;
-  if (result)
-    throw0(DB_ERROR(lmdb_error("Failed to query m_output_txs: ", result)));
-  if (v.mv_size < sizeof(std::uint64_t))
-    throw0(DB_ERROR("Stored output record has the wrong size"));
-  std::uint64_t last;
-  std::memcpy(&last, v.mv_data, sizeof(last));
-  return last + 1;
+  return lmdb_output_count(c);
 }
 }  // namespace cryptonote
