@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -32,6 +34,35 @@ bool isGenesisEntry(const QJsonObject &entry)
   return hash.size() == 64 && hash == QLatin1String(vorn_mainnet::genesis_transaction);
 }
 
+enum class GenesisScan
+{
+  none,
+  found,
+  unusable,
+};
+
+// Looks for the one genesis output among the wallet's transfers: a second
+// one, or one that fails the caller's check, leaves the scan unusable.
+GenesisScan scanGenesisOutput(const QJsonObject &result,
+                              const std::function<bool(const QJsonObject &, const QString &)> &acceptable,
+                              QString &keyImage)
+{
+  bool found = false;
+  for (const QJsonValue &value : result.value(QLatin1String("transfers")).toArray())
+  {
+    const QJsonObject entry = value.toObject();
+    if (!isGenesisEntry(entry))
+      continue;
+    const QString key = text(entry, "key_image");
+    if (found || integer(entry, "amount", -1) != vorn_mainnet::genesis_reward ||
+        integer(entry, "block_height", -1) != 0 || !acceptable(entry, key))
+      return GenesisScan::unusable;
+    found = true;
+    keyImage = key;
+  }
+  return found ? GenesisScan::found : GenesisScan::none;
+}
+
 // Renames without ever replacing a file of the target's name.
 bool renameNoReplace(const QString &from, const QString &to)
 {
@@ -57,28 +88,20 @@ void NativeWallet::prepareGenesisMigration()
        [this](const QJsonObject &result) {
          static const QRegularExpression keyPattern(QStringLiteral("^[0-9a-fA-F]{64}$"));
          QString keyImage;
-         bool found = false;
-         for (const QJsonValue &value : result.value(QLatin1String("transfers")).toArray())
+         const GenesisScan scan = scanGenesisOutput(
+             result,
+             [](const QJsonObject &entry, const QString &key) {
+               return !entry.value(QLatin1String("spent")).toBool(true) &&
+                      !entry.value(QLatin1String("frozen")).toBool(true) &&
+                      entry.value(QLatin1String("unlocked")).toBool(false) && keyPattern.match(key).hasMatch();
+             },
+             keyImage);
+         if (scan == GenesisScan::unusable)
          {
-           const QJsonObject entry = value.toObject();
-           if (!isGenesisEntry(entry))
-             continue;
-           const QString key = text(entry, "key_image");
-           const bool usable = !found && integer(entry, "amount", -1) == vorn_mainnet::genesis_reward &&
-                               integer(entry, "block_height", -1) == 0 &&
-                               !entry.value(QLatin1String("spent")).toBool(true) &&
-                               !entry.value(QLatin1String("frozen")).toBool(true) &&
-                               entry.value(QLatin1String("unlocked")).toBool(false) &&
-                               keyPattern.match(key).hasMatch();
-           if (!usable)
-           {
-             fail(tr("Výstup Genesis není možné bezpečně převést."));
-             return;
-           }
-           found = true;
-           keyImage = key;
+           fail(tr("Výstup Genesis není možné bezpečně převést."));
+           return;
          }
-         if (!found)
+         if (scan == GenesisScan::none)
          {
            fail(tr("Žádný původní dostupný výstup Genesis. Další převod není potřeba."));
            return;
@@ -201,23 +224,14 @@ void NativeWallet::recoverGenesisMigration()
              QJsonObject{{QStringLiteral("transfer_type"), QStringLiteral("all")}, {QStringLiteral("account_index"), 0}},
              [this](const QJsonObject &result) {
                QString keyImage;
-               bool found = false;
-               for (const QJsonValue &value : result.value(QLatin1String("transfers")).toArray())
+               const GenesisScan scan = scanGenesisOutput(
+                   result, [](const QJsonObject &, const QString &key) { return lowerHex64(key); }, keyImage);
+               if (scan == GenesisScan::unusable)
                {
-                 const QJsonObject entry = value.toObject();
-                 if (!isGenesisEntry(entry))
-                   continue;
-                 const QString key = text(entry, "key_image");
-                 if (found || integer(entry, "amount", -1) != vorn_mainnet::genesis_reward ||
-                     integer(entry, "block_height", -1) != 0 || !lowerHex64(key))
-                 {
-                   fail(tr("Záznam Genesis nelze ověřit."));
-                   return;
-                 }
-                 found = true;
-                 keyImage = key;
+                 fail(tr("Záznam Genesis nelze ověřit."));
+                 return;
                }
-               if (!found)
+               if (scan == GenesisScan::none)
                {
                  fail(tr("Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován."));
                  return;
