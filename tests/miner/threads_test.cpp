@@ -46,6 +46,17 @@ struct rig
   }
 };
 
+// Initialises the miner on the test network with the given messages file.
+bool init_with_messages(cryptonote::miner &miner, const std::string &messages)
+{
+  boost::program_options::options_description desc;
+  cryptonote::miner::init_options(desc);
+  boost::program_options::variables_map vm;
+  const char *argv[] = {"vornd", "--extra-messages-file", messages.c_str()};
+  boost::program_options::store(boost::program_options::parse_command_line(3, argv, desc), vm);
+  return miner.init(vm, cryptonote::TESTNET);
+}
+
 std::string python_json_index(const std::string &path)
 {
   const std::string cmd = std::string(VORN_PYTHON) +
@@ -260,13 +271,7 @@ TEST(MinerThreads, FoundBlocksMoveTheMessageIndexAndWriteTheConfiguration)
     bvc.m_added_to_main_chain = accept;
     return true;
   };
-  boost::program_options::options_description desc;
-  cryptonote::miner::init_options(desc);
-  boost::program_options::variables_map vm;
-  const std::string path = dir.path("messages.txt");
-  const char *argv[] = {"vornd", "--extra-messages-file", path.c_str()};
-  boost::program_options::store(boost::program_options::parse_command_line(3, argv, desc), vm);
-  ASSERT_TRUE(r.miner->init(vm, cryptonote::TESTNET));
+  ASSERT_TRUE(init_with_messages(*r.miner, dir.path("messages.txt")));
 
   r.probe.set_budget(0);
   dnstest::log_capture log;
@@ -305,13 +310,7 @@ TEST(MinerThreads, BlocksFoundAtOnceByManyThreadsEachMoveTheIndex)
     bvc.m_added_to_main_chain = true;
     return true;
   };
-  boost::program_options::options_description desc;
-  cryptonote::miner::init_options(desc);
-  boost::program_options::variables_map vm;
-  const std::string path = dir.path("messages.txt");
-  const char *argv[] = {"vornd", "--extra-messages-file", path.c_str()};
-  boost::program_options::store(boost::program_options::parse_command_line(3, argv, desc), vm);
-  ASSERT_TRUE(r.miner->init(vm, cryptonote::TESTNET));
+  ASSERT_TRUE(init_with_messages(*r.miner, dir.path("messages.txt")));
   r.probe.set_budget(0);
   ASSERT_TRUE(r.miner->start(address_of(1), 4));
   ASSERT_TRUE(r.probe.wait_spent(4));
@@ -339,13 +338,7 @@ TEST(MinerThreads, ConfigurationRecordsNoOtherThreadsPendingBlock)
     bvc.m_added_to_main_chain = r.handler.found() == 1 || calls == 1;
     return true;
   };
-  boost::program_options::options_description desc;
-  cryptonote::miner::init_options(desc);
-  boost::program_options::variables_map vm;
-  const std::string path = dir.path("messages.txt");
-  const char *argv[] = {"vornd", "--extra-messages-file", path.c_str()};
-  boost::program_options::store(boost::program_options::parse_command_line(3, argv, desc), vm);
-  ASSERT_TRUE(r.miner->init(vm, cryptonote::TESTNET));
+  ASSERT_TRUE(init_with_messages(*r.miner, dir.path("messages.txt")));
   r.probe.set_budget(0);
   ASSERT_TRUE(r.miner->start(address_of(1), 2));
   ASSERT_TRUE(r.probe.wait_spent(2));
