@@ -37,6 +37,16 @@ found_block template_for(core &c, const crypto::hash *prev = nullptr)
   return f;
 }
 
+// Hands the shared spend to the core's pool and takes a template carrying it.
+void template_with_spend(nodetest::node &n, found_block &f)
+{
+  const transaction &tx = nodetest::spend_env::get().spend_a;
+  tx_verification_context tvc{};
+  ASSERT_TRUE(n.core->handle_incoming_tx(tx_to_blob(tx), tvc, relay_method::broadcast, false));
+  f = template_for(*n.core);
+  ASSERT_EQ(std::vector<crypto::hash>{get_transaction_hash(tx)}, f.b.tx_hashes);
+}
+
 TEST(block_intake, size_check_at_weight_limit_plus_100)
 {
   nodetest::node n;
@@ -201,12 +211,9 @@ TEST(found_block, pool_transaction_goes_in_and_the_announcement_stays_empty)
 {
   nodetest::node n;
   ASSERT_TRUE(n.start_testnet({}, true));
-  const transaction &tx = nodetest::spend_env::get().spend_a;
-  const crypto::hash id = get_transaction_hash(tx);
-  tx_verification_context tvc{};
-  ASSERT_TRUE(n.core->handle_incoming_tx(tx_to_blob(tx), tvc, relay_method::broadcast, false));
-  found_block f = template_for(*n.core);
-  ASSERT_EQ(std::vector<crypto::hash>{id}, f.b.tx_hashes);
+  found_block f;
+  ASSERT_NO_FATAL_FAILURE(template_with_spend(n, f));
+  const crypto::hash id = f.b.tx_hashes[0];
   block_verification_context bvc{};
   ASSERT_TRUE(n.core->handle_block_found(f.b, bvc));
   EXPECT_TRUE(bvc.m_added_to_main_chain);
@@ -254,12 +261,8 @@ TEST(found_block, overtaken_by_a_reorganisation_is_not_announced)
   test::log_capture log("cn:INFO");
   Blockchain &chain = n.core->get_blockchain_storage();
   const found_block rival = template_for(*n.core);
-  const transaction &tx = nodetest::spend_env::get().spend_a;
-  const crypto::hash id = get_transaction_hash(tx);
-  tx_verification_context tvc{};
-  ASSERT_TRUE(n.core->handle_incoming_tx(tx_to_blob(tx), tvc, relay_method::broadcast, false));
-  found_block f = template_for(*n.core);
-  ASSERT_EQ(std::vector<crypto::hash>{id}, f.b.tx_hashes);
+  found_block f;
+  ASSERT_NO_FATAL_FAILURE(template_with_spend(n, f));
   ASSERT_EQ(rival.height, f.height);
 
   bool reorganised = false;
