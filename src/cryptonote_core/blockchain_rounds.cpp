@@ -62,6 +62,18 @@ void restore_step(const char *what, const std::function<void()> &step)
   }
 }
 
+// Drops a batch that did not commit and rebuilds the derived state from the
+// store; the counters are the chain's own, restored to their values before
+// the batch.
+void restore_uncommitted(const char *what, BlockchainDB &db, std::uint64_t &sync_counter,
+                         std::uint64_t saved_sync_counter, bool &batch_success, const std::function<void()> &rebuild)
+{
+  restore_step(what, [&db] { db.batch_abort(); });
+  sync_counter = saved_sync_counter;
+  batch_success = true;
+  restore_step(what, rebuild);
+}
+
 void set_main_seed(const Blockchain &chain, std::uint64_t store_height)
 {
   const crypto::hash seed = chain.get_block_id_by_height(rx_seedheight(store_height));
@@ -140,14 +152,11 @@ bool Blockchain::append_vorn_round(const std::vector<block> &blocks, pool_supple
     m_round_block_difficulty = 0;
     if (committed)
       return;
-    const char *what = "Failed to restore VORN round state: ";
-    restore_step(what, [this] { m_db->batch_abort(); });
-    m_sync_counter = sync_counter;
-    m_batch_success = true;
-    restore_step(what, [this] {
-      rescan_twem_tip();
-      m_tx_pool.on_blockchain_dec(m_db->height(), m_db->top_block_hash());
-    });
+    restore_uncommitted("Failed to restore VORN round state: ", *m_db, m_sync_counter, sync_counter, m_batch_success,
+                        [this] {
+                          rescan_twem_tip();
+                          m_tx_pool.on_blockchain_dec(m_db->height(), m_db->top_block_hash());
+                        });
   });
 
   try
@@ -219,11 +228,7 @@ bool Blockchain::adopt_vorn_branch(const crypto::hash &expected_tip, std::vector
     m_twem_branch_switch_active = false;
     if (committed)
       return;
-    const char *what = "VORN branch rollback: ";
-    restore_step(what, [this] { m_db->batch_abort(); });
-    m_sync_counter = sync_counter;
-    m_batch_success = true;
-    restore_step(what, [&] {
+    restore_uncommitted("VORN branch rollback: ", *m_db, m_sync_counter, sync_counter, m_batch_success, [&] {
       rescan_twem_tip();
       m_tx_pool.on_blockchain_dec(old_height, expected_tip);
     });
