@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/hardfork.h"
 #include "hardforks/hardforks.h"
 
@@ -14,6 +15,31 @@ std::unique_ptr<lmdb_store> open_store(const std::string &dir)
   auto store = std::make_unique<lmdb_store>();
   store->open(dir, cryptonote::db_open_fast);
   return store;
+}
+
+bool store_pool_row(cryptonote::Blockchain &chain, const cryptonote::transaction &tx)
+{
+  cryptonote::txpool_tx_meta_t meta{};
+  const cryptonote::blobdata blob = cryptonote::tx_to_blob(tx);
+  meta.weight = cryptonote::get_transaction_weight(tx, blob.size());
+  meta.fee = cryptonote::get_tx_fee(tx);
+  meta.received_time = 1000;
+  meta.set_relay_method(cryptonote::relay_method::broadcast);
+  cryptonote::LockedTXN txn(chain.get_db());
+  chain.add_txpool_tx(cryptonote::get_transaction_hash(tx), blob, meta);
+  return txn.commit();
+}
+
+std::uint64_t pool_row_weight(const cryptonote::Blockchain &chain)
+{
+  std::uint64_t sum = 0;
+  chain.for_all_txpool_txes(
+      [&](const crypto::hash &, const cryptonote::txpool_tx_meta_t &meta, const cryptonote::blobdata_ref *) {
+        sum += meta.weight;
+        return true;
+      },
+      false, cryptonote::relay_category::all);
+  return sum;
 }
 
 std::vector<cryptonote::difficulty_type> unit_difficulties(std::size_t count)

@@ -30,6 +30,12 @@ void write_blocks(cryptonote::BlockchainDB &db, const testnode::chain_builder &c
 // Cumulative difficulties of one per block.
 std::vector<cryptonote::difficulty_type> unit_difficulties(std::size_t count);
 
+// Stores the transaction as a pool row of the chain's store, as a relayed
+// one; false when the row was not committed.
+bool store_pool_row(cryptonote::Blockchain &chain, const cryptonote::transaction &tx);
+// The summed weight of the pool rows in the chain's store.
+std::uint64_t pool_row_weight(const cryptonote::Blockchain &chain);
+
 // A pool and a chain object over a store of the builder's blocks.
 struct node
 {

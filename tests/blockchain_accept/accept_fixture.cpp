@@ -137,17 +137,7 @@ void node::grow(const testnode::chain_builder &from, std::uint64_t to)
 
 void node::put_in_pool(const transaction &tx)
 {
-  txpool_tx_meta_t meta{};
-  const blobdata blob = tx_to_blob(tx);
-  meta.weight = get_transaction_weight(tx, blob.size());
-  meta.fee = get_tx_fee(tx);
-  meta.received_time = 1000;
-  meta.set_relay_method(relay_method::broadcast);
-  {
-    LockedTXN txn(chain.get_db());
-    chain.add_txpool_tx(get_transaction_hash(tx), blob, meta);
-    ASSERT_TRUE(txn.commit());
-  }
+  ASSERT_TRUE(chaintest::store_pool_row(chain, tx));
   ASSERT_TRUE(pool.init(0, false));
 }
 
@@ -158,14 +148,7 @@ bool node::in_pool(const transaction &tx) const
 
 std::uint64_t node::row_weight() const
 {
-  std::uint64_t sum = 0;
-  chain.for_all_txpool_txes(
-      [&](const crypto::hash &, const txpool_tx_meta_t &meta, const blobdata_ref *) {
-        sum += meta.weight;
-        return true;
-      },
-      false, relay_category::all);
-  return sum;
+  return chaintest::pool_row_weight(chain);
 }
 
 void copy_grown(const std::string &to)

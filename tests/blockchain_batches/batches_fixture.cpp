@@ -193,18 +193,8 @@ node::frame node::run(const std::vector<const testnode::chain_block *> &blocks, 
 
 void node::put_in_pool(const transaction &tx)
 {
-  txpool_tx_meta_t meta{};
-  const blobdata blob = tx_to_blob(tx);
-  meta.weight = get_transaction_weight(tx, blob.size());
-  meta.fee = get_tx_fee(tx);
-  meta.received_time = 1000;
-  meta.set_relay_method(relay_method::broadcast);
-  {
-    LockedTXN txn(chain.get_db());
-    chain.add_txpool_tx(get_transaction_hash(tx), blob, meta);
-    if (!txn.commit())
-      throw std::runtime_error("the pool row was not stored");
-  }
+  if (!chaintest::store_pool_row(chain, tx))
+    throw std::runtime_error("the pool row was not stored");
   if (!pool.init(0, false))
     throw std::runtime_error("the pool did not start again");
 }
@@ -216,14 +206,7 @@ bool node::in_pool(const transaction &tx) const
 
 std::uint64_t node::row_weight() const
 {
-  std::uint64_t sum = 0;
-  chain.for_all_txpool_txes(
-      [&](const crypto::hash &, const txpool_tx_meta_t &meta, const blobdata_ref *) {
-        sum += meta.weight;
-        return true;
-      },
-      false, relay_category::all);
-  return sum;
+  return chaintest::pool_row_weight(chain);
 }
 
 std::future<void> lock_elsewhere(const tx_memory_pool &pool)
