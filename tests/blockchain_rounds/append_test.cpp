@@ -11,31 +11,10 @@
 namespace
 {
 using namespace cryptonote;
+using roundtest::ids_of;
+using roundtest::listen;
+using roundtest::notice;
 using roundtest::round_env;
-
-struct notice
-{
-  std::uint64_t height;
-  std::vector<crypto::hash> ids;
-};
-
-std::vector<crypto::hash> ids_of(const std::vector<block> &blocks)
-{
-  std::vector<crypto::hash> out;
-  for (const block &b : blocks)
-    out.push_back(get_block_hash(b));
-  return out;
-}
-
-void listen(Blockchain &chain, std::vector<notice> &to)
-{
-  chain.add_block_notify([&to](std::uint64_t height, hoxa::span<const block> blocks) {
-    notice e{height, {}};
-    for (const block &b : blocks)
-      e.ids.push_back(get_block_hash(b));
-    to.push_back(e);
-  });
-}
 
 class append : public ::testing::TestWithParam<roundtest::network_case>
 {

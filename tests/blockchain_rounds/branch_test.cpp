@@ -14,22 +14,10 @@
 namespace
 {
 using namespace cryptonote;
+using roundtest::ids_of;
+using roundtest::notice;
 using roundtest::round_env;
 using rounds_t = std::vector<Blockchain::vorn_round_data>;
-
-struct notice
-{
-  std::uint64_t height;
-  std::vector<crypto::hash> ids;
-};
-
-std::vector<crypto::hash> ids_of(const std::vector<block> &blocks)
-{
-  std::vector<crypto::hash> out;
-  for (const block &b : blocks)
-    out.push_back(get_block_hash(b));
-  return out;
-}
 
 bool hash_below(const crypto::hash &a, const crypto::hash &b)
 {
@@ -49,12 +37,7 @@ protected:
     old_round = roundtest::mine_round(old_builder, n.chain, t0(), {{}, {}, {env().spend, env().fresh}});
     ASSERT_TRUE(n.chain.append_vorn_round(old_round, roundtest::supplement_of({env().spend, env().fresh})));
     old_tip = n.chain.get_tail_id();
-    n.chain.add_block_notify([this](std::uint64_t height, hoxa::span<const block> blocks) {
-      notice e{height, {}};
-      for (const block &b : blocks)
-        e.ids.push_back(get_block_hash(b));
-      notices.push_back(e);
-    });
+    roundtest::listen(n.chain, notices);
   }
   const round_env &env() const { return round_env::get(GetParam()); }
   std::uint64_t t0() const { return env().next_time; }

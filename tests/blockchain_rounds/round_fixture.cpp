@@ -212,6 +212,24 @@ void round_env::start_copy(node &n, const test_options *opts) const
   ASSERT_EQ(base_height, n.chain.get_current_blockchain_height());
 }
 
+std::vector<crypto::hash> ids_of(const std::vector<block> &blocks)
+{
+  std::vector<crypto::hash> out;
+  for (const block &b : blocks)
+    out.push_back(get_block_hash(b));
+  return out;
+}
+
+void listen(Blockchain &chain, std::vector<notice> &to)
+{
+  chain.add_block_notify([&to](std::uint64_t height, hoxa::span<const block> blocks) {
+    notice e{height, {}};
+    for (const block &b : blocks)
+      e.ids.push_back(get_block_hash(b));
+    to.push_back(e);
+  });
+}
+
 std::string dump_chain_tables(const std::string &dir)
 {
   static const char *const tables[] = {

@@ -109,6 +109,18 @@ private:
   explicit round_env(const network_case &c);
 };
 
+// One block notice of the chain: the first block's height and the ids.
+struct notice
+{
+  std::uint64_t height;
+  std::vector<crypto::hash> ids;
+};
+
+std::vector<crypto::hash> ids_of(const std::vector<cryptonote::block> &blocks);
+
+// Records every block notice of the chain.
+void listen(cryptonote::Blockchain &chain, std::vector<notice> &to);
+
 // mdb_dump of the block, transaction, output and key-image tables.
 std::string dump_chain_tables(const std::string &dir);
 } // namespace roundtest
