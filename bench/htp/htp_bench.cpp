@@ -14,6 +14,7 @@
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp_internal.h"
+#include "htp_chain.h"
 #include "paired.h"
 
 using namespace cryptonote;
@@ -22,14 +23,6 @@ using namespace cryptonote::vorn_htp;
 namespace
 {
 crypto::hash named(const char *text) { return crypto::cn_fast_hash(text, std::strlen(text)); }
-crypto::public_key key_named(const char *text)
-{
-  crypto::secret_key s;
-  crypto::hash_to_scalar(text, std::strlen(text), s);
-  crypto::public_key p;
-  crypto::secret_key_to_public_key(s, p);
-  return p;
-}
 
 // OpenSSL at its quickest: the digest fetched once, one context reused.
 struct openssl_sha256d
@@ -129,64 +122,14 @@ void randomx_proof(benchmark::State &state)
   randomx_release_cache(cache);
 }
 
-// A temporary chain store, opened as the node opens it, with the hard-fork
-// tracker its writer needs.
-struct chain_store
-{
-  chain_store()
-  {
-    store.open(dir.path(), db_open_fast);
-    hf.add_fork(1, 0, 0, 0);
-    hf.add_fork(16, 1, 0, 1);
-    hf.init();
-    store.set_hard_fork(&hf);
-  }
-  // One round in one write transaction.
-  void add(const std::vector<block> &blocks)
-  {
-    store.block_wtxn_start();
-    try
-    {
-      for (const block &b : blocks)
-        store.add_block({b, block_to_blob(b)}, 1000, 1000, difficulty_type(store.height() + 1), genesis_amount, {});
-    }
-    catch (...)
-    {
-      store.block_wtxn_abort();
-      throw;
-    }
-    store.block_wtxn_stop();
-  }
-
-  test::scratch_dir dir;
-  BlockchainLMDB store;
-  HardFork hf{store, 1, 0, 0, 0, 10, 0};
-};
-
-block coinbase(const crypto::hash &prev, std::uint64_t height, std::uint64_t time)
-{
-  block b;
-  b.major_version = 16;
-  b.minor_version = 16;
-  b.timestamp = time;
-  b.prev_id = prev;
-  b.miner_tx.version = 2;
-  b.miner_tx.vin.push_back(txin_gen{height});
-  b.miner_tx.unlock_time = height + 60;
-  tx_out out;
-  set_tx_out(subsidy(height), key_named("output"), true, crypto::view_tag{0}, out);
-  b.miner_tx.vout.push_back(out);
-  add_tx_pub_key_to_extra(b.miner_tx.extra, key_named("key"));
-  return b;
-}
-
 void replay_10000(benchmark::State &state)
 {
-  chain_store chain;
+  htpbench::chain_store chain;
   BlockchainLMDB &store = chain.store;
+  const htpbench::block_maker maker;
   std::uint64_t time = 1709251200;
   // Block 0 stays below version 4, which the store requires of it.
-  block genesis = coinbase({}, 0, time);
+  block genesis = maker.make({}, 0, time);
   genesis.major_version = 1;
   chain.add({genesis});
   while (store.height() < 10000)
@@ -195,7 +138,7 @@ void replay_10000(benchmark::State &state)
     const crypto::hash parent = store.top_block_hash();
     std::vector<block> blocks;
     for (unsigned i = 0; i < 3; ++i)
-      blocks.push_back(coinbase(parent, store.height() + i, time));
+      blocks.push_back(maker.make(parent, store.height() + i, time));
     Round r;
     r.mask = 7;
     for (Proof &p : r.proofs)

@@ -19,6 +19,7 @@
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp_internal.h"
+#include "htp_chain.h"
 
 using namespace cryptonote;
 using namespace cryptonote::vorn_htp;
@@ -42,63 +43,6 @@ namespace
 {
 using clock_type = std::chrono::steady_clock;
 
-crypto::public_key key_named(const char *text)
-{
-  crypto::secret_key s;
-  crypto::hash_to_scalar(text, std::strlen(text), s);
-  crypto::public_key p;
-  crypto::secret_key_to_public_key(s, p);
-  return p;
-}
-
-struct chain_store
-{
-  chain_store()
-  {
-    store.open(dir.path(), db_open_fast);
-    hf.add_fork(1, 0, 0, 0);
-    hf.add_fork(16, 1, 0, 1);
-    hf.init();
-    store.set_hard_fork(&hf);
-  }
-  test::scratch_dir dir;
-  BlockchainLMDB store;
-  HardFork hf{store, 1, 0, 0, 0, 10, 0};
-};
-
-class block_maker
-{
-public:
-  block make(const crypto::hash &prev, std::uint64_t height, std::uint64_t time) const
-  {
-    block b;
-    b.major_version = 16;
-    b.minor_version = 16;
-    b.timestamp = time;
-    b.prev_id = prev;
-    b.miner_tx.version = 2;
-    b.miner_tx.vin.push_back(txin_gen{height});
-    b.miner_tx.unlock_time = height + 60;
-    tx_out out;
-    set_tx_out(subsidy(height), output, true, crypto::view_tag{0}, out);
-    b.miner_tx.vout.push_back(out);
-    add_tx_pub_key_to_extra(b.miner_tx.extra, tx_key);
-    return b;
-  }
-
-private:
-  crypto::public_key output = key_named("output");
-  crypto::public_key tx_key = key_named("key");
-};
-
-void add(BlockchainDB &store, const std::vector<block> &blocks)
-{
-  store.block_wtxn_start();
-  for (const block &b : blocks)
-    store.add_block({b, block_to_blob(b)}, 1000, 1000, difficulty_type(store.height() + 1), genesis_amount, {});
-  store.block_wtxn_stop();
-}
-
 double seconds(clock_type::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Arguments: rounds to grow by, and whether the replay states are kept (as
@@ -110,22 +54,22 @@ void grow_rounds(benchmark::State &state)
   constexpr std::uint64_t window = 100, early = 300;
   for (auto _ : state)
   {
-    chain_store chain;
+    htpbench::chain_store chain;
     BlockchainLMDB &store = chain.store;
     replay_cache cache;
     if (kept)
       cache.attach(store);
-    const block_maker maker;
+    const htpbench::block_maker maker;
     std::uint64_t time = 1709251200;
     block genesis = maker.make({}, 0, time);
     genesis.major_version = 1;
-    add(store, {genesis});
+    chain.add({genesis});
 
     // The anchor: the same blocks parsed from their blobs and written to a
     // second store, the work of taking a round that does not depend on the
     // chain behind it.
-    chain_store second;
-    add(second.store, {genesis});
+    htpbench::chain_store second;
+    second.add({genesis});
 
     struct part
     {
@@ -159,13 +103,13 @@ void grow_rounds(benchmark::State &state)
         return;
       }
       const auto b = clock_type::now();
-      add(store, blocks);
+      chain.add(blocks);
       const auto c = clock_type::now();
       std::vector<block> parsed(blobs.size());
       for (std::size_t i = 0; i < blobs.size(); ++i)
         parse_and_validate_block_from_blob(blobs[i], parsed[i]);
       const auto d = clock_type::now();
-      add(second.store, parsed);
+      second.add(parsed);
       const auto e = clock_type::now();
 
       const part p{seconds(b - a), seconds(c - b)};
