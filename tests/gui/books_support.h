@@ -3,6 +3,9 @@
 // and synchronised on the fake.
 #pragma once
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,4 +80,20 @@ struct Session
   QStringList since(qsizetype first) const { return methodsCalled(fake).mid(first); }
   qsizetype asked() const { return methodsCalled(fake).size(); }
 };
+
+// Writes the file whole, making its folder first.
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  file.write(bytes);
+}
+
+// The file's bytes; empty when it cannot be read.
+inline QByteArray readAll(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 }  // namespace books_test

@@ -36,20 +36,6 @@ const char selected[] = "Vybraná peněženka je připravená k odemčení.";
 const char refusedCall[] = "Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.";
 const char preparing[] = "Připravuji peněženku…";
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QJsonObject bookEntry(const QString &id, const QString &address)
 {
   return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("address"), address}};

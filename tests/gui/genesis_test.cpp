@@ -101,20 +101,6 @@ QJsonObject migrationRecord(const QString &id = txA)
                      {QStringLiteral("amount"), amountText(reward - 1000)},
                      {QStringLiteral("fee"), amountText(1000)}};
 }
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 }  // namespace
 
 class GenesisTest : public QObject
