@@ -42,6 +42,15 @@ std::uint64_t pool_row_weight(const cryptonote::Blockchain &chain)
   return sum;
 }
 
+cryptonote::transaction pay_away(const testnode::chain_builder &chain, const cryptonote::account_keys &from,
+                                 std::uint64_t height, std::uint64_t away, std::uint64_t back)
+{
+  const cryptonote::account_public_address &self = from.m_account_address;
+  return chain.transfer(from, height, 0, {testnode::to(testnode::throwaway_address(), away), testnode::to(self, back)},
+                        self)
+      .tx;
+}
+
 std::vector<cryptonote::difficulty_type> unit_difficulties(std::size_t count)
 {
   std::vector<cryptonote::difficulty_type> out;

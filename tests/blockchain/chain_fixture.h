@@ -36,6 +36,11 @@ bool store_pool_row(cryptonote::Blockchain &chain, const cryptonote::transaction
 // The summed weight of the pool rows in the chain's store.
 std::uint64_t pool_row_weight(const cryptonote::Blockchain &chain);
 
+// A transfer of the miner output at `height`, which pays `from`: `away` to
+// an address nobody holds, `back` to `from` itself, the rest the fee.
+cryptonote::transaction pay_away(const testnode::chain_builder &chain, const cryptonote::account_keys &from,
+                                 std::uint64_t height, std::uint64_t away, std::uint64_t back);
+
 // A pool and a chain object over a store of the builder's blocks.
 struct node
 {

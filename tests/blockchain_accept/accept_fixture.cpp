@@ -26,24 +26,9 @@ accept_env::accept_env()
   // the spends go into blocks past that.
   const std::uint64_t first = builder.block_at(1).blk.miner_tx.vout[0].amount;
   const std::uint64_t second = builder.block_at(2).blk.miner_tx.vout[0].amount;
-  spend = builder
-              .transfer(alice.get_keys(), 1, 0,
-                        {testnode::to(testnode::throwaway_address(), first / 4),
-                         testnode::to(mine, first - first / 4 - first / 100)},
-                        mine)
-              .tx;
-  fresh = builder
-              .transfer(alice.get_keys(), 2, 0,
-                        {testnode::to(testnode::throwaway_address(), second / 2),
-                         testnode::to(mine, second / 2 - second / 100)},
-                        mine)
-              .tx;
-  respend = builder
-                .transfer(alice.get_keys(), 1, 0,
-                          {testnode::to(testnode::throwaway_address(), first / 3),
-                           testnode::to(mine, first - first / 3 - first / 100)},
-                          mine)
-                .tx;
+  spend = chaintest::pay_away(builder, alice.get_keys(), 1, first / 4, first - first / 4 - first / 100);
+  fresh = chaintest::pay_away(builder, alice.get_keys(), 2, second / 2, second / 2 - second / 100);
+  respend = chaintest::pay_away(builder, alice.get_keys(), 1, first / 3, first - first / 3 - first / 100);
   builder.add_blocks(spend_height - builder.height(), testnode::throwaway_address());
   builder.add_block(testnode::throwaway_address(), {spend});
   builder.add_blocks(top - builder.height(), testnode::throwaway_address());

@@ -46,16 +46,8 @@ batch_env::batch_env()
   // Rings drawn at height 70 hold miner outputs that unlock 60 blocks later.
   const std::uint64_t one = builder.block_at(1).blk.miner_tx.vout[0].amount;
   const std::uint64_t two = builder.block_at(2).blk.miner_tx.vout[0].amount;
-  first = builder
-              .transfer(alice.get_keys(), 1, 0,
-                        {testnode::to(testnode::throwaway_address(), one / 4), testnode::to(mine, one - one / 4 - one / 100)},
-                        mine)
-              .tx;
-  pooled = builder
-               .transfer(alice.get_keys(), 2, 0,
-                         {testnode::to(testnode::throwaway_address(), two / 2), testnode::to(mine, two / 2 - two / 100)},
-                         mine)
-               .tx;
+  first = chaintest::pay_away(builder, alice.get_keys(), 1, one / 4, one - one / 4 - one / 100);
+  pooled = chaintest::pay_away(builder, alice.get_keys(), 2, two / 2, two / 2 - two / 100);
   builder.add_blocks(first_height - builder.height(), testnode::throwaway_address());
   builder.add_block(testnode::throwaway_address(), {first});
   builder.add_block(testnode::throwaway_address());

@@ -171,28 +171,15 @@ round_env::round_env(const network_case &c) : network(c), builder(c.nettype)
     t += 180;
     if (builder.height() == ring_height)
     {
-      const account_public_address &mine = alice.get_keys().m_account_address;
       const std::uint64_t first_amount = builder.block_at(1).blk.miner_tx.vout[0].amount;
       const std::uint64_t second_amount = builder.block_at(2).blk.miner_tx.vout[0].amount;
       const std::uint64_t third_amount = builder.block_at(3).blk.miner_tx.vout[0].amount;
-      spend = builder
-                  .transfer(alice.get_keys(), 1, 0,
-                            {testnode::to(testnode::throwaway_address(), first_amount / 4),
-                             testnode::to(mine, first_amount - first_amount / 4 - first_amount / 100)},
-                            mine)
-                  .tx;
-      fresh = builder
-                  .transfer(alice.get_keys(), 2, 0,
-                            {testnode::to(testnode::throwaway_address(), second_amount / 2),
-                             testnode::to(mine, second_amount / 2 - second_amount / 100)},
-                            mine)
-                  .tx;
-      other = builder
-                  .transfer(alice.get_keys(), 3, 0,
-                            {testnode::to(testnode::throwaway_address(), third_amount / 3),
-                             testnode::to(mine, third_amount - third_amount / 3 - third_amount / 100)},
-                            mine)
-                  .tx;
+      spend = chaintest::pay_away(builder, alice.get_keys(), 1, first_amount / 4,
+                                  first_amount - first_amount / 4 - first_amount / 100);
+      fresh = chaintest::pay_away(builder, alice.get_keys(), 2, second_amount / 2,
+                                  second_amount / 2 - second_amount / 100);
+      other = chaintest::pay_away(builder, alice.get_keys(), 3, third_amount / 3,
+                                  third_amount - third_amount / 3 - third_amount / 100);
     }
   }
   if (n.chain.get_current_blockchain_height() != base_height || builder.height() != base_height)
