@@ -43,9 +43,16 @@ void SyncTest::unlockAtTheTipStillRefreshesAndVerifiesOnce()
   bridge_script::heights = {100};
   FakeService fake(withMethods(R"({"get_balance": {"result": {"balance": 15000000000000000, "unlocked_balance": 150000000}}})"));
   NativeWallet wallet(fake.walletDir());
+  // Under load the whole round can end before the unlock's wait looks, so
+  // readiness is checked where it changes: never before the balance was read.
+  bool readyBeforeBalance = false;
+  QObject::connect(&wallet, &NativeWallet::syncChanged, [&]() {
+    if (ready(wallet) && fake.requests(QStringLiteral("get_balance")).isEmpty())
+      readyBeforeBalance = true;
+  });
   QVERIFY(unlockNew(wallet));
-  QVERIFY(!ready(wallet));
   QVERIFY(waitUntil([&]() { return ready(wallet); }, 10000));
+  QVERIFY(!readyBeforeBalance);
   QVERIFY(!wallet.busy());
   QVERIFY(syncStatusOf(wallet).isEmpty());
   QCOMPARE(wallet.property("scannedBlocks").toLongLong(), 100);
