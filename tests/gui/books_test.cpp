@@ -307,6 +307,8 @@ void BooksTest::selecting()
 {
   Base base;
   base.twoBooks();
+  // Outlives both controllers, whose destructors still emit changed.
+  QStringList order;
   NativeWallet wallet(base.path());
   WalletBooks books(base.path(), wallet);
   QCOMPARE(books.property("activeId").toString(), QStringLiteral("original"));
@@ -326,7 +328,6 @@ void BooksTest::selecting()
   QCOMPARE(changes.size(), 0);
 
   // The controller moves only after switching.
-  QStringList order;
   connect(&books, &WalletBooks::switching, this, [&]() { order.append(QStringLiteral("switching")); });
   connect(&wallet, &NativeWallet::changed, this, [&]() { order.append(QStringLiteral("moved")); });
   connect(&books, &WalletBooks::changed, this, [&]() {
