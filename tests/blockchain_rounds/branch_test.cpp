@@ -24,6 +24,15 @@ bool hash_below(const crypto::hash &a, const crypto::hash &b)
   return std::memcmp(a.data, b.data, sizeof(a.data)) < 0;
 }
 
+// A top hash whose first byte lies in the middle half leaves a quarter of
+// all hashes below it and a quarter above, so competing rounds on either
+// side turn up within a few tries however the old round was drawn.
+bool in_middle_band(const crypto::hash &h)
+{
+  const unsigned char first = static_cast<unsigned char>(h.data[0]);
+  return first >= 0x40 && first < 0xc0;
+}
+
 // The base chain with round A on top (spend and fresh in its last member),
 // and a scratch copy of the base on which branch rounds from the base are
 // mined.
@@ -34,7 +43,14 @@ protected:
   {
     env().start_copy(n);
     env().start_copy(side);
-    old_round = roundtest::mine_round(old_builder, n.chain, t0(), {{}, {}, {env().spend, env().fresh}});
+    for (int tries = 0; tries < 64; ++tries)
+    {
+      old_builder = env().builder;
+      old_round = roundtest::mine_round(old_builder, n.chain, t0(), {{}, {}, {env().spend, env().fresh}});
+      if (in_middle_band(get_block_hash(old_round.back())))
+        break;
+    }
+    ASSERT_TRUE(in_middle_band(get_block_hash(old_round.back())));
     ASSERT_TRUE(n.chain.append_vorn_round(old_round, roundtest::supplement_of({env().spend, env().fresh})));
     old_tip = n.chain.get_tail_id();
     roundtest::listen(n.chain, notices);
