@@ -39,6 +39,7 @@
 #include "hoxa/span.h"
 #include "ringct/rctTypes.h"
 #include "rpc/core_rpc_bin_commands.h"
+#include "cryptonote_core/cryptonote_sync_defs.h"
 #include "cryptonote_core/tx_verification_utils.h"
 #include "cryptonote_core/vorn_htp_replay_cache.h"
 
@@ -257,13 +258,14 @@ public:
   std::uint64_t prevalidate_block_hashes(std::uint64_t height, const std::vector<crypto::hash> &hashes,
                                          const std::vector<std::uint64_t> &weights);
 
-  // Chain sync for peers. The chain-entry response and the get-objects
-  // answer join with the peer messages they fill.
+  // Chain sync for peers.
   bool get_short_chain_history(std::list<crypto::hash> &ids, std::uint64_t &chain_height) const;
   bool find_blockchain_supplement(const std::list<crypto::hash> &qblock_ids, std::uint64_t &starter_offset) const;
   bool find_blockchain_supplement(const std::list<crypto::hash> &qblock_ids, std::vector<crypto::hash> &hashes,
                                   std::vector<std::uint64_t> *weights, std::uint64_t &start_height,
                                   std::uint64_t &current_height, bool clip_pruned) const;
+  bool find_blockchain_supplement(const std::list<crypto::hash> &qblock_ids, bool clip_pruned,
+                                  NOTIFY_RESPONSE_CHAIN_ENTRY::request &resp) const;
   bool find_blockchain_supplement(std::uint64_t req_start_block, const std::list<crypto::hash> &qblock_ids,
                                   std::vector<block_supplement_entry> &blocks, std::uint64_t &total_height,
                                   std::uint64_t &start_height, bool pruned, bool get_miner_tx_hash,
@@ -275,6 +277,7 @@ public:
   template <class t_ids_container, class t_blocks_container, class t_missed_container>
   bool get_blocks(const t_ids_container &block_ids, t_blocks_container &blocks,
                   t_missed_container &missed_bs) const;
+  bool handle_get_objects(const NOTIFY_REQUEST_GET_OBJECTS::request &arg, NOTIFY_RESPONSE_GET_OBJECTS::request &rsp);
   bool get_transactions_blobs(const std::vector<crypto::hash> &txs_ids, std::vector<blobdata> &txs,
                               std::vector<crypto::hash> &missed_txs, bool pruned = false) const;
   bool get_transactions_blobs(const std::vector<crypto::hash> &txs_ids, std::vector<tx_blob_entry> &txs,

@@ -212,6 +212,22 @@ bool Blockchain::find_blockchain_supplement(const std::list<crypto::hash> &qbloc
   return true;
 }
 
+bool Blockchain::find_blockchain_supplement(const std::list<crypto::hash> &qblock_ids, bool clip_pruned,
+                                            NOTIFY_RESPONSE_CHAIN_ENTRY::request &resp) const
+{
+  MLOG_TRACE(category, "Blockchain::find_blockchain_supplement");
+  const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
+  const bool result = find_blockchain_supplement(qblock_ids, resp.m_block_ids, &resp.m_block_weights,
+                                                 resp.start_height, resp.total_height, clip_pruned);
+  if (result)
+  {
+    const difficulty_type cumulative = m_db->get_block_cumulative_difficulty(resp.total_height - 1);
+    resp.cumulative_difficulty = static_cast<std::uint64_t>(cumulative);
+    resp.cumulative_difficulty_top64 = static_cast<std::uint64_t>(cumulative >> 64);
+  }
+  return result;
+}
+
 bool Blockchain::find_blockchain_supplement(std::uint64_t req_start_block, const std::list<crypto::hash> &qblock_ids,
                                             std::vector<block_supplement_entry> &blocks, std::uint64_t &total_height,
                                             std::uint64_t &start_height, bool pruned, bool get_miner_tx_hash,
@@ -286,6 +302,45 @@ bool Blockchain::get_blocks(std::uint64_t start_offset, std::size_t count,
       MLOG_ERROR(category, "has missed transactions in own block in main blockchain");
       return false;
     }
+  }
+  return true;
+}
+
+bool Blockchain::handle_get_objects(const NOTIFY_REQUEST_GET_OBJECTS::request &arg,
+                                    NOTIFY_RESPONSE_GET_OBJECTS::request &rsp)
+{
+  MLOG_TRACE(category, "Blockchain::handle_get_objects");
+  const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
+  const db_rtxn_guard rtxn(*m_db);
+  rsp.current_blockchain_height = get_current_blockchain_height();
+  // After a store error the answer goes on with the blocks found so far.
+  std::vector<std::pair<blobdata, block>> blocks;
+  get_blocks(arg.blocks, blocks, rsp.missed_ids);
+
+  for (std::pair<blobdata, block> &found : blocks)
+  {
+    rsp.blocks.push_back(block_complete_entry());
+    block_complete_entry &entry = rsp.blocks.back();
+    entry.pruned = arg.prune;
+    std::vector<crypto::hash> missed_tx_ids;
+    // A store error cuts the list short: that block is not delivered whole
+    // either, though no hash is missed.
+    const bool read = get_transactions_blobs(found.second.tx_hashes, entry.txs, missed_tx_ids, arg.prune);
+    if (!read || !missed_tx_ids.empty())
+    {
+      // A pruning node lacks some blocks' transactions by design.
+      if (tools::has_unpruned_block(get_block_height(found.second), rsp.current_blockchain_height,
+                                    m_db->get_blockchain_pruning_seed()))
+      {
+        MLOG_ERROR(category, "Error retrieving blocks, missed " << missed_tx_ids.size()
+                                                                << " transactions for block with hash: "
+                                                                << get_block_hash(found.second) << "\n");
+      }
+      rsp.missed_ids.insert(rsp.missed_ids.end(), missed_tx_ids.begin(), missed_tx_ids.end());
+      return false;
+    }
+    entry.block = std::move(found.first);
+    entry.block_weight = arg.prune ? m_db->get_block_weight(get_block_height(found.second)) : 0;
   }
   return true;
 }

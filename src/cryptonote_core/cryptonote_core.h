@@ -196,6 +196,8 @@ public:
                       crypto::hash &seed_hash, difficulty_type &difficulty, std::uint64_t &median_weight,
                       std::uint64_t &already_generated_coins,
                       std::vector<tx_block_template_backlog_entry> &tx_backlog);
+  bool find_blockchain_supplement(const std::list<crypto::hash> &qblock_ids, bool clip_pruned,
+                                  NOTIFY_RESPONSE_CHAIN_ENTRY::request &resp) const;
   bool find_blockchain_supplement(std::uint64_t req_start_block, const std::list<crypto::hash> &qblock_ids,
                                   std::vector<Blockchain::block_supplement_entry> &blocks,
                                   std::uint64_t &total_height, std::uint64_t &start_height, bool pruned,
@@ -212,6 +214,8 @@ public:
   bool have_block_unlocked(const crypto::hash &id, int *where = nullptr) const;
   bool have_block(const crypto::hash &id, int *where = nullptr) const;
   bool get_short_chain_history(std::list<crypto::hash> &ids, std::uint64_t &chain_height) const;
+  bool handle_get_objects(const NOTIFY_REQUEST_GET_OBJECTS::request &arg, NOTIFY_RESPONSE_GET_OBJECTS::request &rsp,
+                          cryptonote_connection_context &context);
   void flush_invalid_blocks();
   std::uint64_t prevalidate_block_hashes(std::uint64_t height, const std::vector<crypto::hash> &hashes,
                                          const std::vector<std::uint64_t> &weights);

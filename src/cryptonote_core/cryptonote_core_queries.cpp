@@ -171,6 +171,12 @@ bool core::get_miner_data(std::uint8_t &major_version, std::uint64_t &height, cr
                                              already_generated_coins, tx_backlog);
 }
 
+bool core::find_blockchain_supplement(const std::list<crypto::hash> &qblock_ids, bool clip_pruned,
+                                      NOTIFY_RESPONSE_CHAIN_ENTRY::request &resp) const
+{
+  return m_blockchain_storage.find_blockchain_supplement(qblock_ids, clip_pruned, resp);
+}
+
 bool core::find_blockchain_supplement(std::uint64_t req_start_block, const std::list<crypto::hash> &qblock_ids,
                                       std::vector<Blockchain::block_supplement_entry> &blocks,
                                       std::uint64_t &total_height, std::uint64_t &start_height, bool pruned,
@@ -221,6 +227,12 @@ bool core::have_block(const crypto::hash &id, int *where) const { return m_block
 bool core::get_short_chain_history(std::list<crypto::hash> &ids, std::uint64_t &chain_height) const
 {
   return m_blockchain_storage.get_short_chain_history(ids, chain_height);
+}
+
+bool core::handle_get_objects(const NOTIFY_REQUEST_GET_OBJECTS::request &arg, NOTIFY_RESPONSE_GET_OBJECTS::request &rsp,
+                              cryptonote_connection_context &)
+{
+  return m_blockchain_storage.handle_get_objects(arg, rsp);
 }
 
 void core::flush_invalid_blocks() { m_blockchain_storage.flush_invalid_blocks(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cryptonote_basic/cryptonote_basic.h"
+#include "cryptonote_core/cryptonote_sync_defs.h"
 #include "hoxa/net/net_utils_base.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
 #include "rpc/core_rpc_bin_commands.h"

@@ -24,6 +24,15 @@ bool hash_below(const crypto::hash &a, const crypto::hash &b)
   return std::memcmp(a.data, b.data, sizeof(a.data)) < 0;
 }
 
+// A top hash whose first byte lies in the middle half leaves a quarter of
+// all hashes below it and a quarter above, so competing rounds on either
+// side turn up within a few tries however the old round was drawn.
+bool in_middle_band(const crypto::hash &h)
+{
+  const unsigned char first = static_cast<unsigned char>(h.data[0]);
+  return first >= 0x40 && first < 0xc0;
+}
+
 // The base chain with round A on top (spend and fresh in its last member),
 // and a scratch copy of the base on which branch rounds from the base are
 // mined.
@@ -34,7 +43,14 @@ protected:
   {
     env().start_copy(n);
     env().start_copy(side);
-    old_round = roundtest::mine_round(old_builder, n.chain, t0(), {{}, {}, {env().spend, env().fresh}});
+    for (int tries = 0; tries < 64; ++tries)
+    {
+      old_builder = env().builder;
+      old_round = roundtest::mine_round(old_builder, n.chain, t0(), {{}, {}, {env().spend, env().fresh}});
+      if (!old_tip_in_middle_band || in_middle_band(get_block_hash(old_round.back())))
+        break;
+    }
+    ASSERT_TRUE(!old_tip_in_middle_band || in_middle_band(get_block_hash(old_round.back())));
     ASSERT_TRUE(n.chain.append_vorn_round(old_round, roundtest::supplement_of({env().spend, env().fresh})));
     old_tip = n.chain.get_tail_id();
     roundtest::listen(n.chain, notices);
@@ -62,6 +78,7 @@ protected:
     return meta.get_relay_method();
   }
 
+  bool old_tip_in_middle_band = false;
   roundtest::node n;
   roundtest::node side;
   testnode::chain_builder old_builder = env().builder;
@@ -105,10 +122,17 @@ TEST_P(branch, more_work_wins)
   EXPECT_FALSE(n.in_pool(env().fresh));
 }
 
+// A tie needs branch rounds on both sides of round A's top hash.
+class branch_tie : public branch
+{
+protected:
+  branch_tie() { old_tip_in_middle_band = true; }
+};
+
 // As much work as round A: the branch wins only with a top hash below A's,
 // compared as unsigned bytes. Losing, the old round and its transactions are
 // back on the chain and nothing went to the pool.
-TEST_P(branch, equal_work_ties_on_the_smaller_top_hash)
+TEST_P(branch_tie, equal_work_ties_on_the_smaller_top_hash)
 {
   std::vector<block> lower, higher;
   for (int tries = 0; tries < 64 && (lower.empty() || higher.empty()); ++tries)
@@ -288,4 +312,5 @@ TEST_P(branch, failures_before_and_after_the_commit)
 }
 
 INSTANTIATE_TEST_SUITE_P(networks, branch, ::testing::ValuesIn(roundtest::networks), roundtest::network_name);
+INSTANTIATE_TEST_SUITE_P(networks, branch_tie, ::testing::ValuesIn(roundtest::networks), roundtest::network_name);
 } // namespace

@@ -203,6 +203,44 @@ TEST(block_queries, blocks_and_coinbase_sums)
   EXPECT_TRUE(n.core->are_key_images_spent({}, spent));
   EXPECT_TRUE(spent.empty());
 }
+
+// A syncing peer's chain request and its request for blocks pass through to
+// the chain: its answers, its refusals and its missed hashes.
+TEST(block_queries, peer_sync_passes_through)
+{
+  nodetest::node n;
+  ASSERT_TRUE(n.start_testnet());
+  const auto &env = chaintest::chain_env::get();
+  NOTIFY_RESPONSE_CHAIN_ENTRY::request entry;
+  ASSERT_TRUE(n.core->find_blockchain_supplement({env.builder.block_at(66).id, env.builder.block_at(0).id}, false,
+                                                 entry));
+  EXPECT_EQ(66u, entry.start_height);
+  EXPECT_EQ(70u, entry.total_height);
+  std::vector<crypto::hash> ids;
+  for (std::uint64_t h = 66; h < 70; ++h)
+    ids.push_back(env.builder.block_at(h).id);
+  EXPECT_EQ(ids, entry.m_block_ids);
+  EXPECT_EQ(4u, entry.m_block_weights.size());
+  EXPECT_EQ(static_cast<std::uint64_t>(n.core->get_block_cumulative_difficulty(69)), entry.cumulative_difficulty);
+  NOTIFY_RESPONSE_CHAIN_ENTRY::request refused;
+  EXPECT_FALSE(n.core->find_blockchain_supplement({crypto::null_hash}, true, refused));
+  EXPECT_TRUE(refused.m_block_ids.empty());
+
+  const testnode::chain_block &with_tx = env.builder.block_at(env.transfer_height);
+  NOTIFY_REQUEST_GET_OBJECTS::request req;
+  req.blocks = {crypto::null_hash, with_tx.id};
+  req.prune = true;
+  NOTIFY_RESPONSE_GET_OBJECTS::request rsp;
+  cryptonote_connection_context context;
+  ASSERT_TRUE(n.core->handle_get_objects(req, rsp, context));
+  EXPECT_EQ(70u, rsp.current_blockchain_height);
+  EXPECT_EQ(std::vector<crypto::hash>{crypto::null_hash}, rsp.missed_ids);
+  ASSERT_EQ(1u, rsp.blocks.size());
+  EXPECT_EQ(with_tx.blob, rsp.blocks[0].block);
+  EXPECT_EQ(with_tx.weight, rsp.blocks[0].block_weight);
+  ASSERT_EQ(1u, rsp.blocks[0].txs.size());
+  EXPECT_EQ(get_transaction_prunable_hash(with_tx.txs[0]), rsp.blocks[0].txs[0].prunable_hash);
+}
 } // namespace
 
 namespace
