@@ -534,6 +534,56 @@ TEST(Engine, StratumKeepsAtMost64Unanswered)
   EXPECT_TRUE(waitUntil([&] { return pool.received(QStringLiteral("mining.submit")).size() == 64; }, 30000));
 }
 
+// Worker 0 of 1 on a header where nonce 255 is the first to meet the target
+// (its hash is the target): the share goes out as "000000ff".
+TEST(Engine, ClassicShareNonceText)
+{
+  FakePool pool(QStringLiteral("sha256d"), oneConnection({{QStringLiteral("difficulty"), 1e9}}));
+  EmbeddedMiner miner;
+  EmbeddedMiner::Impl *impl = seams::lastEngine;
+  ASSERT_TRUE(startOn(miner, pool, vorn_classic::Sha256d, 1));
+  vorn_classic::Work work;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        std::lock_guard<std::mutex> lock(impl->jobMutex);
+        work = impl->currentJob.work;
+        return impl->currentJob.valid;
+      },
+      30000));
+
+  QRandomGenerator rng(255);
+  QByteArray header(80, '\0'), target;
+  const auto hashOf = [&](quint32 nonce) {
+    for (int i = 0; i < 4; ++i)
+      header[76 + i] = char(nonce >> (8 * i));
+    unsigned char h[32];
+    vorn_classic::sha256d(reinterpret_cast<const unsigned char *>(header.constData()), 80, h);
+    QByteArray bigEndian(32, '\0');
+    for (int i = 0; i < 32; ++i)
+      bigEndian[i] = char(h[31 - i]);
+    return bigEndian;
+  };
+  for (bool found = false; !found;)
+  {
+    for (char &c : header)
+      c = char(rng.bounded(256));
+    target = hashOf(255);
+    found = true;
+    for (quint32 nonce = 0; nonce < 255 && found; ++nonce)
+      found = hashOf(nonce) > target;
+  }
+  work.header = header;
+  work.target = target;
+  {
+    std::lock_guard<std::mutex> lock(impl->jobMutex);
+    impl->currentJob.work = work;
+  }
+  ++impl->jobEpoch;
+  ASSERT_TRUE(waitUntil([&] { return !pool.events(QStringLiteral("share")).isEmpty(); }, 30000));
+  EXPECT_EQ(pool.events(QStringLiteral("share")).first().value(QStringLiteral("params")).toArray().at(4).toString(),
+            QStringLiteral("000000ff"));
+}
+
 // Runs started and stopped at random moments with 8 workers while jobs change
 // under them; the sanitizer builds run this for races and leaks.
 TEST(Engine, StartStopAndJobChangeStorms)
