@@ -238,6 +238,36 @@ void BM_DutyCycle(benchmark::State &state)
     state.counters["cpu_pct_of_runnable"] = m.cpu / m.runnable * 100;
   }
 }
+
+// The one full-dataset build (2 GiB) of the tree: a device plan with room for
+// it, timed from request to delivery on the preparation's own thread.
+void BM_FullDatasetPreparation(benchmark::State &state)
+{
+  constexpr quint64 GiB = 1024ull * 1024 * 1024;
+  mobile_rx::DeviceState device;
+  device.totalMemory = 16 * GiB;
+  device.availableMemory = 12 * GiB;
+  device.lowMemoryThreshold = GiB / 4;
+  device.thermalStatus = 0;
+  for (auto _ : state)
+  {
+    QObject context;
+    std::shared_ptr<mobile_rx::Resources> ready;
+    bool delivered = false;
+    mobile_rx::Preparation preparation(
+        &context,
+        [&](quint64, std::shared_ptr<mobile_rx::Resources> r, QString) {
+          ready = std::move(r);
+          delivered = true;
+        },
+        [](quint64, int, QString) {}, [device] { return device; });
+    preparation.request(1, testSeed(), mobile_rx::Turbo, 1, 100, false, true);
+    waitUntil([&] { return delivered; }, 900000);
+    if (!ready || !ready->full || !ready->dataset)
+      state.SkipWithError("no full dataset was built");
+    ready.reset();
+  }
+}
 }  // namespace
 
 BENCHMARK(BM_EngineAgainstBare<vorn_classic::Sha256d>)->Arg(2)->Iterations(1)->UseRealTime();
@@ -246,6 +276,7 @@ BENCHMARK(BM_EngineAgainstBare<vorn_classic::RandomX>)->Arg(2)->Iterations(1)->U
 BENCHMARK(BM_DutyCycle<vorn_classic::Sha256d>)->Arg(10)->Arg(50)->Arg(100)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DutyCycle<vorn_classic::Scrypt>)->Arg(10)->Arg(50)->Arg(100)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DutyCycle<vorn_classic::RandomX>)->Arg(10)->Arg(50)->Arg(100)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FullDatasetPreparation)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstring>
 
-#include <QMetaObject>
 #include <QRandomGenerator>
 
 #include "gui/embedded_miner_impl.h"
+#include "gui/handover.h"
 
 namespace
 {
@@ -40,15 +40,12 @@ void EmbeddedMiner::Impl::startWorkers()
 
 void EmbeddedMiner::Impl::fatalWorkerError(const QString &text)
 {
-  QMetaObject::invokeMethod(
-      owner,
-      [this, text] {
-        if (stopped)
-          return;
-        stop();
-        emit owner->safetyStopped(text);
-      },
-      Qt::QueuedConnection);
+  handover::post(owner, [this, text] {
+    if (stopped)
+      return;
+    stop();
+    emit owner->safetyStopped(text);
+  });
 }
 
 // Sleeps towards `deadline` in steps of at most `step`; returns early on quit
@@ -156,11 +153,9 @@ void EmbeddedMiner::Impl::workerLoop(int worker)
       {
         const QString nonceHex = hexOf(bytes + 39, 4);
         const QString resultHex = hexOf(hash, RANDOMX_HASH_SIZE);
-        QMetaObject::invokeMethod(
-            owner, [this, epoch = seen, jobId = job.jobId, nonceHex, resultHex] {
-              submitShare(epoch, jobId, nonceHex, resultHex);
-            },
-            Qt::QueuedConnection);
+        handover::post(owner, [this, epoch = seen, jobId = job.jobId, nonceHex, resultHex] {
+          submitShare(epoch, jobId, nonceHex, resultHex);
+        });
       }
       else
         shareInFlight = false;
@@ -224,13 +219,10 @@ void EmbeddedMiner::Impl::classicLoop(int worker)
         if (queuedShares.load() <= 63)
         {
           ++queuedShares;
-          QMetaObject::invokeMethod(
-              owner,
-              [this, epoch = seen, jobId = work.jobId, extranonce2 = work.extranonce2, ntime = work.ntime,
-               text = QStringLiteral("%1").arg(nonce, 8, 16, QLatin1Char('0'))] {
-                submitClassic(epoch, jobId, extranonce2, ntime, text);
-              },
-              Qt::QueuedConnection);
+          handover::post(owner, [this, epoch = seen, jobId = work.jobId, extranonce2 = work.extranonce2,
+                                 ntime = work.ntime, text = QStringLiteral("%1").arg(nonce, 8, 16, QLatin1Char('0'))] {
+            submitClassic(epoch, jobId, extranonce2, ntime, text);
+          });
         }
       }
     }

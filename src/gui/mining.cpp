@@ -1,11 +1,14 @@
 #include "gui/mining.h"
 
-#include <QMetaObject>
+#include <condition_variable>
+#include <mutex>
+
 #include <QRegularExpression>
 #include <QTime>
 #include <QVariantMap>
 
 #include "gui/embedded_miner.h"
+#include "gui/handover.h"
 #include "gui/vorn_mainnet.h"
 
 namespace
@@ -43,8 +46,19 @@ Mining::Mining(QObject *parent) : QObject(parent), minerContext(new QObject)
 Mining::~Mining()
 {
   stopWorker();
-  // Every call posted before this one has run once it returns.
-  QMetaObject::invokeMethod(minerContext, [] {}, Qt::BlockingQueuedConnection);
+  // Every call posted before this one has run once it is answered.
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  handover::post(minerContext, [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    answered.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    answered.wait(lock, [&] { return done; });
+  }
   minerThread.quit();
   minerThread.wait();
 }
@@ -157,6 +171,17 @@ void Mining::switchWallet()
   emit changed();
 }
 
+// An engine signal becomes a call posted to this object's thread where the
+// engine emits it.
+template <class Signal, class Slot>
+void Mining::relay(Signal signal, Slot slot)
+{
+  connect(
+      miner, signal, miner,
+      [this, slot](const auto &...args) { handover::post(this, [slot, args...] { slot(args...); }); },
+      Qt::DirectConnection);
+}
+
 void Mining::startWorker(const QString &address)
 {
   if (active || !validAddress(address))
@@ -188,89 +213,69 @@ void Mining::startWorker(const QString &address)
   const int limit = m_limit;
   const int profile = m_mobileProfile;
   const auto algorithm = static_cast<vorn_classic::Algorithm>(m_algorithm);
-  QMetaObject::invokeMethod(
-      minerContext,
-      [this, run, port, login, password, threads, limit, profile, algorithm] {
-        miner = new EmbeddedMiner(minerContext);
-        const auto current = [this, run] { return run == generation && active; };
-        const auto showText = [this, current](const QString &text) {
-          if (!current())
-            return;
-          if (text != status)
-          {
-            record(text, QString());
-            status = text;
-          }
-          emit changed();
-        };
-        connect(miner, &EmbeddedMiner::status, this, showText, Qt::QueuedConnection);
-        connect(miner, &EmbeddedMiner::error, this, showText, Qt::QueuedConnection);
-        connect(
-            miner, &EmbeddedMiner::notice, this,
-            [this, current](const QString &message, const QString &detail) {
-              if (current())
-                record(message, detail);
-            },
-            Qt::QueuedConnection);
-        connect(
-            miner, &EmbeddedMiner::preparationChanged, this,
-            [this, current](bool isPreparing, int percent) {
-              if (!current())
-                return;
-              preparing = isPreparing;
-              preparationPercent = percent;
-              emit changed();
-            },
-            Qt::QueuedConnection);
-        connect(
-            miner, &EmbeddedMiner::runtimeChanged, this,
-            [this, current](const QString &mode, bool jit, int duty, int used, const QString &detail) {
-              if (!current())
-                return;
-              memoryMode = mode;
-              jitActive = jit;
-              effectiveDuty = duty;
-              effectiveThreads = used;
-              safetyDetail = detail;
-              emit changed();
-            },
-            Qt::QueuedConnection);
-        connect(
-            miner, &EmbeddedMiner::deviceStateChanged, this,
-            [this, current](int thermal) {
-              if (!current())
-                return;
-              thermalStatus = thermal;
-              emit changed();
-            },
-            Qt::QueuedConnection);
-        connect(
-            miner, &EmbeddedMiner::safetyStopped, this,
-            [this, current](const QString &reason) {
-              if (!current())
-                return;
-              stopWorker();
-              safetyDetail = reason;
-              status = reason;
-              record(reason, QString());
-              emit changed();
-            },
-            Qt::QueuedConnection);
-        connect(
-            miner, &EmbeddedMiner::stats, this,
-            [this, current](double hashRate, int acceptedShares, int rejectedShares) {
-              if (!current())
-                return;
-              rate = hashRate;
-              accepted = acceptedShares;
-              rejected = rejectedShares;
-              emit changed();
-            },
-            Qt::QueuedConnection);
-        miner->start(QString::fromLatin1(vorn_mainnet::pool_host), port, login, password, threads, limit, profile,
-                     algorithm);
-      },
-      Qt::QueuedConnection);
+  handover::post(minerContext, [this, run, port, login, password, threads, limit, profile, algorithm] {
+    miner = new EmbeddedMiner(minerContext);
+    const auto current = [this, run] { return run == generation && active; };
+    const auto showText = [this, current](const QString &text) {
+      if (!current())
+        return;
+      if (text != status)
+      {
+        record(text, QString());
+        status = text;
+      }
+      emit changed();
+    };
+    relay(&EmbeddedMiner::status, showText);
+    relay(&EmbeddedMiner::error, showText);
+    relay(&EmbeddedMiner::notice, [this, current](const QString &message, const QString &detail) {
+      if (current())
+        record(message, detail);
+    });
+    relay(&EmbeddedMiner::preparationChanged, [this, current](bool isPreparing, int percent) {
+      if (!current())
+        return;
+      preparing = isPreparing;
+      preparationPercent = percent;
+      emit changed();
+    });
+    relay(&EmbeddedMiner::runtimeChanged,
+          [this, current](const QString &mode, bool jit, int duty, int used, const QString &detail) {
+            if (!current())
+              return;
+            memoryMode = mode;
+            jitActive = jit;
+            effectiveDuty = duty;
+            effectiveThreads = used;
+            safetyDetail = detail;
+            emit changed();
+          });
+    relay(&EmbeddedMiner::deviceStateChanged, [this, current](int thermal) {
+      if (!current())
+        return;
+      thermalStatus = thermal;
+      emit changed();
+    });
+    relay(&EmbeddedMiner::safetyStopped, [this, current](const QString &reason) {
+      if (!current())
+        return;
+      stopWorker();
+      safetyDetail = reason;
+      status = reason;
+      record(reason, QString());
+      emit changed();
+    });
+    relay(&EmbeddedMiner::stats, [this, current](double hashRate, int acceptedShares, int rejectedShares) {
+      if (!current())
+        return;
+      rate = hashRate;
+      accepted = acceptedShares;
+      rejected = rejectedShares;
+      emit changed();
+    });
+    miner->start(QString::fromLatin1(vorn_mainnet::pool_host), port, login, password, threads, limit, profile,
+         algorithm);
+  });
 }
 
 void Mining::stopWorker()
@@ -289,16 +294,13 @@ void Mining::stopWorker()
   payoutAddress.clear();
   status = QStringLiteral("Těžba zastavena.");
   record(status, QString());
-  QMetaObject::invokeMethod(
-      minerContext,
-      [this] {
-        if (!miner)
-          return;
-        miner->stop();
-        delete miner;
-        miner = nullptr;
-      },
-      Qt::QueuedConnection);
+  handover::post(minerContext, [this] {
+    if (!miner)
+      return;
+    miner->stop();
+    delete miner;
+    miner = nullptr;
+  });
   emit changed();
 }
 

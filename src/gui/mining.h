@@ -72,6 +72,8 @@ signals:
 private:
   void startWorker(const QString &address);
   void stopWorker();
+  template <class Signal, class Slot>
+  void relay(Signal signal, Slot slot);
   void record(const QString &message, const QString &detail);
 
   QVariantList events;

@@ -8,8 +8,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include <QMetaObject>
 #include <QObject>
+
+#include "gui/handover.h"
 
 namespace mobile_rx
 {
@@ -129,8 +130,7 @@ struct Preparation::Impl
   {
     if (abandoned(r))
       return;
-    QMetaObject::invokeMethod(
-        context, [f = onProgress, id = r.id, percent, text] { f(id, percent, text); }, Qt::QueuedConnection);
+    handover::post(context, [f = onProgress, id = r.id, percent, text] { f(id, percent, text); });
   }
 
   DeviceState state() const { return deviceState ? deviceState() : DeviceState(); }
@@ -171,8 +171,7 @@ void Preparation::Impl::loop()
     if (abandoned(r))
       continue;
     delivered = resources;
-    QMetaObject::invokeMethod(
-        context, [f = onReady, id = r.id, resources, message] { f(id, resources, message); }, Qt::QueuedConnection);
+    handover::post(context, [f = onReady, id = r.id, resources, message] { f(id, resources, message); });
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/handover.h"
 #include "gui/mining.h"
 #include "miner_test_support.h"
 #include "recording_engine.h"
@@ -31,6 +32,16 @@ struct ControllerTest : testing::Test
   {
     std::lock_guard<std::mutex> lock(recording::mutex);
     return int(recording::starts.size());
+  }
+  static int stopCount()
+  {
+    std::lock_guard<std::mutex> lock(recording::mutex);
+    return recording::stops;
+  }
+  static int deletedCount()
+  {
+    std::lock_guard<std::mutex> lock(recording::mutex);
+    return recording::deleted;
   }
   static recording::Start lastStart()
   {
@@ -118,8 +129,8 @@ TEST_F(ControllerTest, ARunStartsTheEngineOnTheMinerThread)
   EXPECT_EQ(changed.count(), 1);
 
   m.stop();
-  ASSERT_TRUE(waitUntil([] { return recording::deleted == 1; }, 5000));
-  EXPECT_EQ(recording::stops, 1);
+  ASSERT_TRUE(waitUntil([] { return deletedCount() == 1; }, 5000));
+  EXPECT_EQ(stopCount(), 1);
   EXPECT_EQ(journal(m), (QStringList{stoppedText, connecting}));
   EXPECT_TRUE(m.property("payoutAddress").toString().isEmpty());
 }
@@ -150,7 +161,7 @@ TEST_F(ControllerTest, SwitchingAlgorithmRestartsWithTheSameLogin)
   QSignalSpy events(&m, &Mining::eventsChanged);
   m.setAlgorithm(0);
   ASSERT_TRUE(waitUntil([] { return startCount() == 2; }, 5000));
-  ASSERT_TRUE(waitUntil([] { return recording::deleted == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([] { return deletedCount() == 1; }, 5000));
   const recording::Start s = lastStart();
   EXPECT_EQ(s.port, 43433);
   EXPECT_EQ(s.algorithm, 0);
@@ -203,10 +214,10 @@ TEST_F(ControllerTest, SignalsOfAStoppedRunAreIgnored)
   EXPECT_EQ(m.property("thermalStatus").toInt(), 2);
 
   // A late stats of the first run arrives after the stop and a new start.
-  QMetaObject::invokeMethod(first, [first] { emit first->stats(99.0, 9, 9); }, Qt::QueuedConnection);
+  handover::post(first, [first] { emit first->stats(99.0, 9, 9); });
   m.stop();
   m.start(address);
-  ASSERT_TRUE(waitUntil([] { return startCount() == 2 && recording::deleted == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([] { return startCount() == 2 && deletedCount() == 1; }, 5000));
   waitUntil([] { return false; }, 200);
   EXPECT_EQ(m.property("rate").toDouble(), 0.0);
   EXPECT_EQ(m.property("accepted").toInt(), 0);
@@ -248,6 +259,6 @@ TEST_F(ControllerTest, DestructionWaitsForThePostedStop)
     m.start(address);
   }
   EXPECT_EQ(startCount(), 1);
-  EXPECT_EQ(recording::stops, 1);
-  EXPECT_EQ(recording::deleted, 1);
+  EXPECT_EQ(stopCount(), 1);
+  EXPECT_EQ(deletedCount(), 1);
 }

@@ -2,6 +2,7 @@
 // by the pool or recomputed here, reconnection and the bounds.
 #include <mutex>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -143,10 +144,18 @@ TEST(Engine, ReceiveBufferLimit)
   {
     FakePool pool(QStringLiteral("rx"), oneConnection({{QStringLiteral("silent"), true}, {QStringLiteral("overlong"), size}}));
     EmbeddedMiner miner;
+    EmbeddedMiner::Impl *impl = seams::lastEngine;
     SignalLog signals_(miner);
     ASSERT_TRUE(startOn(miner, pool, vorn_classic::RandomX));
-    const bool dropped = waitUntil([&] { return signals_.has(QStringLiteral("status"), {reconnecting}); }, 1500);
-    EXPECT_EQ(dropped, size > 131072) << size;
+    if (size > 131072)
+    {
+      EXPECT_TRUE(waitUntil([&] { return signals_.has(QStringLiteral("status"), {reconnecting}); }, 30000));
+      continue;
+    }
+    // Every byte has arrived and waits for its line feed on a live connection.
+    ASSERT_TRUE(waitUntil([&] { return impl->readBuffer.size() == size; }, 30000));
+    EXPECT_EQ(impl->socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_FALSE(signals_.has(QStringLiteral("status"), {reconnecting}));
   }
 }
 
@@ -302,11 +311,16 @@ TEST(Engine, UnansweredRandomXShareBlocksTheNext)
   FakePool pool(QStringLiteral("rx"), oneConnection({{QStringLiteral("target"), QStringLiteral("ffffffff")},
                                                     {QStringLiteral("submit"), QStringLiteral("silent")}}));
   EmbeddedMiner miner;
+  EmbeddedMiner::Impl *impl = seams::lastEngine;
   SignalLog signals_(miner);
   ASSERT_TRUE(startOn(miner, pool, vorn_classic::RandomX, 2));
-  ASSERT_TRUE(waitUntil([&] { return pool.events(QStringLiteral("share")).size() >= 1; }, 60000));
-  pause(1500);
-  EXPECT_EQ(pool.events(QStringLiteral("share")).size(), 1);
+  ASSERT_TRUE(waitUntil([&] { return impl->nextRequestId == 1001; }, 60000));
+  // Every hash is a share: the next few were found while the first waited.
+  const quint64 seen = impl->hashes;
+  ASSERT_TRUE(waitUntil([&] { return impl->hashes >= seen + 6; }, 60000));
+  EXPECT_EQ(impl->nextRequestId, 1001);
+  EXPECT_TRUE(impl->shareInFlight.load());
+  EXPECT_TRUE(waitUntil([&] { return pool.received(QStringLiteral("submit")).size() == 1; }, 30000));
 }
 
 TEST(Engine, PoolAnnouncements)
@@ -364,12 +378,20 @@ TEST(Engine, ReconnectsEveryThreeSecondsAndStartsOnce)
     const quint16 port = closed.serverPort();
     closed.close();
     EmbeddedMiner miner;
-    SignalLog signals_(miner);
+    QList<qint64> refusals;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&miner, &EmbeddedMiner::error, [&](const QString &text) {
+      EXPECT_EQ(text, reconnecting);
+      refusals.append(clock.elapsed());
+    });
     ASSERT_TRUE(miner.start(QStringLiteral("127.0.0.1"), port, login, QStringLiteral("x"), 1, 100, 0,
                             vorn_classic::RandomX));
-    pause(6600);
-    EXPECT_EQ(signals_.count(QStringLiteral("error")), 3) << "refused at 0, 3 and 6 s";
-    EXPECT_TRUE(signals_.has(QStringLiteral("error"), {reconnecting}));
+    ASSERT_TRUE(waitUntil([&] { return refusals.size() >= 3; }, 60000));
+    miner.stop();
+    // A coarse three-second timer may fire up to 5 % early, never sooner.
+    for (int i = 1; i < refusals.size(); ++i)
+      EXPECT_GE(refusals.at(i) - refusals.at(i - 1), 2850) << i;
   }
   FakePool pool(QStringLiteral("rx"),
                 connections({QJsonObject{{QStringLiteral("target"), QStringLiteral("ffffffff")},
@@ -386,7 +408,7 @@ TEST(Engine, ReconnectsEveryThreeSecondsAndStartsOnce)
     return n;
   };
   // Login, finished preparation, login again.
-  ASSERT_TRUE(waitUntil([&] { return mining() >= 3; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return mining() >= 3; }, 30000));
   EXPECT_TRUE(signals_.has(QStringLiteral("status"), {reconnecting}));
   EXPECT_EQ(signals_.count(QStringLiteral("started")), 1);
 }
@@ -394,16 +416,21 @@ TEST(Engine, ReconnectsEveryThreeSecondsAndStartsOnce)
 TEST(Engine, StopWhileConnecting)
 {
   EmbeddedMiner miner;
+  EmbeddedMiner::Impl *impl = seams::lastEngine;
   SignalLog signals_(miner);
   // A black-hole address keeps the socket connecting.
   ASSERT_TRUE(miner.start(QStringLiteral("10.255.255.1"), 9, login, QStringLiteral("x"), 1, 100, 0,
                           vorn_classic::RandomX));
-  pause(200);
+  ASSERT_NE(impl->socket.state(), QAbstractSocket::UnconnectedState);
   miner.stop();
   EXPECT_EQ(signals_.count(QStringLiteral("stopped")), 1);
   EXPECT_TRUE(signals_.has(QStringLiteral("stats"), {0.0, 0, 0}));
+  // Nothing is left to try again.
+  EXPECT_EQ(impl->socket.state(), QAbstractSocket::UnconnectedState);
+  EXPECT_FALSE(impl->reconnectTimer.isActive());
+  EXPECT_FALSE(impl->statsTimer.isActive());
   signals_.clear();
-  pause(3500);
+  waitUntil([] { return false; }, 100);
   EXPECT_TRUE(signals_.all.isEmpty());
 }
 
@@ -481,7 +508,7 @@ TEST(Engine, StratumAnswerForms)
     EmbeddedMiner miner;
     SignalLog signals_(miner);
     ASSERT_TRUE(startOn(miner, pool, vorn_classic::Sha256d));
-    EXPECT_TRUE(waitUntil([&] { return c.done(pool, signals_); }, 8000)) << c.what;
+    EXPECT_TRUE(waitUntil([&] { return c.done(pool, signals_); }, 30000)) << c.what;
     if (c.script.contains(QStringLiteral("extranonce2_size")))
     {
       EXPECT_TRUE(pool.received(QStringLiteral("mining.authorize")).isEmpty());
@@ -497,11 +524,64 @@ TEST(Engine, StratumKeepsAtMost64Unanswered)
   EmbeddedMiner miner;
   EmbeddedMiner::Impl *impl = seams::lastEngine;
   ASSERT_TRUE(startOn(miner, pool, vorn_classic::Sha256d, 4));
-  ASSERT_TRUE(waitUntil([&] { return pool.events(QStringLiteral("share")).size() >= 64; }, 30000));
-  pause(1000);
-  EXPECT_EQ(pool.events(QStringLiteral("share")).size(), 64);
+  ASSERT_TRUE(waitUntil([&] { return impl->pendingSubmits.size() == 64; }, 30000));
+  // Thousands more shares found and handed over while the 64 wait.
+  const quint64 seen = impl->hashes;
+  ASSERT_TRUE(waitUntil([&] { return impl->hashes >= seen + 4096; }, 30000));
   EXPECT_EQ(impl->pendingSubmits.size(), 64u);
+  EXPECT_EQ(impl->nextRequestId, 1000 + 64);
   EXPECT_LE(impl->queuedShares.load(), 64);
+  EXPECT_TRUE(waitUntil([&] { return pool.received(QStringLiteral("mining.submit")).size() == 64; }, 30000));
+}
+
+// Worker 0 of 1 on a header where nonce 255 is the first to meet the target
+// (its hash is the target): the share goes out as "000000ff".
+TEST(Engine, ClassicShareNonceText)
+{
+  FakePool pool(QStringLiteral("sha256d"), oneConnection({{QStringLiteral("difficulty"), 1e9}}));
+  EmbeddedMiner miner;
+  EmbeddedMiner::Impl *impl = seams::lastEngine;
+  ASSERT_TRUE(startOn(miner, pool, vorn_classic::Sha256d, 1));
+  vorn_classic::Work work;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        std::lock_guard<std::mutex> lock(impl->jobMutex);
+        work = impl->currentJob.work;
+        return impl->currentJob.valid;
+      },
+      30000));
+
+  QRandomGenerator rng(255);
+  QByteArray header(80, '\0'), target;
+  const auto hashOf = [&](quint32 nonce) {
+    for (int i = 0; i < 4; ++i)
+      header[76 + i] = char(nonce >> (8 * i));
+    unsigned char h[32];
+    vorn_classic::sha256d(reinterpret_cast<const unsigned char *>(header.constData()), 80, h);
+    QByteArray bigEndian(32, '\0');
+    for (int i = 0; i < 32; ++i)
+      bigEndian[i] = char(h[31 - i]);
+    return bigEndian;
+  };
+  for (bool found = false; !found;)
+  {
+    for (char &c : header)
+      c = char(rng.bounded(256));
+    target = hashOf(255);
+    found = true;
+    for (quint32 nonce = 0; nonce < 255 && found; ++nonce)
+      found = hashOf(nonce) > target;
+  }
+  work.header = header;
+  work.target = target;
+  {
+    std::lock_guard<std::mutex> lock(impl->jobMutex);
+    impl->currentJob.work = work;
+  }
+  ++impl->jobEpoch;
+  ASSERT_TRUE(waitUntil([&] { return !pool.events(QStringLiteral("share")).isEmpty(); }, 30000));
+  EXPECT_EQ(pool.events(QStringLiteral("share")).first().value(QStringLiteral("params")).toArray().at(4).toString(),
+            QStringLiteral("000000ff"));
 }
 
 // Runs started and stopped at random moments with 8 workers while jobs change

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -36,7 +35,7 @@ public:
 
 private:
   QTemporaryDir dir;
-  QProcess process;
+  qint64 m_pid = -1;
   quint16 m_port = 0;
 };
 

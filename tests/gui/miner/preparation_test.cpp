@@ -2,6 +2,7 @@
 // builds, device plans fed through the device-state callback, and our hash
 // against a bare light machine of the library.
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include <QObject>
@@ -35,6 +36,8 @@ struct Harness
   QList<Delivery> ready;
   QList<std::tuple<quint64, int, QString>> progress;
   std::mutex stateMutex;
+  std::condition_variable released;
+  bool held = false;  // a build waits in its first device read while set
   QList<DeviceState> states;  // the last one repeats
   std::atomic<int> reads{0};
   Preparation preparation;
@@ -44,8 +47,9 @@ struct Harness
             &context, [this](quint64 id, std::shared_ptr<Resources> r, QString m) { ready.append({id, r, m}); },
             [this](quint64 id, int p, QString t) { progress.append({id, p, t}); },
             [this] {
-              std::lock_guard<std::mutex> lock(stateMutex);
+              std::unique_lock<std::mutex> lock(stateMutex);
               const int i = reads++;
+              released.wait(lock, [this] { return !held; });
               return states.isEmpty() ? DeviceState() : states.at(std::min(i, int(states.size()) - 1));
             })
   {
@@ -56,6 +60,19 @@ struct Harness
     std::lock_guard<std::mutex> lock(stateMutex);
     states = std::move(s);
     reads = 0;
+  }
+
+  // A build held in its first step would keep the preparation's thread from
+  // ending.
+  ~Harness() { hold(false); }
+
+  void hold(bool on)
+  {
+    {
+      std::lock_guard<std::mutex> lock(stateMutex);
+      held = on;
+    }
+    released.notify_all();
   }
 
   bool waitReady(int count = 1, int ms = 60000)
@@ -148,25 +165,27 @@ TEST(Preparation, OurHashEqualsABareLightMachine)
 TEST(Preparation, ANewRequestAbandonsTheRunningBuild)
 {
   Harness h;
+  // The first build is under way, held in its first step, when the second
+  // request comes.
+  h.hold(true);
   h.preparation.request(1, QByteArray("first"), 0, 1, 100, false, false);
-  // The first build is in its cache when the second request comes.
-  ASSERT_TRUE(waitUntil([&] { return !h.progress.isEmpty(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return h.reads >= 1; }, 30000));
   h.preparation.request(2, QByteArray("second"), 0, 1, 100, false, false);
+  h.hold(false);
   ASSERT_TRUE(h.waitReady());
   waitUntil([] { return false; }, 300);
   ASSERT_EQ(h.ready.size(), 1);
   EXPECT_EQ(h.ready.first().id, 2u);
   for (const auto &p : h.progress)
-  {
-    if (std::get<1>(p) == 100)
-    {
-      EXPECT_EQ(std::get<0>(p), 2u);
-    }
-  }
+    EXPECT_EQ(std::get<0>(p), 2u);
 
   h.ready.clear();
+  h.hold(true);
+  const int before = h.reads;
   h.preparation.request(3, QByteArray("third"), 0, 1, 100, false, false);
+  ASSERT_TRUE(waitUntil([&] { return h.reads > before; }, 30000));
   h.preparation.cancel();
+  h.hold(false);
   waitUntil([] { return false; }, 2000);
   EXPECT_TRUE(h.ready.isEmpty());
 }
