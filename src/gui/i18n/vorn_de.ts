@@ -1,0 +1,38 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="cs">
+<context>
+    <name>DesktopStartup</name>
+    <message>
+        <source>Nastavení spuštění se systémem se nepodařilo uložit.</source>
+        <translation>Die Einstellung zum Systemstart konnte nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>MobileTools</name>
+    <message>
+        <source>Vybraný zvuk oznámení se nepodařilo přehrát.</source>
+        <translation>Der gewählte Benachrichtigungston konnte nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>VORN: zkušební oznámení platby</source>
+        <translation>VORN: Test-Zahlungsbenachrichtigung</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky nesouhlasí.</source>
+        <translation>Das Passwort der Geldbörse stimmt nicht.</translation>
+    </message>
+    <message>
+        <source>Zvol podporovaný místní zvukový soubor do 20 MB.</source>
+        <translation>Wähle eine unterstützte lokale Audiodatei bis 20 MB.</translation>
+    </message>
+    <message>
+        <source>VORN: nová příchozí platba</source>
+        <translation>VORN: neue eingehende Zahlung</translation>
+    </message>
+    <message>
+        <source>Obrázek neobsahuje jediný čitelný QR kód adresy VORN.</source>
+        <translation>Das Bild enthält nicht genau einen lesbaren QR-Code einer VORN-Adresse.</translation>
+    </message>
+</context>
+</TS>
