@@ -48,6 +48,9 @@ PACKAGES=(
   # proxies and servers the proxy and download tests start on their own free
   # loopback ports (SOCKS bytes from PySocks, microsocks, dante, ssh -D, nginx)
   python3-socks microsocks dante-server openssh-server nginx-light
+  # voice notes: the multimedia backend with Ogg/Opus, and the tests' tools (encoders,
+  # frame counts, a null audio sink, sealed boxes and X25519 from outside)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame ffmpeg pulseaudio python3-cryptography
 )
 
 missing=()
