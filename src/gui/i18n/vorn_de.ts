@@ -35,4 +35,27 @@
         <translation>Das Bild enthält nicht genau einen lesbaren QR-Code einer VORN-Adresse.</translation>
     </message>
 </context>
+<context>
+    <name>Wallet</name>
+    <message>
+        <source>Zadej adresu příjemce pro koncept.</source>
+        <translation>Gib die Adresse des Empfängers für den Entwurf ein.</translation>
+    </message>
+    <message>
+        <source>Poznámka může mít nejvýše 280 znaků.</source>
+        <translation>Die Notiz darf höchstens 280 Zeichen haben.</translation>
+    </message>
+    <message>
+        <source>Zadej částku s nejvýše osmi desetinnými místy.</source>
+        <translation>Gib einen Betrag mit höchstens acht Nachkommastellen ein.</translation>
+    </message>
+    <message>
+        <source>Částka překračuje rozsah peněženky.</source>
+        <translation>Der Betrag übersteigt den Bereich der Geldbörse.</translation>
+    </message>
+    <message>
+        <source>Zadej kladnou částku.</source>
+        <translation>Gib einen positiven Betrag ein.</translation>
+    </message>
+</context>
 </TS>

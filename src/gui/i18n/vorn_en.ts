@@ -35,4 +35,27 @@
         <translation>The picture does not hold exactly one readable VORN address QR code.</translation>
     </message>
 </context>
+<context>
+    <name>Wallet</name>
+    <message>
+        <source>Zadej adresu příjemce pro koncept.</source>
+        <translation>Enter the recipient's address for the draft.</translation>
+    </message>
+    <message>
+        <source>Poznámka může mít nejvýše 280 znaků.</source>
+        <translation>The note can have at most 280 characters.</translation>
+    </message>
+    <message>
+        <source>Zadej částku s nejvýše osmi desetinnými místy.</source>
+        <translation>Enter an amount with at most eight decimal places.</translation>
+    </message>
+    <message>
+        <source>Částka překračuje rozsah peněženky.</source>
+        <translation>The amount exceeds the wallet's range.</translation>
+    </message>
+    <message>
+        <source>Zadej kladnou částku.</source>
+        <translation>Enter a positive amount.</translation>
+    </message>
+</context>
 </TS>
