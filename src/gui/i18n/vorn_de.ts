@@ -58,4 +58,62 @@
         <translation>Gib einen positiven Betrag ein.</translation>
     </message>
 </context>
+<context>
+    <name>WalletUpdates</name>
+    <message>
+        <source>Pro tuto platformu není dostupný kanál aktualizací.</source>
+        <translation>Für diese Plattform ist kein Aktualisierungskanal verfügbar.</translation>
+    </message>
+    <message>
+        <source>Kontroluji aktualizace…</source>
+        <translation>Suche nach Aktualisierungen…</translation>
+    </message>
+    <message>
+        <source>Vydání se nepodařilo ověřit. Zkus to znovu.</source>
+        <translation>Die Version konnte nicht geprüft werden. Versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Novější verze peněženky není dostupná.</source>
+        <translation>Keine neuere Version der Geldbörse verfügbar.</translation>
+    </message>
+    <message>
+        <source>Stránku vydání se nepodařilo otevřít.</source>
+        <translation>Die Versionsseite konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Ověřená aktualizace je připravena.</source>
+        <translation>Eine geprüfte Aktualisierung ist bereit.</translation>
+    </message>
+    <message>
+        <source>Stažení nebo ověření podpisu aktualizace selhalo.</source>
+        <translation>Herunterladen der Aktualisierung oder Prüfen ihrer Signatur ist fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>WalletAds</name>
+    <message>
+        <source>Denní limit reklam je vyčerpán.</source>
+        <translation>Das tägliche Werbelimit ist erreicht.</translation>
+    </message>
+    <message>
+        <source>Katalog reklam VORN teď není dostupný.</source>
+        <translation>Der VORN-Werbekatalog ist gerade nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Katalog reklam VORN nelze načíst.</source>
+        <translation>Der VORN-Werbekatalog kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Pro tvoje nastavení teď není schválená kampaň.</source>
+        <translation>Für deine Einstellungen gibt es gerade keine genehmigte Kampagne.</translation>
+    </message>
+    <message>
+        <source>Ověř odměnu, denní limit a dvoupísmenný kód země.</source>
+        <translation>Prüfe die Belohnung, das Tageslimit und den zweibuchstabigen Ländercode.</translation>
+    </message>
+    <message>
+        <source>Nabídka pro příjem reklam byla uložena.</source>
+        <translation>Das Werbeangebot wurde gespeichert.</translation>
+    </message>
+</context>
 </TS>

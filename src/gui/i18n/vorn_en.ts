@@ -58,4 +58,62 @@
         <translation>Enter a positive amount.</translation>
     </message>
 </context>
+<context>
+    <name>WalletUpdates</name>
+    <message>
+        <source>Pro tuto platformu není dostupný kanál aktualizací.</source>
+        <translation>No update channel is available for this platform.</translation>
+    </message>
+    <message>
+        <source>Kontroluji aktualizace…</source>
+        <translation>Checking for updates…</translation>
+    </message>
+    <message>
+        <source>Vydání se nepodařilo ověřit. Zkus to znovu.</source>
+        <translation>The release could not be checked. Try again.</translation>
+    </message>
+    <message>
+        <source>Novější verze peněženky není dostupná.</source>
+        <translation>No newer version of the wallet is available.</translation>
+    </message>
+    <message>
+        <source>Stránku vydání se nepodařilo otevřít.</source>
+        <translation>The release page could not be opened.</translation>
+    </message>
+    <message>
+        <source>Ověřená aktualizace je připravena.</source>
+        <translation>A verified update is ready.</translation>
+    </message>
+    <message>
+        <source>Stažení nebo ověření podpisu aktualizace selhalo.</source>
+        <translation>Downloading the update or checking its signature failed.</translation>
+    </message>
+</context>
+<context>
+    <name>WalletAds</name>
+    <message>
+        <source>Denní limit reklam je vyčerpán.</source>
+        <translation>The daily advertising limit has been reached.</translation>
+    </message>
+    <message>
+        <source>Katalog reklam VORN teď není dostupný.</source>
+        <translation>The VORN advertising catalogue is not available right now.</translation>
+    </message>
+    <message>
+        <source>Katalog reklam VORN nelze načíst.</source>
+        <translation>The VORN advertising catalogue cannot be read.</translation>
+    </message>
+    <message>
+        <source>Pro tvoje nastavení teď není schválená kampaň.</source>
+        <translation>There is no approved campaign for your settings right now.</translation>
+    </message>
+    <message>
+        <source>Ověř odměnu, denní limit a dvoupísmenný kód země.</source>
+        <translation>Check the reward, the daily limit and the two-letter country code.</translation>
+    </message>
+    <message>
+        <source>Nabídka pro příjem reklam byla uložena.</source>
+        <translation>The advertising offer has been saved.</translation>
+    </message>
+</context>
 </TS>
