@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +15,7 @@
 #include "gui/walletads.h"
 #include "gui/walletupdates.h"
 #include "gui_test_support.h"
+#include "maker_origin_support.h"
 #include "test_origin.h"
 
 // The test program publishes on the Windows channel (or on none).
@@ -70,36 +70,15 @@ class MakerServicesTest : public QObject
 {
   Q_OBJECT
 
-  QTemporaryDir dir;
-  QProcess origin;
+  MakerOrigin origin;
   QList<QUrl> opened;
 
-  void script(const QJsonObject &rules)
-  {
-    QFile file(dir.filePath(QStringLiteral("script.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(QJsonObject{{"rules", rules}}).toJson());
-  }
-
-  // The origin answers this body at the path.
   void serve(const QString &path, const QByteArray &body, const QJsonObject &extra = {})
   {
-    QFile file(dir.filePath(QStringLiteral("body")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(body);
-    file.close();
-    QJsonObject rule = extra;
-    rule["file"] = file.fileName();
-    script({{path.mid(1), rule}});
+    origin.serve(path, body, extra);
   }
 
-  int requests()
-  {
-    QFile log(dir.filePath(QStringLiteral("log")));
-    if (!log.open(QIODevice::ReadOnly))
-      return 0;
-    return log.readAll().count('\n');
-  }
+  int requests() const { return origin.requests(); }
 
   bool finished(WalletUpdates &updates)
   {
@@ -112,16 +91,8 @@ public slots:
 private slots:
   void initTestCase()
   {
-    script({});
-    origin.start(QStringLiteral(VORN_PYTHON),
-                 {QStringLiteral(VORN_GUI_TEST_DIR "/fakes/maker_origin.py"), QStringLiteral("--script"),
-                  dir.filePath(QStringLiteral("script.json")), QStringLiteral("--log"), dir.filePath(QStringLiteral("log"))});
-    QVERIFY(origin.waitForStarted(10000));
-    QByteArray line;
-    while (!line.endsWith('\n') && origin.waitForReadyRead(10000))
-      line += origin.readLine();
-    QVERIFY(line.startsWith("PORT "));
-    test_origin::value = "http://127.0.0.1:" + line.mid(5).trimmed().toStdString();
+    QVERIFY(origin.start());
+    test_origin::value = origin.url().toStdString();
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
   }
@@ -130,14 +101,12 @@ private slots:
   {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    origin.kill();
-    origin.waitForFinished();
   }
 
   void init()
   {
     QSettings().clear();
-    QFile::remove(dir.filePath(QStringLiteral("log")));
+    origin.clearLog();
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.20"));
     channel = QStringLiteral("VORN-Wallet-%1-Windows-x64\\.zip");
     opened.clear();

@@ -116,4 +116,79 @@
         <translation>Das Werbeangebot wurde gespeichert.</translation>
     </message>
 </context>
+<context>
+    <name>DevWallet</name>
+    <message>
+        <source>Zvol heslo dlouhé 12 až 256 znaků.</source>
+        <translation>Wähle ein Passwort mit 12 bis 256 Zeichen.</translation>
+    </message>
+    <message>
+        <source>Úložiště klíče není dostupné.</source>
+        <translation>Der Schlüsselspeicher ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Klíč už existuje nebo se právě vytváří.</source>
+        <translation>Der Schlüssel existiert bereits oder wird gerade erstellt.</translation>
+    </message>
+    <message>
+        <source>Vytvoření klíče selhalo.</source>
+        <translation>Das Erstellen des Schlüssels ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Šifrování klíče selhalo.</source>
+        <translation>Das Verschlüsseln des Schlüssels ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Zašifrovaný klíč se nepodařilo uložit.</source>
+        <translation>Der verschlüsselte Schlüssel konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Soubor klíče není dostupný.</source>
+        <translation>Die Schlüsseldatei ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Soubor klíče je poškozený nebo patří jiné síti.</source>
+        <translation>Die Schlüsseldatei ist beschädigt oder gehört zu einem anderen Netz.</translation>
+    </message>
+    <message>
+        <source>Nesprávné heslo nebo poškozený klíč.</source>
+        <translation>Falsches Passwort oder beschädigter Schlüssel.</translation>
+    </message>
+    <message>
+        <source>Vytvoř, odemkni nebo zadej platnou testovací adresu VORN.</source>
+        <translation>Erstelle, entsperre oder gib eine gültige VORN-Testadresse ein.</translation>
+    </message>
+    <message>
+        <source>Použij adresu HTTPS nebo místní HTTP na 127.0.0.1 bez další cesty.</source>
+        <translation>Verwende eine HTTPS-Adresse oder lokales HTTP auf 127.0.0.1 ohne weiteren Pfad.</translation>
+    </message>
+    <message>
+        <source>Odpověď uzlu je příliš velká.</source>
+        <translation>Die Antwort des Knotens ist zu groß.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl platně. Zkontroluj připojení a adresu uzlu.</source>
+        <translation>Der Knoten hat nicht gültig geantwortet. Prüfe die Verbindung und die Adresse des Knotens.</translation>
+    </message>
+    <message>
+        <source>Odpověď neodpovídá testovací síti nebo sledované adrese.</source>
+        <translation>Die Antwort passt nicht zum Testnetz oder zur beobachteten Adresse.</translation>
+    </message>
+    <message>
+        <source>Snímek testovacího účtu je nedostupný.</source>
+        <translation>Der Schnappschuss des Testkontos ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Odměna za těžbu</source>
+        <translation>Mining-Belohnung</translation>
+    </message>
+    <message>
+        <source>Odchozí převod</source>
+        <translation>Ausgehende Überweisung</translation>
+    </message>
+    <message>
+        <source>Příchozí převod</source>
+        <translation>Eingehende Überweisung</translation>
+    </message>
+</context>
 </TS>

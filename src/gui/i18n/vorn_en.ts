@@ -116,4 +116,79 @@
         <translation>The advertising offer has been saved.</translation>
     </message>
 </context>
+<context>
+    <name>DevWallet</name>
+    <message>
+        <source>Zvol heslo dlouhé 12 až 256 znaků.</source>
+        <translation>Choose a password of 12 to 256 characters.</translation>
+    </message>
+    <message>
+        <source>Úložiště klíče není dostupné.</source>
+        <translation>The key storage is not available.</translation>
+    </message>
+    <message>
+        <source>Klíč už existuje nebo se právě vytváří.</source>
+        <translation>The key already exists or is being created.</translation>
+    </message>
+    <message>
+        <source>Vytvoření klíče selhalo.</source>
+        <translation>Creating the key failed.</translation>
+    </message>
+    <message>
+        <source>Šifrování klíče selhalo.</source>
+        <translation>Encrypting the key failed.</translation>
+    </message>
+    <message>
+        <source>Zašifrovaný klíč se nepodařilo uložit.</source>
+        <translation>The encrypted key could not be saved.</translation>
+    </message>
+    <message>
+        <source>Soubor klíče není dostupný.</source>
+        <translation>The key file is not available.</translation>
+    </message>
+    <message>
+        <source>Soubor klíče je poškozený nebo patří jiné síti.</source>
+        <translation>The key file is damaged or belongs to another network.</translation>
+    </message>
+    <message>
+        <source>Nesprávné heslo nebo poškozený klíč.</source>
+        <translation>Wrong password or damaged key.</translation>
+    </message>
+    <message>
+        <source>Vytvoř, odemkni nebo zadej platnou testovací adresu VORN.</source>
+        <translation>Create, unlock or enter a valid VORN test address.</translation>
+    </message>
+    <message>
+        <source>Použij adresu HTTPS nebo místní HTTP na 127.0.0.1 bez další cesty.</source>
+        <translation>Use an HTTPS address or local HTTP on 127.0.0.1 without a further path.</translation>
+    </message>
+    <message>
+        <source>Odpověď uzlu je příliš velká.</source>
+        <translation>The node's reply is too large.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl platně. Zkontroluj připojení a adresu uzlu.</source>
+        <translation>The node did not give a valid reply. Check the connection and the node's address.</translation>
+    </message>
+    <message>
+        <source>Odpověď neodpovídá testovací síti nebo sledované adrese.</source>
+        <translation>The reply does not match the test network or the watched address.</translation>
+    </message>
+    <message>
+        <source>Snímek testovacího účtu je nedostupný.</source>
+        <translation>The test account snapshot is not available.</translation>
+    </message>
+    <message>
+        <source>Odměna za těžbu</source>
+        <translation>Mining reward</translation>
+    </message>
+    <message>
+        <source>Odchozí převod</source>
+        <translation>Outgoing transfer</translation>
+    </message>
+    <message>
+        <source>Příchozí převod</source>
+        <translation>Incoming transfer</translation>
+    </message>
+</context>
 </TS>
