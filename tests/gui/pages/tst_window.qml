@@ -108,6 +108,18 @@ TestCase {
         SignalSpy {}
     }
 
+    function test_closeDuringOpeningStaysClosed() {
+        window.openBook()
+        wait(100)
+        window.closeBook()
+        wait(300)
+        verify(!window.bookOpened)
+        verify(!window.opening)
+        verify(item("closedBook").visible)
+        compare(nativeWallet.count("lock"), 1)
+        openNow()
+    }
+
     function test_closeAndReopen() {
         openNow()
         window.turnTo(3)

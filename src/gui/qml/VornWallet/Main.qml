@@ -60,6 +60,10 @@ ApplicationWindow {
     function closeBook() {
         nativeWallet.lock()
         wallet.stopVoice()
+        // A close during the opening turn must not let the turn open the book afterwards.
+        openAnimation.stop()
+        opening = false
+        coverTurn.angle = 0
         bookOpened = false
         openButton.forceActiveFocus()
     }
