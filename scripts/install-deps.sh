@@ -19,6 +19,8 @@ PACKAGES=(
   # the QML modules the desktop wallet's pages import at run time
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
+  # Qt Quick Test for the pages' tables; QtCore's StandardPaths for proposed file places
+  qml6-module-qttest qml6-module-qtcore
   # desktop wallet tests: an X server where offscreen is not enough (the clipboard), input and
   # screenshots, QR reading, a fixed font, and a Digest-protected CGI server standing in for the service
   xvfb xdotool imagemagick zbar-tools fonts-dejavu-core lighttpd
