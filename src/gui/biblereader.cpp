@@ -1,13 +1,50 @@
 #include "gui/biblereader.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSettings>
+#include <QVariantList>
+
+#include <rapidjson/document.h>
 
 namespace
 {
 const QString placeKey = QStringLiteral("bible/readingPlace");
+
+// The edition is read on every language switch: a DOM parse straight into
+// variants costs a third of parsing into Qt's JSON first and converting.
+QVariant variant(const rapidjson::Value &value)
+{
+  switch (value.GetType())
+  {
+  case rapidjson::kObjectType:
+  {
+    QVariantMap map;
+    for (const auto &member : value.GetObject())
+      map.insert(QString::fromUtf8(member.name.GetString(), member.name.GetStringLength()), variant(member.value));
+    return map;
+  }
+  case rapidjson::kArrayType:
+  {
+    QVariantList list;
+    list.reserve(value.Size());
+    for (const auto &element : value.GetArray())
+      list.append(variant(element));
+    return list;
+  }
+  case rapidjson::kStringType:
+    return QString::fromUtf8(value.GetString(), value.GetStringLength());
+  case rapidjson::kNumberType:
+    if (value.IsInt64())
+      return QVariant::fromValue<qlonglong>(value.GetInt64());
+    return value.GetDouble();
+  case rapidjson::kTrueType:
+    return true;
+  case rapidjson::kFalseType:
+    return false;
+  default:
+    return {};
+  }
+}
 }
 
 BibleReader::BibleReader(QObject *parent) : QObject(parent) {}
@@ -19,10 +56,13 @@ QVariantMap BibleReader::edition(const QString &language) const
   QFile file(QStringLiteral(":/biblia/") + language + QStringLiteral(".json"));
   if (!file.open(QIODevice::ReadOnly))
     return {};
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-  if (!document.isObject())
+  // Parsed in place: the strings are copied once, into the variants.
+  QByteArray bytes = file.readAll();
+  rapidjson::Document document;
+  document.ParseInsitu(bytes.data());
+  if (document.HasParseError() || !document.IsObject())
     return {};
-  return document.object().toVariantMap();
+  return variant(document).toMap();
 }
 
 QPoint BibleReader::savedPlace() const
