@@ -12,7 +12,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTranslator>
 
 #include "gui/biblereader.h"
 #include "gui/desktopstartup.h"
@@ -162,6 +164,48 @@ private slots:
     const QByteArray text = ts.readAll();
     QVERIFY(text.contains("<message"));
     QVERIFY(!text.contains("unfinished"));
+  }
+
+  void everyTextOfTheServicesIsCatalogued()
+  {
+    // Texts found by lupdate in the services' sources: each must stand in its
+    // class's context of both catalogues, and again under "Runtime".
+    QTemporaryDir dir;
+    QStringList arguments;
+    for (const char *file : {"desktopstartup.cpp", "mobiletools.cpp", "walletupdates.cpp", "walletads.cpp",
+                             "devwallet.cpp", "devwallet_ledger.cpp", "wallet_draft.cpp"})
+      arguments << QStringLiteral(VORN_SOURCE_DIR "/src/gui/") + QLatin1String(file);
+    arguments << QStringLiteral("-silent") << QStringLiteral("-ts") << dir.filePath(QStringLiteral("found.ts"));
+    int code = 0;
+    const QByteArray out = run(QStringLiteral("/usr/lib/qt6/bin/lupdate"), arguments, &code);
+    QVERIFY2(code == 0, out.constData());
+    QFile foundFile(dir.filePath(QStringLiteral("found.ts")));
+    QVERIFY(foundFile.open(QIODevice::ReadOnly));
+    const QString found = QString::fromUtf8(foundFile.readAll());
+    static const QRegularExpression context(QStringLiteral("<name>(.*?)</name>(.*?)</context>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression source(QStringLiteral("<source>(.*?)</source>"));
+    int texts = 0;
+    for (const char *lang : {"en", "de"})
+    {
+      QTranslator catalogue;
+      QVERIFY(catalogue.load(QStringLiteral(":/i18n/vorn_") + QLatin1String(lang) + QStringLiteral(".qm")));
+      for (auto c = context.globalMatch(found); c.hasNext();)
+      {
+        const QRegularExpressionMatch block = c.next();
+        const QByteArray name = block.captured(1).toUtf8();
+        for (auto m = source.globalMatch(block.captured(2)); m.hasNext();)
+        {
+          QString text = m.next().captured(1);
+          text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+          const QByteArray utf8 = text.toUtf8();
+          QVERIFY2(!catalogue.translate(name.constData(), utf8.constData()).isEmpty(), utf8.constData());
+          QVERIFY2(!catalogue.translate("Runtime", utf8.constData()).isEmpty(), utf8.constData());
+          ++texts;
+        }
+      }
+    }
+    QVERIFY2(texts > 80, qPrintable(QString::number(texts)));
   }
 
   void autostartSwitch()
