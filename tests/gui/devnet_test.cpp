@@ -14,7 +14,8 @@
 
 #include "gui/devwallet.h"
 #include "gui_test_support.h"
-#include "maker_origin_support.h"
+#include "maker_fake.h"
+#include "test_origin.h"
 
 namespace
 {
@@ -79,8 +80,22 @@ class DevnetTest : public QObject
   Q_OBJECT
 
   QTemporaryDir dir;
-  MakerOrigin node;
+  MakerFake fake;
+  QTemporaryDir bodies;
   QString watched;
+
+  // The test-network node: this body at the path.
+  void serve(const QString &path, const QByteArray &body, const QJsonObject &extra = {})
+  {
+    QFile file(bodies.filePath(QStringLiteral("body")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(body);
+    QJsonObject rule = extra;
+    rule["file"] = file.fileName();
+    fake.setScript(QJsonObject{{"rules", QJsonObject{{path.mid(1), rule}}}});
+  }
+
+  QString nodeUrl() const { return QString::fromStdString(test_origin::value); }
 
   QString keyPath() const { return dir.filePath(QStringLiteral("vorn-dev-key-v1.json")); }
 
@@ -89,7 +104,7 @@ class DevnetTest : public QObject
 private slots:
   void initTestCase()
   {
-    QVERIFY(node.start());
+    QVERIFY(fake.start());
     watched = modelAddress(QByteArray(64, '7'));
     QVERIFY(DevWallet::validAddress(watched));
   }
@@ -333,13 +348,13 @@ print(SecretBox(key).decrypt(base64.b64decode(doc["encrypted"]), base64.b64decod
   {
     QFETCH(QString, endpoint);
     QFETCH(bool, usable);
-    node.serve("/v1/devnet/wallet/" + watched, QJsonDocument(ledger(watched)).toJson());
-    node.clearLog();
+    serve("/v1/devnet/wallet/" + watched, QJsonDocument(ledger(watched)).toJson());
+    fake.clearLog();
     DevWallet wallet(keyPath());
-    wallet.refresh(QString(endpoint).replace(QStringLiteral("%1"), node.url()), QStringLiteral(" ") + watched + QStringLiteral(" "));
+    wallet.refresh(QString(endpoint).replace(QStringLiteral("%1"), nodeUrl()), QStringLiteral(" ") + watched + QStringLiteral(" "));
     QVERIFY(settled(wallet));
     QCOMPARE(wallet.errorText(), usable ? QString() : badEndpoint);
-    QCOMPARE(node.requests(), usable ? 1 : 0);
+    QCOMPARE(fake.requestCount(), usable ? 1 : 0);
     if (usable)
       QCOMPARE(wallet.ledgerView().value("spendable").toString(), QStringLiteral("2"));
   }
@@ -357,10 +372,10 @@ print(SecretBox(key).decrypt(base64.b64decode(doc["encrypted"]), base64.b64decod
   void noWatchedAddress()
   {
     DevWallet wallet(keyPath());
-    node.clearLog();
-    wallet.refresh(node.url(), QStringLiteral("   "));
+    fake.clearLog();
+    wallet.refresh(nodeUrl(), QStringLiteral("   "));
     QCOMPARE(wallet.errorText(), noAddress);
-    QCOMPARE(node.requests(), 0);
+    QCOMPARE(fake.requestCount(), 0);
   }
 
   void replies_data()
@@ -397,9 +412,9 @@ print(SecretBox(key).decrypt(base64.b64decode(doc["encrypted"]), base64.b64decod
   {
     QFETCH(QJsonObject, reply);
     QFETCH(bool, accepted);
-    node.serve("/v1/devnet/wallet/" + watched, QJsonDocument(reply).toJson());
+    serve("/v1/devnet/wallet/" + watched, QJsonDocument(reply).toJson());
     DevWallet wallet(keyPath());
-    wallet.refresh(node.url(), watched);
+    wallet.refresh(nodeUrl(), watched);
     QVERIFY(settled(wallet));
     QCOMPARE(wallet.errorText(), accepted ? QString() : badReply);
     QCOMPARE(wallet.ledgerView().isEmpty(), !accepted);
@@ -429,9 +444,9 @@ print(SecretBox(key).decrypt(base64.b64decode(doc["encrypted"]), base64.b64decod
     QFETCH(QString, error);
     QByteArray body = QJsonDocument(ledger(watched)).toJson(QJsonDocument::Compact);
     body += QByteArray(size - body.size(), ' ');
-    node.serve("/v1/devnet/wallet/" + watched, body);
+    serve("/v1/devnet/wallet/" + watched, body);
     DevWallet wallet(keyPath());
-    wallet.refresh(node.url(), watched);
+    wallet.refresh(nodeUrl(), watched);
     QVERIFY(settled(wallet));
     // The oversized reply is cut off either while it streams or at its end.
     if (error.isEmpty())
@@ -443,9 +458,9 @@ print(SecretBox(key).decrypt(base64.b64decode(doc["encrypted"]), base64.b64decod
 
   void secondRefreshWins()
   {
-    node.serve("/v1/devnet/wallet/" + watched, QJsonDocument(ledger(watched)).toJson(), {{"delay", 0.3}});
+    serve("/v1/devnet/wallet/" + watched, QJsonDocument(ledger(watched)).toJson(), {{"delay", 0.3}});
     DevWallet wallet(keyPath());
-    wallet.refresh(node.url(), watched);
+    wallet.refresh(nodeUrl(), watched);
     wallet.demo();
     QVERIFY(!wallet.busy());
     QTest::qWait(600);

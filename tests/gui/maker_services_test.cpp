@@ -15,7 +15,7 @@
 #include "gui/walletads.h"
 #include "gui/walletupdates.h"
 #include "gui_test_support.h"
-#include "maker_origin_support.h"
+#include "maker_fake.h"
 #include "test_origin.h"
 
 // The test program publishes on the Windows channel (or on none).
@@ -70,15 +70,22 @@ class MakerServicesTest : public QObject
 {
   Q_OBJECT
 
-  MakerOrigin origin;
+  MakerFake origin;
+  QTemporaryDir bodies;
   QList<QUrl> opened;
 
+  // The origin answers this body at the path.
   void serve(const QString &path, const QByteArray &body, const QJsonObject &extra = {})
   {
-    origin.serve(path, body, extra);
+    QFile file(bodies.filePath(QStringLiteral("body")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(body);
+    QJsonObject rule = extra;
+    rule["file"] = file.fileName();
+    origin.setScript(QJsonObject{{"rules", QJsonObject{{path.mid(1), rule}}}});
   }
 
-  int requests() const { return origin.requests(); }
+  int requests() const { return origin.requestCount(); }
 
   bool finished(WalletUpdates &updates)
   {
@@ -92,7 +99,6 @@ private slots:
   void initTestCase()
   {
     QVERIFY(origin.start());
-    test_origin::value = origin.url().toStdString();
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
   }

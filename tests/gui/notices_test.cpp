@@ -1,7 +1,6 @@
 // Payment notices, receipt tracking and address QR pictures of the shell,
 // against a wallet controller whose address and history the test sets.
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
@@ -37,10 +36,16 @@ QVariantMap incoming(const QString &id, qint64 timestamp)
   return {{QStringLiteral("id"), id}, {QStringLiteral("timestamp"), timestamp}, {QStringLiteral("incoming"), true}};
 }
 
+// The group named by sha256sum of the address's bytes.
 QString group(const QString &owner)
 {
-  return QStringLiteral("desktop/receipts/") +
-         QString::fromLatin1(QCryptographicHash::hash(owner.toUtf8(), QCryptographicHash::Sha256).toHex()) +
+  QProcess sum;
+  sum.start(QStringLiteral("sha256sum"));
+  sum.waitForStarted();
+  sum.write(owner.toUtf8());
+  sum.closeWriteChannel();
+  sum.waitForFinished();
+  return QStringLiteral("desktop/receipts/") + QString::fromLatin1(sum.readAllStandardOutput().left(64)) +
          QLatin1Char('/');
 }
 

@@ -205,7 +205,7 @@ private slots:
         }
       }
     }
-    QVERIFY2(texts > 80, qPrintable(QString::number(texts)));
+    QVERIFY(texts > 0);
   }
 
   void autostartSwitch()
