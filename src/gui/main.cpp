@@ -11,6 +11,7 @@
 #include "gui/mining.h"
 #include "gui/nativewallet.h"
 #include "gui/vornnode.h"
+#include "gui/vornpeer.h"
 #include "gui/walletbooks.h"
 
 int main(int argc, char **argv)
@@ -28,6 +29,22 @@ int main(int argc, char **argv)
   // The user's own node; once verified and caught up, the wallet's node route.
   VornNodeHost nodeHost(nullptr, dataRoot);
   QObject::connect(&nodeHost, &VornNodeHost::localEndpointChanged, &nativeWallet, &NativeWallet::setLocalNodeEndpoint);
+  // Keeps the offline node in step with other community peers and shares it
+  // while the user allows.
+  VornPeer peer;
+  QObject::connect(&nodeHost, &VornNodeHost::rpcEndpointChanged, &peer, &VornPeer::setLocalEndpoint);
+  QObject::connect(&nodeHost, &VornNodeHost::peerConfigurationChanged, &peer,
+                   [&peer](QStringList peers, int listenPort, bool shareEnabled) {
+                     peer.setPeers(peers);
+                     peer.setListenPort(listenPort);
+                     peer.setShareEnabled(shareEnabled);
+                   });
+  QObject::connect(&nativeWallet, &NativeWallet::localTransactionQueued, &peer, &VornPeer::requestRelay);
+  QObject::connect(&peer, &VornPeer::stateChanged, &nodeHost, &VornNodeHost::setPeerState);
+  QObject::connect(&peer, &VornPeer::listenChanged, &nodeHost, &VornNodeHost::setListenState);
+  peer.setPeers(nodeHost.peerList());
+  peer.setListenPort(nodeHost.peerListenPort());
+  peer.setShareEnabled(nodeHost.sharing());
 
   QQmlApplicationEngine engine;
   Mining mining;
