@@ -60,7 +60,8 @@ QJsonObject merged(QJsonObject base, const QJsonObject &more)
 QJsonObject reply(const QJsonObject &body, int status = 200)
 {
   return QJsonObject{{QStringLiteral("status"), status},
-                     {QStringLiteral("body"), QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))}};
+                     // The fake sends the body's characters as bytes (Latin-1).
+                     {QStringLiteral("body"), QString::fromLatin1(QJsonDocument(body).toJson(QJsonDocument::Compact))}};
 }
 QJsonObject ok(QJsonObject more = QJsonObject())
 {
