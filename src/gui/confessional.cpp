@@ -54,7 +54,7 @@ void Confessional::post(QJsonObject body, std::function<void(const QJsonObject &
     const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QJsonObject answer;
     // 4xx replies carry the service's error codes; anything else is no answer.
-    if (http >= 200 && http <= 499 && reply->bytesAvailable() <= replyCap)
+    if (http >= 200 && http <= 499 && reply->isOpen() && reply->bytesAvailable() <= replyCap)
       answer = QJsonDocument::fromJson(reply->readAll()).object();
     continuation(answer);
   });

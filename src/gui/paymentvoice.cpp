@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include <vector>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -124,8 +126,15 @@ bool isControl(char16_t u) { return QChar::category(u) == QChar::Other_Control &
 void appendString(QByteArray &out, const QByteArray &utf8)
 {
   out.append('"');
-  for (const char c : utf8)
+  const char *run = utf8.constData();
+  const char *const end = run + utf8.size();
+  for (const char *p = run; p != end; ++p)
   {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c != '"' && c != '\\')
+      continue;
+    out.append(run, p - run);
+    run = p + 1;
     switch (c)
     {
     case '"': out.append("\\\""); break;
@@ -136,25 +145,34 @@ void appendString(QByteArray &out, const QByteArray &utf8)
     case '\b': out.append("\\b"); break;
     case '\f': out.append("\\f"); break;
     default:
-      if (static_cast<unsigned char>(c) < 0x20)
-      {
-        static const char digits[] = "0123456789abcdef";
-        const char escaped[6] = {'\\', 'u', '0', '0', digits[(c >> 4) & 15], digits[c & 15]};
-        out.append(escaped, 6);
-      }
-      else
-        out.append(c);
+    {
+      static const char digits[] = "0123456789abcdef";
+      const char escaped[6] = {'\\', 'u', '0', '0', digits[c >> 4], digits[c & 15]};
+      out.append(escaped, 6);
+    }
     }
   }
+  out.append(run, end - run);
   out.append('"');
 }
 }  // namespace
 
 QByteArray strictBase64(const QByteArray &text, bool *ok)
 {
-  const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-  *ok = decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok && decoded.decoded.toBase64() == text;
-  return *ok ? decoded.decoded : QByteArray();
+  *ok = false;
+  if (text.size() % 4 != 0)
+    return QByteArray();
+  auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+  if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok ||
+      decoded.decoded.size() != text.size() / 4 * 3 - (text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0))
+    return QByteArray();
+  // Every other group was taken whole; the last one must be written as it
+  // would be written again (padding, no stray bits).
+  const qsizetype tail = decoded.decoded.size() % 3 ? decoded.decoded.size() % 3 : qMin<qsizetype>(3, decoded.decoded.size());
+  if (decoded.decoded.right(tail).toBase64() != text.right(tail ? 4 : 0))
+    return QByteArray();
+  *ok = true;
+  return std::move(decoded.decoded);
 }
 
 QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
@@ -263,6 +281,18 @@ Decoded decode(const QByteArray &plaintext, const QString &format)
   return {text.toString(), mediaFormat, bytes, true};
 }
 
+QByteArray seal(const QByteArray &payload, const unsigned char *publicKey)
+{
+  std::vector<unsigned char> box(size_t(payload.size()) + crypto_box_SEALBYTES);
+  if (crypto_box_seal(box.data(), reinterpret_cast<const unsigned char *>(payload.constData()),
+                      static_cast<unsigned long long>(payload.size()), publicKey) != 0)
+    return {};
+  QByteArray text(qsizetype(sodium_base64_encoded_len(box.size(), sodium_base64_VARIANT_ORIGINAL)), Qt::Uninitialized);
+  sodium_bin2base64(text.data(), size_t(text.size()), box.data(), box.size(), sodium_base64_VARIANT_ORIGINAL);
+  text.chop(1);  // the terminating zero
+  return text;
+}
+
 bool sealedSizeFits(const QString &format, qsizetype size)
 {
   if (format == EnvelopeFormat)
@@ -318,6 +348,39 @@ QJsonObject readVoiceJson(const QString &path)
   if (text.size() > 1048576)
     return {};
   return QJsonDocument::fromJson(text).object();
+}
+
+QSet<QString> attachedIds(const QVariantList &history, const QSet<QString> &remote, const QDir &walletDirectory)
+{
+  // One listing of each folder instead of a file query per entry; the
+  // names kept without ".json", so the entries need no new strings.
+  const auto listing = [&walletDirectory](const char *folder) {
+    QSet<QString> ids;
+    for (QString name : QDir(walletDirectory.absoluteFilePath(QLatin1String(folder)))
+                          .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+      if (name.endsWith(QLatin1String(".json")))
+      {
+        name.chop(5);
+        ids.insert(name);
+      }
+    return ids;
+  };
+  const QSet<QString> inbox = listing("voice-inbox");
+  const QSet<QString> sent = listing("voice-sent");
+  const QString idKey = QStringLiteral("id");
+  const QString incomingKey = QStringLiteral("incoming");
+  QSet<QString> result;
+  for (const QVariant &row : history)
+  {
+    const QVariantMap map = row.toMap();
+    const QString id = map.value(idKey).toString();
+    if (!hex64(id))
+      continue;
+    const bool incoming = map.value(incomingKey).toBool();
+    if ((incoming && remote.contains(id)) || (incoming ? inbox : sent).contains(id))
+      result.insert(id);
+  }
+  return result;
 }
 
 bool writeVoiceJson(const QString &path, const QJsonObject &object)

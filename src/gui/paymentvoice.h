@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
+#include <QVariantList>
 
 namespace vorn_voice
 {
@@ -48,6 +51,9 @@ QByteArray compact(const QJsonObject &object);
 
 // Bytes a sealed record of this format may hold, sealing overhead included.
 bool sealedSizeFits(const QString &format, qsizetype size);
+// Base64 of the payload in an anonymous sealed box to the X25519 public key
+// (32 bytes); empty on an error.
+QByteArray seal(const QByteArray &payload, const unsigned char *publicKey);
 }  // namespace vorn_attachment
 
 namespace vorn_voicefiles
@@ -62,4 +68,7 @@ QString registerText(const QString &address, const QString &keyHex);
 QJsonObject readVoiceJson(const QString &path);
 // Atomic replace, owner-only; the old file stays on any failure.
 bool writeVoiceJson(const QString &path, const QJsonObject &object);
+// Ids of the history entries whose note can be opened: incoming ones the
+// service lists or whose inbox copy exists, outgoing ones with a sent copy.
+QSet<QString> attachedIds(const QVariantList &history, const QSet<QString> &remote, const QDir &walletDirectory);
 }  // namespace vorn_voicefiles

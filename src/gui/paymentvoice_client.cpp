@@ -247,26 +247,7 @@ void NativeWallet::refreshVoiceIndex()
 
 void NativeWallet::updateVoiceIds(const QSet<QString> &remote)
 {
-  QSet<QString> result;
-  // One listing of each folder per cycle instead of a file query per entry.
-  const QDir inboxDir(walletDirectory.absoluteFilePath(QStringLiteral("voice-inbox")));
-  const QDir sentDir(walletDirectory.absoluteFilePath(QStringLiteral("voice-sent")));
-  const QStringList inboxNames = inboxDir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-  const QStringList sentNames = sentDir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-  const QSet<QString> inbox(inboxNames.cbegin(), inboxNames.cend());
-  const QSet<QString> sent(sentNames.cbegin(), sentNames.cend());
-  for (const QVariant &row : std::as_const(history))
-  {
-    const QVariantMap entry = row.toMap();
-    const QString id = entry.value(QStringLiteral("id")).toString();
-    if (!hex64(id))
-      continue;
-    const bool incoming = entry.value(QStringLiteral("incoming")).toBool();
-    if (incoming && remote.contains(id))
-      result.insert(id);
-    else if ((incoming ? inbox : sent).contains(id + QStringLiteral(".json")))
-      result.insert(id);
-  }
+  const QSet<QString> result = attachedIds(history, remote, walletDirectory);
   if (result == voiceIdSet)
     return;
   voiceIdSet = result;

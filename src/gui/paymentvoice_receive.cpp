@@ -4,11 +4,11 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include "gui/nativewallet.h"
 #include "gui/paymentvoice.h"
 #include "gui/secrets.h"
+#include "gui/vorn_foreground.h"
 
 using namespace vorn_voicefiles;
 
@@ -198,7 +198,7 @@ void NativeWallet::decryptVoiceRecord(const QString &id, const QJsonObject &reco
 void NativeWallet::maybeAutoVoice()
 {
   if (!autoVoice || localAudioBusy || busy() || !syncReady() || !pendingPayment.isEmpty() || relayPending ||
-      QGuiApplication::applicationState() != Qt::ApplicationActive)
+      !vorn_foreground::active())
     return;
   const qint64 baseline = voiceBaseline();
   if (baseline <= 0)

@@ -19,17 +19,6 @@ using namespace vorn_voicefiles;
 
 namespace
 {
-// Base64 of the payload sealed to a public key; empty on an error.
-QString sealed(const QByteArray &payload, const unsigned char *publicKey)
-{
-  QByteArray box(payload.size() + crypto_box_SEALBYTES, '\0');
-  if (crypto_box_seal(reinterpret_cast<unsigned char *>(box.data()),
-                      reinterpret_cast<const unsigned char *>(payload.constData()),
-                      static_cast<unsigned long long>(payload.size()), publicKey) != 0)
-    return {};
-  return QString::fromLatin1(box.toBase64());
-}
-
 QString refusal()
 {
   return NativeWallet::tr("Příjemce zatím nemá ověřený příjem příloh nebo služba neodpovídá. Otevření nové peněženky "
@@ -91,7 +80,7 @@ void NativeWallet::attachVoice(const QString &destination, const QString &recipi
           const QByteArray keyHex = key.toLatin1();
           sodium_hex2bin(recipientKey, sizeof recipientKey, keyHex.constData(), size_t(keyHex.size()), nullptr,
                          nullptr, nullptr);
-          const QString forRecipient = sealed(encoded->data, recipientKey);
+          const QByteArray forRecipient = vorn_attachment::seal(encoded->data, recipientKey);
           if (forRecipient.isEmpty())
           {
             refuse();
@@ -100,7 +89,7 @@ void NativeWallet::attachVoice(const QString &destination, const QString &recipi
           const QJsonObject voice{{QStringLiteral("to"), recipientAddress},
                                   {QStringLiteral("format"), encoded->format},
                                   {QStringLiteral("key"), key},
-                                  {QStringLiteral("ciphertext"), forRecipient}};
+                                  {QStringLiteral("ciphertext"), QJsonValue(QLatin1String(forRecipient))}};
           voiceKey(
             [=](QByteArray seed) {
               unsigned char publicKey[crypto_box_PUBLICKEYBYTES];
@@ -109,7 +98,7 @@ void NativeWallet::attachVoice(const QString &destination, const QString &recipi
                                                        reinterpret_cast<const unsigned char *>(seed.constData()));
               vorn_secret::wipe(seed);
               sodium_memzero(secretKey, sizeof secretKey);
-              const QString forSender = made == 0 ? sealed(encoded->data, publicKey) : QString();
+              const QByteArray forSender = made == 0 ? vorn_attachment::seal(encoded->data, publicKey) : QByteArray();
               vorn_secret::wipe(encoded->data);
               if (forSender.isEmpty())
               {
@@ -121,7 +110,7 @@ void NativeWallet::attachVoice(const QString &destination, const QString &recipi
                 {QStringLiteral("variableSymbol"), symbol},
                 {QStringLiteral("voice"), voice},
                 {QStringLiteral("voiceLocal"),
-                 QJsonObject{{QStringLiteral("format"), encoded->format}, {QStringLiteral("ciphertext"), forSender}}},
+                 QJsonObject{{QStringLiteral("format"), encoded->format}, {QStringLiteral("ciphertext"), QJsonValue(QLatin1String(forSender))}}},
                 {QStringLiteral("hasMessage"), hasMessage},
                 {QStringLiteral("hasAudio"), hasAudio}};
               prepareTransfer(

@@ -70,6 +70,7 @@ signals:
 private:
   void beginRecording();
   void finishRecording();
+  void settleRecordedFile();
   void clearReceivedVoice();
   void failAudio(const QString &message);
   void recorderDuration(qint64 duration);

@@ -148,10 +148,23 @@ void Wallet::recorderState(QMediaRecorder::RecorderState state)
     finishRecording();
 }
 
+// The backend may add a suffix of its own to the name it was given ("ogv"
+// for Ogg); the note keeps the name of its format.
+void Wallet::settleRecordedFile()
+{
+  const QString actual = recorder.actualLocation().toLocalFile();
+  if (actual.isEmpty() || actual == voicePath || QFileInfo(actual).absolutePath() != QFileInfo(voicePath).absolutePath())
+    return;
+  QFile::remove(voicePath);
+  if (!QFile::rename(actual, voicePath))
+    QFile::remove(actual);
+}
+
 void Wallet::recorderError()
 {
   recording = false;
   recordLimit.stop();
+  settleRecordedFile();
   if (!voicePath.isEmpty())
     QFile::remove(voicePath);
   failAudio(tr("Nahrávku se nepodařilo uložit."));
@@ -162,6 +175,7 @@ void Wallet::finishRecording()
   recordLimit.stop();
   recording = false;
   const qint64 duration = recorder.duration();
+  settleRecordedFile();
   const QFileInfo file(voicePath);
   if (recorder.error() == QMediaRecorder::NoError && duration > 0 && duration <= keptLimitMs && file.isFile() &&
       file.size() > 128 && file.size() <= recordingLimit)
@@ -262,6 +276,7 @@ void Wallet::clearVoice()
     // Cleared first, so the stop is not judged as a finished note.
     recording = false;
     recorder.stop();
+    settleRecordedFile();
   }
   player.stop();
   player.setSource(QUrl());

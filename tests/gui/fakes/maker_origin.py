@@ -29,7 +29,8 @@ A rule may hold:
   voice     true: act as the voice service, keeping registrations and
             uploads in memory ("register", "key", "upload", "index",
             "inbox"; "formats" the list "key" offers)
-A rule may also be a list: one entry per request, the last repeated. For a
+A rule may also be a list: one entry per request, the last repeated (a new
+script starts every list again). For a
 JSON body with "action" (the voice and chat services), "<key>:<action>" is
 tried first as for JSON-RPC methods.
 """
@@ -87,6 +88,10 @@ class Handler(BaseHTTPRequestHandler):
         if rule is None:
             rule = rules.get(key, script.get("default", {}))
         with self.server.lock:
+            if script != self.server.last_script:
+                # A new script starts its lists from the top.
+                self.server.last_script = script
+                self.server.turns = {}
             if isinstance(rule, list):
                 turn = self.server.turns.get(key + ":" + method, 0)
                 self.server.turns[key + ":" + method] = turn + 1
@@ -206,6 +211,7 @@ def main():
     server.log = os.path.abspath(args.log)
     server.lock = threading.Lock()
     server.turns = {}
+    server.last_script = None
     server.voice = {"keys": {}, "uploads": {}}
     server.filler = b"v" * (16 * 1024 * 1024 + 16)
     if args.cert:
