@@ -33,7 +33,7 @@ class StartupTest : public QObject
 
   QTemporaryDir home;
 
-  Run wallet(const QStringList &arguments)
+  Run wallet(const QStringList &arguments, const char *program = VORN_WALLET_PROGRAM)
   {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -44,7 +44,7 @@ class StartupTest : public QObject
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(VORN_WALLET_PROGRAM), arguments);
+    process.start(QString::fromUtf8(program), arguments);
     Run run;
     if (!process.waitForFinished(120000))
       return run;
@@ -112,6 +112,13 @@ private slots:
     // The run used test-only settings, never the user's.
     QVERIFY(!QDir(home.filePath(QStringLiteral("config/Orvane Coin"))).exists());
     QVERIFY(QDir(home.filePath(QStringLiteral(".qttest/config/VORN-Wallet-QA"))).exists());
+  }
+
+  void pageSetWithoutPasswordField()
+  {
+    const Run run = wallet({QStringLiteral("--layout-test"), QStringLiteral("680")}, VORN_LAYOUT_PROBE);
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.failures, QStringList{QStringLiteral("all items present")});
   }
 
   void captureInMissingFolder()
