@@ -1,6 +1,8 @@
 // The desktop wallet program itself, offscreen under a private home: its
 // options, the widths it refuses, and the layout self-test of the real window.
+#include <QDateTime>
 #include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -31,17 +33,12 @@ class StartupTest : public QObject
 {
   Q_OBJECT
 
-  QTemporaryDir home;
+  const QString root = qEnvironmentVariable("HOME");
 
   Run wallet(const QStringList &arguments, const char *program = VORN_WALLET_PROGRAM)
   {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QString::fromUtf8(program), arguments);
@@ -110,8 +107,8 @@ private slots:
     for (const char *suffix : {"-closed.png", "-open.png", "-node.png"})
       QCOMPARE(QImageReader(shots.filePath(QStringLiteral("w") + QLatin1String(suffix))).size(), QSize(width, height));
     // The run used test-only settings, never the user's.
-    QVERIFY(!QDir(home.filePath(QStringLiteral("config/Orvane Coin"))).exists());
-    QVERIFY(QDir(home.filePath(QStringLiteral(".qttest/config/VORN-Wallet-QA"))).exists());
+    QVERIFY(!QDir(root + QStringLiteral("/config/Orvane Coin")).exists());
+    QVERIFY(QDir(root + QStringLiteral("/.qttest/config/VORN-Wallet-QA")).exists());
   }
 
   void pageSetWithoutPasswordField()
@@ -121,15 +118,52 @@ private slots:
     QCOMPARE(run.failures, QStringList{QStringLiteral("all items present")});
   }
 
+  void wiring()
+  {
+    // Advertising on, its daily limit reached: opening the wallet sets its
+    // status without any request.
+    {
+      QSettings settings;
+      settings.setValue(QStringLiteral("vornAds/enabled"), true);
+      settings.setValue(QStringLiteral("vornAds/dailyLimit"), 1);
+      settings.setValue(QStringLiteral("vornAds/views"),
+                        QVariantMap{{QStringLiteral("seen"), QDateTime::currentSecsSinceEpoch() - 10}});
+    }
+    const Run run = wallet({}, VORN_WIRING_PROBE);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.output.contains(QStringLiteral(
+               "PROBE properties 13 vornNodeHost,confessional,desktopStartup,walletBooks,mobile,walletUpdates,"
+               "bibleReader,preferences,mining,nativeWallet,devnet,wallet,walletAds")),
+             qPrintable(run.output));
+    // The miner knew the address when the catalogue learnt the wallet was open.
+    QVERIFY2(run.output.contains(QStringLiteral("PROBE opened true Denní limit reklam je vyčerpán.")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("PROBE closedDropsVoice true")), qPrintable(run.output));
+    QSettings().clear();
+  }
+
   void captureInMissingFolder()
   {
     const Run run = wallet({QStringLiteral("--layout-test"), QStringLiteral("680"), QStringLiteral("--capture"),
-                            home.filePath(QStringLiteral("missing/w"))});
+                            root + QStringLiteral("/missing/w")});
     QCOMPARE(run.code, 1);
     QCOMPARE(run.failures, QStringList{QStringLiteral("cover screenshot saved")});
     QVERIFY(!run.output.contains(QStringLiteral("Layout 680")));
   }
 };
 
-QTEST_GUILESS_MAIN(StartupTest)
+int main(int argc, char **argv)
+{
+  // The programs run under a private home, whose settings the test writes too.
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Orvane Coin"));
+  QCoreApplication::setApplicationName(QStringLiteral("VORN Wallet"));
+  StartupTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "startup_test.moc"
