@@ -1,6 +1,7 @@
 #include "gui/biblereader.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSettings>
 #include <QVariantList>
 
@@ -12,7 +13,7 @@ const QString placeKey = QStringLiteral("bible/readingPlace");
 
 // The edition is read on every language switch: a DOM parse straight into
 // variants costs a third of parsing into Qt's JSON first and converting.
-QVariant variant(const rapidjson::Value &value)
+QVariant variant(const rapidjson::Value &value, QHash<QByteArray, QString> &keys)
 {
   switch (value.GetType())
   {
@@ -20,7 +21,14 @@ QVariant variant(const rapidjson::Value &value)
   {
     QVariantMap map;
     for (const auto &member : value.GetObject())
-      map.insert(QString::fromUtf8(member.name.GetString(), member.name.GetStringLength()), variant(member.value));
+    {
+      // A handful of member names repeat thousands of times: one string each.
+      const QByteArray name = QByteArray::fromRawData(member.name.GetString(), member.name.GetStringLength());
+      auto key = keys.constFind(name);
+      if (key == keys.cend())
+        key = keys.insert(QByteArray(name), QString::fromUtf8(name));
+      map.insert(*key, variant(member.value, keys));
+    }
     return map;
   }
   case rapidjson::kArrayType:
@@ -28,7 +36,7 @@ QVariant variant(const rapidjson::Value &value)
     QVariantList list;
     list.reserve(value.Size());
     for (const auto &element : value.GetArray())
-      list.append(variant(element));
+      list.append(variant(element, keys));
     return list;
   }
   case rapidjson::kStringType:
@@ -62,7 +70,8 @@ QVariantMap BibleReader::edition(const QString &language) const
   document.ParseInsitu(bytes.data());
   if (document.HasParseError() || !document.IsObject())
     return {};
-  return variant(document).toMap();
+  QHash<QByteArray, QString> keys;
+  return variant(document, keys).toMap();
 }
 
 QPoint BibleReader::savedPlace() const
