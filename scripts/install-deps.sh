@@ -15,13 +15,17 @@ PACKAGES=(
   libboost1.74-doc
   libssl-dev libunbound-dev liblmdb-dev librandomx-dev libhidapi-dev libsodium-dev rapidjson-dev
   # desktop wallet
-  qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-l10n-tools libzxing-dev libqrcodegencpp-dev
+  qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-l10n-tools qt6-tools-dev libzxing-dev libqrcodegencpp-dev
   # the QML modules the desktop wallet's pages import at run time
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
+  # Qt Quick Test for the pages' tables; QtCore's StandardPaths for proposed file places
+  qml6-module-qttest qml6-module-qtcore
   # desktop wallet tests: an X server where offscreen is not enough (the clipboard), input and
   # screenshots, QR reading, a fixed font, and a Digest-protected CGI server standing in for the service
   xvfb xdotool imagemagick zbar-tools fonts-dejavu-core lighttpd
+  # desktop wallet services: autostart entries, QR pictures, the notice sound, key derivation
+  desktop-file-utils qrencode sox argon2 python3-argon2 python3-cryptography
   # test helpers: a local signed DNS zone, file locks, pseudo-terminals
   nsd ldnsutils dns-root-data util-linux coreutils jq tzdata
   # outside references for the crypto and archive tests
@@ -46,6 +50,9 @@ PACKAGES=(
   # proxies and servers the proxy and download tests start on their own free
   # loopback ports (SOCKS bytes from PySocks, microsocks, dante, ssh -D, nginx)
   python3-socks microsocks dante-server openssh-server nginx-light
+  # voice notes: the multimedia backend with Ogg/Opus, and the tests' tools (encoders,
+  # frame counts, a null audio sink, sealed boxes and X25519 from outside)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame ffmpeg pulseaudio python3-cryptography
 )
 
 missing=()

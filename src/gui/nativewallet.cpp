@@ -541,6 +541,14 @@ void NativeWallet::lock()
 
   voiceIdSet.clear();
   voiceRegistered.clear();
+  voiceRegisterAfter = 0;
+  voiceIndexAfter = 0;
+  voiceIndexPending = false;
+  remoteVoiceIds.clear();
+  attachmentAttempts = 0;
+  attachmentRetryAt = 0;
+  failedOutbox.clear();
+  autoVoiceTried.clear();
   recoveryCheckAt = 0;
   relayRetryAt = 0;
   relayFailures = 0;

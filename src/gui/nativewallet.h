@@ -159,6 +159,8 @@ public:
 
   // An operation runs; the wallet books set it on a controller they are about to start.
   bool operationBusy = false;
+  // The payment draft records or plays a note: nothing received is played then.
+  bool localAudioBusy = false;
 
 signals:
   void localTransactionQueued();
@@ -196,6 +198,26 @@ private:
   void storeAndFinish();
   void maybeRecoverPayment();
   void refreshVoiceIndex();
+
+  // Payment attachments: the voice service client, inbox registration and
+  // index, sending and receiving notes.
+  void voiceRequest(const QJsonObject &body, std::function<void(const QJsonObject &)> onSuccess,
+                    std::function<void()> onFailure);
+  void voiceSign(const QString &text, std::function<void(const QString &)> onSignature,
+                 std::function<void()> onFailure);
+  void voiceKey(std::function<void(QByteArray)> onSeed, std::function<void()> onFailure);
+  void registerPaymentInbox(bool quiet);
+  void updateVoiceIds(const QSet<QString> &remote);
+  void maybeRetryAttachment();
+  void attachmentRetry();
+  qint64 voiceBaseline();
+  void playPaymentVoice(const QString &id, bool automatic);
+  void openVoiceRecord(const QString &id, const QJsonObject &record, bool incoming, bool automatic,
+                       std::function<void()> failure);
+  void decryptVoiceRecord(const QString &id, const QJsonObject &record, bool incoming, bool automatic,
+                          std::function<void()> failure);
+  void maybeAutoVoice();
+  QString voicePath(const QString &folder, const QString &id) const;
 
   void publicRead(const QString &route, const QJsonObject &params, std::function<void(QJsonObject)> callback);
   void checkGenesisInput(const QString &keyImage, std::function<void(int)> callback);
@@ -256,6 +278,16 @@ private:
   bool contactsSavePending = false;
   QSet<QString> voiceIdSet;
   QSet<QString> voiceRegistered;
+  qint64 voiceRegisterAfter = 0;
+  qint64 voiceIndexAfter = 0;
+  bool voiceIndexPending = false;
+  QSet<QString> remoteVoiceIds;
+  int attachmentAttempts = 0;
+  qint64 attachmentRetryAt = 0;
+  // Outbox files whose delivery failed since the last success: one stuck
+  // note must not hold back every newer one.
+  QSet<QString> failedOutbox;
+  QSet<QString> autoVoiceTried;
   qint64 recoveryCheckAt = 0;
   qint64 relayRetryAt = 0;
   int relayFailures = 0;

@@ -11,6 +11,7 @@
 
 #include "gui/nativewallet.h"
 #include "gui/payment_json.h"
+#include "gui/paymentvoice.h"
 #include "gui/vorn_mainnet.h"
 #include "gui/vorn_split.h"
 #include "gui/vorn_vs.h"
@@ -77,16 +78,7 @@ void NativeWallet::prepareWithVoice(const QString &recipient, const QString &amo
     fail(tr("Zadej adresu příjemce a kladnou částku."));
     return;
   }
-  const qsizetype limit = format == QLatin1String("mp3") ? 512000 : 256000;
-  bool accepted = data.size() > 128 && data.size() <= limit;
-  if (format == QLatin1String("ogg"))
-    accepted = accepted && data.startsWith("OggS");
-  else if (format == QLatin1String("m4a"))
-    accepted = accepted && data.mid(4, 4) == "ftyp";
-  else
-    // An MP3 is attached only once its frames parse; the parser comes with
-    // the attachment work, so until then MP3 is refused with the rest.
-    accepted = false;
+  const bool accepted = vorn_voice::validMedia(data, format);
   if (!accepted)
   {
     fail(tr("Nahrávku nelze přiložit. Nahraj ji znovu nebo ji odeber."));

@@ -24,3 +24,10 @@ extern const char release_base[];
 // The default community peers: this URL with "?node=a" and "?node=b".
 extern const char peer_base[];
 }  // namespace vorn_node
+
+namespace vorn_maker
+{
+// The maker's web origin (scheme and host, no path), before
+// "/vorn/mainnet/payment-voice.php" and "/vorn/mainnet/zpovednice.php".
+const char *origin();
+}  // namespace vorn_maker

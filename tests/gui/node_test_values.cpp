@@ -26,3 +26,8 @@ const char manifest_url[] = "https://127.0.0.1:47615/main/node-updates/vorn-node
 const char release_base[] = "https://127.0.0.1:47615/releases/download/vorn-node-v%1/";
 const char peer_base[] = "https://127.0.0.1:47615/vorn/mainnet/native-peer.php";
 }  // namespace vorn_node
+
+namespace vorn_maker
+{
+const char *origin() { return "https://127.0.0.1:47615"; }
+}  // namespace vorn_maker

@@ -1,5 +1,9 @@
 // Main-network values of the test programs: a founder of their own.
+#include <string>
+
+#include "gui/vorn_endpoints.h"
 #include "gui/vorn_mainnet.h"
+#include "test_origin.h"
 
 namespace vorn_mainnet
 {
@@ -14,3 +18,14 @@ namespace vorn_altar
 {
 const char recipient[] = "CaltarTestRecipient1111111111111111111111111111111111111111111111111111111111111111111111111111";
 }  // namespace vorn_altar
+
+// The maker's origin of the test programs: a loopback fake the test starts.
+namespace test_origin
+{
+std::string value = "http://127.0.0.1:9";
+}
+
+namespace vorn_maker
+{
+const char *origin() { return test_origin::value.c_str(); }
+}  // namespace vorn_maker

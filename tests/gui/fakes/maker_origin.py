@@ -25,6 +25,14 @@ A rule may hold:
   stall     true: hold the connection without answering
   trickle   seconds between single body bytes
   redirect  a Location to answer 302 with
+  endless   true: a 200 reply of "v" bytes that never ends
+  voice     true: act as the voice service, keeping registrations and
+            uploads in memory ("register", "key", "upload", "index",
+            "inbox"; "formats" the list "key" offers)
+A rule may also be a list: one entry per request, the last repeated (a new
+script starts every list again). For a
+JSON body with "action" (the voice and chat services), "<key>:<action>" is
+tried first as for JSON-RPC methods.
 """
 import argparse
 import json
@@ -70,6 +78,8 @@ class Handler(BaseHTTPRequestHandler):
             doc = json.loads(body)
             if isinstance(doc, dict) and isinstance(doc.get("method"), str):
                 method = doc["method"]
+            elif isinstance(doc, dict) and isinstance(doc.get("action"), str):
+                method = doc["action"]
         except ValueError:
             pass
         script = load(self.server.script)
@@ -78,12 +88,34 @@ class Handler(BaseHTTPRequestHandler):
         if rule is None:
             rule = rules.get(key, script.get("default", {}))
         with self.server.lock:
+            if script != self.server.last_script:
+                # A new script starts its lists from the top.
+                self.server.last_script = script
+                self.server.turns = {}
+            if isinstance(rule, list):
+                turn = self.server.turns.get(key + ":" + method, 0)
+                self.server.turns[key + ":" + method] = turn + 1
+                rule = rule[min(turn, len(rule) - 1)] if rule else {}
+            if rule.get("voice"):
+                rule = voice_service(self.server, rule, body)
             with open(self.server.log, "a", encoding="utf-8") as log:
                 log.write(json.dumps({"path": parsed.path, "query": parsed.query, "key": key, "method": method,
                                       "verb": self.command,
                                       "type": self.headers.get("Content-Type", ""),
                                       "cache": self.headers.get("Cache-Control", ""),
                                       "body": body.decode("latin-1")}) + "\n")
+        if rule.get("endless"):
+            self.send_response_only(200)
+            self.send_header("Content-Type", "application/json")
+            self.end_headers()
+            chunk = b"v" * 65536
+            try:
+                while True:
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
         if rule.get("stall"):
             time.sleep(3600)
             return
@@ -127,6 +159,39 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
 
 
+def voice_service(server, rule, body):
+    """The voice service's bookkeeping; it checks no signature (the wallet
+    service's "verify" on the sender's side is what the tests exercise)."""
+    try:
+        doc = json.loads(body)
+    except ValueError:
+        return {"status": 400, "body": '{"ok":false}'}
+    action = doc.get("action")
+    state = server.voice
+    answer = {"ok": True}
+    if action == "register":
+        state["keys"][doc.get("address")] = {"key": doc.get("key"), "signature": doc.get("signature")}
+    elif action == "key":
+        known = state["keys"].get(doc.get("address"))
+        if known is None:
+            return {"status": 404, "body": '{"ok":false,"error":"not_registered"}'}
+        answer.update(known)
+        answer["formats"] = rule.get("formats", ["payment-v1", "ogg", "m4a", "mp3"])
+    elif action == "upload":
+        record = {k: doc.get(k) for k in ("format", "ciphertext", "proof", "from")}
+        state["uploads"][(doc.get("to"), doc.get("id"))] = record
+    elif action == "index":
+        answer["ids"] = sorted(i for (to, i) in state["uploads"] if to == doc.get("address"))
+    elif action == "inbox":
+        record = state["uploads"].get((doc.get("address"), doc.get("id")))
+        if record is None:
+            return {"status": 404, "body": '{"ok":false}'}
+        answer.update(record)
+    else:
+        return {"status": 400, "body": '{"ok":false}'}
+    return {"body": json.dumps(answer, separators=(",", ":"))}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
@@ -145,6 +210,9 @@ def main():
     server.script = os.path.abspath(args.script)
     server.log = os.path.abspath(args.log)
     server.lock = threading.Lock()
+    server.turns = {}
+    server.last_script = None
+    server.voice = {"keys": {}, "uploads": {}}
     server.filler = b"v" * (16 * 1024 * 1024 + 16)
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -1,63 +1,700 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 
+// The program's one window: the wallet as a book, closed at start.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
-    width: 960
-    height: 640
+    width: 1180
+    height: 780
+    minimumWidth: 300
+    minimumHeight: 420
     visible: true
-    title: "VORN"
-    color: "#f8efd9"
-    font.family: "Segoe UI"
+    color: "#191311"
+    title: qsTr("VORN Wallet · Kniha apoštola")
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 12
-        width: Math.min(parent.width - 48, 420)
+    property bool bookOpened: false
+    property bool opening: false
+    property bool toolbarExpanded: false
+    readonly property bool foldableToolbar: compact || Qt.platform.os === "android"
+    readonly property bool toolbarOpen: !bookOpened || !foldableToolbar || toolbarExpanded
+    property bool compact: width < 680
+    property int page: 0
+    property color wine: "#68291f"
+    property string displaySerif: "Georgia"
+    property var chapters: [qsTr("Přehled"), qsTr("Odeslat"), qsTr("Přijmout"), qsTr("Historie"),
+        qsTr("Boží slova"), qsTr("Těžba"), qsTr("Bible"), qsTr("Nastavení"), qsTr("Staking"),
+        qsTr("Zpovědnice"), qsTr("Oltář"), qsTr("Reklamy"), qsTr("Vlastní uzel")]
+    property var hints: [qsTr("Zůstatek a síť"), qsTr("Platby VORN"), qsTr("Příjem plateb"), qsTr("Pohyb mincí"),
+        qsTr("Obnovovací fráze peněženky"), qsTr("Těžba na CPU"), qsTr("Biblia Orvanea"),
+        qsTr("Jazyk a aktualizace"), qsTr("Vklady a výběry VORN"), qsTr("Globální chat VORN"),
+        qsTr("Satirické příspěvky v VORN"), qsTr("Nastavení příjmu reklam"),
+        qsTr("Vlastní synchronizovaný blockchain")]
 
-        Label {
-            objectName: "walletStatus"
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            color: "#564538"
-            text: qsTranslate("Runtime", nativeWallet.status)
+    readonly property var panelOrder: [0, 1, 2, 3, 11, 4, 5, 12, 6, 8, 9, 10]
+    readonly property var nativeChapters: [0, 1, 2, 3, 4, 8]
+    // The other chapters' pages, loaded by file so that each turn makes a new one.
+    readonly property var pageFiles: ({ 5: "MiningPage.qml", 6: "BiblePage.qml", 7: "SettingsPage.qml",
+        9: "ConfessionalPage.qml", 10: "AltarPage.qml", 11: "AdsPage.qml", 12: "NodePage.qml" })
+
+    function turnTo(index) {
+        if (index < 0 || index >= chapters.length)
+            return
+        if (page === 1 && index !== 1)
+            wallet.stopVoice()
+        if (index !== page)
+            nativeWallet.hideWords()
+        page = index
+        pageScroll.contentY = 0
+    }
+
+    function openBook() {
+        if (bookOpened || opening)
+            return
+        opening = true
+        openAnimation.start()
+    }
+
+    function closeBook() {
+        nativeWallet.lock()
+        wallet.stopVoice()
+        // A close during the opening turn must not let the turn open the book afterwards.
+        openAnimation.stop()
+        opening = false
+        coverTurn.angle = 0
+        bookOpened = false
+        openButton.forceActiveFocus()
+    }
+
+    function backToTop() {
+        pageScroll.cancelFlick()
+        pageScroll.contentY = 0
+    }
+
+    function bookIsOpen() {
+        toolbarExpanded = false
+        bookOpened = true
+        opening = false
+        coverTurn.angle = 0
+        if (foldableToolbar)
+            toolbarToggle.forceActiveFocus()
+        else
+            panelRepeater.itemAt(0).forceActiveFocus()
+    }
+
+    SequentialAnimation {
+        id: openAnimation
+        NumberAnimation { target: coverTurn; property: "angle"; from: 0; to: -75; duration: 225; easing.type: Easing.InCubic }
+        ScriptAction { script: window.bookIsOpen() }
+    }
+
+    Component.onCompleted: {
+        openButton.forceActiveFocus()
+        walletAds.refresh()
+    }
+
+    onClosing: function (close) {
+        if (Qt.platform.os === "android" && bookOpened) {
+            close.accepted = false
+            closeBook()
         }
-        Label {
-            objectName: "walletBalance"
-            visible: nativeWallet.open
-            color: "#68291f"
-            text: (nativeWallet.balance === "" ? "—" : nativeWallet.balance) + " VORN"
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Back]
+        enabled: Qt.platform.os === "android" && window.bookOpened && !Qt.inputMethod.visible
+        onActivated: window.closeBook()
+    }
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state !== Qt.ApplicationActive && wallet.recording)
+                wallet.stopVoice()
         }
-        Label {
-            objectName: "walletSync"
-            visible: nativeWallet.open
-            color: "#564538"
-            text: qsTranslate("Runtime", nativeWallet.syncStatus)
+    }
+
+    header: Rectangle {
+        id: headerBar
+        objectName: "windowHeader"
+        color: "#1d1512"
+        clip: true
+        implicitHeight: (window.toolbarOpen ? details.height : 0) + (toolbarToggle.visible ? 44 : 0)
+        Behavior on implicitHeight { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: "#50392a"
         }
-        TextField {
-            id: password
-            objectName: "walletPassword"
-            visible: !nativeWallet.open
-            Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            echoMode: TextInput.Password
+
+        Item {
+            id: details
+            objectName: "headerDetails"
+            width: parent.width
+            height: window.compact ? 100 : 66
+            y: window.toolbarOpen ? 0 : -height
+            visible: y > -height
+            enabled: window.toolbarOpen
+            Behavior on y { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
+
+            RowLayout {
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: window.compact ? 10 : 28
+                anchors.rightMargin: window.compact ? 10 : 28
+                height: window.compact ? 50 : parent.height
+                spacing: 10
+
+                Rectangle {
+                    width: 7
+                    height: 7
+                    rotation: 45
+                    color: "#efd3a0"
+                    Accessible.ignored: true
+                }
+                Text {
+                    text: "VORN"
+                    color: "#efd3a0"
+                    font.family: window.displaySerif
+                    font.letterSpacing: 2
+                    font.bold: true
+                    font.pixelSize: window.compact ? 17 : 21
+                }
+                Text {
+                    visible: !window.compact
+                    text: qsTr("Peněženka")
+                    color: "#bb9f87"
+                    font.pixelSize: 14
+                }
+                Item { Layout.fillWidth: true }
+                Text {
+                    text: "v" + Qt.application.version
+                    color: "#e1be8f"
+                    font.pixelSize: 12
+                }
+                Loader {
+                    visible: !window.compact
+                    source: "LanguageSwitch.qml"
+                    onLoaded: item.inHeader = true
+                }
+                BookButton {
+                    objectName: "openSettings"
+                    coverAction: true
+                    text: qsTr("Nastavení")
+                    Accessible.name: text
+                    onClicked: {
+                        window.turnTo(7)
+                        window.openBook()
+                    }
+                }
+                BookButton {
+                    objectName: "headerCloseBook"
+                    coverAction: true
+                    visible: window.compact && window.bookOpened
+                    text: qsTr("Zavřít knihu")
+                    onClicked: window.closeBook()
+                }
+            }
+
+            Row {
+                visible: window.compact
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                height: 50
+                spacing: 10
+                Text {
+                    objectName: "languageLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Jazyk")
+                    color: "#efd3a0"
+                    font.pixelSize: 14
+                }
+                Loader {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "LanguageSwitch.qml"
+                    onLoaded: item.inHeader = true
+                }
+            }
         }
-        Button {
-            objectName: "walletUnlock"
-            Layout.minimumHeight: 44
-            enabled: !nativeWallet.busy
-            text: nativeWallet.open ? qsTr("Zamknout") : qsTr("Odemknout")
-            onClicked: {
-                if (nativeWallet.open) {
-                    nativeWallet.lock()
-                } else {
-                    nativeWallet.access(password.text)
-                    password.text = ""
+
+        BookButton {
+            id: toolbarToggle
+            objectName: "toolbarToggle"
+            coverAction: true
+            visible: window.foldableToolbar && window.bookOpened
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 44
+            text: window.toolbarExpanded ? qsTr("Skrýt lištu") : qsTr("Zobrazit lištu")
+            Accessible.description: qsTr("Kapitoly, nastavení a jazyk")
+            onClicked: window.toolbarExpanded = !window.toolbarExpanded
+        }
+    }
+
+    footer: Rectangle {
+        objectName: "windowFooter"
+        color: "#191311"
+        readonly property string adTitle: walletAds.current && walletAds.current.title ? String(walletAds.current.title) : ""
+        implicitHeight: adCard.visible ? adCard.height : (window.compact ? 34 : 40)
+
+        Rectangle {
+            id: adCard
+            objectName: "adCard"
+            width: parent.width
+            visible: parent.adTitle !== ""
+            height: visible ? adColumn.implicitHeight + 16 : 0
+            color: "#2f231c"
+
+            Column {
+                id: adColumn
+                x: 10
+                y: 8
+                width: parent.width - 20
+                spacing: 6
+                Text {
+                    objectName: "adTitle"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "#f8efd9"
+                    font.bold: true
+                    text: qsTr("Reklama") + " · " + adCard.parent.adTitle
+                }
+                Text {
+                    objectName: "adText"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "#f8efd9"
+                    text: walletAds.current && walletAds.current.text ? String(walletAds.current.text) : ""
+                }
+                Row {
+                    spacing: 8
+                    BookButton { coverAction: true; text: qsTr("Otevřít"); onClicked: walletAds.openAd() }
+                    BookButton { coverAction: true; text: qsTr("Skrýt"); onClicked: walletAds.dismissAd() }
+                }
+            }
+        }
+
+        Text {
+            objectName: "motto"
+            visible: !adCard.visible
+            anchors.centerIn: parent
+            text: qsTr("Hashrate s tebou.")
+            color: "#ba9c7a"
+            font.family: window.displaySerif
+            font.italic: true
+            font.pixelSize: 15
+        }
+    }
+
+    Rectangle {
+        id: contentArea
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#2d2019" }
+            GradientStop { position: 1; color: "#171210" }
+        }
+
+        Item {
+            id: closedBook
+            objectName: "closedBook"
+            anchors.fill: parent
+            visible: !window.bookOpened
+
+            readonly property real coverWidth: Math.max(182, Math.min(420, width - 56, (height - 40) * 0.8))
+
+            Rectangle {
+                width: cover.width + 12
+                height: cover.height + 10
+                radius: 10
+                color: "#110d0b"
+                x: cover.x + 6 + (cover.width - width) / 2
+                y: cover.y + 8 + (cover.height - height) / 2
+            }
+            Rectangle {
+                width: cover.width
+                height: cover.height
+                radius: 9
+                color: "#bda476"
+                border.color: "#725034"
+                x: cover.x + 10
+                y: cover.y + 6
+            }
+            Item {
+                id: cover
+                objectName: "cover"
+                width: closedBook.coverWidth
+                height: width * 1.25
+                anchors.centerIn: parent
+                transform: Rotation {
+                    id: coverTurn
+                    origin.x: 0
+                    origin.y: cover.height / 2
+                    axis { x: 0; y: 1; z: 0 }
+                    angle: 0
+                }
+
+                Image {
+                    anchors.fill: parent
+                    source: "assets/bible-cover.jpg"
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.ignored: true
+                }
+                Column {
+                    width: cover.width - 34
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: cover.height * 0.49
+                    spacing: Math.round(cover.width * 0.035)
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: qsTr("Kniha\napoštola")
+                        color: "#f5d699"
+                        style: Text.Raised
+                        styleColor: "#381a13"
+                        font.family: window.displaySerif
+                        font.pixelSize: 0.127 * cover.width
+                        lineHeight: 0.9
+                    }
+                    BookButton {
+                        id: openButton
+                        objectName: "openBook"
+                        coverAction: true
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTr("Otevřít peněženku")
+                        onClicked: window.openBook()
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            id: openBookFrame
+            objectName: "openBookFrame"
+            visible: window.bookOpened
+            anchors.fill: parent
+            anchors.margins: window.compact ? 10 : 26
+            radius: 10
+            color: "#572921"
+            border.color: "#8e6348"
+
+            GridLayout {
+                anchors.fill: parent
+                anchors.margins: window.compact ? 4 : 8
+                columns: window.compact ? 1 : 2
+                rowSpacing: 0
+                columnSpacing: 0
+
+                Rectangle {
+                    id: chapterPanel
+                    objectName: "chapterPanel"
+                    visible: !window.compact || window.toolbarOpen
+                    Layout.fillWidth: window.compact
+                    Layout.fillHeight: !window.compact
+                    Layout.preferredWidth: window.compact ? -1 : 235
+                    implicitHeight: window.compact ? (window.width < 350 ? 220 : 170) : 320
+                    clip: true
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "#f1e6cc" }
+                        GradientStop { position: 1; color: "#dfcda8" }
+                    }
+
+                    ColumnLayout {
+                        anchors.fill: parent
+                        anchors.margins: window.compact ? 5 : 12
+                        spacing: 5
+
+                        Text {
+                            visible: !window.compact
+                            text: qsTr("Obsah")
+                            font.family: window.displaySerif
+                            font.pixelSize: 30
+                            color: window.wine
+                        }
+                        Flickable {
+                            id: chapterScroll
+                            objectName: "chapterScroll"
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            flickableDirection: Flickable.VerticalFlick
+                            boundsBehavior: Flickable.StopAtBounds
+                            clip: true
+                            contentWidth: width
+                            contentHeight: panelGrid.implicitHeight
+                            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                            GridLayout {
+                                id: panelGrid
+                                objectName: "chapterGrid"
+                                width: chapterScroll.width - 8
+                                rowSpacing: window.compact ? 5 : 4
+                                columnSpacing: 4
+                                columns: window.compact ? (window.width >= 350 ? 4 : 3) : 1
+
+                                Repeater {
+                                    id: panelRepeater
+                                    model: window.panelOrder
+                                    BookButton {
+                                        required property int modelData
+                                        objectName: "chapter" + modelData
+                                        Layout.fillWidth: true
+                                        Layout.minimumWidth: 0
+                                        Layout.preferredWidth: window.compact ? 1 : -1
+                                        leftPadding: window.compact ? 2 : 12
+                                        rightPadding: window.compact ? 2 : 12
+                                        font.pixelSize: window.compact ? 13 : 15
+                                        text: window.chapters[modelData]
+                                        Accessible.description: window.hints[modelData]
+                                        selected: window.page === modelData
+                                        leftAligned: !window.compact
+                                        onClicked: window.turnTo(modelData)
+                                    }
+                                }
+                            }
+                        }
+                        BookButton {
+                            objectName: "panelCloseBook"
+                            visible: !window.compact
+                            Layout.fillWidth: true
+                            text: qsTr("Zavřít knihu")
+                            onClicked: window.closeBook()
+                        }
+                    }
+                    Rectangle {
+                        visible: !window.compact
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.bottom: parent.bottom
+                        width: 1
+                        color: "#b49b73"
+                    }
+                }
+
+                Rectangle {
+                    id: paper
+                    objectName: "paper"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    color: "#f8efd9"
+                    clip: true
+
+                    Rectangle {
+                        visible: !window.compact
+                        width: 13
+                        height: parent.height
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: "#cbb693" }
+                            GradientStop { position: 1; color: "#00cbb693" }
+                        }
+                    }
+
+                    Flickable {
+                        id: pageScroll
+                        objectName: "pageScroll"
+                        anchors.fill: parent
+                        anchors.margins: window.compact ? 12 : 33
+                        flickableDirection: Flickable.VerticalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        contentWidth: width
+                        contentHeight: pageBody.implicitHeight
+                        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                        onHeightChanged: {
+                            if (Qt.platform.os !== "android" || !Qt.inputMethod.visible)
+                                return
+                            let item = window.activeFocusItem
+                            let inside = false
+                            for (let p = item; p; p = p.parent) {
+                                if (p === pageBody) {
+                                    inside = true
+                                    break
+                                }
+                            }
+                            if (!inside)
+                                return
+                            const bottom = item.mapToItem(pageBody, 0, item.height).y + 12
+                            if (bottom > contentY + height)
+                                contentY = Math.min(Math.max(0, contentHeight - height), bottom - height)
+                        }
+
+                        ColumnLayout {
+                            id: pageBody
+                            objectName: "pageBody"
+                            width: pageScroll.width - 8
+                            spacing: 11
+
+                            Text {
+                                objectName: "pageTitle"
+                                Layout.fillWidth: true
+                                text: window.chapters[window.page]
+                                color: window.wine
+                                font.family: window.displaySerif
+                                font.pixelSize: window.compact ? 30 : 43
+                                wrapMode: Text.Wrap
+                            }
+                            Rectangle {
+                                Layout.fillWidth: true
+                                height: 1
+                                color: "#cfbc98"
+                            }
+                            Loader {
+                                id: pageLoader
+                                objectName: "pageLoader"
+                                Layout.fillWidth: true
+                                active: window.bookOpened
+                                sourceComponent: window.nativeChapters.indexOf(window.page) >= 0 ? nativePage : otherPage
+                            }
+                        }
+                    }
                 }
             }
         }
     }
-    onClosing: nativeWallet.lock()
+
+    Component {
+        id: nativePage
+        NativePage {
+            page: window.page
+            onReturnToAltar: window.turnTo(10)
+            onRequestedTop: window.backToTop()
+        }
+    }
+
+    Component {
+        id: otherPage
+        Loader {
+            id: chapterLoader
+            source: window.pageFiles[window.page] || ""
+            Connections {
+                target: chapterLoader.item
+                ignoreUnknownSignals: true
+                function onRequestedTop() { window.backToTop() }
+                function onAdsRequested() { window.turnTo(11) }
+                function onNodeRequested() { window.turnTo(12) }
+                function onUnlockRequested() { window.turnTo(0) }
+                function onReviewRequested() {
+                    Qt.callLater(function () {
+                        if (window.page === 10)
+                            window.turnTo(1)
+                    })
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: paymentNoticePopup
+        objectName: "paymentNotice"
+        property string message: ""
+        parent: T.Overlay.overlay
+        width: Math.min((parent ? parent.width : 464) - 24, 440)
+        x: Math.max(12, ((parent ? parent.width : 0) - width) / 2)
+        y: 12
+        modal: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        background: Rectangle {
+            color: "#f7edd6"
+            border.color: "#83694b"
+            radius: 8
+        }
+        contentItem: Text {
+            text: paymentNoticePopup.message
+            color: "#30221b"
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font.pixelSize: 16
+        }
+        onClosed: message = ""
+
+        Timer {
+            id: noticeTimer
+            objectName: "paymentNoticeTimer"
+            interval: 6000
+            repeat: false
+            onTriggered: paymentNoticePopup.close()
+        }
+    }
+
+    Connections {
+        target: mobile
+        function onPaymentNotice(message) {
+            if (mobile.android)
+                return
+            paymentNoticePopup.message = message
+            paymentNoticePopup.open()
+            noticeTimer.restart()
+        }
+    }
+
+    Connections {
+        target: nativeWallet
+        function onClosed() { paymentNoticePopup.close() }
+    }
+
+    Popup {
+        id: privacy
+        objectName: "privacy"
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        width: parent ? parent.width : 320
+        height: parent ? parent.height : 600
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        z: 10000
+        visible: mobile.locked
+        background: Rectangle { color: "#fff8e9" }
+        onClosed: resumePass.clear()
+
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 28, 330)
+            spacing: 10
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Peněženka je zamčená")
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+            BookButton {
+                Layout.fillWidth: true
+                text: qsTr("Odemknout biometrií")
+                onClicked: mobile.unlock()
+            }
+            BookField {
+                id: resumePass
+                objectName: "resumePassword"
+                Layout.fillWidth: true
+                echoMode: TextInput.Password
+                inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                placeholderText: qsTr("Heslo peněženky")
+            }
+            BookButton {
+                objectName: "resumeUnlock"
+                Layout.fillWidth: true
+                text: qsTr("Odemknout heslem")
+                onClicked: {
+                    mobile.passwordUnlock(resumePass.text)
+                    resumePass.clear()
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                text: mobile.status
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+            }
+        }
+    }
 }

@@ -1,0 +1,88 @@
+// Payment notices, receipt tracking and the address QR helpers of the desktop
+// wallet. Its members for a phone build are constants or do nothing here.
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QUrl>
+
+class NativeWallet;
+class WalletBooks;
+class QMediaPlayer;
+class QAudioOutput;
+
+class MobileTools : public QObject
+{
+  Q_OBJECT
+  Q_PROPERTY(bool android READ android CONSTANT)
+  Q_PROPERTY(bool alerts READ alerts WRITE setAlerts NOTIFY changed)
+  Q_PROPERTY(bool sound READ sound WRITE setSound NOTIFY changed)
+  Q_PROPERTY(bool customSound READ customSound NOTIFY changed)
+  Q_PROPERTY(bool bundledSound READ bundledSound NOTIFY changed)
+  Q_PROPERTY(bool notificationsAllowed READ notificationsAllowed NOTIFY changed)
+  Q_PROPERTY(int biometricState READ biometricState NOTIFY changed)
+  Q_PROPERTY(bool enrolled READ enrolled NOTIFY changed)
+  Q_PROPERTY(bool nfc READ nfc NOTIFY changed)
+  Q_PROPERTY(bool locked READ isLocked NOTIFY changed)
+  Q_PROPERTY(QString status READ statusText WRITE setStatus NOTIFY changed)
+
+public:
+  MobileTools(NativeWallet &wallet, WalletBooks &books);
+  ~MobileTools() override;
+
+  bool android() const { return false; }
+  bool alerts() const;
+  bool sound() const;
+  bool customSound() const;
+  bool bundledSound() const { return !customSound(); }
+  bool notificationsAllowed() const { return true; }
+  int biometricState() const { return 12; }
+  bool enrolled() const { return false; }
+  bool nfc() const { return false; }
+  bool isLocked() const { return locked; }
+  QString statusText() const { return status; }
+  void setStatus(const QString &text);
+
+  Q_INVOKABLE void chooseSound() {}
+  Q_INVOKABLE void useBuiltInSound(bool vorn);
+  Q_INVOKABLE void testNotification();
+  Q_INVOKABLE void notificationSettings() {}
+  Q_INVOKABLE void openBioSettings() {}
+  Q_INVOKABLE void cancelBioSetup();
+  Q_INVOKABLE QString qrImage(const QString &address) const;
+  Q_INVOKABLE void showQr(const QString &) {}
+  Q_INVOKABLE void scan() {}
+  Q_INVOKABLE void scanFile(const QUrl &file);
+  Q_INVOKABLE void setDesktopSound(const QUrl &file);
+  Q_INVOKABLE void enableBio(const QString &) {}
+  Q_INVOKABLE void disableBio(const QString &) {}
+  Q_INVOKABLE void unlock() {}
+  Q_INVOKABLE void passwordUnlock(const QString &password);
+  Q_INVOKABLE void writeCard(const QString &, const QString &) {}
+  Q_INVOKABLE void readCard(const QString &, const QString &) {}
+
+  void desktopNotice(const QString &message);
+  // Announces the incoming payments that arrived since the last load.
+  void history();
+  void setAlerts(bool value);
+  void setSound(bool value);
+
+signals:
+  void changed();
+  void scanned(QString address);
+  void downloadFinished(bool ok, QString version);
+  void paymentNotice(QString message);
+
+private:
+  NativeWallet &controller;
+  WalletBooks &books;
+  QString status;
+  QString restorePhrase;
+  QSettings settings;
+  bool locked = false;
+  QString bioSetupText;
+  QString bioSetupSecret;
+  QMediaPlayer *notifier;
+  QAudioOutput *notifierOutput;
+};

@@ -1,0 +1,36 @@
+// The interface language of the desktop wallet (Czech in the source, English
+// and German from the built-in catalogues) and the screenshot permission.
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QTranslator>
+
+class QQmlApplicationEngine;
+
+class Preferences : public QObject
+{
+  Q_OBJECT
+  Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+  Q_PROPERTY(bool screenshots READ screenshots WRITE setScreenshots NOTIFY screenshotsChanged)
+
+public:
+  explicit Preferences(QQmlApplicationEngine &engine);
+
+  QString language() const { return current; }
+  bool screenshots() const { return screenshotsAllowed; }
+  void setLanguage(const QString &language);
+  void setScreenshots(bool enabled);
+
+signals:
+  void languageChanged();
+  void screenshotsChanged();
+
+private:
+  QQmlApplicationEngine &engine;
+  QSettings settings;
+  QTranslator translator;
+  QString current;
+  bool screenshotsAllowed = false;
+};

@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Dialogs
+
+// Adding a further wallet: collects the way, the words, the password and the
+// backup file and hands them to the books in one call.
+ColumnLayout {
+    id: pane
+    objectName: "booksPage"
+    spacing: 8
+
+    property string mode: ""
+    property url chosenFile
+    property string inputError: ""
+    readonly property bool personal: mode === "personal" || mode === "backup"
+
+    signal finished()
+
+    component Line: Text {
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
+        color: "#564538"
+        font.pixelSize: 15
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    component Secret: BookField {
+        Layout.fillWidth: true
+        echoMode: TextInput.Password
+        maximumLength: 2048
+        selectByMouse: false
+        inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        Accessible.name: placeholderText
+    }
+
+    function reset() {
+        mode = ""
+        chosenFile = ""
+        inputError = ""
+        clearSecrets()
+    }
+    function clearSecrets() {
+        password.clear()
+        passwordAgain.clear()
+        custom.clear()
+        customAgain.clear()
+    }
+    function begin(choice) {
+        reset()
+        mode = choice
+    }
+    function submit() {
+        if ((!nativeWallet.exists && password.text !== passwordAgain.text)
+                || (mode === "personal" && custom.text !== customAgain.text)) {
+            inputError = qsTr("Zadané údaje se při opakování neshodují.")
+            return
+        }
+        inputError = ""
+        walletBooks.add(mode, password.text, custom.text, chosenFile)
+        clearSecrets()
+        Qt.inputMethod.hide()
+    }
+
+    Connections {
+        target: walletBooks
+        function onAdded() {
+            pane.reset()
+            pane.finished()
+        }
+    }
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state !== Qt.ApplicationActive)
+                pane.clearSecrets()
+        }
+    }
+
+    readonly property bool idle: !walletBooks.busy && !nativeWallet.busy
+
+    Repeater {
+        model: [
+            { way: "random", label: qsTr("Vygenerovat nová Boží slova"), needsOpen: true },
+            { way: "personal", label: qsTr("Použít vlastní slova"), needsOpen: false },
+            { way: "backup", label: qsTr("Obnovit z vlastních slov a souboru"), needsOpen: false },
+            { way: "seed", label: qsTr("Použít jinou 25slovnou frázi"), needsOpen: true }
+        ]
+        BookButton {
+            required property var modelData
+            objectName: "bookWay_" + modelData.way
+            Layout.fillWidth: true
+            visible: pane.mode === "" && (!modelData.needsOpen || nativeWallet.open)
+            enabled: pane.idle
+            text: modelData.label
+            onClicked: pane.begin(modelData.way)
+        }
+    }
+
+    ColumnLayout {
+        objectName: "bookForm"
+        visible: pane.mode !== ""
+        Layout.fillWidth: true
+        spacing: 8
+
+        Line {
+            objectName: "bookExplanation"
+            text: pane.mode === "random" ? qsTr("Vznikne nová adresa s náhodnými 25 slovy. Předchozí adresu a její mince najdeš v Přehledu.")
+                : pane.mode === "personal" ? qsTr("Zvol vlastní slova v libovolném jazyce. Vznikne nová adresa. Pro obnovu si uschovej svá slova a šifrovaný soubor .vornkeys.")
+                : pane.mode === "backup" ? qsTr("Vyber šifrovaný soubor .vornkeys a zadej vlastní slova, která jsi při jeho uložení použil.")
+                : qsTr("Zadej původních 25 slov ve stejném pořadí. Obnovená adresa se přidá do Přehledu.")
+        }
+        BookButton {
+            objectName: "bookFileButton"
+            visible: pane.personal
+            Layout.fillWidth: true
+            text: pane.mode === "backup" ? qsTr("Vybrat šifrovanou zálohu") : qsTr("Zvolit místo pro šifrovanou zálohu")
+            onClicked: filePicker.open()
+        }
+        FileDialog {
+            id: filePicker
+            objectName: "bookFilePicker"
+            fileMode: pane.mode === "backup" ? FileDialog.OpenFile : FileDialog.SaveFile
+            options: FileDialog.DontUseNativeDialog
+            defaultSuffix: "vornkeys"
+            nameFilters: [qsTr("Záloha peněženky (*.vornkeys)")]
+            onAccepted: pane.chosenFile = selectedFile
+        }
+        Line {
+            objectName: "bookFileChosen"
+            visible: pane.personal && pane.chosenFile.toString() !== ""
+            text: qsTr("Záložní soubor je vybraný.")
+        }
+        Secret {
+            id: custom
+            objectName: "bookWords"
+            visible: pane.mode !== "random"
+            placeholderText: pane.mode === "seed" ? qsTr("Původních 25 slov") : qsTr("Moje vlastní slova")
+        }
+        Secret {
+            id: customAgain
+            objectName: "bookWordsAgain"
+            visible: pane.mode === "personal"
+            placeholderText: qsTr("Zopakuj vlastní slova")
+        }
+        Secret {
+            id: password
+            objectName: "bookPassword"
+            maximumLength: 256
+            placeholderText: nativeWallet.exists ? qsTr("Potvrď heslo peněženky") : qsTr("Nové heslo peněženky")
+        }
+        Secret {
+            id: passwordAgain
+            objectName: "bookPasswordAgain"
+            visible: !nativeWallet.exists
+            maximumLength: 256
+            placeholderText: qsTr("Zopakuj nové heslo")
+        }
+        BookButton {
+            objectName: "bookSubmit"
+            primary: true
+            Layout.fillWidth: true
+            enabled: pane.mode !== "" && password.text !== "" && pane.idle
+                     && (!pane.personal || pane.chosenFile.toString() !== "")
+                     && (pane.mode === "random" || custom.text !== "")
+            text: pane.mode === "backup" || pane.mode === "seed" ? qsTr("Obnovit a vybrat peněženku")
+                                                                 : qsTr("Vytvořit a vybrat novou peněženku")
+            onClicked: pane.submit()
+        }
+        BookButton {
+            objectName: "bookBack"
+            Layout.fillWidth: true
+            enabled: !walletBooks.busy
+            text: qsTr("Zpět")
+            onClicked: pane.reset()
+        }
+    }
+
+    Line {
+        objectName: "bookStatus"
+        visible: pane.inputError !== "" || walletBooks.status !== ""
+        text: pane.inputError !== "" ? pane.inputError : qsTranslate("Runtime", walletBooks.status)
+    }
+}

@@ -1,0 +1,493 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Dialogs
+
+// The wallet page of chapters 0, 1, 2, 3, 4 and 8: one instance while the
+// user moves among them, so typed fields survive and secrets are wiped here.
+ColumnLayout {
+    id: sheet
+    objectName: "nativePage"
+    spacing: 10
+
+    required property int page
+    readonly property bool stakingReview: nativeWallet.review.kind === "stake" || nativeWallet.review.kind === "unstake"
+    property bool showGenesis: false
+    property bool showPool: false
+    property bool showChallenge: false
+    property int exportResult: 0
+    readonly property bool hasProof: nativeWallet.genesisProof !== ""
+    property bool batchMode: false
+    property bool showContacts: false
+    property bool contactsNeedLoad: false
+    property bool editContact: false
+    property int contactIndex: -1
+    property string messageTxId: ""
+    property string receivedMessage: ""
+    property string lastSeenTransfer: ""
+    property int historyLimit: 30
+    readonly property var filteredHistory: filterHistory(nativeWallet.history, historyChapter.filterIndex,
+                                                         historyChapter.searchText)
+    property bool restoring: false
+    property bool showBooks: false
+    property bool showBookActions: false
+    readonly property bool personalBook: {
+        const entries = walletBooks.entries
+        for (let i = 0; i < entries.length; ++i) {
+            if (entries[i].id === walletBooks.activeId)
+                return entries[i].personal === true
+        }
+        return false
+    }
+    property string validation: ""
+    readonly property bool showingWords: nativeWallet.words !== ""
+    property bool initialized: false
+
+    signal requestedTop()
+    signal returnToAltar()
+
+    function runtime(text) { return text === "" ? "" : qsTranslate("Runtime", text) }
+    function shortAddress(address) {
+        return address.length > 18 ? address.slice(0, 10) + "…" + address.slice(-8) : address
+    }
+
+    // One read of the history per evaluation: it is a copy of the whole list.
+    function filterHistory(rows, kind, searchText) {
+        const search = searchText.trim().toLocaleLowerCase()
+        if (kind === 0 && search === "")
+            return rows
+        const kept = []
+        for (let i = 0; i < rows.length; ++i) {
+            const row = rows[i]
+            if (kind === 1 && row.incoming !== true)
+                continue
+            if (kind === 2 && (row.incoming === true || row.category === "genesis"))
+                continue
+            if (kind === 3 && row.height >= 0 && row.failed !== true)
+                continue
+            if (search !== "") {
+                const parts = [row.id, row.amount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note]
+                const destinations = row.destinations || []
+                for (let d = 0; d < destinations.length; ++d)
+                    parts.push(destinations[d].address)
+                let haystack = ""
+                for (let p = 0; p < parts.length; ++p)
+                    haystack += (p ? " " : "") + (parts[p] === undefined || parts[p] === null ? "" : parts[p])
+                if (haystack.toLocaleLowerCase().indexOf(search) < 0)
+                    continue
+            }
+            kept.push(row)
+        }
+        return kept
+    }
+
+    function openGenesis() {
+        receiveChapter.genesisPasswordField.clear()
+        showChallenge = false
+        exportResult = 0
+        showPool = false
+        showGenesis = true
+        requestedTop()
+    }
+
+    function signProof() {
+        nativeWallet.signGenesisAddress(receiveChapter.genesisPasswordField.text)
+        receiveChapter.genesisPasswordField.clear()
+        Qt.inputMethod.hide()
+    }
+
+    function loadVisibleContacts() {
+        if (!showContacts || !contactsNeedLoad || !nativeWallet.open || nativeWallet.busy)
+            return
+        contactsNeedLoad = false
+        nativeWallet.loadContacts()
+    }
+
+    function chooseContact(address) {
+        sendChapter.recipientField.text = address
+        showContacts = false
+        Qt.inputMethod.hide()
+        requestedTop()
+    }
+
+    function showAddressQr(address) {
+        if (!nativeWallet.open || address === "")
+            return
+        addressQrDialog.address = address
+        addressQrDialog.open()
+    }
+
+    function clearSendFields() {
+        sendChapter.recipientField.clear()
+        sendChapter.amountField.clear()
+        sendChapter.symbolField.clear()
+        sendChapter.messageField.clear()
+        sendChapter.batchField.clear()
+    }
+
+    function clearPaymentFields() {
+        clearSendFields()
+        batchMode = false
+        receiveChapter.symbolField.clear()
+        nativeWallet.clearInvoice()
+        wallet.clearVoice()
+    }
+
+    function clearSecrets() {
+        password.clear()
+        repeated.clear()
+        receiveChapter.genesisPasswordField.clear()
+        if (manager)
+            manager.clearSecrets()
+        wordsChapter.passwordField.clear()
+        seedInput.clear()
+        nativeWallet.hideWords()
+    }
+
+    function submitAccess() {
+        const exists = nativeWallet.exists
+        if (!exists && password.text !== repeated.text) {
+            validation = "Zadaná hesla se neshodují."
+            return
+        }
+        if (!exists && restoring && seedInput.text.trim() === "") {
+            validation = "Zadej obnovovací frázi."
+            return
+        }
+        validation = ""
+        nativeWallet.access(password.text, !exists && restoring ? seedInput.text : "")
+        clearSecrets()
+    }
+
+    function syncLine() {
+        if (nativeWallet.syncStatus !== "")
+            return runtime(nativeWallet.syncStatus)
+        const scanned = nativeWallet.scannedBlocks
+        const network = nativeWallet.networkBlocks
+        if (scanned < 0 || network < 1)
+            return qsTr("Zjišťuji stav synchronizace…")
+        if (!nativeWallet.syncReady)
+            return qsTr("Ověřuji zůstatek peněženky…")
+        const pending = Math.max(0, network - scanned)
+        // Hundredths, truncated: 99.999 % is still 99.99 %.
+        const hundredths = pending === 0 ? 10000 : Math.floor(scanned * 10000 / network)
+        const fraction = hundredths % 100
+        const percent = Math.floor(hundredths / 100) + Qt.locale(preferences.language).decimalPoint
+                      + (fraction < 10 ? "0" : "") + fraction
+        return qsTr("Synchronizace · %1 % · Zbývá bloků %2").arg(percent).arg(pending)
+    }
+
+    onPageChanged: {
+        if (!initialized)
+            return
+        if (page !== 1)
+            showContacts = false
+        if (page !== 2) {
+            receiveChapter.symbolField.clear()
+            nativeWallet.clearInvoice()
+        }
+        clearSecrets()
+        manager.reset()
+        validation = ""
+        restoring = false
+        showBooks = false
+        showGenesis = page === 2 && hasProof
+        showPool = false
+        showChallenge = false
+        exportResult = 0
+    }
+    onShowBooksChanged: if (!showBooks) showBookActions = false
+    onShowContactsChanged: {
+        contactsNeedLoad = showContacts
+        editContact = false
+        sendChapter.contactsPanel.searchField.clear()
+        if (showContacts)
+            loadVisibleContacts()
+    }
+    onHasProofChanged: {
+        if (hasProof && showGenesis && page === 2)
+            Qt.callLater(sheet.requestedTop)
+    }
+    Component.onCompleted: {
+        initialized = true
+        showGenesis = page === 2 && hasProof
+    }
+    Component.onDestruction: nativeWallet.hideWords()
+
+    Connections {
+        target: nativeWallet
+        function onChanged() {
+            if (sheet.contactsNeedLoad && !nativeWallet.busy)
+                Qt.callLater(sheet.loadVisibleContacts)
+            const id = nativeWallet.transferId
+            const reviewId = nativeWallet.review.id
+            if (!nativeWallet.open || (id !== "" && id !== sheet.lastSeenTransfer && !reviewId)) {
+                sheet.clearSendFields()
+                wallet.clearVoice()
+                if (!nativeWallet.open)
+                    sheet.batchMode = false
+            }
+            sheet.lastSeenTransfer = id
+        }
+        function onContactSaved() {
+            const panel = sendChapter.contactsPanel
+            panel.nameField.clear()
+            panel.addressField.clear()
+            sheet.contactIndex = -1
+            sheet.editContact = false
+        }
+        function onPaymentMessageReceived(id, text) {
+            sheet.messageTxId = id
+            sheet.receivedMessage = text
+            paymentMessageDialog.open()
+        }
+        function onClosed() {
+            paymentMessageDialog.close()
+            sheet.messageTxId = ""
+            sheet.receivedMessage = ""
+            addressQrDialog.close()
+            addressQrDialog.address = ""
+            historyChapter.reset()
+            sheet.historyLimit = 30
+            sendChapter.contactsPanel.closeForLock()
+            repairDialog.close()
+            sheet.showContacts = false
+            sheet.editContact = false
+            sheet.contactIndex = -1
+        }
+    }
+    Connections {
+        target: mobile
+        function onScanned(address) {
+            if (sheet.page === 1 && nativeWallet.open && !sheet.batchMode && !nativeWallet.review.id)
+                sendChapter.recipientField.text = address
+        }
+    }
+    Connections {
+        target: walletBooks
+        function onSwitching() {
+            sheet.clearSecrets()
+            sheet.clearPaymentFields()
+            sheet.showBooks = false
+        }
+    }
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state !== Qt.ApplicationActive)
+                sheet.clearSecrets()
+        }
+    }
+
+    Paragraph {
+        text: qsTr("Nativní VORN · hlavní síť")
+        font.bold: true
+        color: "#68291f"
+    }
+
+    ColumnLayout {
+        objectName: "unlockSection"
+        visible: !nativeWallet.open
+        Layout.fillWidth: true
+        spacing: 8
+
+        Paragraph {
+            objectName: "unlockHint"
+            text: nativeWallet.exists ? qsTr("Odemkni svou peněženku heslem.")
+                : sheet.restoring ? qsTr("Opiš Boží slova ve stejném pořadí a zvol heslo pro toto zařízení.")
+                : qsTr("Založ si peněženku nebo ji obnov ze svých Božích slov.")
+        }
+        TextArea {
+            id: seedInput
+            objectName: "seedInput"
+            visible: sheet.restoring && !nativeWallet.exists
+            Layout.fillWidth: true
+            Layout.preferredHeight: 96
+            wrapMode: TextEdit.Wrap
+            color: "#30221b"
+            placeholderText: qsTr("Obnovovací fráze v původním pořadí")
+            Accessible.name: placeholderText
+            selectByMouse: false
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            background: Rectangle { color: "#fffaee"; radius: 4; border.color: "#cabb9d" }
+        }
+        SecretField {
+            id: password
+            objectName: "unlockPassword"
+            placeholderText: qsTr("Heslo peněženky")
+            onAccepted: if (unlockButton.enabled) sheet.submitAccess()
+        }
+        SecretField {
+            id: repeated
+            objectName: "unlockRepeat"
+            visible: !nativeWallet.exists
+            placeholderText: qsTr("Zopakuj heslo")
+            onAccepted: if (unlockButton.enabled) sheet.submitAccess()
+        }
+        BookButton {
+            id: unlockButton
+            objectName: "unlockAction"
+            primary: true
+            Layout.fillWidth: true
+            enabled: !nativeWallet.busy
+            text: nativeWallet.exists ? qsTr("Odemknout peněženku")
+                : sheet.restoring ? qsTr("Obnovit peněženku") : qsTr("Vytvořit peněženku")
+            onClicked: sheet.submitAccess()
+        }
+        BookButton {
+            objectName: "restoreToggle"
+            visible: !nativeWallet.exists
+            Layout.fillWidth: true
+            enabled: !nativeWallet.busy
+            text: sheet.restoring ? qsTr("Založit novou peněženku") : qsTr("Obnovit z Božích slov")
+            onClicked: {
+                sheet.clearSecrets()
+                sheet.restoring = !sheet.restoring
+                sheet.validation = ""
+            }
+        }
+    }
+
+    BookButton {
+        objectName: "walletSwitcher"
+        visible: (sheet.page === 0 || sheet.page === 2) && (nativeWallet.exists || walletBooks.entries.length > 0)
+        Layout.fillWidth: true
+        text: qsTr("Moje peněženky")
+        onClicked: {
+            sheet.showBooks = !sheet.showBooks
+            manager.reset()
+            sheet.requestedTop()
+        }
+    }
+
+    ColumnLayout {
+        objectName: "booksStrip"
+        visible: (sheet.page === 0 || sheet.page === 2) && sheet.showBooks
+        Layout.fillWidth: true
+        spacing: 6
+
+        Repeater {
+            model: walletBooks.entries.length > 0 ? walletBooks.entries
+                 : nativeWallet.open ? [{ id: walletBooks.activeId, address: nativeWallet.address }] : []
+            BookButton {
+                required property var modelData
+                readonly property string address: modelData.address || ""
+                objectName: "bookEntry_" + modelData.id
+                Layout.fillWidth: true
+                selected: modelData.id === walletBooks.activeId
+                enabled: !selected && !walletBooks.busy && !nativeWallet.busy
+                text: (selected ? qsTr("Vybraná peněženka") : qsTr("Otevřít peněženku")) + " · "
+                      + address.slice(0, 10) + "…" + address.slice(-8)
+                Accessible.description: address
+                onClicked: {
+                    sheet.clearSecrets()
+                    walletBooks.select(modelData.id)
+                }
+            }
+        }
+        BookButton {
+            objectName: "addBook"
+            visible: nativeWallet.open
+            Layout.fillWidth: true
+            text: qsTr("Přidat nebo obnovit peněženku")
+            onClicked: {
+                manager.reset()
+                sheet.showBookActions = !sheet.showBookActions
+            }
+        }
+        Paragraph {
+            visible: walletBooks.status !== ""
+            text: sheet.runtime(walletBooks.status)
+        }
+    }
+
+    BooksPage {
+        id: manager
+        objectName: "booksManager"
+        Layout.fillWidth: true
+        visible: (sheet.showBooks && sheet.showBookActions && nativeWallet.open)
+                 || (sheet.page === 4 && nativeWallet.open)
+                 || (!nativeWallet.exists && !nativeWallet.open && (sheet.page === 0 || sheet.page === 4))
+        onFinished: {
+            sheet.validation = ""
+            sheet.showBookActions = false
+        }
+    }
+
+    OverviewChapter {
+        id: overview
+        objectName: "overviewChapter"
+        sheet: sheet
+        visible: sheet.page === 0 && nativeWallet.open
+    }
+
+    Loader {
+        id: stakingLoader
+        objectName: "stakingChapter"
+        visible: sheet.page === 8
+        Layout.fillWidth: true
+        Component.onCompleted: setSource("StakingPage.qml", { hasStakingReview: sheet.stakingReview })
+        onLoaded: item.hasStakingReview = Qt.binding(function () { return sheet.stakingReview })
+    }
+
+    Paragraph {
+        objectName: "stakingNotice"
+        visible: sheet.page === 1 && nativeWallet.open && sheet.stakingReview
+        text: qsTr("Rozpracovanou stakingovou transakci najdeš v kapitole Staking.")
+    }
+
+    SendChapter {
+        id: sendChapter
+        objectName: "sendChapter"
+        sheet: sheet
+        visible: sheet.page === 1 && nativeWallet.open && !sheet.stakingReview
+    }
+
+    ReceiveChapter {
+        id: receiveChapter
+        objectName: "receiveChapter"
+        sheet: sheet
+        visible: sheet.page === 2 && nativeWallet.open
+    }
+
+    HistoryChapter {
+        id: historyChapter
+        objectName: "historyChapter"
+        sheet: sheet
+        visible: sheet.page === 3 && nativeWallet.open
+    }
+
+    WordsChapter {
+        id: wordsChapter
+        objectName: "wordsChapter"
+        sheet: sheet
+        visible: sheet.page === 4 && nativeWallet.open
+    }
+
+    Paragraph {
+        objectName: "statusLine"
+        readonly property string shown: sheet.runtime(sheet.validation !== "" ? sheet.validation : nativeWallet.status)
+        visible: shown !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
+        text: shown
+    }
+
+    BookButton {
+        objectName: "lockWallet"
+        visible: sheet.page === 0 && nativeWallet.open
+        Layout.fillWidth: true
+        text: qsTr("Zamknout peněženku")
+        onClicked: {
+            sheet.clearSecrets()
+            nativeWallet.lock()
+        }
+    }
+
+    WalletDialogs {
+        id: dialogs
+        sheet: sheet
+    }
+    property alias addressQrDialog: dialogs.addressQrDialog
+    property alias paymentMessageDialog: dialogs.paymentMessageDialog
+    property alias scanQrFile: dialogs.scanQrFile
+    property alias repairDialog: overview.repairDialog
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import QtQuick.Dialogs
+
+// Chapter 0: balance, synchronisation, mana, the parish record and repairs.
+ColumnLayout {
+    id: overview
+    required property var sheet
+    property alias repairDialog: repairDialog
+    Layout.fillWidth: true
+    spacing: 8
+
+    readonly property bool blocksKnown: nativeWallet.scannedBlocks >= 0 && nativeWallet.networkBlocks > 0
+    readonly property var parish: nativeWallet.parishStatus || ({})
+
+    function orDash(text) { return text === undefined || text === null || text === "" ? "—" : text }
+    function orZero(value) { return value === undefined || value === null || value === "" ? 0 : value }
+
+    Paragraph {
+        objectName: "balanceHeading"
+        font.bold: true
+        text: nativeWallet.syncReady ? qsTranslate("NativePage", "Zůstatek") : qsTranslate("NativePage", "Neověřený zůstatek")
+    }
+    Paragraph {
+        objectName: "balanceAmount"
+        color: "#68291f"
+        font.pixelSize: 28
+        text: overview.orDash(nativeWallet.balance) + " VORN"
+    }
+    Paragraph {
+        objectName: "balanceSpendable"
+        text: qsTranslate("NativePage", "K odeslání · %1 VORN")
+              .arg(nativeWallet.syncReady ? overview.orDash(nativeWallet.unlocked) : "—")
+    }
+    Paragraph {
+        objectName: "syncProgress"
+        text: overview.sheet.syncLine()
+    }
+    Paragraph {
+        objectName: "syncBlocks"
+        visible: overview.blocksKnown
+        text: qsTranslate("NativePage", "Bloky peněženky / sítě: %1 / %2")
+              .arg(nativeWallet.scannedBlocks).arg(nativeWallet.networkBlocks)
+    }
+    ProgressBar {
+        objectName: "syncBar"
+        visible: overview.blocksKnown
+        Layout.fillWidth: true
+        indeterminate: !nativeWallet.syncReady && nativeWallet.scannedBlocks >= nativeWallet.networkBlocks
+        value: visible ? Math.min(1, nativeWallet.scannedBlocks / nativeWallet.networkBlocks) : 0
+    }
+    Paragraph {
+        objectName: "manaConfirmed"
+        visible: nativeWallet.manaConfirmed !== ""
+        text: qsTranslate("NativePage", "Mana · potvrzená, čeká na dozrání · %1 VORN").arg(nativeWallet.manaConfirmed)
+    }
+    Paragraph {
+        objectName: "manaAvailable"
+        visible: nativeWallet.manaAvailable !== ""
+        text: qsTranslate("NativePage", "Mana · dostupná · %1 VORN").arg(nativeWallet.manaAvailable)
+    }
+    Paragraph {
+        objectName: "parishStatus"
+        readonly property var p: overview.parish
+        visible: p.observed !== undefined && p.observed !== null && p.observed !== ""
+        text: qsTranslate("NativePage", "Farnost · %1\nČeká na potvrzení · %2 dokladů\nKarma · %3   Aura · %4/7\nStrážce brány · %5\nDostupný příděl · %6 VORN")
+              .arg(p.observed || "").arg(overview.orZero(p.waiting))
+              .arg(p.karma ? qsTranslate("Runtime", p.karma) : "").arg(overview.orZero(p.aura))
+              .arg(overview.orZero(p.guardians)).arg(overview.orDash(p.room))
+    }
+    BookButton {
+        Layout.fillWidth: true
+        enabled: !nativeWallet.busy
+        text: qsTranslate("NativePage", "Načíst záznam farnosti")
+        onClicked: parishFile.open()
+    }
+    BookButton {
+        objectName: "syncWallet"
+        Layout.fillWidth: true
+        enabled: !nativeWallet.busy
+        text: qsTranslate("NativePage", "Synchronizovat peněženku")
+        onClicked: nativeWallet.refresh()
+    }
+    BookButton {
+        objectName: "repairHistory"
+        Layout.fillWidth: true
+        enabled: !nativeWallet.busy
+        text: qsTranslate("NativePage", "Opravit historii peněženky")
+        onClicked: repairDialog.open()
+    }
+
+    FileDialog {
+        id: parishFile
+        title: qsTranslate("NativePage", "Záznam farnosti VORN")
+        fileMode: FileDialog.OpenFile
+        options: FileDialog.DontUseNativeDialog
+        nameFilters: ["JSON (*.json)"]
+        onAccepted: nativeWallet.importParish(selectedFile)
+    }
+
+    Dialog {
+        id: repairDialog
+        objectName: "repairDialog"
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        width: parent ? Math.min(550, parent.width - 24) : 320
+        margins: 12
+        modal: true
+        focus: true
+        title: qsTranslate("NativePage", "Opravit historii peněženky")
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: nativeWallet.repairHistory()
+        contentItem: Label {
+            wrapMode: Text.WordWrap
+            text: qsTranslate("NativePage", "Znovu načte historii blockchainu bez změny adresy a klíčů. Neodešle žádné mince.")
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+Paragraph {
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+}

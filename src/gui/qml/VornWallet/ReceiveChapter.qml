@@ -1,0 +1,271 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Dialogs
+import QtCore
+
+// Chapter 2: the receiving address, an address with a variable symbol, the
+// pool login signature and the genesis ownership proof.
+ColumnLayout {
+    id: receive
+    required property var sheet
+    property alias symbolField: receiveSymbol
+    property alias genesisPasswordField: genesisPassword
+    property alias proofFileDialog: proofFile
+    Layout.fillWidth: true
+    spacing: 8
+
+    readonly property bool busy: nativeWallet.busy
+
+    // No root folder to propose here: the proof goes among the user's documents.
+    function proposedProofFile() {
+        const base = StandardPaths.writableLocation(StandardPaths.DocumentsLocation).toString()
+        return base + (base.endsWith("/") ? "" : "/") + "VORN-genesis-" + nativeWallet.address.slice(-8) + ".json"
+    }
+
+    ColumnLayout {
+        objectName: "receivePanel"
+        visible: !receive.sheet.showGenesis
+        Layout.fillWidth: true
+        spacing: 8
+
+        Paragraph { text: qsTranslate("NativePage", "Tuto adresu můžeš dát plátci nebo zadat mineru pro výplatu z poolu.") }
+        Paragraph {
+            objectName: "receiveAddress"
+            wrapMode: Text.WrapAnywhere
+            color: "#68291f"
+            font.pixelSize: 17
+            text: nativeWallet.address
+        }
+        AddressQr {
+            objectName: "receiveAddressQr"
+            address: nativeWallet.address
+            onActivated: function (address) { receive.sheet.showAddressQr(address) }
+        }
+        BookButton {
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "Zkopírovat příjmovou adresu")
+            onClicked: nativeWallet.copyAddress()
+        }
+        BookButton {
+            objectName: "registerPaymentVoice"
+            Layout.fillWidth: true
+            enabled: !receive.busy
+            text: qsTranslate("NativePage", "Ověřit příjem zpráv a zvuku k platbám")
+            onClicked: nativeWallet.registerVoice()
+        }
+        Paragraph { text: qsTranslate("NativePage", "Variabilní symbol (nepovinný)") }
+        BookField {
+            id: receiveSymbol
+            objectName: "receiveVariableSymbol"
+            Layout.fillWidth: true
+            placeholderText: qsTranslate("NativePage", "Variabilní symbol (nepovinný)")
+            Accessible.name: placeholderText
+            inputMethodHints: Qt.ImhDigitsOnly
+            validator: RegularExpressionValidator { regularExpression: /[0-9]{0,10}/ }
+            onTextChanged: nativeWallet.clearInvoice()
+        }
+        BookButton {
+            objectName: "makeInvoice"
+            visible: receiveSymbol.text !== "" && nativeWallet.invoiceAddress === ""
+            enabled: !receive.busy
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "Vytvořit adresu s VS")
+            onClicked: nativeWallet.makeInvoice(receiveSymbol.text)
+        }
+        Paragraph {
+            objectName: "invoiceAddress"
+            visible: nativeWallet.invoiceAddress !== ""
+            wrapMode: Text.WrapAnywhere
+            text: nativeWallet.invoiceAddress
+        }
+        AddressQr {
+            objectName: "invoiceAddressQr"
+            address: nativeWallet.invoiceAddress
+            onActivated: function (address) { receive.sheet.showAddressQr(address) }
+        }
+        BookButton {
+            visible: nativeWallet.invoiceAddress !== ""
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "Kopírovat adresu s VS")
+            onClicked: nativeWallet.copyInvoice()
+        }
+        BookButton {
+            objectName: "openGenesis"
+            primary: true
+            Layout.fillWidth: true
+            text: receive.sheet.hasProof ? qsTranslate("NativePage", "Zobrazit veřejný doklad")
+                                         : qsTranslate("NativePage", "Potvrdit vlastnictví adresy pro genesis")
+            onClicked: receive.sheet.openGenesis()
+        }
+        BookButton {
+            objectName: "togglePoolLogin"
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "Přihlášení těžaře k poolu")
+            onClicked: receive.sheet.showPool = !receive.sheet.showPool
+        }
+        ColumnLayout {
+            visible: receive.sheet.showPool
+            Layout.fillWidth: true
+            spacing: 8
+            BookField {
+                id: manaChallenge
+                Layout.fillWidth: true
+                maximumLength: 300
+                placeholderText: qsTranslate("NativePage", "Podpisová výzva farnosti RandomX")
+            }
+            BookButton {
+                Layout.fillWidth: true
+                enabled: manaChallenge.text !== "" && !receive.busy
+                text: qsTranslate("NativePage", "Podepsat přihlášení těžaře")
+                onClicked: nativeWallet.signManaLogin(manaChallenge.text.trim())
+            }
+            TextArea {
+                visible: nativeWallet.manaSignature !== ""
+                Layout.fillWidth: true
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                textFormat: TextEdit.PlainText
+                text: nativeWallet.manaSignature
+                Accessible.name: qsTranslate("NativePage", "Podpis přihlášení")
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: proofPanel
+        objectName: "proofPanel"
+        visible: receive.sheet.showGenesis
+        Layout.fillWidth: true
+        spacing: 8
+
+        ProofText {
+            objectName: "proofTitle"
+            font.bold: true
+            font.pixelSize: 18
+            color: receive.sheet.hasProof ? "#31523a" : "#68291f"
+            text: receive.sheet.hasProof ? qsTranslate("NativePage", "Podepsáno a ověřeno v peněžence")
+                                         : qsTranslate("NativePage", "Doklad o vlastnictví adresy")
+        }
+        ColumnLayout {
+            visible: !receive.sheet.hasProof
+            Layout.fillWidth: true
+            spacing: 8
+            Paragraph {
+                text: nativeWallet.genesisFounder
+                      ? qsTranslate("NativePage", "Podepisuješ zakladatelskou adresu tohoto kandidáta genesis.")
+                      : qsTranslate("NativePage", "Podepisuješ svou aktuální adresu. Zakladatelský výstup tohoto kandidáta patří jiné adrese.")
+            }
+            Paragraph {
+                wrapMode: Text.WrapAnywhere
+                text: nativeWallet.address
+            }
+            BookButton {
+                Layout.fillWidth: true
+                text: receive.sheet.showChallenge ? qsTranslate("NativePage", "Skrýt podepisovanou výzvu")
+                                                  : qsTranslate("NativePage", "Zobrazit podepisovanou výzvu")
+                onClicked: receive.sheet.showChallenge = !receive.sheet.showChallenge
+            }
+            Paragraph {
+                visible: receive.sheet.showChallenge
+                wrapMode: Text.WrapAnywhere
+                font.pixelSize: 13
+                text: nativeWallet.genesisMessage
+            }
+            SecretField {
+                id: genesisPassword
+                objectName: "genesisPassword"
+                enabled: !nativeWallet.genesisSigning
+                placeholderText: qsTranslate("NativePage", "Heslo peněženky")
+                onAccepted: if (text !== "" && !nativeWallet.genesisSigning) receive.sheet.signProof()
+            }
+            BookButton {
+                objectName: "signGenesisProof"
+                primary: true
+                Layout.fillWidth: true
+                enabled: !nativeWallet.genesisSigning
+                text: nativeWallet.genesisSigning ? qsTranslate("NativePage", "Podepisuji a ověřuji…")
+                                                  : qsTranslate("NativePage", "Podepsat vlastnictví adresy")
+                onClicked: {
+                    if (genesisPassword.text === "")
+                        genesisPassword.forceActiveFocus()
+                    else
+                        receive.sheet.signProof()
+                }
+            }
+            Paragraph {
+                objectName: "genesisHint"
+                visible: nativeWallet.genesisError !== "" || (genesisPassword.text === "" && !nativeWallet.genesisSigning)
+                color: nativeWallet.genesisError !== "" ? "#882719" : "#564538"
+                text: nativeWallet.genesisError !== "" ? qsTranslate("Runtime", nativeWallet.genesisError)
+                                                      : qsTranslate("NativePage", "Zadej heslo k otevřené peněžence.")
+            }
+        }
+        ColumnLayout {
+            visible: receive.sheet.hasProof
+            Layout.fillWidth: true
+            spacing: 8
+            Paragraph { text: qsTranslate("NativePage", "Tento veřejný JSON můžeš předat k ověření.") }
+            BookButton {
+                primary: true
+                Layout.fillWidth: true
+                text: qsTranslate("NativePage", "Uložit JSON do souboru")
+                onClicked: {
+                    proofFile.selectedFile = receive.proposedProofFile()
+                    proofFile.open()
+                }
+            }
+            BookButton {
+                objectName: "copyGenesisProof"
+                Layout.fillWidth: true
+                text: qsTranslate("NativePage", "Zkopírovat JSON")
+                onClicked: receive.sheet.exportResult = nativeWallet.copyGenesisProof() ? 1 : -1
+            }
+            Paragraph {
+                objectName: "exportResult"
+                readonly property int result: receive.sheet.exportResult
+                visible: result !== 0
+                color: result > 0 ? "#31523a" : "#882719"
+                text: result === 1 ? qsTranslate("NativePage", "Veřejný JSON je ve schránce.")
+                    : result === 2 ? qsTranslate("NativePage", "Soubor s veřejným JSON je uložený.")
+                    : result === -1 ? qsTranslate("NativePage", "Kopírování se nepodařilo ověřit. Doklad můžeš uložit do souboru.")
+                    : qsTranslate("NativePage", "Soubor se nepodařilo uložit. Vyber jiné umístění.")
+            }
+            TextArea {
+                objectName: "publicGenesisJson"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                textFormat: TextEdit.PlainText
+                font.pixelSize: 14
+                color: "#30221b"
+                padding: 9
+                text: nativeWallet.genesisProof
+                Accessible.name: qsTranslate("NativePage", "Veřejný JSON") + "\n" + nativeWallet.genesisProof
+                background: Rectangle { color: "#fffaee"; radius: 4; border.color: "#cabb9d" }
+            }
+        }
+        FileDialog {
+            id: proofFile
+            title: qsTranslate("NativePage", "Uložit JSON do souboru")
+            fileMode: FileDialog.SaveFile
+            options: FileDialog.DontUseNativeDialog
+            nameFilters: ["JSON (*.json)"]
+            defaultSuffix: "json"
+            onAccepted: receive.sheet.exportResult = nativeWallet.saveGenesisProof(selectedFile) ? 2 : -2
+        }
+        BookButton {
+            objectName: "backToReceive"
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "Zpět na příjem")
+            onClicked: {
+                genesisPassword.clear()
+                receive.sheet.showGenesis = false
+                receive.sheet.requestedTop()
+            }
+        }
+    }
+}

@@ -1,0 +1,362 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Dialogs
+
+// Chapter 1: a single or batch payment, prepared without relaying, then
+// reviewed and confirmed.
+ColumnLayout {
+    id: send
+    required property var sheet
+    property alias recipientField: recipient
+    property alias amountField: amount
+    property alias symbolField: sendSymbol
+    property alias messageField: sendMessage
+    property alias batchField: batchInput
+    property alias contactsPanel: contactsPanel
+    Layout.fillWidth: true
+    spacing: 8
+
+    readonly property var review: nativeWallet.review || ({})
+    readonly property bool hasReview: !!review.id
+    readonly property bool single: !sheet.batchMode
+    readonly property string trimmedRecipient: recipient.text.trim()
+    readonly property var validationResult: nativeWallet.recipientValidation || ({})
+    readonly property bool validationShown: validationResult.address === trimmedRecipient && !!validationResult.state
+    readonly property bool busy: nativeWallet.busy
+    readonly property int partCount: Number(review.partCount || 0)
+
+    function text(key) { return review[key] === undefined || review[key] === null ? "" : String(review[key]) }
+
+    Paragraph {
+        objectName: "sendAvailable"
+        text: qsTranslate("NativePage", "K odeslání · %1 VORN")
+              .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? nativeWallet.unlocked : "—")
+    }
+    BookButton {
+        objectName: "sendModeToggle"
+        visible: !send.hasReview
+        enabled: !send.busy
+        Layout.fillWidth: true
+        text: send.sheet.batchMode ? qsTranslate("NativePage", "Jedna platba") : qsTranslate("NativePage", "Hromadná platba")
+        onClicked: {
+            send.sheet.batchMode = !send.sheet.batchMode
+            wallet.clearVoice()
+        }
+    }
+
+    ColumnLayout {
+        objectName: "batchForm"
+        visible: send.sheet.batchMode && !send.hasReview
+        Layout.fillWidth: true
+        spacing: 8
+        Paragraph {
+            text: qsTranslate("NativePage", "Na každý řádek vlož adresu;částku nebo CSV adresa,částka. Použij 2 až 100 různých adres bez VS.")
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 132
+            clip: true
+            contentWidth: availableWidth
+            TextArea {
+                id: batchInput
+                objectName: "batchRecipients"
+                placeholderText: "Adresa1;1,5\nAdresa2;2,75"
+                Accessible.name: qsTranslate("NativePage", "Adresy a částky hromadné platby")
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.WrapAnywhere
+                readOnly: send.busy
+                selectByMouse: true
+                background: Rectangle { color: "#fffaf0"; border.color: "#b6a885"; radius: 4 }
+            }
+        }
+        BookButton {
+            objectName: "prepareBatch"
+            primary: true
+            Layout.fillWidth: true
+            enabled: !send.busy && nativeWallet.syncReady && batchInput.text.trim() !== ""
+            text: qsTranslate("NativePage", "Zkontrolovat hromadnou platbu")
+            onClicked: nativeWallet.prepareBatch(batchInput.text)
+        }
+    }
+
+    ColumnLayout {
+        objectName: "singleForm"
+        visible: send.single && !send.hasReview
+        Layout.fillWidth: true
+        spacing: 8
+        Paragraph { text: qsTranslate("NativePage", "Nativní adresa příjemce") }
+        BookButton {
+            objectName: "scanRecipientQr"
+            Layout.fillWidth: true
+            enabled: !send.busy
+            text: qsTranslate("NativePage", "Načíst adresu z obrázku QR kódu")
+            onClicked: send.sheet.scanQrFile.open()
+        }
+        BookField {
+            id: recipient
+            objectName: "sendRecipient"
+            Layout.fillWidth: true
+            placeholderText: qsTranslate("NativePage", "Nativní adresa příjemce")
+            Accessible.name: placeholderText
+        }
+        Paragraph {
+            visible: mobile.status !== ""
+            text: mobile.status
+        }
+        BookButton {
+            objectName: "checkRecipient"
+            Layout.fillWidth: true
+            enabled: !send.busy && send.trimmedRecipient !== ""
+            text: qsTranslate("NativePage", "Ověřit adresu (checksum)")
+            onClicked: nativeWallet.checkRecipient(recipient.text)
+        }
+        Paragraph {
+            objectName: "recipientValidation"
+            visible: send.validationShown
+            text: {
+                switch (send.validationResult.state) {
+                case "valid": return qsTranslate("NativePage", "Adresa VORN je platná. Ověř, že patří správnému příjemci.")
+                case "checking": return qsTranslate("NativePage", "Ověřuji adresu…")
+                case "unavailable": return qsTranslate("NativePage", "Adresu se nepodařilo ověřit.")
+                default: return qsTranslate("NativePage", "Neplatná adresa nebo nesprávná síť.")
+                }
+            }
+        }
+        BookButton {
+            objectName: "recipientQr"
+            visible: send.validationShown && send.validationResult.state === "valid"
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "QR kód příjemce")
+            onClicked: send.sheet.showAddressQr(send.trimmedRecipient)
+        }
+        BookButton {
+            objectName: "openRecipientContacts"
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "Adresář příjemců")
+            onClicked: send.sheet.showContacts = !send.sheet.showContacts
+        }
+        ContactsPanel {
+            id: contactsPanel
+            sheet: send.sheet
+            recipientText: recipient.text
+            visible: send.sheet.showContacts && !send.sheet.batchMode && !send.hasReview
+        }
+        Paragraph { text: qsTranslate("NativePage", "Částka v VORN") }
+        BookField {
+            id: amount
+            objectName: "sendAmount"
+            Layout.fillWidth: true
+            placeholderText: qsTranslate("NativePage", "Částka v VORN")
+            Accessible.name: placeholderText
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+        }
+        Paragraph { text: qsTranslate("NativePage", "Variabilní symbol (nepovinný)") }
+        BookField {
+            id: sendSymbol
+            objectName: "sendVariableSymbol"
+            Layout.fillWidth: true
+            placeholderText: qsTranslate("NativePage", "Variabilní symbol (nepovinný)")
+            Accessible.name: placeholderText
+            inputMethodHints: Qt.ImhDigitsOnly
+            validator: RegularExpressionValidator { regularExpression: /[0-9]{0,10}/ }
+        }
+        Paragraph { text: qsTranslate("NativePage", "Zpráva pro příjemce (nepovinná)") }
+        TextArea {
+            id: sendMessage
+            objectName: "sendPaymentMessage"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 96
+            placeholderText: qsTranslate("NativePage", "Zpráva se příjemci doručí šifrovaně k této platbě.")
+            Accessible.name: qsTranslate("NativePage", "Zpráva pro příjemce")
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            color: "#30221b"
+            selectByMouse: true
+            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
+            background: Rectangle { color: "#fffaee"; radius: 4; border.color: "#cabb9d" }
+        }
+        Paragraph {
+            font.pixelSize: 12
+            text: qsTranslate("NativePage", "Nejvýše 4096 bajtů v UTF-8. Příjemce potřebuje peněženku s podporou zpráv.")
+        }
+        BookButton {
+            objectName: "recordPaymentVoice"
+            Layout.fillWidth: true
+            enabled: !send.busy
+            text: wallet.recording ? qsTranslate("NativePage", "Ukončit nahrávání") : qsTranslate("NativePage", "Nahrát zvuk k platbě")
+            onClicked: wallet.recording ? wallet.stopVoice() : wallet.startVoice()
+        }
+        Paragraph { text: qsTranslate("NativePage", "Zvuk: nejvýše 30 sekund. Mikrofon 256 kB, MP3 512 kB.") }
+        BookButton {
+            objectName: "attachPaymentMp3"
+            Layout.fillWidth: true
+            enabled: !send.busy && !wallet.recording
+            text: qsTranslate("NativePage", "Přiložit MP3")
+            onClicked: paymentMp3.open()
+        }
+        RowLayout {
+            visible: wallet.audioReady
+            Layout.fillWidth: true
+            BookButton {
+                Layout.fillWidth: true
+                text: qsTranslate("NativePage", "Přehrát nahrávku")
+                onClicked: wallet.playVoice()
+            }
+            BookButton {
+                text: qsTranslate("NativePage", "Odebrat")
+                onClicked: wallet.clearVoice()
+            }
+        }
+        Paragraph {
+            visible: wallet.audioError !== ""
+            text: wallet.audioError
+        }
+        BookButton {
+            objectName: "preparePayment"
+            primary: true
+            Layout.fillWidth: true
+            enabled: !send.busy && !wallet.recording && nativeWallet.syncReady
+            text: qsTranslate("NativePage", "Zkontrolovat platbu")
+            onClicked: {
+                if (wallet.audioReady)
+                    nativeWallet.prepareWithVoice(recipient.text, amount.text, sendSymbol.text,
+                                                  wallet.voiceData(), wallet.voiceFormat(), sendMessage.text)
+                else
+                    nativeWallet.prepare(recipient.text, amount.text, sendSymbol.text, sendMessage.text)
+            }
+        }
+    }
+
+    BookButton {
+        objectName: "prepareGenesisMigration"
+        visible: nativeWallet.genesisFounder && !send.hasReview
+        Layout.fillWidth: true
+        enabled: !send.busy && !wallet.recording && nativeWallet.syncReady
+        text: qsTranslate("NativePage", "Připravit převod Genesis")
+        onClicked: nativeWallet.prepareGenesisMigration()
+    }
+
+    ColumnLayout {
+        objectName: "reviewBlock"
+        visible: send.hasReview
+        Layout.fillWidth: true
+        spacing: 8
+        readonly property string kind: send.text("kind")
+        readonly property bool committed: send.review.committed === true
+
+        Paragraph {
+            visible: parent.kind === "genesis-migration"
+            text: qsTranslate("NativePage", "Genesis: převod na vlastní adresu, nikoliv příjemci původní platby. Po potvrzení a odemčení nových výstupů znovu připrav původní platbu.")
+        }
+        Paragraph {
+            objectName: "batchSummary"
+            visible: parent.kind === "batch"
+            text: qsTranslate("NativePage", "%1 příjemců · 1 transakce\nCelkem · %2 VORN\nSíťový poplatek · %3 VORN")
+                  .arg(send.review.recipients ? send.review.recipients.length : 0)
+                  .arg(send.text("amount")).arg(send.text("fee"))
+        }
+        Repeater {
+            model: parent.kind === "batch" && send.review.recipients ? send.review.recipients : []
+            Paragraph {
+                required property var modelData
+                wrapMode: Text.WrapAnywhere
+                text: "%1 VORN\n%2".arg(modelData.amount).arg(modelData.address)
+            }
+        }
+        Paragraph {
+            objectName: "reviewSummary"
+            visible: parent.kind !== "batch"
+            wrapMode: Text.WrapAnywhere
+            text: qsTranslate("NativePage", "Příjemce\n%1\n\nČástka · %2 VORN\nSíťový poplatek · %3 VORN")
+                  .arg(send.text("recipient")).arg(send.text("amount")).arg(send.text("fee"))
+        }
+        BookButton {
+            visible: parent.kind !== "batch" && send.text("recipient") !== ""
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "QR kód příjemce")
+            onClicked: send.sheet.showAddressQr(send.text("recipient"))
+        }
+        Paragraph {
+            objectName: "reviewParts"
+            visible: send.partCount > 1
+            wrapMode: Text.WrapAnywhere
+            text: parent.committed
+                  ? qsTranslate("NativePage", "Odesílám část %1 z %2.").arg(send.review.partNumber || 1).arg(send.review.partCount || 1)
+                  : qsTranslate("NativePage", "Platba se odešle jako %1 transakcí. Částka i poplatek výše jsou součtem všech částí.")
+                        .arg(send.review.partCount)
+        }
+        Paragraph {
+            visible: send.text("variableSymbol") !== ""
+            text: qsTranslate("NativePage", "Variabilní symbol · %1").arg(send.text("variableSymbol"))
+        }
+        Paragraph {
+            visible: send.review.hasVoice === true
+            text: qsTranslate("NativePage", "Součástí platby je šifrovaná zvuková příloha.")
+        }
+        Paragraph {
+            visible: send.review.hasMessage === true
+            text: qsTranslate("NativePage", "Součástí platby je šifrovaná zpráva pro příjemce.")
+        }
+        Paragraph {
+            font.pixelSize: 12
+            wrapMode: Text.WrapAnywhere
+            text: qsTranslate("NativePage", "ID rozpracované transakce\n%1").arg(send.text("id"))
+        }
+        BookButton {
+            Layout.fillWidth: true
+            text: qsTranslate("NativePage", "Zkopírovat ID transakce")
+            onClicked: nativeWallet.copyTransactionId(nativeWallet.review.id)
+        }
+        BookButton {
+            objectName: "checkPendingPayment"
+            visible: parent.committed
+            Layout.fillWidth: true
+            enabled: !send.busy
+            text: qsTranslate("NativePage", "Ověřit stav platby")
+            onClicked: nativeWallet.checkPendingPayment()
+        }
+        BookButton {
+            objectName: "confirmPayment"
+            primary: true
+            Layout.fillWidth: true
+            enabled: !send.busy
+            text: parent.committed && parent.kind === "genesis-migration" ? qsTranslate("NativePage", "Ověřit převod Genesis v síti")
+                : parent.committed ? qsTranslate("NativePage", "Zopakovat předání této platby")
+                : parent.kind === "genesis-migration" ? qsTranslate("NativePage", "Potvrdit převod Genesis na vlastní adresu")
+                : qsTranslate("NativePage", "Potvrdit a odeslat")
+            onClicked: nativeWallet.send()
+        }
+        BookButton {
+            objectName: "editPayment"
+            visible: !parent.committed
+            Layout.fillWidth: true
+            enabled: !send.busy
+            text: qsTranslate("NativePage", "Upravit platbu")
+            onClicked: nativeWallet.cancelReview()
+        }
+    }
+
+    BookButton {
+        objectName: "returnToAltar"
+        visible: nativeWallet.altarReceipt !== "" && !send.hasReview
+        Layout.fillWidth: true
+        text: qsTranslate("NativePage", "Zpět k Oltáři")
+        onClicked: send.sheet.returnToAltar()
+    }
+    Paragraph {
+        objectName: "lastTransfer"
+        visible: !send.hasReview && nativeWallet.transferId !== ""
+        wrapMode: Text.WrapAnywhere
+        text: qsTranslate("NativePage", "ID poslední odeslané transakce\n%1").arg(nativeWallet.transferId)
+    }
+
+    FileDialog {
+        id: paymentMp3
+        title: qsTranslate("NativePage", "Vyber MP3 k platbě")
+        fileMode: FileDialog.OpenFile
+        options: FileDialog.DontUseNativeDialog
+        nameFilters: ["MP3 (*.mp3 *.MP3)"]
+        onAccepted: wallet.importMp3(selectedFile)
+    }
+}

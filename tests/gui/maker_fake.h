@@ -1,0 +1,26 @@
+// The maker's origin for the voice and chat tests: fakes/maker_origin.py on a
+// free loopback port, scripted through a JSON file, with its request log.
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class MakerFake
+{
+public:
+  ~MakerFake();
+  // Starts the fake and points the program's maker origin at it.
+  bool start(const QJsonObject &script = QJsonObject());
+  void setScript(const QJsonObject &script);
+  // Requests of one action ("key", "upload", "join", ...) in order, bodies parsed.
+  QList<QJsonObject> requests(const QString &action = QString()) const;
+  int requestCount() const;
+  void clearLog();
+
+private:
+  QTemporaryDir dir;
+  QProcess process;
+};

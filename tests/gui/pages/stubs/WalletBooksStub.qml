@@ -1,0 +1,20 @@
+import QtQuick
+
+// Stub of the wallet books for the pages' tables.
+QtObject {
+    property bool busy: false
+    property string status: ""
+    property string activeId: "original"
+    property var entries: []
+    property var calls: []
+
+    signal changed()
+    signal switching()
+    signal added()
+
+    function reset() {
+        busy = false; status = ""; activeId = "original"; entries = []; calls = []
+    }
+    function add(mode, password, words, backup) { calls.push(["add", mode, password, words, String(backup)]) }
+    function select(id) { calls.push(["select", id]) }
+}

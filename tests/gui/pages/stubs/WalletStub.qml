@@ -1,0 +1,23 @@
+import QtQuick
+
+// Stand-in of the voice recorder `wallet` until the GUI attachments and voice
+// issue publishes the real Wallet object; replaced by it then.
+QtObject {
+    property bool recording: false
+    property bool audioReady: false
+    property bool playing: false
+    property string audioError: ""
+    property var calls: []
+
+    signal audioChanged()
+
+    function reset() { recording = false; audioReady = false; playing = false; audioError = ""; calls = [] }
+    function count(name) { return calls.filter(function (c) { return c === name }).length }
+    function startVoice() { calls.push("startVoice"); recording = true }
+    function stopVoice() { calls.push("stopVoice"); recording = false }
+    function importMp3(url) { calls.push("importMp3") }
+    function playVoice() { calls.push("playVoice") }
+    function clearVoice() { calls.push("clearVoice"); audioReady = false; audioError = "" }
+    function voiceData() { return "voice-bytes" }
+    function voiceFormat() { return "ogg" }
+}

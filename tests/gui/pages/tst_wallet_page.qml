@@ -1,0 +1,679 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import VornWallet
+
+TestCase {
+    id: testCase
+    name: "WalletPage"
+    when: windowShown
+    visible: true
+    width: 640
+    height: 900
+
+    readonly property string address: "C" + "1".repeat(60) + "abcdefghijkmnopqrstuvwxyzABCDEFGH"
+
+    // The page sits in a plain item as in the window's loader: Qt 6.4.2's
+    // layouts crash when a layout is the root of a destroyed test object.
+    Component {
+        id: pageComponent
+        Item {
+            property int page: 0
+            property alias sheet: nativePage
+            width: 600
+            height: 900
+            NativePage {
+                id: nativePage
+                width: parent.width
+                page: parent.page
+            }
+        }
+    }
+
+    property var host: null
+
+    property var sheet: null
+
+    function init() {
+        nativeWallet.reset()
+        wallet.reset()
+        mobile.reset()
+        walletBooks.reset()
+        preferences.language = "cs"
+    }
+
+    function make(page, state) {
+        for (const key in state)
+            nativeWallet[key] = state[key]
+        host = createTemporaryObject(pageComponent, testCase, { page: page })
+        verify(host)
+        sheet = host.sheet
+        nativeWallet.calls = []
+        return sheet
+    }
+
+    function item(name) {
+        const found = findChild(sheet, name)
+        verify(found, name)
+        return found
+    }
+
+    function test_sections_data() {
+        const stake = { id: "ab", kind: "stake" }
+        return [
+            { tag: "no wallet, overview", page: 0, state: {}, shown: ["unlockSection", "booksManager"],
+              hidden: ["walletSwitcher", "overviewChapter", "lockWallet"] },
+            { tag: "no wallet, words", page: 4, state: {}, shown: ["unlockSection", "booksManager"], hidden: ["wordsChapter"] },
+            { tag: "locked wallet, overview", page: 0, state: { exists: true }, shown: ["unlockSection", "walletSwitcher"],
+              hidden: ["booksManager", "overviewChapter"] },
+            { tag: "locked wallet, send", page: 1, state: { exists: true }, shown: ["unlockSection"],
+              hidden: ["walletSwitcher", "sendChapter"] },
+            { tag: "open, overview", page: 0, state: { exists: true, open: true },
+              shown: ["walletSwitcher", "overviewChapter", "lockWallet"], hidden: ["unlockSection", "booksManager", "booksStrip"] },
+            { tag: "open, send", page: 1, state: { exists: true, open: true }, shown: ["sendChapter"],
+              hidden: ["stakingNotice", "walletSwitcher", "lockWallet"] },
+            { tag: "open, send with a staking review", page: 1, state: { exists: true, open: true, review: stake },
+              shown: ["stakingNotice"], hidden: ["sendChapter"] },
+            { tag: "open, receive", page: 2, state: { exists: true, open: true }, shown: ["receiveChapter", "walletSwitcher"],
+              hidden: ["overviewChapter"] },
+            { tag: "open, history", page: 3, state: { exists: true, open: true }, shown: ["historyChapter"], hidden: ["walletSwitcher"] },
+            { tag: "open, words", page: 4, state: { exists: true, open: true }, shown: ["wordsChapter", "booksManager"],
+              hidden: ["walletSwitcher"] },
+            { tag: "locked, staking", page: 8, state: { exists: true }, shown: ["stakingChapter"], hidden: ["overviewChapter"] }
+        ]
+    }
+
+    function test_sections(data) {
+        make(data.page, data.state)
+        for (const name of data.shown)
+            verify(item(name).visible, name + " shown")
+        for (const name of data.hidden)
+            verify(!item(name).visible, name + " hidden")
+    }
+
+    function test_unlock_data() {
+        return [
+            { tag: "differing passwords win over an empty phrase", exists: false, restoring: true,
+              password: "a", repeat: "b", seed: "  ", validation: "Zadaná hesla se neshodují.", access: null },
+            { tag: "blank phrase", exists: false, restoring: true, password: "a", repeat: "a", seed: " \n ",
+              validation: "Zadej obnovovací frázi.", access: null },
+            { tag: "restore passes the phrase as typed", exists: false, restoring: true, password: "a", repeat: "a",
+              seed: " slovo dva ", validation: "", access: ["a", " slovo dva "] },
+            { tag: "create", exists: false, restoring: false, password: "a", repeat: "a", seed: "",
+              validation: "", access: ["a", ""] },
+            { tag: "unlock ignores the repeat field", exists: true, restoring: false, password: "a", repeat: "zzz",
+              seed: "", validation: "", access: ["a", ""] }
+        ]
+    }
+
+    function test_unlock(data) {
+        make(0, { exists: data.exists })
+        sheet.restoring = data.restoring
+        item("unlockPassword").text = data.password
+        item("unlockRepeat").text = data.repeat
+        item("seedInput").text = data.seed
+        mouseClick(item("unlockAction"))
+        compare(sheet.validation, data.validation)
+        compare(item("statusLine").text, data.validation)
+        if (data.access === null) {
+            compare(nativeWallet.count("access"), 0)
+            compare(item("unlockPassword").text, data.password, "the fields keep their text")
+            return
+        }
+        compare(nativeWallet.last("access").slice(1), data.access)
+        compare(item("unlockPassword").text, "")
+        compare(item("unlockRepeat").text, "")
+        compare(item("seedInput").text, "")
+        verify(nativeWallet.count("hideWords") > 0)
+    }
+
+    function test_unlockTexts() {
+        make(0, {})
+        compare(item("unlockAction").text, "Vytvořit peněženku")
+        item("unlockPassword").text = "secret"
+        mouseClick(item("restoreToggle"))
+        compare(item("unlockPassword").text, "", "a restore-mode toggle wipes typed secrets")
+        compare(item("unlockAction").text, "Obnovit peněženku")
+        compare(item("unlockHint").text, "Opiš Boží slova ve stejném pořadí a zvol heslo pro toto zařízení.")
+        nativeWallet.exists = true
+        compare(item("unlockAction").text, "Odemknout peněženku")
+        compare(item("unlockHint").text, "Odemkni svou peněženku heslem.")
+        verify(!item("restoreToggle").visible)
+    }
+
+    function test_syncLine_data() {
+        return [
+            { tag: "heights unknown", scanned: -1, network: 5000, ready: false, lang: "cs", text: "Zjišťuji stav synchronizace…" },
+            { tag: "no network height", scanned: 10, network: 0, ready: false, lang: "cs", text: "Zjišťuji stav synchronizace…" },
+            { tag: "1234 of 5000 unverified", scanned: 1234, network: 5000, ready: false, lang: "cs",
+              text: "Ověřuji zůstatek peněženky…", bar: 0.2468 },
+            { tag: "4321 of 5000 cs", scanned: 4321, network: 5000, ready: true, lang: "cs",
+              text: "Synchronizace · 86,42 % · Zbývá bloků 679", bar: 0.8642 },
+            { tag: "4321 of 5000 en", scanned: 4321, network: 5000, ready: true, lang: "en",
+              text: "Synchronizace · 86.42 % · Zbývá bloků 679" },
+            { tag: "49999 of 50000 truncates", scanned: 49999, network: 50000, ready: true, lang: "cs",
+              text: "Synchronizace · 99,99 % · Zbývá bloků 1" },
+            { tag: "nothing pending cs", scanned: 5000, network: 5000, ready: true, lang: "cs",
+              text: "Synchronizace · 100,00 % · Zbývá bloků 0", bar: 1 },
+            { tag: "nothing pending en", scanned: 5000, network: 5000, ready: true, lang: "en",
+              text: "Synchronizace · 100.00 % · Zbývá bloků 0" },
+            { tag: "a running synchronisation wins", scanned: 4321, network: 5000, ready: false, lang: "cs",
+              status: "Synchronizuji peněženku…", text: "Synchronizuji peněženku…" }
+        ]
+    }
+
+    function test_syncLine(data) {
+        preferences.language = data.lang
+        make(0, { exists: true, open: true, scannedBlocks: data.scanned, networkBlocks: data.network,
+                  syncReady: data.ready, syncStatus: data.status || "", balance: "12,5", unlocked: "10" })
+        compare(item("syncProgress").text, data.text)
+        const known = data.scanned >= 0 && data.network > 0
+        compare(item("syncBlocks").visible, known)
+        if (known)
+            compare(item("syncBlocks").text, "Bloky peněženky / sítě: %1 / %2".arg(data.scanned).arg(data.network))
+        if (data.bar !== undefined)
+            fuzzyCompare(item("syncBar").value, data.bar, 0.00001)
+        compare(item("balanceAmount").text, "12,5 VORN")
+        compare(item("balanceHeading").text, data.ready ? "Zůstatek" : "Neověřený zůstatek")
+        compare(item("balanceSpendable").text, "K odeslání · %1 VORN".arg(data.ready ? "10" : "—"))
+    }
+
+    function test_parish() {
+        make(0, { exists: true, open: true, parishStatus: { waiting: 2, karma: "x", aura: 3 } })
+        verify(!item("parishStatus").visible, "no observed parish hides the paragraph")
+        nativeWallet.parishStatus = { observed: "Sv. Vít", waiting: 2, aura: 3, guardians: 1 }
+        verify(item("parishStatus").visible)
+        compare(item("parishStatus").text,
+                "Farnost · Sv. Vít\nČeká na potvrzení · 2 dokladů\nKarma ·    Aura · 3/7\nStrážce brány · 1\nDostupný příděl · — VORN")
+    }
+
+    function test_wordsNumbered() {
+        const words = []
+        for (let i = 1; i <= 25; ++i)
+            words.push("w" + i)
+        make(4, { exists: true, open: true })
+        verify(item("revealHolyWords").visible)
+        nativeWallet.words = words.join(" ")
+        const text = item("holyWordsText").text
+        verify(text.startsWith("1. w1     2. w2     3. w3"))
+        verify(text.endsWith("24. w24     25. w25"))
+        compare(text.split("     ").length, 25)
+        verify(!item("revealHolyWords").visible)
+    }
+
+    function test_revealButtons_data() {
+        return [
+            { tag: "native book", personal: false, primary: "reveal", second: false },
+            { tag: "personal book", personal: true, primary: "revealPersonal", second: true }
+        ]
+    }
+
+    function test_revealButtons(data) {
+        walletBooks.entries = [{ id: "original", address: address }, { id: "b1", address: address, personal: data.personal }]
+        walletBooks.activeId = "b1"
+        make(4, { exists: true, open: true })
+        compare(item("revealNativeWords").visible, data.second)
+        item("verifyPassword").text = "heslo"
+        mouseClick(item("revealHolyWords"))
+        compare(nativeWallet.last(data.primary), [data.primary, "heslo"])
+        compare(item("verifyPassword").text, "")
+        if (data.second) {
+            item("verifyPassword").text = "heslo2"
+            mouseClick(item("revealNativeWords"))
+            compare(nativeWallet.last("reveal"), ["reveal", "heslo2"])
+        }
+    }
+
+    function test_secretsClearedOnChapterChange() {
+        make(4, { exists: true, open: true, words: "a b c" })
+        item("verifyPassword").text = "x"
+        host.page = 0
+        compare(nativeWallet.words, "")
+        compare(item("verifyPassword").text, "")
+        host.page = 4
+        verify(item("revealHolyWords").visible)
+    }
+
+    function test_secretsClearedOnSwitching() {
+        make(2, { exists: true, open: true })
+        item("genesisPassword").text = "x"
+        item("receiveVariableSymbol").text = "12"
+        sheet.batchMode = true
+        walletBooks.switching()
+        compare(item("genesisPassword").text, "")
+        compare(item("receiveVariableSymbol").text, "")
+        verify(!sheet.batchMode)
+        verify(wallet.count("clearVoice") > 0)
+    }
+
+    function test_sendEnabling_data() {
+        return [
+            { tag: "not synchronised", ready: false, busy: false, recording: false, prepare: false, check: true },
+            { tag: "busy", ready: true, busy: true, recording: false, prepare: false, check: false },
+            { tag: "recording", ready: true, busy: false, recording: true, prepare: false, check: true },
+            { tag: "ready", ready: true, busy: false, recording: false, prepare: true, check: true }
+        ]
+    }
+
+    function test_sendEnabling(data) {
+        make(1, { exists: true, open: true, syncReady: data.ready, busy: data.busy })
+        wallet.recording = data.recording
+        const recipient = item("sendRecipient")
+        compare(item("checkRecipient").enabled, false, "an empty recipient cannot be checked")
+        recipient.text = "  " + address + "  "
+        compare(item("checkRecipient").enabled, data.check)
+        compare(item("preparePayment").enabled, data.prepare)
+        if (data.prepare) {
+            item("sendAmount").text = "1,5"
+            mouseClick(item("preparePayment"))
+            compare(nativeWallet.last("prepare"), ["prepare", "  " + address + "  ", "1,5", "", ""])
+        }
+    }
+
+    function test_recipientValidation() {
+        make(1, { exists: true, open: true, syncReady: true })
+        const recipient = item("sendRecipient")
+        recipient.text = " " + address + " "
+        mouseClick(item("checkRecipient"))
+        compare(nativeWallet.last("checkRecipient"), ["checkRecipient", " " + address + " "])
+        nativeWallet.recipientValidation = { address: address, state: "valid" }
+        verify(item("recipientValidation").visible)
+        compare(item("recipientValidation").text, "Adresa VORN je platná. Ověř, že patří správnému příjemci.")
+        verify(item("recipientQr").visible)
+        recipient.text = " " + address + "x"
+        verify(!item("recipientValidation").visible)
+        verify(!item("recipientQr").visible)
+        recipient.text = address
+        nativeWallet.recipientValidation = { address: address, state: "invalid" }
+        compare(item("recipientValidation").text, "Neplatná adresa nebo nesprávná síť.")
+        verify(!item("recipientQr").visible)
+    }
+
+    function typeText(text) {
+        for (const ch of text)
+            keyClick(ch)
+    }
+
+    function test_symbolField() {
+        make(1, { exists: true, open: true })
+        const symbol = item("sendVariableSymbol")
+        symbol.forceActiveFocus()
+        typeText("12345678901")
+        compare(symbol.text, "1234567890")
+        symbol.text = ""
+        typeText("12a3")
+        compare(symbol.text, "123")
+    }
+
+    function test_confirmTexts_data() {
+        return [
+            { tag: "payment", review: { id: "t", kind: "payment" }, text: "Potvrdit a odeslat", edit: true, check: false },
+            { tag: "committed", review: { id: "t", kind: "payment", committed: true }, text: "Zopakovat předání této platby",
+              edit: false, check: true },
+            { tag: "genesis", review: { id: "t", kind: "genesis-migration" }, text: "Potvrdit převod Genesis na vlastní adresu",
+              edit: true, check: false },
+            { tag: "committed genesis", review: { id: "t", kind: "genesis-migration", committed: true },
+              text: "Ověřit převod Genesis v síti", edit: false, check: true }
+        ]
+    }
+
+    function test_confirmTexts(data) {
+        make(1, { exists: true, open: true, review: data.review })
+        verify(!item("singleForm").visible)
+        compare(item("confirmPayment").text, data.text)
+        compare(item("editPayment").visible, data.edit)
+        compare(item("checkPendingPayment").visible, data.check)
+        mouseClick(item("confirmPayment"))
+        compare(nativeWallet.count("send"), 1)
+    }
+
+    function test_partsText_data() {
+        return [
+            { tag: "no parts", review: { id: "t" }, shown: false },
+            { tag: "one part", review: { id: "t", partCount: 1 }, shown: false },
+            { tag: "three parts", review: { id: "t", partCount: 3 }, shown: true,
+              text: "Platba se odešle jako 3 transakcí. Částka i poplatek výše jsou součtem všech částí." },
+            { tag: "sending part 2", review: { id: "t", partCount: 3, partNumber: 2, committed: true }, shown: true,
+              text: "Odesílám část 2 z 3." }
+        ]
+    }
+
+    function test_partsText(data) {
+        make(1, { exists: true, open: true, review: data.review })
+        compare(item("reviewParts").visible, data.shown)
+        if (data.shown)
+            compare(item("reviewParts").text, data.text)
+    }
+
+    function test_batchReview() {
+        make(1, { exists: true, open: true, review: { id: "t", kind: "batch", amount: "3", fee: "0,01",
+                  recipients: [{ address: "A1", amount: "1" }, { address: "A2", amount: "2" }] } })
+        compare(item("batchSummary").text, "2 příjemců · 1 transakce\nCelkem · 3 VORN\nSíťový poplatek · 0,01 VORN")
+        verify(!item("reviewSummary").visible)
+    }
+
+    function test_paymentSentClearsForm() {
+        make(1, { exists: true, open: true, syncReady: true })
+        item("sendRecipient").text = address
+        item("sendAmount").text = "2"
+        nativeWallet.review = { id: "t" }
+        nativeWallet.transferId = "t"
+        nativeWallet.changed()
+        compare(item("sendRecipient").text, address, "a review still pending keeps the form")
+        nativeWallet.review = {}
+        nativeWallet.transferId = "u"
+        nativeWallet.changed()
+        compare(item("sendRecipient").text, "")
+        compare(item("sendAmount").text, "")
+    }
+
+    function test_contactListHeights_data() {
+        const many = []
+        for (let i = 0; i < 20; ++i)
+            many.push({ name: "Kontakt " + i, address: address, index: i })
+        return [
+            { tag: "none", contacts: [], height: 0 },
+            { tag: "one", contacts: [{ name: "Jan", address: "short", index: 0 }], height: 72 },
+            { tag: "many", contacts: many, height: 276 }
+        ]
+    }
+
+    function test_contactListHeights(data) {
+        make(1, { exists: true, open: true, contacts: data.contacts })
+        mouseClick(item("openRecipientContacts"))
+        verify(sheet.showContacts)
+        compare(nativeWallet.count("loadContacts"), 1)
+        const list = item("recipientContactsList")
+        tryCompare(list, "height", data.height)
+    }
+
+    function test_contactSearch() {
+        make(1, { exists: true, open: true, contacts: [{ name: "Marie Nováková", address: "CXyZ1", index: 0 },
+                                                       { name: "Jan", address: "Cabc2", index: 1 }] })
+        sheet.showContacts = true
+        const list = item("recipientContactsList")
+        const search = item("recipientContactSearch")
+        search.text = "   "
+        compare(list.count, 2)
+        verify(!item("noMatchingContact").visible)
+        search.text = "NOVÁ"
+        compare(list.count, 1)
+        search.text = "xyz"
+        compare(list.count, 1)
+        search.text = "nikdo"
+        compare(list.count, 0)
+        verify(item("noMatchingContact").visible)
+    }
+
+    function test_exportLines_data() {
+        return [
+            { tag: "copied", result: 1, text: "Veřejný JSON je ve schránce.", color: "#31523a" },
+            { tag: "saved", result: 2, text: "Soubor s veřejným JSON je uložený.", color: "#31523a" },
+            { tag: "copy failed", result: -1, text: "Kopírování se nepodařilo ověřit. Doklad můžeš uložit do souboru.", color: "#882719" },
+            { tag: "save failed", result: -2, text: "Soubor se nepodařilo uložit. Vyber jiné umístění.", color: "#882719" }
+        ]
+    }
+
+    function test_exportLines(data) {
+        make(2, { exists: true, open: true, address: address, genesisProof: "{\"address\":\"x\"}" })
+        verify(sheet.showGenesis, "a wallet with a proof opens the receive chapter on it")
+        verify(!item("statusLine").visible || item("statusLine").text === "")
+        sheet.exportResult = data.result
+        compare(item("exportResult").text, data.text)
+        compare(String(item("exportResult").color), data.color)
+    }
+
+    function test_copyAndSaveReplaceEachOther() {
+        make(2, { exists: true, open: true, address: address, genesisProof: "{}" })
+        const dialog = findChild(sheet, "receiveChapter").proofFileDialog
+        nativeWallet.copyResult = false
+        mouseClick(item("copyGenesisProof"))
+        compare(sheet.exportResult, -1)
+        dialog.accepted()
+        compare(sheet.exportResult, 2, "a save replaces a copy result")
+        compare(nativeWallet.count("saveGenesisProof"), 1)
+        nativeWallet.copyResult = true
+        mouseClick(item("copyGenesisProof"))
+        compare(sheet.exportResult, 1, "a copy replaces a save result")
+        nativeWallet.saveResult = false
+        dialog.accepted()
+        compare(sheet.exportResult, -2)
+    }
+
+    function test_proposedProofFile() {
+        make(2, { exists: true, open: true, address: address, genesisProof: "{}" })
+        const proposed = findChild(sheet, "receiveChapter").proposedProofFile()
+        verify(proposed.startsWith("file:///"))
+        verify(proposed !== "file:///VORN-genesis-" + address.slice(-8) + ".json", "not the root folder")
+        verify(proposed.endsWith("/VORN-genesis-" + address.slice(-8) + ".json"))
+    }
+
+    function test_signProofWithEmptyPassword() {
+        make(2, { exists: true, open: true, address: address })
+        mouseClick(item("openGenesis"))
+        verify(sheet.showGenesis)
+        compare(item("genesisHint").text, "Zadej heslo k otevřené peněžence.")
+        mouseClick(item("signGenesisProof"))
+        compare(nativeWallet.count("signGenesisAddress"), 0)
+        verify(item("genesisPassword").activeFocus)
+        item("genesisPassword").text = "p"
+        mouseClick(item("signGenesisProof"))
+        compare(nativeWallet.last("signGenesisAddress"), ["signGenesisAddress", "p"])
+        compare(item("genesisPassword").text, "")
+    }
+
+    function test_invoice() {
+        make(2, { exists: true, open: true, address: address })
+        const symbol = item("receiveVariableSymbol")
+        verify(!item("makeInvoice").visible)
+        symbol.text = "42"
+        verify(nativeWallet.count("clearInvoice") > 0)
+        verify(item("makeInvoice").visible)
+        mouseClick(item("makeInvoice"))
+        compare(nativeWallet.last("makeInvoice"), ["makeInvoice", "42"])
+        nativeWallet.invoiceAddress = address + "x"
+        verify(!item("makeInvoice").visible)
+        verify(item("invoiceAddress").visible)
+    }
+
+    function historyRow(i, extra) {
+        const row = { id: "%1".arg(i).padStart(64, "0"), kind: "Příchozí platba", amount: "1", incoming: true,
+                      timestamp: 1700000000, height: 100, confirmations: 5, destinations: [] }
+        for (const key in extra)
+            row[key] = extra[key]
+        return row
+    }
+
+    function test_historyPaging_data() {
+        return [{ tag: "30 rows", rows: 30, more: false }, { tag: "31 rows", rows: 31, more: true }]
+    }
+
+    function test_historyPaging(data) {
+        const rows = []
+        for (let i = 0; i < data.rows; ++i)
+            rows.push(historyRow(i, {}))
+        make(3, { exists: true, open: true, history: rows, syncReady: true })
+        const repeater = item("historyRows")
+        compare(repeater.count, 30)
+        compare(item("moreHistory").visible, data.more)
+        compare(item("historyCount").text, "Záznamů: %1 z %1".arg(data.rows))
+        if (!data.more)
+            return
+        mouseClick(item("moreHistory"))
+        compare(repeater.count, 31)
+        verify(!item("moreHistory").visible)
+        item("historySearch").text = "0"
+        compare(sheet.historyLimit, 30)
+    }
+
+    function test_historyRows_data() {
+        const a = "C" + "2".repeat(94)
+        return [
+            { tag: "incoming", row: { incoming: true }, head: "Příchozí platba · +1 VORN", color: "#35633b" },
+            { tag: "outgoing", row: { incoming: false, kind: "Odchozí platba" }, head: "Odchozí platba · −1 VORN", color: "#49392f" },
+            { tag: "failed outgoing", row: { incoming: false, failed: true, kind: "Odchozí platba" },
+              head: "Odchozí platba · 1 VORN", color: "#993429", state: "Platba selhala" },
+            { tag: "genesis", row: { incoming: false, category: "genesis", kind: "Genesis" }, head: "Genesis · 1 VORN",
+              color: "#49392f", route: false },
+            { tag: "pending", row: { height: -1 }, state: "Čeká v síti" },
+            { tag: "mined", row: { mining: true }, routeText: "Těžební odměna  →  Příjemce neznámý" },
+            { tag: "three recipients", row: { incoming: false, sourceAddress: a, destinations: [{ address: a, amount: "1" },
+              { address: a, amount: "1" }, { address: a, amount: "1" }] },
+              routeText: a.slice(0, 10) + "…" + a.slice(-8) + "  →  3 příjemců" },
+            { tag: "unverified confirmations", row: { confirmations: -1 }, confirmations: "Potvrzení: neověřeno" },
+            { tag: "no date", row: { timestamp: 0 }, date: "Datum: neověřeno" }
+        ]
+    }
+
+    function test_historyRows(data) {
+        make(3, { exists: true, open: true, history: [historyRow(0, data.row)], syncReady: true })
+        const row = item("txRow")
+        if (data.head)
+            compare(findChild(row, "transactionHead").text, data.head)
+        if (data.color)
+            compare(String(findChild(row, "transactionHead").color), data.color)
+        if (data.state)
+            compare(findChild(row, "transactionState").text, data.state)
+        if (data.route === false)
+            verify(!findChild(row, "transactionRoute").visible)
+        if (data.routeText)
+            compare(findChild(row, "transactionRoute").text, data.routeText)
+        if (data.confirmations)
+            compare(findChild(row, "transactionConfirmations").text, data.confirmations)
+        if (data.date)
+            compare(findChild(row, "transactionDate").text, data.date)
+    }
+
+    function test_historyConfirmationsWhileSyncing() {
+        make(3, { exists: true, open: true, history: [historyRow(0, {})], syncReady: false })
+        compare(findChild(item("txRow"), "transactionConfirmations").text, "Potvrzení: neověřeno (poslední načtený stav: 5)")
+    }
+
+    function test_historyDates_data() {
+        return Object.keys(pythonDates).map(function (ts) { return { tag: ts, ts: Number(ts), text: pythonDates[ts] } })
+    }
+
+    function test_historyDates(data) {
+        make(3, { exists: true, open: true, history: [historyRow(0, { timestamp: data.ts })] })
+        compare(findChild(item("txRow"), "transactionDate").text, data.text)
+    }
+
+    function test_historyEmptyTexts() {
+        make(3, { exists: true, open: true, history: [] })
+        compare(item("historyCount").text, "Záznamů: 0 z 0")
+        verify(item("historyEmpty").visible)
+        verify(!item("historyNoMatch").visible)
+        nativeWallet.busy = true
+        verify(!item("historyEmpty").visible)
+    }
+
+    function test_historyFilter_data() {
+        const a = "C" + "3".repeat(94)
+        const rows = [
+            historyRow(1, { incoming: true, note: "Nájem za BŘEZEN" }),
+            historyRow(2, { incoming: false, destinations: [{ address: a, amount: "1" }] }),
+            historyRow(3, { incoming: false, category: "genesis" }),
+            historyRow(4, { incoming: false, height: -1 }),
+            historyRow(5, { incoming: false, failed: true, height: 90, variableSymbol: "777" })
+        ]
+        return [
+            { tag: "all", rows: rows, filter: 0, search: "", ids: [1, 2, 3, 4, 5] },
+            { tag: "incoming", rows: rows, filter: 1, search: "", ids: [1] },
+            { tag: "outgoing", rows: rows, filter: 2, search: "", ids: [2, 4, 5] },
+            { tag: "pending and failed", rows: rows, filter: 3, search: "", ids: [4, 5] },
+            { tag: "note, any case", rows: rows, filter: 0, search: "  březen ", ids: [1] },
+            { tag: "destination address", rows: rows, filter: 0, search: a.slice(20, 40), ids: [2] },
+            { tag: "symbol within a filter", rows: rows, filter: 3, search: "777", ids: [5] },
+            { tag: "no match", rows: rows, filter: 1, search: "777", ids: [] }
+        ]
+    }
+
+    function test_historyFilter(data) {
+        make(3, { exists: true, open: true, history: data.rows })
+        item("historyFilter").currentIndex = data.filter
+        item("historySearch").text = data.search
+        compare(sheet.filteredHistory.map(function (r) { return Number(r.id) }), data.ids)
+        compare(item("historyNoMatch").visible, data.ids.length === 0)
+    }
+
+    function test_lockResetsPage() {
+        make(3, { exists: true, open: true, history: [historyRow(0, {})] })
+        item("historySearch").text = "x"
+        item("historyFilter").currentIndex = 2
+        sheet.historyLimit = 90
+        sheet.showContacts = true
+        nativeWallet.paymentMessageReceived("ab", "<b>tučně</b>")
+        const dialog = sheet.paymentMessageDialog
+        tryCompare(dialog, "opened", true)
+        nativeWallet.lock()
+        tryCompare(dialog, "visible", false)
+        compare(sheet.receivedMessage, "")
+        compare(sheet.messageTxId, "")
+        compare(item("historySearch").text, "")
+        compare(item("historyFilter").currentIndex, 0)
+        compare(sheet.historyLimit, 30)
+        verify(!sheet.showContacts)
+    }
+
+    function test_paymentMessageShownLiterally() {
+        make(3, { exists: true, open: true })
+        nativeWallet.paymentMessageReceived("ab", "<b>tučně</b> <a href='http://x'>odkaz</a>")
+        const dialog = sheet.paymentMessageDialog
+        tryCompare(dialog, "opened", true)
+        const body = findChild(dialog.contentItem, "messageBody")
+        verify(body)
+        compare(body.textFormat, TextEdit.PlainText)
+        compare(body.text, "<b>tučně</b> <a href='http://x'>odkaz</a>")
+        compare(body.getText(0, 3), "<b>")
+        dialog.close()
+        tryCompare(dialog, "visible", false)
+        compare(sheet.receivedMessage, "")
+    }
+
+    function test_showAddressQr() {
+        make(3, { exists: false, open: false })
+        sheet.showAddressQr(address)
+        verify(!sheet.addressQrDialog.visible)
+        nativeWallet.open = true
+        sheet.showAddressQr("")
+        verify(!sheet.addressQrDialog.visible)
+        sheet.showAddressQr(address)
+        tryCompare(sheet.addressQrDialog, "opened", true)
+        compare(sheet.addressQrDialog.address, address)
+        sheet.addressQrDialog.close()
+        tryCompare(sheet.addressQrDialog, "visible", false)
+        compare(sheet.addressQrDialog.address, "")
+    }
+
+    function test_scannedAddress_data() {
+        return [
+            { tag: "send chapter", page: 1, batch: false, review: {}, taken: true },
+            { tag: "other chapter", page: 2, batch: false, review: {}, taken: false },
+            { tag: "batch mode", page: 1, batch: true, review: {}, taken: false },
+            { tag: "under review", page: 1, batch: false, review: { id: "t" }, taken: false }
+        ]
+    }
+
+    function test_scannedAddress(data) {
+        make(data.page, { exists: true, open: true, review: data.review })
+        sheet.batchMode = data.batch
+        mobile.scanned(address)
+        compare(item("sendRecipient").text, data.taken ? address : "")
+    }
+
+    function test_booksStrip() {
+        make(0, { exists: true, open: true, address: address })
+        mouseClick(item("walletSwitcher"))
+        verify(item("booksStrip").visible)
+        const entry = item("bookEntry_original")
+        verify(entry.selected)
+        verify(!entry.enabled)
+        compare(entry.text, "Vybraná peněženka · " + address.slice(0, 10) + "…" + address.slice(-8))
+        walletBooks.entries = [{ id: "original", address: address }, { id: "b2", address: "C" + "9".repeat(94) }]
+        const other = item("bookEntry_b2")
+        verify(other.enabled)
+        item("unlockPassword").text = "x"
+        mouseClick(other)
+        compare(walletBooks.calls[0], ["select", "b2"])
+    }
+}

@@ -1,0 +1,305 @@
+import QtQuick
+import QtTest
+import VornWallet
+
+TestCase {
+    id: testCase
+    name: "Window"
+    when: windowShown
+
+    Component {
+        id: mainComponent
+        Main {}
+    }
+
+    property var window: null
+
+    function init() {
+        nativeWallet.reset()
+        wallet.reset()
+        mobile.reset()
+        walletAds.reset()
+        walletBooks.reset()
+        window = createTemporaryObject(mainComponent, testCase)
+        verify(window)
+        waitForRendering(window.contentItem)
+    }
+
+    function item(name) {
+        const found = findChild(window.contentItem, name) || findChild(window, name)
+        verify(found, name)
+        return found
+    }
+
+    function openNow() {
+        window.openBook()
+        tryCompare(window, "bookOpened", true, 2000)
+    }
+
+    function settle(width, height) {
+        window.width = width
+        window.height = height
+        tryCompare(window.header, "height", window.header.implicitHeight, 2000)
+        wait(200)
+    }
+
+    function test_turnTo_data() {
+        return [
+            { tag: "above the last chapter", from: 0, to: 13, page: 0, hides: 0, stops: 0, top: false },
+            { tag: "below the first chapter", from: 0, to: -1, page: 0, hides: 0, stops: 0, top: false },
+            { tag: "the last chapter", from: 0, to: 12, page: 12, hides: 1, stops: 0, top: true },
+            { tag: "the current chapter", from: 3, to: 3, page: 3, hides: 0, stops: 0, top: true },
+            { tag: "send to staking", from: 1, to: 8, page: 8, hides: 1, stops: 1, top: true },
+            { tag: "staking to send", from: 8, to: 1, page: 1, hides: 1, stops: 0, top: true }
+        ]
+    }
+
+    function test_turnTo(data) {
+        openNow()
+        window.page = data.from
+        const scroll = item("pageScroll")
+        scroll.contentY = 40
+        nativeWallet.calls = []
+        wallet.calls = []
+        window.turnTo(data.to)
+        compare(window.page, data.page)
+        // The wallet page hides the words too when its chapter changes.
+        compare(nativeWallet.count("hideWords") >= 1, data.hides === 1)
+        compare(wallet.count("stopVoice"), data.stops)
+        compare(scroll.contentY, data.top ? 0 : 40)
+        compare(item("pageTitle").text, window.chapters[data.page])
+    }
+
+    function test_pageLifetime_data() {
+        return [
+            { tag: "overview to history keeps the wallet page", to: 3, same: true },
+            { tag: "overview to staking keeps it", to: 8, same: true },
+            { tag: "overview to mining and back makes a new one", to: 5, same: false }
+        ]
+    }
+
+    function test_pageLifetime(data) {
+        openNow()
+        const loader = item("pageLoader")
+        const first = loader.item
+        verify(first)
+        first.historyLimit = 90
+        window.turnTo(data.to)
+        window.turnTo(0)
+        compare(loader.item === first, data.same)
+        compare(loader.item.historyLimit, data.same ? 90 : 30)
+    }
+
+    function test_secondOpenDuringAnimation() {
+        const spy = createTemporaryObject(signalSpyComponent, testCase, { target: window, signalName: "bookOpenedChanged" })
+        window.openBook()
+        verify(window.opening)
+        wait(100)
+        window.openBook()
+        verify(!window.bookOpened)
+        tryCompare(window, "bookOpened", true, 2000)
+        wait(300)
+        compare(spy.count, 1)
+        verify(!window.opening)
+    }
+
+    Component {
+        id: signalSpyComponent
+        SignalSpy {}
+    }
+
+    function test_closeDuringOpeningStaysClosed() {
+        window.openBook()
+        wait(100)
+        window.closeBook()
+        wait(300)
+        verify(!window.bookOpened)
+        verify(!window.opening)
+        verify(item("closedBook").visible)
+        compare(nativeWallet.count("lock"), 1)
+        openNow()
+    }
+
+    function test_closeAndReopen() {
+        openNow()
+        window.turnTo(3)
+        const before = item("pageLoader").item
+        window.closeBook()
+        verify(!window.bookOpened)
+        compare(nativeWallet.count("lock"), 1)
+        compare(wallet.count("stopVoice"), 1)
+        verify(item("openBook").activeFocus)
+        verify(item("closedBook").visible)
+        openNow()
+        compare(window.page, 3)
+        verify(item("pageLoader").item !== before)
+    }
+
+    function test_layoutWidths_data() {
+        return [
+            { tag: "679 wide", width: 679, compact: true, columns: 4, panel: 170 },
+            { tag: "680 wide", width: 680, compact: false, columns: 1, panel: -1 },
+            { tag: "349 wide", width: 349, compact: true, columns: 3, panel: 220 },
+            { tag: "350 wide", width: 350, compact: true, columns: 4, panel: 170 }
+        ]
+    }
+
+    function test_layoutWidths(data) {
+        settle(data.width, 780)
+        openNow()
+        compare(window.compact, data.compact)
+        compare(item("chapterGrid").columns, data.columns)
+        const panel = item("chapterPanel")
+        if (data.compact) {
+            verify(!panel.visible)
+            verify(item("toolbarToggle").activeFocus)
+            mouseClick(item("toolbarToggle"))
+            tryCompare(panel, "visible", true)
+            compare(panel.implicitHeight, data.panel)
+            compare(panel.height, data.panel)
+        } else {
+            verify(panel.visible)
+            verify(item("chapter0").activeFocus)
+            const paper = item("paper")
+            verify(panel.mapToItem(null, 0, 0).x + panel.width <= paper.mapToItem(null, 0, 0).x)
+        }
+        const frame = item("openBookFrame")
+        verify(frame.width <= window.width)
+        verify(item("pageBody").width <= item("pageScroll").width)
+        verify(item("pageScroll").width < item("paper").width)
+    }
+
+    function test_cover_data() {
+        return [
+            { tag: "start size", width: 1180, height: 780, cover: 420 },
+            { tag: "minimum size", width: 300, height: 420, cover: 196.8 },
+            { tag: "short wide window", width: 1180, height: 420, cover: 219.2 },
+            { tag: "never below 182", width: 1180, height: 300, cover: 182 }
+        ]
+    }
+
+    function test_cover(data) {
+        settle(data.width, data.height)
+        const cover = item("cover")
+        fuzzyCompare(cover.width, data.cover, 0.01)
+        fuzzyCompare(cover.height, data.cover * 1.25, 0.01)
+        verify(cover.width >= 182)
+    }
+
+    function test_contentAreaAtStart() {
+        compare(window.header.height, 66)
+        compare(window.footer.height, 40)
+        compare(window.contentItem.height, 674)
+        compare(window.contentItem.width, 1180)
+    }
+
+    function test_headerHeights_data() {
+        return [
+            { tag: "wide closed", width: 1180, open: false, unfold: false, height: 66, close: false },
+            { tag: "wide open", width: 1180, open: true, unfold: false, height: 66, close: false },
+            { tag: "compact closed", width: 500, open: false, unfold: false, height: 100, close: false },
+            { tag: "compact open folded", width: 500, open: true, unfold: false, height: 44, close: false },
+            { tag: "compact open unfolded", width: 500, open: true, unfold: true, height: 144, close: true }
+        ]
+    }
+
+    function test_headerHeights(data) {
+        settle(data.width, 780)
+        if (data.open)
+            openNow()
+        const toggle = item("toolbarToggle")
+        compare(toggle.visible, data.width < 680 && data.open)
+        if (data.unfold) {
+            compare(toggle.text, "Zobrazit lištu")
+            mouseClick(toggle)
+            compare(toggle.text, "Skrýt lištu")
+        }
+        tryCompare(window.header, "height", data.height, 2000)
+        tryCompare(item("headerCloseBook"), "visible", data.close)
+        compare(item("languageLabel").visible, data.width < 680 && window.toolbarOpen)
+        compare(item("chapterPanel").visible, data.open && (data.width >= 680 || data.unfold))
+    }
+
+    function test_settingsOpensClosedBookAtSettings() {
+        mouseClick(item("openSettings"))
+        compare(window.page, 7)
+        tryCompare(window, "bookOpened", true, 2000)
+        compare(item("pageTitle").text, "Nastavení")
+    }
+
+    function test_paymentNotice() {
+        const popup = item("paymentNotice")
+        const timer = item("paymentNoticeTimer")
+        compare(timer.interval, 6000)
+        verify(!timer.repeat)
+        timer.interval = 400
+        mobile.paymentNotice("Přišlo 1 VORN")
+        verify(popup.opened || popup.visible)
+        compare(popup.message, "Přišlo 1 VORN")
+        wait(250)
+        mobile.paymentNotice("Přišly 2 VORN")
+        compare(popup.message, "Přišly 2 VORN")
+        wait(250)
+        verify(popup.visible, "the second notice restarted the time")
+        tryCompare(popup, "visible", false, 2000)
+        compare(popup.message, "")
+
+        mobile.paymentNotice("Přišly 3 VORN")
+        verify(popup.visible)
+        nativeWallet.closed()
+        tryCompare(popup, "visible", false, 1000)
+        compare(popup.message, "")
+
+        mobile.android = true
+        mobile.paymentNotice("ignored")
+        verify(!popup.visible)
+        compare(popup.message, "")
+    }
+
+    function test_advertisement_data() {
+        return [
+            { tag: "no advertisement", ad: {}, card: false },
+            { tag: "empty title", ad: { title: "", text: "Text bez titulku" }, card: false },
+            { tag: "markup shown literally", ad: { title: "<b>Svíce</b>", text: "<a href='x'>odkaz</a>" }, card: true }
+        ]
+    }
+
+    function test_advertisement(data) {
+        walletAds.current = data.ad
+        const card = item("adCard")
+        compare(card.visible, data.card)
+        if (!data.card) {
+            compare(window.footer.height, 40)
+            verify(item("motto").visible)
+            return
+        }
+        verify(!item("motto").visible)
+        compare(item("adTitle").text, "Reklama · " + data.ad.title)
+        compare(item("adTitle").textFormat, Text.PlainText)
+        compare(item("adText").text, data.ad.text)
+        compare(item("adText").textFormat, Text.PlainText)
+        compare(window.footer.height, card.height)
+        verify(card.height > 40)
+    }
+
+    function test_lockScreen() {
+        const privacy = item("privacy")
+        verify(!privacy.visible)
+        mobile.locked = true
+        tryCompare(privacy, "visible", true)
+        const field = item("resumePassword")
+        field.text = "tajne"
+        mobile.calls = []
+        mouseClick(item("resumeUnlock"))
+        compare(mobile.calls[0][0], "passwordUnlock")
+        compare(mobile.calls[0][1], "tajne")
+        compare(field.text, "")
+        mobile.locked = false
+        tryCompare(privacy, "visible", false)
+    }
+
+    function test_startFocusAndAdsRefresh() {
+        verify(item("openBook").activeFocus)
+        compare(walletAds.calls.indexOf("refresh") >= 0, true)
+    }
+}

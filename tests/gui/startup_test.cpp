@@ -1,0 +1,169 @@
+// The desktop wallet program itself, offscreen under a private home: its
+// options, the widths it refuses, and the layout self-test of the real window.
+#include <QDateTime>
+#include <QDir>
+#include <QSettings>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+struct Run
+{
+  int code = -1;
+  QString output;
+  QStringList failures;
+};
+
+// Checks of the window and the wallet page, whose pages are in the tree.
+const QStringList windowChecks = {
+  "starts closed", "cover button has a touch target and fits", "cover screenshot saved", "cover opens",
+  "native recovery chapter exists", "all items present", "open book fits window",
+  "wide navigation is visible and the mobile toolbar starts folded", "page stays inside viewport",
+  "form field fits and has a touch target", "chapter navigates", "locked form can scroll",
+  "payment control exists in the actual page", "open screenshot saved", "own node screenshot saved",
+  "close restores the cover"};
+}
+
+class StartupTest : public QObject
+{
+  Q_OBJECT
+
+  const QString root = qEnvironmentVariable("HOME");
+
+  Run wallet(const QStringList &arguments, const char *program = VORN_WALLET_PROGRAM)
+  {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QString::fromUtf8(program), arguments);
+    Run run;
+    if (!process.waitForFinished(120000))
+      return run;
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromUtf8(process.readAll());
+    for (const QString &line : run.output.split(QLatin1Char('\n')))
+      if (line.startsWith(QStringLiteral("Layout check failed: ")))
+        run.failures << line.mid(21).trimmed();
+    return run;
+  }
+
+private slots:
+  void version()
+  {
+    const Run run = wallet({QStringLiteral("--version")});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.output.contains(QStringLiteral("VORN Wallet 1.0.20")), qPrintable(run.output));
+  }
+
+  void refusedWidths_data()
+  {
+    QTest::addColumn<QString>("width");
+    QTest::newRow("299") << "299";
+    QTest::newRow("2001") << "2001";
+    QTest::newRow("abc") << "abc";
+    QTest::newRow("beyond int") << "99999999999";
+  }
+
+  void refusedWidths()
+  {
+    QFETCH(QString, width);
+    QTemporaryDir shots;
+    const Run run = wallet({QStringLiteral("--layout-test"), width, QStringLiteral("--capture"), shots.filePath("w")});
+    QCOMPARE(run.code, 1);
+    QVERIFY(!run.output.contains(QStringLiteral("Layout")));
+    QVERIFY(QDir(shots.path()).isEmpty());
+  }
+
+  void layoutRun_data()
+  {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("pages");
+    QTest::newRow("300") << 300 << 720 << "single";
+    QTest::newRow("679") << 679 << 720 << "single";
+    QTest::newRow("680") << 680 << 780 << "spread";
+    QTest::newRow("2000") << 2000 << 780 << "spread";
+  }
+
+  void layoutRun()
+  {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, pages);
+    QTemporaryDir shots;
+    const Run run = wallet({QStringLiteral("--layout-test"), QString::number(width), QStringLiteral("--capture"),
+                            shots.filePath(QStringLiteral("w"))});
+    QVERIFY2(run.output.contains(QStringLiteral("Layout %1x%2  content=").arg(width).arg(height)), qPrintable(run.output));
+    QVERIFY(run.output.contains(QStringLiteral("pages=") + pages));
+    // The window and the wallet page pass; the other pages' checks wait for their pages.
+    for (const QString &failure : run.failures)
+      QVERIFY2(!windowChecks.contains(failure), qPrintable(failure));
+    for (const char *suffix : {"-closed.png", "-open.png", "-node.png"})
+      QCOMPARE(QImageReader(shots.filePath(QStringLiteral("w") + QLatin1String(suffix))).size(), QSize(width, height));
+    // The run used test-only settings, never the user's.
+    QVERIFY(!QDir(root + QStringLiteral("/config/Orvane Coin")).exists());
+    QVERIFY(QDir(root + QStringLiteral("/.qttest/config/VORN-Wallet-QA")).exists());
+  }
+
+  void pageSetWithoutPasswordField()
+  {
+    const Run run = wallet({QStringLiteral("--layout-test"), QStringLiteral("680")}, VORN_LAYOUT_PROBE);
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.failures, QStringList{QStringLiteral("all items present")});
+  }
+
+  void wiring()
+  {
+    // Advertising on, its daily limit reached: opening the wallet sets its
+    // status without any request.
+    {
+      QSettings settings;
+      settings.setValue(QStringLiteral("vornAds/enabled"), true);
+      settings.setValue(QStringLiteral("vornAds/dailyLimit"), 1);
+      settings.setValue(QStringLiteral("vornAds/views"),
+                        QVariantMap{{QStringLiteral("seen"), QDateTime::currentSecsSinceEpoch() - 10}});
+    }
+    const Run run = wallet({}, VORN_WIRING_PROBE);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.output.contains(QStringLiteral(
+               "PROBE properties 13 vornNodeHost,confessional,desktopStartup,walletBooks,mobile,walletUpdates,"
+               "bibleReader,preferences,mining,nativeWallet,devnet,wallet,walletAds")),
+             qPrintable(run.output));
+    // The miner knew the address when the catalogue learnt the wallet was open.
+    QVERIFY2(run.output.contains(QStringLiteral("PROBE opened true Denní limit reklam je vyčerpán.")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("PROBE closedDropsVoice true")), qPrintable(run.output));
+    QSettings().clear();
+  }
+
+  void captureInMissingFolder()
+  {
+    const Run run = wallet({QStringLiteral("--layout-test"), QStringLiteral("680"), QStringLiteral("--capture"),
+                            root + QStringLiteral("/missing/w")});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.failures, QStringList{QStringLiteral("cover screenshot saved")});
+    QVERIFY(!run.output.contains(QStringLiteral("Layout 680")));
+  }
+};
+
+int main(int argc, char **argv)
+{
+  // The programs run under a private home, whose settings the test writes too.
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Orvane Coin"));
+  QCoreApplication::setApplicationName(QStringLiteral("VORN Wallet"));
+  StartupTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "startup_test.moc"
