@@ -6,7 +6,6 @@
 
 #include "gui/nativewallet.h"
 #include "gui_test_support.h"
-#include "scripted_bridge.h"
 #include "test_node_process.h"
 
 namespace
@@ -40,11 +39,12 @@ void E2eTest::createLockUnlockSyncAndBalance()
 {
   TestNode node;
   QVERIFY(node.start());
-  bridge_script::reset();
-  bridge_script::forwardPort = node.port;
+  LocalNode local;
+  QVERIFY(local.start(node.port));
 
   QTemporaryDir home;
   NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
+  QVERIFY(routeThrough(wallet, local));
   QVERIFY(!wallet.exists());
   wallet.access(QStringLiteral("password-123"));
   QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
