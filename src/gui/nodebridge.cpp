@@ -270,6 +270,8 @@ void NodeBridge::send(const QString &route, const QByteArray &body, qint64 maxBy
         return reply->abort();
       const QByteArray chunk = reply->readAll();
       relay->write(chunk);
+      // Straight on to the kernel: the next chunk is already on its way.
+      relay->flush();
       *owed -= chunk.size();
     });
   }
