@@ -13,6 +13,7 @@
 #include "bridge_test_support.h"
 #include "gui/nativewallet.h"
 #include "gui_test_support.h"
+#include "fake_node.h"
 #include "test_node_process.h"
 
 namespace
@@ -75,15 +76,15 @@ private slots:
     TestNode node;
     // More blocks than one reply of the service's first scan carries.
     QVERIFY(node.start(1200));
-    LocalNode local;
-    QVERIFY(local.start(node.port));
+    FakeNode local(QJsonObject{{QStringLiteral("forward"), node.port}});
+    QVERIFY(local.start());
     // The stand-in passes its calls to the same forwarder, which logs them.
-    origins.setPublic(QJsonObject{{"default", QJsonObject{{"forward", local.port}}}});
+    origins.setPublic(QJsonObject{{"default", QJsonObject{{"forward", local.port()}}}});
 
     QTemporaryDir home;
     NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
     if (viaLocalNode)
-      QVERIFY(routeThrough(wallet, local));
+      QVERIFY(local.route(wallet));
     const QString password = QStringLiteral("password-123");
     wallet.access(password);
     QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 120000));
@@ -92,7 +93,7 @@ private slots:
     if (!waitUntil([&]() { return idle(wallet); }, 180000))
     {
       QStringList seen;
-      for (const auto &call : local.calls())
+      for (const auto &call : local.forwarded())
         seen << call.first + QLatin1Char(' ') + QString::number(call.second);
       QFAIL(qPrintable(syncStatusOf(wallet) + QLatin1Char('\n') + seen.join(QLatin1Char('\n'))));
     }
@@ -130,7 +131,7 @@ private slots:
 
     const QSet<QString> listed = listedCalls();
     QSet<QString> made;
-    for (const auto &call : local.calls())
+    for (const auto &call : local.forwarded())
     {
       made.insert(call.first);
       QVERIFY2(listed.contains(call.first), qPrintable(call.first + QStringLiteral(" is not in node_calls.txt")));

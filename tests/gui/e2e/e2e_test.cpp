@@ -6,6 +6,7 @@
 
 #include "gui/nativewallet.h"
 #include "gui_test_support.h"
+#include "fake_node.h"
 #include "test_node_process.h"
 
 namespace
@@ -39,12 +40,12 @@ void E2eTest::createLockUnlockSyncAndBalance()
 {
   TestNode node;
   QVERIFY(node.start());
-  LocalNode local;
-  QVERIFY(local.start(node.port));
+  FakeNode local(QJsonObject{{QStringLiteral("forward"), node.port}});
+  QVERIFY(local.start());
 
   QTemporaryDir home;
   NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
-  QVERIFY(routeThrough(wallet, local));
+  QVERIFY(local.route(wallet));
   QVERIFY(!wallet.exists());
   wallet.access(QStringLiteral("password-123"));
   QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
