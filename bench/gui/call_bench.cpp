@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -115,9 +116,20 @@ void BM_call_get_height(benchmark::State &state)
     bool done = false;
     QElapsedTimer t;
     t.start();
-    wallet.call(QStringLiteral("get_height"), QJsonObject(), [&](const QJsonObject &) { done = true; },
-                [&]() { done = true; });
-    spin([&]() { return done; });
+    QEventLoop loop;
+    wallet.call(
+        QStringLiteral("get_height"), QJsonObject(),
+        [&](const QJsonObject &) {
+          done = true;
+          loop.quit();
+        },
+        [&]() {
+          done = true;
+          loop.quit();
+        });
+    // Waits in the event loop as the GUI thread does, not polling beside the HTTP thread.
+    if (!done)
+      loop.exec();
     times.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
   }
   state.counters["p50_us"] = percentile50(times);

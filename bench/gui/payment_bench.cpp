@@ -20,7 +20,7 @@
 #include <QTimer>
 
 #include "gui/nativewallet.h"
-#include "scripted_bridge.h"
+#include "fake_node.h"
 
 namespace
 {
@@ -133,9 +133,14 @@ void BM_balance_round_gui_thread(benchmark::State &state)
   scenario.open(QIODevice::WriteOnly);
   scenario.write(QJsonDocument(QJsonObject{{QStringLiteral("methods"), methods}}).toJson(QJsonDocument::Compact));
   scenario.close();
-  bridge_script::reset();
-  bridge_script::heights = {100};
+  FakeNode node;
+  node.setHeights({100});
   NativeWallet wallet(wallets.path() + QStringLiteral("/wallet"));
+  if (!node.start() || !node.route(wallet))
+  {
+    state.SkipWithError("the fake node was not verified");
+    return;
+  }
   wallet.access(QStringLiteral("password-123"));
   const auto ready = [&]() { return wallet.property("syncReady").toBool() && !wallet.busy(); };
   if (!waitFor(wallet, ready))

@@ -63,15 +63,20 @@ bool allowed(const QByteArray &route, const QByteArray &body)
   return routes.contains(route);
 }
 
+QByteArray responseHead(int status, qint64 length, const QByteArray &contentType)
+{
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
+  head += "Content-Type: " + contentType + "\r\n";
+  head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  return head;
+}
+
 void respond(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &contentType)
 {
   if (socket->state() != QAbstractSocket::ConnectedState)
     return;
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
-  head += "Content-Type: " + contentType + "\r\n";
-  head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-  head += "Connection: close\r\n\r\n";
-  socket->write(head);
+  socket->write(responseHead(status, body.size(), contentType));
   if (!body.isEmpty())
     socket->write(body);
   socket->disconnectFromHost();
@@ -208,8 +213,9 @@ void NodeBridge::attach(QTcpSocket *socket)
     socket->setProperty("sent", true);
     buffer->clear();
     const QByteArray contentType = contentTypeOf(route);
-    post(QString::fromLatin1(route), body, maxReply,
-         [guarded = QPointer<QTcpSocket>(socket), contentType](QByteArray reply) {
+    const QPointer<QTcpSocket> guarded(socket);
+    send(QString::fromLatin1(route), body, maxReply,
+         [guarded, contentType](QByteArray reply) {
            if (!guarded)
              return;
            if (reply.isEmpty())
@@ -217,12 +223,18 @@ void NodeBridge::attach(QTcpSocket *socket)
            else
              respond(guarded, 200, reply, contentType);
          },
-         false);
+         false, guarded);
   });
 }
 
 void NodeBridge::post(const QString &route, const QByteArray &body, qint64 maxBytes,
                       std::function<void(QByteArray)> callback, bool usePublic)
+{
+  send(route, body, maxBytes, std::move(callback), usePublic, nullptr);
+}
+
+void NodeBridge::send(const QString &route, const QByteArray &body, qint64 maxBytes,
+                      std::function<void(QByteArray)> callback, bool usePublic, QPointer<QTcpSocket> relay)
 {
   const quint64 started = generation;
   const bool local = !usePublic && !activeEndpoint.isEmpty();
@@ -230,9 +242,54 @@ void NodeBridge::post(const QString &route, const QByteArray &body, qint64 maxBy
   request.setHeader(QNetworkRequest::ContentTypeHeader, contentTypeOf(route.toLatin1()));
   QNetworkReply *reply = (local ? localManager : publicManager).post(request, body);
   bound(reply, maxBytes);
+  // Bytes still owed to the front's client once the head went out; -1 while
+  // nothing was written, so the request can still fail over or answer 503.
+  auto owed = std::make_shared<qint64>(-1);
+  // A local send's reply is read whole for its status; so is a reply whose
+  // length is not announced, since its head could not be written first.
+  if (relay && !(local && isSendRoute(route)))
+  {
+    const QByteArray contentType = contentTypeOf(route.toLatin1());
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply, started, local, maxBytes, relay, owed,
+                                                            contentType]() {
+      if (*owed >= 0 || !relay || relay->state() != QAbstractSocket::ConnectedState || generation != started ||
+          reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 ||
+          (!local && !publicIdentityOk(reply)) || reply->hasRawHeader("Content-Encoding"))
+        return;
+      bool ok = false;
+      const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok, 10);
+      if (!ok || announced <= 0 || announced > maxBytes)
+        return;
+      relay->write(responseHead(200, announced, contentType));
+      *owed = announced;
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [this, reply, started, relay, owed]() {
+      if (*owed < 0)
+        return;
+      if (!relay || generation != started || reply->bytesAvailable() > *owed)
+        return reply->abort();
+      const QByteArray chunk = reply->readAll();
+      relay->write(chunk);
+      // Straight on to the kernel: the next chunk is already on its way.
+      relay->flush();
+      *owed -= chunk.size();
+    });
+  }
   connect(reply, &QNetworkReply::finished, this,
-          [this, reply, started, local, route, body, maxBytes, callback = std::move(callback)]() {
+          [this, reply, started, local, route, body, maxBytes, relay, owed, callback = std::move(callback)]() {
             reply->deleteLater();
+            if (*owed >= 0)
+            {
+              // The head is out: a reply that stops short can only be cut
+              // off, and the client sees fewer bytes than announced.
+              if (!relay)
+                return;
+              if (reply->error() == QNetworkReply::NoError && generation == started &&
+                  reply->bytesAvailable() <= *owed)
+                relay->write(reply->readAll());
+              relay->disconnectFromHost();
+              return;
+            }
             if (generation != started)
               return callback(QByteArray());
             if (replyOk(reply, maxBytes) && (local || publicIdentityOk(reply)))
@@ -247,7 +304,7 @@ void NodeBridge::post(const QString &route, const QByteArray &body, qint64 maxBy
             // A transaction the local node did not take is never handed to
             // the public endpoint behind the user's back.
             if (local && !isSendRoute(route))
-              return post(route, body, maxBytes, callback, true);
+              return send(route, body, maxBytes, callback, true, relay);
             callback(QByteArray());
           });
 }

@@ -8,11 +8,13 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
 
 class QTcpSocket;
+
 
 class NodeBridge : public QTcpServer
 {
@@ -45,6 +47,10 @@ signals:
 
 private:
   void attach(QTcpSocket *socket);
+  // post, streaming a reply of announced length into relay as it arrives;
+  // callback then runs only when nothing was written to relay.
+  void send(const QString &route, const QByteArray &body, qint64 maxBytes, std::function<void(QByteArray)> callback,
+            bool usePublic, QPointer<QTcpSocket> relay);
   void identityRead(const QUrl &endpoint, quint64 probeGeneration, const QString &method, const QJsonObject &params,
                     std::function<void(QJsonObject)> callback);
   void probe(const QUrl &candidate, quint64 probeGeneration);

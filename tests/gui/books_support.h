@@ -15,7 +15,7 @@
 #include "gui/nativewallet.h"
 #include "gui/vorn_mainnet.h"
 #include "gui_test_support.h"
-#include "scripted_bridge.h"
+#include "fake_node.h"
 
 namespace books_test
 {
@@ -59,19 +59,24 @@ inline QJsonObject addressIs(const QString &address)
   return result(QJsonObject{{QStringLiteral("address"), address}});
 }
 
-// A wallet unlocked on the fake with the given methods, synchronised at height 100.
+// A wallet unlocked on the fake with the given methods, synchronised at
+// height 100 of its own fake node.
 struct Session
 {
   FakeService fake;
+  FakeNode node;
   NativeWallet wallet;
+  bool routed = false;
   explicit Session(const QJsonObject &methods = QJsonObject())
       : fake(withMethods(methods)), wallet(fake.walletDir())
   {
-    bridge_script::heights = {100};
+    node.setHeights({100});
+    routed = node.start() && node.route(wallet);
   }
   bool open()
   {
-    return unlockNew(wallet) && waitUntil([&]() { return wallet.property("syncReady").toBool(); }, 15000);
+    return routed && unlockNew(wallet) &&
+           waitUntil([&]() { return wallet.property("syncReady").toBool(); }, 15000);
   }
   void setMethods(const QJsonObject &methods) const { fake.setScenario(withMethods(methods)); }
   bool settled() { return waitUntil([&]() { return !wallet.busy(); }, 15000); }

@@ -150,7 +150,6 @@ class BooksTest : public QObject
   Q_OBJECT
 
 private slots:
-  void init() { bridge_script::reset(); }
   void metaObjectIsTheInterface();
   void withoutAnIndex();
   void indexValidity();
@@ -445,8 +444,11 @@ void BooksTest::admission()
 {
   FakeService fake(withMethods(addMethods(newAddress)));
   Base base;
-  bridge_script::heights = {100};
+  FakeNode node;
+  node.setHeights({100});
+  QVERIFY(node.start());
   NativeWallet wallet(base.path());
+  QVERIFY(node.route(wallet));
   WalletBooks books(base.path(), wallet);
   QSignalSpy changes(&books, &WalletBooks::changed);
   // No wallet yet: a password of at least 8 characters; capitalised and unknown modes do nothing.
@@ -537,13 +539,15 @@ void BooksTest::addingInEachMode()
   };
   for (const auto &row : rows)
   {
-    bridge_script::reset();
-    bridge_script::heights = {100};
+    FakeNode node;
+    node.setHeights({100});
+    QVERIFY(node.start());
     Base base;
     writeFile(backupPath, backupBytes);
     FakeService fake(QJsonObject{{QStringLiteral("keys_file"), keysText},
                                  {QStringLiteral("methods"), QJsonObject{{QStringLiteral("get_address"), addressIs(own)}}}});
     NativeWallet wallet(base.path());
+    QVERIFY(node.route(wallet));
     WalletBooks books(base.path(), wallet);
     QVERIFY(unlockNew(wallet, password));
     QVERIFY(wallet.exists());
@@ -667,11 +671,13 @@ void BooksTest::failedAdditionsLeaveNothing()
   };
   for (const auto &row : rows)
   {
-    bridge_script::reset();
-    bridge_script::heights = {100};
+    FakeNode node;
+    node.setHeights({100});
+    QVERIFY(node.start());
     Base base;
     FakeService fake(withMethods({{QStringLiteral("get_address"), addressIs(own)}}));
     NativeWallet wallet(base.path());
+    QVERIFY(node.route(wallet));
     WalletBooks books(base.path(), wallet);
     QVERIFY(unlockNew(wallet, password));
     fake.setScenario(row.scenario);
@@ -757,8 +763,11 @@ void BooksTest::secretsAreWipedAfterAnAddition()
     QTemporaryDir elsewhere;
     FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("encrypted keys")},
                                  {QStringLiteral("methods"), QJsonObject{{QStringLiteral("get_address"), addressIs(own)}}}});
-    bridge_script::heights = {100};
+    FakeNode node;
+  node.setHeights({100});
+  QVERIFY(node.start());
     NativeWallet wallet(base.path());
+    QVERIFY(node.route(wallet));
     WalletBooks books(base.path(), wallet);
     QVERIFY(unlockNew(wallet, secretPassword));
     fake.setScenario(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("encrypted keys")},
@@ -791,8 +800,11 @@ void BooksTest::aPaymentUnderReviewHoldsTheBooks()
                                                       {QStringLiteral("tx_metadata"), QStringLiteral("beef")},
                                                       {QStringLiteral("fee"), 5},
                                                       {QStringLiteral("amount"), 100000000}})}}));
-  bridge_script::heights = {100};
+  FakeNode node;
+  node.setHeights({100});
+  QVERIFY(node.start());
   NativeWallet wallet(base.path());
+  QVERIFY(node.route(wallet));
   WalletBooks books(base.path(), wallet);
   QVERIFY(unlockNew(wallet, password));
   QVERIFY(waitUntil([&]() { return wallet.property("syncReady").toBool() && !wallet.busy(); }, 15000));

@@ -408,6 +408,60 @@ private slots:
     QVERIFY(!bridge.isListening());
   }
 
+  // A reply of announced length goes out as it arrives; once its head is
+  // out, a reply that fails can only be cut off, never passed as whole.
+  void repliesStreamThrough()
+  {
+    NodeBridge bridge;
+    QVERIFY(bridge.start());
+    QVERIFY(origins.verifyLocal(bridge));
+    origins.setPublic(QJsonObject{{"default", QJsonObject{{"body", "public"}}}});
+    QNetworkAccessManager client;
+    client.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    const auto fetch = [&](const QByteArray &route) {
+      QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(bridge.serverPort()) +
+                                   QString::fromLatin1(route)));
+      request.setHeader(QNetworkRequest::ContentTypeHeader, json);
+      return client.post(request, QByteArrayLiteral("{}"));
+    };
+
+    origins.setLocal(QJsonObject{{"default", QJsonObject{{"body", "abcdef"}, {"trickle", 0.5}}}});
+    QElapsedTimer timer;
+    timer.start();
+    QNetworkReply *slow = fetch("getblocks.bin");
+    qint64 firstByte = -1;
+    QByteArray body;
+    connect(slow, &QNetworkReply::readyRead, slow, [&]() {
+      if (firstByte < 0)
+        firstByte = timer.elapsed();
+      body += slow->readAll();
+    });
+    QVERIFY(waitUntil([&]() { return slow->isFinished(); }, 20000));
+    QCOMPARE(slow->error(), QNetworkReply::NoError);
+    QCOMPARE(body, QByteArray("abcdef"));
+    QCOMPARE(slow->header(QNetworkRequest::ContentTypeHeader).toByteArray(), octet);
+    QVERIFY2(timer.elapsed() - firstByte >= 1000, "the reply was held back until the node finished");
+    delete slow;
+
+    origins.setLocal(QJsonObject{{"default", QJsonObject{{"body", "abc"}, {"length", 10}}}});
+    const QJsonArray cut = origins.rawClient(
+        bridge.serverPort(),
+        QJsonArray{QJsonObject{{"send", QJsonArray{QString::fromLatin1(request("get_info", "{}").toHex())}}}});
+    const QByteArray announced = okReply(json, "abc0123456");
+    QCOMPARE(QByteArray::fromHex(cut[0]["reply"].toString().toLatin1()), announced.left(announced.size() - 7));
+    QVERIFY(!cut[0]["closed"].isNull());
+    QVERIFY(origins.publicLog("get_info").isEmpty());
+
+    // A route change in the middle of a reply cuts it.
+    origins.setLocal(QJsonObject{{"default", QJsonObject{{"body", "abcdef"}, {"trickle", 0.5}}}});
+    QNetworkReply *changed = fetch("get_info");
+    QVERIFY(waitUntil([&]() { return changed->bytesAvailable() > 0; }, 20000));
+    bridge.setLocalEndpoint(QString());
+    QVERIFY(waitUntil([&]() { return changed->isFinished(); }, 20000));
+    QVERIFY(changed->error() != QNetworkReply::NoError);
+    delete changed;
+  }
+
   void directReads()
   {
     NodeBridge bridge;

@@ -55,7 +55,6 @@ class ContactsTest : public QObject
 
 private slots:
   void initTestCase() { QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia)); }
-  void init() { bridge_script::reset(); }
   void readingOrdersByCollation();
   void rejectedRepliesKeepTheList();
   void savingChecksNamesAndAddresses();

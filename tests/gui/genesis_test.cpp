@@ -108,7 +108,6 @@ class GenesisTest : public QObject
   Q_OBJECT
 
 private slots:
-  void init() { bridge_script::reset(); }
   void ordinaryWalletsNeverMigrate();
   void preparingChecksTheOutput();
   void sweepsAreChecked();
@@ -173,13 +172,13 @@ void GenesisTest::preparingChecksTheOutput()
     QVERIFY2(waitUntil([&]() { return s.wallet.property("syncReady").toBool() && !s.wallet.busy(); }, 20000),
              row.name);
     s.setMethods(founderMethods({{QStringLiteral("incoming_transfers"), outputs(row.transfers)}}));
-    bridge_script::reads = row.reads;
-    bridge_script::readBodies.clear();
+    s.node.setReads(row.reads);
+    const qsizetype readsBefore = s.node.readBodies().size();
     const qsizetype sweeps = s.fake.requests(QStringLiteral("sweep_dust")).size();
     s.wallet.prepareGenesisMigration();
     QVERIFY2(s.settled(), row.name);
     QVERIFY2(s.status() == row.status, row.name);
-    QVERIFY2(bridge_script::readBodies.size() == row.keyReads, row.name);
+    QVERIFY2(s.node.readBodies().size() - readsBefore == row.keyReads, row.name);
     QCOMPARE(s.fake.requests(QStringLiteral("sweep_dust")).size(), sweeps);
     QCOMPARE(paramsOf(s.fake.requests(QStringLiteral("incoming_transfers")).last()),
              (QJsonObject{{QStringLiteral("transfer_type"), QStringLiteral("available")},
@@ -228,7 +227,7 @@ void GenesisTest::sweepsAreChecked()
              row.name);
     s.setMethods(founderMethods({{QStringLiteral("incoming_transfers"), outputs({genesisEntry()})},
                                  {QStringLiteral("sweep_dust"), row.answer}}));
-    bridge_script::reads = {spentState(0)};
+    s.node.setReads({spentState(0)});
     s.wallet.prepareGenesisMigration();
     QVERIFY2(s.settled(), row.name);
     QVERIFY2(s.status() == row.status, qPrintable(s.status()));
@@ -246,7 +245,7 @@ void GenesisTest::migrationUnderReviewIsSent()
   s.setMethods(founderMethods({{QStringLiteral("incoming_transfers"), outputs({genesisEntry()})},
                                {QStringLiteral("sweep_dust"), sweep(reward - 1000, 1000)},
                                {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), txA}})}}));
-  bridge_script::reads = {spentState(0)};
+  s.node.setReads({spentState(0)});
   s.wallet.prepareGenesisMigration();
   QVERIFY(s.settled());
   QCOMPARE(s.status(),
@@ -256,7 +255,7 @@ void GenesisTest::migrationUnderReviewIsSent()
   QCOMPARE(review.value(QStringLiteral("recipient")).toString(), founder());
   QCOMPARE(review.value(QStringLiteral("amount")).toString(), amountText(reward - 1000));
   QCOMPARE(review.value(QStringLiteral("fee")).toString(), amountText(1000));
-  QCOMPARE(bridge_script::readBodies.last(),
+  QCOMPARE(s.node.readBodies().last(),
            (QJsonObject{{QStringLiteral("key_images"), QJsonArray{keyImage}}}));
 
   // Another migration, the repair and the altar stay away while it is under review.
@@ -322,10 +321,8 @@ void GenesisTest::recoveryOfASentMigration()
   };
   for (const auto &row : rows)
   {
-    bridge_script::reset();
-    bridge_script::heights = {100};
-    bridge_script::reads = row.reads;
     Session s(founderMethods({{QStringLiteral("incoming_transfers"), listed}}));
+    s.node.setReads(row.reads);
     const QString journal = s.fake.walletDir() + QStringLiteral("/relay.json");
     const QString archive = s.fake.walletDir() + QLatin1Char('/') + archiveName;
     writeFile(journal, record);
@@ -333,7 +330,7 @@ void GenesisTest::recoveryOfASentMigration()
       writeFile(archive, "earlier");
     // The unlock loads the journal, and the round after it takes the recovery.
     QVERIFY(unlockNew(s.wallet));
-    QVERIFY2(waitUntil([&]() { return bridge_script::reads.isEmpty() && !s.wallet.busy(); }, 20000), row.name);
+    QVERIFY2(waitUntil([&]() { return s.node.readsLeft() == 0 && !s.wallet.busy(); }, 20000), row.name);
     QTest::qWait(100);
     QVERIFY(s.settled());
     QVERIFY2(QFile::exists(journal) == !row.archived, row.name);
@@ -464,8 +461,6 @@ void GenesisTest::softRepair()
   const QString done = QStringLiteral("Historie byla znovu načtena. Ověřuji zůstatek.");
   for (const bool founderWallet : {false, true})
   {
-    bridge_script::reset();
-    bridge_script::heights = {100};
     Session s(founderWallet ? founderMethods() : QJsonObject());
     QVERIFY(s.open());
     const QJsonObject base = founderWallet ? founderMethods() : QJsonObject();
@@ -473,7 +468,7 @@ void GenesisTest::softRepair()
                                {QStringLiteral("rescan_blockchain"), result(QJsonObject())}}));
     // The founder's genesis output unspent on the node: the soft repair, and
     // the round after it finds it so too.
-    bridge_script::reads = {spentState(0), spentState(0)};
+    s.node.setReads({spentState(0), spentState(0)});
     const qsizetype first = s.asked();
     s.wallet.repairHistory();
     QCOMPARE(syncStatusOf(s.wallet), QStringLiteral("Opravuji historii peněženky…"));
@@ -501,8 +496,6 @@ void GenesisTest::softRepair()
   };
   for (const auto &row : rows)
   {
-    bridge_script::reset();
-    bridge_script::heights = {100};
     Session s;
     QVERIFY(s.open());
     s.setMethods(row.methods);
@@ -547,8 +540,6 @@ void GenesisTest::founderRepairScansTheMigration()
   };
   for (const auto &row : rows)
   {
-    bridge_script::reset();
-    bridge_script::heights = {100};
     Session s(founderMethods());
     QVERIFY(s.open());
     const QString walletFile = s.fake.walletDir() + QStringLiteral("/vorn");
@@ -564,7 +555,7 @@ void GenesisTest::founderRepairScansTheMigration()
           // The fake counts only calls answered from a list: this one starts here.
           QJsonArray{before, row.afterScan}},
          {QStringLiteral("scan_tx"), row.scan}}));
-    bridge_script::reads = row.reads;
+    s.node.setReads(row.reads);
     const qsizetype first = s.asked();
     s.wallet.repairHistory();
     QVERIFY2(waitUntil([&]() { return s.status() == row.status; }, 15000), qPrintable(s.status()));
@@ -579,7 +570,7 @@ void GenesisTest::founderRepairScansTheMigration()
       QCOMPARE(readAll(s.fake.walletDir() + QLatin1Char('/') + backups.at(0)), QByteArray("wallet cache"));
       QCOMPARE(paramsOf(s.fake.requests(QStringLiteral("scan_tx")).at(0)),
                (QJsonObject{{QStringLiteral("txids"), QJsonArray{migration}}}));
-      QCOMPARE(bridge_script::readBodies.at(1),
+      QCOMPARE(s.node.readBodies().at(1),
                (QJsonObject{{QStringLiteral("txs_hashes"), QJsonArray{migration}},
                             {QStringLiteral("decode_as_json"), true}}));
     }

@@ -19,7 +19,7 @@
 #include "gui/nativewallet.h"
 #include "gui/vorn_mainnet.h"
 #include "gui_test_support.h"
-#include "scripted_bridge.h"
+#include "fake_node.h"
 
 namespace
 {
@@ -85,13 +85,16 @@ QVariantMap review(const NativeWallet &w) { return w.property("review").toMap();
 struct Session
 {
   FakeService fake;
+  FakeNode node;
   NativeWallet wallet;
+  bool routed = false;
   explicit Session(const QJsonObject &methods = QJsonObject(), qint64 height = 100)
       : fake(withMethods(methods)), wallet(fake.walletDir())
   {
-    bridge_script::heights = {height};
+    node.setHeights({height});
+    routed = node.start() && node.route(wallet);
   }
-  bool open() { return unlockNew(wallet) && waitUntil([&]() { return ready(wallet); }, 15000); }
+  bool open() { return routed && unlockNew(wallet) && waitUntil([&]() { return ready(wallet); }, 15000); }
   void setMethods(const QJsonObject &methods) const { fake.setScenario(withMethods(methods)); }
   bool settled() { return waitUntil([&]() { return !wallet.busy(); }, 15000); }
   // One more synchronisation round, with its pending-payment check after it.
@@ -164,11 +167,7 @@ class PaymentTest : public QObject
   Q_OBJECT
 
 private slots:
-  void init()
-  {
-    bridge_script::reset();
-    fake_clock::now = 1000;
-  }
+  void init() { fake_clock::now = 1000; }
   void preparationFailures();
   void preparedPayments();
   void batchRows();
@@ -644,14 +643,14 @@ void PaymentTest::splitPartsAdvanceOnlyAfterAcceptance()
   s.wallet.prepare(alice, QStringLiteral("0.00000018"));
   QVERIFY(s.settled());
   QCOMPARE(review(s.wallet).value(QStringLiteral("partCount")).toLongLong(), 3);
-  bridge_script::reads = {notKnown(txB)};
+  s.node.setReads({notKnown(txB)});
   s.wallet.send();
   QVERIFY(s.settled());
   // Part 2's relay failed and the node does not know it: the journal stays on part 2.
   QCOMPARE(statusOf(s.wallet), QStringLiteral("Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka "
                                               "znovu předá automaticky. (RPC -7)"));
   QCOMPARE(review(s.wallet).value(QStringLiteral("partNumber")).toInt(), 2);
-  bridge_script::reads = {notKnown(txB)};
+  s.node.setReads({notKnown(txB)});
   fake_clock::now += 60;
   QVERIFY(s.round());
   QVERIFY(s.settled());
@@ -688,7 +687,7 @@ void PaymentTest::resendWaitsForTheRetryTime()
   QCOMPARE(hex, txA);
   s.wallet.send();
   QVERIFY(s.settled());
-  bridge_script::reads.clear();
+  s.node.setReads({});
   QCOMPARE(statusOf(s.wallet), QStringLiteral("Stav platby zatím nelze ověřit. Záznam zůstává uložený a kontrola "
                                               "pokračuje automaticky. (RPC -3)"));
   qint64 failedAt = fake_clock::now;
@@ -699,27 +698,27 @@ void PaymentTest::resendWaitsForTheRetryTime()
     const qsizetype relays = s.fake.requests(QStringLiteral("relay_tx")).size();
     // A round one second before the retry time: looked up, not sent.
     fake_clock::now = failedAt + delay - 1;
-    bridge_script::reads = {notKnown(txA)};
-    qsizetype reads = bridge_script::readBodies.size();
+    s.node.setReads({notKnown(txA)});
+    qsizetype reads = s.node.readBodies().size();
     QVERIFY(s.round());
-    QCOMPARE(bridge_script::readBodies.size(), reads + 1);
+    QCOMPARE(s.node.readBodies().size(), reads + 1);
     QCOMPARE(s.fake.requests(QStringLiteral("relay_tx")).size(), relays);
     QCOMPARE(statusOf(s.wallet), QStringLiteral("Uzel platbu zatím neeviduje. Stejnou podepsanou transakci "
                                                 "peněženka znovu předá automaticky."));
     // Due, but within 30 s of the last check: not even looked up.
     fake_clock::now = failedAt + delay;
-    reads = bridge_script::readBodies.size();
+    reads = s.node.readBodies().size();
     QVERIFY(s.round());
-    QCOMPARE(bridge_script::readBodies.size(), reads);
+    QCOMPARE(s.node.readBodies().size(), reads);
     // checkPendingPayment looks, but never sends.
-    bridge_script::reads = {notKnown(txA)};
+    s.node.setReads({notKnown(txA)});
     s.wallet.checkPendingPayment();
     QVERIFY(s.settled());
-    QCOMPARE(bridge_script::readBodies.size(), reads + 1);
+    QCOMPARE(s.node.readBodies().size(), reads + 1);
     QCOMPARE(s.fake.requests(QStringLiteral("relay_tx")).size(), relays);
     // The next round 30 s on sends the same transaction again, which fails again.
     fake_clock::now = failedAt + delay + 30;
-    bridge_script::reads = {notKnown(txA), notKnown(txA)};
+    s.node.setReads({notKnown(txA), notKnown(txA)});
     QVERIFY(s.round());
     QCOMPARE(s.fake.requests(QStringLiteral("relay_tx")).size(), relays + 1);
     QCOMPARE(statusOf(s.wallet), QStringLiteral("Uzel platbu zatím neeviduje. Stejnou podepsanou transakci "
@@ -730,7 +729,7 @@ void PaymentTest::resendWaitsForTheRetryTime()
   for (const QJsonObject &r : relays)
     QCOMPARE(paramsOf(r), paramsOf(relays.first()));
   QCOMPARE(s.fake.requests(QStringLiteral("transfer")).size(), 1);
-  for (const QJsonObject &body : bridge_script::readBodies)
+  for (const QJsonObject &body : s.node.readBodies())
     QCOMPARE(body, json(QStringLiteral(R"({"txs_hashes": ["%1"], "decode_as_json": false})").arg(txA)));
 }
 
@@ -769,15 +768,14 @@ void PaymentTest::recoveryRoads()
   };
   for (const Row &row : rows)
   {
-    bridge_script::reset();
     Session s;
     QVERIFY(s.open());
     QVERIFY(prepared(s, QJsonObject{{QStringLiteral("relay_tx"), json(R"({"status": 502, "body": ""})")}}));
-    bridge_script::reads = {QJsonObject()};
+    s.node.setReads({QJsonObject()});
     s.wallet.send();
     QVERIFY(s.settled());
     s.setMethods(row.methods);
-    bridge_script::reads = {row.read};
+    s.node.setReads({row.read});
     const qsizetype before = s.fake.requests().size();
     s.wallet.checkPendingPayment();
     QVERIFY2(s.settled(), row.name);
@@ -821,8 +819,6 @@ void PaymentTest::unlockRefusesForeignJournals()
   };
   for (const Row &row : rows)
   {
-    bridge_script::reset();
-    bridge_script::heights = {100};
     FakeService fake;
     QDir().mkpath(fake.walletDir());
     QFile file(fake.walletDir() + QStringLiteral("/relay.json"));
@@ -1108,9 +1104,12 @@ void PaymentTest::crashAfterTheJournalWrite()
 
   // Restart: the journal comes back committed and the same transaction goes out once more.
   fake.setScenario(withMethods(QJsonObject{{QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), txA}})}}));
-  bridge_script::heights = {100};
-  bridge_script::reads = {notKnown(txA)};
+  FakeNode node;
+  node.setHeights({100});
+  node.setReads({notKnown(txA)});
+  QVERIFY(node.start());
   NativeWallet wallet(fake.walletDir());
+  QVERIFY(node.route(wallet));
   QVERIFY(unlockNew(wallet));
   // The unlock's last event-loop turn may already have seen the resend
   // through; until then the review shows the journal as committed.
@@ -1223,8 +1222,9 @@ int runChild(const QByteArray &mode)
       }
     }
   }
-  bridge_script::heights = {100};
-  if (!unlockNew(wallet) || !waitUntil([&]() { return ready(wallet); }, 15000))
+  FakeNode node;
+  node.setHeights({100});
+  if (!node.start() || !node.route(wallet) || !unlockNew(wallet) || !waitUntil([&]() { return ready(wallet); }, 15000))
     return 3;
   wallet.prepare(alice, QStringLiteral("1"));
   if (!waitUntil([&]() { return !wallet.busy(); }, 15000) || review(wallet).isEmpty())

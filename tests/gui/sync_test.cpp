@@ -1,12 +1,14 @@
 // Synchronisation rounds and the balance verification, with node heights
-// from the test's bridge and wallet heights from the fake service.
+// from the fake node behind the bridge and wallet heights from the fake service.
 #include <QJsonDocument>
+
+#include <memory>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "gui/nativewallet.h"
 #include "gui_test_support.h"
-#include "scripted_bridge.h"
+#include "fake_node.h"
 
 namespace
 {
@@ -28,8 +30,14 @@ class SyncTest : public QObject
 {
   Q_OBJECT
 
+  std::unique_ptr<FakeNode> node;
+
 private slots:
-  void init() { bridge_script::reset(); }
+  void init()
+  {
+    node = std::make_unique<FakeNode>();
+    QVERIFY(node->start());
+  }
   void unlockAtTheTipStillRefreshesAndVerifiesOnce();
   void routeChangeForcesARound();
   void blockDuringRefreshEndsTheRoundAndTheNextSettles();
@@ -40,9 +48,10 @@ private slots:
 
 void SyncTest::unlockAtTheTipStillRefreshesAndVerifiesOnce()
 {
-  bridge_script::heights = {100};
+  node->setHeights({100});
   FakeService fake(withMethods(R"({"get_balance": {"result": {"balance": 15000000000000000, "unlocked_balance": 150000000}}})"));
   NativeWallet wallet(fake.walletDir());
+  QVERIFY(node->route(wallet));
   // Under load the whole round can end before the unlock's wait looks, so
   // readiness is checked where it changes: never before the balance was read.
   bool readyBeforeBalance = false;
@@ -70,10 +79,10 @@ void SyncTest::unlockAtTheTipStillRefreshesAndVerifiesOnce()
   QCOMPARE(params(fake.requests(QStringLiteral("store")).first()), QStringLiteral("{}"));
 
   // Settled: each tick (15 s) asks the node and the service for one height each.
-  const int counts = bridge_script::blockCounts;
+  const int counts = node->blockCounts();
   const int heights = fake.requests(QStringLiteral("get_height")).size();
   QTest::qWait(15600);
-  QCOMPARE(bridge_script::blockCounts, counts + 1);
+  QCOMPARE(node->blockCounts(), counts + 1);
   QCOMPARE(fake.requests(QStringLiteral("get_height")).size(), heights + 1);
   QCOMPARE(fake.requests(QStringLiteral("refresh")).size(), 1);
   QCOMPARE(fake.requests(QStringLiteral("store")).size(), 1);
@@ -87,13 +96,17 @@ void SyncTest::unlockAtTheTipStillRefreshesAndVerifiesOnce()
 
 void SyncTest::routeChangeForcesARound()
 {
-  bridge_script::heights = {100};
+  node->setHeights({100});
   FakeService fake;
   NativeWallet wallet(fake.walletDir());
+  QVERIFY(node->route(wallet));
   QVERIFY(unlockNew(wallet));
   QVERIFY(waitUntil([&]() { return ready(wallet); }, 10000));
+  FakeNode other;
+  QVERIFY(other.start());
+  other.setHeights({100});
   QSignalSpy sync(&wallet, &NativeWallet::syncChanged);
-  wallet.setLocalNodeEndpoint(QStringLiteral("http://127.0.0.1:1"));
+  wallet.setLocalNodeEndpoint(other.endpoint());
   QVERIFY(!ready(wallet));
   QVERIFY(sync.count() >= 1);
   QCOMPARE(wallet.property("networkBlocks").toLongLong(), -1);
@@ -106,9 +119,10 @@ void SyncTest::routeChangeForcesARound()
 
 void SyncTest::blockDuringRefreshEndsTheRoundAndTheNextSettles()
 {
-  bridge_script::heights = {100, 101};
+  node->setHeights({100, 101});
   FakeService fake(withMethods(R"({"get_height": [{"result": {"height": 100}}, {"result": {"height": 101}}]})"));
   NativeWallet wallet(fake.walletDir());
+  QVERIFY(node->route(wallet));
   QVERIFY(unlockNew(wallet));
   QVERIFY(waitUntil([&]() { return syncStatusOf(wallet) == QStringLiteral("Synchronizace pokračuje…"); }, 10000));
   QVERIFY(!wallet.busy());
@@ -123,7 +137,7 @@ void SyncTest::blockDuringRefreshEndsTheRoundAndTheNextSettles()
 
 void SyncTest::refreshFailures()
 {
-  bridge_script::heights = {100};
+  node->setHeights({100});
   const QPair<const char *, QString> rows[] = {
       {R"({"refresh": {"error": {"code": -13, "message": "No wallet file"}}})",
        QStringLiteral("Synchronizace jádra selhala. (RPC -13)")},
@@ -137,6 +151,7 @@ void SyncTest::refreshFailures()
   {
     fakes.push_back(std::make_unique<FakeService>(withMethods(r.first)));
     wallets.push_back(std::make_unique<NativeWallet>(fakes.back()->walletDir()));
+    QVERIFY(node->route(*wallets.back()));
     QVERIFY(unlockNew(*wallets.back()));
   }
   for (size_t i = 0; i < wallets.size(); ++i)
@@ -154,7 +169,7 @@ void SyncTest::refreshFailures()
 
 void SyncTest::balanceFailures()
 {
-  bridge_script::heights = {100};
+  node->setHeights({100});
   struct Row
   {
     const char *methods;
@@ -175,6 +190,7 @@ void SyncTest::balanceFailures()
   {
     fakes.push_back(std::make_unique<FakeService>(withMethods(r.methods)));
     wallets.push_back(std::make_unique<NativeWallet>(fakes.back()->walletDir()));
+    QVERIFY(node->route(*wallets.back()));
     QVERIFY(unlockNew(*wallets.back()));
   }
   for (size_t i = 0; i < wallets.size(); ++i)
@@ -190,16 +206,18 @@ void SyncTest::balanceFailures()
 
 void SyncTest::heightsMissing()
 {
-  bridge_script::heights = {};
+  node->setHeights({});
   FakeService fake;
   NativeWallet wallet(fake.walletDir());
+  QVERIFY(node->route(wallet));
   QVERIFY(unlockNew(wallet));
   QVERIFY(waitUntil([&]() { return syncStatusOf(wallet) == QStringLiteral("Výška hlavní sítě není dostupná."); }, 10000));
   QCOMPARE(fake.requests(QStringLiteral("get_height")).size(), 0);
 
-  bridge_script::heights = {100};
+  node->setHeights({100});
   FakeService zero(withMethods(R"({"get_height": {"result": {"height": 0}}})"));
   NativeWallet other(zero.walletDir());
+  QVERIFY(node->route(other));
   QVERIFY(unlockNew(other));
   QVERIFY(waitUntil([&]() { return syncStatusOf(other) == QStringLiteral("Výška peněženky není dostupná."); }, 10000));
   QCOMPARE(other.property("scannedBlocks").toLongLong(), 0);

@@ -1,4 +1,6 @@
-// Main-network values of the test programs: a founder of their own.
+// Main-network values of the test programs: a founder of their own, and a
+// public wallet-node endpoint nothing listens on, so only a local node the
+// test offers answers the bridge.
 #include <string>
 
 #include "gui/vorn_endpoints.h"
@@ -12,6 +14,7 @@ const char genesis[] = "11111111111111111111111111111111111111111111111111111111
 const char genesis_transaction[] = "2222222222222222222222222222222222222222222222222222222222222222";
 const char founder_migration[] = "3333333333333333333333333333333333333333333333333333333333333333";
 const long long founder_migration_height = 1;
+const char gateway[] = "https://127.0.0.1:1/vorn/mainnet/wallet-node.php";
 }  // namespace vorn_mainnet
 
 namespace vorn_altar

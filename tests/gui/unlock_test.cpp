@@ -10,17 +10,18 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "gui/nativewallet.h"
 #include "gui/secrets.h"
 #include "gui_test_support.h"
-#include "scripted_bridge.h"
 
 namespace
 {
@@ -166,9 +167,6 @@ void UnlockTest::childGetsItsArgumentsAndAPrivateSession()
   QVERIFY(unlockNew(wallet));
   QCOMPARE(statusOf(wallet), unlockedText);
   QCOMPARE(wallet.property("address").toString(), fakeAddress);
-  QVERIFY(bridge_script::last && bridge_script::last->isListening());
-  const quint16 bridgePort = bridge_script::last->serverPort();
-
   QJsonObject start;
   for (const QJsonObject &e : fake.log())
     if (e.value(QLatin1String("event")).toString() == QLatin1String("start"))
@@ -177,6 +175,14 @@ void UnlockTest::childGetsItsArgumentsAndAPrivateSession()
   QCOMPARE(argv.size(), 17);
   const QString port = argv.value(5);
   QVERIFY(port.toUShort() > 0);
+  // The node address is the bridge, listening while the wallet is open.
+  const quint16 bridgePort = argv.value(7).section(QLatin1Char(':'), 1).toUShort();
+  const auto bridgeListens = [bridgePort]() {
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress(QHostAddress::LocalHost), bridgePort);
+    return probe.waitForConnected(5000);
+  };
+  QVERIFY(bridgePort > 0 && bridgeListens());
   const QStringList expected = {QStringLiteral("--wallet-dir"), QDir(fake.walletDir()).absolutePath(),
                                 QStringLiteral("--rpc-bind-ip"), QStringLiteral("127.0.0.1"),
                                 QStringLiteral("--rpc-bind-port"), port,
@@ -209,7 +215,7 @@ void UnlockTest::childGetsItsArgumentsAndAPrivateSession()
   QVERIFY(!wallet.property("open").toBool());
   QVERIFY(!wallet.matchesPassword(QStringLiteral("password-123")));
   QVERIFY(sessionDirs(fake.walletDir()).isEmpty());
-  QVERIFY(!bridge_script::last->isListening());
+  QVERIFY(!bridgeListens());
   QCOMPARE(fake.events(QStringLiteral("SIGTERM")), 1);
 }
 

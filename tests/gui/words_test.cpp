@@ -78,7 +78,6 @@ class WordsTest : public QObject
   Q_OBJECT
 
 private slots:
-  void init() { bridge_script::reset(); }
   void wordsAreShownAndWiped();
   void staleWordsRepliesAreIgnored();
   void personalWords();

@@ -8,7 +8,7 @@
 #include "gui/nativewallet.h"
 #include "gui/walletbooks.h"
 #include "gui_test_support.h"
-#include "scripted_bridge.h"
+#include "fake_node.h"
 #include "test_node_process.h"
 
 class E2eBooksTest : public QObject
@@ -23,8 +23,8 @@ void E2eBooksTest::personalBookRestoresFromItsBackup()
 {
   TestNode node;
   QVERIFY(node.start());
-  bridge_script::reset();
-  bridge_script::forwardPort = node.port;
+  FakeNode local(QJsonObject{{QStringLiteral("forward"), node.port}});
+  QVERIFY(local.start());
   const QString password = QStringLiteral("password-123");
   const QString ownWords = QStringLiteral("modrá  obloha\nnad   starým mlýnem");
   QTemporaryDir outside;
@@ -35,6 +35,7 @@ void E2eBooksTest::personalBookRestoresFromItsBackup()
     QTemporaryDir home;
     const QString base = home.path() + QStringLiteral("/native-mainnet");
     NativeWallet wallet(base);
+    QVERIFY(local.route(wallet));
     WalletBooks books(base, wallet);
     QVERIFY(unlockNew(wallet, password));
     const QString first = wallet.property("address").toString();
@@ -62,6 +63,7 @@ void E2eBooksTest::personalBookRestoresFromItsBackup()
   QTemporaryDir other;
   const QString base = other.path() + QStringLiteral("/native-mainnet");
   NativeWallet wallet(base);
+  QVERIFY(local.route(wallet));
   WalletBooks books(base, wallet);
   // Another password: nothing is open here, so any of at least 8 characters.
   const QString second = QStringLiteral("another-password");

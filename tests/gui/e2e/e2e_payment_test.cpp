@@ -8,7 +8,7 @@
 
 #include "gui/nativewallet.h"
 #include "gui_test_support.h"
-#include "scripted_bridge.h"
+#include "fake_node.h"
 #include "test_node_process.h"
 
 namespace
@@ -59,10 +59,11 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
 {
   TestNode node;
   QVERIFY(node.start());
-  bridge_script::reset();
-  bridge_script::forwardPort = node.port;
+  FakeNode local(QJsonObject{{QStringLiteral("forward"), node.port}});
+  QVERIFY(local.start());
   QTemporaryDir home;
   NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
+  QVERIFY(local.route(wallet));
   wallet.access(QStringLiteral("password-123"));
   QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
   const QString address = wallet.property("address").toString();

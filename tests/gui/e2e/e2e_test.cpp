@@ -6,7 +6,7 @@
 
 #include "gui/nativewallet.h"
 #include "gui_test_support.h"
-#include "scripted_bridge.h"
+#include "fake_node.h"
 #include "test_node_process.h"
 
 namespace
@@ -40,11 +40,12 @@ void E2eTest::createLockUnlockSyncAndBalance()
 {
   TestNode node;
   QVERIFY(node.start());
-  bridge_script::reset();
-  bridge_script::forwardPort = node.port;
+  FakeNode local(QJsonObject{{QStringLiteral("forward"), node.port}});
+  QVERIFY(local.start());
 
   QTemporaryDir home;
   NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
+  QVERIFY(local.route(wallet));
   QVERIFY(!wallet.exists());
   wallet.access(QStringLiteral("password-123"));
   QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));

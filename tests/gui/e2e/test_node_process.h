@@ -14,12 +14,12 @@ struct TestNode
   QProcess process;
   quint16 port = 0;
 
-  bool start()
+  bool start(int blocks = 20)
   {
     QFile scenario(dir.path() + QStringLiteral("/scenario"));
     if (!scenario.open(QIODevice::WriteOnly))
       return false;
-    scenario.write("network main\nblocks 20\nclock now\n");
+    scenario.write("network main\nblocks " + QByteArray::number(blocks) + "\nclock now\n");
     scenario.close();
     process.start(QStringLiteral(VORN_TEST_NODE), {scenario.fileName()});
     if (!process.waitForStarted() || !waitUntil([&]() { return process.canReadLine(); }, 30000))
@@ -41,3 +41,4 @@ struct TestNode
       process.kill();
   }
 };
+

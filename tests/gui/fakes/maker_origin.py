@@ -29,12 +29,15 @@ A rule may hold:
   voice     true: act as the voice service, keeping registrations and
             uploads in memory ("register", "key", "upload", "index",
             "inbox"; "formats" the list "key" offers)
+  forward   a loopback port: the request goes on to "/<key>" there and its
+            status and body are answered
 A rule may also be a list: one entry per request, the last repeated (a new
 script starts every list again). For a
 JSON body with "action" (the voice and chat services), "<key>:<action>" is
 tried first as for JSON-RPC methods.
 """
 import argparse
+import http.client
 import json
 import os
 import socket
@@ -120,7 +123,13 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(3600)
             return
         time.sleep(rule.get("delay", 0))
-        if "file" in rule:
+        status = 302 if "redirect" in rule else rule.get("status", 200)
+        if "forward" in rule:
+            node = http.client.HTTPConnection("127.0.0.1", rule["forward"], timeout=120)
+            node.request("POST", "/" + key, body, {"Content-Type": self.headers.get("Content-Type", "")})
+            answer = node.getresponse()
+            status, reply = answer.status, answer.read()
+        elif "file" in rule:
             with open(rule["file"], "rb") as f:
                 reply = f.read()
             reply = reply[:len(reply) - rule.get("cut", 0)] + rule.get("append", "").encode()
@@ -134,7 +143,6 @@ class Handler(BaseHTTPRequestHandler):
                                 "length": len(body)}, separators=(",", ":")).encode()
         else:
             reply = rule.get("body", "").encode("latin-1")
-        status = 302 if "redirect" in rule else rule.get("status", 200)
         headers = dict(script.get("headers", {}))
         headers.update(rule.get("headers", {}))
         self.send_response_only(status)
