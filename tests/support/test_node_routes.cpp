@@ -487,7 +487,23 @@ test_node::reply test_node::get_transactions(const std::string &body, const std:
         found = true;
       }
     }
-    if (!found)
+    std::string pool_blob;
+    bool pool_double_spend = false;
+    std::uint64_t received = 0;
+    if (!found && m_core && core_pool_tx(id, pool_blob, pool_double_spend, received))
+    {
+      cryptonote::transaction tx;
+      if (cryptonote::parse_and_validate_tx_from_blob(pool_blob, tx))
+      {
+        fill(e, tx, pool_blob);
+        e.in_pool = true;
+        e.double_spend_seen = pool_double_spend;
+        e.relayed = true;
+        e.received_timestamp = received;
+        found = true;
+      }
+    }
+    if (!found && !m_core)
     {
       std::lock_guard<std::mutex> lock(m_lock);
       for (const pool_entry &p : m_pool)
@@ -544,7 +560,9 @@ test_node::reply test_node::key_images_spent(const std::string &body, const std:
   resp.status = status;
   resp.credits = t_credits;
   std::vector<crypto::key_image> chain_images, pool_images;
-  spent_key_images(chain_images, pool_images);
+  if (!m_core)
+    spent_key_images(chain_images, pool_images);
+  std::vector<crypto::key_image> asked;
   for (const std::string &text : req.key_images)
   {
     crypto::key_image k;
@@ -552,12 +570,20 @@ test_node::reply test_node::key_images_spent(const std::string &body, const std:
     {
       resp.status = "Failed to parse hex representation of key image";
       resp.spent_status.clear();
+      asked.clear();
       break;
+    }
+    if (m_core)
+    {
+      asked.push_back(k);
+      continue;
     }
     // 0 unspent, 1 spent on the chain, 2 spent in the pool.
     const auto has = [&k](const std::vector<crypto::key_image> &v) { return std::find(v.begin(), v.end(), k) != v.end(); };
     resp.spent_status.push_back(has(chain_images) ? 1 : has(pool_images) ? 2 : 0);
   }
+  if (m_core && !asked.empty())
+    core_key_images(asked, resp.spent_status);
   reply r;
   ser::store_t_to_json(resp, r.body);
   return r;
@@ -584,6 +610,16 @@ test_node::reply test_node::send_raw_tx(const std::string &body, const std::stri
   }
   if (status != "OK")
   {
+    ser::store_t_to_json(resp, r.body);
+    return r;
+  }
+  if (m_core)
+  {
+    if (core_send(blob, req.do_not_relay, &resp))
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_sent.push_back(tx);
+    }
     ser::store_t_to_json(resp, r.body);
     return r;
   }
