@@ -5,7 +5,15 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/cryptonote_core.h"
 #include "cryptonote_core/vorn_htp.h"
+#include "hoxa/hex.h"
+#include "hoxa/net/http_client.h"
+#include "hoxa/span.h"
+#include "hoxa/storages/http_abstract_invoke.h"
+#include "ringct/rctOps.h"
+#include "rpc/core_rpc_bin_commands.h"
+#include "rpc/core_rpc_json_commands.h"
 #include "support/core_chain.h"
+#include "support/test_node.h"
 
 namespace
 {
@@ -209,5 +217,129 @@ TEST(CoreChain, TestnetCoinbaseSpendableAfterItsUnlock)
   const chain_block &b = chain.add_block(throwaway_address());
   EXPECT_EQ(81u, chain.height());
   EXPECT_EQ(std::vector<crypto::hash>{cryptonote::get_transaction_hash(t.tx)}, b.blk.tx_hashes);
+}
+}  // namespace
+
+namespace
+{
+using namespace std::chrono_literals;
+
+std::string hex_text(const std::string &bytes)
+{
+  return hoxa::to_hex::string(
+      hoxa::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
+}
+
+// The test node serving a copy of the main-network chain, read over HTTP.
+class CoreNode : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(node.start());
+    client.set_server("127.0.0.1", std::to_string(node.port()), std::nullopt,
+                      hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled});
+  }
+  template <class C>
+  bool json(const char *route, const typename C::request &req, typename C::response &resp)
+  {
+    return hoxa::net_utils::invoke_http_json(route, req, resp, client, 10s);
+  }
+  bool send(const cryptonote::transaction &tx, cryptonote::COMMAND_RPC_SEND_RAW_TX::response &resp)
+  {
+    cryptonote::COMMAND_RPC_SEND_RAW_TX::request req{};
+    req.tx_as_hex = hex_text(cryptonote::tx_to_blob(tx));
+    return json<cryptonote::COMMAND_RPC_SEND_RAW_TX>("/sendrawtransaction", req, resp);
+  }
+  std::vector<int> spent(const std::vector<crypto::key_image> &images)
+  {
+    cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT::request req{};
+    for (const crypto::key_image &k : images)
+      req.key_images.push_back(hoxa::to_hex::string(hoxa::as_byte_span(k)));
+    cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT::response resp;
+    if (!json<cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT>("/is_key_image_spent", req, resp))
+      return {};
+    return resp.spent_status;
+  }
+  cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response blocks_from(std::uint64_t start)
+  {
+    cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::request req{};
+    req.start_height = start;
+    req.requested_info = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::BLOCKS_AND_POOL;
+    cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response resp;
+    EXPECT_TRUE(hoxa::net_utils::invoke_http_bin("/getblocks.bin", req, resp, client, 10s));
+    return resp;
+  }
+
+  copied_chain c{core_mode::main_network};
+  core_chain &chain = c.chain;
+  test_node node{chain};
+  hoxa::net_utils::http::http_simple_client client;
+};
+
+TEST_F(CoreNode, SentTransferIsPooledRefusedTwiceAndMined)
+{
+  cryptonote::account_base bob;
+  bob.generate();
+  const cryptonote::account_keys &alice = c.from.alice.get_keys();
+  const built_transfer first = pay_bob(chain, alice, 1, bob.get_keys().m_account_address);
+  const built_transfer second = pay_bob(chain, alice, 1, alice.m_account_address);
+  const crypto::hash id = cryptonote::get_transaction_hash(first.tx);
+  const crypto::key_image image = std::get<cryptonote::txin_to_key>(first.tx.vin[0]).k_image;
+
+  cryptonote::COMMAND_RPC_SEND_RAW_TX::response resp;
+  ASSERT_TRUE(send(first.tx, resp));
+  EXPECT_EQ("OK", resp.status);
+  EXPECT_FALSE(resp.not_relayed);
+  EXPECT_EQ(std::vector<int>{2}, spent({image}));
+  cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response hashes;
+  ASSERT_TRUE(json<cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN>("/get_transaction_pool_hashes.bin", {},
+                                                                           hashes));
+  EXPECT_EQ(std::vector<crypto::hash>{id}, hashes.tx_hashes);
+
+  // The same output again: the core's double spend, the first one marked.
+  ASSERT_TRUE(send(second.tx, resp));
+  EXPECT_EQ("Failed", resp.status);
+  EXPECT_TRUE(resp.double_spend);
+  auto pooled = blocks_from(chain.height() - 1);
+  ASSERT_EQ(1u, pooled.added_pool_txs.size());
+  EXPECT_EQ(id, pooled.added_pool_txs[0].tx_hash);
+  EXPECT_TRUE(pooled.added_pool_txs[0].double_spend_seen);
+
+  const std::uint64_t h = chain.height();
+  {
+    const auto hold = node.hold_chain();
+    EXPECT_EQ(1u, node.mine_pool(chain, throwaway_address()));
+  }
+  EXPECT_EQ(std::vector<int>{1}, spent({image}));
+  ASSERT_TRUE(json<cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN>("/get_transaction_pool_hashes.bin", {},
+                                                                           hashes));
+  EXPECT_TRUE(hashes.tx_hashes.empty());
+  const auto grown = blocks_from(h);
+  EXPECT_EQ(h + 3, grown.current_height);
+  ASSERT_EQ(3u, grown.blocks.size());
+  ASSERT_EQ(1u, grown.blocks[2].txs.size());
+  cryptonote::transaction back;
+  ASSERT_TRUE(cryptonote::parse_and_validate_tx_from_blob(grown.blocks[2].txs[0].blob, back));
+  EXPECT_EQ(id, cryptonote::get_transaction_hash(back));
+  ASSERT_EQ(3u, grown.output_indices.size());
+  EXPECT_EQ(chain.block_at(h + 2).output_indices, (std::vector<std::vector<std::uint64_t>>{
+                                                      grown.output_indices[2].indices[0].indices,
+                                                      grown.output_indices[2].indices[1].indices}));
+}
+
+TEST_F(CoreNode, RefusedTransferLeavesNoTrace)
+{
+  // A transfer whose signature does not hold: the core's rules, not the node's.
+  cryptonote::account_base bob;
+  bob.generate();
+  built_transfer t = pay_bob(chain, c.from.alice.get_keys(), 1, bob.get_keys().m_account_address);
+  t.tx.rct_signatures.p.CLSAGs[0].s[0] = rct::skGen();
+  t.tx.invalidate_hashes();
+  cryptonote::COMMAND_RPC_SEND_RAW_TX::response resp;
+  ASSERT_TRUE(send(t.tx, resp));
+  EXPECT_EQ("Failed", resp.status);
+  EXPECT_TRUE(node.sent().empty());
+  EXPECT_EQ(0u, chain.core().get_pool_transactions_count());
 }
 }  // namespace
