@@ -117,6 +117,8 @@ test_node::~test_node()
 bool test_node::start(const std::string &port)
 {
   auto s = std::make_unique<service>(*this);
+  // A restart binds the same port while connections the node closed still hold it.
+  s->server().set_reuse_address(true);
   if (!s->init(no_random, port, "127.0.0.1", "::1", false, true, {}, std::nullopt,
                hoxa::net_utils::ssl_options_t(hoxa::net_utils::ssl_support_t::disabled), 100, 100,
                100, 64 * 1024 * 1024))

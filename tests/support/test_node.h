@@ -75,9 +75,8 @@ public:
   // Binds 127.0.0.1 on the port ("0": any free one) and serves in the background.
   bool start(const std::string &port = "0");
   void stop();
-  // Stopped, then serving again on the same port. The server sets no
-  // address reuse: connections it closed itself hold the port for a while,
-  // so clients should close theirs first.
+  // Stopped, then serving again on the same port; clients may keep their
+  // connections open across it.
   bool restart();
   std::uint16_t port() const { return m_port; }
   // Held while the chain changes under a running node: requests wait for it,
