@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/vorn_htp.h"
 #include "hoxa/hex.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
@@ -17,6 +19,7 @@
 #include "rpc/node_replies.h"
 #include "rpc/rpc_payment_signature.h"
 #include "serialization/cryptonote_types.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "support/test_node_histogram.h"
 
@@ -141,6 +144,7 @@ cryptonote::block_header_response header_of(const chain_view &chain, std::uint64
   r.long_term_weight = b.weight;
   r.num_txes = b.txs.size();
   r.miner_tx_hash = hex_of(cryptonote::get_transaction_hash(b.blk.miner_tx));
+  r.htp_algorithm = cryptonote::vorn_htp::block_algorithm(b.blk);
   return r;
 }
 }  // namespace
@@ -757,6 +761,12 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
       std::lock_guard<std::mutex> lock(m_lock);
       if (!m_fee_levels.empty())
         resp.fees = m_fee_levels;
+    }
+    // A core's pool takes only what its own chain asks.
+    if (m_core)
+    {
+      m_core->core().get_blockchain_storage().get_dynamic_base_fee_estimate_2021_scaling(10, resp.fees);
+      resp.fee = resp.fees.at(0);
     }
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE::response_t &>(resp));
   }

@@ -328,6 +328,31 @@ TEST_F(CoreNode, SentTransferIsPooledRefusedTwiceAndMined)
                                                       grown.output_indices[2].indices[1].indices}));
 }
 
+TEST_F(CoreNode, HeadersAndFeesAreTheChainsOwn)
+{
+  hoxa::json_rpc::error error;
+  cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE::request req{};
+  req.start_height = 1;
+  req.end_height = 6;
+  cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE::response headers;
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "getblockheadersrange", req, headers, error, client,
+                                                    10s));
+  std::vector<std::string> algorithms;
+  for (const auto &h : headers.headers)
+    algorithms.push_back(h.htp_algorithm);
+  EXPECT_EQ((std::vector<std::string>{"sha256d", "scrypt", "randomx", "sha256d", "scrypt", "randomx"}), algorithms);
+
+  cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE::response fees;
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "get_fee_estimate",
+                                                    cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE::request{}, fees,
+                                                    error, client, 10s));
+  std::vector<std::uint64_t> levels;
+  chain.core().get_blockchain_storage().get_dynamic_base_fee_estimate_2021_scaling(10, levels);
+  ASSERT_EQ(4u, levels.size());
+  EXPECT_EQ(levels, fees.fees);
+  EXPECT_EQ(levels[0], fees.fee);
+}
+
 TEST_F(CoreNode, RefusedTransferLeavesNoTrace)
 {
   // A transfer whose signature does not hold: the core's rules, not the node's.
