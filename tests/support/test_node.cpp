@@ -455,6 +455,16 @@ test_node::reply test_node::get_outs(const std::string &body, const std::string 
   if (!ser::load_t_from_binary(req, body))
     return {500, "", "text/plain"};
   cmd::response resp;
+  // The core's own answer: its unlock rule is the one its intake applies.
+  if (m_core)
+  {
+    const bool found = m_core->core().get_outs(req, resp);
+    if (!found)
+      resp.outs.clear();
+    resp.status = found ? status : "Failed to get outputs";
+    resp.credits = t_credits;
+    return {200, to_binary(resp), "application/octet-stream"};
+  }
   resp.status = status;
   resp.credits = t_credits;
   const std::uint64_t height = m_chain.height();
