@@ -86,13 +86,13 @@ core_chain::core_chain(core_chain_options options)
   if (m_options.mode == core_mode::regtest)
     set_fork_table({{1, 0}, {16, 1}, {17, 61}});
   if (!m_options.copy_from.empty())
-  {
     std::filesystem::copy(m_options.copy_from, m_dir, std::filesystem::copy_options::recursive);
-  }
   start();
   const std::uint64_t spacing = m_options.mode == core_mode::testnet ? block_spacing : round_spacing;
   const std::uint64_t top_time = m_core->get_blockchain_storage().get_db().get_top_block_timestamp();
   m_next_time = m_options.first_time ? std::max(m_options.first_time, top_time + spacing) : top_time + spacing;
+  // A new chain of up to 200 rounds or blocks ends near the real time, so a
+  // wallet created during the test scans all of it.
   if (!m_options.first_time && height() == 1)
     m_next_time = static_cast<std::uint64_t>(std::time(nullptr)) - 200 * spacing;
 }
@@ -184,8 +184,10 @@ void core_chain::add_blocks(std::size_t count, const cryptonote::account_public_
     add_block(miner);
 }
 
-void core_chain::add_round(const cryptonote::account_public_address &miner)
+std::vector<cryptonote::block> core_chain::mine_round(const cryptonote::account_public_address &miner)
 {
+  if (m_options.mode == core_mode::testnet)
+    throw std::logic_error("testnet grows by single blocks");
   cryptonote::Blockchain &chain = m_core->get_blockchain_storage();
   cryptonote::BlockchainDB &db = chain.get_db();
   const std::uint64_t h = chain.get_current_blockchain_height();
@@ -217,8 +219,14 @@ void core_chain::add_round(const cryptonote::account_public_address &miner)
   set_time(m_next_time);
   if (!cryptonote::vorn_htp::mine_regtest_round(members, db, m_next_time, 0, 0, 7))
     throw std::runtime_error("round at height " + std::to_string(h) + " not mined");
-  if (!chain.append_vorn_round(members, {}))
-    throw std::runtime_error("round at height " + std::to_string(h) + " refused");
+  return members;
+}
+
+void core_chain::add_round(const cryptonote::account_public_address &miner)
+{
+  const std::vector<cryptonote::block> members = mine_round(miner);
+  if (!m_core->get_blockchain_storage().append_vorn_round(members, {}))
+    throw std::runtime_error("round at height " + std::to_string(height()) + " refused");
   m_next_time += round_spacing;
 }
 

@@ -40,8 +40,7 @@ extern std::atomic<std::time_t> core_clock;
 struct core_chain_options
 {
   core_mode mode = core_mode::main_network;
-  // The time of the first round or block (0: an hour per round before now
-  // would do, so the caller gives one when it needs a fixed chain).
+  // The time of the next round or block (0: the new chain's ends near now).
   std::uint64_t first_time = 0;
   // A copy of this folder's store is opened in place of a new chain.
   std::string copy_from;
@@ -73,6 +72,10 @@ public:
   // pool fills the last member. Answers the round's last block.
   const chain_block &add_block(const cryptonote::account_public_address &miner,
                                std::vector<cryptonote::transaction> txs = {}) override;
+  // The next full round on top of the chain, mined at next_time but not
+  // appended (main network, regtest): the last member holds what the pool
+  // gives a template.
+  std::vector<cryptonote::block> mine_round(const cryptonote::account_public_address &miner);
   // Rounds or blocks until the chain has grown by at least count blocks.
   void add_blocks(std::size_t count, const cryptonote::account_public_address &miner) override;
   // Pops whole rounds down to at most the height (the genesis stays).

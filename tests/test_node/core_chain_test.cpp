@@ -204,6 +204,16 @@ TEST(CoreChain, RestartKeepsHeightTopAndPool)
   EXPECT_TRUE(chain.core().pool_has_tx(cryptonote::get_transaction_hash(t.tx)));
 }
 
+TEST(CoreChain, RegtestRoundsReachTheStakingVersion)
+{
+  core_chain chain(core_chain_options{core_mode::regtest});
+  chain.add_blocks(63, throwaway_address());
+  EXPECT_EQ(64u, chain.height());
+  EXPECT_EQ(16, chain.version_at(60));
+  EXPECT_EQ(17, chain.version_at(61));
+  EXPECT_EQ("randomx", cryptonote::vorn_htp::block_algorithm(chain.block_at(63).blk));
+}
+
 TEST(CoreChain, TestnetCoinbaseSpendableAfterItsUnlock)
 {
   copied_chain c(core_mode::testnet);
