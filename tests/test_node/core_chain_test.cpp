@@ -174,6 +174,29 @@ TEST(CoreChain, RefusesWhatIsNoFullRound)
   EXPECT_EQ(top, chain.block_at(h - 1).id);
 }
 
+TEST(CoreChain, RefusesARoundWithOneMemberRecordAltered)
+{
+  copied_chain c(core_mode::main_network);
+  core_chain &chain = c.chain;
+  const std::uint64_t h = chain.height();
+  std::vector<cryptonote::block> round = chain.mine_round(throwaway_address());
+  ASSERT_TRUE(chain.core().get_blockchain_storage().append_vorn_round(round, {})) << "the unaltered round";
+  chain.pop_to(h);
+  ASSERT_EQ(h, chain.height());
+
+  // The middle member's record claims a two-member round; the links stay whole.
+  std::vector<std::uint8_t> &extra = round[1].miner_tx.extra;
+  const std::size_t mask_at = extra.size() - 8 - 4 - 8 - 1 - 1;
+  ASSERT_EQ(7, extra[mask_at]);
+  extra[mask_at] = 3;
+  round[1].miner_tx.invalidate_hashes();
+  round[1].invalidate_hashes();
+  round[2].prev_id = cryptonote::get_block_hash(round[1]);
+  round[2].invalidate_hashes();
+  EXPECT_FALSE(chain.core().get_blockchain_storage().append_vorn_round(round, {}));
+  EXPECT_EQ(h, chain.height());
+}
+
 TEST(CoreChain, PopsWholeRoundsAndGrowsAgain)
 {
   copied_chain c(core_mode::main_network);
