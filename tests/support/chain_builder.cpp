@@ -249,6 +249,12 @@ void chain_builder::index_outputs(chain_block &b, std::uint64_t height, const cr
     b.output_indices.push_back(std::move(indices));
 }
 
+std::uint64_t chain_builder::output_count(std::uint64_t amount) const
+{
+  const auto it = m_outputs.find(amount);
+  return it == m_outputs.end() ? 0 : it->second.size();
+}
+
 const chain_output *chain_builder::output(std::uint64_t amount, std::uint64_t index) const
 {
   const auto it = m_outputs.find(amount);
@@ -270,15 +276,15 @@ built_transfer chain_builder::transfer(const cryptonote::account_keys &from, std
 
 const cryptonote::transaction &chain_builder::tx_at(const output_ref &ref) const
 {
-  const chain_block &b = m_blocks.at(ref.height);
+  const chain_block &b = block_at(ref.height);
   return ref.tx == 0 ? b.blk.miner_tx : b.txs.at(ref.tx - 1);
 }
 
 std::optional<output_ref> chain_builder::find_tx(const crypto::hash &txid) const
 {
-  for (std::uint64_t h = 0; h < m_blocks.size(); ++h)
+  for (std::uint64_t h = 0; h < height(); ++h)
   {
-    const chain_block &b = m_blocks[h];
+    const chain_block &b = block_at(h);
     if (cryptonote::get_transaction_hash(b.blk.miner_tx) == txid)
       return output_ref{h, 0, 0};
     for (std::size_t i = 0; i < b.blk.tx_hashes.size(); ++i)
@@ -333,10 +339,9 @@ built_transfer chain_builder::spend(const cryptonote::account_keys &from, const 
                                     const spend_options &options) const
 {
   constexpr std::size_t ring_size = 16;
-  const auto zero_it = m_outputs.find(0);
-  if (zero_it == m_outputs.end() || zero_it->second.size() < ring_size)
+  const std::uint64_t zero_count = ring_output_count();
+  if (zero_count < ring_size)
     throw std::runtime_error("fewer than 16 outputs on the chain");
-  const std::vector<chain_output> &zero = zero_it->second;
   cryptonote::subaddress_map subaddresses = options.subaddresses;
   subaddresses[from.m_account_address.m_spend_public_key] = {0, 0};
 
@@ -348,7 +353,7 @@ built_transfer chain_builder::spend(const cryptonote::account_keys &from, const 
       throw std::runtime_error("only outputs counted under amount 0 are spent here");
     if (std::holds_alternative<cryptonote::txout_to_stake>(tx.vout.at(ref.out).target))
       throw std::runtime_error("a stake is claimed, not spent in a ring");
-    const std::uint64_t real_global = m_blocks.at(ref.height).output_indices.at(ref.tx).at(ref.out);
+    const std::uint64_t real_global = block_at(ref.height).output_indices.at(ref.tx).at(ref.out);
     cryptonote::tx_source_entry src;
     const auto opened = open_output(from, ref, subaddresses);
     src.amount = opened.first;
@@ -364,15 +369,15 @@ built_transfer chain_builder::spend(const cryptonote::account_keys &from, const 
       if (std::find(members.begin(), members.end(), pick) == members.end())
         members.push_back(pick);
     };
-    const std::uint64_t step = std::max<std::uint64_t>(1, zero.size() / ring_size);
-    for (std::uint64_t pick = 0; members.size() < ring_size && pick < zero.size(); pick += step)
+    const std::uint64_t step = std::max<std::uint64_t>(1, zero_count / ring_size);
+    for (std::uint64_t pick = 0; members.size() < ring_size && pick < zero_count; pick += step)
       add(pick);
     for (std::uint64_t pick = 0; members.size() < ring_size; ++pick)
       add(pick);
     std::sort(members.begin(), members.end());
     for (std::size_t m = 0; m < members.size(); ++m)
     {
-      const chain_output &o = zero[members[m]];
+      const chain_output &o = *output(0, members[m]);
       rct::ctkey k;
       std::memcpy(k.dest.bytes, &o.key, 32);
       k.mask = o.commitment;
@@ -463,7 +468,7 @@ built_transfer chain_builder::withdraw(const cryptonote::account_keys &owner, co
   cryptonote::set_tx_out(stake->principal + reward - fee, out_key, true, tag, out);
   tx.vout.push_back(out);
   const cryptonote::twem_staking::context ctx =
-      cryptonote::twem_staking::make_context(m_nettype, m_blocks.at(0).id, cryptonote::twem_staking::first_staking_version, 0);
+      cryptonote::twem_staking::make_context(m_nettype, block_at(0).id, cryptonote::twem_staking::first_staking_version, 0);
   if (!cryptonote::twem_staking::sign_claim_input(tx, 0, ctx, eph.pub, eph.sec))
     throw std::runtime_error("the claim does not sign");
   return t;

@@ -99,9 +99,9 @@ public:
 
   // One block paying its miner transaction to the given address, with the
   // given transactions (already built) in it.
-  const chain_block &add_block(const cryptonote::account_public_address &miner,
-                               std::vector<cryptonote::transaction> txs = {});
-  void add_blocks(std::size_t count, const cryptonote::account_public_address &miner);
+  virtual const chain_block &add_block(const cryptonote::account_public_address &miner,
+                                       std::vector<cryptonote::transaction> txs = {});
+  virtual void add_blocks(std::size_t count, const cryptonote::account_public_address &miner);
   // Blocks full of foreign transactions, for size and speed checks: real
   // prefixes and RingCT bases built in the device's measuring mode, with
   // dummy proofs. Each spends the same few outputs of one bulk sender again;
@@ -137,7 +137,11 @@ public:
   const cryptonote::transaction &tx_at(const output_ref &ref) const;
   // Drops blocks down to the given height (at least the genesis stays), so a
   // second branch can grow from there.
-  void pop_to(std::uint64_t height);
+  virtual void pop_to(std::uint64_t height);
+  // How many outputs the chain counts under the amount.
+  virtual std::uint64_t output_count(std::uint64_t amount) const;
+  // How many of the first amount-0 outputs a ring may draw on.
+  virtual std::uint64_t ring_output_count() const { return output_count(0); }
 
   std::uint64_t height() const override { return m_blocks.size(); }
   const chain_block &block_at(std::uint64_t height) const override { return m_blocks.at(height); }

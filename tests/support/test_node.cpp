@@ -1,5 +1,8 @@
 #include "support/test_node.h"
 
+#include "cryptonote_core/cryptonote_core.h"
+#include "support/core_chain.h"
+
 #include <algorithm>
 #include <limits>
 #include <thread>
@@ -104,7 +107,7 @@ private:
   test_node &m_owner;
 };
 
-test_node::test_node(const chain_view &chain) : m_chain(chain) {}
+test_node::test_node(const chain_view &chain) : m_chain(chain), m_core(dynamic_cast<const core_chain *>(&chain)) {}
 
 test_node::~test_node()
 {
@@ -114,6 +117,8 @@ test_node::~test_node()
 bool test_node::start(const std::string &port)
 {
   auto s = std::make_unique<service>(*this);
+  // A restart binds the same port while connections the node closed still hold it.
+  s->server().set_reuse_address(true);
   if (!s->init(no_random, port, "127.0.0.1", "::1", false, true, {}, std::nullopt,
                hoxa::net_utils::ssl_options_t(hoxa::net_utils::ssl_support_t::disabled), 100, 100,
                100, 64 * 1024 * 1024))
@@ -237,6 +242,9 @@ test_node::reply test_node::handle(const std::string &path, const std::string &b
     cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response resp;
     resp.status = status;
     resp.credits = t_credits;
+    if (m_core)
+      m_core->core().get_pool_transaction_hashes(resp.tx_hashes, false);
+    else
     {
       std::lock_guard<std::mutex> lock(m_lock);
       for (const pool_entry &e : m_pool)
@@ -290,7 +298,7 @@ test_node::reply test_node::get_blocks(const std::string &body, const std::strin
   resp.status = status;
   resp.credits = t_credits;
   resp.current_height = m_chain.height();
-  resp.daemon_time = m_daemon_time;
+  resp.daemon_time = node_time();
   resp.top_hash = hex(m_chain.block_at(m_chain.height() - 1).id);
 
   // The newest known id on the main chain; none known: the start height.
@@ -357,7 +365,12 @@ test_node::reply test_node::get_blocks(const std::string &body, const std::strin
     }
   }
   if (req.requested_info != cmd::BLOCKS_ONLY)
-    fill_pool(req.pool_info_since, &resp);
+  {
+    if (m_core)
+      fill_core_pool(req.pool_info_since, &resp);
+    else
+      fill_pool(req.pool_info_since, &resp);
+  }
   return {200, to_binary(resp), "application/octet-stream"};
 }
 
@@ -442,6 +455,16 @@ test_node::reply test_node::get_outs(const std::string &body, const std::string 
   if (!ser::load_t_from_binary(req, body))
     return {500, "", "text/plain"};
   cmd::response resp;
+  // The core's own answer: its unlock rule is the one its intake applies.
+  if (m_core)
+  {
+    const bool found = m_core->core().get_outs(req, resp);
+    if (!found)
+      resp.outs.clear();
+    resp.status = found ? status : "Failed to get outputs";
+    resp.credits = t_credits;
+    return {200, to_binary(resp), "application/octet-stream"};
+  }
   resp.status = status;
   resp.credits = t_credits;
   const std::uint64_t height = m_chain.height();

@@ -21,6 +21,8 @@
 
 namespace testnode
 {
+class core_chain;
+
 enum class fault_kind
 {
   slow,          // the reply waits delay first
@@ -73,9 +75,8 @@ public:
   // Binds 127.0.0.1 on the port ("0": any free one) and serves in the background.
   bool start(const std::string &port = "0");
   void stop();
-  // Stopped, then serving again on the same port. The server sets no
-  // address reuse: connections it closed itself hold the port for a while,
-  // so clients should close theirs first.
+  // Stopped, then serving again on the same port; clients may keep their
+  // connections open across it.
   bool restart();
   std::uint16_t port() const { return m_port; }
   // Held while the chain changes under a running node: requests wait for it,
@@ -188,6 +189,13 @@ private:
   void apply_data_fault(fault_kind kind, const std::string &path, reply &r);
   const fault *take_fault(const std::string &route, fault &holder);
   void fill_pool(std::uint64_t since, void *response);
+  // Over a core chain: the pool, intake and spent lists are the core's.
+  void fill_core_pool(std::uint64_t since, void *response);
+  bool core_send(const std::string &blob, bool do_not_relay, void *response);
+  void core_key_images(const std::vector<crypto::key_image> &images, std::vector<int> &status) const;
+  // The pool's entry for a transaction of a core chain's pool: false when absent.
+  bool core_pool_tx(const crypto::hash &id, std::string &blob, bool &double_spend_seen, std::uint64_t &received) const;
+  std::uint64_t node_time() const;
 
   struct pool_entry
   {
@@ -199,6 +207,7 @@ private:
   };
 
   const chain_view &m_chain;
+  const core_chain *m_core = nullptr;
   std::unique_ptr<service> m_service;
   std::uint16_t m_port = 0;
   mutable std::mutex m_lock;

@@ -103,6 +103,8 @@ bool test_node::verify_sent(const cryptonote::transaction &tx, bool &invalid_inp
 
 std::size_t test_node::mine_pool(chain_builder &chain, const cryptonote::account_public_address &miner)
 {
+  if (m_core)
+    return chain.add_block(miner).blk.tx_hashes.size();
   std::vector<cryptonote::transaction> txs;
   std::vector<crypto::hash> ids;
   {

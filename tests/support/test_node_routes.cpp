@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/vorn_htp.h"
 #include "hoxa/hex.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
@@ -17,6 +19,7 @@
 #include "rpc/node_replies.h"
 #include "rpc/rpc_payment_signature.h"
 #include "serialization/cryptonote_types.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "support/test_node_histogram.h"
 
@@ -141,6 +144,7 @@ cryptonote::block_header_response header_of(const chain_view &chain, std::uint64
   r.long_term_weight = b.weight;
   r.num_txes = b.txs.size();
   r.miner_tx_hash = hex_of(cryptonote::get_transaction_hash(b.blk.miner_tx));
+  r.htp_algorithm = cryptonote::vorn_htp::block_algorithm(b.blk);
   return r;
 }
 }  // namespace
@@ -487,7 +491,23 @@ test_node::reply test_node::get_transactions(const std::string &body, const std:
         found = true;
       }
     }
-    if (!found)
+    std::string pool_blob;
+    bool pool_double_spend = false;
+    std::uint64_t received = 0;
+    if (!found && m_core && core_pool_tx(id, pool_blob, pool_double_spend, received))
+    {
+      cryptonote::transaction tx;
+      if (cryptonote::parse_and_validate_tx_from_blob(pool_blob, tx))
+      {
+        fill(e, tx, pool_blob);
+        e.in_pool = true;
+        e.double_spend_seen = pool_double_spend;
+        e.relayed = true;
+        e.received_timestamp = received;
+        found = true;
+      }
+    }
+    if (!found && !m_core)
     {
       std::lock_guard<std::mutex> lock(m_lock);
       for (const pool_entry &p : m_pool)
@@ -544,7 +564,9 @@ test_node::reply test_node::key_images_spent(const std::string &body, const std:
   resp.status = status;
   resp.credits = t_credits;
   std::vector<crypto::key_image> chain_images, pool_images;
-  spent_key_images(chain_images, pool_images);
+  if (!m_core)
+    spent_key_images(chain_images, pool_images);
+  std::vector<crypto::key_image> asked;
   for (const std::string &text : req.key_images)
   {
     crypto::key_image k;
@@ -552,12 +574,20 @@ test_node::reply test_node::key_images_spent(const std::string &body, const std:
     {
       resp.status = "Failed to parse hex representation of key image";
       resp.spent_status.clear();
+      asked.clear();
       break;
+    }
+    if (m_core)
+    {
+      asked.push_back(k);
+      continue;
     }
     // 0 unspent, 1 spent on the chain, 2 spent in the pool.
     const auto has = [&k](const std::vector<crypto::key_image> &v) { return std::find(v.begin(), v.end(), k) != v.end(); };
     resp.spent_status.push_back(has(chain_images) ? 1 : has(pool_images) ? 2 : 0);
   }
+  if (m_core && !asked.empty())
+    core_key_images(asked, resp.spent_status);
   reply r;
   ser::store_t_to_json(resp, r.body);
   return r;
@@ -584,6 +614,16 @@ test_node::reply test_node::send_raw_tx(const std::string &body, const std::stri
   }
   if (status != "OK")
   {
+    ser::store_t_to_json(resp, r.body);
+    return r;
+  }
+  if (m_core)
+  {
+    if (core_send(blob, req.do_not_relay, &resp))
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_sent.push_back(tx);
+    }
     ser::store_t_to_json(resp, r.body);
     return r;
   }
@@ -721,6 +761,12 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
       std::lock_guard<std::mutex> lock(m_lock);
       if (!m_fee_levels.empty())
         resp.fees = m_fee_levels;
+    }
+    // A core's pool takes only what its own chain asks.
+    if (m_core)
+    {
+      m_core->core().get_blockchain_storage().get_dynamic_base_fee_estimate_2021_scaling(10, resp.fees);
+      resp.fee = resp.fees.at(0);
     }
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE::response_t &>(resp));
   }

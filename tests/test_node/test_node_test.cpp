@@ -331,9 +331,6 @@ TEST_F(TestNode, DeepReorganisationShorterRestartAndWrongNetwork)
   const crypto::hash genesis = c.block_at(0).id, old_tip = c.block_at(130).id, deep = c.block_at(9).id;
 
   // Deeper than 100 blocks: the wallet's ids below the fork point still match.
-  // The client closes first: the server sets no address reuse, so its own
-  // closes would hold the port past the restart.
-  client.disconnect();
   other.stop();
   c.pop_to(10);
   c.add_blocks(125, throwaway_address());
@@ -345,11 +342,14 @@ TEST_F(TestNode, DeepReorganisationShorterRestartAndWrongNetwork)
   EXPECT_EQ(9u, resp.start_height);
   EXPECT_EQ(135u, resp.current_height);
 
-  // Back with fewer blocks than the wallet holds.
-  client.disconnect();
+  // Back with fewer blocks than the wallet holds, the client's connection
+  // still open while the node binds its port again.
   other.stop();
   c.pop_to(5);
   ASSERT_TRUE(other.restart());
+  // This client does not notice a connection the peer closed: it connects
+  // afresh for its next request.
+  client.disconnect();
   cryptonote::COMMAND_RPC_GET_HEIGHT::response height;
   ASSERT_TRUE(hoxa::net_utils::invoke_http_json("/getheight", cryptonote::COMMAND_RPC_GET_HEIGHT::request{}, height,
                                                 client, 5s));

@@ -278,6 +278,9 @@ public:
   std::shared_ptr<shared_state> get_shared_state() { return m_state; }
   void set_connection_limit(i_connection_limit *limit) { m_state->limit = limit; }
   void set_response_soft_limit(std::uint64_t limit) { m_state->response_soft_limit = limit; }
+  // Lets init_server bind a port that connections this server closed still
+  // hold, for a server restarted on the same port. Off unless set.
+  void set_reuse_address(bool on) noexcept { m_reuse_address = on; }
   std::size_t get_threads_count() const noexcept { return m_threads_count; }
 
 private:
@@ -331,6 +334,7 @@ private:
   std::string m_address_ipv6;
   bool m_use_ipv6;
   bool m_require_ipv4;
+  bool m_reuse_address = false;
   std::string m_thread_name_prefix;
   std::size_t m_threads_count;
   std::vector<boost::shared_ptr<boost::thread>> m_threads;

@@ -139,6 +139,8 @@ bool boosted_tcp_server<t_protocol_handler>::init_server(std::uint32_t port, con
       const auto results = resolver.resolve(address, std::to_string(port), tcp::resolver::canonical_name);
       const tcp::endpoint endpoint = *results.begin();
       m_acceptor.open(endpoint.protocol());
+      if (m_reuse_address)
+        m_acceptor.set_option(tcp::acceptor::reuse_address(true));
       m_acceptor.bind(endpoint);
       m_acceptor.listen(2147483647);
       m_port = m_acceptor.local_endpoint().port();
@@ -172,6 +174,8 @@ bool boosted_tcp_server<t_protocol_handler>::init_server(std::uint32_t port, con
         const tcp::endpoint endpoint = *results.begin();
         m_acceptor_ipv6.open(endpoint.protocol());
         m_acceptor_ipv6.set_option(boost::asio::ip::v6_only(true));
+        if (m_reuse_address)
+          m_acceptor_ipv6.set_option(tcp::acceptor::reuse_address(true));
         m_acceptor_ipv6.bind(endpoint);
         m_acceptor_ipv6.listen(2147483647);
         m_port_ipv6 = m_acceptor_ipv6.local_endpoint().port();

@@ -1,0 +1,114 @@
+// A chain served by a real node core over a temporary data folder: every
+// block it holds has passed the core's rules. The main network and the
+// regtest chain grow by full HTP rounds, testnet (fixed difficulty 1) by the
+// core's own block templates. The transaction builders of chain_builder read
+// this chain's blocks and outputs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cryptonote_basic/verification_context.h"
+#include "support/chain_builder.h"
+
+namespace cryptonote
+{
+class core;
+}
+
+namespace testnode
+{
+enum class core_mode
+{
+  main_network,  // full rounds, the network's own targets
+  testnet,       // single blocks at fixed difficulty 1
+  regtest,       // full rounds on the fake chain's staking schedule
+};
+
+// The chain core's clock when a program links the core-chain clock object
+// (0: the system's); core_chain sets it before every round.
+extern std::atomic<std::time_t> core_clock;
+
+struct core_chain_options
+{
+  core_mode mode = core_mode::main_network;
+  // The time of the next round or block (0: the new chain's ends near now).
+  std::uint64_t first_time = 0;
+  // A copy of this folder's store is opened in place of a new chain.
+  std::string copy_from;
+  // Sets the chain core's "now"; null sets core_clock.
+  std::function<void(std::time_t)> set_clock;
+};
+
+class core_chain : public chain_builder
+{
+public:
+  explicit core_chain(core_chain_options options = {});
+  ~core_chain() override;
+
+  cryptonote::core &core() const { return *m_core; }
+  core_mode mode() const { return m_options.mode; }
+  const std::string &data_dir() const { return m_dir; }
+  // The folder holding the store's data.mdb.
+  std::string store_dir() const;
+  // When the next round or block is stamped.
+  std::uint64_t next_time() const { return m_next_time; }
+
+  // Transactions enter through the core's intake as a local node's would,
+  // then count as relayed so they can be mined; false with the context when
+  // the core refused one.
+  bool submit(const cryptonote::transaction &tx, cryptonote::tx_verification_context *tvc = nullptr);
+
+  // One full round (main network, regtest) or one block (testnet) paying
+  // the miner; the given transactions go through the intake first and the
+  // pool fills the last member. Answers the round's last block.
+  const chain_block &add_block(const cryptonote::account_public_address &miner,
+                               std::vector<cryptonote::transaction> txs = {}) override;
+  // The next full round on top of the chain, mined at next_time but not
+  // appended (main network, regtest): the last member holds what the pool
+  // gives a template.
+  std::vector<cryptonote::block> mine_round(const cryptonote::account_public_address &miner);
+  // Rounds or blocks until the chain has grown by at least count blocks.
+  void add_blocks(std::size_t count, const cryptonote::account_public_address &miner) override;
+  // Pops whole rounds down to at most the height (the genesis stays).
+  void pop_to(std::uint64_t height) override;
+
+  std::uint64_t height() const override;
+  const chain_block &block_at(std::uint64_t height) const override;
+  std::int64_t height_of(const crypto::hash &id) const override;
+  std::uint8_t version_at(std::uint64_t height) const override;
+  const chain_output *output(std::uint64_t amount, std::uint64_t index) const override;
+  std::uint64_t output_count(std::uint64_t amount) const override;
+  // Rings draw only on outputs the chain has unlocked: the core refuses others.
+  std::uint64_t ring_output_count() const override;
+
+  // Closes the store and opens it again from the same folder.
+  void restart();
+
+private:
+  void start();
+  void add_round(const cryptonote::account_public_address &miner);
+  void add_template_block(const cryptonote::account_public_address &miner);
+  void set_time(std::uint64_t t);
+  // Under the cache lock: drops what was read unless the chain only grew since.
+  void sync_cache() const;
+
+  core_chain_options m_options;
+  std::string m_dir;
+  std::unique_ptr<cryptonote::core> m_core;
+  std::uint64_t m_next_time = 0;
+  mutable std::mutex m_cache_lock;
+  mutable std::deque<chain_block> m_blocks_cache;
+  mutable std::map<std::pair<std::uint64_t, std::uint64_t>, chain_output> m_outputs_cache;
+  mutable crypto::hash m_cached_top{};
+  mutable std::uint64_t m_cached_height = 0;
+};
+}  // namespace testnode

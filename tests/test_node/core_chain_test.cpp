@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include "cryptonote_basic/account.h"
+#include "cryptonote_basic/block_reward.h"
+#include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/vorn_htp.h"
+#include "hoxa/hex.h"
+#include "hoxa/net/http_client.h"
+#include "hoxa/span.h"
+#include "hoxa/storages/http_abstract_invoke.h"
+#include "ringct/rctOps.h"
+#include "rpc/core_rpc_bin_commands.h"
+#include "rpc/core_rpc_json_commands.h"
+#include "support/core_chain.h"
+#include "support/test_node.h"
+
+namespace
+{
+using namespace testnode;
+
+// Alice mines the first round (main network) or the first block (testnet),
+// then enough blocks for her coinbase to unlock. Built once per program;
+// every test opens a copy.
+struct base_chain
+{
+  explicit base_chain(core_mode mode) : chain(core_chain_options{mode})
+  {
+    alice.generate();
+    chain.add_block(alice.get_keys().m_account_address);
+    chain.add_blocks(78, throwaway_address());
+    chain.restart();
+  }
+
+  cryptonote::account_base alice;
+  core_chain chain;
+};
+
+const base_chain &base(core_mode mode)
+{
+  static base_chain main_network(core_mode::main_network);
+  static base_chain testnet(core_mode::testnet);
+  return mode == core_mode::testnet ? testnet : main_network;
+}
+
+struct copied_chain
+{
+  explicit copied_chain(core_mode mode)
+    : from(base(mode)), chain([&] {
+        core_chain_options o;
+        o.mode = mode;
+        o.copy_from = from.chain.data_dir();
+        o.first_time = from.chain.next_time();
+        return o;
+      }())
+  {
+  }
+
+  const base_chain &from;
+  core_chain chain;
+};
+
+// Half of alice's coinbase at height h to bob, the rest back less a fee.
+built_transfer pay_bob(const core_chain &chain, const cryptonote::account_keys &alice, std::uint64_t h,
+                       const cryptonote::account_public_address &bob)
+{
+  const std::uint64_t amount = chain.block_at(h).blk.miner_tx.vout[0].amount;
+  return chain.transfer(alice, h, 0, {to(bob, amount / 2), to(alice.m_account_address, amount / 2 - amount / 50)},
+                        alice.m_account_address);
+}
+
+// The refusal flags the intake set, for failure messages.
+std::string refusal(const cryptonote::tx_verification_context &tvc)
+{
+  std::string out;
+  const std::pair<bool, const char *> flags[] = {
+      {tvc.m_verification_failed, "failed"}, {tvc.m_verification_impossible, "impossible"},
+      {tvc.m_double_spend, "double spend"}, {tvc.m_invalid_input, "invalid input"},
+      {tvc.m_invalid_output, "invalid output"}, {tvc.m_fee_too_low, "fee too low"},
+      {tvc.m_low_mixin, "low mixin"}, {tvc.m_overspend, "overspend"}, {tvc.m_too_big, "too big"},
+      {tvc.m_pool_rule_rejected, "pool rule"}, {tvc.m_added_to_pool, "added"}};
+  for (const auto &f : flags)
+    if (f.first)
+      out += std::string(f.second) + "; ";
+  return out;
+}
+
+TEST(CoreChain, MainNetworkGrowsByFullRounds)
+{
+  const core_chain &chain = base(core_mode::main_network).chain;
+  ASSERT_EQ(1u + 3 * 27, chain.height());
+  const char *algorithms[] = {"sha256d", "scrypt", "randomx"};
+  std::uint64_t round_time = 0;
+  for (std::uint64_t h = 1; h < chain.height(); ++h)
+  {
+    const chain_block &b = chain.block_at(h);
+    SCOPED_TRACE(h);
+    EXPECT_EQ(algorithms[(h - 1) % 3], cryptonote::vorn_htp::block_algorithm(b.blk));
+    EXPECT_EQ(cryptonote::vorn_htp::subsidy(h), cryptonote::get_outs_money_amount(b.blk.miner_tx));
+    EXPECT_EQ(cryptonote::get_block_hash(b.blk), b.id);
+    if ((h - 1) % 3 == 0)
+    {
+      EXPECT_GT(b.blk.timestamp, round_time);
+      round_time = b.blk.timestamp;
+    }
+    else
+      EXPECT_EQ(round_time, b.blk.timestamp);
+  }
+}
+
+TEST(CoreChain, TransferEntersThePoolAndTheNextRound)
+{
+  copied_chain c(core_mode::main_network);
+  core_chain &chain = c.chain;
+  const cryptonote::account_keys &alice = c.from.alice.get_keys();
+  cryptonote::account_base bob;
+  bob.generate();
+  const built_transfer t = pay_bob(chain, alice, 1, bob.get_keys().m_account_address);
+  const crypto::hash id = cryptonote::get_transaction_hash(t.tx);
+  cryptonote::tx_verification_context tvc{};
+  ASSERT_TRUE(chain.submit(t.tx, &tvc)) << refusal(tvc);
+  EXPECT_TRUE(chain.core().pool_has_tx(id));
+
+  // The same output spent again: the pool refuses it as a double spend.
+  const built_transfer again = pay_bob(chain, alice, 1, alice.m_account_address);
+  EXPECT_FALSE(chain.submit(again.tx, &tvc));
+  EXPECT_TRUE(tvc.m_double_spend);
+
+  const std::uint64_t h = chain.height();
+  const chain_block &last = chain.add_block(throwaway_address());
+  EXPECT_EQ(h + 3, chain.height());
+  ASSERT_EQ(std::vector<crypto::hash>{id}, last.blk.tx_hashes);
+  for (std::uint64_t m = h; m + 1 < chain.height(); ++m)
+    EXPECT_TRUE(chain.block_at(m).blk.tx_hashes.empty());
+  EXPECT_FALSE(chain.core().pool_has_tx(id));
+  EXPECT_EQ(cryptonote::vorn_htp::subsidy(h + 2) + cryptonote::get_tx_fee(t.tx),
+            cryptonote::get_outs_money_amount(last.blk.miner_tx));
+
+  const auto where = chain.find_tx(id);
+  ASSERT_TRUE(where);
+  EXPECT_EQ(h + 2, where->height);
+  const std::uint64_t amount = chain.block_at(1).blk.miner_tx.vout[0].amount;
+  std::uint64_t received = 0;
+  for (std::size_t out = 0; out < t.tx.vout.size(); ++out)
+    try
+    {
+      received += chain.open_output(bob.get_keys(), {where->height, where->tx, out}).first;
+    }
+    catch (const std::runtime_error &)
+    {
+      // alice's change
+    }
+  EXPECT_EQ(amount / 2, received);
+}
+
+TEST(CoreChain, RefusesWhatIsNoFullRound)
+{
+  copied_chain c(core_mode::main_network);
+  core_chain &chain = c.chain;
+  const std::uint64_t h = chain.height();
+  const crypto::hash top = chain.block_at(h - 1).id;
+
+  // A single block built as a testnet miner would: no round proof.
+  cryptonote::block b;
+  b.major_version = b.minor_version = chain.version_at(h);
+  b.timestamp = chain.next_time();
+  b.prev_id = top;
+  ASSERT_TRUE(cryptonote::construct_miner_tx(h, 300000, 0, 0, 0, throwaway_address(), b.miner_tx, "", 11,
+                                             b.major_version, nullptr, nullptr, cryptonote::vorn_htp::subsidy(h)));
+  cryptonote::block_verification_context bvc{};
+  chain.core().handle_incoming_block(cryptonote::block_to_blob(b), &b, bvc, false);
+  EXPECT_FALSE(bvc.m_added_to_main_chain);
+  EXPECT_EQ(h, chain.height());
+  EXPECT_EQ(top, chain.block_at(h - 1).id);
+}
+
+TEST(CoreChain, RefusesARoundWithOneMemberRecordAltered)
+{
+  copied_chain c(core_mode::main_network);
+  core_chain &chain = c.chain;
+  const std::uint64_t h = chain.height();
+  std::vector<cryptonote::block> round = chain.mine_round(throwaway_address());
+  ASSERT_TRUE(chain.core().get_blockchain_storage().append_vorn_round(round, {})) << "the unaltered round";
+  chain.pop_to(h);
+  ASSERT_EQ(h, chain.height());
+
+  // The middle member's record claims a two-member round; the links stay whole.
+  std::vector<std::uint8_t> &extra = round[1].miner_tx.extra;
+  const std::size_t mask_at = extra.size() - 8 - 4 - 8 - 1 - 1;
+  ASSERT_EQ(7, extra[mask_at]);
+  extra[mask_at] = 3;
+  round[1].miner_tx.invalidate_hashes();
+  round[1].invalidate_hashes();
+  round[2].prev_id = cryptonote::get_block_hash(round[1]);
+  round[2].invalidate_hashes();
+  EXPECT_FALSE(chain.core().get_blockchain_storage().append_vorn_round(round, {}));
+  EXPECT_EQ(h, chain.height());
+}
+
+TEST(CoreChain, PopsWholeRoundsAndGrowsAgain)
+{
+  copied_chain c(core_mode::main_network);
+  core_chain &chain = c.chain;
+  const std::uint64_t h = chain.height();
+  const crypto::hash kept = chain.block_at(h - 7).id;
+  chain.pop_to(h - 5);
+  EXPECT_EQ(h - 6, chain.height());
+  EXPECT_EQ(kept, chain.block_at(h - 7).id);
+  chain.add_block(throwaway_address());
+  EXPECT_EQ(h - 3, chain.height());
+  EXPECT_EQ(chain.block_at(h - 4).blk.prev_id, chain.block_at(h - 5).id);
+}
+
+TEST(CoreChain, RestartKeepsHeightTopAndPool)
+{
+  copied_chain c(core_mode::main_network);
+  core_chain &chain = c.chain;
+  cryptonote::account_base bob;
+  bob.generate();
+  const built_transfer t = pay_bob(chain, c.from.alice.get_keys(), 1, bob.get_keys().m_account_address);
+  ASSERT_TRUE(chain.submit(t.tx));
+  const std::uint64_t h = chain.height();
+  const crypto::hash top = chain.block_at(h - 1).id;
+  chain.restart();
+  EXPECT_EQ(h, chain.height());
+  EXPECT_EQ(top, chain.block_at(h - 1).id);
+  EXPECT_TRUE(chain.core().pool_has_tx(cryptonote::get_transaction_hash(t.tx)));
+}
+
+TEST(CoreChain, RegtestRoundsReachTheStakingVersion)
+{
+  core_chain chain(core_chain_options{core_mode::regtest});
+  chain.add_blocks(63, throwaway_address());
+  EXPECT_EQ(64u, chain.height());
+  EXPECT_EQ(16, chain.version_at(60));
+  EXPECT_EQ(17, chain.version_at(61));
+  EXPECT_EQ("randomx", cryptonote::vorn_htp::block_algorithm(chain.block_at(63).blk));
+}
+
+TEST(CoreChain, TestnetCoinbaseSpendableAfterItsUnlock)
+{
+  copied_chain c(core_mode::testnet);
+  core_chain &chain = c.chain;
+  ASSERT_EQ(80u, chain.height());
+  cryptonote::account_base bob;
+  bob.generate();
+  const built_transfer t = pay_bob(chain, c.from.alice.get_keys(), 1, bob.get_keys().m_account_address);
+  cryptonote::tx_verification_context tvc{};
+  ASSERT_TRUE(chain.submit(t.tx, &tvc)) << refusal(tvc);
+  const chain_block &b = chain.add_block(throwaway_address());
+  EXPECT_EQ(81u, chain.height());
+  EXPECT_EQ(std::vector<crypto::hash>{cryptonote::get_transaction_hash(t.tx)}, b.blk.tx_hashes);
+}
+}  // namespace
+
+namespace
+{
+using namespace std::chrono_literals;
+
+std::string hex_text(const std::string &bytes)
+{
+  return hoxa::to_hex::string(
+      hoxa::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
+}
+
+// The test node serving a copy of the main-network chain, read over HTTP.
+class CoreNode : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(node.start());
+    client.set_server("127.0.0.1", std::to_string(node.port()), std::nullopt,
+                      hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled});
+  }
+  template <class C>
+  bool json(const char *route, const typename C::request &req, typename C::response &resp)
+  {
+    return hoxa::net_utils::invoke_http_json(route, req, resp, client, 10s);
+  }
+  bool send(const cryptonote::transaction &tx, cryptonote::COMMAND_RPC_SEND_RAW_TX::response &resp)
+  {
+    cryptonote::COMMAND_RPC_SEND_RAW_TX::request req{};
+    req.tx_as_hex = hex_text(cryptonote::tx_to_blob(tx));
+    return json<cryptonote::COMMAND_RPC_SEND_RAW_TX>("/sendrawtransaction", req, resp);
+  }
+  std::vector<int> spent(const std::vector<crypto::key_image> &images)
+  {
+    cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT::request req{};
+    for (const crypto::key_image &k : images)
+      req.key_images.push_back(hoxa::to_hex::string(hoxa::as_byte_span(k)));
+    cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT::response resp;
+    if (!json<cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT>("/is_key_image_spent", req, resp))
+      return {};
+    return resp.spent_status;
+  }
+  cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response blocks_from(std::uint64_t start)
+  {
+    cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::request req{};
+    req.start_height = start;
+    req.requested_info = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::BLOCKS_AND_POOL;
+    cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response resp;
+    EXPECT_TRUE(hoxa::net_utils::invoke_http_bin("/getblocks.bin", req, resp, client, 10s));
+    return resp;
+  }
+
+  copied_chain c{core_mode::main_network};
+  core_chain &chain = c.chain;
+  test_node node{chain};
+  hoxa::net_utils::http::http_simple_client client;
+};
+
+TEST_F(CoreNode, SentTransferIsPooledRefusedTwiceAndMined)
+{
+  cryptonote::account_base bob;
+  bob.generate();
+  const cryptonote::account_keys &alice = c.from.alice.get_keys();
+  const built_transfer first = pay_bob(chain, alice, 1, bob.get_keys().m_account_address);
+  const built_transfer second = pay_bob(chain, alice, 1, alice.m_account_address);
+  const crypto::hash id = cryptonote::get_transaction_hash(first.tx);
+  const crypto::key_image image = std::get<cryptonote::txin_to_key>(first.tx.vin[0]).k_image;
+
+  cryptonote::COMMAND_RPC_SEND_RAW_TX::response resp;
+  ASSERT_TRUE(send(first.tx, resp));
+  EXPECT_EQ("OK", resp.status);
+  EXPECT_FALSE(resp.not_relayed);
+  EXPECT_EQ(std::vector<int>{2}, spent({image}));
+  cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response hashes;
+  ASSERT_TRUE(json<cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN>("/get_transaction_pool_hashes.bin", {},
+                                                                           hashes));
+  EXPECT_EQ(std::vector<crypto::hash>{id}, hashes.tx_hashes);
+
+  // The same output again: the core's double spend, the first one marked.
+  ASSERT_TRUE(send(second.tx, resp));
+  EXPECT_EQ("Failed", resp.status);
+  EXPECT_TRUE(resp.double_spend);
+  auto pooled = blocks_from(chain.height() - 1);
+  ASSERT_EQ(1u, pooled.added_pool_txs.size());
+  EXPECT_EQ(id, pooled.added_pool_txs[0].tx_hash);
+  EXPECT_TRUE(pooled.added_pool_txs[0].double_spend_seen);
+
+  const std::uint64_t h = chain.height();
+  {
+    const auto hold = node.hold_chain();
+    EXPECT_EQ(1u, node.mine_pool(chain, throwaway_address()));
+  }
+  EXPECT_EQ(std::vector<int>{1}, spent({image}));
+  ASSERT_TRUE(json<cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN>("/get_transaction_pool_hashes.bin", {},
+                                                                           hashes));
+  EXPECT_TRUE(hashes.tx_hashes.empty());
+  const auto grown = blocks_from(h);
+  EXPECT_EQ(h + 3, grown.current_height);
+  ASSERT_EQ(3u, grown.blocks.size());
+  ASSERT_EQ(1u, grown.blocks[2].txs.size());
+  cryptonote::transaction back;
+  ASSERT_TRUE(cryptonote::parse_and_validate_tx_from_blob(grown.blocks[2].txs[0].blob, back));
+  EXPECT_EQ(id, cryptonote::get_transaction_hash(back));
+  ASSERT_EQ(3u, grown.output_indices.size());
+  EXPECT_EQ(chain.block_at(h + 2).output_indices, (std::vector<std::vector<std::uint64_t>>{
+                                                      grown.output_indices[2].indices[0].indices,
+                                                      grown.output_indices[2].indices[1].indices}));
+}
+
+TEST_F(CoreNode, HeadersAndFeesAreTheChainsOwn)
+{
+  hoxa::json_rpc::error error;
+  cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE::request req{};
+  req.start_height = 1;
+  req.end_height = 6;
+  cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE::response headers;
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "getblockheadersrange", req, headers, error, client,
+                                                    10s));
+  std::vector<std::string> algorithms;
+  for (const auto &h : headers.headers)
+    algorithms.push_back(h.htp_algorithm);
+  EXPECT_EQ((std::vector<std::string>{"sha256d", "scrypt", "randomx", "sha256d", "scrypt", "randomx"}), algorithms);
+
+  cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE::response fees;
+  ASSERT_TRUE(hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "get_fee_estimate",
+                                                    cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE::request{}, fees,
+                                                    error, client, 10s));
+  std::vector<std::uint64_t> levels;
+  chain.core().get_blockchain_storage().get_dynamic_base_fee_estimate_2021_scaling(10, levels);
+  ASSERT_EQ(4u, levels.size());
+  EXPECT_EQ(levels, fees.fees);
+  EXPECT_EQ(levels[0], fees.fee);
+}
+
+TEST_F(CoreNode, RefusedTransferLeavesNoTrace)
+{
+  // A transfer whose signature does not hold: the core's rules, not the node's.
+  cryptonote::account_base bob;
+  bob.generate();
+  built_transfer t = pay_bob(chain, c.from.alice.get_keys(), 1, bob.get_keys().m_account_address);
+  t.tx.rct_signatures.p.CLSAGs[0].s[0] = rct::skGen();
+  t.tx.invalidate_hashes();
+  cryptonote::COMMAND_RPC_SEND_RAW_TX::response resp;
+  ASSERT_TRUE(send(t.tx, resp));
+  EXPECT_EQ("Failed", resp.status);
+  EXPECT_TRUE(node.sent().empty());
+  EXPECT_EQ(0u, chain.core().get_pool_transactions_count());
+}
+}  // namespace
