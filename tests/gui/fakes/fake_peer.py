@@ -88,6 +88,8 @@ class Handler(BaseHTTPRequestHandler):
                 status, data = r.status, r.read()
         except urllib.error.HTTPError as e:
             status, data = e.code, e.read()
+        except OSError:
+            status, data = 502, b"{}"
         self.send(status, data, {})
 
     def send(self, status, data, headers):

@@ -1,5 +1,7 @@
 #include "peer_support.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -185,7 +187,33 @@ HonestPeer::HonestPeer(const FakeNode &node) : peer(std::make_unique<VornPeer>(t
 
 QString HonestPeer::url() const { return QStringLiteral("http://127.0.0.1:%1/peer").arg(peer->activePort()); }
 
-bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+  // Checked whenever the loop is about to sleep: a polling wait would add
+  // its own sleep to every hop of a request chain.
+  if (done())
+    return true;
+  QEventLoop loop;
+  bool result = false;
+  auto check = [&] {
+    if (!result && done())
+    {
+      result = true;
+      loop.quit();
+    }
+  };
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, &loop, check);
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, check);
+  deadline.start(ms);
+  tick.start(20);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return result || done();
+}
 
 QStringList statuses(const QSignalSpy &spy)
 {
