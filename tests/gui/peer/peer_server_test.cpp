@@ -76,14 +76,6 @@ QByteArray post(const QByteArray &target, const QByteArray &body, const QByteArr
          QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
-QJsonObject poolRow(int i)
-{
-  const QByteArray blob = QByteArray::number(i).toHex() + "00";
-  return {{QStringLiteral("id_hash"),
-           QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex())},
-          {QStringLiteral("tx_blob"), QString::fromLatin1(blob)},
-          {QStringLiteral("do_not_relay"), false}};
-}
 }  // namespace
 
 class PeerServerTest : public QObject

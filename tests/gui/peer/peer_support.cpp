@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -46,7 +47,7 @@ QList<QJsonObject> readLog(const QString &path)
 
 QJsonObject post(const QString &url, const QJsonObject &body)
 {
-  static QNetworkAccessManager manager;
+  QNetworkAccessManager manager;
   QNetworkRequest request{QUrl(url)};
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   QNetworkReply *reply = manager.post(request, QJsonDocument(body).toJson());
@@ -186,6 +187,14 @@ HonestPeer::HonestPeer(const FakeNode &node) : peer(std::make_unique<VornPeer>(t
 }
 
 QString HonestPeer::url() const { return QStringLiteral("http://127.0.0.1:%1/peer").arg(peer->activePort()); }
+
+QJsonObject poolRow(int i, bool doNotRelay)
+{
+  return {{QStringLiteral("id_hash"),
+           QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex())},
+          {QStringLiteral("tx_blob"), QString::fromLatin1(QByteArray::number(i).toHex() + "00")},
+          {QStringLiteral("do_not_relay"), doNotRelay}};
+}
 
 bool waitFor(const std::function<bool()> &done, int ms)
 {
