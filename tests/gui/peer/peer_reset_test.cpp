@@ -22,12 +22,12 @@ QJsonObject header(qint64 height, const QString &hash, const QString &difficulty
 
 QJsonObject hold(const QJsonObject &body = QJsonObject())
 {
-  return {{QStringLiteral("delay"), 1.0}, {QStringLiteral("body"), envelopeOf(body)}};
+  return {{QStringLiteral("delay"), 0.6}, {QStringLiteral("body"), envelopeOf(body)}};
 }
 
 QJsonObject delayed(QJsonObject script, const QString &method)
 {
-  script.insert(QStringLiteral("delay"), QJsonObject{{method, 1.0}});
+  script.insert(QStringLiteral("delay"), QJsonObject{{method, 0.6}});
   return script;
 }
 
@@ -174,22 +174,24 @@ private slots:
     }
     QVERIFY(impl.pending.isEmpty());
     QVERIFY(impl.connections.isEmpty());
-    QTest::qWait(1500);
+    // No new cycle either: whatever happens now is the old work's.
+    impl.pollTimer.stop();
+    impl.poolTimer.stop();
+    QTest::qWait(1000);
 
     // Anything the old work would have done next.
     int late = lateCalls(local, localBefore) + relayed.size();
-    for (const QJsonObject &entry : scripted.log().mid(scriptedBefore))
-      late += !entry.value(QLatin1String("path")).toString().contains(QLatin1String("action=tip"));
+    late += scripted.log().size() - scriptedBefore;
     if (!server)
-      late += remote.calls().size() - remoteBefore > 0 && viaHonest ? lateCalls(remote, remoteBefore) : 0;
-    for (const QList<QVariant> &arguments : states)
-      late += arguments.at(3).toInt() > 0 || arguments.at(0).toBool();
+      late += lateCalls(remote, remoteBefore);  // its own server's cycles call other methods
+    late += states.size() - 1;  // the reset's own
+    late += impl.pollTimer.isActive() + impl.poolTimer.isActive();
     if (server)
     {
       QVERIFY(waitFor([&] { return client.state() == QProcess::NotRunning; }));
       const QByteArray out = client.readAllStandardOutput();
       late += out.contains("HTTP/");
-      late += impl.poolTimer.isActive() && impl.poolTimer.interval() == 100;
+      late += impl.poolTimer.isActive();
     }
     QCOMPARE(late, 0);
   }
