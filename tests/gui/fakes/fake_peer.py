@@ -6,7 +6,7 @@ CONTROL_DIR/script.json per request:
 
   "answers": {action: answer}, "default": answer  (action "" for the endpoint)
   an answer: "status" (200), "body" (object, sent as compact JSON),
-    "size" (pad the body with a "pad" member to exactly that many bytes),
+    "raw" (text sent in place of the body), "size" (pad the body with a "pad" member to exactly that many bytes),
     "headers" {name: value}, "delay" (seconds before answering),
     "fingerprint" (true: put the SHA-256 of the posted blob as
     "tx_fingerprint" into body["result"])
@@ -72,6 +72,8 @@ class Handler(BaseHTTPRequestHandler):
             short = a["size"] - len(json.dumps(obj, separators=(",", ":")).encode())
             obj["pad"] = "x" * short
             data = json.dumps(obj, separators=(",", ":")).encode()
+        if "raw" in a:
+            data = a["raw"].encode()
         self.send(a.get("status", 200), data, a.get("headers", {}))
 
     def forward(self, s, action, body):
@@ -88,6 +90,8 @@ class Handler(BaseHTTPRequestHandler):
                 status, data = r.status, r.read()
         except urllib.error.HTTPError as e:
             status, data = e.code, e.read()
+        except OSError:
+            status, data = 502, b"{}"
         self.send(status, data, {})
 
     def send(self, status, data, headers):

@@ -1,5 +1,8 @@
 #include "peer_support.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -44,7 +47,7 @@ QList<QJsonObject> readLog(const QString &path)
 
 QJsonObject post(const QString &url, const QJsonObject &body)
 {
-  static QNetworkAccessManager manager;
+  QNetworkAccessManager manager;
   QNetworkRequest request{QUrl(url)};
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   QNetworkReply *reply = manager.post(request, QJsonDocument(body).toJson());
@@ -185,7 +188,41 @@ HonestPeer::HonestPeer(const FakeNode &node) : peer(std::make_unique<VornPeer>(t
 
 QString HonestPeer::url() const { return QStringLiteral("http://127.0.0.1:%1/peer").arg(peer->activePort()); }
 
-bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
+QJsonObject poolRow(int i, bool doNotRelay)
+{
+  return {{QStringLiteral("id_hash"),
+           QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex())},
+          {QStringLiteral("tx_blob"), QString::fromLatin1(QByteArray::number(i).toHex() + "00")},
+          {QStringLiteral("do_not_relay"), doNotRelay}};
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+  // Checked whenever the loop is about to sleep: a polling wait would add
+  // its own sleep to every hop of a request chain.
+  if (done())
+    return true;
+  QEventLoop loop;
+  bool result = false;
+  auto check = [&] {
+    if (!result && done())
+    {
+      result = true;
+      loop.quit();
+    }
+  };
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, &loop, check);
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, check);
+  deadline.start(ms);
+  tick.start(20);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return result || done();
+}
 
 QStringList statuses(const QSignalSpy &spy)
 {

@@ -85,7 +85,11 @@ struct HonestPeer
   QString url() const;
 };
 
-// Waits until the predicate holds, running the event loop.
+// A pool row of the fake node: a small blob and an id derived from i.
+QJsonObject poolRow(int i, bool doNotRelay = false);
+
+// Waits until the predicate holds, running the event loop; the predicate
+// itself must not run one.
 bool waitFor(const std::function<bool()> &done, int ms = 20000);
 // The status texts of a spy on stateChanged, in order.
 QStringList statuses(const QSignalSpy &spy);
