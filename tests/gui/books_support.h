@@ -71,7 +71,8 @@ struct Session
   }
   bool open()
   {
-    return unlockNew(wallet) && waitUntil([&]() { return wallet.property("syncReady").toBool(); }, 15000);
+    // Ready and idle: the first round's end also starts the quiet inbox registration.
+    return unlockNew(wallet) && waitUntil([&]() { return wallet.property("syncReady").toBool() && !wallet.busy(); }, 15000);
   }
   void setMethods(const QJsonObject &methods) const { fake.setScenario(withMethods(methods)); }
   bool settled() { return waitUntil([&]() { return !wallet.busy(); }, 15000); }

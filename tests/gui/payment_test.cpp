@@ -91,7 +91,8 @@ struct Session
   {
     bridge_script::heights = {height};
   }
-  bool open() { return unlockNew(wallet) && waitUntil([&]() { return ready(wallet); }, 15000); }
+  // Ready and idle: the end of the first round also starts the quiet inbox registration.
+  bool open() { return unlockNew(wallet) && waitUntil([&]() { return ready(wallet) && !wallet.busy(); }, 15000); }
   void setMethods(const QJsonObject &methods) const { fake.setScenario(withMethods(methods)); }
   bool settled() { return waitUntil([&]() { return !wallet.busy(); }, 15000); }
   // One more synchronisation round, with its pending-payment check after it.
@@ -1224,7 +1225,7 @@ int runChild(const QByteArray &mode)
     }
   }
   bridge_script::heights = {100};
-  if (!unlockNew(wallet) || !waitUntil([&]() { return ready(wallet); }, 15000))
+  if (!unlockNew(wallet) || !waitUntil([&]() { return ready(wallet) && !wallet.busy(); }, 15000))
     return 3;
   wallet.prepare(alice, QStringLiteral("1"));
   if (!waitUntil([&]() { return !wallet.busy(); }, 15000) || review(wallet).isEmpty())

@@ -51,9 +51,9 @@ void SyncTest::unlockAtTheTipStillRefreshesAndVerifiesOnce()
       readyBeforeBalance = true;
   });
   QVERIFY(unlockNew(wallet));
-  QVERIFY(waitUntil([&]() { return ready(wallet); }, 10000));
+  // The round's end also starts the quiet inbox registration, which holds the busy flag a moment.
+  QVERIFY(waitUntil([&]() { return ready(wallet) && !wallet.busy(); }, 10000));
   QVERIFY(!readyBeforeBalance);
-  QVERIFY(!wallet.busy());
   QVERIFY(syncStatusOf(wallet).isEmpty());
   QCOMPARE(wallet.property("scannedBlocks").toLongLong(), 100);
   QCOMPARE(wallet.property("networkBlocks").toLongLong(), 100);
@@ -91,7 +91,7 @@ void SyncTest::routeChangeForcesARound()
   FakeService fake;
   NativeWallet wallet(fake.walletDir());
   QVERIFY(unlockNew(wallet));
-  QVERIFY(waitUntil([&]() { return ready(wallet); }, 10000));
+  QVERIFY(waitUntil([&]() { return ready(wallet) && !wallet.busy(); }, 10000));
   QSignalSpy sync(&wallet, &NativeWallet::syncChanged);
   wallet.setLocalNodeEndpoint(QStringLiteral("http://127.0.0.1:1"));
   QVERIFY(!ready(wallet));
