@@ -845,6 +845,8 @@ private slots:
     QVERIFY(s.open());
     QVERIFY(waitUntil([&]() { return played.size() == 1; }, 15000));
     QVERIFY(s.settled());
+    // A bare recording arrives whole, not as the wiped plaintext it was opened into.
+    QCOMPARE(played.at(0), oggNote('p'));
     // The entry nearest the end of the history (newest first) came first.
     QCOMPARE(s.maker.requests(QStringLiteral("inbox")).at(0).value(QLatin1String("id")).toString(), txA);
     QCOMPARE(s.status(), QStringLiteral("Přehrávám ověřený zvuk k platbě."));
