@@ -241,7 +241,8 @@ Decoded decode(const QByteArray &plaintext, const QString &format)
   {
     if (!vorn_voice::validMedia(plaintext, format))
       return {};
-    return {QString(), format, plaintext, true};
+    // A copy of its own: the caller wipes the plaintext it opened.
+    return {QString(), format, QByteArray(plaintext.constData(), plaintext.size()), true};
   }
   if (plaintext.size() > envelopeLimit)
     return {};

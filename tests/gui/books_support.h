@@ -75,8 +75,9 @@ struct Session
   }
   bool open()
   {
+    // Ready and idle: the first round's end also starts the quiet inbox registration.
     return routed && unlockNew(wallet) &&
-           waitUntil([&]() { return wallet.property("syncReady").toBool(); }, 15000);
+           waitUntil([&]() { return wallet.property("syncReady").toBool() && !wallet.busy(); }, 15000);
   }
   void setMethods(const QJsonObject &methods) const { fake.setScenario(withMethods(methods)); }
   bool settled() { return waitUntil([&]() { return !wallet.busy(); }, 15000); }

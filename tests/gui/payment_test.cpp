@@ -94,7 +94,8 @@ struct Session
     node.setHeights({height});
     routed = node.start() && node.route(wallet);
   }
-  bool open() { return routed && unlockNew(wallet) && waitUntil([&]() { return ready(wallet); }, 15000); }
+  // Ready and idle: the end of the first round also starts the quiet inbox registration.
+  bool open() { return routed && unlockNew(wallet) && waitUntil([&]() { return ready(wallet) && !wallet.busy(); }, 15000); }
   void setMethods(const QJsonObject &methods) const { fake.setScenario(withMethods(methods)); }
   bool settled() { return waitUntil([&]() { return !wallet.busy(); }, 15000); }
   // One more synchronisation round, with its pending-payment check after it.
@@ -1224,7 +1225,8 @@ int runChild(const QByteArray &mode)
   }
   FakeNode node;
   node.setHeights({100});
-  if (!node.start() || !node.route(wallet) || !unlockNew(wallet) || !waitUntil([&]() { return ready(wallet); }, 15000))
+  if (!node.start() || !node.route(wallet) || !unlockNew(wallet) ||
+      !waitUntil([&]() { return ready(wallet) && !wallet.busy(); }, 15000))
     return 3;
   wallet.prepare(alice, QStringLiteral("1"));
   if (!waitUntil([&]() { return !wallet.busy(); }, 15000) || review(wallet).isEmpty())

@@ -60,9 +60,9 @@ void SyncTest::unlockAtTheTipStillRefreshesAndVerifiesOnce()
       readyBeforeBalance = true;
   });
   QVERIFY(unlockNew(wallet));
-  QVERIFY(waitUntil([&]() { return ready(wallet); }, 10000));
+  // The round's end also starts the quiet inbox registration, which holds the busy flag a moment.
+  QVERIFY(waitUntil([&]() { return ready(wallet) && !wallet.busy(); }, 10000));
   QVERIFY(!readyBeforeBalance);
-  QVERIFY(!wallet.busy());
   QVERIFY(syncStatusOf(wallet).isEmpty());
   QCOMPARE(wallet.property("scannedBlocks").toLongLong(), 100);
   QCOMPARE(wallet.property("networkBlocks").toLongLong(), 100);
@@ -101,7 +101,7 @@ void SyncTest::routeChangeForcesARound()
   NativeWallet wallet(fake.walletDir());
   QVERIFY(node->route(wallet));
   QVERIFY(unlockNew(wallet));
-  QVERIFY(waitUntil([&]() { return ready(wallet); }, 10000));
+  QVERIFY(waitUntil([&]() { return ready(wallet) && !wallet.busy(); }, 10000));
   FakeNode other;
   QVERIFY(other.start());
   other.setHeights({100});

@@ -19,7 +19,7 @@
 #include "gui/paymentvoice.h"
 #include "gui_test_support.h"
 #include "maker_fake.h"
-#include "scripted_bridge.h"
+#include "fake_node.h"
 #include "test_origin.h"
 
 // The foreground state the controller sees.
@@ -151,19 +151,22 @@ QJsonObject incoming(const QString &id, qint64 height)
 struct Session
 {
   MakerFake maker;
+  FakeNode node;
   FakeService fake;
   NativeWallet wallet;
   QJsonObject methods;
+  bool routed = false;
   explicit Session(const QJsonObject &extra = QJsonObject(), const QJsonObject &voice = voiceScript({}))
       : fake(QJsonObject{{QStringLiteral("methods"), merged(baseMethods(), extra)}}), wallet(fake.walletDir()),
         methods(merged(baseMethods(), extra))
   {
-    bridge_script::heights = {100};
+    node.setHeights({100});
+    routed = node.start() && node.route(wallet);
     maker.start(voice);
   }
   QString dir() const { return fake.walletDir(); }
   bool ready() const { return wallet.property("syncReady").toBool(); }
-  bool open() { return unlockNew(wallet) && waitUntil([&]() { return ready() && !wallet.busy(); }, 15000); }
+  bool open() { return routed && unlockNew(wallet) && waitUntil([&]() { return ready() && !wallet.busy(); }, 15000); }
   void setMethods(const QJsonObject &extra)
   {
     methods = merged(methods, extra);
@@ -219,7 +222,6 @@ class VoiceFlowsTest : public QObject
 private slots:
   void init()
   {
-    bridge_script::reset();
     fake_clock::now = 1000;
     foreground::active = false;
   }
@@ -833,7 +835,6 @@ private slots:
                          {QStringLiteral("ciphertext"), QString::fromLatin1(box.toBase64())},
                          {QStringLiteral("proof"), QStringLiteral("OutProofV2abc")}};
     };
-    bridge_script::heights = {100};
     Session s({{QStringLiteral("get_transfers"), transfers({incoming(txA, 100), incoming(txB, 101), incoming(txC, 50)})}},
               voiceScript({{QStringLiteral("inbox"), ok(recordOf('p'))},
                            {QStringLiteral("index"), ok({{QStringLiteral("ids"), QJsonArray{txA, txB, txC}}})}}));
@@ -845,6 +846,8 @@ private slots:
     QVERIFY(s.open());
     QVERIFY(waitUntil([&]() { return played.size() == 1; }, 15000));
     QVERIFY(s.settled());
+    // A bare recording arrives whole, not as the wiped plaintext it was opened into.
+    QCOMPARE(played.at(0), oggNote('p'));
     // The entry nearest the end of the history (newest first) came first.
     QCOMPARE(s.maker.requests(QStringLiteral("inbox")).at(0).value(QLatin1String("id")).toString(), txA);
     QCOMPARE(s.status(), QStringLiteral("Přehrávám ověřený zvuk k platbě."));

@@ -98,7 +98,8 @@ void WordsTest::wordsAreShownAndWiped()
   s.wallet.reveal(password);
   QVERIFY(waitUntil([&]() { return !words(s.wallet).isEmpty(); }, 10000));
   QCOMPARE(words(s.wallet), QStringLiteral("alpha beta gamma"));
-  QCOMPARE(paramsOf(s.fake.requests(QStringLiteral("query_key")).at(0)),
+  // The last one: the inbox registration asked for the view key before.
+  QCOMPARE(paramsOf(s.fake.requests(QStringLiteral("query_key")).last()),
            (QJsonObject{{QStringLiteral("key_type"), QStringLiteral("mnemonic")}}));
   QCOMPARE(shown.size(), 1);
   QVERIFY(!s.wallet.busy());
