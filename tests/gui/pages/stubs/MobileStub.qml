@@ -1,7 +1,7 @@
 import QtQuick
 
-// Stand-in of the platform tools `mobile` until the GUI application services
-// issue publishes MobileTools; replaced by it then.
+// Stub of the platform tools `mobile` for the pages' tables: signals the
+// tests emit, calls recorded.
 QtObject {
     property bool android: false
     property bool locked: false

@@ -1,7 +1,7 @@
 import QtQuick
 
-// Stand-in of `preferences` until the GUI application services issue
-// publishes Preferences; replaced by it then.
+// Stub of `preferences` for the pages' tables: the interface language
+// the tests switch.
 QtObject {
     property string language: "cs"
 }

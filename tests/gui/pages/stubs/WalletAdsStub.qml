@@ -1,7 +1,7 @@
 import QtQuick
 
-// Stand-in of the advertisements `walletAds` until the GUI application
-// services issue publishes WalletAds; replaced by it then.
+// Stub of the advertisements `walletAds` for the pages' tables: the offer
+// the tests set, calls recorded.
 QtObject {
     property var current: ({})
     property var calls: []

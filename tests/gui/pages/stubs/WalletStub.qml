@@ -1,7 +1,7 @@
 import QtQuick
 
-// Stand-in of the voice recorder `wallet` until the GUI attachments and voice
-// issue publishes the real Wallet object; replaced by it then.
+// Stub of the voice recorder `wallet` for the pages' tables: calls recorded,
+// recording state set by the tests.
 QtObject {
     property bool recording: false
     property bool audioReady: false

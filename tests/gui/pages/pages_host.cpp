@@ -1,0 +1,167 @@
+// The test host of the person's runs: the real window, controllers and shell
+// services against the fake service, driven from outside over standard input.
+// Commands, one a line, each answered with one line:
+//   where NAME         "x y w h" of the named item in screen pixels, or "none"
+//   get NAME PROPERTY  the property's value as text
+//   focus              objectName of the item with keyboard focus
+//   scenario JSON      the fake service's next answers
+//   requests METHOD    how many requests of METHOD the fake has logged
+//   message ID TEXT    the controller reports a decrypted payment message
+// With "--blank" it only shows an empty window, for taking the focus away.
+#include <QFont>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSocketNotifier>
+#include <QStyleHints>
+#include <QTextStream>
+#include <QWindow>
+#include <cstdio>
+
+#include "gui/mobiletools.h"
+#include "gui/nativewallet.h"
+#include "gui/preferences.h"
+#include "gui/wallet.h"
+#include "gui/walletads.h"
+#include "gui/walletbooks.h"
+#include "gui_test_support.h"
+#include "scripted_bridge.h"
+
+namespace
+{
+// Searched through the item tree: items made by repeaters have no QObject parent to follow.
+QQuickItem *search(QQuickItem *item, const QString &name)
+{
+  if (item->objectName() == name)
+    return item;
+  for (QQuickItem *child : item->childItems())
+    if (QQuickItem *found = search(child, name))
+      return found;
+  return nullptr;
+}
+
+QQuickItem *named(QQuickWindow *window, const QString &name)
+{
+  if (window->objectName() == name)
+    return window->contentItem();
+  QQuickItem *found = search(window->contentItem(), name);
+  return found ? found : window->findChild<QQuickItem *>(name);
+}
+
+QString answer(QQuickWindow *window, FakeService &fake, NativeWallet &wallet, const QString &line)
+{
+  const QString command = line.section(QLatin1Char(' '), 0, 0);
+  const QString rest = line.section(QLatin1Char(' '), 1);
+  if (command == QLatin1String("where"))
+  {
+    QQuickItem *item = named(window, rest);
+    if (!item || !item->isVisible())
+      return QStringLiteral("none");
+    const QPointF origin = item->mapToGlobal(QPointF(0, 0));
+    return QStringLiteral("%1 %2 %3 %4").arg(origin.x()).arg(origin.y()).arg(item->width()).arg(item->height());
+  }
+  if (command == QLatin1String("get"))
+  {
+    const QString name = rest.section(QLatin1Char(' '), 0, 0);
+    QObject *item = window->objectName() == name ? static_cast<QObject *>(window) : named(window, name);
+    if (!item)
+      item = window->findChild<QObject *>(name);
+    if (!item)
+      return QStringLiteral("none");
+    return item->property(rest.section(QLatin1Char(' '), 1).toLatin1().constData()).toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
+  }
+  if (command == QLatin1String("focus"))
+  {
+    QQuickItem *item = window->activeFocusItem();
+    while (item && item->objectName().isEmpty())
+      item = item->parentItem();
+    return item ? item->objectName() : QStringLiteral("none");
+  }
+  if (command == QLatin1String("scenario"))
+  {
+    fake.setScenario(QJsonDocument::fromJson(rest.toUtf8()).object());
+    return QStringLiteral("ok");
+  }
+  if (command == QLatin1String("requests"))
+    return QString::number(fake.requests(rest).size());
+  if (command == QLatin1String("message"))
+  {
+    emit wallet.paymentMessageReceived(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+    return QStringLiteral("ok");
+  }
+  return QStringLiteral("unknown");
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setOrganizationName(QStringLiteral("VORN test"));
+  QGuiApplication::setApplicationName(QStringLiteral("VORN Wallet pages"));
+  QGuiApplication::setApplicationVersion(QStringLiteral("1.0.20"));
+  QGuiApplication::setFont(QFont(QStringLiteral("Segoe UI")));
+  // A steady caret, so that screenshots compare.
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
+  const QStringList args = app.arguments();
+
+  if (args.contains(QStringLiteral("--blank")))
+  {
+    QWindow blank;
+    blank.setTitle(QStringLiteral("blank"));
+    blank.setGeometry(0, 0, 200, 200);
+    blank.show();
+    return app.exec();
+  }
+  const int width = args.value(1, QStringLiteral("1180")).toInt();
+  const int height = args.value(2, QStringLiteral("780")).toInt();
+
+  FakeService fake;
+  bridge_script::heights = {100};
+  NativeWallet nativeWallet(fake.walletDir());
+  WalletBooks walletBooks(fake.walletDir(), nativeWallet);
+  QQmlApplicationEngine engine;
+  Preferences preferences(engine);
+  preferences.setLanguage(QStringLiteral("cs"));
+  MobileTools mobile(nativeWallet, walletBooks);
+  Wallet wallet;
+  WalletAds walletAds;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlContext *context = engine.rootContext();
+  context->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
+  context->setContextProperty(QStringLiteral("walletBooks"), &walletBooks);
+  context->setContextProperty(QStringLiteral("preferences"), &preferences);
+  context->setContextProperty(QStringLiteral("mobile"), &mobile);
+  context->setContextProperty(QStringLiteral("wallet"), &wallet);
+  context->setContextProperty(QStringLiteral("walletAds"), &walletAds);
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
+  if (engine.rootObjects().isEmpty())
+    return 1;
+  auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+  window->setGeometry(0, 0, width, height);
+
+  QTextStream out(stdout);
+  out << "ready " << fake.control.path() << Qt::endl;
+  QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&]() {
+    char buffer[65536];
+    if (!std::fgets(buffer, sizeof buffer, stdin))
+    {
+      QGuiApplication::quit();
+      return;
+    }
+    const QString line = QString::fromUtf8(buffer).trimmed();
+    if (line == QLatin1String("quit"))
+    {
+      QGuiApplication::quit();
+      return;
+    }
+    out << answer(window, fake, nativeWallet, line) << Qt::endl;
+  });
+  const int code = app.exec();
+  // The window goes before the objects its bindings read.
+  delete window;
+  return code;
+}

@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""A person's run of the wallet window: under an X server (Xvfb 1280x800x24),
+xdotool clicks the centres of named items and types, ImageMagick grabs the
+window and compares it with the reference pictures in references/.
+
+  person_run.py HOST REFERENCES OUTPUT [--remake]
+
+HOST is gui_pages_host; OUTPUT keeps the screenshots and, for a picture that
+differs, its diff image. --remake writes the screenshots as new references
+(look at them before committing). Needs DISPLAY, xdotool, import, compare, zbarimg.
+"""
+import json
+import os
+import select
+import subprocess
+import sys
+import time
+
+HOST, REFERENCES, OUTPUT = sys.argv[1:4]
+REMAKE = "--remake" in sys.argv
+# Differing pixels a picture may have (fuzz 12 %): font hinting and the
+# software renderer's edges stay below it, a missing line of text does not.
+BOUND = 2500
+FUZZ = "12%"
+OWN = "C" + "1" * 94
+ALICE = "C" + "a" * 94
+TX = "ab" * 32
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL:", text, flush=True)
+
+
+def xdotool(*args):
+    # No "--sync" on moves: it waits forever when the pointer is already there.
+    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=30)
+    if args[0] == "mousemove":
+        time.sleep(0.05)
+
+
+class Host:
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_QUICK_BACKEND="software",
+                   QT_QUICK_CONTROLS_STYLE="Basic", TZ="Europe/Prague", LANG="C.UTF-8")
+        self.proc = subprocess.Popen([HOST, str(width), str(height)], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True, env=env, bufsize=1)
+        line = self.proc.stdout.readline().split(" ", 1)
+        assert line[0] == "ready", line
+        self.control = line[1].strip()
+        time.sleep(0.5)
+
+    def ask(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        if not select.select([self.proc.stdout], [], [], 30)[0]:
+            raise RuntimeError("the host did not answer " + line)
+        return self.proc.stdout.readline().strip()
+
+    def where(self, name):
+        answer = self.ask("where " + name)
+        return None if answer == "none" else [float(v) for v in answer.split()]
+
+    def get(self, name, prop):
+        return self.ask("get %s %s" % (name, prop))
+
+    def scenario(self, methods):
+        # The keys file lets the controller see the wallet it made.
+        self.ask("scenario " + json.dumps({"methods": methods, "keys_file": "fake keys"}))
+
+    def requests(self, method):
+        return int(self.ask("requests " + method))
+
+    def quit(self):
+        self.ask("quit")
+        self.proc.wait(timeout=20)
+
+
+def step(text):
+    print("--", text, flush=True)
+
+
+def wait_for(what, check, timeout=20):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if check():
+            return True
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+    return False
+
+
+def scroll_into_view(host, name):
+    """Turns the mouse wheel over the page until the item's centre is inside it."""
+    for _ in range(80):
+        item, page = host.where(name), host.where("pageScroll")
+        if item is None or page is None:
+            return
+        centre = item[1] + item[3] / 2
+        if page[1] + 10 <= centre <= page[1] + page[3] - 10 or not (page[0] <= item[0] <= page[0] + page[2]):
+            return
+        xdotool("mousemove", int(page[0] + page[2] / 2), int(page[1] + page[3] / 2))
+        xdotool("click", "5" if centre > page[1] + page[3] - 10 else "4")
+        time.sleep(0.05)
+    fail("could not scroll to " + name)
+
+
+def click(host, name, on_page=True):
+    if not wait_for("item " + name, lambda: host.where(name) is not None, 10):
+        return
+    if on_page:
+        scroll_into_view(host, name)
+    x, y, w, h = host.where(name)
+    xdotool("mousemove", int(x + w / 2), int(y + h / 2))
+    xdotool("click", "1")
+    time.sleep(0.3)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "15", text)
+    time.sleep(0.2)
+
+
+def key(*keys):
+    for k in keys:
+        xdotool("key", k)
+        time.sleep(0.1)
+
+
+def grab(host, name):
+    xdotool("mousemove", 1279, 799)
+    time.sleep(0.6)
+    shot = os.path.join(OUTPUT, "%s-%d.png" % (name, host.width))
+    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % (host.width, host.height),
+                    "+repage", shot], check=True)
+    reference = os.path.join(REFERENCES, os.path.basename(shot))
+    if REMAKE:
+        subprocess.run(["cp", shot, reference], check=True)
+        return shot
+    if not os.path.exists(reference):
+        fail("no reference " + reference)
+        return shot
+    diff = shot.replace(".png", ".diff.png")
+    run = subprocess.run(["compare", "-metric", "AE", "-fuzz", FUZZ, reference, shot, diff],
+                         capture_output=True, text=True)
+    differing = float(run.stderr.split()[0]) if run.stderr.strip() else 1e9
+    print("%s: %d differing pixels" % (os.path.basename(shot), differing), flush=True)
+    if differing > BOUND:
+        fail("%s differs from its reference in %d pixels (diff kept in %s)" % (shot, differing, diff))
+    else:
+        os.remove(diff)
+    return shot
+
+
+def open_chapter(host, index):
+    if host.where("chapter%d" % index) is None and host.where("toolbarToggle") is not None:
+        click(host, "toolbarToggle", False)
+        time.sleep(0.4)
+    click(host, "chapter%d" % index, False)
+    if host.width < 680 and host.get("toolbarToggle", "text") == "Skrýt lištu":
+        click(host, "toolbarToggle", False)
+        time.sleep(0.4)
+
+
+def history_rows(count):
+    rows = []
+    for i in range(count):
+        rows.append({"txid": "%064x" % (i + 1), "amount": 100000000 * (i + 1), "timestamp": 1700000000 + 3600 * i,
+                     "height": 50 + i % 40, "type": "in", "address": OWN,
+                     "payment_id": "0000000000000000", "note": "najem %d" % i if i % 5 == 0 else ""})
+    return rows
+
+
+def road(width, height):
+    host = Host(width, height)
+    grab(host, "closed")
+    host.scenario({"get_balance": {"result": {"balance": 1234550000000, "unlocked_balance": 1000000000000}},
+                   "get_transfers": {"result": {"in": history_rows(35)}},
+                   "get_height": {"result": {"height": 100}}})
+    click(host, "openBook", False)
+    wait_for("open book", lambda: host.get("mainWindow", "bookOpened") == "true")
+    time.sleep(0.5)
+
+    # A new wallet: the password twice, then the balance.
+    step('A new wallet: the password twice, then the balance.')
+    click(host, "unlockPassword")
+    type_text("heslo-12345")
+    click(host, "unlockRepeat")
+    type_text("heslo-12345")
+    click(host, "unlockAction")
+    wait_for("balance", lambda: host.get("balanceAmount", "text") == "12 345,500 VORN", 40)
+    wait_for("synchronised", lambda: host.get("balanceHeading", "text") == "Zůstatek", 40)
+    grab(host, "overview")
+
+    # Receive: the address's QR code read back from the screen, then an invoice.
+    step("Receive: the address's QR code read back from the screen, then an invoice.")
+    open_chapter(host, 2)
+    wait_for("receive QR", lambda: host.where("receiveAddressQr") is not None)
+    scroll_into_view(host, "receiveAddressQr")
+    shot = grab(host, "receive")
+    x, y, w, h = host.where("receiveAddressQr")
+    cut = os.path.join(OUTPUT, "receive-qr-%d.png" % width)
+    subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w + 24, h + 24, x - 12, y - 12), "+repage",
+                    "-bordercolor", "white", "-border", "20", cut], check=True)
+    read = subprocess.run(["zbarimg", "--raw", "-q", cut], capture_output=True, text=True).stdout.strip()
+    if read != OWN:
+        fail("the receive QR code reads %r" % read)
+    host.scenario({"make_integrated_address": {"result": {"integrated_address": OWN + "z" * 11,
+                                                          "payment_id": "5653017fffffffff"}},
+                   "get_transfers": {"result": {"in": history_rows(35)}}})
+    click(host, "receiveVariableSymbol")
+    type_text("7")
+    click(host, "makeInvoice")
+    wait_for("invoice", lambda: host.where("invoiceAddress") is not None, 20)
+
+    # Send: recipient, address check, amount, review, confirm; one relay.
+    step('Send: recipient, address check, amount, review, confirm; one relay.')
+    host.scenario({"validate_address": {"result": {"valid": True, "nettype": "mainnet", "integrated": False,
+                                                   "subaddress": False}},
+                   "transfer": {"result": {"tx_hash": TX, "tx_metadata": "beef", "fee": 5, "amount": 150000000}},
+                   "relay_tx": {"result": {"tx_hash": TX}},
+                   "get_transfers": {"result": {"in": history_rows(35)}}})
+    open_chapter(host, 1)
+    click(host, "sendRecipient")
+    type_text(ALICE)
+    click(host, "checkRecipient")
+    wait_for("valid address", lambda: host.where("recipientQr") is not None)
+    click(host, "sendAmount")
+    type_text("1,5")
+    click(host, "preparePayment")
+    wait_for("review", lambda: host.where("confirmPayment") is not None, 30)
+    grab(host, "review")
+    click(host, "confirmPayment")
+    wait_for("relay", lambda: host.requests("relay_tx") == 1, 30)
+    wait_for("sent", lambda: host.where("lastTransfer") is not None, 30)
+    time.sleep(1)
+    if host.requests("relay_tx") != 1:
+        fail("relay_tx sent %d times" % host.requests("relay_tx"))
+
+    # History: search, filter by keyboard, 30 more.
+    step('History: search, filter by keyboard, 30 more.')
+    open_chapter(host, 3)
+    wait_for("history", lambda: host.get("historyCount", "text") == "Záznamů: 35 z 35", 20)
+    click(host, "moreHistory")
+    wait_for("all rows", lambda: host.where("moreHistory") is None)
+    click(host, "historySearch")
+    type_text("najem")
+    wait_for("search", lambda: host.get("historyCount", "text") == "Záznamů: 7 z 35")
+    # The chapter's own button brings the page back to its top, wherever the wheel left it.
+    open_chapter(host, 3)
+    grab(host, "history")
+    click(host, "historyFilter")
+    key("Down", "Down", "Return")
+    wait_for("outgoing filter", lambda: host.get("historyFilter", "currentIndex") == "2")
+    wait_for("no match", lambda: host.where("historyNoMatch") is not None)
+
+    # A payment message with markup is shown as it came.
+    step('A payment message with markup is shown as it came.')
+    host.ask("message %s <b>tučně</b> <i>kurzíva</i>" % TX)
+    wait_for("message", lambda: host.get("messageBody", "text") == "<b>tučně</b> <i>kurzíva</i>")
+    grab(host, "message")
+    key("Escape")
+    host.quit()
+
+
+def words_and_focus(width, height):
+    host = Host(width, height)
+    words = " ".join("slovo%d" % i for i in range(1, 26))
+    host.scenario({"query_key": {"result": {"key": words}}, "get_height": {"result": {"height": 100}}})
+    click(host, "openBook", False)
+    click(host, "unlockPassword")
+    type_text("heslo-12345")
+    click(host, "unlockRepeat")
+    type_text("heslo-12345")
+    click(host, "unlockAction")
+    wait_for("open", lambda: host.where("lockWallet") is not None, 40)
+
+    # God's Words after the password, gone 30 s later.
+    step("God's Words after the password, gone 30 s later.")
+    open_chapter(host, 4)
+    click(host, "verifyPassword")
+    type_text("heslo-12345")
+    click(host, "revealHolyWords")
+    wait_for("words", lambda: host.get("holyWordsText", "text").startswith("1. slovo1     2. slovo2"), 20)
+    shown = time.time()
+    grab(host, "words")
+    wait_for("words hidden", lambda: host.where("holyWordsText") is None, 40)
+    if time.time() - shown < 25:
+        fail("the words went after %.1f s" % (time.time() - shown))
+
+    # Another window takes the focus: a typed password is gone.
+    step('Another window takes the focus: a typed password is gone.')
+    click(host, "verifyPassword")
+    type_text("rozepsane")
+    if host.get("verifyPassword", "text") != "rozepsane":
+        fail("the password field did not take the typing")
+    blank = subprocess.Popen([HOST, "--blank"], env=dict(os.environ, QT_QPA_PLATFORM="xcb"))
+    window = ""
+    deadline = time.time() + 10
+    while not window and time.time() < deadline:
+        window = subprocess.run(["xdotool", "search", "--name", "^blank$"], capture_output=True, text=True).stdout.split()
+        time.sleep(0.2)
+    if window:
+        xdotool("windowfocus", "--sync", window[0])
+        wait_for("password wiped", lambda: host.get("verifyPassword", "text") == "", 10)
+    else:
+        fail("no second window")
+    blank.terminate()
+    blank.wait()
+
+    # A book added through the books manager.
+    step('A book added through the books manager.')
+    open_chapter(host, 0)
+    host.scenario({"get_height": {"result": {"height": 100}},
+                   "get_address": {"result": {"address": "C" + "2" * 94}},
+                   "close_wallet": {"result": {}}, "change_wallet_password": {"result": {}},
+                   "query_key": {"result": {"key": " ".join("word%d" % i for i in range(25))}}})
+    click(host, "walletSwitcher")
+    click(host, "addBook")
+    click(host, "bookWay_random")
+    click(host, "bookPassword")
+    type_text("heslo-12345")
+    click(host, "bookSubmit")
+    if not wait_for("book added", lambda: host.get("bookStatus", "text") == "Nová peněženka je vybraná.", 60):
+        print("books status:", host.get("bookStatus", "text"), "| wallet:", host.get("statusLine", "text"))
+    host.quit()
+
+
+def keyboard_unlock(width, height):
+    host = Host(width, height)
+    host.scenario({"get_height": {"result": {"height": 100}}})
+    # Create the wallet, lock it, then unlock it with the keyboard alone.
+    step('Create the wallet, lock it, then unlock it with the keyboard alone.')
+    key("space")
+    wait_for("open book", lambda: host.get("mainWindow", "bookOpened") == "true")
+    time.sleep(0.5)
+    click(host, "unlockPassword")
+    type_text("heslo-12345")
+    click(host, "unlockRepeat")
+    type_text("heslo-12345")
+    click(host, "unlockAction")
+    wait_for("open", lambda: host.where("lockWallet") is not None, 40)
+    click(host, "lockWallet")
+    wait_for("locked", lambda: host.where("unlockPassword") is not None, 20)
+    click(host, "chapter0")
+    for _ in range(40):
+        if host.ask("focus") == "unlockPassword":
+            break
+        key("Tab")
+    if host.ask("focus") != "unlockPassword":
+        fail("Tab never reached the password field")
+    type_text("heslo-12345")
+    key("Tab")
+    if host.ask("focus") != "unlockAction":
+        fail("Tab after the password reached %s" % host.ask("focus"))
+    grab(host, "keyboard")
+    key("space")
+    wait_for("unlocked by keyboard", lambda: host.where("lockWallet") is not None, 40)
+    host.quit()
+
+
+def main():
+    os.makedirs(OUTPUT, exist_ok=True)
+    started = time.time()
+    words_and_focus(1180, 780)
+    for width, height in ((1180, 780), (679, 780)):
+        road(width, height)
+    keyboard_unlock(1180, 780)
+    print("person's run: %d failures in %.0f s" % (len(failures), time.time() - started))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
