@@ -28,7 +28,7 @@
 #include "gui/walletads.h"
 #include "gui/walletbooks.h"
 #include "gui_test_support.h"
-#include "scripted_bridge.h"
+#include "fake_node.h"
 
 namespace
 {
@@ -119,8 +119,13 @@ int main(int argc, char **argv)
   const int height = args.value(2, QStringLiteral("780")).toInt();
 
   FakeService fake;
-  bridge_script::heights = {100};
+  FakeNode node;
+  node.setHeights({100});
+  if (!node.start())
+    return 2;
   NativeWallet nativeWallet(fake.walletDir());
+  if (!node.route(nativeWallet))
+    return 2;
   WalletBooks walletBooks(fake.walletDir(), nativeWallet);
   QQmlApplicationEngine engine;
   Preferences preferences(engine);
