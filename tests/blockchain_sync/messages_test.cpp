@@ -233,7 +233,8 @@ TEST_F(pruned_store, chain_entry_clipped_to_the_kept_range)
 TEST_F(pruned_store, objects_of_pruned_blocks)
 {
   sync_env &env = sync_env::get();
-  const testnode::chain_block &b = block_at(env.transfer_height);
+  // A copy: writing a longer store first grows the chain and moves its blocks.
+  const testnode::chain_block b = block_at(env.transfer_height);
   NOTIFY_REQUEST_GET_OBJECTS::request req;
   req.blocks = {b.id};
 
@@ -277,7 +278,8 @@ synced_chain *get_objects::chain = nullptr;
 TEST_F(get_objects, blocks_in_request_order)
 {
   sync_env &env = sync_env::get();
-  const testnode::chain_block &with_tx = block_at(env.transfer_height);
+  // A copy: writing a longer store first grows the chain and moves its blocks.
+  const testnode::chain_block with_tx = block_at(env.transfer_height);
   ASSERT_EQ(1u, with_tx.txs.size());
   ASSERT_GE(with_tx.txs[0].version, 2u);
   const stored_info stored = read_stored(env.store_of(100), env.transfer_height);
@@ -359,7 +361,8 @@ private:
 TEST(get_objects_damaged, a_block_without_its_transaction)
 {
   sync_env &env = sync_env::get();
-  const testnode::chain_block &with_tx = block_at(env.transfer_height);
+  // A copy: writing a longer store first grows the chain and moves its blocks.
+  const testnode::chain_block with_tx = block_at(env.transfer_height);
   for (const bool fails : {false, true})
     for (const bool prune : {false, true})
     {
