@@ -78,8 +78,11 @@ private slots:
     QVERIFY(node.start(1200));
     FakeNode local(QJsonObject{{QStringLiteral("forward"), node.port}});
     QVERIFY(local.start());
-    // The stand-in passes its calls to the same forwarder, which logs them.
-    origins.setPublic(QJsonObject{{"default", QJsonObject{{"forward", local.port()}}}});
+    // The stand-in passes its calls to the same forwarder, which logs them;
+    // the maker's voice service on the same origin is not a node call.
+    origins.setPublic(QJsonObject{
+        {"default", QJsonObject{{"forward", local.port()}}},
+        {"rules", QJsonObject{{"vorn/mainnet/payment-voice.php", QJsonObject{{"status", 503}}}}}});
 
     QTemporaryDir home;
     NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
