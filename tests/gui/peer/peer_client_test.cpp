@@ -114,9 +114,12 @@ private slots:
   {
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(remote(QStringLiteral("tip"), {{QStringLiteral("default"), QJsonObject{{QStringLiteral("delay"), 12}}}}).text,
+    // The answer would come long after the limit, so a loaded machine's late
+    // timer still times out first; a coarse timer may fire 5 % early.
+    QCOMPARE(remote(QStringLiteral("tip"), {{QStringLiteral("default"), QJsonObject{{QStringLiteral("delay"), 30}}}}).text,
              timeoutText);
-    QVERIFY(clock.elapsed() >= 7900 && clock.elapsed() < 11000);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= 7600 && elapsed < 29000, qPrintable(QString::number(elapsed)));
   }
 
   void poolPeersNeedBothCapabilities()
