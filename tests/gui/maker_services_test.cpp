@@ -71,18 +71,12 @@ class MakerServicesTest : public QObject
   Q_OBJECT
 
   MakerFake origin;
-  QTemporaryDir bodies;
   QList<QUrl> opened;
 
   // The origin answers this body at the path.
   void serve(const QString &path, const QByteArray &body, const QJsonObject &extra = {})
   {
-    QFile file(bodies.filePath(QStringLiteral("body")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(body);
-    QJsonObject rule = extra;
-    rule["file"] = file.fileName();
-    origin.setScript(QJsonObject{{"rules", QJsonObject{{path.mid(1), rule}}}});
+    QVERIFY(origin.serve(path, body, extra));
   }
 
   int requests() const { return origin.requestCount(); }
