@@ -16,6 +16,7 @@
 #include "gui/walletupdates.h"
 #include "gui_test_support.h"
 #include "maker_fake.h"
+#include "private_home.h"
 #include "test_origin.h"
 
 // The test program publishes on the Windows channel (or on none).
@@ -470,16 +471,6 @@ private slots:
   }
 };
 
-int main(int argc, char **argv)
-{
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-  QCoreApplication::setOrganizationName(QStringLiteral("Orvane Coin"));
-  QCoreApplication::setApplicationName(QStringLiteral("VORN Wallet"));
-  QGuiApplication app(argc, argv);
-  MakerServicesTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char **argv) { return execUnderPrivateHome<MakerServicesTest>(argc, argv); }
 
 #include "maker_services_test.moc"
