@@ -33,11 +33,7 @@ VornPeer::Impl::Impl(VornPeer *owner, const vorn_peer::Network &network)
 
 VornPeer::Impl::~Impl()
 {
-  ++generation;
-  pollTimer.stop();
-  poolTimer.stop();
-  for (QNetworkReply *reply : QSet<QNetworkReply *>(pending))
-    reply->abort();
+  stopWork();
   for (QTcpSocket *socket : QSet<QTcpSocket *>(connections))
   {
     QObject::disconnect(socket, nullptr, owner, nullptr);
@@ -49,15 +45,20 @@ VornPeer::Impl::~Impl()
   server.close();
 }
 
-qint64 VornPeer::Impl::now() { return QDateTime::currentMSecsSinceEpoch(); }
-
-void VornPeer::Impl::reset()
+void VornPeer::Impl::stopWork()
 {
   ++generation;
   pollTimer.stop();
   poolTimer.stop();
   for (QNetworkReply *reply : QSet<QNetworkReply *>(pending))
     reply->abort();
+}
+
+qint64 VornPeer::Impl::now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+void VornPeer::Impl::reset()
+{
+  stopWork();
   for (QTcpSocket *socket : QSet<QTcpSocket *>(connections))
     socket->abort();
   polling = poolBusy = localReady = synchronized = false;

@@ -101,6 +101,8 @@ struct VornPeer::Impl
   Impl(VornPeer *owner, const vorn_peer::Network &network);
   ~Impl();
   void reset();
+  // Stops the timers and the node calls; answers still queued see a new generation.
+  void stopWork();
   static qint64 now();
 
   // Peer server.

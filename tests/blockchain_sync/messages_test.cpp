@@ -259,19 +259,7 @@ TEST_F(pruned_store, objects_of_pruned_blocks)
   EXPECT_EQ(sync_env::long_height, full.current_blockchain_height);
 }
 
-class get_objects : public ::testing::Test
-{
-protected:
-  static void SetUpTestSuite() { chain = new synced_chain(100); }
-  static void TearDownTestSuite()
-  {
-    delete chain;
-    chain = nullptr;
-  }
-  static Blockchain &bc() { return chain->chain(); }
-  static synced_chain *chain;
-};
-synced_chain *get_objects::chain = nullptr;
+using get_objects = synctest::chain_of_100;
 
 // Found blocks in the request's order, appended after what the answer held,
 // each with its transactions whole or pruned; unknown hashes missed.

@@ -20,20 +20,11 @@ crypto::hash unknown(unsigned char fill)
   return h;
 }
 
-class reads : public ::testing::Test
+class reads : public synctest::chain_of_100
 {
 protected:
-  static void SetUpTestSuite() { chain = new synced_chain(100); }
-  static void TearDownTestSuite()
-  {
-    delete chain;
-    chain = nullptr;
-  }
-  static Blockchain &bc() { return chain->chain(); }
   static const testnode::chain_block &block_at(std::uint64_t h) { return sync_env::get().builder.block_at(h); }
-  static synced_chain *chain;
 };
-synced_chain *reads::chain = nullptr;
 
 // Heights from the start, cut at the count and at the top; nothing past it.
 TEST_F(reads, blocks_by_height)

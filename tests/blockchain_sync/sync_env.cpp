@@ -50,4 +50,6 @@ synced_chain::synced_chain(std::uint64_t height)
   node = std::make_unique<chaintest::node>(dir.path());
   EXPECT_TRUE(node->start(cryptonote::TESTNET));
 }
+
+synced_chain *chain_of_100::chain = nullptr;
 } // namespace synctest

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "blockchain/chain_env.h"
 #include "cryptonote_basic/account.h"
 
@@ -48,5 +50,19 @@ public:
 private:
   chaintest::temp_dir dir;
   std::unique_ptr<chaintest::node> node;
+};
+
+// The first 100 blocks, opened once for a suite's tests.
+class chain_of_100 : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite() { chain = new synced_chain(100); }
+  static void TearDownTestSuite()
+  {
+    delete chain;
+    chain = nullptr;
+  }
+  static cryptonote::Blockchain &bc() { return chain->chain(); }
+  static synced_chain *chain;
 };
 } // namespace synctest

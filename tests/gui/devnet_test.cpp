@@ -81,18 +81,12 @@ class DevnetTest : public QObject
 
   QTemporaryDir dir;
   MakerFake fake;
-  QTemporaryDir bodies;
   QString watched;
 
   // The test-network node: this body at the path.
   void serve(const QString &path, const QByteArray &body, const QJsonObject &extra = {})
   {
-    QFile file(bodies.filePath(QStringLiteral("body")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(body);
-    QJsonObject rule = extra;
-    rule["file"] = file.fileName();
-    fake.setScript(QJsonObject{{"rules", QJsonObject{{path.mid(1), rule}}}});
+    QVERIFY(fake.serve(path, body, extra));
   }
 
   QString nodeUrl() const { return QString::fromStdString(test_origin::value); }

@@ -40,6 +40,18 @@ void MakerFake::setScript(const QJsonObject &script)
     file.write(QJsonDocument(script).toJson());
 }
 
+bool MakerFake::serve(const QString &path, const QByteArray &body, const QJsonObject &extra)
+{
+  QFile file(dir.filePath(QStringLiteral("body")));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  file.write(body);
+  QJsonObject rule = extra;
+  rule["file"] = file.fileName();
+  setScript(QJsonObject{{"rules", QJsonObject{{path.mid(1), rule}}}});
+  return true;
+}
+
 QList<QJsonObject> MakerFake::requests(const QString &action) const
 {
   QList<QJsonObject> out;

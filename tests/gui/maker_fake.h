@@ -15,6 +15,8 @@ public:
   // Starts the fake and points the program's maker origin at it.
   bool start(const QJsonObject &script = QJsonObject());
   void setScript(const QJsonObject &script);
+  // Scripts this body at the path (rule fields in `extra`); false if it could not be written.
+  bool serve(const QString &path, const QByteArray &body, const QJsonObject &extra = QJsonObject());
   // Requests of one action ("key", "upload", "join", ...) in order, bodies parsed.
   QList<QJsonObject> requests(const QString &action = QString()) const;
   int requestCount() const;

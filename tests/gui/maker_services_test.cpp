@@ -16,6 +16,7 @@
 #include "gui/walletupdates.h"
 #include "gui_test_support.h"
 #include "maker_fake.h"
+#include "private_home.h"
 #include "test_origin.h"
 
 // The test program publishes on the Windows channel (or on none).
@@ -71,18 +72,12 @@ class MakerServicesTest : public QObject
   Q_OBJECT
 
   MakerFake origin;
-  QTemporaryDir bodies;
   QList<QUrl> opened;
 
   // The origin answers this body at the path.
   void serve(const QString &path, const QByteArray &body, const QJsonObject &extra = {})
   {
-    QFile file(bodies.filePath(QStringLiteral("body")));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(body);
-    QJsonObject rule = extra;
-    rule["file"] = file.fileName();
-    origin.setScript(QJsonObject{{"rules", QJsonObject{{path.mid(1), rule}}}});
+    QVERIFY(origin.serve(path, body, extra));
   }
 
   int requests() const { return origin.requestCount(); }
@@ -476,16 +471,6 @@ private slots:
   }
 };
 
-int main(int argc, char **argv)
-{
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-  QCoreApplication::setOrganizationName(QStringLiteral("Orvane Coin"));
-  QCoreApplication::setApplicationName(QStringLiteral("VORN Wallet"));
-  QGuiApplication app(argc, argv);
-  MakerServicesTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char **argv) { return execUnderPrivateHome<MakerServicesTest>(argc, argv); }
 
 #include "maker_services_test.moc"

@@ -17,6 +17,7 @@
 #include "gui/mobiletools.h"
 #include "gui/nativewallet.h"
 #include "gui/walletbooks.h"
+#include "private_home.h"
 
 namespace
 {
@@ -392,16 +393,6 @@ private slots:
   }
 };
 
-int main(int argc, char **argv)
-{
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-  QCoreApplication::setOrganizationName(QStringLiteral("Orvane Coin"));
-  QCoreApplication::setApplicationName(QStringLiteral("VORN Wallet"));
-  QGuiApplication app(argc, argv);
-  NoticesTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char **argv) { return execUnderPrivateHome<NoticesTest>(argc, argv); }
 
 #include "notices_test.moc"

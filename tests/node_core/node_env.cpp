@@ -1,7 +1,5 @@
 #include "node_core/node_env.h"
 
-#include <boost/program_options/options_description.hpp>
-#include <boost/program_options/parsers.hpp>
 #include <boost/uuid/nil_generator.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -73,16 +71,6 @@ void spend_env::copy_to(const std::string &to) const
   for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
     std::filesystem::copy_file(entry.path(), std::filesystem::path(to) / entry.path().filename(),
                                std::filesystem::copy_options::overwrite_existing);
-}
-
-boost::program_options::variables_map parse(const std::vector<std::string> &args)
-{
-  boost::program_options::options_description desc;
-  cryptonote::core::init_options(desc);
-  boost::program_options::variables_map vm;
-  boost::program_options::store(boost::program_options::command_line_parser(args).options(desc).run(), vm);
-  boost::program_options::notify(vm);
-  return vm;
 }
 
 node::node() : core(std::make_unique<cryptonote::core>(&protocol)) {}

@@ -14,6 +14,7 @@
 
 #include "blockchain/chain_env.h"
 #include "cryptonote_core/cryptonote_core.h"
+#include "support/core_chain.h"
 
 namespace nodetest
 {
@@ -91,7 +92,10 @@ private:
 };
 
 // The parsed command line of the core's own options.
-boost::program_options::variables_map parse(const std::vector<std::string> &args);
+inline boost::program_options::variables_map parse(const std::vector<std::string> &args)
+{
+  return testnode::parse_core_options(args);
+}
 
 // A core with a recording protocol over a scratch data folder.
 struct node

@@ -22,6 +22,16 @@ namespace testnode
 {
 std::atomic<std::time_t> core_clock{0};
 
+boost::program_options::variables_map parse_core_options(const std::vector<std::string> &args)
+{
+  boost::program_options::options_description desc;
+  cryptonote::core::init_options(desc);
+  boost::program_options::variables_map vm;
+  boost::program_options::store(boost::program_options::command_line_parser(args).options(desc).run(), vm);
+  boost::program_options::notify(vm);
+  return vm;
+}
+
 namespace
 {
 constexpr std::uint64_t round_spacing = 180;
@@ -33,16 +43,6 @@ std::string make_temp_dir()
   if (::mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("no temporary folder for the chain");
   return pattern;
-}
-
-boost::program_options::variables_map parse(const std::vector<std::string> &args)
-{
-  boost::program_options::options_description desc;
-  cryptonote::core::init_options(desc);
-  boost::program_options::variables_map vm;
-  boost::program_options::store(boost::program_options::command_line_parser(args).options(desc).run(), vm);
-  boost::program_options::notify(vm);
-  return vm;
 }
 
 cryptonote::network_type nettype_of(core_mode mode)
@@ -115,7 +115,7 @@ void core_chain::start()
   else if (m_options.mode == core_mode::regtest)
     args.push_back("--regtest");
   m_core = std::make_unique<cryptonote::core>(nullptr);
-  if (!m_core->init(parse(args), nullptr, nullptr, false))
+  if (!m_core->init(parse_core_options(args), nullptr, nullptr, false))
     throw std::runtime_error("the chain core did not start");
 }
 

@@ -19,6 +19,11 @@
 #include "cryptonote_basic/verification_context.h"
 #include "support/chain_builder.h"
 
+namespace boost::program_options
+{
+class variables_map;
+}
+
 namespace cryptonote
 {
 class core;
@@ -32,6 +37,9 @@ enum class core_mode
   testnet,       // single blocks at fixed difficulty 1
   regtest,       // full rounds on the fake chain's staking schedule
 };
+
+// The parsed command line of the chain core's own options.
+boost::program_options::variables_map parse_core_options(const std::vector<std::string> &args);
 
 // The chain core's clock when a program links the core-chain clock object
 // (0: the system's); core_chain sets it before every round.

@@ -15,33 +15,10 @@
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "test_node_process.h"
+#include "wallet_calls.h"
 
 namespace
 {
-// The result of one call, or the error code in `code` (-1 for a transport failure).
-QJsonObject callAndWait(NativeWallet &wallet, const QString &method, const QJsonObject &params, int &code)
-{
-  QJsonObject out;
-  bool done = false;
-  code = 1;
-  wallet.call(
-      method, params,
-      [&](const QJsonObject &r) {
-        out = r;
-        code = 0;
-        done = true;
-      },
-      nullptr,
-      [&](int c) {
-        code = c == 0 ? -1 : c;
-        done = true;
-      });
-  waitUntil([&]() { return done; }, 120000);
-  return out;
-}
-
-bool idle(const NativeWallet &w) { return !w.busy() && w.property("syncReady").toBool(); }
-
 QSet<QString> listedCalls()
 {
   QSet<QString> out;
@@ -109,7 +86,7 @@ private slots:
     QVERIFY(waitUntil([&]() { return idle(wallet); }, 180000));
 
     int code = 0;
-    const QJsonObject balance = callAndWait(wallet, QStringLiteral("get_balance"), QJsonObject(), code);
+    const QJsonObject balance = callAndWait(wallet, QStringLiteral("get_balance"), QJsonObject(), code, 120000);
     QCOMPARE(code, 0);
     const qint64 unlocked = balance.value(QLatin1String("unlocked_balance")).toInteger();
     QVERIFY(unlocked > 0);
@@ -119,16 +96,16 @@ private slots:
         QJsonObject{{QStringLiteral("destinations"),
                      QJsonArray{QJsonObject{{QStringLiteral("amount"), unlocked / 4}, {QStringLiteral("address"), address}}}},
                     {QStringLiteral("priority"), 0}},
-        code);
+        code, 120000);
     QVERIFY2(code == 0, qPrintable(QStringLiteral("transfer: %1").arg(code)));
     QCOMPARE(sent.value(QLatin1String("tx_hash")).toString().size(), 64);
     QCOMPARE(node.command("sent").mid(5).toInt(), sentBefore.mid(5).toInt() + 1);
 
-    callAndWait(wallet, QStringLiteral("vorn_stakes"), QJsonObject(), code);
+    callAndWait(wallet, QStringLiteral("vorn_stakes"), QJsonObject(), code, 120000);
     QVERIFY2(code == 0, qPrintable(QStringLiteral("vorn_stakes: %1").arg(code)));
 
     // Mining is refused at the bridge: the service hears a refusing node.
-    callAndWait(wallet, QStringLiteral("start_mining"), QJsonObject{{QStringLiteral("threads_count"), 1}}, code);
+    callAndWait(wallet, QStringLiteral("start_mining"), QJsonObject{{QStringLiteral("threads_count"), 1}}, code, 120000);
     QVERIFY(code != 0 && code != 1);
     wallet.lock();
 

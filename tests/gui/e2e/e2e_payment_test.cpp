@@ -10,33 +10,10 @@
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "test_node_process.h"
+#include "wallet_calls.h"
 
 namespace
 {
-// The result of one call, or the error code in `code` (0 for a transport failure).
-QJsonObject callAndWait(NativeWallet &wallet, const QString &method, const QJsonObject &params, int &code)
-{
-  QJsonObject out;
-  bool done = false;
-  code = 1;
-  wallet.call(
-      method, params,
-      [&](const QJsonObject &r) {
-        out = r;
-        code = 0;
-        done = true;
-      },
-      nullptr,
-      [&](int c) {
-        code = c == 0 ? -1 : c;
-        done = true;
-      });
-  waitUntil([&]() { return done; }, 60000);
-  return out;
-}
-
-bool idle(const NativeWallet &w) { return !w.busy() && w.property("syncReady").toBool(); }
-
 bool inHistory(const NativeWallet &w, const QString &id, const QString &category)
 {
   for (const QVariant &row : w.property("history").toList())
@@ -72,7 +49,7 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
   for (const char *method : {"transfer", "relay_tx", "vorn_stakes"})
   {
     int code = 0;
-    callAndWait(wallet, QLatin1String(method), QJsonObject(), code);
+    callAndWait(wallet, QLatin1String(method), QJsonObject(), code, 60000);
     if (code == -32601)
       QSKIP(qPrintable(QStringLiteral("the service does not answer \"%1\" yet (-32601): the payment methods are "
                                       "still being built")
@@ -87,7 +64,7 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
 
   int code = 0;
   const QJsonObject sub = callAndWait(wallet, QStringLiteral("create_address"),
-                                      QJsonObject{{QStringLiteral("account_index"), 0}}, code);
+                                      QJsonObject{{QStringLiteral("account_index"), 0}}, code, 60000);
   QCOMPARE(code, 0);
   const QString subaddress = sub.value(QLatin1String("address")).toString();
 
@@ -130,7 +107,7 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
   for (int i = 0; i < 3; ++i)
   {
     const QJsonObject more = callAndWait(wallet, QStringLiteral("create_address"),
-                                         QJsonObject{{QStringLiteral("account_index"), 0}}, code);
+                                         QJsonObject{{QStringLiteral("account_index"), 0}}, code, 60000);
     QCOMPARE(code, 0);
     rows.append(more.value(QLatin1String("address")).toString() + QStringLiteral(";0,5"));
   }

@@ -16,13 +16,12 @@
 #include "maker_fake.h"
 #include "fake_node.h"
 #include "test_node_process.h"
+#include "wallet_calls.h"
 
 namespace
 {
 const QString password = QStringLiteral("password-123");
 const QString upload = QStringLiteral("vorn/mainnet/payment-voice.php:upload");
-
-bool idle(const NativeWallet &w) { return !w.busy() && w.property("syncReady").toBool(); }
 
 bool incoming(const NativeWallet &w, const QString &id)
 {

@@ -173,6 +173,15 @@ def history_rows(count):
     return rows
 
 
+def new_password(host):
+    # The same password the other steps unlock with.
+    click(host, "unlockPassword")
+    type_text("heslo-12345")
+    click(host, "unlockRepeat")
+    type_text("heslo-12345")
+    click(host, "unlockAction")
+
+
 def road(width, height):
     host = Host(width, height)
     grab(host, "closed")
@@ -185,11 +194,7 @@ def road(width, height):
 
     # A new wallet: the password twice, then the balance.
     step('A new wallet: the password twice, then the balance.')
-    click(host, "unlockPassword")
-    type_text("heslo-12345")
-    click(host, "unlockRepeat")
-    type_text("heslo-12345")
-    click(host, "unlockAction")
+    new_password(host)
     wait_for("balance", lambda: host.get("balanceAmount", "text") == "12 345,500 VORN", 40)
     wait_for("synchronised", lambda: host.get("balanceHeading", "text") == "Zůstatek", 40)
     grab(host, "overview")
@@ -270,11 +275,7 @@ def words_and_focus(width, height):
     words = " ".join("slovo%d" % i for i in range(1, 26))
     host.scenario({"query_key": {"result": {"key": words}}, "get_height": {"result": {"height": 100}}})
     click(host, "openBook", False)
-    click(host, "unlockPassword")
-    type_text("heslo-12345")
-    click(host, "unlockRepeat")
-    type_text("heslo-12345")
-    click(host, "unlockAction")
+    new_password(host)
     wait_for("open", lambda: host.where("lockWallet") is not None, 40)
 
     # God's Words after the password, gone 30 s later.
@@ -336,11 +337,7 @@ def keyboard_unlock(width, height):
     key("space")
     wait_for("open book", lambda: host.get("mainWindow", "bookOpened") == "true")
     time.sleep(0.5)
-    click(host, "unlockPassword")
-    type_text("heslo-12345")
-    click(host, "unlockRepeat")
-    type_text("heslo-12345")
-    click(host, "unlockAction")
+    new_password(host)
     wait_for("open", lambda: host.where("lockWallet") is not None, 40)
     click(host, "lockWallet")
     wait_for("locked", lambda: host.where("unlockPassword") is not None, 20)

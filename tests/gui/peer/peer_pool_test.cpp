@@ -52,6 +52,16 @@ QJsonObject peerScript(const QJsonObject &submit, const QJsonObject &pool = empt
   return {{QStringLiteral("answers"), QJsonObject{{QStringLiteral("submit"), submit}, {QStringLiteral("pool"), pool}}}};
 }
 
+// The public endpoint: accepts every transaction and names the test chain.
+QJsonObject gatewayScript()
+{
+  const QJsonObject identity{{QStringLiteral("X-VORN-Genesis"), testGenesis()},
+                             {QStringLiteral("X-VORN-Rules"), QStringLiteral("1")},
+                             {QStringLiteral("X-VORN-Staking-Height"), QStringLiteral("10000")}};
+  return {{QStringLiteral("default"), QJsonObject{{QStringLiteral("body"), QJsonObject{{QStringLiteral("status"), QStringLiteral("OK")}}},
+                                                  {QStringLiteral("headers"), identity}}}};
+}
+
 int submits(const FakePeer &peer)
 {
   int n = 0;
@@ -171,11 +181,7 @@ private slots:
   void publicEndpointWhenNoPeer()
   {
     FakeNode node(poolOf({1, 2}));
-    const QJsonObject identity{{QStringLiteral("X-VORN-Genesis"), testGenesis()},
-                               {QStringLiteral("X-VORN-Rules"), QStringLiteral("1")},
-                               {QStringLiteral("X-VORN-Staking-Height"), QStringLiteral("10000")}};
-    FakePeer gateway({{QStringLiteral("default"), QJsonObject{{QStringLiteral("body"), QJsonObject{{QStringLiteral("status"), QStringLiteral("OK")}}},
-                                                              {QStringLiteral("headers"), identity}}}});
+    FakePeer gateway(gatewayScript());
     Exchange x(node.endpoint(), gateway.url(QStringLiteral("/vorn/mainnet/wallet-node.php?route=x&k=v")));
     QVERIFY(x.cycle());
     QCOMPARE(x.relayed.size(), 2);
@@ -225,11 +231,7 @@ private slots:
   void relayWalksFourPeersThenThePublicEndpoint()
   {
     FakeNode node(poolOf({1, 2}));
-    const QJsonObject identity{{QStringLiteral("X-VORN-Genesis"), testGenesis()},
-                               {QStringLiteral("X-VORN-Rules"), QStringLiteral("1")},
-                               {QStringLiteral("X-VORN-Staking-Height"), QStringLiteral("10000")}};
-    FakePeer gateway({{QStringLiteral("default"), QJsonObject{{QStringLiteral("body"), QJsonObject{{QStringLiteral("status"), QStringLiteral("OK")}}},
-                                                              {QStringLiteral("headers"), identity}}}});
+    FakePeer gateway(gatewayScript());
     std::vector<std::unique_ptr<FakePeer>> peers;
     for (int i = 0; i < 5; ++i)
       peers.push_back(std::make_unique<FakePeer>(peerScript(refuse())));
