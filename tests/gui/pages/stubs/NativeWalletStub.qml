@@ -37,6 +37,10 @@ QtObject {
     property var voiceIds: []
     property bool copyResult: true
     property bool saveResult: true
+    readonly property int stakingHeight: 10000
+    property bool stakingReady: false
+    property var stakes: []
+    property bool autoVoice: true
 
     property var calls: []
 
@@ -54,6 +58,7 @@ QtObject {
         manaSignature = ""; invoiceAddress = ""; history = []; recipientValidation = ({}); historyReceiptWarning = ""
         contacts = []; contactsStatus = ""; contactsSavePending = false; voiceIds = []
         copyResult = true; saveResult = true
+        stakingReady = false; stakes = []; autoVoice = true
         calls = []
     }
     function record(name, args) {
@@ -101,6 +106,9 @@ QtObject {
     function clearInvoice() { record("clearInvoice", []) }
     function copyInvoice() { record("copyInvoice", []) }
     function copyAddress() { record("copyAddress", []) }
+    function loadStakes() { record("loadStakes", []) }
+    function prepareStake(amount, days) { record("prepareStake", [amount, days]) }
+    function prepareWithdrawal(deposit, output) { record("prepareWithdrawal", [deposit, output]) }
     function send() { record("send", []) }
     function cancelReview() { record("cancelReview", []) }
     function reveal(password) { record("reveal", [password]) }
