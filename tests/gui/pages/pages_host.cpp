@@ -7,6 +7,7 @@
 //   scenario JSON      the fake service's next answers
 //   requests METHOD    how many requests of METHOD the fake has logged
 //   message ID TEXT    the controller reports a decrypted payment message
+//   set NAME PROPERTY V  sets the named item's property to the number V
 //   heights N          the fake node's chain is N blocks long
 //   chat ACTION        how many requests of ACTION the chat fake has logged
 // With "--blank" it only shows an empty window, for taking the focus away.
@@ -116,6 +117,13 @@ QString answer(QQuickWindow *window, FakeService &fake, FakeNode &node, MakerFak
   }
   if (command == QLatin1String("requests"))
     return QString::number(fake.requests(rest).size());
+  if (command == QLatin1String("set"))
+  {
+    QQuickItem *item = named(window, rest.section(QLatin1Char(' '), 0, 0));
+    const QByteArray property = rest.section(QLatin1Char(' '), 1, 1).toLatin1();
+    return item && item->setProperty(property.constData(), rest.section(QLatin1Char(' '), 2).toDouble())
+             ? QStringLiteral("ok") : QStringLiteral("none");
+  }
   if (command == QLatin1String("heights"))
   {
     node.setHeights({rest.toLongLong()});

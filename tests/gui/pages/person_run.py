@@ -92,15 +92,30 @@ def wait_for(what, check, timeout=20):
     return False
 
 
+def settle(host, name):
+    """Waits until the item stands still: the wheel's scrolling may still be moving its list."""
+    last = host.where(name)
+    for _ in range(50):
+        time.sleep(0.1)
+        now = host.where(name)
+        if now == last:
+            return
+        last = now
+
+
 def scroll_into_view(host, name, area="pageScroll"):
     """Turns the mouse wheel over the area until the item's centre is inside it."""
+    scrolled = False
     for _ in range(80):
         item, page = host.where(name), host.where(area)
         if item is None or page is None:
             return
         centre = item[1] + item[3] / 2
         if page[1] + 10 <= centre <= page[1] + page[3] - 10 or not (page[0] <= item[0] <= page[0] + page[2]):
+            if scrolled:
+                settle(host, name)
             return
+        scrolled = True
         xdotool("mousemove", int(page[0] + page[2] / 2), int(page[1] + page[3] / 2))
         xdotool("click", "5" if centre > page[1] + page[3] - 10 else "4")
         time.sleep(0.05)
@@ -448,8 +463,11 @@ def staking_settings_chat(width, height):
     key("Return")
     wait_for("sent", lambda: host.ask("chat send") == "1", 20)
     wait_for("field cleared", lambda: host.get("confessionalMessage", "text") == "", 20)
+    # The wheel leaves both lists a pixel apart from run to run: the picture is taken from their tops.
+    host.ask("set chapterScroll contentY 0")
+    host.ask("set pageScroll contentY 0")
     grab(host, "confessional")
-    click(host, "confessionalReport")
+    click(host, "confessionalReport_4")
     wait_for("reported", lambda: host.ask("chat report") == "1", 20)
     click(host, "confessionalLeave")
     wait_for("left", lambda: host.ask("chat leave") == "1", 20)
