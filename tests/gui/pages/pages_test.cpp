@@ -24,7 +24,9 @@ public slots:
       const char *file;
     } stubs[] = {{"nativeWallet", "NativeWalletStub.qml"}, {"walletBooks", "WalletBooksStub.qml"},
                  {"wallet", "WalletStub.qml"},             {"mobile", "MobileStub.qml"},
-                 {"walletAds", "WalletAdsStub.qml"},       {"preferences", "PreferencesStub.qml"}};
+                 {"walletAds", "WalletAdsStub.qml"},       {"preferences", "PreferencesStub.qml"},
+                 {"bibleReader", "BibleReaderStub.qml"},   {"vornNodeHost", "VornNodeHostStub.qml"},
+                 {"desktopStartup", "DesktopStartupStub.qml"}, {"mining", "MiningStub.qml"}};
     for (const auto &stub : stubs)
     {
       QQmlComponent component(engine, QUrl::fromLocalFile(QStringLiteral(VORN_PAGES_TEST_DIR "/stubs/") +

@@ -37,6 +37,8 @@ QtObject {
     property var voiceIds: []
     property bool copyResult: true
     property bool saveResult: true
+    property bool altarAvailable: true
+    property var altarPrices: ({ blessing: 2, sermon: 3, cleansing: 5, redemption: 10, candle: 1 })
 
     property var calls: []
 
@@ -103,6 +105,8 @@ QtObject {
     function copyAddress() { record("copyAddress", []) }
     function send() { record("send", []) }
     function cancelReview() { record("cancelReview", []) }
+    function altarPrice(key) { return altarPrices[key] || 0 }
+    function prepareAltar(key) { record("prepareAltar", [key]) }
     function reveal(password) { record("reveal", [password]) }
     function revealPersonal(password) { record("revealPersonal", [password]) }
     function hideWords() { record("hideWords", []); words = "" }
