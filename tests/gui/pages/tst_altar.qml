@@ -159,4 +159,40 @@ TestCase {
             compare(host.reviews, data.asks + 1)
         }
     }
+
+    Component {
+        id: mainComponent
+        Main {}
+    }
+
+    // The window turns to the send chapter a turn later, and only when the
+    // altar is still the open chapter then.
+    function test_windowTurnsToSendOnlyFromAltar_data() {
+        return [
+            { tag: "altar still open", leaveTo: -1, page: 1 },
+            { tag: "left for history first", leaveTo: 3, page: 3 }
+        ]
+    }
+
+    function test_windowTurnsToSendOnlyFromAltar(data) {
+        wallet.reset()
+        mobile.reset()
+        walletAds.reset()
+        walletBooks.reset()
+        const window = createTemporaryObject(mainComponent, testCase)
+        verify(window)
+        window.openBook()
+        tryCompare(window, "bookOpened", true, 2000)
+        nativeWallet.open = true
+        window.turnTo(10)
+        verify(findChild(window.contentItem, "altar-candle"))
+        nativeWallet.review = { id: "ab", altarOffering: "candle", committed: false }
+        nativeWallet.changed()
+        compare(window.page, 10)
+        if (data.leaveTo >= 0)
+            window.turnTo(data.leaveTo)
+        tryCompare(window, "page", data.page)
+        wait(50)
+        compare(window.page, data.page)
+    }
 }

@@ -55,7 +55,7 @@ QtObject {
         genesisMessage = ""; genesisProof = ""; genesisError = ""; genesisSigning = false; genesisFounder = false
         manaSignature = ""; invoiceAddress = ""; history = []; recipientValidation = ({}); historyReceiptWarning = ""
         contacts = []; contactsStatus = ""; contactsSavePending = false; voiceIds = []
-        copyResult = true; saveResult = true
+        copyResult = true; saveResult = true; altarAvailable = true
         calls = []
     }
     function record(name, args) {
