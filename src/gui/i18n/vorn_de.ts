@@ -717,4 +717,380 @@
         <translation>Eingehende Überweisung</translation>
     </message>
 </context>
+<context>
+    <name>StakingPage</name>
+    <message>
+        <source>Aktivace stakingu od bloku %1</source>
+        <translation>Staking-Aktivierung ab Block %1</translation>
+    </message>
+    <message>
+        <source>Výška hlavní sítě zatím není dostupná.</source>
+        <translation>Die Blockhöhe des Hauptnetzes ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Do aktivace zbývá bloků %1.</source>
+        <translation>Noch %1 Blöcke bis zur Aktivierung.</translation>
+    </message>
+    <message>
+        <source>Počkej na dosynchronizování peněženky.</source>
+        <translation>Warte, bis die Wallet vollständig synchronisiert ist.</translation>
+    </message>
+    <message>
+        <source>Staking je aktivní.</source>
+        <translation>Staking ist aktiv.</translation>
+    </message>
+    <message>
+        <source>Načti vklady a ověř dostupnost stakingu.</source>
+        <translation>Lade deine Einlagen und prüfe, ob Staking verfügbar ist.</translation>
+    </message>
+    <message>
+        <source>Načíst moje vklady</source>
+        <translation>Meine Einlagen laden</translation>
+    </message>
+    <message>
+        <source>Nejprve dokonči rozpracovanou platbu v kapitole Odeslat.</source>
+        <translation>Schließe zuerst die vorbereitete Zahlung im Kapitel Senden ab.</translation>
+    </message>
+    <message>
+        <source>Nový vklad</source>
+        <translation>Neue Einlage</translation>
+    </message>
+    <message>
+        <source>Částka v VORN</source>
+        <translation>Betrag in VORN</translation>
+    </message>
+    <message>
+        <source>Doba vkladu</source>
+        <translation>Laufzeit</translation>
+    </message>
+    <message>
+        <source>Doba vkladu · %1 dní</source>
+        <translation>Laufzeit · %1 Tage</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat vklad</source>
+        <translation>Einlage prüfen</translation>
+    </message>
+    <message>
+        <source>Moje vklady</source>
+        <translation>Meine Einlagen</translation>
+    </message>
+    <message>
+        <source>Zatím nemáš žádný vklad.</source>
+        <translation>Du hast noch keine Einlagen.</translation>
+    </message>
+    <message>
+        <source>%1 VORN · %2 dní</source>
+        <translation>%1 VORN · %2 Tage</translation>
+    </message>
+    <message>
+        <source>Vybráno</source>
+        <translation>Ausgezahlt</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat výběr</source>
+        <translation>Auszahlung prüfen</translation>
+    </message>
+    <message>
+        <source>Vklad · %1 VORN na %2 dní</source>
+        <translation>Einlage · %1 VORN für %2 Tage</translation>
+    </message>
+    <message>
+        <source>Výběr vkladu · jistina %1 VORN</source>
+        <translation>Auszahlung · Einlage von %1 VORN</translation>
+    </message>
+    <message>
+        <source>Síťový poplatek · %1 VORN</source>
+        <translation>Netzwerkgebühr · %1 VORN</translation>
+    </message>
+    <message>
+        <source>Při výběru před koncem sjednané doby se odměna nevyplatí.</source>
+        <translation>Bei einer Auszahlung vor Laufzeitende entfällt die Belohnung.</translation>
+    </message>
+    <message>
+        <source>Zopakovat předání transakce</source>
+        <translation>Diese Transaktion erneut übermitteln</translation>
+    </message>
+    <message>
+        <source>Potvrdit a odeslat</source>
+        <translation>Bestätigen und senden</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Aktualizace peněženky</source>
+        <translation>Wallet-Updates</translation>
+    </message>
+    <message>
+        <source>Nainstalovaná verze %1</source>
+        <translation>Installierte Version %1</translation>
+    </message>
+    <message>
+        <source>Automaticky hledat a stahovat aktualizace</source>
+        <translation>Automatisch nach Updates suchen und sie herunterladen</translation>
+    </message>
+    <message>
+        <source>Automaticky hledat aktualizace</source>
+        <translation>Automatisch nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat aktualizace</source>
+        <translation>Nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Je dostupná verze %1.</source>
+        <translation>Version %1 ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>Otevřít oficiální stažení</source>
+        <translation>Offizielle Downloads öffnen</translation>
+    </message>
+    <message>
+        <source>Nainstalovat ověřenou aktualizaci</source>
+        <translation>Verifiziertes Update installieren</translation>
+    </message>
+    <message>
+        <source>Stáhnout ověřenou aktualizaci</source>
+        <translation>Verifiziertes Update herunterladen</translation>
+    </message>
+    <message>
+        <source>Spustit peněženku se systémem</source>
+        <translation>Wallet bei Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Spustit těžbu po startu peněženky</source>
+        <translation>Mining beim Wallet-Start einschalten</translation>
+    </message>
+    <message>
+        <source>Těžba se spustí i se zamčenou peněženkou. Použije uloženou veřejnou adresu.</source>
+        <translation>Mining startet bei gesperrter Wallet mit der gespeicherten öffentlichen Adresse.</translation>
+    </message>
+    <message>
+        <source>Odemkni peněženku jednou, aby se uložila její veřejná adresa pro těžbu.</source>
+        <translation>Wallet einmal entsperren, um die öffentliche Mining-Adresse zu speichern.</translation>
+    </message>
+    <message>
+        <source>Oznámení a zvuky</source>
+        <translation>Benachrichtigungen und Töne</translation>
+    </message>
+    <message>
+        <source>Upozornit na příchozí platbu</source>
+        <translation>Über Zahlungseingänge informieren</translation>
+    </message>
+    <message>
+        <source>Zvuk oznámení</source>
+        <translation>Benachrichtigungston</translation>
+    </message>
+    <message>
+        <source>Vybrat vlastní zvuk</source>
+        <translation>Eigene Tondatei auswählen</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: vlastní soubor</source>
+        <translation>Ausgewählter Ton: eigene Datei</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: VORN</source>
+        <translation>Ausgewählter Ton: VORN</translation>
+    </message>
+    <message>
+        <source>Použít zvuk VORN</source>
+        <translation>VORN-Ton verwenden</translation>
+    </message>
+    <message>
+        <source>Vyzkoušet oznámení</source>
+        <translation>Benachrichtigung testen</translation>
+    </message>
+    <message>
+        <source>Oznámení jsou zobrazena v otevřené desktopové aplikaci. Po ukončení peněženky nejsou doručována.</source>
+        <translation>Benachrichtigungen erscheinen in der laufenden Desktop-App. Nach dem Beenden der Wallet werden sie nicht zugestellt.</translation>
+    </message>
+    <message>
+        <source>Zvuk (*.wav *.mp3 *.ogg *.flac *.m4a)</source>
+        <translation>Audio (*.wav *.mp3 *.ogg *.flac *.m4a)</translation>
+    </message>
+    <message>
+        <source>Automaticky přehrát zvuk nové platby</source>
+        <translation>Ton neuer Zahlungen automatisch abspielen</translation>
+    </message>
+    <message>
+        <source>Vlastní VORN uzel</source>
+        <translation>Eigener VORN-Knoten</translation>
+    </message>
+    <message>
+        <source>Reklamy</source>
+        <translation>Werbung</translation>
+    </message>
+    <message>
+        <source>Jazyk</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Povolit snímky obrazovky</source>
+        <translation>Screenshots erlauben</translation>
+    </message>
+</context>
+<context>
+    <name>MobileSettings</name>
+    <message>
+        <source>Oznámení a zvuky</source>
+        <translation>Benachrichtigungen und Töne</translation>
+    </message>
+    <message>
+        <source>Upozornit na příchozí platbu</source>
+        <translation>Über Zahlungseingänge informieren</translation>
+    </message>
+    <message>
+        <source>Zvuk oznámení</source>
+        <translation>Benachrichtigungston</translation>
+    </message>
+    <message>
+        <source>Vybrat vlastní zvuk</source>
+        <translation>Eigene Tondatei auswählen</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: vlastní soubor</source>
+        <translation>Ausgewählter Ton: eigene Datei</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: VORN</source>
+        <translation>Ausgewählter Ton: VORN</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: systémový</source>
+        <translation>Ausgewählter Ton: Systemstandard</translation>
+    </message>
+    <message>
+        <source>Použít zvuk VORN</source>
+        <translation>VORN-Ton verwenden</translation>
+    </message>
+    <message>
+        <source>Obnovit systémový zvuk</source>
+        <translation>Systemton wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Vyzkoušet oznámení</source>
+        <translation>Benachrichtigung testen</translation>
+    </message>
+    <message>
+        <source>Povolit oznámení v Androidu</source>
+        <translation>Benachrichtigungen in Android erlauben</translation>
+    </message>
+    <message>
+        <source>Zabezpečení peněženky</source>
+        <translation>Wallet-Sicherheit</translation>
+    </message>
+    <message>
+        <source>Nejdřív vytvoř nebo obnov peněženku.</source>
+        <translation>Erstelle zuerst eine Wallet oder stelle sie wieder her.</translation>
+    </message>
+    <message>
+        <source>V Androidu nejdřív zaregistruj otisk nebo jinou silnou biometrii.</source>
+        <translation>Registriere zuerst einen Fingerabdruck oder ein anderes starkes biometrisches Merkmal in Android.</translation>
+    </message>
+    <message>
+        <source>Telefon neposkytuje silnou biometrii pro odemčení peněženky.</source>
+        <translation>Das Telefon bietet keine starke Biometrie zum Entsperren der Wallet.</translation>
+    </message>
+    <message>
+        <source>Biometrie je dočasně nedostupná. Zkontroluj zabezpečení telefonu.</source>
+        <translation>Biometrie ist vorübergehend nicht verfügbar. Prüfe die Sicherheitseinstellungen des Telefons.</translation>
+    </message>
+    <message>
+        <source>Otevřít zabezpečení telefonu</source>
+        <translation>Sicherheitseinstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>Vypnout biometrický zámek</source>
+        <translation>Biometrische Sperre deaktivieren</translation>
+    </message>
+    <message>
+        <source>Zapnout biometrický zámek</source>
+        <translation>Biometrische Sperre aktivieren</translation>
+    </message>
+    <message>
+        <source>Šifrovaná NFC záloha</source>
+        <translation>Verschlüsselte NFC-Sicherung</translation>
+    </message>
+    <message>
+        <source>K obnově na jiném telefonu potřebuješ kartu a její samostatné heslo. Pro zápis použij prázdnou NDEF kartu.</source>
+        <translation>Für die Wiederherstellung auf einem anderen Telefon brauchst du die Karte und ihre Passphrase. Verwende zum Sichern eine leere NDEF-Karte.</translation>
+    </message>
+    <message>
+        <source>Zálohovat 25 slov na NFC kartu</source>
+        <translation>25 Wiederherstellungswörter auf NFC-Karte sichern</translation>
+    </message>
+    <message>
+        <source>Obnovit peněženku z NFC karty</source>
+        <translation>Wallet von NFC-Karte wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Nové heslo peněženky</source>
+        <translation>Neues Wallet-Passwort</translation>
+    </message>
+    <message>
+        <source>Zopakuj nové heslo</source>
+        <translation>Neues Passwort wiederholen</translation>
+    </message>
+    <message>
+        <source>Heslo ke kartě (alespoň 12 znaků)</source>
+        <translation>Kartenpassphrase (mindestens 12 Zeichen)</translation>
+    </message>
+    <message>
+        <source>Zopakuj heslo ke kartě</source>
+        <translation>Kartenpassphrase wiederholen</translation>
+    </message>
+    <message>
+        <source>Pokračovat</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Zadaná hesla se neshodují.</source>
+        <translation>Die Passwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>ConfessionalPage</name>
+    <message>
+        <source>Místnost</source>
+        <translation>Raum</translation>
+    </message>
+    <message>
+        <source>Vstoupit</source>
+        <translation>Betreten</translation>
+    </message>
+    <message>
+        <source>Odejít</source>
+        <translation>Verlassen</translation>
+    </message>
+    <message>
+        <source>%1 · Online %2</source>
+        <translation>%1 · Online %2</translation>
+    </message>
+    <message>
+        <source>Nahlásit</source>
+        <translation>Melden</translation>
+    </message>
+    <message>
+        <source>Veřejná zpráva</source>
+        <translation>Öffentliche Nachricht</translation>
+    </message>
+    <message>
+        <source>Odeslat zprávu</source>
+        <translation>Nachricht senden</translation>
+    </message>
+</context>
 </TS>

@@ -717,4 +717,380 @@
         <translation>Incoming transfer</translation>
     </message>
 </context>
+<context>
+    <name>StakingPage</name>
+    <message>
+        <source>Aktivace stakingu od bloku %1</source>
+        <translation>Staking activation at block %1</translation>
+    </message>
+    <message>
+        <source>Výška hlavní sítě zatím není dostupná.</source>
+        <translation>Mainnet height is unavailable.</translation>
+    </message>
+    <message>
+        <source>Do aktivace zbývá bloků %1.</source>
+        <translation>%1 blocks until activation.</translation>
+    </message>
+    <message>
+        <source>Počkej na dosynchronizování peněženky.</source>
+        <translation>Wait for the wallet to finish synchronizing.</translation>
+    </message>
+    <message>
+        <source>Staking je aktivní.</source>
+        <translation>Staking is active.</translation>
+    </message>
+    <message>
+        <source>Načti vklady a ověř dostupnost stakingu.</source>
+        <translation>Load deposits and check whether staking is available.</translation>
+    </message>
+    <message>
+        <source>Načíst moje vklady</source>
+        <translation>Load my deposits</translation>
+    </message>
+    <message>
+        <source>Nejprve dokonči rozpracovanou platbu v kapitole Odeslat.</source>
+        <translation>First complete the payment in the Send chapter.</translation>
+    </message>
+    <message>
+        <source>Nový vklad</source>
+        <translation>New deposit</translation>
+    </message>
+    <message>
+        <source>Částka v VORN</source>
+        <translation>Amount in VORN</translation>
+    </message>
+    <message>
+        <source>Doba vkladu</source>
+        <translation>Deposit term</translation>
+    </message>
+    <message>
+        <source>Doba vkladu · %1 dní</source>
+        <translation>Deposit term · %1 days</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat vklad</source>
+        <translation>Review deposit</translation>
+    </message>
+    <message>
+        <source>Moje vklady</source>
+        <translation>My deposits</translation>
+    </message>
+    <message>
+        <source>Zatím nemáš žádný vklad.</source>
+        <translation>You have no deposits yet.</translation>
+    </message>
+    <message>
+        <source>%1 VORN · %2 dní</source>
+        <translation>%1 VORN · %2 days</translation>
+    </message>
+    <message>
+        <source>Vybráno</source>
+        <translation>Withdrawn</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat výběr</source>
+        <translation>Review withdrawal</translation>
+    </message>
+    <message>
+        <source>Vklad · %1 VORN na %2 dní</source>
+        <translation>Deposit · %1 VORN for %2 days</translation>
+    </message>
+    <message>
+        <source>Výběr vkladu · jistina %1 VORN</source>
+        <translation>Withdrawal · %1 VORN principal</translation>
+    </message>
+    <message>
+        <source>Síťový poplatek · %1 VORN</source>
+        <translation>Network fee · %1 VORN</translation>
+    </message>
+    <message>
+        <source>Při výběru před koncem sjednané doby se odměna nevyplatí.</source>
+        <translation>Withdrawing before the end of the term forfeits the reward.</translation>
+    </message>
+    <message>
+        <source>Zopakovat předání transakce</source>
+        <translation>Retry submitting this transaction</translation>
+    </message>
+    <message>
+        <source>Potvrdit a odeslat</source>
+        <translation>Confirm and send</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Aktualizace peněženky</source>
+        <translation>Wallet updates</translation>
+    </message>
+    <message>
+        <source>Nainstalovaná verze %1</source>
+        <translation>Installed version %1</translation>
+    </message>
+    <message>
+        <source>Automaticky hledat a stahovat aktualizace</source>
+        <translation>Automatically check for and download updates</translation>
+    </message>
+    <message>
+        <source>Automaticky hledat aktualizace</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message>
+        <source>Zkontrolovat aktualizace</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>Je dostupná verze %1.</source>
+        <translation>Version %1 is available.</translation>
+    </message>
+    <message>
+        <source>Otevřít oficiální stažení</source>
+        <translation>Open official downloads</translation>
+    </message>
+    <message>
+        <source>Nainstalovat ověřenou aktualizaci</source>
+        <translation>Install verified update</translation>
+    </message>
+    <message>
+        <source>Stáhnout ověřenou aktualizaci</source>
+        <translation>Download verified update</translation>
+    </message>
+    <message>
+        <source>Spustit peněženku se systémem</source>
+        <translation>Start wallet at sign-in</translation>
+    </message>
+    <message>
+        <source>Spustit těžbu po startu peněženky</source>
+        <translation>Start mining when the wallet opens</translation>
+    </message>
+    <message>
+        <source>Těžba se spustí i se zamčenou peněženkou. Použije uloženou veřejnou adresu.</source>
+        <translation>Mining starts while the wallet stays locked. It uses the saved public address.</translation>
+    </message>
+    <message>
+        <source>Odemkni peněženku jednou, aby se uložila její veřejná adresa pro těžbu.</source>
+        <translation>Unlock the wallet once to save its public mining address.</translation>
+    </message>
+    <message>
+        <source>Oznámení a zvuky</source>
+        <translation>Notifications and sounds</translation>
+    </message>
+    <message>
+        <source>Upozornit na příchozí platbu</source>
+        <translation>Notify me of incoming payments</translation>
+    </message>
+    <message>
+        <source>Zvuk oznámení</source>
+        <translation>Notification sound</translation>
+    </message>
+    <message>
+        <source>Vybrat vlastní zvuk</source>
+        <translation>Choose a sound file</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: vlastní soubor</source>
+        <translation>Selected sound: custom file</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: VORN</source>
+        <translation>Selected sound: VORN</translation>
+    </message>
+    <message>
+        <source>Použít zvuk VORN</source>
+        <translation>Use VORN sound</translation>
+    </message>
+    <message>
+        <source>Vyzkoušet oznámení</source>
+        <translation>Test notification</translation>
+    </message>
+    <message>
+        <source>Oznámení jsou zobrazena v otevřené desktopové aplikaci. Po ukončení peněženky nejsou doručována.</source>
+        <translation>Notifications appear in the running desktop app. They are not delivered after the wallet is closed.</translation>
+    </message>
+    <message>
+        <source>Zvuk (*.wav *.mp3 *.ogg *.flac *.m4a)</source>
+        <translation>Audio (*.wav *.mp3 *.ogg *.flac *.m4a)</translation>
+    </message>
+    <message>
+        <source>Automaticky přehrát zvuk nové platby</source>
+        <translation>Automatically play sound for new payments</translation>
+    </message>
+    <message>
+        <source>Vlastní VORN uzel</source>
+        <translation>Own VORN node</translation>
+    </message>
+    <message>
+        <source>Reklamy</source>
+        <translation>Advertisements</translation>
+    </message>
+    <message>
+        <source>Jazyk</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Povolit snímky obrazovky</source>
+        <translation>Allow screenshots</translation>
+    </message>
+</context>
+<context>
+    <name>MobileSettings</name>
+    <message>
+        <source>Oznámení a zvuky</source>
+        <translation>Notifications and sounds</translation>
+    </message>
+    <message>
+        <source>Upozornit na příchozí platbu</source>
+        <translation>Notify me of incoming payments</translation>
+    </message>
+    <message>
+        <source>Zvuk oznámení</source>
+        <translation>Notification sound</translation>
+    </message>
+    <message>
+        <source>Vybrat vlastní zvuk</source>
+        <translation>Choose a sound file</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: vlastní soubor</source>
+        <translation>Selected sound: custom file</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: VORN</source>
+        <translation>Selected sound: VORN</translation>
+    </message>
+    <message>
+        <source>Vybraný zvuk: systémový</source>
+        <translation>Selected sound: system default</translation>
+    </message>
+    <message>
+        <source>Použít zvuk VORN</source>
+        <translation>Use VORN sound</translation>
+    </message>
+    <message>
+        <source>Obnovit systémový zvuk</source>
+        <translation>Use the system sound</translation>
+    </message>
+    <message>
+        <source>Vyzkoušet oznámení</source>
+        <translation>Test notification</translation>
+    </message>
+    <message>
+        <source>Povolit oznámení v Androidu</source>
+        <translation>Allow notifications in Android</translation>
+    </message>
+    <message>
+        <source>Zabezpečení peněženky</source>
+        <translation>Wallet security</translation>
+    </message>
+    <message>
+        <source>Nejdřív vytvoř nebo obnov peněženku.</source>
+        <translation>Create or restore a wallet first.</translation>
+    </message>
+    <message>
+        <source>V Androidu nejdřív zaregistruj otisk nebo jinou silnou biometrii.</source>
+        <translation>First register a fingerprint or another strong biometric in Android.</translation>
+    </message>
+    <message>
+        <source>Telefon neposkytuje silnou biometrii pro odemčení peněženky.</source>
+        <translation>This phone has no strong biometric available for wallet unlock.</translation>
+    </message>
+    <message>
+        <source>Biometrie je dočasně nedostupná. Zkontroluj zabezpečení telefonu.</source>
+        <translation>Biometrics are temporarily unavailable. Check your phone security settings.</translation>
+    </message>
+    <message>
+        <source>Otevřít zabezpečení telefonu</source>
+        <translation>Open phone security settings</translation>
+    </message>
+    <message>
+        <source>Vypnout biometrický zámek</source>
+        <translation>Turn off biometric lock</translation>
+    </message>
+    <message>
+        <source>Zapnout biometrický zámek</source>
+        <translation>Turn on biometric lock</translation>
+    </message>
+    <message>
+        <source>Šifrovaná NFC záloha</source>
+        <translation>Encrypted NFC backup</translation>
+    </message>
+    <message>
+        <source>K obnově na jiném telefonu potřebuješ kartu a její samostatné heslo. Pro zápis použij prázdnou NDEF kartu.</source>
+        <translation>To restore on another phone, you need the card and its passphrase. Use a blank NDEF card for the backup.</translation>
+    </message>
+    <message>
+        <source>Zálohovat 25 slov na NFC kartu</source>
+        <translation>Back up 25 recovery words to NFC</translation>
+    </message>
+    <message>
+        <source>Obnovit peněženku z NFC karty</source>
+        <translation>Restore wallet from NFC card</translation>
+    </message>
+    <message>
+        <source>Heslo peněženky</source>
+        <translation>Wallet password</translation>
+    </message>
+    <message>
+        <source>Nové heslo peněženky</source>
+        <translation>New wallet password</translation>
+    </message>
+    <message>
+        <source>Zopakuj nové heslo</source>
+        <translation>Repeat the new password</translation>
+    </message>
+    <message>
+        <source>Heslo ke kartě (alespoň 12 znaků)</source>
+        <translation>Card passphrase (at least 12 characters)</translation>
+    </message>
+    <message>
+        <source>Zopakuj heslo ke kartě</source>
+        <translation>Repeat the card passphrase</translation>
+    </message>
+    <message>
+        <source>Pokračovat</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Zadaná hesla se neshodují.</source>
+        <translation>The passwords do not match.</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ConfessionalPage</name>
+    <message>
+        <source>Místnost</source>
+        <translation>Room</translation>
+    </message>
+    <message>
+        <source>Vstoupit</source>
+        <translation>Join</translation>
+    </message>
+    <message>
+        <source>Odejít</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>%1 · Online %2</source>
+        <translation>%1 · Online %2</translation>
+    </message>
+    <message>
+        <source>Nahlásit</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>Veřejná zpráva</source>
+        <translation>Public message</translation>
+    </message>
+    <message>
+        <source>Odeslat zprávu</source>
+        <translation>Send message</translation>
+    </message>
+</context>
 </TS>

@@ -17,6 +17,7 @@ ColumnLayout {
         if (count === seenCount)
             return
         seenCount = count
+        messageList.stickToEnd = true
         Qt.callLater(function () { messageList.positionViewAtEnd() })
     }
 
@@ -85,12 +86,31 @@ ColumnLayout {
         visible: confessional.joined
         clip: true
         spacing: 5
-        model: confessional.messages
-        ScrollBar.vertical: ScrollBar {}
+        // Counted, not copied: a message edited in place updates its bubble
+        // without resetting the list, so the reader stays where they are.
+        model: confessional.messages.length
+        ScrollBar.vertical: ScrollBar {
+            onPressedChanged: if (pressed) messageList.stickToEnd = false
+        }
+
+        // Wrapped messages settle their heights only after layout: the list
+        // keeps to its end through that until the reader moves it.
+        property bool stickToEnd: false
+        function keepEnd() {
+            if (stickToEnd)
+                positionViewAtEnd()
+        }
+        onMovementStarted: stickToEnd = false
+        onWidthChanged: keepEnd()
+        onHeightChanged: keepEnd()
+        onContentHeightChanged: keepEnd()
+        onOriginYChanged: keepEnd()
+        onContentYChanged: keepEnd()
 
         delegate: Rectangle {
             id: bubble
-            required property var modelData
+            required property int index
+            readonly property var modelData: confessional.messages[index] || ({})
             readonly property bool mine: modelData.mine === true
             width: messageList.width
             height: content.implicitHeight + 16

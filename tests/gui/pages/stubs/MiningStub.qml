@@ -1,7 +1,7 @@
 import QtQuick
 
-// Stub of the miner `mining` for the pages' tables: the state the tests set,
-// calls recorded.
+// Stub of the miner's settings and state `mining` for the pages' tables: the
+// state the tests set, calls recorded.
 QtObject {
     property int algorithm: 0
     property bool active: false
@@ -10,6 +10,8 @@ QtObject {
     property bool solo: false
     property int threads: 1
     property int maxThreads: 4
+    property bool mineOnStartup: false
+    property string startupAddress: ""
     property int limit: 100
     property string status: ""
     property bool preparing: false
@@ -34,7 +36,8 @@ QtObject {
         algorithm = 0; active = false; payoutAddress = ""; solo = false; threads = 1; maxThreads = 4; limit = 100
         status = ""; preparing = false; preparationPercent = 0; rate = 0; accepted = 0; rejected = 0; events = []
         mobileProfiles = false; mobileProfile = 0; memoryMode = ""; jitActive = false; effectiveThreads = 0
-        effectiveDuty = 0; thermalStatus = -1; safetyDetail = ""; calls = []
+        effectiveDuty = 0; thermalStatus = -1; safetyDetail = ""; mineOnStartup = false; startupAddress = ""
+        calls = []
     }
     function start(address) { calls.push(["start", address]) }
     function stop() { calls.push(["stop"]) }

@@ -39,6 +39,10 @@ QtObject {
     property bool saveResult: true
     property bool altarAvailable: true
     property var altarPrices: ({ blessing: 2, sermon: 3, cleansing: 5, redemption: 10, candle: 1 })
+    readonly property int stakingHeight: 10000
+    property bool stakingReady: false
+    property var stakes: []
+    property bool autoVoice: true
 
     property var calls: []
 
@@ -56,6 +60,7 @@ QtObject {
         manaSignature = ""; invoiceAddress = ""; history = []; recipientValidation = ({}); historyReceiptWarning = ""
         contacts = []; contactsStatus = ""; contactsSavePending = false; voiceIds = []
         copyResult = true; saveResult = true; altarAvailable = true
+        stakingReady = false; stakes = []; autoVoice = true
         calls = []
     }
     function record(name, args) {
@@ -103,6 +108,9 @@ QtObject {
     function clearInvoice() { record("clearInvoice", []) }
     function copyInvoice() { record("copyInvoice", []) }
     function copyAddress() { record("copyAddress", []) }
+    function loadStakes() { record("loadStakes", []) }
+    function prepareStake(amount, days) { record("prepareStake", [amount, days]) }
+    function prepareWithdrawal(deposit, output) { record("prepareWithdrawal", [deposit, output]) }
     function send() { record("send", []) }
     function cancelReview() { record("cancelReview", []) }
     function altarPrice(key) { return altarPrices[key] || 0 }
