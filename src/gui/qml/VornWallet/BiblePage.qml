@@ -253,6 +253,7 @@ ColumnLayout {
                 model: reader.choices
                 ScrollBar.vertical: ScrollBar {}
                 delegate: BookButton {
+                    objectName: "biblePickerRow" + index
                     width: entries.width - 8
                     leftAligned: true
                     text: modelData.title
