@@ -9,6 +9,357 @@
     </message>
 </context>
 <context>
+    <name>AdsPage</name>
+    <message>
+        <source>Přijímat reklamy</source>
+        <translation>Werbung empfangen</translation>
+    </message>
+    <message>
+        <source>Zobrazovat i při zamčené peněžence</source>
+        <translation>Auch bei gesperrter Geldbörse anzeigen</translation>
+    </message>
+    <message>
+        <source>Minimální nabízená odměna za reklamu v VORN</source>
+        <translation>Mindestens angebotene Vergütung pro Anzeige in VORN</translation>
+    </message>
+    <message>
+        <source>Minimální odměna v VORN</source>
+        <translation>Mindestvergütung in VORN</translation>
+    </message>
+    <message>
+        <source>Maximum reklam za 24 hodin</source>
+        <translation>Höchstzahl an Anzeigen pro 24 Stunden</translation>
+    </message>
+    <message>
+        <source>Dobrovolné cílení podle země a regionu</source>
+        <translation>Freiwillige Ausrichtung nach Land und Region</translation>
+    </message>
+    <message>
+        <source>Kód země, např. CZ</source>
+        <translation>Ländercode, z. B. CZ</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <source>Uložit nabídku</source>
+        <translation>Angebot speichern</translation>
+    </message>
+    <message>
+        <source>Hledám kampaně…</source>
+        <translation>Suche Kampagnen…</translation>
+    </message>
+    <message>
+        <source>Vyhledat schválenou kampaň</source>
+        <translation>Genehmigte Kampagne suchen</translation>
+    </message>
+    <message>
+        <source>Katalog ukazuje nabídky kampaní. Výplaty odměn VORN zatím nejsou aktivní.</source>
+        <translation>Der Katalog zeigt Kampagnenangebote. Auszahlungen von VORN-Vergütungen sind noch nicht aktiv.</translation>
+    </message>
+</context>
+<context>
+    <name>AltarPage</name>
+    <message>
+        <source>Požehnání</source>
+        <translation>Segen</translation>
+    </message>
+    <message>
+        <source>Ať ti pool odpoví dřív než modlitba vyprchá.</source>
+        <translation>Möge dein Pool antworten, bevor das Gebet verklingt.</translation>
+    </message>
+    <message>
+        <source>Požehnání odesláno. Ať jsou tvé podíly platné.</source>
+        <translation>Segen gesendet. Mögen deine Anteile gültig sein.</translation>
+    </message>
+    <message>
+        <source>Kázání</source>
+        <translation>Predigt</translation>
+    </message>
+    <message>
+        <source>Krátké slovo z digitální kazatelny.</source>
+        <translation>Ein kurzes Wort von der digitalen Kanzel.</translation>
+    </message>
+    <message>
+        <source>Kázání dne: Kdo slíbil jistý výnos, ať jako první ukáže účet.</source>
+        <translation>Predigt des Tages: Wer sichere Rendite versprach, zeige zuerst die Rechnung.</translation>
+    </message>
+    <message>
+        <source>Očista</source>
+        <translation>Reinigung</translation>
+    </message>
+    <message>
+        <source>Smýt prach z neplatných podílů.</source>
+        <translation>Den Staub ungültiger Anteile abwaschen.</translation>
+    </message>
+    <message>
+        <source>Očista dokončena. Historie těžaře si své hříchy pamatuje.</source>
+        <translation>Reinigung vollbracht. Das Protokoll des Miners erinnert sich an seine Sünden.</translation>
+    </message>
+    <message>
+        <source>Vykoupení</source>
+        <translation>Erlösung</translation>
+    </message>
+    <message>
+        <source>Slavnostní návrat z říše odmítnutých podílů.</source>
+        <translation>Feierliche Rückkehr aus dem Reich der abgelehnten Anteile.</translation>
+    </message>
+    <message>
+        <source>Vykoupení přijato. Síťový poplatek zůstává smrtelný.</source>
+        <translation>Erlösung empfangen. Die Netzwerkgebühr bleibt sterblich.</translation>
+    </message>
+    <message>
+        <source>Digitální svíčka</source>
+        <translation>Digitale Kerze</translation>
+    </message>
+    <message>
+        <source>Zapálit malý plamen v knize.</source>
+        <translation>Eine kleine Flamme im Buch entzünden.</translation>
+    </message>
+    <message>
+        <source>Digitální svíčka hoří. Ať se data cestou neztratí.</source>
+        <translation>Die digitale Kerze brennt. Mögen die Daten unterwegs nicht verloren gehen.</translation>
+    </message>
+    <message>
+        <source>Dobrovolné satirické příspěvky autorovi VORN. Síťový poplatek uvidíš před potvrzením.</source>
+        <translation>Freiwillige satirische Gaben an den Schöpfer von VORN. Die Netzwerkgebühr siehst du vor der Bestätigung.</translation>
+    </message>
+    <message>
+        <source>Odemknout peněženku</source>
+        <translation>Geldbörse entsperren</translation>
+    </message>
+    <message>
+        <source>Zobrazit připravenou platbu</source>
+        <translation>Vorbereitete Zahlung anzeigen</translation>
+    </message>
+    <message>
+        <source>Přispět %1 VORN</source>
+        <translation>%1 VORN beitragen</translation>
+    </message>
+</context>
+<context>
+    <name>BiblePage</name>
+    <message>
+        <source>Text knihy se nepodařilo načíst.</source>
+        <translation>Der Text des Buches konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Kniha · %1</source>
+        <translation>Buch · %1</translation>
+    </message>
+    <message>
+        <source>Předchozí kapitola</source>
+        <translation>Vorheriges Kapitel</translation>
+    </message>
+    <message>
+        <source>Kapitola %1 · %2</source>
+        <translation>Kapitel %1 · %2</translation>
+    </message>
+    <message>
+        <source>Další kapitola</source>
+        <translation>Nächstes Kapitel</translation>
+    </message>
+    <message>
+        <source>Pokračovat ve čtení</source>
+        <translation>Weiterlesen</translation>
+    </message>
+    <message>
+        <source>Vyber knihu</source>
+        <translation>Buch wählen</translation>
+    </message>
+    <message>
+        <source>Vyber kapitolu</source>
+        <translation>Kapitel wählen</translation>
+    </message>
+    <message>
+        <source>Hledat v seznamu</source>
+        <translation>In der Liste suchen</translation>
+    </message>
+    <message>
+        <source>Žádné výsledky</source>
+        <translation>Keine Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Zavřít seznam</source>
+        <translation>Liste schließen</translation>
+    </message>
+</context>
+<context>
+    <name>MiningPage</name>
+    <message>
+        <source>Algoritmus těžby</source>
+        <translation>Mining-Algorithmus</translation>
+    </message>
+    <message>
+        <source>Pool hlavní sítě VORN · %1</source>
+        <translation>Pool des VORN-Hauptnetzes · %1</translation>
+    </message>
+    <message>
+        <source>Pro zahájení těžby odemkni peněženku v Přehledu.</source>
+        <translation>Entsperre die Geldbörse in der Übersicht, um mit dem Mining zu beginnen.</translation>
+    </message>
+    <message>
+        <source>Těžba běží se zamčenou peněženkou.</source>
+        <translation>Das Mining läuft bei gesperrter Geldbörse weiter.</translation>
+    </message>
+    <message>
+        <source>Výplatní adresa</source>
+        <translation>Auszahlungsadresse</translation>
+    </message>
+    <message>
+        <source>Režim těžby</source>
+        <translation>Mining-Modus</translation>
+    </message>
+    <message>
+        <source>Společná těžba</source>
+        <translation>Gemeinsames Mining</translation>
+    </message>
+    <message>
+        <source>Mobilní profil RandomX</source>
+        <translation>Mobiles RandomX-Profil</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Vyvážený · light + JIT</source>
+        <translation>Ausgewogen · light + JIT</translation>
+    </message>
+    <message>
+        <source>Auto: light, nejvýše 2 vlákna a 35 %. Light: nejvýše 35 %. Vyvážený: nejvýše 60 %. Fast: celý dataset, nejvýše 60 %. Turbo: celý dataset s tebou zvoleným limitem. Nižší vlastní limit platí vždy.</source>
+        <translation>Auto: light, höchstens 2 Threads und 35 %. Light: höchstens 35 %. Ausgewogen: höchstens 60 %. Fast: voller Datensatz, höchstens 60 %. Turbo: voller Datensatz mit deinem eigenen Limit. Ein niedrigeres eigenes Limit gilt immer.</translation>
+    </message>
+    <message>
+        <source>Celý dataset potřebuje přibližně 2080 MiB plus 256 MiB cache, paměť vláken a rezervu systému. Při nedostatku paměti se použije light režim. JIT se zapne jen tam, kde ho zařízení podporuje.</source>
+        <translation>Der volle Datensatz braucht etwa 2080 MiB plus 256 MiB Cache, Thread-Speicher und eine Systemreserve. Bei zu wenig Speicher wird der Light-Modus verwendet. JIT wird nur eingeschaltet, wo das Gerät es unterstützt.</translation>
+    </message>
+    <message>
+        <source>Vlákna CPU</source>
+        <translation>CPU-Threads</translation>
+    </message>
+    <message>
+        <source>Vytížení na vlákno (%)</source>
+        <translation>Auslastung pro Thread (%)</translation>
+    </message>
+    <message>
+        <source>Zastavit těžbu</source>
+        <translation>Mining stoppen</translation>
+    </message>
+    <message>
+        <source>Spustit těžbu</source>
+        <translation>Mining starten</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX · %1 % · lze zastavit</source>
+        <translation>RandomX-Vorbereitung · %1 % · kann gestoppt werden</translation>
+    </message>
+    <message>
+        <source>Skutečný režim: %1 · %2 · %3 vláken · limit %4 %</source>
+        <translation>Tatsächlicher Modus: %1 · %2 · %3 Threads · Limit %4 %</translation>
+    </message>
+    <message>
+        <source>interpret</source>
+        <translation>Interpreter</translation>
+    </message>
+    <message>
+        <source>Teplotní stav zařízení není dostupný.</source>
+        <translation>Der Temperaturstatus des Geräts ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Teplotní stav Android: %1 / 6</source>
+        <translation>Android-Temperaturstatus: %1 / 6</translation>
+    </message>
+    <message>
+        <source>Výkon · %1 H/s</source>
+        <translation>Leistung · %1 H/s</translation>
+    </message>
+    <message>
+        <source>Přijaté podíly · %1</source>
+        <translation>Akzeptierte Anteile · %1</translation>
+    </message>
+    <message>
+        <source>Odmítnuté podíly · %1</source>
+        <translation>Abgelehnte Anteile · %1</translation>
+    </message>
+    <message>
+        <source>Hlášky těžaře</source>
+        <translation>Meldungen des Miners</translation>
+    </message>
+    <message>
+        <source>Po spuštění se zde zobrazí odpovědi poolu.</source>
+        <translation>Nach dem Start erscheinen hier die Antworten des Pools.</translation>
+    </message>
+</context>
+<context>
+    <name>NodePage</name>
+    <message>
+        <source>Peněženka může provozovat vlastní ověřený uzel. Stažení probíhá z GitHubu a před spuštěním se kontroluje podpis vydavatele i obsah balíku.</source>
+        <translation>Die Geldbörse kann einen eigenen geprüften Knoten betreiben. Der Download erfolgt von GitHub, und vor dem Start werden die Signatur des Herausgebers und der Paketinhalt geprüft.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není podepsaný balík VORN uzlu. Tato peněženka může dál používat dostupné vzdálené uzly.</source>
+        <translation>Für dieses System gibt es noch kein signiertes VORN-Knotenpaket. Diese Geldbörse kann weiter die verfügbaren entfernten Knoten nutzen.</translation>
+    </message>
+    <message>
+        <source>Verze uzlu %1</source>
+        <translation>Knotenversion %1</translation>
+    </message>
+    <message>
+        <source>Bloky: %1 / %2 · dostupné uzly: %3</source>
+        <translation>Blöcke: %1 / %2 · erreichbare Knoten: %3</translation>
+    </message>
+    <message>
+        <source>Ověřit nové vydání a spustit uzel</source>
+        <translation>Neue Version prüfen und Knoten starten</translation>
+    </message>
+    <message>
+        <source>Stáhnout a spustit vlastní uzel</source>
+        <translation>Eigenen Knoten herunterladen und starten</translation>
+    </message>
+    <message>
+        <source>Spustit už nainstalovaný uzel</source>
+        <translation>Installierten Knoten starten</translation>
+    </message>
+    <message>
+        <source>Zastavit uzel a vypnout jeho automatický start</source>
+        <translation>Knoten stoppen und seinen automatischen Start ausschalten</translation>
+    </message>
+    <message>
+        <source>Spouštět vlastní uzel s peněženkou</source>
+        <translation>Eigenen Knoten mit der Geldbörse starten</translation>
+    </message>
+    <message>
+        <source>Spouštět peněženku se systémem</source>
+        <translation>Geldbörse mit dem System starten</translation>
+    </message>
+    <message>
+        <source>Ostatní VORN uzly</source>
+        <translation>Andere VORN-Knoten</translation>
+    </message>
+    <message>
+        <source>Ulož známé veřejné VORN peer adresy, každou na samostatný řádek. Pro spojení při výpadku Tavrin přidej také uzel provozovaný na jiném serveru. Úplná kola blockchainu vždy ověřuje místní uzel.</source>
+        <translation>Speichere bekannte öffentliche VORN-Peer-Adressen, jede in einer eigenen Zeile. Damit die Verbindung bei einem Ausfall von Tavrin bleibt, füge auch einen Knoten auf einem anderen Server hinzu. Vollständige Blockchain-Runden prüft immer der lokale Knoten.</translation>
+    </message>
+    <message>
+        <source>Nabízet veřejná data uzlu ostatním</source>
+        <translation>Öffentliche Daten des Knotens anderen anbieten</translation>
+    </message>
+    <message>
+        <source>Port veřejného peer spojení</source>
+        <translation>Port der öffentlichen Peer-Verbindung</translation>
+    </message>
+    <message>
+        <source>Sdílí se veřejný blockchain a ověřené transakce. Soukromé RPC peněženky zůstává pouze na tomto zařízení. Pro příchozí spojení z internetu může být potřeba povolit zvolený port v routeru.</source>
+        <translation>Geteilt werden die öffentliche Blockchain und geprüfte Transaktionen. Das private RPC der Geldbörse bleibt nur auf diesem Gerät. Für eingehende Verbindungen aus dem Internet muss der gewählte Port eventuell im Router freigegeben werden.</translation>
+    </message>
+    <message>
+        <source>Uložit síť uzlů</source>
+        <translation>Knotennetz speichern</translation>
+    </message>
+</context>
+<context>
     <name>MobileTools</name>
     <message>
         <source>Vybraný zvuk oznámení se nepodařilo přehrát.</source>

@@ -9,6 +9,357 @@
     </message>
 </context>
 <context>
+    <name>AdsPage</name>
+    <message>
+        <source>Přijímat reklamy</source>
+        <translation>Receive ads</translation>
+    </message>
+    <message>
+        <source>Zobrazovat i při zamčené peněžence</source>
+        <translation>Show even while the wallet is locked</translation>
+    </message>
+    <message>
+        <source>Minimální nabízená odměna za reklamu v VORN</source>
+        <translation>Minimum offered reward per ad in VORN</translation>
+    </message>
+    <message>
+        <source>Minimální odměna v VORN</source>
+        <translation>Minimum reward in VORN</translation>
+    </message>
+    <message>
+        <source>Maximum reklam za 24 hodin</source>
+        <translation>Maximum ads per 24 hours</translation>
+    </message>
+    <message>
+        <source>Dobrovolné cílení podle země a regionu</source>
+        <translation>Optional country and region targeting</translation>
+    </message>
+    <message>
+        <source>Kód země, např. CZ</source>
+        <translation>Country code, e.g. CZ</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <source>Uložit nabídku</source>
+        <translation>Save offer</translation>
+    </message>
+    <message>
+        <source>Hledám kampaně…</source>
+        <translation>Looking for campaigns…</translation>
+    </message>
+    <message>
+        <source>Vyhledat schválenou kampaň</source>
+        <translation>Find an approved campaign</translation>
+    </message>
+    <message>
+        <source>Katalog ukazuje nabídky kampaní. Výplaty odměn VORN zatím nejsou aktivní.</source>
+        <translation>The catalogue lists campaign offers. VORN reward payouts are not active yet.</translation>
+    </message>
+</context>
+<context>
+    <name>AltarPage</name>
+    <message>
+        <source>Požehnání</source>
+        <translation>Blessing</translation>
+    </message>
+    <message>
+        <source>Ať ti pool odpoví dřív než modlitba vyprchá.</source>
+        <translation>May your pool answer before your prayer has faded.</translation>
+    </message>
+    <message>
+        <source>Požehnání odesláno. Ať jsou tvé podíly platné.</source>
+        <translation>Blessing dispatched. May your shares be valid.</translation>
+    </message>
+    <message>
+        <source>Kázání</source>
+        <translation>Sermon</translation>
+    </message>
+    <message>
+        <source>Krátké slovo z digitální kazatelny.</source>
+        <translation>A few words from the digital pulpit.</translation>
+    </message>
+    <message>
+        <source>Kázání dne: Kdo slíbil jistý výnos, ať jako první ukáže účet.</source>
+        <translation>Sermon of the day: let whoever promised guaranteed returns show the bill first.</translation>
+    </message>
+    <message>
+        <source>Očista</source>
+        <translation>Cleansing</translation>
+    </message>
+    <message>
+        <source>Smýt prach z neplatných podílů.</source>
+        <translation>Wash away the dust of invalid shares.</translation>
+    </message>
+    <message>
+        <source>Očista dokončena. Historie těžaře si své hříchy pamatuje.</source>
+        <translation>Cleansing complete. The miner log remembers its sins.</translation>
+    </message>
+    <message>
+        <source>Vykoupení</source>
+        <translation>Redemption</translation>
+    </message>
+    <message>
+        <source>Slavnostní návrat z říše odmítnutých podílů.</source>
+        <translation>A ceremonial return from the realm of rejected shares.</translation>
+    </message>
+    <message>
+        <source>Vykoupení přijato. Síťový poplatek zůstává smrtelný.</source>
+        <translation>Redemption received. The network fee remains mortal.</translation>
+    </message>
+    <message>
+        <source>Digitální svíčka</source>
+        <translation>Digital candle</translation>
+    </message>
+    <message>
+        <source>Zapálit malý plamen v knize.</source>
+        <translation>Light a little flame in the book.</translation>
+    </message>
+    <message>
+        <source>Digitální svíčka hoří. Ať se data cestou neztratí.</source>
+        <translation>The digital candle is lit. May the data find its way.</translation>
+    </message>
+    <message>
+        <source>Dobrovolné satirické příspěvky autorovi VORN. Síťový poplatek uvidíš před potvrzením.</source>
+        <translation>Voluntary satirical offerings to the creator of VORN. The network fee is shown before confirmation.</translation>
+    </message>
+    <message>
+        <source>Odemknout peněženku</source>
+        <translation>Unlock wallet</translation>
+    </message>
+    <message>
+        <source>Zobrazit připravenou platbu</source>
+        <translation>Review the prepared payment</translation>
+    </message>
+    <message>
+        <source>Přispět %1 VORN</source>
+        <translation>Contribute %1 VORN</translation>
+    </message>
+</context>
+<context>
+    <name>BiblePage</name>
+    <message>
+        <source>Text knihy se nepodařilo načíst.</source>
+        <translation>The book text failed to load.</translation>
+    </message>
+    <message>
+        <source>Kniha · %1</source>
+        <translation>Book · %1</translation>
+    </message>
+    <message>
+        <source>Předchozí kapitola</source>
+        <translation>Previous chapter</translation>
+    </message>
+    <message>
+        <source>Kapitola %1 · %2</source>
+        <translation>Chapter %1 · %2</translation>
+    </message>
+    <message>
+        <source>Další kapitola</source>
+        <translation>Next chapter</translation>
+    </message>
+    <message>
+        <source>Pokračovat ve čtení</source>
+        <translation>Continue reading</translation>
+    </message>
+    <message>
+        <source>Vyber knihu</source>
+        <translation>Choose a book</translation>
+    </message>
+    <message>
+        <source>Vyber kapitolu</source>
+        <translation>Choose a chapter</translation>
+    </message>
+    <message>
+        <source>Hledat v seznamu</source>
+        <translation>Search the list</translation>
+    </message>
+    <message>
+        <source>Žádné výsledky</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>Zavřít seznam</source>
+        <translation>Close list</translation>
+    </message>
+</context>
+<context>
+    <name>MiningPage</name>
+    <message>
+        <source>Algoritmus těžby</source>
+        <translation>Mining algorithm</translation>
+    </message>
+    <message>
+        <source>Pool hlavní sítě VORN · %1</source>
+        <translation>VORN mainnet pool · %1</translation>
+    </message>
+    <message>
+        <source>Pro zahájení těžby odemkni peněženku v Přehledu.</source>
+        <translation>Unlock your wallet in the Overview to start mining.</translation>
+    </message>
+    <message>
+        <source>Těžba běží se zamčenou peněženkou.</source>
+        <translation>Mining continues while the wallet is locked.</translation>
+    </message>
+    <message>
+        <source>Výplatní adresa</source>
+        <translation>Payout address</translation>
+    </message>
+    <message>
+        <source>Režim těžby</source>
+        <translation>Mining mode</translation>
+    </message>
+    <message>
+        <source>Společná těžba</source>
+        <translation>Shared mining</translation>
+    </message>
+    <message>
+        <source>Mobilní profil RandomX</source>
+        <translation>Mobile RandomX profile</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Vyvážený · light + JIT</source>
+        <translation>Balanced · light + JIT</translation>
+    </message>
+    <message>
+        <source>Auto: light, nejvýše 2 vlákna a 35 %. Light: nejvýše 35 %. Vyvážený: nejvýše 60 %. Fast: celý dataset, nejvýše 60 %. Turbo: celý dataset s tebou zvoleným limitem. Nižší vlastní limit platí vždy.</source>
+        <translation>Auto: light, at most 2 threads and 35 %. Light: at most 35 %. Balanced: at most 60 %. Fast: full dataset, at most 60 %. Turbo: full dataset with your own cap. A lower own cap always applies.</translation>
+    </message>
+    <message>
+        <source>Celý dataset potřebuje přibližně 2080 MiB plus 256 MiB cache, paměť vláken a rezervu systému. Při nedostatku paměti se použije light režim. JIT se zapne jen tam, kde ho zařízení podporuje.</source>
+        <translation>The full dataset needs about 2080 MiB plus 256 MiB of cache, thread memory and a system reserve. With too little memory light mode is used. JIT is used only where the device supports it.</translation>
+    </message>
+    <message>
+        <source>Vlákna CPU</source>
+        <translation>CPU threads</translation>
+    </message>
+    <message>
+        <source>Vytížení na vlákno (%)</source>
+        <translation>CPU load per thread (%)</translation>
+    </message>
+    <message>
+        <source>Zastavit těžbu</source>
+        <translation>Stop mining</translation>
+    </message>
+    <message>
+        <source>Spustit těžbu</source>
+        <translation>Start mining</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX · %1 % · lze zastavit</source>
+        <translation>Preparing RandomX · %1 % · can be stopped</translation>
+    </message>
+    <message>
+        <source>Skutečný režim: %1 · %2 · %3 vláken · limit %4 %</source>
+        <translation>Actual mode: %1 · %2 · %3 threads · limit %4 %</translation>
+    </message>
+    <message>
+        <source>interpret</source>
+        <translation>interpreter</translation>
+    </message>
+    <message>
+        <source>Teplotní stav zařízení není dostupný.</source>
+        <translation>Device thermal status unavailable.</translation>
+    </message>
+    <message>
+        <source>Teplotní stav Android: %1 / 6</source>
+        <translation>Android thermal status: %1 / 6</translation>
+    </message>
+    <message>
+        <source>Výkon · %1 H/s</source>
+        <translation>Hashrate · %1 H/s</translation>
+    </message>
+    <message>
+        <source>Přijaté podíly · %1</source>
+        <translation>Accepted shares · %1</translation>
+    </message>
+    <message>
+        <source>Odmítnuté podíly · %1</source>
+        <translation>Rejected shares · %1</translation>
+    </message>
+    <message>
+        <source>Hlášky těžaře</source>
+        <translation>Miner messages</translation>
+    </message>
+    <message>
+        <source>Po spuštění se zde zobrazí odpovědi poolu.</source>
+        <translation>Pool replies will appear here when mining starts.</translation>
+    </message>
+</context>
+<context>
+    <name>NodePage</name>
+    <message>
+        <source>Peněženka může provozovat vlastní ověřený uzel. Stažení probíhá z GitHubu a před spuštěním se kontroluje podpis vydavatele i obsah balíku.</source>
+        <translation>The wallet can run its own verified node. It downloads from GitHub and checks the publisher's signature and the package contents before starting.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není podepsaný balík VORN uzlu. Tato peněženka může dál používat dostupné vzdálené uzly.</source>
+        <translation>There is no signed VORN node package for this system yet. This wallet can keep using the available remote nodes.</translation>
+    </message>
+    <message>
+        <source>Verze uzlu %1</source>
+        <translation>Node version %1</translation>
+    </message>
+    <message>
+        <source>Bloky: %1 / %2 · dostupné uzly: %3</source>
+        <translation>Blocks: %1 / %2 · available nodes: %3</translation>
+    </message>
+    <message>
+        <source>Ověřit nové vydání a spustit uzel</source>
+        <translation>Verify the new release and start the node</translation>
+    </message>
+    <message>
+        <source>Stáhnout a spustit vlastní uzel</source>
+        <translation>Download and start your own node</translation>
+    </message>
+    <message>
+        <source>Spustit už nainstalovaný uzel</source>
+        <translation>Start the installed node</translation>
+    </message>
+    <message>
+        <source>Zastavit uzel a vypnout jeho automatický start</source>
+        <translation>Stop the node and switch off its automatic start</translation>
+    </message>
+    <message>
+        <source>Spouštět vlastní uzel s peněženkou</source>
+        <translation>Start your own node with the wallet</translation>
+    </message>
+    <message>
+        <source>Spouštět peněženku se systémem</source>
+        <translation>Start the wallet with the system</translation>
+    </message>
+    <message>
+        <source>Ostatní VORN uzly</source>
+        <translation>Other VORN nodes</translation>
+    </message>
+    <message>
+        <source>Ulož známé veřejné VORN peer adresy, každou na samostatný řádek. Pro spojení při výpadku Tavrin přidej také uzel provozovaný na jiném serveru. Úplná kola blockchainu vždy ověřuje místní uzel.</source>
+        <translation>Save known public VORN peer addresses, one per line. To stay connected during a Tavrin outage, also add a node run on another server. The local node always verifies complete blockchain rounds.</translation>
+    </message>
+    <message>
+        <source>Nabízet veřejná data uzlu ostatním</source>
+        <translation>Offer the node's public data to others</translation>
+    </message>
+    <message>
+        <source>Port veřejného peer spojení</source>
+        <translation>Public peer connection port</translation>
+    </message>
+    <message>
+        <source>Sdílí se veřejný blockchain a ověřené transakce. Soukromé RPC peněženky zůstává pouze na tomto zařízení. Pro příchozí spojení z internetu může být potřeba povolit zvolený port v routeru.</source>
+        <translation>The public blockchain and verified transactions are shared. The wallet's private RPC stays on this device only. Incoming connections from the internet may need the chosen port allowed in the router.</translation>
+    </message>
+    <message>
+        <source>Uložit síť uzlů</source>
+        <translation>Save node network</translation>
+    </message>
+</context>
+<context>
     <name>MobileTools</name>
     <message>
         <source>Vybraný zvuk oznámení se nepodařilo přehrát.</source>

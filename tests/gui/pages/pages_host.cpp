@@ -25,12 +25,14 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "gui/biblereader.h"
 #include "gui/confessional.h"
 #include "gui/desktopstartup.h"
 #include "gui/mining.h"
 #include "gui/mobiletools.h"
 #include "gui/nativewallet.h"
 #include "gui/preferences.h"
+#include "gui/vornnode.h"
 #include "gui/wallet.h"
 #include "gui/walletads.h"
 #include "gui/walletbooks.h"
@@ -180,9 +182,11 @@ int main(int argc, char **argv)
   MobileTools mobile(nativeWallet, walletBooks);
   Wallet wallet;
   WalletAds walletAds;
-  WalletUpdates walletUpdates;
-  DesktopStartup desktopStartup;
+  BibleReader bibleReader;
   Mining mining;
+  DesktopStartup desktopStartup;
+  VornNodeHost nodeHost(nullptr, fake.walletDir() + QStringLiteral("-node"));
+  WalletUpdates walletUpdates;
   Confessional confessional;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   QQmlContext *context = engine.rootContext();
@@ -192,9 +196,11 @@ int main(int argc, char **argv)
   context->setContextProperty(QStringLiteral("mobile"), &mobile);
   context->setContextProperty(QStringLiteral("wallet"), &wallet);
   context->setContextProperty(QStringLiteral("walletAds"), &walletAds);
-  context->setContextProperty(QStringLiteral("walletUpdates"), &walletUpdates);
-  context->setContextProperty(QStringLiteral("desktopStartup"), &desktopStartup);
+  context->setContextProperty(QStringLiteral("bibleReader"), &bibleReader);
   context->setContextProperty(QStringLiteral("mining"), &mining);
+  context->setContextProperty(QStringLiteral("desktopStartup"), &desktopStartup);
+  context->setContextProperty(QStringLiteral("vornNodeHost"), &nodeHost);
+  context->setContextProperty(QStringLiteral("walletUpdates"), &walletUpdates);
   context->setContextProperty(QStringLiteral("confessional"), &confessional);
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())

@@ -42,6 +42,7 @@ public slots:
     } stubs[] = {{"nativeWallet", "NativeWalletStub.qml"}, {"walletBooks", "WalletBooksStub.qml"},
                  {"wallet", "WalletStub.qml"},             {"mobile", "MobileStub.qml"},
                  {"walletAds", "WalletAdsStub.qml"},       {"preferences", "PreferencesStub.qml"},
+                 {"bibleReader", "BibleReaderStub.qml"},   {"vornNodeHost", "VornNodeHostStub.qml"},
                  {"walletUpdates", "WalletUpdatesStub.qml"}, {"desktopStartup", "DesktopStartupStub.qml"},
                  {"mining", "MiningStub.qml"},             {"confessional", "ConfessionalStub.qml"}};
     for (const auto &stub : stubs)

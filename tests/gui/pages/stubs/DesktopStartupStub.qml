@@ -1,13 +1,14 @@
 import QtQuick
 
-// Stub of the start-with-the-system switch `desktopStartup` for the pages'
-// tables: plain properties the tests set.
+// Stub of `desktopStartup` for the pages' tables: every write recorded.
 QtObject {
     property bool supported: true
     property bool enabled: false
     property string error: ""
+    property var writes: []
 
     signal changed()
 
-    function reset() { supported = true; enabled = false; error = "" }
+    onEnabledChanged: writes.push(enabled)
+    function reset() { supported = true; error = ""; enabled = false; writes = [] }
 }
