@@ -539,7 +539,10 @@ def other_pages(width, height):
     key("Tab", "space")
     wait_for("port refused", lambda: host.get("ownNodeError", "text")
              == "Zadej port 1024–65535 a nejvýše 16 adres uzlů.")
-    scroll_into_view(host, "ownNodeError")
+    # The chapter's own button brings the page to its top, where the refusal
+    # shows; a position left by the wheel would differ from run to run.
+    open_chapter(host, 12)
+    time.sleep(0.5)
     grab(host, "node-refused")
 
     step("Altar: an offering reviewed in the send chapter, sent, and its reward shown.")
