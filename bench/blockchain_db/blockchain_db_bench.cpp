@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <boost/filesystem.hpp>
@@ -382,43 +383,45 @@ std::vector<table_rows> &arrival_rows()
   return tables;
 }
 
-// Raw puts of `tables` in as many transactions as the store's batches, each
-// with its share of every table: appends, or for the tables named in
-// `inserted` puts that find their place (refusing a duplicate, as the store's).
-void put_rows(benchmark::State &state, std::vector<table_rows> &tables, const std::set<std::string> &inserted)
+// A raw environment with the tables of `tables`, their comparators installed.
+struct raw_env
 {
-  if (!stored_rows().missing.empty())
-  {
-    state.SkipWithError(("tables the anchor leaves out: " + stored_rows().missing).c_str());
-    return;
-  }
-  scratch dir;
-  MDB_env *env;
-  mdb_env_create(&env);
-  mdb_env_set_maxdbs(env, 32);
-  mdb_env_set_mapsize(env, 1ull << 30);
-  mdb_env_open(env, dir.path.string().c_str(), MDB_NOSYNC | MDB_NORDAHEAD, 0644);
-  MDB_txn *txn;
-  mdb_txn_begin(env, nullptr, 0, &txn);
+  MDB_env *env = nullptr;
   std::vector<MDB_dbi> dbis;
-  for (const table_rows &t : tables)
+  scratch dir;
+
+  explicit raw_env(const std::vector<table_rows> &tables)
   {
-    MDB_dbi dbi;
-    mdb_dbi_open(txn, t.name, MDB_CREATE | t.flags, &dbi);
-    if (t.key_cmp)
-      mdb_set_compare(txn, dbi, t.key_cmp);
-    if (t.dup_cmp)
-      mdb_set_dupsort(txn, dbi, t.dup_cmp);
-    dbis.push_back(dbi);
+    mdb_env_create(&env);
+    mdb_env_set_maxdbs(env, 32);
+    mdb_env_set_mapsize(env, 1ull << 30);
+    mdb_env_open(env, dir.path.string().c_str(), MDB_NOSYNC | MDB_NORDAHEAD, 0644);
+    MDB_txn *txn;
+    mdb_txn_begin(env, nullptr, 0, &txn);
+    for (const table_rows &t : tables)
+    {
+      MDB_dbi dbi;
+      mdb_dbi_open(txn, t.name, MDB_CREATE | t.flags, &dbi);
+      if (t.key_cmp)
+        mdb_set_compare(txn, dbi, t.key_cmp);
+      if (t.dup_cmp)
+        mdb_set_dupsort(txn, dbi, t.dup_cmp);
+      dbis.push_back(dbi);
+    }
+    mdb_txn_commit(txn);
   }
-  mdb_txn_commit(txn);
-  std::size_t row_count = 0;
-  for (const table_rows &t : tables)
-    row_count += t.rows.size();
-  for (auto _ : state)
+  ~raw_env() { mdb_env_close(env); }
+
+  // Every row in as many transactions as the store's batches, each with its
+  // share of every table: appends, or for the tables named in `inserted` puts
+  // that find their place (refusing a duplicate, as the store's). False when
+  // a put was refused.
+  bool put(const std::vector<table_rows> &tables, const std::set<std::string> &inserted)
   {
+    bool ok = true;
     for (std::size_t b = 0; b < batches; ++b)
     {
+      MDB_txn *txn;
       mdb_txn_begin(env, nullptr, 0, &txn);
       for (std::size_t i = 0; i < tables.size(); ++i)
       {
@@ -428,28 +431,56 @@ void put_rows(benchmark::State &state, std::vector<table_rows> &tables, const st
                                                                  : MDB_APPEND;
         MDB_cursor *c;
         mdb_cursor_open(txn, dbis[i], &c);
-        for (std::size_t r = b * rows.size() / batches; r < (b + 1) * rows.size() / batches; ++r)
+        for (std::size_t r = b * rows.size() / batches; r < (b + 1) * rows.size() / batches && ok; ++r)
         {
           MDB_val k{rows[r].first.size(), const_cast<char *>(rows[r].first.data())};
           MDB_val v{rows[r].second.size(), const_cast<char *>(rows[r].second.data())};
-          if (mdb_cursor_put(c, &k, &v, flags))
-          {
-            state.SkipWithError("put refused");
-            break;
-          }
+          ok = mdb_cursor_put(c, &k, &v, flags) == 0;
         }
         mdb_cursor_close(c);
       }
       mdb_txn_commit(txn);
     }
-    state.PauseTiming();
+    return ok;
+  }
+
+  void drop()
+  {
+    MDB_txn *txn;
     mdb_txn_begin(env, nullptr, 0, &txn);
     for (MDB_dbi d : dbis)
       mdb_drop(txn, d, 0);
     mdb_txn_commit(txn);
+  }
+};
+
+bool anchor_complete(benchmark::State &state)
+{
+  if (stored_rows().missing.empty())
+    return true;
+  state.SkipWithError(("tables the anchor leaves out: " + stored_rows().missing).c_str());
+  return false;
+}
+
+void put_rows(benchmark::State &state, std::vector<table_rows> &tables, const std::set<std::string> &inserted)
+{
+  if (!anchor_complete(state))
+    return;
+  raw_env raw(tables);
+  std::size_t row_count = 0;
+  for (const table_rows &t : tables)
+    row_count += t.rows.size();
+  for (auto _ : state)
+  {
+    if (!raw.put(tables, inserted))
+    {
+      state.SkipWithError("put refused");
+      break;
+    }
+    state.PauseTiming();
+    raw.drop();
     state.ResumeTiming();
   }
-  mdb_env_close(env);
   state.SetItemsProcessed(state.iterations() * block_count);
   state.counters["rows"] = static_cast<double>(row_count);
 }
@@ -466,4 +497,43 @@ void BM_anchor_block_order_same_rows_10000_blocks(benchmark::State &state)
   put_rows(state, arrival_rows(), {"block_heights", "tx_indices", "spent_keys"});
 }
 BENCHMARK(BM_anchor_block_order_same_rows_10000_blocks)->Unit(benchmark::kMillisecond);
+// The store and the sorted appends timed in turns in one loop, so that the
+// machine's load moves both alike; "ratio" is the store over the appends.
+void BM_paired_add_block_against_sorted_appends(benchmark::State &state)
+{
+  if (!anchor_complete(state))
+    return;
+  using clock = std::chrono::steady_clock;
+  scratch dir;
+  bench_store store;
+  store.open(dir.path.string(), db_open_fast);
+  opentest::tracker t(store);
+  raw_env raw(stored_rows().tables);
+  double ours = 0, anchor = 0;
+  for (auto _ : state)
+  {
+    const auto a = clock::now();
+    add_in_batches(store);
+    const auto b = clock::now();
+    store.reset();
+    t.hf.init();
+    forget_transaction_hashes();
+    const auto c = clock::now();
+    if (!raw.put(stored_rows().tables, {}))
+    {
+      state.SkipWithError("put refused");
+      break;
+    }
+    const auto d = clock::now();
+    raw.drop();
+    const double turn = std::chrono::duration<double>(b - a).count();
+    ours += turn;
+    anchor += std::chrono::duration<double>(d - c).count();
+    state.SetIterationTime(turn);
+  }
+  state.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
+  state.counters["ours_ms"] = ours * 1e3 / static_cast<double>(state.iterations());
+  state.counters["anchor_ms"] = anchor * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_paired_add_block_against_sorted_appends)->Unit(benchmark::kMillisecond)->UseManualTime();
 }  // namespace
