@@ -414,31 +414,51 @@ struct raw_env
 
   // Every row in as many transactions as the store's batches, each with its
   // share of every table: appends, or for the tables named in `inserted` puts
-  // that find their place (refusing a duplicate, as the store's). False when
-  // a put was refused.
-  bool put(const std::vector<table_rows> &tables, const std::set<std::string> &inserted)
+  // that find their place (refusing a duplicate, as the store's). Table after
+  // table, or `interleaved` block after block as the store writes them, one
+  // cursor per table and transaction. False when a put was refused.
+  bool put(const std::vector<table_rows> &tables, const std::set<std::string> &inserted, bool interleaved = false)
   {
     bool ok = true;
-    for (std::size_t b = 0; b < batches; ++b)
+    for (std::size_t b = 0; b < batches && ok; ++b)
     {
       MDB_txn *txn;
       mdb_txn_begin(env, nullptr, 0, &txn);
+      std::vector<MDB_cursor *> cursors(tables.size());
       for (std::size_t i = 0; i < tables.size(); ++i)
-      {
+        mdb_cursor_open(txn, dbis[i], &cursors[i]);
+      const auto put_range = [&](std::size_t i, std::size_t from, std::size_t to) {
         const auto &rows = tables[i].rows;
         const unsigned flags = inserted.count(tables[i].name)         ? MDB_NODUPDATA
                                : (tables[i].flags & MDB_DUPSORT) ? MDB_APPENDDUP
                                                                  : MDB_APPEND;
-        MDB_cursor *c;
-        mdb_cursor_open(txn, dbis[i], &c);
-        for (std::size_t r = b * rows.size() / batches; r < (b + 1) * rows.size() / batches && ok; ++r)
+        for (std::size_t r = from; r < to && ok; ++r)
         {
           MDB_val k{rows[r].first.size(), const_cast<char *>(rows[r].first.data())};
           MDB_val v{rows[r].second.size(), const_cast<char *>(rows[r].second.data())};
-          ok = mdb_cursor_put(c, &k, &v, flags) == 0;
+          ok = mdb_cursor_put(cursors[i], &k, &v, flags) == 0;
         }
-        mdb_cursor_close(c);
+      };
+      const std::size_t first = b * block_count / batches, end = (b + 1) * block_count / batches;
+      if (interleaved)
+      {
+        for (std::size_t h = first; h < end; ++h)
+          for (std::size_t i = 0; i < tables.size(); ++i)
+          {
+            const std::size_t per_block = tables[i].rows.size() / block_count;
+            put_range(i, h * per_block, (h + 1) * per_block);
+          }
       }
+      else
+      {
+        for (std::size_t i = 0; i < tables.size(); ++i)
+        {
+          const std::size_t n = tables[i].rows.size();
+          put_range(i, b * n / batches, (b + 1) * n / batches);
+        }
+      }
+      for (MDB_cursor *c : cursors)
+        mdb_cursor_close(c);
       mdb_txn_commit(txn);
     }
     return ok;
@@ -462,7 +482,8 @@ bool anchor_complete(benchmark::State &state)
   return false;
 }
 
-void put_rows(benchmark::State &state, std::vector<table_rows> &tables, const std::set<std::string> &inserted)
+void put_rows(benchmark::State &state, std::vector<table_rows> &tables, const std::set<std::string> &inserted,
+              bool interleaved = false)
 {
   if (!anchor_complete(state))
     return;
@@ -472,7 +493,7 @@ void put_rows(benchmark::State &state, std::vector<table_rows> &tables, const st
     row_count += t.rows.size();
   for (auto _ : state)
   {
-    if (!raw.put(tables, inserted))
+    if (!raw.put(tables, inserted, interleaved))
     {
       state.SkipWithError("put refused");
       break;
@@ -497,6 +518,20 @@ void BM_anchor_block_order_same_rows_10000_blocks(benchmark::State &state)
   put_rows(state, arrival_rows(), {"block_heights", "tx_indices", "spent_keys"});
 }
 BENCHMARK(BM_anchor_block_order_same_rows_10000_blocks)->Unit(benchmark::kMillisecond);
+
+// The same, block after block across the tables: the store's very puts, with
+// none of its own work (every table here has the same rows in every block).
+void BM_anchor_interleaved_same_rows_10000_blocks(benchmark::State &state)
+{
+  for (const table_rows &t : arrival_rows())
+    if (t.rows.size() % block_count)
+    {
+      state.SkipWithError((std::string("rows not evenly spread over the blocks: ") + t.name).c_str());
+      return;
+    }
+  put_rows(state, arrival_rows(), {"block_heights", "tx_indices", "spent_keys"}, true);
+}
+BENCHMARK(BM_anchor_interleaved_same_rows_10000_blocks)->Unit(benchmark::kMillisecond);
 // The store and the sorted appends timed in turns in one loop, so that the
 // machine's load moves both alike; "ratio" is the store over the appends.
 void BM_paired_add_block_against_sorted_appends(benchmark::State &state)
