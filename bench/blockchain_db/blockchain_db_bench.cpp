@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <boost/filesystem.hpp>
@@ -382,74 +383,125 @@ std::vector<table_rows> &arrival_rows()
   return tables;
 }
 
-// Raw puts of `tables` in as many transactions as the store's batches, each
-// with its share of every table: appends, or for the tables named in
-// `inserted` puts that find their place (refusing a duplicate, as the store's).
-void put_rows(benchmark::State &state, std::vector<table_rows> &tables, const std::set<std::string> &inserted)
+// A raw environment with the tables of `tables`, their comparators installed.
+struct raw_env
 {
-  if (!stored_rows().missing.empty())
-  {
-    state.SkipWithError(("tables the anchor leaves out: " + stored_rows().missing).c_str());
-    return;
-  }
-  scratch dir;
-  MDB_env *env;
-  mdb_env_create(&env);
-  mdb_env_set_maxdbs(env, 32);
-  mdb_env_set_mapsize(env, 1ull << 30);
-  mdb_env_open(env, dir.path.string().c_str(), MDB_NOSYNC | MDB_NORDAHEAD, 0644);
-  MDB_txn *txn;
-  mdb_txn_begin(env, nullptr, 0, &txn);
+  MDB_env *env = nullptr;
   std::vector<MDB_dbi> dbis;
-  for (const table_rows &t : tables)
+  scratch dir;
+
+  explicit raw_env(const std::vector<table_rows> &tables)
   {
-    MDB_dbi dbi;
-    mdb_dbi_open(txn, t.name, MDB_CREATE | t.flags, &dbi);
-    if (t.key_cmp)
-      mdb_set_compare(txn, dbi, t.key_cmp);
-    if (t.dup_cmp)
-      mdb_set_dupsort(txn, dbi, t.dup_cmp);
-    dbis.push_back(dbi);
+    mdb_env_create(&env);
+    mdb_env_set_maxdbs(env, 32);
+    mdb_env_set_mapsize(env, 1ull << 30);
+    mdb_env_open(env, dir.path.string().c_str(), MDB_NOSYNC | MDB_NORDAHEAD, 0644);
+    MDB_txn *txn;
+    mdb_txn_begin(env, nullptr, 0, &txn);
+    for (const table_rows &t : tables)
+    {
+      MDB_dbi dbi;
+      mdb_dbi_open(txn, t.name, MDB_CREATE | t.flags, &dbi);
+      if (t.key_cmp)
+        mdb_set_compare(txn, dbi, t.key_cmp);
+      if (t.dup_cmp)
+        mdb_set_dupsort(txn, dbi, t.dup_cmp);
+      dbis.push_back(dbi);
+    }
+    mdb_txn_commit(txn);
   }
-  mdb_txn_commit(txn);
+  ~raw_env() { mdb_env_close(env); }
+
+  // Every row in as many transactions as the store's batches, each with its
+  // share of every table: appends, or for the tables named in `inserted` puts
+  // that find their place (refusing a duplicate, as the store's). Table after
+  // table, or `interleaved` block after block as the store writes them, one
+  // cursor per table and transaction. False when a put was refused.
+  bool put(const std::vector<table_rows> &tables, const std::set<std::string> &inserted, bool interleaved = false)
+  {
+    bool ok = true;
+    for (std::size_t b = 0; b < batches && ok; ++b)
+    {
+      MDB_txn *txn;
+      mdb_txn_begin(env, nullptr, 0, &txn);
+      std::vector<MDB_cursor *> cursors(tables.size());
+      for (std::size_t i = 0; i < tables.size(); ++i)
+        mdb_cursor_open(txn, dbis[i], &cursors[i]);
+      const auto put_range = [&](std::size_t i, std::size_t from, std::size_t to) {
+        const auto &rows = tables[i].rows;
+        const unsigned flags = inserted.count(tables[i].name)         ? MDB_NODUPDATA
+                               : (tables[i].flags & MDB_DUPSORT) ? MDB_APPENDDUP
+                                                                 : MDB_APPEND;
+        for (std::size_t r = from; r < to && ok; ++r)
+        {
+          MDB_val k{rows[r].first.size(), const_cast<char *>(rows[r].first.data())};
+          MDB_val v{rows[r].second.size(), const_cast<char *>(rows[r].second.data())};
+          ok = mdb_cursor_put(cursors[i], &k, &v, flags) == 0;
+        }
+      };
+      const std::size_t first = b * block_count / batches, end = (b + 1) * block_count / batches;
+      if (interleaved)
+      {
+        for (std::size_t h = first; h < end; ++h)
+          for (std::size_t i = 0; i < tables.size(); ++i)
+          {
+            const std::size_t per_block = tables[i].rows.size() / block_count;
+            put_range(i, h * per_block, (h + 1) * per_block);
+          }
+      }
+      else
+      {
+        for (std::size_t i = 0; i < tables.size(); ++i)
+        {
+          const std::size_t n = tables[i].rows.size();
+          put_range(i, b * n / batches, (b + 1) * n / batches);
+        }
+      }
+      for (MDB_cursor *c : cursors)
+        mdb_cursor_close(c);
+      mdb_txn_commit(txn);
+    }
+    return ok;
+  }
+
+  void drop()
+  {
+    MDB_txn *txn;
+    mdb_txn_begin(env, nullptr, 0, &txn);
+    for (MDB_dbi d : dbis)
+      mdb_drop(txn, d, 0);
+    mdb_txn_commit(txn);
+  }
+};
+
+bool anchor_complete(benchmark::State &state)
+{
+  if (stored_rows().missing.empty())
+    return true;
+  state.SkipWithError(("tables the anchor leaves out: " + stored_rows().missing).c_str());
+  return false;
+}
+
+void put_rows(benchmark::State &state, std::vector<table_rows> &tables, const std::set<std::string> &inserted,
+              bool interleaved = false)
+{
+  if (!anchor_complete(state))
+    return;
+  raw_env raw(tables);
   std::size_t row_count = 0;
   for (const table_rows &t : tables)
     row_count += t.rows.size();
   for (auto _ : state)
   {
-    for (std::size_t b = 0; b < batches; ++b)
+    if (!raw.put(tables, inserted, interleaved))
     {
-      mdb_txn_begin(env, nullptr, 0, &txn);
-      for (std::size_t i = 0; i < tables.size(); ++i)
-      {
-        const auto &rows = tables[i].rows;
-        const unsigned flags = inserted.count(tables[i].name)         ? MDB_NODUPDATA
-                               : (tables[i].flags & MDB_DUPSORT) ? MDB_APPENDDUP
-                                                                 : MDB_APPEND;
-        MDB_cursor *c;
-        mdb_cursor_open(txn, dbis[i], &c);
-        for (std::size_t r = b * rows.size() / batches; r < (b + 1) * rows.size() / batches; ++r)
-        {
-          MDB_val k{rows[r].first.size(), const_cast<char *>(rows[r].first.data())};
-          MDB_val v{rows[r].second.size(), const_cast<char *>(rows[r].second.data())};
-          if (mdb_cursor_put(c, &k, &v, flags))
-          {
-            state.SkipWithError("put refused");
-            break;
-          }
-        }
-        mdb_cursor_close(c);
-      }
-      mdb_txn_commit(txn);
+      state.SkipWithError("put refused");
+      break;
     }
     state.PauseTiming();
-    mdb_txn_begin(env, nullptr, 0, &txn);
-    for (MDB_dbi d : dbis)
-      mdb_drop(txn, d, 0);
-    mdb_txn_commit(txn);
+    raw.drop();
     state.ResumeTiming();
   }
-  mdb_env_close(env);
   state.SetItemsProcessed(state.iterations() * block_count);
   state.counters["rows"] = static_cast<double>(row_count);
 }
@@ -466,4 +518,57 @@ void BM_anchor_block_order_same_rows_10000_blocks(benchmark::State &state)
   put_rows(state, arrival_rows(), {"block_heights", "tx_indices", "spent_keys"});
 }
 BENCHMARK(BM_anchor_block_order_same_rows_10000_blocks)->Unit(benchmark::kMillisecond);
+
+// The same, block after block across the tables: the store's very puts, with
+// none of its own work (every table here has the same rows in every block).
+void BM_anchor_interleaved_same_rows_10000_blocks(benchmark::State &state)
+{
+  for (const table_rows &t : arrival_rows())
+    if (t.rows.size() % block_count)
+    {
+      state.SkipWithError((std::string("rows not evenly spread over the blocks: ") + t.name).c_str());
+      return;
+    }
+  put_rows(state, arrival_rows(), {"block_heights", "tx_indices", "spent_keys"}, true);
+}
+BENCHMARK(BM_anchor_interleaved_same_rows_10000_blocks)->Unit(benchmark::kMillisecond);
+// The store and the sorted appends timed in turns in one loop, so that the
+// machine's load moves both alike; "ratio" is the store over the appends.
+void BM_paired_add_block_against_sorted_appends(benchmark::State &state)
+{
+  if (!anchor_complete(state))
+    return;
+  using clock = std::chrono::steady_clock;
+  scratch dir;
+  bench_store store;
+  store.open(dir.path.string(), db_open_fast);
+  opentest::tracker t(store);
+  raw_env raw(stored_rows().tables);
+  double ours = 0, anchor = 0;
+  for (auto _ : state)
+  {
+    const auto a = clock::now();
+    add_in_batches(store);
+    const auto b = clock::now();
+    store.reset();
+    t.hf.init();
+    forget_transaction_hashes();
+    const auto c = clock::now();
+    if (!raw.put(stored_rows().tables, {}))
+    {
+      state.SkipWithError("put refused");
+      break;
+    }
+    const auto d = clock::now();
+    raw.drop();
+    const double turn = std::chrono::duration<double>(b - a).count();
+    ours += turn;
+    anchor += std::chrono::duration<double>(d - c).count();
+    state.SetIterationTime(turn);
+  }
+  state.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
+  state.counters["ours_ms"] = ours * 1e3 / static_cast<double>(state.iterations());
+  state.counters["anchor_ms"] = anchor * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_paired_add_block_against_sorted_appends)->Unit(benchmark::kMillisecond)->UseManualTime();
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "logging/loggers.h"
+#include "paired.h"
 
 using namespace cryptonote;
 
@@ -130,6 +131,44 @@ void BM_anchor_raw_get_both(benchmark::State &state)
   mdb_txn_abort(txn);
 }
 BENCHMARK(BM_anchor_raw_get_both);
+
+// The two in turns in one loop, so that the machine's load moves both alike:
+// "ratio" is the store's lookups over the raw ones, whose transaction is
+// renewed once per 10,000 lookups (the thread may hold one live reader only).
+void BM_paired_has_key_image(benchmark::State &state)
+{
+  fixture &f = shared();
+  const BlockchainLMDB &db = f.store;
+  constexpr std::uint64_t lookups = 10000;
+  MDB_txn *txn;
+  mdb_txn_begin(f.store.environment(), nullptr, MDB_RDONLY, &txn);
+  MDB_cursor *c;
+  mdb_cursor_open(txn, f.store.m_spent_keys, &c);
+  mdb_txn_reset(txn);
+  std::uint64_t start = 0;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        for (std::uint64_t n = 0, i = start; n < lookups; ++n, i = (i + 7919) % (2 * image_count))
+          benchmark::DoNotOptimize(db.has_key_image(image_of(i)));
+      },
+      [&] {
+        mdb_txn_renew(txn);
+        mdb_cursor_renew(txn, c);
+        std::uint64_t i = start;
+        for (std::uint64_t n = 0; n < lookups; ++n, i = (i + 7919) % (2 * image_count))
+        {
+          crypto::key_image k = image_of(i);
+          MDB_val key{8, const_cast<std::uint64_t *>(&zerokey)}, value{32, &k};
+          benchmark::DoNotOptimize(mdb_cursor_get(c, &key, &value, MDB_GET_BOTH));
+        }
+        mdb_txn_reset(txn);
+        start = i;
+      });
+  mdb_cursor_close(c);
+  mdb_txn_abort(txn);
+}
+BENCHMARK(BM_paired_has_key_image)->UseManualTime();
 
 void BM_output_keys_16(benchmark::State &state)
 {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "logging/level.h"
 #include "logging/loggers.h"
@@ -11,7 +10,8 @@
 
 namespace el::base
 {
-std::atomic<int> VRegistry::s_lowest_priority{std::numeric_limits<int>::max()};
+// With no rules every statement is refused before the lock.
+std::atomic<int> VRegistry::s_lowest_priority{-1};
 
 VRegistry::VRegistry(uint16_t level, uint32_t *flagsRef) : m_level(level), m_flagsRef(flagsRef) {}
 
@@ -112,7 +112,7 @@ void VRegistry::setCategories(const char *categories, bool clear)
   // rules are in place: a lock-free reader meanwhile keeps the old value and
   // either is refused as before or waits for the lock, so a statement that
   // both the old and the new rules allow is never refused.
-  int lowest = clear ? 0 : s_lowest_priority.load();
+  int lowest = clear ? -1 : s_lowest_priority.load();
   if (clear)
   {
     m_categories.clear();
@@ -173,7 +173,7 @@ void VRegistry::clearCategories()
   threading::ScopedLock scoped(lock());
   m_categories.clear();
   m_cached_allowed_categories.clear();
-  s_lowest_priority.exchange(std::numeric_limits<int>::max());
+  s_lowest_priority.exchange(-1);
 }
 
 std::string VRegistry::getCategories()

@@ -23,8 +23,8 @@ class CommandLineArgs;
 class VRegistry : public threading::ThreadSafe
 {
 public:
-  // Whenever below its largest value, no rule grants a priority above it, so
-  // a request with a larger priority is refused without a lock.
+  // No rule grants a priority above it (-1 while there are no rules), so a
+  // request with a larger priority is refused without a lock.
   static std::atomic<int> s_lowest_priority;
 
   VRegistry(uint16_t level, uint32_t *flagsRef);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "logging/level.h"
 #include "logging/loggers.h"
+#include "logging/storage.h"
 #include "logging/vregistry.h"
 
 using el::Level;
@@ -148,6 +151,36 @@ TEST(Filter, FacadeShortcutAgreesWithRules)
   el::Loggers::clearCategories();
   EXPECT_FALSE(el::Loggers::allowed(Level::Fatal, "x.y"));
   EXPECT_EQ(el::Loggers::getCategories(), "*:ERROR");
+  el::Loggers::setCategories("", true);
+}
+
+// With no rules nothing is written, and a log site must learn that without
+// the registry's lock: hot paths (a key-image lookup per input) check a trace
+// line on every call, before and after any rules were cleared.
+TEST(Filter, NoRulesRefuseWithoutTheLock)
+{
+  el::base::VRegistry *global = el::base::Storage::getELPP()->vRegistry();
+  for (const bool cleared : {false, true})
+  {
+    if (cleared)
+    {
+      el::Loggers::setCategories("*:TRACE", true);
+      el::Loggers::clearCategories();
+    }
+    else
+      el::Loggers::setCategories(nullptr, true);
+    global->lock().lock();
+    auto refused = std::async(std::launch::async, [] {
+      for (const Level level : {Level::Fatal, Level::Error, Level::Info, Level::Trace})
+        if (el::Loggers::allowed(level, "blockchain.db.lmdb"))
+          return false;
+      return true;
+    });
+    const bool answered = refused.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    global->lock().unlock();
+    EXPECT_TRUE(answered) << (cleared ? "after clearing" : "with no rules set");
+    EXPECT_TRUE(refused.get());
+  }
   el::Loggers::setCategories("", true);
 }
 
