@@ -263,7 +263,7 @@ void VornPeer::Impl::respond(QPointer<QTcpSocket> socket, int status, const QJso
 {
   if (!socket || socket->state() != QAbstractSocket::ConnectedState)
     return;
-  QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+  QByteArray body = vorn_peer::compactJson(object);
   if (body.size() > maxAnswer)
   {
     body = QByteArrayLiteral("{\"error\":\"Response limit\"}");

@@ -28,7 +28,7 @@ void VornPeer::Impl::request(const QUrl &url, const QByteArray &method, const QJ
   request.setRawHeader("Content-Type", "application/json");
   QNetworkAccessManager &manager = useNode ? nodeManager : peerManager;
   QNetworkReply *reply = method == "GET" ? manager.get(request)
-                                         : manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+                                         : manager.post(request, vorn_peer::compactJson(body));
   reply->setReadBufferSize(262144);
   pending.insert(reply);
   const int sent = generation;
