@@ -80,7 +80,7 @@ void VornPeer::Impl::readRequest(QTcpSocket *socket, QByteArray &buffer, bool &f
 {
   if (finished)
     return socket->abort();
-  buffer.append(socket->read(maxBuffer + 1 - buffer.size()));
+  buffer.append(socket->read(qMin(socket->bytesAvailable(), maxBuffer + 1 - buffer.size())));
   auto refuse = [&](int status) {
     finished = true;
     reject(socket, status);
