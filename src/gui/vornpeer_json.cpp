@@ -1,67 +1,123 @@
 // The peer's JSON text, byte for byte as QJsonDocument writes it in compact
-// form. Qt's writer turns every character into UTF-8 on its own, which makes
-// a round answer of 64 Mi blob characters slow; strings of printable ASCII
-// without quote or backslash (hex blobs, hashes, keys) are copied here in
-// one pass, and everything else is left to Qt's writer so the text stays
-// the same.
+// form. Qt's writer widens every string to UTF-16 and turns it back into
+// UTF-8 one character at a time, which makes a round answer of 64 Mi blob
+// characters slow. Here strings are taken in their UTF-8 form through the
+// value's CBOR encoding (no widening), and those of printable ASCII without
+// quote or backslash (hex blobs, hashes, keys) are copied in one pass.
+// Everything else is left to Qt's writer, so the text stays the same.
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborStreamWriter>
+#include <QIODevice>
 #include <QJsonDocument>
 
 #include "gui/vornpeer_impl.h"
 
 namespace
 {
-void appendValue(QByteArray &out, const QJsonValue &value);
-
 void appendThroughQt(QByteArray &out, const QJsonValue &value)
 {
   const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
   out.append(text.constData() + 1, text.size() - 2);
 }
 
-void appendString(QByteArray &out, const QString &text)
+// Takes a text string's CBOR encoding from Qt's writer: a head of one to nine
+// bytes, then the UTF-8 bytes, copied once into the answer as they come. The
+// encoding puts '?' for a lone surrogate, so a '?' also goes to Qt's writer.
+class TextSink final : public QIODevice
 {
-  const qsizetype start = out.size();
-  out.resize(start + text.size() + 2);
-  char *to = out.data() + start;
-  const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
+public:
+  explicit TextSink(QByteArray &out) : out(out), start(out.size())
+  {
+    out.append('"');
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
+
+  // False when the string needs Qt's escaping; the answer is then as before.
+  bool finish()
+  {
+    if (special || head.isEmpty() || headLeft != 0)
+    {
+      out.truncate(start);
+      return false;
+    }
+    out.append('"');
+    return true;
+  }
+
+protected:
+  qint64 readData(char *, qint64) override { return -1; }
+  qint64 writeData(const char *data, qint64 size) override
+  {
+    qint64 used = 0;
+    while (headLeft != 0 && used < size)
+    {
+      const char c = data[used++];
+      if (head.isEmpty())
+      {
+        const uchar first = uchar(c);
+        const int info = first & 0x1f;
+        special |= unsigned((first >> 5) != 3 || info > 27);
+        headLeft = info < 24 ? 0 : (1 << (info - 24));
+      }
+      else
+        --headLeft;
+      head.append(c);
+    }
+    const qint64 length = size - used;
+    if (length > 0)
+    {
+      const qsizetype at = out.size();
+      out.resize(at + length);
+      char *to = out.data() + at;
+      const uchar *from = reinterpret_cast<const uchar *>(data + used);
+      for (qint64 i = 0; i < length; ++i)
+      {
+        const uchar c = from[i];
+        special |= unsigned(c - 0x20u > 0x5eu) | unsigned(c == '"') | unsigned(c == '\\') | unsigned(c == '?');
+        to[i] = char(c);
+      }
+    }
+    return size;
+  }
+
+private:
+  QByteArray &out;
+  qsizetype start;
+  QByteArray head;
+  qint64 headLeft = -1;
   unsigned special = 0;
-  *to++ = '"';
-  for (qsizetype i = 0; i < text.size(); ++i)
-  {
-    const char16_t c = from[i];
-    special |= unsigned(c - 0x20u > 0x5eu) | unsigned(c == u'"') | unsigned(c == u'\\');
-    to[i] = char(c);
-  }
-  to[text.size()] = '"';
-  if (special)
-  {
-    out.truncate(start);
-    appendThroughQt(out, text);
-  }
+};
+
+void appendString(QByteArray &out, const QCborValue &value)
+{
+  TextSink sink(out);
+  QCborStreamWriter writer(&sink);
+  value.toCbor(writer);
+  if (!sink.finish())
+    appendThroughQt(out, value.toJsonValue());
 }
 
-void appendValue(QByteArray &out, const QJsonValue &value)
+// A JSON object or array shares its storage with the CBOR form.
+void appendValue(QByteArray &out, const QCborValue &value)
 {
-  switch (value.type())
+  if (value.isMap())
   {
-  case QJsonValue::Object:
-  {
-    const QJsonObject object = value.toObject();
+    const QCborMap map = value.toMap();
     out.append('{');
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
     {
-      if (it != object.constBegin())
+      if (it != map.constBegin())
         out.append(',');
       appendString(out, it.key());
       out.append(':');
       appendValue(out, it.value());
     }
     out.append('}');
-    return;
   }
-  case QJsonValue::Array:
+  else if (value.isArray())
   {
-    const QJsonArray array = value.toArray();
+    const QCborArray array = value.toArray();
     out.append('[');
     for (qsizetype i = 0; i < array.size(); ++i)
     {
@@ -70,13 +126,11 @@ void appendValue(QByteArray &out, const QJsonValue &value)
       appendValue(out, array.at(i));
     }
     out.append(']');
-    return;
   }
-  case QJsonValue::String:
-    return appendString(out, value.toString());
-  default:
-    return appendThroughQt(out, value);
-  }
+  else if (value.isString())
+    appendString(out, value);
+  else
+    appendThroughQt(out, value.toJsonValue());
 }
 }  // namespace
 
@@ -85,7 +139,7 @@ namespace vorn_peer
 QByteArray compactJson(const QJsonObject &object)
 {
   QByteArray out;
-  appendValue(out, object);
+  appendValue(out, QCborMap::fromJsonObject(object));
   return out;
 }
 }  // namespace vorn_peer

@@ -255,6 +255,7 @@ private slots:
     QTest::newRow("empty string") << QJsonValue(QString());
     QTest::newRow("hex blob") << QJsonValue(plainBlob);
     QTest::newRow("blob ending in a quote") << QJsonValue(plainBlob + QLatin1Char('"'));
+    QTest::newRow("question mark") << string(u"a?b");
     QTest::newRow("quote and backslash") << string(u"a\"b\\c");
     QTest::newRow("named controls") << string(u"\b\f\n\r\t");
     QTest::newRow("other controls") << string(u"\x01\x1f x");
