@@ -116,7 +116,7 @@ void writeRoundAnswer(benchmark::State &state)
   VornPeer::Impl &impl = VornPeerProbe::of(peer());
   for (auto _ : state)
   {
-    const QByteArray body = QJsonDocument(impl.envelope(round)).toJson(QJsonDocument::Compact);
+    const QByteArray body = vorn_peer::compactJson(impl.envelope(round));
     benchmark::DoNotOptimize(body.constData());
   }
   state.SetBytesProcessed(state.iterations() * answerBytes().size());

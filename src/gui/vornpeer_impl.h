@@ -34,6 +34,9 @@ bool wholeNumber(const QJsonValue &value, qint64 low, qint64 high, qint64 &out);
 QString fingerprint(const QString &hex);
 // Whether the node or a peer took a submitted transaction.
 bool accepted(const QJsonObject &reply);
+// QJsonDocument's compact text of the object, without its slow path for
+// long ASCII strings.
+QByteArray compactJson(const QJsonObject &object);
 }  // namespace vorn_peer
 
 struct VornPeer::Impl
@@ -47,6 +50,17 @@ struct VornPeer::Impl
     vorn_peer::Head head;
   };
 
+  // A round asked for while the local node writes the one before it.
+  struct Ahead
+  {
+    qint64 height = 0;
+    QString parent;
+    bool arrived = false;
+    QJsonObject result;
+    QString text;
+    Reply waiting;
+  };
+
   struct Plan
   {
     QString url;
@@ -57,6 +71,7 @@ struct VornPeer::Impl
     QString previous;
     QJsonArray rounds;
     qint64 collected = 0;
+    std::shared_ptr<Ahead> ahead;
   };
 
   struct PoolRow
@@ -135,6 +150,8 @@ struct VornPeer::Impl
   void common(std::shared_ptr<Plan> plan, qint64 low, qint64 high);
   void boundary(std::shared_ptr<Plan> plan, qint64 height, int attempt);
   void nextRound(std::shared_ptr<Plan> plan);
+  void roundRead(std::shared_ptr<Plan> plan, const QJsonObject &result, const QString &text);
+  void fetchAhead(std::shared_ptr<Plan> plan, qint64 height, const QString &parent);
   void commit(std::shared_ptr<Plan> plan, const QJsonObject &parameters, qint64 next, const QString &last,
               bool adopt);
   void failPlan(std::shared_ptr<Plan> plan, const QString &text);

@@ -80,7 +80,7 @@ void VornPeer::Impl::readRequest(QTcpSocket *socket, QByteArray &buffer, bool &f
 {
   if (finished)
     return socket->abort();
-  buffer.append(socket->read(maxBuffer + 1 - buffer.size()));
+  buffer.append(socket->read(qMin(socket->bytesAvailable(), maxBuffer + 1 - buffer.size())));
   auto refuse = [&](int status) {
     finished = true;
     reject(socket, status);
@@ -263,7 +263,7 @@ void VornPeer::Impl::respond(QPointer<QTcpSocket> socket, int status, const QJso
 {
   if (!socket || socket->state() != QAbstractSocket::ConnectedState)
     return;
-  QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+  QByteArray body = vorn_peer::compactJson(object);
   if (body.size() > maxAnswer)
   {
     body = QByteArrayLiteral("{\"error\":\"Response limit\"}");

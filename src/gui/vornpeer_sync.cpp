@@ -225,36 +225,66 @@ void VornPeer::Impl::nextRound(std::shared_ptr<Plan> plan)
         return current();
       failPlan(plan, VornPeer::tr("Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí."));
     });
+  const auto answer = [this, plan](QJsonObject result, QString text) { roundRead(plan, result, text); };
+  std::shared_ptr<Ahead> ahead = std::move(plan->ahead);
+  if (ahead && ahead->height == plan->nextHeight && ahead->parent == plan->previous)
+  {
+    if (!ahead->arrived)
+      return void(ahead->waiting = answer);
+    return answer(ahead->result, ahead->text);
+  }
   remote(plan->url, QStringLiteral("round"),
          {{QStringLiteral("height"), QString::number(plan->nextHeight)}, {QStringLiteral("parent"), plan->previous}},
-         [this, plan](QJsonObject result, QString text) {
-           if (!text.isEmpty())
-             return failPlan(plan, text);
-           QJsonObject round;
-           qint64 next = 0;
-           QString last;
-           qint64 characters = 0;
-           if (!vorn_peer::readRound(result, plan->nextHeight, plan->target, round, next, last, characters))
-             return failPlan(plan, VornPeer::tr("Peer vrátil neúplné HTP kolo nebo změnil větev."));
-           if (plan->forkDepth == 0)
-             return commit(plan, round, next, last, false);
-           if (plan->rounds.size() >= 512 || characters > vorn_peer::roundCharacters - plan->collected)
-             return failPlan(plan, VornPeer::tr("Větev překročila bezpečné okno 512 kol / 64 MiB."));
-           plan->rounds.append(round);
-           plan->collected += characters;
-           if (next == plan->target.height)
-             return commit(plan, {}, next, last, true);
-           peerHeader(plan->url, next - 1, [this, plan, next, last](Head head, QString text) {
-             if (!text.isEmpty() || head.hash != last)
-               return failPlan(plan, VornPeer::tr("Peer změnil rozpracovanou větev."));
-             // The branch fetched so far already carries more work: take it now.
-             if (head.outranks(plan->local))
-               return commit(plan, {}, next, last, true);
-             plan->nextHeight = next;
-             plan->previous = last;
-             nextRound(plan);
-           });
+         answer);
+}
+
+// Only a read: the answer waits in the plan until the write before it is
+// confirmed, and an abandoned plan's answer is never looked at.
+void VornPeer::Impl::fetchAhead(std::shared_ptr<Plan> plan, qint64 height, const QString &parent)
+{
+  auto ahead = std::make_shared<Ahead>();
+  ahead->height = height;
+  ahead->parent = parent;
+  plan->ahead = ahead;
+  remote(plan->url, QStringLiteral("round"),
+         {{QStringLiteral("height"), QString::number(height)}, {QStringLiteral("parent"), parent}},
+         [ahead](QJsonObject result, QString text) {
+           if (ahead->waiting)
+             return ahead->waiting(result, text);
+           ahead->arrived = true;
+           ahead->result = result;
+           ahead->text = text;
          });
+}
+
+void VornPeer::Impl::roundRead(std::shared_ptr<Plan> plan, const QJsonObject &result, const QString &text)
+{
+  if (!text.isEmpty())
+    return failPlan(plan, text);
+  QJsonObject round;
+  qint64 next = 0;
+  QString last;
+  qint64 characters = 0;
+  if (!vorn_peer::readRound(result, plan->nextHeight, plan->target, round, next, last, characters))
+    return failPlan(plan, VornPeer::tr("Peer vrátil neúplné HTP kolo nebo změnil větev."));
+  if (plan->forkDepth == 0)
+    return commit(plan, round, next, last, false);
+  if (plan->rounds.size() >= 512 || characters > vorn_peer::roundCharacters - plan->collected)
+    return failPlan(plan, VornPeer::tr("Větev překročila bezpečné okno 512 kol / 64 MiB."));
+  plan->rounds.append(round);
+  plan->collected += characters;
+  if (next == plan->target.height)
+    return commit(plan, {}, next, last, true);
+  peerHeader(plan->url, next - 1, [this, plan, next, last](Head head, QString text) {
+    if (!text.isEmpty() || head.hash != last)
+      return failPlan(plan, VornPeer::tr("Peer změnil rozpracovanou větev."));
+    // The branch fetched so far already carries more work: take it now.
+    if (head.outranks(plan->local))
+      return commit(plan, {}, next, last, true);
+    plan->nextHeight = next;
+    plan->previous = last;
+    nextRound(plan);
+  });
 }
 
 void VornPeer::Impl::commit(std::shared_ptr<Plan> plan, const QJsonObject &parameters, qint64 next,
@@ -288,6 +318,9 @@ void VornPeer::Impl::commit(std::shared_ptr<Plan> plan, const QJsonObject &param
                              {QStringLiteral("rounds"), plan->rounds}};
     return rpc(QStringLiteral("adopt_vorn_branch"), branch, confirmed, 180000);
   }
+  // The peer answers the next round while the node writes this one.
+  if (next != plan->target.height)
+    fetchAhead(plan, next, last);
   rpc(QStringLiteral("import_vorn_round"), parameters, confirmed, 60000);
 }
 

@@ -28,7 +28,7 @@ void VornPeer::Impl::request(const QUrl &url, const QByteArray &method, const QJ
   request.setRawHeader("Content-Type", "application/json");
   QNetworkAccessManager &manager = useNode ? nodeManager : peerManager;
   QNetworkReply *reply = method == "GET" ? manager.get(request)
-                                         : manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+                                         : manager.post(request, vorn_peer::compactJson(body));
   reply->setReadBufferSize(262144);
   pending.insert(reply);
   const int sent = generation;
@@ -43,7 +43,8 @@ void VornPeer::Impl::request(const QUrl &url, const QByteArray &method, const QJ
   auto drain = [reply, buffer, overflow, limit] {
     while (!*overflow && reply->isOpen() && reply->bytesAvailable() > 0)
     {
-      const QByteArray chunk = reply->read(limit - buffer->size() + 1);
+      // Sized by what arrived: a read sized by the limit maps 72 MiB per call.
+      const QByteArray chunk = reply->read(qMin(reply->bytesAvailable(), limit - buffer->size() + 1));
       if (chunk.isEmpty())
         break;
       if (buffer->size() + chunk.size() > limit)

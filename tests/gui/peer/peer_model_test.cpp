@@ -1,4 +1,7 @@
 // Heads, rounds and the text checks of the community peer, without network.
+#include <limits>
+
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
 
@@ -241,6 +244,46 @@ private slots:
     QFETCH(QJsonObject, reply);
     QFETCH(bool, good);
     QCOMPARE(vorn_peer::accepted(reply), good);
+  }
+
+  // The server's and the client's texts are Qt's compact JSON, byte for byte.
+  void compactTextTable_data()
+  {
+    QTest::addColumn<QJsonValue>("value");
+    const QString plainBlob = QString(1 << 20, u'f');
+    const auto string = [](const char16_t *text) { return QJsonValue(QString::fromUtf16(text)); };
+    QTest::newRow("empty string") << QJsonValue(QString());
+    QTest::newRow("hex blob") << QJsonValue(plainBlob);
+    QTest::newRow("blob ending in a quote") << QJsonValue(plainBlob + QLatin1Char('"'));
+    QTest::newRow("question mark") << string(u"a?b");
+    QTest::newRow("quote and backslash") << string(u"a\"b\\c");
+    QTest::newRow("named controls") << string(u"\b\f\n\r\t");
+    QTest::newRow("other controls") << string(u"\x01\x1f x");
+    QTest::newRow("space, tilde, DEL") << string(u" ~\x7f");
+    QTest::newRow("Latin-1 and beyond") << string(u"\u00e9\u00ff\u0100\u2028\uffff");
+    QTest::newRow("surrogate pair") << string(u"\U0001F600");
+    QTest::newRow("lone high surrogate") << QJsonValue(QString(QChar(0xd800)) + QLatin1String("ab"));
+    QTest::newRow("lone low surrogate") << QJsonValue(QLatin1String("ab") + QString(QChar(0xdc00)));
+    QTest::newRow("numbers") << QJsonValue(QJsonArray{0, -1, qint64(9007199254740993LL), qint64(9223372036854775807LL),
+                                                      1.5, 1e21, -0.0, 0.1, std::numeric_limits<double>::quiet_NaN(),
+                                                      std::numeric_limits<double>::infinity()});
+    QTest::newRow("literals") << QJsonValue(QJsonArray{true, false, QJsonValue::Null, QJsonValue::Undefined});
+    QTest::newRow("empty containers") << QJsonValue(QJsonArray{QJsonArray(), QJsonObject()});
+    QTest::newRow("keys in order, escaped")
+        << QJsonValue(QJsonObject{{QStringLiteral("z"), 1}, {QStringLiteral("a\"b"), 2},
+                                  {QString::fromUtf16(u"\u00e9"), 3}, {QString(), 4}});
+    QTest::newRow("round envelope") << QJsonValue(envelopeOf(QJsonObject{
+        {QStringLiteral("blocks"), QJsonArray{QString(146, u'a'), QString(146, u'c')}},
+        {QStringLiteral("transactions"), QJsonArray{QStringLiteral("ABcd"), QString(4096, u'0')}},
+        {QStringLiteral("next_height"), 12},
+        {QStringLiteral("last_block"), hashA}}));
+  }
+
+  void compactTextTable()
+  {
+    QFETCH(QJsonValue, value);
+    const QJsonObject object{{QStringLiteral("v"), value}, {QStringLiteral("w"), QJsonArray{value, value}}};
+    QCOMPARE(vorn_peer::compactJson(object), QJsonDocument(object).toJson(QJsonDocument::Compact));
   }
 };
 

@@ -143,8 +143,10 @@ private slots:
     const auto reached = [&] {
       if (kind == QLatin1String("submit"))
         return remote.count(QStringLiteral("send_raw_transaction")) > 0;
+      // The next round is read while the first is written: that read is
+      // sent before the change too.
       if (delayImport)
-        return local.count(QStringLiteral("import_vorn_round")) > 0;
+        return local.count(QStringLiteral("import_vorn_round")) > 0 && remote.count(QStringLiteral("get_vorn_round")) == 2;
       if (fork)
         return local.count(QStringLiteral("adopt_vorn_branch")) > 0;
       if (kind == QLatin1String("pool read"))

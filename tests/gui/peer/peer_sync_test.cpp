@@ -175,6 +175,38 @@ private slots:
     QCOMPARE(f.until({text, current}), QStringList({starting, planning, text}));
   }
 
+  // The next round is read while the node writes the one before it, and
+  // a read still under way when the write fails leads nowhere.
+  void nextRoundIsReadWhileTheRoundBeforeIsWritten()
+  {
+    FakeNode local(with(chain(rounds(5)), QStringLiteral("delay"), QJsonObject{{QStringLiteral("import_vorn_round"), 1}}));
+    FakeNode remote(chain(rounds(8)));
+    HonestPeer honest(remote);
+    Follower f(local, {honest.url()});
+    QVERIFY(waitFor([&] { return remote.count(QStringLiteral("get_vorn_round")) == 2; }));
+    QVERIFY(!statuses(f.spy).contains(progress(13, 17)));
+    QCOMPARE(f.until({current}),
+             QStringList({starting, planning, progress(13, 17), progress(15, 17), progress(17, 17), current}));
+    QCOMPARE(local.tip(), remote.tip());
+    QCOMPARE(remote.count(QStringLiteral("get_vorn_round")), 3);
+  }
+
+  void readAheadAfterAFailedWriteIsDropped()
+  {
+    FakeNode local(with(chain(rounds(5)), QStringLiteral("import_lie"), true));
+    FakeNode remote(with(chain(rounds(7)), QStringLiteral("delay"), QJsonObject{{QStringLiteral("get_vorn_round"), 0.3}}));
+    HonestPeer honest(remote);
+    Follower f(local, {honest.url()});
+    const QString text = QStringLiteral("Nesouhlasí potvrzení místního zápisu HTP kola.");
+    QCOMPARE(f.until({text, current}), QStringList({starting, planning, text}));
+    QVERIFY(waitFor([&] { return remote.count(QStringLiteral("get_vorn_round")) == 2 && f.impl().pending.isEmpty(); }));
+    // Only the next cycle may speak, and it finds the peer set aside.
+    QCOMPARE(statuses(f.spy).mid(0, 3), QStringList({starting, planning, text}));
+    for (const QString &later : statuses(f.spy).mid(3))
+      QCOMPARE(later, waiting);
+    QCOMPARE(local.count(QStringLiteral("import_vorn_round")), 1);
+  }
+
   void finalCheckComparesTheWork()
   {
     FakeNode local(with(chain(rounds(5)), QStringLiteral("extra_work"), 1)), remote(chain(rounds(7)));
