@@ -2,6 +2,8 @@
 // built from the service's lists, and the mana sums at the end of a balance
 // round.
 #include <algorithm>
+#include <array>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -62,28 +64,122 @@ QJsonArray historyDestinations(const QJsonArray &array)
 
 QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
+// Each row's map is made in key order behind an end hint from keys made once:
+// no key is built or compared twice, and a balance round makes tens of
+// thousands of rows.
+enum Field
+{
+  Kind,
+  Category,
+  Height,
+  Id,
+  Timestamp,
+  Amount,
+  VariableSymbol,
+  Incoming,
+  Failed,
+  Mining,
+  SourceAddress,
+  AccountAddress,
+  Destinations,
+  DestinationSource,
+  Fee,
+  Note,
+  DoubleSpendSeen,
+  Confirmations,
+  MaturityRemaining,
+  AdditionalLock,
+  FieldCount
+};
+using Row = std::array<QVariant, FieldCount>;
+
+struct RowKeys
+{
+  std::array<QString, FieldCount> names{
+      QStringLiteral("kind"),          QStringLiteral("category"),          QStringLiteral("height"),
+      QStringLiteral("id"),            QStringLiteral("timestamp"),         QStringLiteral("amount"),
+      QStringLiteral("variableSymbol"), QStringLiteral("incoming"),         QStringLiteral("failed"),
+      QStringLiteral("mining"),        QStringLiteral("sourceAddress"),     QStringLiteral("accountAddress"),
+      QStringLiteral("destinations"),  QStringLiteral("destinationSource"), QStringLiteral("fee"),
+      QStringLiteral("note"),          QStringLiteral("doubleSpendSeen"),   QStringLiteral("confirmations"),
+      QStringLiteral("maturityRemaining"), QStringLiteral("additionalLock")};
+  std::array<int, FieldCount> order{};
+  const QString address = QStringLiteral("address");
+  const QString amount = QStringLiteral("amount");
+
+  RowKeys()
+  {
+    for (int i = 0; i < FieldCount; ++i)
+      order[i] = i;
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return names[a] < names[b]; });
+  }
+};
+
+const RowKeys &rowKeys()
+{
+  static const RowKeys keys;
+  return keys;
+}
+
+QVariantMap rowMap(Row &values)
+{
+  const RowKeys &keys = rowKeys();
+  std::map<QString, QVariant> map;
+  for (const int field : keys.order)
+    map.emplace_hint(map.end(), keys.names[field], std::move(values[field]));
+  return QVariantMap(std::move(map));
+}
+
+QVariant destinationRow(const QString &address, const QString &amount)
+{
+  const RowKeys &keys = rowKeys();
+  std::map<QString, QVariant> map;
+  map.emplace_hint(map.end(), keys.address, address);
+  map.emplace_hint(map.end(), keys.amount, amount);
+  return QVariantMap(std::move(map));
+}
+
+// The amount texts of a row repeat (a received amount is also its one
+// destination's; fees are often alike): the last one is kept for reuse.
+class AmountTexts
+{
+public:
+  const QString &operator()(qint64 atoms)
+  {
+    if (atoms != last || text.isNull())
+    {
+      last = atoms;
+      text = amountText(atoms);
+    }
+    return text;
+  }
+
+private:
+  qint64 last = 0;
+  QString text;
+};
+
+// The kept destinations of a list, as shown: a valid address and an amount of 0 or more.
+QVariantList shownDestinations(const QJsonArray &array, AmountTexts &amounts)
+{
+  QVariantList shown;
+  for (const QJsonValue &value : array)
+  {
+    const QJsonObject destination = value.toObject();
+    const QString to = text(destination, "address");
+    const qint64 amount = integer(destination, "amount", -1);
+    if (historyAddress(to) && amount >= 0)
+      shown.append(destinationRow(to, amounts(amount)));
+  }
+  return shown;
+}
+
 QVariantMap genesisEntry(const QString &id, qint64 amount, qint64 timestamp, qint64 scannedHeight)
 {
-  return QVariantMap{{QStringLiteral("kind"), QStringLiteral("Genesis")},
-                     {QStringLiteral("category"), QStringLiteral("genesis")},
-                     {QStringLiteral("height"), qint64(0)},
-                     {QStringLiteral("id"), id},
-                     {QStringLiteral("timestamp"), timestamp},
-                     {QStringLiteral("amount"), amountText(amount)},
-                     {QStringLiteral("variableSymbol"), QString()},
-                     {QStringLiteral("incoming"), false},
-                     {QStringLiteral("failed"), false},
-                     {QStringLiteral("mining"), false},
-                     {QStringLiteral("sourceAddress"), QString()},
-                     {QStringLiteral("accountAddress"), QString()},
-                     {QStringLiteral("destinations"), QVariantList()},
-                     {QStringLiteral("destinationSource"), QString()},
-                     {QStringLiteral("fee"), QString()},
-                     {QStringLiteral("note"), QString()},
-                     {QStringLiteral("doubleSpendSeen"), false},
-                     {QStringLiteral("confirmations"), scannedHeight > 0 ? scannedHeight : qint64(-1)},
-                     {QStringLiteral("maturityRemaining"), qint64(-1)},
-                     {QStringLiteral("additionalLock"), false}};
+  Row row{QStringLiteral("Genesis"), QStringLiteral("genesis"), qint64(0), id, timestamp, amountText(amount),
+          QString(), false, false, false, QString(), QString(), QVariantList(), QString(), QString(), QString(), false,
+          scannedHeight > 0 ? scannedHeight : qint64(-1), qint64(-1), false};
+  return rowMap(row);
 }
 }  // namespace
 
@@ -91,39 +187,46 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
                                            qint64 scannedHeight, const QJsonObject &receipts)
 {
   const QString genesisId = QLatin1String(vorn_mainnet::genesis_transaction);
-  QHash<QString, QString> selfTransfers;
-  for (const char *list : {"out", "pending"})
-    for (const QJsonValue &value : transfers.value(QLatin1String(list)).toArray())
-    {
-      const QJsonObject entry = value.toObject();
-      const QString txid = text(entry, "txid");
-      const QString from = text(entry, "address");
-      if (historyId(txid) && historyAddress(from))
-        selfTransfers.insert(txid, from);
-    }
+  const QString native = QStringLiteral("native");
+  const QString local = QStringLiteral("local");
+  // Translated once, not once per row.
+  const QString miningLabel = tr("Těžební odměna");
 
+  // Equal times keep the order of the lists as the service names them, and
+  // each list's own order.
   struct Event
   {
     qint64 timestamp;
+    int list;
+    qsizetype index;
     QVariantMap entry;
   };
   std::vector<Event> events;
-  QVariantMap genesis;
-  // Translated once per list, not once per row.
-  const QString miningLabel = tr("Těžební odměna");
+  qsizetype total = 0;
   for (const char *list : {"in", "out", "pending", "pool", "failed"})
+    total += transfers.value(QLatin1String(list)).toArray().size();
+  events.reserve(static_cast<size_t>(total));
+  QVariantMap genesis;
+  AmountTexts amounts;
+  AmountTexts fees;
+  // Outgoing lists first: the incoming rows look up their own sending address there.
+  QHash<QString, QString> selfTransfers;
+  const std::pair<const char *, int> lists[] = {{"out", 1}, {"pending", 2}, {"in", 0}, {"pool", 3}, {"failed", 4}};
+  for (const auto &[list, listOrder] : lists)
   {
     const QLatin1String category(list);
     const bool inOrOut = category == QLatin1String("in") || category == QLatin1String("out");
     const bool isIncoming = category == QLatin1String("in") || category == QLatin1String("pool");
     const bool isFailed = category == QLatin1String("failed");
+    const QString categoryName = category;
     const QString label = category == QLatin1String("in")    ? tr("Příjem")
                           : category == QLatin1String("out") ? tr("Odesláno")
                           : isFailed                         ? tr("Platba selhala")
                                                              : tr("Čeká na potvrzení");
-    for (const QJsonValue &value : transfers.value(category).toArray())
+    const QJsonArray entries = transfers.value(category).toArray();
+    for (qsizetype index = 0; index < entries.size(); ++index)
     {
-      const QJsonObject element = value.toObject();
+      const QJsonObject element = entries.at(index).toObject();
       const qint64 height = inOrOut ? integer(element, "height", -1) : -1;
       const QString txid = text(element, "txid");
       const qint64 timestamp = integer(element, "timestamp", 0);
@@ -134,41 +237,44 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
         continue;
       }
       const bool mining = text(element, "type") == QLatin1String("block");
-      const QString &kind = mining ? miningLabel : label;
 
       QString accountAddress = text(element, "address");
       if (!historyAddress(accountAddress))
         accountAddress.clear();
-      QJsonArray destinations = historyDestinations(element.value(QLatin1String("destinations")).toArray());
-      QString destinationSource = QStringLiteral("native");
+      QVariantList shown;
+      QString source;
+      QString from;
       if (!isIncoming)
       {
-        const QJsonObject receipt = receipts.value(txid).toObject();
-        const QString owner = text(receipt, "owner");
-        if (accountAddress.isEmpty() && historyAddress(owner))
-          accountAddress = owner;
-        if (destinations.isEmpty())
+        if (!isFailed && !accountAddress.isEmpty() && historyId(txid))
+          selfTransfers.insert(txid, accountAddress);
+        shown = shownDestinations(element.value(QLatin1String("destinations")).toArray(), amounts);
+        source = native;
+        const QJsonObject receipt = receipts.isEmpty() ? QJsonObject() : receipts.value(txid).toObject();
+        if (accountAddress.isEmpty())
         {
-          destinations = historyDestinations(receipt.value(QLatin1String("destinations")).toArray());
-          destinationSource = QStringLiteral("local");
+          const QString owner = text(receipt, "owner");
+          if (historyAddress(owner))
+            accountAddress = owner;
         }
+        if (shown.isEmpty())
+        {
+          shown = shownDestinations(receipt.value(QLatin1String("destinations")).toArray(), amounts);
+          source = local;
+        }
+        from = accountAddress;
       }
       else
       {
-        destinations = QJsonArray();
         if (!accountAddress.isEmpty() && amount >= 0)
-          destinations.append(
-              QJsonObject{{QStringLiteral("address"), accountAddress}, {QStringLiteral("amount"), amount}});
+        {
+          shown.append(destinationRow(accountAddress, amounts(amount)));
+          source = native;
+        }
+        from = selfTransfers.value(txid);
       }
-      if (destinations.isEmpty())
-        destinationSource.clear();
-      QVariantList shown;
-      for (const QJsonValue &d : std::as_const(destinations))
-      {
-        const QJsonObject destination = d.toObject();
-        shown.append(QVariantMap{{QStringLiteral("address"), text(destination, "address")},
-                                 {QStringLiteral("amount"), amountText(integer(destination, "amount", -1))}});
-      }
+      if (shown.isEmpty())
+        source.clear();
 
       const qint64 fee = integer(element, "fee", -1);
       const qint64 threshold = mining ? 60 : 10;
@@ -179,28 +285,27 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       const bool additionalLock =
           inOrOut && confirmations >= threshold && element.value(QLatin1String("locked")).toBool(false);
 
-      QVariantMap entry{{QStringLiteral("kind"), kind},
-                        {QStringLiteral("category"), QString(category)},
-                        {QStringLiteral("height"), height},
-                        {QStringLiteral("id"), txid},
-                        {QStringLiteral("timestamp"), timestamp},
-                        {QStringLiteral("amount"), amountText(amount)},
-                        {QStringLiteral("variableSymbol"), vorn_vs::decode(text(element, "payment_id"))},
-                        {QStringLiteral("incoming"), isIncoming},
-                        {QStringLiteral("failed"), isFailed},
-                        {QStringLiteral("mining"), mining},
-                        {QStringLiteral("sourceAddress"),
-                         isIncoming ? selfTransfers.value(txid) : accountAddress},
-                        {QStringLiteral("accountAddress"), accountAddress},
-                        {QStringLiteral("destinations"), shown},
-                        {QStringLiteral("destinationSource"), destinationSource},
-                        {QStringLiteral("fee"), fee >= 0 ? amountText(fee) : QString()},
-                        {QStringLiteral("note"), text(element, "note")},
-                        {QStringLiteral("doubleSpendSeen"), element.value(QLatin1String("double_spend_seen")).toBool(false)},
-                        {QStringLiteral("confirmations"), confirmations},
-                        {QStringLiteral("maturityRemaining"), maturity},
-                        {QStringLiteral("additionalLock"), additionalLock}};
-      events.push_back(Event{timestamp, std::move(entry)});
+      Row row{mining ? miningLabel : label,
+              categoryName,
+              height,
+              txid,
+              timestamp,
+              amounts(amount),
+              vorn_vs::decode(text(element, "payment_id")),
+              isIncoming,
+              isFailed,
+              mining,
+              from,
+              accountAddress,
+              shown,
+              source,
+              fee >= 0 ? fees(fee) : QString(),
+              text(element, "note"),
+              element.value(QLatin1String("double_spend_seen")).toBool(false),
+              confirmations,
+              maturity,
+              additionalLock};
+      events.push_back(Event{timestamp, listOrder, index, rowMap(row)});
     }
   }
   if (genesis.isEmpty())
@@ -214,8 +319,11 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
         break;
       }
     }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Event &a, const Event &b) { return a.timestamp > b.timestamp; });
+  std::sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
+    if (a.timestamp != b.timestamp)
+      return a.timestamp > b.timestamp;
+    return a.list != b.list ? a.list < b.list : a.index < b.index;
+  });
   QVariantList rows;
   rows.reserve(static_cast<qsizetype>(events.size()) + 1);
   for (Event &event : events)

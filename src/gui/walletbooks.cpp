@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
 #include "gui/nativewallet.h"
 #include "gui/walletbooks_job.h"
+#include "gui/walletbooks_lock.h"
 
 namespace
 {
@@ -94,22 +94,30 @@ void WalletBooks::statusOnly(const QString &text)
 
 bool WalletBooks::saveIndex(const QJsonArray &entries, const QString &activeBook)
 {
-  QLockFile lock(root.absoluteFilePath(QStringLiteral("books.lock")));
-  if (!indexValid || !lock.tryLock(0))
+  if (!indexValid)
+    return false;
+  const BooksLock lock(root.absoluteFilePath(QStringLiteral("books.lock")));
+  if (!lock.held())
     return false;
   // Only over the file as this object last saw it.
   const QString path = root.absoluteFilePath(indexName);
   if (QFileInfo::exists(path) != !indexBytes.isEmpty() || readFile(path, indexLimit) != indexBytes)
     return false;
-  const QJsonObject index{{QStringLiteral("version"), 1},
-                          {QStringLiteral("active"), activeBook},
-                          {QStringLiteral("books"), entries}};
-  const QByteArray bytes = QJsonDocument(index).toJson(QJsonDocument::Compact);
+  // The list is written again as it was last time unless it changed:
+  // selecting only moves "active", and the list's text is most of the work.
+  const QByteArray list = entries == books && !booksText.isEmpty()
+                             ? booksText
+                             : QJsonDocument(entries).toJson(QJsonDocument::Compact);
+  const QByteArray active = QJsonDocument(QJsonArray{activeBook}).toJson(QJsonDocument::Compact);
+  // Keys in order, as QJsonDocument writes an object.
+  const QByteArray bytes =
+      "{\"active\":" + active.mid(1, active.size() - 2) + ",\"books\":" + list + ",\"version\":1}";
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
     return false;
   indexBytes = bytes;
   books = entries;
+  booksText = list;
   activeId = activeBook;
   return true;
 }

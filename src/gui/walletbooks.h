@@ -73,6 +73,8 @@ private:
   QString activeId;
   QString status;
   QJsonArray books;
+  // The compact text of books as last written.
+  QByteArray booksText;
   QByteArray indexBytes;
   bool indexValid = true;
   std::unique_ptr<Job> job;

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sys/wait.h>
 
 #include <QCoreApplication>
@@ -17,9 +18,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QThread>
 
 #include "books_support.h"
 #include "gui/walletbooks.h"
+#include "gui/walletbooks_lock.h"
 
 using namespace books_test;
 
@@ -95,22 +98,80 @@ QByteArray pythonCompact(const QByteArray &text)
                 text);
 }
 
-// Child modes of this program: hold "books.lock", or select back and forth for ever.
+// One lock of "books.lock": this program's own, or QLockFile's as other wallets take it.
+struct AnyLock
+{
+  std::unique_ptr<BooksLock> books;
+  std::unique_ptr<QLockFile> qt;
+
+  AnyLock(const QString &kind, const QString &path, int staleMs = 30000)
+  {
+    if (kind == QLatin1String("books"))
+    {
+      books = std::make_unique<BooksLock>(path);
+      return;
+    }
+    qt = std::make_unique<QLockFile>(path);
+    qt->setStaleLockTime(staleMs);
+    qt->tryLock(0);
+  }
+  bool held() const { return books ? books->held() : qt->isLocked(); }
+};
+
+// Child modes of this program: hold "books.lock" (QLockFile or ours), try it
+// once with QLockFile, count under it, or select back and forth for ever.
 int childMain(int argc, char **argv)
 {
   QCoreApplication app(argc, argv);
   const QString mode = QString::fromLocal8Bit(argv[1]);
   const QString base = QString::fromLocal8Bit(argv[2]);
-  if (mode == QLatin1String("--hold-lock"))
+  if (mode == QLatin1String("--hold-lock") || mode == QLatin1String("--hold-books-lock"))
   {
-    QLockFile lock(base + QStringLiteral("/books.lock"));
-    if (!lock.tryLock(0))
+    const AnyLock lock(mode == QLatin1String("--hold-lock") ? QStringLiteral("qt") : QStringLiteral("books"),
+                       base + QStringLiteral("/books.lock"));
+    if (!lock.held())
       return 2;
     std::fputs("locked\n", stdout);
     std::fflush(stdout);
     char c;
     while (std::fread(&c, 1, 1, stdin) == 1)
     {
+    }
+    return 0;
+  }
+  if (mode == QLatin1String("--try-qlock"))
+  {
+    // Any lock file older than argv[3] ms counts as stale to this one.
+    QLockFile lock(base + QStringLiteral("/books.lock"));
+    lock.setStaleLockTime(QString::fromLocal8Bit(argv[3]).toInt());
+    if (lock.tryLock(0))
+      std::fputs("locked\n", stdout);
+    else
+    {
+      qint64 pid = 0;
+      QString host;
+      QString name;
+      lock.getLockInfo(&pid, &host, &name);
+      std::printf("refused %lld\n", static_cast<long long>(pid));
+    }
+    return 0;
+  }
+  if (mode == QLatin1String("--count"))
+  {
+    // Read, yield, write back one more: two holders at once lose counts.
+    const QString counter = base + QStringLiteral("/counter");
+    for (int i = 0, n = QString::fromLocal8Bit(argv[4]).toInt(); i < n;)
+    {
+      const AnyLock lock(QString::fromLocal8Bit(argv[3]), base + QStringLiteral("/books.lock"));
+      if (!lock.held())
+      {
+        QThread::yieldCurrentThread();
+        continue;
+      }
+      const int seen = readAll(counter).toInt();
+      QThread::yieldCurrentThread();
+      writeFile(counter, QByteArray::number(seen + 1));
+      ++i;
     }
     return 0;
   }
@@ -156,6 +217,9 @@ private slots:
   void selecting();
   void writesAreCompareAndReplace();
   void killedWritersLeaveOldOrNew();
+  void theLockIsTheOneOtherWalletsTake();
+  void twoWalletsNeverHoldTheLockTogether_data();
+  void twoWalletsNeverHoldTheLockTogether();
   void admission();
   void addingInEachMode();
   void failedAdditionsLeaveNothing();
@@ -438,6 +502,78 @@ void BooksTest::killedWritersLeaveOldOrNew()
                qPrintable(name));
   }
   qInfo("new state after %d of 25 kills", seenNew);
+}
+
+void BooksTest::theLockIsTheOneOtherWalletsTake()
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("books.lock"));
+  const auto otherWallet = [&](int staleMs) {
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--try-qlock"), dir.path(), QString::number(staleMs)});
+    return other.waitForFinished(30000) ? other.readAllStandardOutput().trimmed() : QByteArray("no answer");
+  };
+  const QByteArray refused = "refused " + QByteArray::number(QCoreApplication::applicationPid());
+  {
+    const BooksLock lock(path);
+    QVERIFY(lock.held());
+    // The text QLockFile writes for this process, so its readers find a live holder.
+    const QByteArray text = readAll(path);
+    QCOMPARE(text, BooksLock::lockFileText());
+    QVERIFY(text.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+    QCOMPARE(otherWallet(30000), refused);
+    // Even a wallet that takes every lock older than 1 ms for stale cannot remove it.
+    QCOMPARE(otherWallet(1), refused);
+    QCOMPARE(readAll(path), text);
+    QVERIFY(!BooksLock(path).held());
+  }
+  QVERIFY(!QFile::exists(path));
+  QCOMPARE(otherWallet(30000), QByteArray("locked"));
+
+  // Held by another wallet through QLockFile: refused, the file kept.
+  for (const char *mode : {"--hold-lock", "--hold-books-lock"})
+  {
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), dir.path()});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    const QByteArray theirs = readAll(path);
+    QVERIFY(!BooksLock(path).held());
+    QCOMPARE(readAll(path), theirs);
+    // Left behind by a wallet killed while holding it: taken over.
+    ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(QFile::exists(path));
+    QVERIFY2(BooksLock(path).held(), mode);
+    QVERIFY(!QFile::exists(path));
+  }
+}
+
+void BooksTest::twoWalletsNeverHoldTheLockTogether_data()
+{
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("second");
+  QTest::newRow("both this wallet's lock") << QStringLiteral("books") << QStringLiteral("books");
+  QTest::newRow("beside QLockFile") << QStringLiteral("books") << QStringLiteral("qt");
+}
+
+void BooksTest::twoWalletsNeverHoldTheLockTogether()
+{
+  QFETCH(QString, first);
+  QFETCH(QString, second);
+  QTemporaryDir dir;
+  const int rounds = 150;
+  QProcess a;
+  QProcess b;
+  a.start(QCoreApplication::applicationFilePath(),
+          {QStringLiteral("--count"), dir.path(), first, QString::number(rounds)});
+  b.start(QCoreApplication::applicationFilePath(),
+          {QStringLiteral("--count"), dir.path(), second, QString::number(rounds)});
+  QVERIFY(a.waitForFinished(120000) && b.waitForFinished(120000));
+  QCOMPARE(a.exitCode() + b.exitCode(), 0);
+  QCOMPARE(readAll(dir.filePath(QStringLiteral("counter"))).toInt(), 2 * rounds);
+  QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("books.lock"))));
 }
 
 void BooksTest::admission()
@@ -826,8 +962,9 @@ void BooksTest::aPaymentUnderReviewHoldsTheBooks()
 
 int main(int argc, char **argv)
 {
-  if (argc == 3 && (qstrcmp(argv[1], "--hold-lock") == 0 || qstrcmp(argv[1], "--select-loop") == 0))
-    return childMain(argc, argv);
+  for (const char *mode : {"--hold-lock", "--hold-books-lock", "--try-qlock", "--count", "--select-loop"})
+    if (argc >= 3 && std::strcmp(argv[1], mode) == 0)
+      return childMain(argc, argv);
   QGuiApplication app(argc, argv);
   BooksTest test;
   return QTest::qExec(&test, argc, argv);

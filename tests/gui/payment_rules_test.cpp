@@ -419,8 +419,11 @@ void PaymentRulesTest::historyOrderAndGenesis()
   const QString genesis = QLatin1String(vorn_mainnet::genesis_transaction);
   const QJsonObject transfers = QJsonDocument::fromJson(QStringLiteral(R"({
     "in": [{"txid": "a", "timestamp": 100}, {"txid": "%1", "height": 0, "amount": 15000000000000000, "timestamp": 1},
-           {"txid": "b", "timestamp": 200}],
-    "out": [{"txid": "c", "timestamp": 100}, {"txid": "d"}]
+           {"txid": "b", "timestamp": 200}, {"txid": "a2", "timestamp": 100}],
+    "out": [{"txid": "c", "timestamp": 100}, {"txid": "d"}],
+    "pending": [{"txid": "p", "timestamp": 100}],
+    "pool": [{"txid": "q", "timestamp": 100}],
+    "failed": [{"txid": "f", "timestamp": 100}]
   })")
                                                       .arg(genesis)
                                                       .toUtf8())
@@ -429,7 +432,9 @@ void PaymentRulesTest::historyOrderAndGenesis()
   QStringList order;
   for (const QVariant &row : rows)
     order.append(row.toMap().value(QStringLiteral("id")).toString());
-  QCOMPARE(order, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d"),
+  // Equal times keep the lists' order (in, out, pending, pool, failed) and each list's own.
+  QCOMPARE(order, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("a2"), QStringLiteral("c"),
+                               QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("f"), QStringLiteral("d"),
                                genesis}));
   const QVariantMap last = rows.last().toMap();
   QCOMPARE(last.size(), 20);

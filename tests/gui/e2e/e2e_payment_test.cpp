@@ -1,7 +1,11 @@
-// Payments with the real service and the test node: a subaddress payment, an
-// integrated address with a symbol, a batch of 3, each relayed once and then
-// in the history; a stake where the chain is past the staking height. A split
-// payment needs more inputs than one transaction holds: the fake covers it.
+// Payments with the real service and the test node: a subaddress payment, a
+// payment with a symbol, a batch of 3 and a payment larger than one
+// transaction holds (split into parts) on a short main-network chain; a stake
+// on a chain past the staking height. Each transaction relayed once and then
+// in the history.
+#include <functional>
+#include <memory>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +26,78 @@ bool inHistory(const NativeWallet &w, const QString &id, const QString &category
       return true;
   return false;
 }
+
+// A new wallet on the test node, through the local node's stand-in.
+struct Road
+{
+  TestNode node;
+  std::unique_ptr<FakeNode> local;
+  QTemporaryDir home;
+  std::unique_ptr<NativeWallet> wallet;
+  QString address;
+
+  bool start(int blocks)
+  {
+    if (!node.start(blocks))
+      return false;
+    local = std::make_unique<FakeNode>(QJsonObject{{QStringLiteral("forward"), node.port}});
+    wallet = std::make_unique<NativeWallet>(home.path() + QStringLiteral("/native-mainnet"));
+    if (!local->start() || !local->route(*wallet))
+      return false;
+    wallet->access(QStringLiteral("password-123"));
+    if (!waitUntil([&]() { return !wallet->busy(); }, 120000))
+      return false;
+    address = wallet->property("address").toString();
+    return address.size() == 95;
+  }
+
+  // Mined to the wallet, matured, and seen by it.
+  qint64 fund(int blocks)
+  {
+    const QList<QByteArray> mined = node.command("mine " + address.toUtf8() + ' ' + QByteArray::number(blocks)).split(' ');
+    if (mined.value(2) != "amount" || !node.command("blocks 60").startsWith("height"))
+      return 0;
+    wallet->refresh();
+    if (!waitUntil([&]() { return idle(*wallet); }, 120000))
+      return 0;
+    return mined.value(3).toLongLong();
+  }
+
+  // One payment: reviewed, sent, and exactly one transaction a part reached
+  // the node; mined, its first and last part show as outgoing once the
+  // wallet has caught up. The first part's id, or why not.
+  QString pay(const std::function<void()> &prepare, int parts = 1)
+  {
+    prepare();
+    if (!waitUntil([&]() { return !wallet->busy(); }, 300000) || wallet->property("review").toMap().isEmpty())
+      return QStringLiteral("no review: ") + statusOf(*wallet);
+    const QVariantMap review = wallet->property("review").toMap();
+    const int partCount = review.value(QStringLiteral("partCount")).toInt();
+    if (partCount != (parts == 1 ? 0 : parts))
+      return QStringLiteral("parts: %1").arg(partCount);
+    const QString id = review.value(QStringLiteral("id")).toString();
+    const int sentBefore = node.command("sent").mid(5).toInt();
+    wallet->send();
+    if (!waitUntil([&]() { return !wallet->busy() && wallet->property("review").toMap().isEmpty(); }, 300000))
+      return QStringLiteral("not accepted: ") + statusOf(*wallet);
+    const QString last = wallet->property("transferId").toString();
+    const int sent = node.command("sent").mid(5).toInt() - sentBefore;
+    const QByteArray mined = node.command("mine_pool " + address.toUtf8());
+    if (sent != parts || !mined.endsWith(" txs " + QByteArray::number(parts)) || (parts == 1) != (last == id))
+      return QStringLiteral("sent %1, mined \"%2\"").arg(sent).arg(QString::fromUtf8(mined));
+    wallet->refresh();
+    if (!waitUntil(
+            [&]() {
+              return idle(*wallet) && inHistory(*wallet, id, QStringLiteral("out")) &&
+                     inHistory(*wallet, last, QStringLiteral("out"));
+            },
+            120000))
+      return QStringLiteral("not in the history");
+    return id;
+  }
+};
+
+bool isId(const QString &text) { return text.size() == 64; }
 }  // namespace
 
 class E2ePaymentTest : public QObject
@@ -30,23 +106,15 @@ class E2ePaymentTest : public QObject
 
 private slots:
   void paymentsAreRelayedOnceAndShown();
+  void aStakeIsRelayedOnceAndListed();
 };
 
 void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
 {
-  TestNode node;
-  QVERIFY(node.start());
-  FakeNode local(QJsonObject{{QStringLiteral("forward"), node.port}});
-  QVERIFY(local.start());
-  QTemporaryDir home;
-  NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
-  QVERIFY(local.route(wallet));
-  wallet.access(QStringLiteral("password-123"));
-  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
-  const QString address = wallet.property("address").toString();
-  QCOMPARE(address.size(), 95);
-
-  for (const char *method : {"transfer", "relay_tx", "vorn_stakes"})
+  Road road;
+  QVERIFY(road.start(20));
+  NativeWallet &wallet = *road.wallet;
+  for (const char *method : {"transfer", "transfer_split", "relay_tx"})
   {
     int code = 0;
     callAndWait(wallet, QLatin1String(method), QJsonObject(), code, 60000);
@@ -55,12 +123,7 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
                                       "still being built")
                            .arg(QLatin1String(method))));
   }
-
-  // Funds, matured.
-  wallet.lock();
-  QVERIFY(node.command("mine " + address.toUtf8() + " 80").startsWith("height"));
-  wallet.access(QStringLiteral("password-123"));
-  QVERIFY(waitUntil([&]() { return idle(wallet); }, 120000));
+  QVERIFY(road.fund(80) > 0);
 
   int code = 0;
   const QJsonObject sub = callAndWait(wallet, QStringLiteral("create_address"),
@@ -68,32 +131,11 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
   QCOMPARE(code, 0);
   const QString subaddress = sub.value(QLatin1String("address")).toString();
 
-  // One payment: reviewed, sent, and exactly one transaction reached the
-  // node; mined, it shows as outgoing once the wallet has caught up.
-  const auto pay = [&](const std::function<void()> &prepare) {
-    prepare();
-    if (!waitUntil([&]() { return !wallet.busy(); }, 120000) || wallet.property("review").toMap().isEmpty())
-      return QString();
-    const QString id = wallet.property("review").toMap().value(QStringLiteral("id")).toString();
-    const QByteArray sentBefore = node.command("sent");
-    wallet.send();
-    if (!waitUntil([&]() { return !wallet.busy() && wallet.property("review").toMap().isEmpty(); }, 120000))
-      return QString();
-    const QByteArray sentAfter = node.command("sent");
-    if (sentAfter.mid(5).toInt() != sentBefore.mid(5).toInt() + 1 ||
-        !node.command("mine_pool " + address.toUtf8()).endsWith(" txs 1"))
-      return QString();
-    wallet.refresh();
-    if (!waitUntil([&]() { return idle(wallet) && inHistory(wallet, id, QStringLiteral("out")); }, 120000))
-      return QString();
-    return id;
-  };
+  const QString toSubaddress = road.pay([&]() { wallet.prepare(subaddress, QStringLiteral("1")); });
+  QVERIFY2(isId(toSubaddress), qPrintable(toSubaddress));
 
-  const QString toSubaddress = pay([&]() { wallet.prepare(subaddress, QStringLiteral("1")); });
-  QVERIFY2(!toSubaddress.isEmpty(), qPrintable(statusOf(wallet)));
-
-  const QString withSymbol = pay([&]() { wallet.prepare(address, QStringLiteral("2"), QStringLiteral("123")); });
-  QVERIFY2(!withSymbol.isEmpty(), qPrintable(statusOf(wallet)));
+  const QString withSymbol = road.pay([&]() { wallet.prepare(road.address, QStringLiteral("2"), QStringLiteral("123")); });
+  QVERIFY2(isId(withSymbol), qPrintable(withSymbol));
   // Paid to the wallet's own account, what comes back is change: the symbol
   // shows on the outgoing row, read back from the sent payment id.
   bool symbolShown = false;
@@ -111,15 +153,45 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
     QCOMPARE(code, 0);
     rows.append(more.value(QLatin1String("address")).toString() + QStringLiteral(";0,5"));
   }
-  const QString batch = pay([&]() { wallet.prepareBatch(rows.join(QLatin1Char('\n'))); });
-  QVERIFY2(!batch.isEmpty(), qPrintable(statusOf(wallet)));
+  const QString batch = road.pay([&]() { wallet.prepareBatch(rows.join(QLatin1Char('\n'))); });
+  QVERIFY2(isId(batch), qPrintable(batch));
 
-  if (wallet.property("networkBlocks").toLongLong() <= wallet.property("stakingHeight").toLongLong())
-    QSKIP("the payments passed; the stake needs a chain past the staking height (the shared main-network fixture)");
+  // More than one transaction holds: many mined outputs, nearly all of them
+  // spent, so "transfer" refuses (-18) and the parts of "transfer_split" go
+  // out in order. (A chain this short leaves the ring members' spread unchecked.)
+  const qint64 mined = road.fund(200);
+  QVERIFY(mined > 0);
+  const QJsonObject balance = callAndWait(wallet, QStringLiteral("get_balance"),
+                                          QJsonObject{{QStringLiteral("account_index"), 0}}, code, 60000);
+  QCOMPARE(code, 0);
+  const qint64 unlocked = balance.value(QLatin1String("unlocked_balance")).toInteger();
+  QVERIFY(unlocked > mined);
+  const QString split =
+      road.pay([&]() { wallet.prepare(subaddress, amountText(unlocked - 2 * (mined / 200))); }, 2);
+  QVERIFY2(isId(split), qPrintable(split));
+}
+
+void E2ePaymentTest::aStakeIsRelayedOnceAndListed()
+{
+  Road road;
+  QVERIFY(road.start(10001));
+  QCOMPARE(road.node.command("staking 1 10000 1"), QByteArray("ok"));
+  NativeWallet &wallet = *road.wallet;
+  QVERIFY(road.fund(20) > 0);
+  QVERIFY(wallet.property("networkBlocks").toLongLong() > wallet.property("stakingHeight").toLongLong());
+
   wallet.loadStakes();
   QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
-  const QString stake = pay([&]() { wallet.prepareStake(QStringLiteral("1"), 30); });
-  QVERIFY2(!stake.isEmpty(), qPrintable(statusOf(wallet)));
+  QVERIFY2(wallet.property("stakingReady").toBool(), qPrintable(statusOf(wallet)));
+  const QString stake = road.pay([&]() { wallet.prepareStake(QStringLiteral("1"), 30); });
+  QVERIFY2(isId(stake), qPrintable(stake));
+  wallet.loadStakes();
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 60000));
+  bool listed = false;
+  for (const QVariant &position : wallet.property("stakes").toList())
+    listed = listed || (position.toMap().value(QStringLiteral("id")).toString() == stake &&
+                        position.toMap().value(QStringLiteral("days")).toInt() == 30);
+  QVERIFY(listed);
 }
 
 QTEST_GUILESS_MAIN(E2ePaymentTest)

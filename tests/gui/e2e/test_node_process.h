@@ -22,7 +22,8 @@ struct TestNode
     scenario.write("network main\nblocks " + QByteArray::number(blocks) + "\nclock now\n");
     scenario.close();
     process.start(QStringLiteral(VORN_TEST_NODE), {scenario.fileName()});
-    if (!process.waitForStarted() || !waitUntil([&]() { return process.canReadLine(); }, 30000))
+    // A long chain is built before the port is told.
+    if (!process.waitForStarted() || !waitUntil([&]() { return process.canReadLine(); }, 30000 + blocks * 10))
       return false;
     port = static_cast<quint16>(process.readLine().trimmed().toUInt());
     return port != 0;
