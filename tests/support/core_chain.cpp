@@ -95,6 +95,9 @@ core_chain::core_chain(core_chain_options options)
   // wallet created during the test scans all of it.
   if (!m_options.first_time && height() == 1)
     m_next_time = static_cast<std::uint64_t>(std::time(nullptr)) - 200 * spacing;
+  // One clock serves every chain of the process: it follows the newest, so
+  // the core's own miner stamps its blocks after this chain's top.
+  set_time(m_next_time);
 }
 
 core_chain::~core_chain()

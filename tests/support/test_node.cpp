@@ -300,6 +300,18 @@ test_node::reply test_node::get_blocks(const std::string &body, const std::strin
   resp.current_height = m_chain.height();
   resp.daemon_time = node_time();
   resp.top_hash = hex(m_chain.block_at(m_chain.height() - 1).id);
+  if (m_core)
+  {
+    if (req.requested_info != cmd::POOL_ONLY && !core_blocks(&req, &resp))
+    {
+      resp.status = "Failed";
+      resp.blocks.clear();
+      resp.output_indices.clear();
+    }
+    if (req.requested_info != cmd::BLOCKS_ONLY)
+      fill_core_pool(req.pool_info_since, &resp);
+    return {200, to_binary(resp), "application/octet-stream"};
+  }
 
   // The newest known id on the main chain; none known: the start height.
   std::uint64_t start = std::min<std::uint64_t>(req.start_height, m_chain.height() - 1);
@@ -365,12 +377,7 @@ test_node::reply test_node::get_blocks(const std::string &body, const std::strin
     }
   }
   if (req.requested_info != cmd::BLOCKS_ONLY)
-  {
-    if (m_core)
-      fill_core_pool(req.pool_info_since, &resp);
-    else
-      fill_pool(req.pool_info_since, &resp);
-  }
+    fill_pool(req.pool_info_since, &resp);
   return {200, to_binary(resp), "application/octet-stream"};
 }
 

@@ -118,7 +118,9 @@ public:
   // "hard_fork_info" and "get_version" answer from this table in place of
   // the chain's: a version's earliest height is that of the first entry at
   // or above it, the largest 64-bit value when none is. Empty: the chain's.
+  // Over a core chain "hard_fork_info" is always the core's.
   void set_fork_table(std::vector<std::pair<std::uint8_t, std::uint64_t>> forks);
+  // The "get_info" weight limit of a chain view (a core reports its own).
   void set_block_weight_limit(std::uint64_t limit) { m_block_weight_limit = limit; }
   // "get_txpool_backlog" answers with these (weight, fee) entries in place of the pool's.
   void set_backlog(std::vector<std::pair<std::uint64_t, std::uint64_t>> backlog);
@@ -192,6 +194,20 @@ private:
   // Over a core chain: the pool, intake and spent lists are the core's.
   void fill_core_pool(std::uint64_t since, void *response);
   bool core_send(const std::string &blob, bool do_not_relay, void *response);
+  // "/getblocks.bin" blocks from the core's full-block supplement; false when
+  // it has none from there.
+  bool core_blocks(const void *request, void *response);
+  // One amount's distribution entry from the chain view or from the core;
+  // false when there is none.
+  bool chain_distribution(std::uint64_t amount, std::uint64_t from, std::uint64_t to, bool cumulative,
+                          void *entry) const;
+  bool core_distribution(std::uint64_t amount, std::uint64_t from, std::uint64_t to, bool cumulative, void *entry);
+  // The core's own part of a "get_info" reply.
+  void core_info(void *response);
+  bool core_hard_fork_info(std::uint8_t asked, void *response);
+  bool core_histogram(const void *request, void *response);
+  void core_backlog(void *response);
+  bool core_mining_route(const std::string &path, const std::string &body, const std::string &status, reply &r);
   void core_key_images(const std::vector<crypto::key_image> &images, std::vector<int> &status) const;
   // The pool's entry for a transaction of a core chain's pool: false when absent.
   bool core_pool_tx(const crypto::hash &id, std::string &blob, bool &double_spend_seen, std::uint64_t &received) const;

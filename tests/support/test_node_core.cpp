@@ -1,15 +1,26 @@
-// The node's pool, intake and spent lists when the chain it serves is a real
-// node core's.
+// The node's answers when the chain it serves is a real node core's: its
+// pool, intake, spent lists, blocks, distributions, chain state and miner.
+#include <limits>
+#include <list>
+
+#include "blockchain_db/blockchain_db.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_clock.h"
 #include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_basic/cryptonote_basic_impl.h"
+#include "cryptonote_basic/difficulty.h"
+#include "cryptonote_basic/miner.h"
+#include "hoxa/serialization/keyvalue_serialization.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "rpc/core_rpc_json_commands.h"
+#include "rpc/node_replies.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
 
 namespace testnode
 {
+namespace ser = hoxa::serialization;
+
 std::uint64_t test_node::node_time() const
 {
   if (const std::uint64_t t = m_daemon_time)
@@ -87,6 +98,252 @@ bool test_node::core_pool_tx(const crypto::hash &id, std::string &blob, bool &do
   blob = txs[0].second.blob;
   double_spend_seen = txs[0].second.double_spend_seen;
   received = static_cast<std::uint64_t>(txs[0].second.receive_time);
+  return true;
+}
+
+namespace
+{
+// Room for the key-value framing of a block entry and its index lists.
+std::size_t entry_size(const cryptonote::block_complete_entry &e, std::size_t output_lists)
+{
+  std::size_t size = e.block.size() + 128 + 16 * (output_lists + 1);
+  for (const cryptonote::tx_blob_entry &t : e.txs)
+    size += t.blob.size() + 64;
+  return size;
+}
+}  // namespace
+
+bool test_node::core_blocks(const void *request, void *response)
+{
+  using cmd = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST;
+  const auto &req = *static_cast<const cmd::request *>(request);
+  auto &resp = *static_cast<cmd::response *>(response);
+  const cryptonote::core &core = m_core->core();
+  const cryptonote::BlockchainDB &db = core.get_blockchain_storage().get_db();
+  std::list<crypto::hash> history(req.block_ids.begin(), req.block_ids.end());
+  // No history: the start height alone, counted from the genesis.
+  if (history.empty())
+    history.push_back(core.get_block_id_by_height(0));
+  std::vector<cryptonote::Blockchain::block_supplement_entry> found;
+  std::uint64_t total = 0, start = 0;
+  const std::size_t max_count = req.max_block_count ? static_cast<std::size_t>(req.max_block_count) : 10000;
+  if (!core.find_blockchain_supplement(req.start_height, history, found, total, start, req.prune, true, max_count,
+                                       std::numeric_limits<std::size_t>::max()))
+    return false;
+  resp.current_height = total;
+  resp.start_height = start;
+  // The wallet's own top block comes back first; one new block always follows
+  // it, or a wallet behind a big block would never get past it.
+  const bool from_history = req.start_height == 0 && !req.block_ids.empty();
+  const std::size_t at_least = from_history && start + 1 < total ? 2 : 1;
+  const std::size_t budget = m_blocks_budget;
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < found.size(); ++i)
+  {
+    auto &[head, txs] = found[i];
+    const std::uint64_t h = start + i;
+    cryptonote::block_complete_entry e;
+    e.block = std::move(head.first);
+    e.block_weight = db.get_block_weight(h);
+    e.pruned = req.prune;
+    for (auto &[id, blob] : txs)
+    {
+      cryptonote::tx_blob_entry t;
+      t.blob = std::move(blob);
+      if (req.prune && !db.get_prunable_tx_hash(id, t.prunable_hash))
+        t.prunable_hash = crypto::null_hash;
+      e.txs.push_back(std::move(t));
+    }
+    const std::size_t this_size = entry_size(e, txs.size() + 1);
+    if (resp.blocks.size() >= at_least && size + this_size > budget)
+      break;
+    size += this_size;
+    std::vector<std::vector<std::uint64_t>> indices;
+    if (!core.get_tx_outputs_gindexs(head.second, txs.size() + 1, indices) || indices.size() != txs.size() + 1)
+      return false;
+    cmd::block_output_indices idx;
+    for (std::size_t k = req.no_miner_tx ? 1 : 0; k < indices.size(); ++k)
+      idx.indices.push_back(cmd::tx_output_indices{std::move(indices[k])});
+    resp.blocks.push_back(std::move(e));
+    resp.output_indices.push_back(std::move(idx));
+  }
+  return true;
+}
+
+bool test_node::core_distribution(std::uint64_t amount, std::uint64_t from, std::uint64_t to, bool cumulative_asked,
+                                  void *entry)
+{
+  using cmd = cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION;
+  auto &d = *static_cast<cmd::distribution *>(entry);
+  const cryptonote::core &core = m_core->core();
+  const std::uint64_t top = core.get_current_blockchain_height() - 1;
+  // "to_height" 0 is the top here; the core reads 0 as its own rule.
+  const std::uint64_t last = to && to < top ? to : top;
+  std::uint64_t start = 0, base = 0;
+  std::vector<std::uint64_t> cumulative;
+  // Clear amounts come back counted from the asked height with those below
+  // folded in: ask from 0 and cut, so the base stays apart.
+  const std::uint64_t ask_from = amount ? 0 : from;
+  if (!core.get_output_distribution(amount, ask_from, last, start, cumulative, base))
+    return false;
+  if (amount)
+  {
+    start = std::max(start, from);
+    if (start > last || last >= cumulative.size())
+      return false;
+    base = start ? cumulative[start - 1] : 0;
+    cumulative = std::vector<std::uint64_t>(cumulative.begin() + static_cast<std::ptrdiff_t>(start),
+                                            cumulative.begin() + static_cast<std::ptrdiff_t>(last + 1));
+  }
+  d.amount = amount;
+  d.start_height = start;
+  d.base = base;
+  if (cumulative_asked)
+    d.distribution = std::move(cumulative);
+  else
+  {
+    std::uint64_t before = base;
+    for (const std::uint64_t c : cumulative)
+    {
+      d.distribution.push_back(c - before);
+      before = c;
+    }
+  }
+  return true;
+}
+void test_node::core_info(void *response)
+{
+  auto &resp = *static_cast<cryptonote::COMMAND_RPC_GET_INFO::response *>(response);
+  cryptonote::core &core = m_core->core();
+  cryptonote::Blockchain &chain = core.get_blockchain_storage();
+  const cryptonote::BlockchainDB &db = chain.get_db();
+  const std::uint64_t height = core.get_current_blockchain_height();
+  const cryptonote::difficulty_type next = chain.get_difficulty_for_next_block();
+  const cryptonote::difficulty_type cumulative = db.get_block_cumulative_difficulty(height - 1);
+  resp.height = height;
+  resp.target_height = std::max(core.get_target_blockchain_height(), height);
+  resp.difficulty = static_cast<std::uint64_t>(next);
+  resp.difficulty_top64 = static_cast<std::uint64_t>(next >> 64);
+  resp.wide_difficulty = cryptonote::hex(next);
+  resp.cumulative_difficulty = static_cast<std::uint64_t>(cumulative);
+  resp.cumulative_difficulty_top64 = static_cast<std::uint64_t>(cumulative >> 64);
+  resp.wide_cumulative_difficulty = cryptonote::hex(cumulative);
+  resp.target = chain.get_difficulty_target();
+  resp.tx_count = core.get_blockchain_total_transactions() - height;
+  resp.tx_pool_size = core.get_pool_transactions_count();
+  resp.alt_blocks_count = core.get_alternative_blocks_count();
+  resp.block_size_limit = resp.block_weight_limit = chain.get_current_cumulative_block_weight_limit();
+  resp.block_size_median = resp.block_weight_median = chain.get_current_cumulative_block_weight_median();
+  resp.adjusted_time = node_time();
+  resp.start_time = static_cast<std::uint64_t>(core.get_start_time());
+  resp.free_space = core.get_free_space();
+  resp.offline = core.offline();
+  resp.database_size = db.get_database_size();
+  resp.synchronized = core.is_synchronized();
+}
+
+bool test_node::core_hard_fork_info(std::uint8_t asked, void *response)
+{
+  auto &resp = *static_cast<cryptonote::COMMAND_RPC_HARD_FORK_INFO::response *>(response);
+  const cryptonote::core &core = m_core->core();
+  const cryptonote::Blockchain &chain = core.get_blockchain_storage();
+  const std::uint8_t current = core.get_hard_fork_version(core.get_current_blockchain_height() - 1);
+  const std::uint8_t version = asked ? asked : current;
+  resp.version = current;
+  resp.enabled = version <= current;
+  resp.state = chain.get_hard_fork_state();
+  return chain.get_hard_fork_voting_info(version, resp.window, resp.votes, resp.threshold, resp.earliest_height,
+                                         resp.voting);
+}
+
+bool test_node::core_histogram(const void *request, void *response)
+{
+  using cmd = cryptonote::COMMAND_RPC_GET_OUTPUT_HISTOGRAM;
+  const auto &req = *static_cast<const cmd::request *>(request);
+  auto &resp = *static_cast<cmd::response *>(response);
+  try
+  {
+    const auto counts = m_core->core().get_blockchain_storage().get_output_histogram(req.amounts, req.unlocked,
+                                                                                     req.recent_cutoff, req.min_count);
+    for (const auto &[amount, c] : counts)
+    {
+      const auto &[total, unlocked, recent] = c;
+      const std::uint64_t n = req.unlocked ? unlocked : total;
+      if (n >= req.min_count && (!req.max_count || n <= req.max_count))
+        resp.histogram.push_back(cmd::entry{amount, total, unlocked, recent});
+    }
+  }
+  catch (const std::exception &)
+  {
+    return false;
+  }
+  return true;
+}
+
+void test_node::core_backlog(void *response)
+{
+  auto &resp = *static_cast<cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_BACKLOG::response *>(response);
+  m_core->core().get_txpool_backlog(resp.backlog);
+}
+
+bool test_node::core_mining_route(const std::string &path, const std::string &body, const std::string &status,
+                                  reply &r)
+{
+  cryptonote::core &core = m_core->core();
+  cryptonote::miner &miner = core.get_miner();
+  if (path == "/start_mining")
+  {
+    cryptonote::COMMAND_RPC_START_MINING::request req;
+    cryptonote::COMMAND_RPC_START_MINING::response resp;
+    resp.status = status;
+    cryptonote::address_parse_info info;
+    if (!ser::load_t_from_json(req, body) ||
+        !cryptonote::get_account_address_from_str(info, core.get_nettype(), req.miner_address))
+      resp.status = "Failed, wrong address";
+    else if (info.is_subaddress)
+      resp.status = "Mining to subaddress isn't supported yet";
+    else if (status == "OK" && !miner.start(info.address, static_cast<std::size_t>(req.threads_count),
+                                            req.do_background_mining, req.ignore_battery))
+      resp.status = "Failed, mining not started";
+    ser::store_t_to_json(resp, r.body);
+  }
+  else if (path == "/stop_mining")
+  {
+    cryptonote::COMMAND_RPC_STOP_MINING::response resp;
+    resp.status = status;
+    if (status == "OK" && !miner.stop())
+      resp.status = "Failed, mining not stopped";
+    ser::store_t_to_json(resp, r.body);
+  }
+  else if (path == "/mining_status")
+  {
+    cryptonote::COMMAND_RPC_MINING_STATUS::response resp;
+    resp.status = status;
+    resp.active = miner.is_mining();
+    resp.is_background_mining_enabled = miner.get_is_background_mining_enabled();
+    resp.bg_idle_threshold = miner.get_idle_threshold();
+    resp.bg_min_idle_seconds = static_cast<std::uint8_t>(miner.get_min_idle_seconds());
+    resp.bg_ignore_battery = miner.get_ignore_battery();
+    resp.bg_target = miner.get_mining_target();
+    if (resp.active)
+    {
+      resp.speed = miner.get_speed();
+      resp.threads_count = miner.get_threads_count();
+      resp.address = cryptonote::get_account_address_as_str(core.get_nettype(), false, miner.get_mining_address());
+    }
+    cryptonote::Blockchain &chain = core.get_blockchain_storage();
+    const cryptonote::difficulty_type next = chain.get_difficulty_for_next_block();
+    resp.pow_algorithm = "RandomX";
+    resp.block_target = static_cast<std::uint32_t>(chain.get_difficulty_target());
+    const std::uint64_t top = core.get_current_blockchain_height() - 1;
+    resp.block_reward = cryptonote::get_outs_money_amount(m_chain.block_at(top).blk.miner_tx);
+    resp.difficulty = static_cast<std::uint64_t>(next);
+    resp.difficulty_top64 = static_cast<std::uint64_t>(next >> 64);
+    resp.wide_difficulty = cryptonote::hex(next);
+    ser::store_t_to_json(resp, r.body);
+  }
+  else
+    return false;
   return true;
 }
 }  // namespace testnode

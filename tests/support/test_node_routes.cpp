@@ -5,7 +5,9 @@
 #include <cctype>
 #include <limits>
 
+#include "blockchain_db/blockchain_db.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/difficulty.h"
 #include "cryptonote_core/cryptonote_core.h"
 #include "cryptonote_core/vorn_htp.h"
 #include "hoxa/hex.h"
@@ -113,7 +115,7 @@ std::vector<crypto::key_image> key_images_of(const cryptonote::transaction &tx)
   return out;
 }
 
-cryptonote::block_header_response header_of(const chain_view &chain, std::uint64_t h)
+cryptonote::block_header_response header_of(const chain_view &chain, std::uint64_t h, const core_chain *core)
 {
   const chain_block &b = chain.block_at(h);
   cryptonote::block_header_response r;
@@ -145,6 +147,20 @@ cryptonote::block_header_response header_of(const chain_view &chain, std::uint64
   r.num_txes = b.txs.size();
   r.miner_tx_hash = hex_of(cryptonote::get_transaction_hash(b.blk.miner_tx));
   r.htp_algorithm = cryptonote::vorn_htp::block_algorithm(b.blk);
+  if (core)
+  {
+    const cryptonote::BlockchainDB &db = core->core().get_blockchain_storage().get_db();
+    const cryptonote::difficulty_type d = db.get_block_difficulty(h);
+    const cryptonote::difficulty_type c = db.get_block_cumulative_difficulty(h);
+    r.difficulty = static_cast<std::uint64_t>(d);
+    r.difficulty_top64 = static_cast<std::uint64_t>(d >> 64);
+    r.wide_difficulty = cryptonote::hex(d);
+    r.cumulative_difficulty = static_cast<std::uint64_t>(c);
+    r.cumulative_difficulty_top64 = static_cast<std::uint64_t>(c >> 64);
+    r.wide_cumulative_difficulty = cryptonote::hex(c);
+    r.block_weight = db.get_block_weight(h);
+    r.long_term_weight = db.get_block_long_term_weight(h);
+  }
   return r;
 }
 }  // namespace
@@ -292,6 +308,8 @@ bool test_node::more_routes(const std::string &path, const std::string &body, co
     }
     ser::store_t_to_json(resp, r.body);
   }
+  else if (m_core && core_mining_route(path, body, status, r))
+    return true;
   else if (path == "/start_mining")
   {
     cryptonote::COMMAND_RPC_START_MINING::request req;
@@ -384,40 +402,18 @@ test_node::reply test_node::output_distribution(const std::string &body, const s
   cmd::response resp;
   resp.status = status;
   resp.credits = t_credits;
-  const std::uint64_t top = m_chain.height() - 1;
-  const std::uint64_t to = req.to_height && req.to_height < top ? req.to_height : top;
-  if (req.from_height > to)
-  {
-    resp.status = "Failed to get output distribution";
-    return {200, json ? rpc_result(static_cast<const cmd::response_t &>(resp)) : to_binary(resp),
-            json ? "application/json" : "application/octet-stream"};
-  }
   for (const std::uint64_t amount : req.amounts)
   {
-    std::vector<std::uint64_t> per_height(to + 1, 0);
-    std::uint64_t before = 0;
-    for (std::uint64_t i = 0;; ++i)
-    {
-      const chain_output *o = m_chain.output(amount, i);
-      if (!o)
-        break;
-      if (o->height <= to)
-        ++per_height[o->height];
-    }
-    for (std::uint64_t h = 0; h < req.from_height; ++h)
-      before += per_height[h];
     cmd::distribution d;
-    d.amount = amount;
-    d.start_height = req.from_height;
+    if (!(m_core ? core_distribution(amount, req.from_height, req.to_height, req.cumulative, &d)
+                 : chain_distribution(amount, req.from_height, req.to_height, req.cumulative, &d)))
+    {
+      resp.status = "Failed to get output distribution";
+      resp.distributions.clear();
+      break;
+    }
     d.binary = req.binary;
     d.compress = req.compress;
-    d.base = before;
-    std::uint64_t running = before;
-    for (std::uint64_t h = req.from_height; h <= to; ++h)
-    {
-      running += per_height[h];
-      d.distribution.push_back(req.cumulative ? running : per_height[h]);
-    }
     if (d.binary && d.compress)
       d.compressed_data = compress(d.distribution);
     resp.distributions.push_back(std::move(d));
@@ -425,6 +421,38 @@ test_node::reply test_node::output_distribution(const std::string &body, const s
   if (json)
     return {200, rpc_result(static_cast<const cmd::response_t &>(resp)), "application/json"};
   return {200, to_binary(resp), "application/octet-stream"};
+}
+
+bool test_node::chain_distribution(std::uint64_t amount, std::uint64_t from, std::uint64_t to, bool cumulative,
+                                   void *entry) const
+{
+  auto &d = *static_cast<cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION::distribution *>(entry);
+  const std::uint64_t top = m_chain.height() - 1;
+  const std::uint64_t last = to && to < top ? to : top;
+  if (from > last)
+    return false;
+  std::vector<std::uint64_t> per_height(last + 1, 0);
+  for (std::uint64_t i = 0;; ++i)
+  {
+    const chain_output *o = m_chain.output(amount, i);
+    if (!o)
+      break;
+    if (o->height <= last)
+      ++per_height[o->height];
+  }
+  std::uint64_t before = 0;
+  for (std::uint64_t h = 0; h < from; ++h)
+    before += per_height[h];
+  d.amount = amount;
+  d.start_height = from;
+  d.base = before;
+  std::uint64_t running = before;
+  for (std::uint64_t h = from; h <= last; ++h)
+  {
+    running += per_height[h];
+    d.distribution.push_back(cumulative ? running : per_height[h]);
+  }
+  return true;
 }
 
 test_node::reply test_node::get_transactions(const std::string &body, const std::string &status)
@@ -687,7 +715,7 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
     resp.status = status;
     resp.credits = t_credits;
     resp.top_hash = top;
-    resp.block_header = header_of(m_chain, req.height);
+    resp.block_header = header_of(m_chain, req.height, m_core);
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_BLOCK_HEADER_BY_HEIGHT::response_t &>(resp));
   }
   else if (method == "getblockheadersrange")
@@ -705,7 +733,7 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
     resp.credits = t_credits;
     resp.top_hash = top;
     for (std::uint64_t h = req.start_height; h <= req.end_height; ++h)
-      resp.headers.push_back(header_of(m_chain, h));
+      resp.headers.push_back(header_of(m_chain, h, m_core));
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE::response_t &>(resp));
   }
   else if (method == "hard_fork_info")
@@ -717,6 +745,13 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
     resp.status = status;
     resp.credits = t_credits;
     resp.top_hash = top;
+    if (m_core)
+    {
+      if (!core_hard_fork_info(req.version, &resp))
+        resp.status = "Failed";
+      r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_HARD_FORK_INFO::response_t &>(resp));
+      return true;
+    }
     std::vector<std::pair<std::uint8_t, std::uint64_t>> forks;
     {
       std::lock_guard<std::mutex> lock(m_lock);
@@ -779,7 +814,10 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
     resp.status = status;
     resp.credits = t_credits;
     resp.top_hash = top;
-    output_histogram(m_chain, req, resp);
+    if (!m_core)
+      output_histogram(m_chain, req, resp);
+    else if (!core_histogram(&req, &resp))
+      resp.status = "Failed to get output histogram";
     r.body = rpc_result(static_cast<const cryptonote::COMMAND_RPC_GET_OUTPUT_HISTOGRAM::response_t &>(resp));
   }
   else if (method == "get_output_distribution")
@@ -790,6 +828,8 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
     resp.status = status;
     resp.credits = t_credits;
     resp.top_hash = top;
+    if (m_core)
+      core_backlog(&resp);
     {
       std::lock_guard<std::mutex> lock(m_lock);
       for (const pool_entry &p : m_pool)

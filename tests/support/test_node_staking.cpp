@@ -133,6 +133,8 @@ cryptonote::COMMAND_RPC_GET_INFO::response_t test_node::info_reply(const std::st
   resp.mainnet = nettype == cryptonote::MAINNET;
   resp.testnet = nettype == cryptonote::TESTNET;
   resp.stagenet = nettype == cryptonote::STAGENET;
+  if (m_core)
+    core_info(&resp);
   info_hook hook;
   {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "blockchain_db/blockchain_db.h"
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_basic/difficulty.h"
 #include "cryptonote_core/cryptonote_core.h"
 #include "cryptonote_core/vorn_htp.h"
 #include "hoxa/hex.h"
 #include "hoxa/net/http_client.h"
 #include "hoxa/span.h"
 #include "hoxa/storages/http_abstract_invoke.h"
+#include "hoxa_http_client/servers.h"
 #include "ringct/rctOps.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "rpc/core_rpc_json_commands.h"
+#include "rpc/node_replies.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
 
@@ -263,10 +271,11 @@ std::string hex_text(const std::string &bytes)
       hoxa::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
 }
 
-// The test node serving a copy of the main-network chain, read over HTTP.
-class CoreNode : public ::testing::Test
+// The test node serving a copy of a core chain, read over HTTP.
+class NodeOverCore : public ::testing::Test
 {
 protected:
+  explicit NodeOverCore(core_mode mode) : c(mode) {}
   void SetUp() override
   {
     ASSERT_TRUE(node.start());
@@ -299,15 +308,39 @@ protected:
     cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::request req{};
     req.start_height = start;
     req.requested_info = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::BLOCKS_AND_POOL;
+    return blocks(req);
+  }
+  cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response blocks(const cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::request &req)
+  {
     cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response resp;
     EXPECT_TRUE(hoxa::net_utils::invoke_http_bin("/getblocks.bin", req, resp, client, 10s));
     return resp;
   }
+  template <class C>
+  typename C::response rpc(const char *method, const typename C::request &req)
+  {
+    hoxa::json_rpc::error error;
+    typename C::response resp;
+    EXPECT_TRUE(hoxa::net_utils::invoke_http_json_rpc("/json_rpc", method, req, resp, error, client, 10s)) << method;
+    return resp;
+  }
 
-  copied_chain c{core_mode::main_network};
+  copied_chain c;
   core_chain &chain = c.chain;
   test_node node{chain};
   hoxa::net_utils::http::http_simple_client client;
+};
+
+class CoreNode : public NodeOverCore
+{
+protected:
+  CoreNode() : NodeOverCore(core_mode::main_network) {}
+};
+
+class TestnetCoreNode : public NodeOverCore
+{
+protected:
+  TestnetCoreNode() : NodeOverCore(core_mode::testnet) {}
 };
 
 TEST_F(CoreNode, SentTransferIsPooledRefusedTwiceAndMined)
@@ -399,5 +432,257 @@ TEST_F(CoreNode, RefusedTransferLeavesNoTrace)
   EXPECT_EQ("Failed", resp.status);
   EXPECT_TRUE(node.sent().empty());
   EXPECT_EQ(0u, chain.core().get_pool_transactions_count());
+}
+}  // namespace
+
+namespace
+{
+// The miner's threads hash in light mode: filling the 2 GiB dataset takes
+// over a minute.
+[[maybe_unused]] const bool light_mining = ::setenv("OSTREL_RANDOMX_UMASK", "4", 0) == 0;
+
+using blocks_cmd = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST;
+using distribution_cmd = cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION;
+
+// Alice pays bob through the core's intake and the next round mines it.
+cryptonote::transaction mined_payment(core_chain &chain, test_node &node, const cryptonote::account_keys &alice)
+{
+  cryptonote::account_base bob;
+  bob.generate();
+  const built_transfer p = pay_bob(chain, alice, 1, bob.get_keys().m_account_address);
+  const auto hold = node.hold_chain();
+  cryptonote::tx_verification_context tvc{};
+  EXPECT_TRUE(chain.submit(p.tx, &tvc)) << refusal(tvc);
+  EXPECT_EQ(1u, node.mine_pool(chain, throwaway_address()));
+  return p.tx;
+}
+
+TEST_F(CoreNode, BlocksComeFromTheSupplementWithTheirIndices)
+{
+  const cryptonote::transaction paid = mined_payment(chain, node, c.from.alice.get_keys());
+  const std::uint64_t height = chain.height();
+
+  const auto all = blocks_from(0);
+  EXPECT_EQ("OK", all.status);
+  EXPECT_EQ(0u, all.start_height);
+  EXPECT_EQ(height, all.current_height);
+  ASSERT_EQ(height, all.blocks.size());
+  ASSERT_EQ(height, all.output_indices.size());
+  // Past the genesis (a clear amount of its own) every output is a RingCT
+  // one, numbered in block order.
+  std::uint64_t next_index = 0;
+  for (std::uint64_t h = 0; h < height; ++h)
+  {
+    SCOPED_TRACE(h);
+    EXPECT_EQ(chain.block_at(h).blob, all.blocks[h].block);
+    ASSERT_EQ(chain.block_at(h).blk.tx_hashes.size() + 1, all.output_indices[h].indices.size());
+    for (const auto &tx : all.output_indices[h].indices)
+      for (const std::uint64_t index : tx.indices)
+        if (h > 0)
+          EXPECT_EQ(next_index++, index);
+  }
+  EXPECT_EQ(chain.output_count(0), next_index);
+
+  // From the wallet's history: its own top first, pruned, without the
+  // miner transaction's indices.
+  blocks_cmd::request req{};
+  req.block_ids = {chain.block_at(height - 3).id, chain.block_at(5).id, chain.block_at(0).id};
+  req.prune = true;
+  req.no_miner_tx = true;
+  const auto pruned = blocks(req);
+  EXPECT_EQ(height - 3, pruned.start_height);
+  ASSERT_EQ(3u, pruned.blocks.size());
+  const cryptonote::block_complete_entry &last = pruned.blocks[2];
+  EXPECT_TRUE(last.pruned);
+  ASSERT_EQ(1u, last.txs.size());
+  cryptonote::transaction base = paid;
+  base.pruned = true;
+  EXPECT_EQ(cryptonote::tx_to_blob(base), last.txs[0].blob);
+  EXPECT_EQ(cryptonote::get_transaction_prunable_hash(paid), last.txs[0].prunable_hash);
+  ASSERT_EQ(1u, pruned.output_indices[2].indices.size());
+  EXPECT_EQ(paid.vout.size(), pruned.output_indices[2].indices[0].indices.size());
+
+  // A budget below one block: still one block, and one past the wallet's top.
+  node.set_blocks_budget(1);
+  EXPECT_EQ(1u, blocks_from(0).blocks.size());
+  EXPECT_EQ(2u, blocks(req).blocks.size());
+  // A history from another chain finds nothing to start from.
+  req.block_ids = {crypto::hash{{1}}};
+  EXPECT_EQ("Failed", blocks(req).status);
+}
+
+TEST_F(CoreNode, PythonClientRecomputesEveryBlockAndRound)
+{
+  mined_payment(chain, node, c.from.alice.get_keys());
+  // Small enough for several batches.
+  node.set_blocks_budget(4000);
+  httptest::child reader({VORN_REF_PYTHON, NODE_CLIENT_SCRIPT, std::to_string(node.port()), "--rounds", "--store",
+                          chain.store_dir()},
+                         true);
+  EXPECT_EQ("ok " + std::to_string(chain.height()), reader.read_line());
+  EXPECT_GT(node.count("/getblocks.bin"), 2u);
+}
+
+// The distribution counted again from the outputs' own heights.
+distribution_cmd::distribution expected_distribution(const core_chain &chain, std::uint64_t from, std::uint64_t to,
+                                                     bool cumulative)
+{
+  std::vector<std::uint64_t> per_height(to + 1, 0);
+  distribution_cmd::distribution d;
+  for (std::uint64_t i = 0; i < chain.output_count(0); ++i)
+  {
+    const std::uint64_t h = chain.output(0, i)->height;
+    if (h < from)
+      ++d.base;
+    else if (h <= to)
+      ++per_height[h];
+  }
+  d.start_height = from;
+  std::uint64_t running = d.base;
+  for (std::uint64_t h = from; h <= to; ++h)
+  {
+    running += per_height[h];
+    d.distribution.push_back(cumulative ? running : per_height[h]);
+  }
+  return d;
+}
+
+TEST_F(CoreNode, DistributionReadsToHeightZeroAsTheTop)
+{
+  mined_payment(chain, node, c.from.alice.get_keys());
+  const std::uint64_t top = chain.height() - 1;
+  struct row
+  {
+    std::uint64_t from, to;
+    bool cumulative, compress;
+    std::uint64_t expected_to;
+  };
+  const row rows[] = {{0, 0, false, true, top}, {10, 0, true, false, top}, {10, 30, false, false, 30},
+                      {top, 0, true, true, top}};
+  for (const row &r : rows)
+  {
+    SCOPED_TRACE(std::to_string(r.from) + ".." + std::to_string(r.to));
+    distribution_cmd::request req{};
+    req.amounts = {0};
+    req.from_height = r.from;
+    req.to_height = r.to;
+    req.cumulative = r.cumulative;
+    req.binary = true;
+    req.compress = r.compress;
+    distribution_cmd::response resp;
+    ASSERT_TRUE(hoxa::net_utils::invoke_http_bin("/get_output_distribution.bin", req, resp, client, 10s));
+    ASSERT_EQ("OK", resp.status);
+    ASSERT_EQ(1u, resp.distributions.size());
+    const auto expected = expected_distribution(chain, r.from, r.expected_to, r.cumulative);
+    EXPECT_EQ(expected.start_height, resp.distributions[0].start_height);
+    EXPECT_EQ(expected.base, resp.distributions[0].base);
+    EXPECT_EQ(expected.distribution, resp.distributions[0].distribution);
+  }
+  distribution_cmd::request beyond{};
+  beyond.amounts = {0};
+  beyond.from_height = top + 1;
+  const auto refused = rpc<distribution_cmd>("get_output_distribution", beyond);
+  EXPECT_EQ("Failed to get output distribution", refused.status);
+  EXPECT_TRUE(refused.distributions.empty());
+}
+
+TEST_F(CoreNode, InfoForksHistogramAndBacklogAreTheCoresOwn)
+{
+  mined_payment(chain, node, c.from.alice.get_keys());
+  cryptonote::account_base bob;
+  bob.generate();
+  const built_transfer pooled = pay_bob(chain, c.from.alice.get_keys(), 2, bob.get_keys().m_account_address);
+  cryptonote::COMMAND_RPC_SEND_RAW_TX::response sent;
+  ASSERT_TRUE(send(pooled.tx, sent));
+  ASSERT_EQ("OK", sent.status);
+
+  cryptonote::Blockchain &storage = chain.core().get_blockchain_storage();
+  const std::uint64_t height = chain.height();
+  const auto info = rpc<cryptonote::COMMAND_RPC_GET_INFO>("get_info", {});
+  EXPECT_EQ(height, info.height);
+  EXPECT_EQ(hoxa::to_hex::string(hoxa::as_byte_span(chain.block_at(height - 1).id)), info.top_block_hash);
+  EXPECT_EQ(1u, info.tx_pool_size);
+  EXPECT_EQ(1u, info.tx_count);
+  EXPECT_TRUE(info.mainnet);
+  EXPECT_EQ(cryptonote::hex(storage.get_difficulty_for_next_block()), info.wide_difficulty);
+  EXPECT_EQ(cryptonote::hex(storage.get_db().get_block_cumulative_difficulty(height - 1)),
+            info.wide_cumulative_difficulty);
+  EXPECT_EQ(storage.get_current_cumulative_block_weight_limit(), info.block_weight_limit);
+
+  cryptonote::COMMAND_RPC_HARD_FORK_INFO::request fork_req{};
+  const auto fork = rpc<cryptonote::COMMAND_RPC_HARD_FORK_INFO>("hard_fork_info", fork_req);
+  EXPECT_EQ(chain.version_at(height - 1), fork.version);
+  EXPECT_TRUE(fork.enabled);
+  EXPECT_EQ(chain.core().get_earliest_ideal_height_for_version(fork.version), fork.earliest_height);
+  fork_req.version = fork.version + 1;
+  EXPECT_FALSE(rpc<cryptonote::COMMAND_RPC_HARD_FORK_INFO>("hard_fork_info", fork_req).enabled);
+
+  cryptonote::COMMAND_RPC_GET_OUTPUT_HISTOGRAM::request hist_req{};
+  hist_req.amounts = {0};
+  const auto hist = rpc<cryptonote::COMMAND_RPC_GET_OUTPUT_HISTOGRAM>("get_output_histogram", hist_req);
+  ASSERT_EQ(1u, hist.histogram.size());
+  EXPECT_EQ(chain.output_count(0), hist.histogram[0].total_instances);
+
+  const auto backlog = rpc<cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_BACKLOG>("get_txpool_backlog", {});
+  ASSERT_EQ(1u, backlog.backlog.size());
+  EXPECT_EQ(cryptonote::get_transaction_weight(pooled.tx), backlog.backlog[0].weight);
+  EXPECT_EQ(cryptonote::get_tx_fee(pooled.tx), backlog.backlog[0].fee);
+
+  // Headers carry the store's work: each cumulative figure adds the block's own.
+  cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE::request range{};
+  range.start_height = height - 4;
+  range.end_height = height - 1;
+  const auto headers = rpc<cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE>("getblockheadersrange", range);
+  ASSERT_EQ(4u, headers.headers.size());
+  for (std::size_t i = 0; i < headers.headers.size(); ++i)
+  {
+    const std::uint64_t h = range.start_height + i;
+    EXPECT_EQ(cryptonote::hex(storage.get_db().get_block_difficulty(h)), headers.headers[i].wide_difficulty);
+    if (i)
+      EXPECT_EQ(headers.headers[i - 1].cumulative_difficulty + headers.headers[i].difficulty,
+                headers.headers[i].cumulative_difficulty);
+  }
+}
+
+TEST_F(TestnetCoreNode, StartedMinerPaysAWalletThatSpendsItAfterTheUnlock)
+{
+  cryptonote::account_base bob;
+  bob.generate();
+  const std::uint64_t h = chain.height();
+  cryptonote::COMMAND_RPC_START_MINING::request start{};
+  start.miner_address = bob.get_public_address_str(cryptonote::TESTNET);
+  start.threads_count = 1;
+  cryptonote::COMMAND_RPC_START_MINING::response started;
+  ASSERT_TRUE(json<cryptonote::COMMAND_RPC_START_MINING>("/start_mining", start, started));
+  ASSERT_EQ("OK", started.status);
+  cryptonote::COMMAND_RPC_MINING_STATUS::response status;
+  ASSERT_TRUE(json<cryptonote::COMMAND_RPC_MINING_STATUS>("/mining_status", {}, status));
+  EXPECT_TRUE(status.active);
+  EXPECT_EQ(start.miner_address, status.address);
+  EXPECT_EQ(1u, status.threads_count);
+
+  const auto until = std::chrono::steady_clock::now() + 120s;
+  while (chain.height() < h + 2 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  cryptonote::COMMAND_RPC_STOP_MINING::response stopped;
+  ASSERT_TRUE(json<cryptonote::COMMAND_RPC_STOP_MINING>("/stop_mining", {}, stopped));
+  EXPECT_EQ("OK", stopped.status);
+  ASSERT_TRUE(json<cryptonote::COMMAND_RPC_MINING_STATUS>("/mining_status", {}, status));
+  EXPECT_FALSE(status.active);
+  ASSERT_GE(chain.height(), h + 2);
+
+  // The first mined coinbase is bob's, and it spends once unlocked.
+  const std::uint64_t amount = chain.open_output(bob.get_keys(), {h, 0, 0}).first;
+  EXPECT_EQ(cryptonote::get_outs_money_amount(chain.block_at(h).blk.miner_tx), amount);
+  chain.add_blocks(60, throwaway_address());
+  const built_transfer spend = chain.transfer(
+      bob.get_keys(), h, 0,
+      {to(throwaway_address(), amount / 2), to(bob.get_keys().m_account_address, amount / 2 - amount / 50)},
+      bob.get_keys().m_account_address);
+  cryptonote::COMMAND_RPC_SEND_RAW_TX::response sent;
+  ASSERT_TRUE(send(spend.tx, sent));
+  EXPECT_EQ("OK", sent.status) << sent.reason;
+  const chain_block &b = chain.add_block(throwaway_address());
+  EXPECT_EQ(std::vector<crypto::hash>{cryptonote::get_transaction_hash(spend.tx)}, b.blk.tx_hashes);
 }
 }  // namespace

@@ -2,7 +2,8 @@
 """Reads the test node the way a wallet does, with readers of its own: the
 binary key-value form, blocks and transactions. Recomputes every block id and
 transaction id and checks the links, "/gethashes.bin", the output index lists
-and the whole, pruned and split "/gettransactions" forms.
+and the whole, pruned and split "/gettransactions" forms. With "--rounds"
+also every HTP round, with "--store FOLDER" the ids in the node's own store.
 Prints "ok" or the first mismatch."""
 import http.client
 import json
@@ -108,8 +109,9 @@ def enc_varint(v):
     return bytes(out)
 
 
-def miner_tx(d, p):
-    """Returns (transaction hash, output count, end offset)."""
+def miner_tx(d, p, parts=None):
+    """Returns (transaction hash, output count, end offset); fills parts with
+    the output amounts' sum and the extra when given."""
     start = p
     version, p = varint(d, p)
     _, p = varint(d, p)  # unlock time
@@ -119,13 +121,17 @@ def miner_tx(d, p):
             raise ValueError('miner input is not a generation input')
         _, p = varint(d, p + 1)
     nout, p = varint(d, p)
+    paid = 0
     for _ in range(nout):
-        _, p = varint(d, p)
+        amount, p = varint(d, p)
+        paid += amount
         tag = d[p]
         p += 1 + 32 + (1 if tag == 0x03 else 0)
         if tag not in (0x02, 0x03):
             raise ValueError('unexpected miner output tag %d' % tag)
     n, p = varint(d, p)
+    if parts is not None:
+        parts['paid'], parts['extra'] = paid, d[p:p + n]
     p += n
     if version == 1:
         return h(d[start:p]), nout, p
@@ -177,8 +183,9 @@ def tx_prefix_end(d, p):
     return version, nout, p + n
 
 
-def pruned_tx(blob):
-    """A pruned transaction of version 2 or 3: (prefix, RingCT base, output count)."""
+def pruned_tx(blob, parts=None):
+    """A pruned transaction of version 2 or 3: (prefix, RingCT base, output
+    count, RingCT type); fills parts with its fee when given."""
     version, nout, p = tx_prefix_end(blob, 0)
     if version < 2:
         raise ValueError('version %d' % version)
@@ -188,7 +195,9 @@ def pruned_tx(blob):
     if rct_type:
         if rct_type != 6:
             raise ValueError('RingCT type %d' % rct_type)
-        _, p = varint(blob, p)
+        fee, p = varint(blob, p)
+        if parts is not None:
+            parts['fee'] = fee
         p += 8 * nout + 32 * nout
     if p != len(blob):
         raise ValueError('trailing bytes after the RingCT base')
@@ -215,14 +224,21 @@ def tree_hash(hs):
     return h(ints[0] + ints[1])
 
 
-def block_id(blob):
+def block_id(blob, parts=None):
+    """(id, previous id, miner output count, transaction ids); fills parts with
+    the timestamp, header nonce, miner extra and paid sum when given."""
     p = 0
+    fields = []
     for _ in range(3):
-        _, p = varint(blob, p)
+        v, p = varint(blob, p)
+        fields.append(v)
     prev = blob[p:p + 32]
+    if parts is not None:
+        parts['timestamp'] = fields[2]
+        parts['nonce'] = struct.unpack_from('<I', blob, p + 32)[0]
     p += 36
     header = blob[:p]
-    miner_hash, nout, p = miner_tx(blob, p)
+    miner_hash, nout, p = miner_tx(blob, p, parts)
     count, p = varint(blob, p)
     hashes = [blob[p + 32 * i:p + 32 * i + 32] for i in range(count)]
     if p + 32 * count != len(blob):
@@ -276,12 +292,79 @@ def check_transactions(conn, seen):
     return None
 
 
+def subsidy(height):
+    """The block subsidy by height."""
+    if height == 0:
+        return 0
+    if height <= 74375000:
+        return 20000000000 >> ((height - 1) // 2125000)
+    return 23375000 if height == 74375001 else 750000000
+
+
+def check_rounds(blocks, fees):
+    """Every block above the genesis a member of a full round: its record last
+    in the miner extra, "VHTP" version 2, mask 7, algorithms 0, 1, 2 in order,
+    one timestamp per round, transactions only in the last member, the
+    coinbase the subsidy plus the member's fees."""
+    if (len(blocks) - 1) % 3:
+        return '%d blocks are no whole rounds' % len(blocks)
+    last_time = blocks[0]['timestamp']
+    for height in range(1, len(blocks)):
+        b = blocks[height]
+        algorithm = (height - 1) % 3
+        extra = b['extra']
+        if len(extra) < 29 or extra[-29] != 2 or extra[-28] != 27:
+            return 'block %d ends its extra with no member record' % height
+        record = extra[-27:]
+        if record[:5] != b'VHTP\x02' or record[5] != 7 or record[6] != algorithm:
+            return 'member record of block %d: %s' % (height, record[:7].hex())
+        if b['nonce'] != 0:
+            return 'block %d has a header nonce' % height
+        if algorithm == 2 and struct.unpack_from('<Q', record, 19)[0] != 0:
+            return 'RandomX member %d has an extra nonce' % height
+        if algorithm == 0:
+            if b['timestamp'] <= last_time:
+                return 'round at %d is not later than the one before' % height
+            last_time = b['timestamp']
+        elif b['timestamp'] != last_time:
+            return 'block %d leaves its round\'s timestamp' % height
+        if algorithm != 2 and b['txs']:
+            return 'member %d lists transactions' % height
+        expected = subsidy(height) + sum(fees[t] for t in b['txs'])
+        if b['paid'] != expected:
+            return 'coinbase of block %d pays %d, not %d' % (height, b['paid'], expected)
+    return None
+
+
+def check_store(store, ids):
+    """The store's own block table holds the same ids."""
+    import lmdb
+    env = lmdb.open(store, readonly=True, lock=False, max_dbs=64, subdir=True)
+    try:
+        table = env.open_db(b'blocks', create=False, integerkey=True)
+        with env.begin(db=table) as txn:
+            for height, bid in enumerate(ids):
+                blob = txn.get(struct.pack('=Q', height))
+                if blob is None or block_id(blob)[0] != bid:
+                    return 'the store differs at height %d' % height
+            if txn.stat(table)['entries'] != len(ids):
+                return 'the store holds %d blocks' % txn.stat(table)['entries']
+    finally:
+        env.close()
+    return None
+
+
 def main():
     conn = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=10)
+    rounds = '--rounds' in sys.argv[2:]
+    store = sys.argv[sys.argv.index('--store') + 1] if '--store' in sys.argv[2:] else None
     ids = []
     seen = {}
+    parsed = []
+    fees = {}
     for _ in range(1000):
-        known = ids[-1] if ids else b''
+        # The newest known id, then the genesis, as a wallet's history ends.
+        known = ids[-1] + ids[0] if len(ids) > 1 else b''.join(ids)
         reply = post(conn, '/getblocks.bin', kv_write({'block_ids': (T_STR, known), 'start_height': (T_U64, 0),
                                                        'prune': (T_BOOL, True)}))
         if reply['status'] != b'OK':
@@ -292,7 +375,8 @@ def main():
         if reply['start_height'] != max(len(ids) - 1, 0):
             return 'start height %d after %d blocks' % (reply['start_height'], len(ids))
         for n, (b, idx) in enumerate(zip(blocks, indices)):
-            bid, prev, nout, tx_hashes = block_id(b['block'])
+            parts = {}
+            bid, prev, nout, tx_hashes = block_id(b['block'], parts)
             count = len(tx_hashes)
             height = reply['start_height'] + n
             if height < len(ids):
@@ -302,13 +386,17 @@ def main():
             if ids and prev != ids[-1]:
                 return 'block %d does not link' % height
             ids.append(bid)
+            parts['txs'] = tx_hashes
+            parsed.append(parts)
             lists = idx['indices']
             if len(lists) != 1 + count or len(lists[0]['indices']) != nout:
                 return 'output indices of block %d do not fit' % height
             if len(b.get('txs', [])) != count:
                 return 'transactions of block %d do not fit' % height
             for t, (entry, tid) in enumerate(zip(b.get('txs', []), tx_hashes)):
-                prefix, base, tx_nout, rct_type = pruned_tx(entry['blob'])
+                tx_parts = {'fee': 0}
+                prefix, base, tx_nout, rct_type = pruned_tx(entry['blob'], tx_parts)
+                fees[tid] = tx_parts['fee']
                 # Without RingCT data the id takes zeros for the prunable hash.
                 if tx_id(prefix, base, entry['prunable_hash'] if rct_type else bytes(32)) != tid:
                     return 'transaction %d of block %d has another id' % (t, height)
@@ -327,6 +415,9 @@ def main():
         bad = check_transactions(conn, seen)
         if bad:
             return bad
+    bad = (check_rounds(parsed, fees) if rounds else None) or (check_store(store, ids) if store else None)
+    if bad:
+        return bad
     return 'ok %d' % len(ids)
 
 
