@@ -70,8 +70,7 @@ uint512 decode_compact(std::uint32_t compact)
 
 uint512 target_for(const State &state, std::uint32_t algorithm, std::uint32_t reduction)
 {
-  const uint512 x = state.algorithms[algorithm].target * 100;
-  const uint512 q = x / (100 - reduction);
+  const uint512 q = scale_target(state.algorithms[algorithm].target, 100, 100u - reduction);
   const uint512 t = q - 1;
   if (algorithm == 2)
     return t;
