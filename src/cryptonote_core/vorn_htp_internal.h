@@ -184,13 +184,17 @@ bool parse_extra(const block &b, extra_fields &fields);
 // the same block (or of each block, in order).
 bool parse_member(const block &b, Member &m);
 bool parse_member(const block &b, const extra_fields &fields, Member &m);
+// parse_member that leaves the block's parsed extra in `fields`.
+bool parse_member_into(const block &b, extra_fields &fields, Member &m);
 bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members,
                   const std::vector<extra_fields> *fields = nullptr);
 // decode_round over `count` blocks in order into `members` (room for three);
 // `linked` when the store already holds each block on top of the one before
-// it, so the hashes need no recomputing.
+// it, so the hashes need no recomputing. Each block's extra comes parsed in
+// `parsed`, or is parsed into `parse_into`, or, with neither, parsed and
+// dropped.
 bool decode_members(const block *const *blocks, std::size_t count, Round &round, Member *members, bool linked,
-                    const extra_fields *fields);
+                    const extra_fields *parsed, extra_fields *parse_into);
 crypto::hash block_commitment(block b, std::uint64_t extra_length);
 bool attach_mining_proofs(std::vector<block> &blocks, const Round &round);
 

@@ -46,6 +46,11 @@ bool parse_extra(const block &b, extra_fields &fields) { return parse_tx_extra(b
 bool parse_member(const block &b, Member &m)
 {
   extra_fields fields;
+  return parse_member_into(b, fields, m);
+}
+
+bool parse_member_into(const block &b, extra_fields &fields, Member &m)
+{
   if (b.nonce != 0 || b.miner_tx.extra.size() < record_field_size || !parse_extra(b, fields))
     return false;
   return parse_member(b, fields, m);
@@ -76,7 +81,7 @@ bool parse_member(const block &b, const extra_fields &fields, Member &m)
 }
 
 bool decode_members(const block *const *blocks, std::size_t count, Round &round, Member *members, bool linked,
-                    const extra_fields *fields)
+                    const extra_fields *parsed, extra_fields *parse_into)
 {
   if (count < 2 || count > 3)
     return false;
@@ -88,7 +93,7 @@ bool decode_members(const block *const *blocks, std::size_t count, Round &round,
     if ((!linked && b.prev_id != expected) || b.timestamp != blocks[0]->timestamp)
       return false;
     Member &m = members[i];
-    if (!(fields ? parse_member(b, fields[i], m) : parse_member(b, m)))
+    if (!(parsed ? parse_member(b, parsed[i], m) : parse_into ? parse_member_into(b, parse_into[i], m) : parse_member(b, m)))
       return false;
     if (i + 1 < count && !b.tx_hashes.empty())
       return false;
@@ -115,7 +120,8 @@ bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Me
     return false;
   const block *in_order[3] = {&blocks[0], &blocks[1], blocks.size() > 2 ? &blocks[2] : nullptr};
   std::array<Member, 3> decoded;
-  if (!decode_members(in_order, blocks.size(), round, decoded.data(), false, fields ? fields->data() : nullptr))
+  if (!decode_members(in_order, blocks.size(), round, decoded.data(), false, fields ? fields->data() : nullptr,
+                      nullptr))
     return false;
   members.insert(members.end(), decoded.begin(), decoded.begin() + blocks.size());
   return true;

@@ -55,7 +55,7 @@ bool read_round(BlockchainDB &db, std::uint64_t start, std::uint64_t end, std::v
   // No need to hash the blocks again: the store took each block only on top
   // of its parent, so a member's stored hash is the next member's parent.
   std::array<Member, 3> members;
-  return decode_members(blocks, n, round, members.data(), true, fields.data()) && use(blocks, n);
+  return decode_members(blocks, n, round, members.data(), true, fields.data(), nullptr) && use(blocks, n);
 }
 }  // namespace
 
@@ -288,26 +288,38 @@ void cap_work(std::vector<work_value> &work, std::size_t first)
 bool verify_round(const std::vector<block> &blocks, BlockchainDB &db, std::uint64_t now,
                   std::vector<work_value> &work)
 {
+  const std::size_t n = blocks.size();
+  if (n < 2 || n > 3)
+    return false;
+  const block *in_order[3] = {&blocks[0], &blocks[1], n > 2 ? &blocks[2] : nullptr};
   Round round;
-  std::vector<Member> members;
-  if (!decode_round(blocks, round, members))
+  std::array<Member, 3> members;
+  // Each extra parsed once, for the members and for the claims.
+  std::array<extra_fields, 3> fields;
+  if (!decode_members(in_order, n, round, members.data(), false, nullptr, fields.data()))
     return false;
   const std::uint64_t t = blocks[0].timestamp;
   if (t > now + future_limit)
     return false;
   State state;
   const crypto::hash parent = blocks[0].prev_id;
-  if (!load_parent(db, parent, state))
-    return false;
+  crypto::hash seed;
+  {
+    // The replay and the genesis hash in one read transaction.
+    db_rtxn_guard txn(db);
+    if (!load_parent(db, parent, state))
+      return false;
+    seed = db.get_block_hash_from_height(0);
+  }
   if (t <= state.last_round_time || t > latest_time || !check_times(state, round, t))
     return false;
-  const crypto::hash seed = db.get_block_hash_from_height(0);
-  if (!record_round(state, blocks, seed, true))
+  if (!record_round(state, in_order, n, seed, true, fields.data()))
     return false;
   const std::uint32_t r = holiday_reduction(median_time(state));
   const std::size_t first = work.size();
   const uint512 work_mask = (uint512(1) << 128) - 1;
-  for (std::size_t i = 0; i < members.size(); ++i)
+  work.reserve(first + n);
+  for (std::size_t i = 0; i < n; ++i)
   {
     const Member &m = members[i];
     const uint512 target = target_for(state, m.algorithm, r);
