@@ -282,10 +282,12 @@ struct passed_state
 };
 
 std::shared_ptr<replay_cache::states> attached_states(const BlockchainDB &db);
-// Copies the latest kept state still on the store's chain of `top` blocks
-// (read in the caller's read transaction); answers the number of blocks it
-// covers, 0 when there is none.
-std::uint64_t resume_state(const replay_cache::states &kept, const BlockchainDB &db, std::uint64_t top, State &state);
+// Copies the latest kept state still on the store's chain of `top` blocks,
+// whose last block the caller read as `tip` (in the caller's read
+// transaction); answers the number of blocks it covers, 0 when there is
+// none.
+std::uint64_t resume_state(const replay_cache::states &kept, const BlockchainDB &db, std::uint64_t top,
+                           const crypto::hash &tip, State &state);
 void keep_states(replay_cache::states &kept, std::vector<passed_state> &passed);
 
 // Mining.

@@ -172,7 +172,7 @@ bool replay(BlockchainDB &db, const crypto::hash &parent, State &state, replay_c
   const std::uint64_t top = db.height();
   if (top < 1 || db.get_block_hash_from_height(top - 1) != parent)
     return false;
-  std::uint64_t h = kept && top > 1 ? resume_state(*kept, db, top, state) : 0;
+  std::uint64_t h = kept && top > 1 ? resume_state(*kept, db, top, parent, state) : 0;
   if (h == top)
     return true;
   if (h == 0)
