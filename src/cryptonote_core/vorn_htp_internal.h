@@ -60,6 +60,8 @@ const uint512 &initial_outcomes();
 const uint512 &lowest_target();
 const uint512 &highest_target();
 
+// The limbs of a value below 2^256, least significant first; false above.
+bool read_limbs(const uint512 &v, std::uint64_t (&out)[4]);
 // floor(target * numerator / denominator) with uint512's wrap-around.
 uint512 scale_target(const uint512 &target, std::uint64_t numerator, std::uint64_t denominator);
 // floor(2^256 / target): a difficulty sample.

@@ -14,7 +14,8 @@ static_assert(sizeof(boost::multiprecision::limb_type) == 8, "targets are read a
 
 using u128 = unsigned __int128;
 
-// The limbs of a value below 2^256, least significant first; false above.
+}  // namespace
+
 bool read_limbs(const uint512 &v, std::uint64_t (&out)[4])
 {
   const auto &b = v.backend();
@@ -26,6 +27,8 @@ bool read_limbs(const uint512 &v, std::uint64_t (&out)[4])
   return true;
 }
 
+namespace
+{
 template <std::size_t N> uint512 from_limbs(const std::uint64_t (&in)[N])
 {
   static_assert(N <= 8, "a uint512 holds eight limbs");

@@ -79,8 +79,8 @@ TEST(HtpTargets, TargetForEdges)
   EXPECT_EQ(target_for(with_target(0), 2, 0), uint512(0) - 1);
 }
 
-// The limb arithmetic the replay uses against Python's integers, over values
-// of every size around the limb edges and the target clamps.
+// The limb arithmetic of the replay and the proofs against Python's integers,
+// over values of every size around the limb edges and the target clamps.
 TEST(HtpTargets, WideArithmeticMatchesTheReference)
 {
   std::mt19937_64 random(58);
@@ -108,9 +108,10 @@ TEST(HtpTargets, WideArithmeticMatchesTheReference)
       commands += "scale " + hex(v) + " " + std::to_string(n) + " " + std::to_string(d) + "\n";
     commands += "power_over 256 " + hex(v) + "\n";
     commands += "power_over 286 " + hex(v + 1) + "\n";
+    commands += "compact " + hex(v) + "\n";
   }
   const std::vector<std::string> out = oracle(commands);
-  ASSERT_EQ(out.size(), values.size() * (factors.size() + 2));
+  ASSERT_EQ(out.size(), values.size() * (factors.size() + 3));
   std::size_t at = 0;
   for (const uint512 &v : values)
   {
@@ -118,6 +119,9 @@ TEST(HtpTargets, WideArithmeticMatchesTheReference)
       EXPECT_EQ(hex(scale_target(v, n, d)), out[at++]) << hex(v) << " * " << n << " / " << d;
     EXPECT_EQ(hex(difficulty_of(v)), out[at++]) << hex(v);
     EXPECT_EQ(hex(work_of(v)), out[at++]) << hex(v);
+    char compact[9];
+    std::snprintf(compact, sizeof(compact), "%08x", compact_target(v));
+    EXPECT_EQ(compact, out[at++]) << hex(v);
   }
 }
 
