@@ -122,8 +122,12 @@ void randomx_proof(benchmark::State &state)
   randomx_release_cache(cache);
 }
 
+// Argument 0: full rounds exactly 180 s apart, so no target moves. Argument
+// 1: full rounds 120 s to 239 s apart and every tenth round a partial one,
+// so half the rounds move all three targets up or down.
 void replay_10000(benchmark::State &state)
 {
+  const bool varied = state.range(0) != 0;
   htpbench::chain_store chain;
   BlockchainLMDB &store = chain.store;
   const htpbench::block_maker maker;
@@ -132,15 +136,18 @@ void replay_10000(benchmark::State &state)
   block genesis = maker.make({}, 0, time);
   genesis.major_version = 1;
   chain.add({genesis});
-  while (store.height() < 10000)
+  constexpr std::uint32_t partial_masks[3] = {3, 5, 6};
+  for (std::uint64_t n = 0; store.height() < 10000; ++n)
   {
-    time += 180;
+    const std::uint32_t mask = varied && n % 10 == 9 ? partial_masks[n / 10 % 3] : 7;
+    // A partial round comes at least 180 s after the one before.
+    time += !varied ? 180 : mask == 7 ? 120 + (n * 7919) % 120 : 180 + (n * 7919) % 60;
     const crypto::hash parent = store.top_block_hash();
     std::vector<block> blocks;
-    for (unsigned i = 0; i < 3; ++i)
+    for (unsigned i = 0; i < mask_bits(mask); ++i)
       blocks.push_back(maker.make(parent, store.height() + i, time));
     Round r;
-    r.mask = 7;
+    r.mask = mask;
     for (Proof &p : r.proofs)
       p.time = time;
     attach_mining_proofs(blocks, r);
@@ -171,4 +178,4 @@ void replay_10000(benchmark::State &state)
 BENCHMARK(sha256d_proof)->UseManualTime();
 BENCHMARK(scrypt_proof)->UseManualTime();
 BENCHMARK(randomx_proof)->UseManualTime();
-BENCHMARK(replay_10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(replay_10000)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

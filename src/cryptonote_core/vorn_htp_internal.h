@@ -60,6 +60,15 @@ const uint512 &initial_outcomes();
 const uint512 &lowest_target();
 const uint512 &highest_target();
 
+// The limbs of a value below 2^256, least significant first; false above.
+bool read_limbs(const uint512 &v, std::uint64_t (&out)[4]);
+// floor(target * numerator / denominator) with uint512's wrap-around.
+uint512 scale_target(const uint512 &target, std::uint64_t numerator, std::uint64_t denominator);
+// floor(2^256 / target): a difficulty sample.
+uint512 difficulty_of(const uint512 &target);
+// floor(2^286 / (target + 1)), before its cut to 128 bits.
+uint512 work_of(const uint512 &target);
+
 struct Member
 {
   std::uint32_t mask = 0;
@@ -177,11 +186,17 @@ bool parse_extra(const block &b, extra_fields &fields);
 // the same block (or of each block, in order).
 bool parse_member(const block &b, Member &m);
 bool parse_member(const block &b, const extra_fields &fields, Member &m);
-// `hashes`, when given, are the hashes of all but the last block as the
-// chain store holds them.
+// parse_member that leaves the block's parsed extra in `fields`.
+bool parse_member_into(const block &b, extra_fields &fields, Member &m);
 bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members,
-                  const std::vector<crypto::hash> *hashes = nullptr,
                   const std::vector<extra_fields> *fields = nullptr);
+// decode_round over `count` blocks in order into `members` (room for three);
+// `linked` when the store already holds each block on top of the one before
+// it, so the hashes need no recomputing. Each block's extra comes parsed in
+// `parsed`, or is parsed into `parse_into`, or, with neither, parsed and
+// dropped.
+bool decode_members(const block *const *blocks, std::size_t count, Round &round, Member *members, bool linked,
+                    const extra_fields *parsed, extra_fields *parse_into);
 crypto::hash block_commitment(block b, std::uint64_t extra_length);
 bool attach_mining_proofs(std::vector<block> &blocks, const Round &round);
 
@@ -224,6 +239,8 @@ bool settle_claims(State &state, const std::vector<std::string> &claims, const c
 bool apply_outputs(block &b, const payouts_t &payouts, const crypto::hash &parent, bool build);
 bool record_round(State &state, const std::vector<block> &blocks, const crypto::hash &seed, bool full,
                   const std::vector<extra_fields> *fields = nullptr);
+bool record_round(State &state, const block *const *blocks, std::size_t count, const crypto::hash &seed, bool full,
+                  const extra_fields *fields);
 
 // Replay.
 bool load_parent(BlockchainDB &db, const crypto::hash &parent, State &state);
@@ -267,10 +284,12 @@ struct passed_state
 };
 
 std::shared_ptr<replay_cache::states> attached_states(const BlockchainDB &db);
-// Copies the latest kept state still on the store's chain of `top` blocks
-// (read in the caller's read transaction); answers the number of blocks it
-// covers, 0 when there is none.
-std::uint64_t resume_state(const replay_cache::states &kept, const BlockchainDB &db, std::uint64_t top, State &state);
+// Copies the latest kept state still on the store's chain of `top` blocks,
+// whose last block the caller read as `tip` (in the caller's read
+// transaction); answers the number of blocks it covers, 0 when there is
+// none.
+std::uint64_t resume_state(const replay_cache::states &kept, const BlockchainDB &db, std::uint64_t top,
+                           const crypto::hash &tip, State &state);
 void keep_states(replay_cache::states &kept, std::vector<passed_state> &passed);
 
 // Mining.

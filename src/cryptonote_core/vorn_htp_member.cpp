@@ -1,5 +1,6 @@
 // The member record at the end of a miner transaction's extra, rounds of
 // members, and the commitment a member's proof covers.
+#include <array>
 #include <cstring>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -45,6 +46,11 @@ bool parse_extra(const block &b, extra_fields &fields) { return parse_tx_extra(b
 bool parse_member(const block &b, Member &m)
 {
   extra_fields fields;
+  return parse_member_into(b, fields, m);
+}
+
+bool parse_member_into(const block &b, extra_fields &fields, Member &m)
+{
   if (b.nonce != 0 || b.miner_tx.extra.size() < record_field_size || !parse_extra(b, fields))
     return false;
   return parse_member(b, fields, m);
@@ -74,37 +80,50 @@ bool parse_member(const block &b, const extra_fields &fields, Member &m)
   return m.algorithm != 2 || m.extra_nonce == 0;
 }
 
-bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members,
-                  const std::vector<crypto::hash> *hashes, const std::vector<extra_fields> *fields)
+bool decode_members(const block *const *blocks, std::size_t count, Round &round, Member *members, bool linked,
+                    const extra_fields *parsed, extra_fields *parse_into)
 {
-  if (blocks.size() < 2 || blocks.size() > 3)
+  if (count < 2 || count > 3)
     return false;
-  crypto::hash expected = blocks[0].prev_id;
+  crypto::hash expected = blocks[0]->prev_id;
   std::uint32_t previous_algorithm = 0;
-  for (std::size_t i = 0; i < blocks.size(); ++i)
+  for (std::size_t i = 0; i < count; ++i)
   {
-    const block &b = blocks[i];
-    if (b.prev_id != expected || b.timestamp != blocks[0].timestamp)
+    const block &b = *blocks[i];
+    if ((!linked && b.prev_id != expected) || b.timestamp != blocks[0]->timestamp)
       return false;
-    Member m;
-    if (!(fields ? parse_member(b, (*fields)[i], m) : parse_member(b, m)))
+    Member &m = members[i];
+    if (!(parsed ? parse_member(b, parsed[i], m) : parse_into ? parse_member_into(b, parse_into[i], m) : parse_member(b, m)))
       return false;
-    if (i + 1 < blocks.size() && !b.tx_hashes.empty())
+    if (i + 1 < count && !b.tx_hashes.empty())
       return false;
     if (i == 0)
     {
       round.mask = m.mask;
-      if (mask_bits(round.mask) != blocks.size())
+      if (mask_bits(round.mask) != count)
         return false;
     }
     else if (m.mask != round.mask || m.algorithm <= previous_algorithm)
       return false;
     previous_algorithm = m.algorithm;
     round.proofs[m.algorithm] = {m.time, m.nonce, m.extra_nonce};
-    members.push_back(m);
-    if (i + 1 < blocks.size())
-      expected = hashes ? (*hashes)[i] : get_block_hash(b);
+    if (!linked && i + 1 < count)
+      expected = get_block_hash(b);
   }
+  return true;
+}
+
+bool decode_round(const std::vector<block> &blocks, Round &round, std::vector<Member> &members,
+                  const std::vector<extra_fields> *fields)
+{
+  if (blocks.size() < 2 || blocks.size() > 3)
+    return false;
+  const block *in_order[3] = {&blocks[0], &blocks[1], blocks.size() > 2 ? &blocks[2] : nullptr};
+  std::array<Member, 3> decoded;
+  if (!decode_members(in_order, blocks.size(), round, decoded.data(), false, fields ? fields->data() : nullptr,
+                      nullptr))
+    return false;
+  members.insert(members.end(), decoded.begin(), decoded.begin() + blocks.size());
   return true;
 }
 

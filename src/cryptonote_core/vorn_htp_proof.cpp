@@ -48,6 +48,34 @@ std::uint32_t compact_target(const uint512 &target)
 {
   if (target == 0)
     throw std::domain_error("zero target has no compact form");
+  // Every proof header carries one: targets below 2^256 are read from their
+  // limbs.
+  std::uint64_t t[4];
+  if (read_limbs(target, t))
+  {
+    unsigned top = 3;
+    while (t[top] == 0)
+      --top;
+    const unsigned bits = 64 * top + 64 - static_cast<unsigned>(__builtin_clzll(t[top]));
+    std::uint32_t size = (bits + 7) / 8;
+    std::uint32_t mantissa = 0;
+    if (size <= 3)
+      mantissa = static_cast<std::uint32_t>(t[0] << (8 * (3 - size)));
+    else
+    {
+      const unsigned at = 8 * (size - 3), limb = at / 64, shift = at % 64;
+      std::uint64_t m = t[limb] >> shift;
+      if (shift > 40 && limb < 3)
+        m |= t[limb + 1] << (64 - shift);
+      mantissa = static_cast<std::uint32_t>(m & 0xffffffu);
+    }
+    if (mantissa & 0x00800000u)
+    {
+      mantissa >>= 8;
+      ++size;
+    }
+    return (size << 24) + mantissa;
+  }
   std::uint32_t size = static_cast<std::uint32_t>((boost::multiprecision::msb(target) + 1 + 7) / 8);
   uint512 m = size <= 3 ? target << (8 * (3 - size)) : target >> (8 * (size - 3));
   std::uint32_t mantissa = static_cast<std::uint32_t>(m & 0xffffffu);
@@ -70,8 +98,7 @@ uint512 decode_compact(std::uint32_t compact)
 
 uint512 target_for(const State &state, std::uint32_t algorithm, std::uint32_t reduction)
 {
-  const uint512 x = state.algorithms[algorithm].target * 100;
-  const uint512 q = x / (100 - reduction);
+  const uint512 q = scale_target(state.algorithms[algorithm].target, 100, 100u - reduction);
   const uint512 t = q - 1;
   if (algorithm == 2)
     return t;

@@ -122,7 +122,8 @@ std::shared_ptr<replay_cache::states> attached_states(const BlockchainDB &db)
   return it == table.by_store.end() ? nullptr : it->second;
 }
 
-std::uint64_t resume_state(const replay_cache::states &kept, const BlockchainDB &db, std::uint64_t top, State &state)
+std::uint64_t resume_state(const replay_cache::states &kept, const BlockchainDB &db, std::uint64_t top,
+                           const crypto::hash &tip, State &state)
 {
   const std::shared_lock<std::shared_mutex> guard(kept.lock);
   // Hashes chain each block to the one before it: a state whose last block
@@ -130,7 +131,8 @@ std::uint64_t resume_state(const replay_cache::states &kept, const BlockchainDB 
   for (auto it = kept.entries.upper_bound(top); it != kept.entries.begin();)
   {
     --it;
-    if (db.get_block_hash_from_height(it->first - 1) == it->second.hash)
+    const crypto::hash stored = it->first == top ? tip : db.get_block_hash_from_height(it->first - 1);
+    if (stored == it->second.hash)
     {
       state = it->second.state;
       return it->first;

@@ -214,17 +214,17 @@ bool apply_outputs(block &b, const payouts_t &payouts, const crypto::hash &paren
   return get_additional_tx_pub_keys_from_extra(tx.extra) == keys;
 }
 
-bool record_round(State &state, const std::vector<block> &blocks, const crypto::hash &seed, bool full,
-                  const std::vector<extra_fields> *fields)
+bool record_round(State &state, const block *const *blocks, std::size_t count, const crypto::hash &seed, bool full,
+                  const extra_fields *fields)
 {
   if (state.height <= gate_height)
     return true;
-  enter_mana_anchor(state, blocks[0].prev_id);
+  enter_mana_anchor(state, blocks[0]->prev_id);
   std::vector<std::string> first;
-  for (std::size_t i = 0; i < blocks.size(); ++i)
+  for (std::size_t i = 0; i < count; ++i)
   {
     std::vector<std::string> claims;
-    const bool read = fields ? collect_claims((*fields)[i], claims) : collect_claims(blocks[i], claims);
+    const bool read = fields ? collect_claims(fields[i], claims) : collect_claims(*blocks[i], claims);
     if (!read || (i > 0 && !claims.empty()))
       return false;
     if (i == 0)
@@ -233,10 +233,19 @@ bool record_round(State &state, const std::vector<block> &blocks, const crypto::
   if (first.empty())
     return true;
   payouts_t payouts;
-  if (!settle_claims(state, first, seed, blocks[0].timestamp, full, payouts))
+  if (!settle_claims(state, first, seed, blocks[0]->timestamp, full, payouts))
     return false;
-  block copy = blocks[0];
-  return apply_outputs(copy, payouts, blocks[0].prev_id, false);
+  block copy = *blocks[0];
+  return apply_outputs(copy, payouts, blocks[0]->prev_id, false);
+}
+
+bool record_round(State &state, const std::vector<block> &blocks, const crypto::hash &seed, bool full,
+                  const std::vector<extra_fields> *fields)
+{
+  std::vector<const block *> in_order;
+  for (const block &b : blocks)
+    in_order.push_back(&b);
+  return record_round(state, in_order.data(), in_order.size(), seed, full, fields ? fields->data() : nullptr);
 }
 }  // namespace vorn_htp
 }  // namespace cryptonote

@@ -163,6 +163,11 @@ def answer(words):
         return "%x" % target_for(int(words[1], 16), int(words[2]), int(words[3]))
     if cmd == "work":
         return "%x" % (((1 << 286) // (int(words[1], 16) + 1)) % (1 << 128))
+    if cmd == "scale":
+        t, n, d = int(words[1], 16), int(words[2]), int(words[3])
+        return "%x" % ((t * n) % (1 << 512) // d)
+    if cmd == "power_over":
+        return "%x" % ((1 << int(words[1])) // int(words[2], 16))
     if cmd == "scrypt_rfc":
         return scrypt(b"", b"", 64, N=16, r=1, p=1).hex()
     if cmd == "randomx_vector":

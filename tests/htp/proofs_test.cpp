@@ -1,5 +1,7 @@
 // Targets, compact forms, proof bytes and hashes, checked against the Python
 // reference and the libraries as linked.
+#include <random>
+
 #include <openssl/evp.h>
 
 #include <randomx.h>
@@ -75,6 +77,52 @@ TEST(HtpTargets, TargetForEdges)
   EXPECT_EQ(target_text(target_for(initial, 2, 0)), "3" + std::string(63, 'f'));
   // q = 0 wraps to 2^512 - 1.
   EXPECT_EQ(target_for(with_target(0), 2, 0), uint512(0) - 1);
+}
+
+// The limb arithmetic of the replay and the proofs against Python's integers,
+// over values of every size around the limb edges and the target clamps.
+TEST(HtpTargets, WideArithmeticMatchesTheReference)
+{
+  std::mt19937_64 random(58);
+  std::vector<uint512> values = {1, 2, pow2(64) - 1, pow2(192) - 1, pow2(192), pow2(192) + 1, pow2(193) - 1,
+                                 pow2(254), pow2(255), pow2(255) + 1, pow2(256) - 2, pow2(256) - 1, pow2(256),
+                                 highest_target(), (pow2(64) - 1) << 192, pow2(511)};
+  for (unsigned bits : {1u, 63u, 64u, 65u, 128u, 191u, 192u, 193u, 200u, 222u, 223u, 224u, 240u, 254u, 255u, 256u,
+                        257u, 320u, 511u})
+    for (int i = 0; i < 4; ++i)
+    {
+      uint512 v = 0;
+      for (unsigned limb = 0; limb < 8; ++limb)
+        v |= uint512(random()) << (64 * limb);
+      v &= pow2(bits) - 1;
+      values.push_back(v | pow2(bits - 1));
+    }
+  const std::uint64_t f = 6 * 154980;
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> factors = {
+      {7 * f + f / 2, 8 * f}, {9 * f, 8 * f}, {8 * f, 8 * f}, {100, 70}, {100, 82}, {1, 3},
+      {~std::uint64_t(0), 1}, {1, ~std::uint64_t(0)}, {(1ull << 63) + 1, 1ull << 63}, {5, (1ull << 32) + 1}};
+  std::string commands;
+  for (const uint512 &v : values)
+  {
+    for (const auto &[n, d] : factors)
+      commands += "scale " + hex(v) + " " + std::to_string(n) + " " + std::to_string(d) + "\n";
+    commands += "power_over 256 " + hex(v) + "\n";
+    commands += "power_over 286 " + hex(v + 1) + "\n";
+    commands += "compact " + hex(v) + "\n";
+  }
+  const std::vector<std::string> out = oracle(commands);
+  ASSERT_EQ(out.size(), values.size() * (factors.size() + 3));
+  std::size_t at = 0;
+  for (const uint512 &v : values)
+  {
+    for (const auto &[n, d] : factors)
+      EXPECT_EQ(hex(scale_target(v, n, d)), out[at++]) << hex(v) << " * " << n << " / " << d;
+    EXPECT_EQ(hex(difficulty_of(v)), out[at++]) << hex(v);
+    EXPECT_EQ(hex(work_of(v)), out[at++]) << hex(v);
+    char compact[9];
+    std::snprintf(compact, sizeof(compact), "%08x", compact_target(v));
+    EXPECT_EQ(compact, out[at++]) << hex(v);
+  }
 }
 
 TEST(HtpTargets, HashAgainstTarget)

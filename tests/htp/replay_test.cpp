@@ -128,6 +128,49 @@ TEST(HtpReplay, WindowsAreTrimmed)
   EXPECT_EQ(nine.algorithms[0].intervals.front(), 2u);
 }
 
+// Each algorithm moves its own target by the factor of its own intervals,
+// however much of that it shares with the others.
+TEST(HtpReplay, EachAlgorithmMovesItsOwnTarget)
+{
+  const std::uint64_t F = 154980;
+  struct row
+  {
+    const char *what;
+    std::array<uint512, 3> targets;
+    std::array<std::vector<std::uint64_t>, 3> intervals;
+  };
+  const std::vector<std::uint64_t> slow = {2 * F, 2 * F, 2 * F}, fast = {F / 4, F / 4, F / 4}, even = {F, F, F};
+  const std::vector<row> rows = {
+      {"one window, three targets", {uint512(1) << 254, uint512(1) << 200, uint512(3) << 190}, {slow, slow, slow}},
+      {"equal targets, windows differ", {uint512(1) << 250, uint512(1) << 250, uint512(1) << 250}, {slow, fast, slow}},
+      {"the last like the first only", {uint512(1) << 250, uint512(5) << 230, uint512(1) << 250}, {fast, even, fast}},
+      {"clamped both ways", {highest_target(), uint512(1) << 254, lowest_target()}, {slow, even, fast}}};
+  for (const row &r : rows)
+  {
+    State s;
+    s.rounds = 9;
+    s.work_clock = F;
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+      s.algorithms[i].target = r.targets[i];
+      s.algorithms[i].intervals = r.intervals[i];
+      s.algorithms[i].last_full_round = 8;
+    }
+    adjust_targets(s);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+      // four intervals, none trimmed
+      std::uint64_t sum = F;
+      for (std::uint64_t v : r.intervals[i])
+        sum += v;
+      const std::uint64_t f = 4 * F, sv = std::max(f / 2, sum);
+      const std::uint64_t next = sv < 2 * f ? 7 * f + sv : 9 * f;
+      const uint512 want = std::min(std::max(r.targets[i] * next / (8 * f), lowest_target()), highest_target());
+      EXPECT_EQ(s.algorithms[i].target, want) << r.what << ", algorithm " << i;
+    }
+  }
+}
+
 TEST(HtpReplay, TargetsStopAtTheClamps)
 {
   history slow;
