@@ -11,6 +11,7 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include "gui/clipboard.h"
 #include "gui/nativewallet.h"
 #include "gui/payment_json.h"
 #include "gui/vorn_mainnet.h"
@@ -471,4 +472,12 @@ void NativeWallet::founderCheckOrStore(const QJsonArray &outputs)
       return;
     }
   storeAndFinish();
+}
+
+void NativeWallet::copyHistoryAddress(const QString &candidate)
+{
+  // Only what history itself accepts reaches the clipboard: the text comes from
+  // receipts and service replies.
+  if (open() && historyAddress(candidate))
+    vorn_clipboard::put(candidate);
 }
