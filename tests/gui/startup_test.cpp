@@ -141,6 +141,36 @@ private slots:
     QSettings().clear();
   }
 
+  void startsByTheirSettings_data()
+  {
+    QTest::addColumn<bool>("mine");
+    QTest::addColumn<bool>("node");
+    QTest::addColumn<QString>("started");
+    QTest::newRow("both, the miner first") << true << true << QStringLiteral("mining,node");
+    QTest::newRow("the miner alone") << true << false << QStringLiteral("mining");
+    QTest::newRow("the node alone") << false << true << QStringLiteral("node");
+  }
+
+  void startsByTheirSettings()
+  {
+    QFETCH(bool, mine);
+    QFETCH(bool, node);
+    QFETCH(QString, started);
+    {
+      QSettings settings;
+      settings.setValue(QStringLiteral("mining/autoStart"), mine);
+      settings.setValue(QStringLiteral("mining/publicAddress"),
+                        QStringLiteral("C") + QStringLiteral("123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz")
+                                                  .repeated(2)
+                                                  .left(94));
+      settings.setValue(QStringLiteral("node/runAtWalletStartup"), node);
+    }
+    const Run run = wallet({QStringLiteral("starts")}, VORN_WIRING_PROBE);
+    QSettings().clear();
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.output.contains(QStringLiteral("PROBE starts ") + started + QLatin1Char('\n')), qPrintable(run.output));
+  }
+
   void captureInMissingFolder()
   {
     const Run run = wallet({QStringLiteral("--layout-test"), QStringLiteral("680"), QStringLiteral("--capture"),
