@@ -53,6 +53,8 @@ PACKAGES=(
   # voice notes: the multimedia backend with Ogg/Opus, and the tests' tools (encoders,
   # frame counts, a null audio sink, sealed boxes and X25519 from outside)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame ffmpeg pulseaudio python3-cryptography
+  # the altar symbols' strokes drawn a second time, by cairo
+  python3-cairo
 )
 
 missing=()

@@ -21,9 +21,13 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "gui/biblereader.h"
+#include "gui/desktopstartup.h"
+#include "gui/mining.h"
 #include "gui/mobiletools.h"
 #include "gui/nativewallet.h"
 #include "gui/preferences.h"
+#include "gui/vornnode.h"
 #include "gui/wallet.h"
 #include "gui/walletads.h"
 #include "gui/walletbooks.h"
@@ -133,6 +137,10 @@ int main(int argc, char **argv)
   MobileTools mobile(nativeWallet, walletBooks);
   Wallet wallet;
   WalletAds walletAds;
+  BibleReader bibleReader;
+  Mining mining;
+  DesktopStartup desktopStartup;
+  VornNodeHost nodeHost(nullptr, fake.walletDir() + QStringLiteral("-node"));
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   QQmlContext *context = engine.rootContext();
   context->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
@@ -141,6 +149,10 @@ int main(int argc, char **argv)
   context->setContextProperty(QStringLiteral("mobile"), &mobile);
   context->setContextProperty(QStringLiteral("wallet"), &wallet);
   context->setContextProperty(QStringLiteral("walletAds"), &walletAds);
+  context->setContextProperty(QStringLiteral("bibleReader"), &bibleReader);
+  context->setContextProperty(QStringLiteral("mining"), &mining);
+  context->setContextProperty(QStringLiteral("desktopStartup"), &desktopStartup);
+  context->setContextProperty(QStringLiteral("vornNodeHost"), &nodeHost);
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())
     return 1;

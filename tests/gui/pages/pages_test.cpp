@@ -8,6 +8,23 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+// Lets a table take a context object away, as when the program tears it down first.
+class TestContext : public QObject
+{
+  Q_OBJECT
+
+public:
+  explicit TestContext(QQmlEngine *engine) : QObject(engine), engine(engine) {}
+
+  Q_INVOKABLE void set(const QString &name, const QVariant &value)
+  {
+    engine->rootContext()->setContextProperty(name, value);
+  }
+
+private:
+  QQmlEngine *engine;
+};
+
 class Setup : public QObject
 {
   Q_OBJECT
@@ -24,7 +41,10 @@ public slots:
       const char *file;
     } stubs[] = {{"nativeWallet", "NativeWalletStub.qml"}, {"walletBooks", "WalletBooksStub.qml"},
                  {"wallet", "WalletStub.qml"},             {"mobile", "MobileStub.qml"},
-                 {"walletAds", "WalletAdsStub.qml"},       {"preferences", "PreferencesStub.qml"}};
+                 {"walletAds", "WalletAdsStub.qml"},       {"preferences", "PreferencesStub.qml"},
+                 {"bibleReader", "BibleReaderStub.qml"},   {"vornNodeHost", "VornNodeHostStub.qml"},
+                 {"walletUpdates", "WalletUpdatesStub.qml"}, {"desktopStartup", "DesktopStartupStub.qml"},
+                 {"mining", "MiningStub.qml"},             {"confessional", "ConfessionalStub.qml"}};
     for (const auto &stub : stubs)
     {
       QQmlComponent component(engine, QUrl::fromLocalFile(QStringLiteral(VORN_PAGES_TEST_DIR "/stubs/") +
@@ -36,19 +56,26 @@ public slots:
       engine->rootContext()->setContextProperty(QString::fromLatin1(stub.name), object);
     }
     engine->rootContext()->setContextProperty(QStringLiteral("pythonDates"), pythonDates());
+    engine->rootContext()->setContextProperty(QStringLiteral("cairoSymbols"), python("altar_symbols.py", {}));
+    engine->rootContext()->setContextProperty(QStringLiteral("testContext"), new TestContext(engine));
   }
 
 private:
   // The history's dates as Python's zoneinfo writes them in Europe/Prague.
   static QVariantMap pythonDates()
   {
+    return python("history_dates.py", {QStringLiteral("1"), QStringLiteral("1700000000"), QStringLiteral("1711846799"),
+                                       QStringLiteral("1711846800"), QStringLiteral("1720000000")});
+  }
+
+  // A script of the test folder, its JSON answer as a map.
+  static QVariantMap python(const char *script, const QStringList &arguments)
+  {
     QProcess python;
     python.start(QStringLiteral(VORN_PYTHON),
-                 {QStringLiteral(VORN_PAGES_TEST_DIR "/history_dates.py"), QStringLiteral("1"),
-                  QStringLiteral("1700000000"), QStringLiteral("1711846799"), QStringLiteral("1711846800"),
-                  QStringLiteral("1720000000")});
+                 QStringList{QStringLiteral(VORN_PAGES_TEST_DIR "/") + QLatin1String(script)} + arguments);
     if (!python.waitForFinished(30000) || python.exitCode() != 0)
-      qFatal("history_dates.py failed: %s", python.readAllStandardError().constData());
+      qFatal("%s failed: %s", script, python.readAllStandardError().constData());
     return QJsonDocument::fromJson(python.readAllStandardOutput()).toVariant().toMap();
   }
 };

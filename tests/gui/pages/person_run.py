@@ -12,8 +12,10 @@ differs, its diff image. --remake writes the screenshots as new references
 import json
 import os
 import select
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HOST, REFERENCES, OUTPUT = sys.argv[1:4]
@@ -41,10 +43,10 @@ def xdotool(*args):
 
 
 class Host:
-    def __init__(self, width, height):
+    def __init__(self, width, height, extra_env=None):
         self.width, self.height = width, height
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_QUICK_BACKEND="software",
-                   QT_QUICK_CONTROLS_STYLE="Basic", TZ="Europe/Prague", LANG="C.UTF-8")
+                   QT_QUICK_CONTROLS_STYLE="Basic", TZ="Europe/Prague", LANG="C.UTF-8", **(extra_env or {}))
         self.proc = subprocess.Popen([HOST, str(width), str(height)], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True, env=env, bufsize=1)
         line = self.proc.stdout.readline().split(" ", 1)
@@ -366,6 +368,101 @@ def keyboard_unlock(width, height):
     host.quit()
 
 
+def other_pages(width, height):
+    # Settings of their own: the reading place, the node's peers and the
+    # autostart entry start from their defaults and stay out of the user's.
+    config = tempfile.mkdtemp(prefix="vorn-pages-config-")
+    host = Host(width, height, {"XDG_CONFIG_HOME": config})
+    host.scenario({"get_height": {"result": {"height": 100}}})
+    click(host, "openBook", False)
+    wait_for("open book", lambda: host.get("mainWindow", "bookOpened") == "true")
+    time.sleep(0.5)
+
+    step("Mining: starting needs an unlocked wallet.")
+    open_chapter(host, 5)
+    wait_for("mining page", lambda: host.where("miningAction") is not None)
+    if host.get("miningAction", "enabled") != "false":
+        fail("mining can be started while the wallet is locked")
+    grab(host, "mining-locked")
+
+    step("Bible: next, previous and a search in the book list.")
+    open_chapter(host, 6)
+    wait_for("Bible page", lambda: host.get("bibleChapter", "text") == "Kapitola 1 · Kapitola 1")
+    click(host, "bibleNext")
+    wait_for("next chapter", lambda: host.get("bibleChapter", "text") == "Kapitola 2 · Kapitola 2")
+    click(host, "biblePrevious")
+    wait_for("previous chapter", lambda: host.get("bibleChapter", "text") == "Kapitola 1 · Kapitola 1")
+    click(host, "bibleBook")
+    wait_for("book list", lambda: host.get("biblePicker", "opened") == "true")
+    click(host, "biblePickerSearch", False)
+    type_text("kniha 7")
+    wait_for("filtered books", lambda: host.get("biblePickerRow1", "text") == "Kniha 70")
+    grab(host, "bible-picker")
+    click(host, "biblePickerRow1", False)
+    wait_for("chosen book", lambda: host.get("bibleBook", "text") == "Kniha · Kniha 70")
+    if host.get("bibleChapter", "text") != "Kapitola 1 · Kapitola 1":
+        fail("a chosen book opened at %r" % host.get("bibleChapter", "text"))
+    grab(host, "bible")
+
+    step("Own node: peers typed and saved, a port of 80 refused.")
+    open_chapter(host, 12)
+    wait_for("node page", lambda: host.where("ownNodePeers") is not None)
+    click(host, "ownNodePeers")
+    key("ctrl+a", "BackSpace")
+    type_text("https://peer.example.org")
+    key("Return")
+    type_text("https://second.example.net:8443")
+    click(host, "ownNodePeerPort")
+    key("ctrl+a", "BackSpace")
+    type_text("20000")
+    # From the port the keyboard reaches the save button; the wheel would
+    # scroll the peer editor under the pointer instead of the page.
+    key("Tab", "space")
+    wait_for("peers saved", lambda: host.get("ownNodePeers", "text")
+             == "https://peer.example.org https://second.example.net:8443"
+             and host.get("ownNodeError", "visible") == "false")
+    click(host, "ownNodePeerPort")
+    key("ctrl+a", "BackSpace")
+    type_text("80")
+    key("Tab", "space")
+    wait_for("port refused", lambda: host.get("ownNodeError", "text")
+             == "Zadej port 1024–65535 a nejvýše 16 adres uzlů.")
+    scroll_into_view(host, "ownNodeError")
+    grab(host, "node-refused")
+
+    step("Altar: an offering reviewed in the send chapter, sent, and its reward shown.")
+    open_chapter(host, 0)
+    host.scenario({"get_balance": {"result": {"balance": 1234550000000, "unlocked_balance": 1000000000000}},
+                   "get_height": {"result": {"height": 100}},
+                   "validate_address": {"result": {"valid": True, "nettype": "mainnet", "integrated": False,
+                                                   "subaddress": False}},
+                   # The candle's variable symbol 11005 in the altar's address.
+                   "make_integrated_address": {"result": {"integrated_address": "C" + "b" * 105,
+                                                          "payment_id": "56530511005fffff"}},
+                   "transfer": {"result": {"tx_hash": TX, "tx_metadata": "beef", "fee": 5, "amount": 100000000}},
+                   "relay_tx": {"result": {"tx_hash": TX}}})
+    new_password(host)
+    wait_for("synchronised", lambda: host.get("balanceHeading", "text") == "Zůstatek", 40)
+    # The altar sits below the panel's fold: the wheel brings it up.
+    panel = host.where("chapterPanel")
+    xdotool("mousemove", int(panel[0] + panel[2] / 2), int(panel[1] + panel[3] / 2))
+    for _ in range(6):
+        xdotool("click", "5")
+    open_chapter(host, 10)
+    click(host, "altarOffer-candle")
+    wait_for("send chapter", lambda: host.get("mainWindow", "page") == "1", 30)
+    wait_for("review", lambda: host.where("confirmPayment") is not None, 30)
+    grab(host, "altar-review")
+    click(host, "confirmPayment")
+    wait_for("relay", lambda: host.requests("relay_tx") == 1, 30)
+    click(host, "returnToAltar")
+    wait_for("reward", lambda: host.get("altarReceipt", "text")
+             == "Digitální svíčka hoří. Ať se data cestou neztratí.", 30)
+    grab(host, "altar-reward")
+    host.quit()
+    shutil.rmtree(config, ignore_errors=True)
+
+
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
     started = time.time()
@@ -373,6 +470,7 @@ def main():
     for width, height in ((1180, 780), (679, 780)):
         road(width, height)
     keyboard_unlock(1180, 780)
+    other_pages(1180, 780)
     print("person's run: %d failures in %.0f s" % (len(failures), time.time() - started))
     return 1 if failures else 0
 

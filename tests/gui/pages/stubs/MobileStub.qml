@@ -6,13 +6,37 @@ QtObject {
     property bool android: false
     property bool locked: false
     property string status: ""
+    property bool alerts: false
+    property bool sound: false
+    property bool customSound: false
+    property bool bundledSound: false
+    property bool notificationsAllowed: true
+    property int biometricState: 0
+    property bool enrolled: false
+    property bool nfc: false
     property var calls: []
 
     signal changed()
     signal paymentNotice(string message)
     signal scanned(string address)
 
-    function reset() { android = false; locked = false; status = ""; calls = [] }
+    function reset() {
+        android = false; locked = false; status = ""; alerts = false; sound = false; customSound = false
+        bundledSound = false; notificationsAllowed = true; biometricState = 0; enrolled = false; nfc = false
+        calls = []
+    }
+    function count(name) { return calls.filter(function (c) { return c[0] === name }).length }
+    function chooseSound() { calls.push(["chooseSound"]) }
+    function useBuiltInSound(vorn) { calls.push(["useBuiltInSound", vorn]) }
+    function testNotification() { calls.push(["testNotification"]) }
+    function notificationSettings() { calls.push(["notificationSettings"]) }
+    function openBioSettings() { calls.push(["openBioSettings"]) }
+    function cancelBioSetup() { calls.push(["cancelBioSetup"]) }
+    function setDesktopSound(url) { calls.push(["setDesktopSound", String(url)]) }
+    function enableBio(password) { calls.push(["enableBio", password]) }
+    function disableBio(password) { calls.push(["disableBio", password]) }
+    function writeCard(password, phrase) { calls.push(["writeCard", password, phrase]) }
+    function readCard(password, phrase) { calls.push(["readCard", password, phrase]) }
     function unlock() { calls.push(["unlock"]) }
     function passwordUnlock(password) { calls.push(["passwordUnlock", password]) }
     function qrImage(text) { return "" }

@@ -37,6 +37,12 @@ QtObject {
     property var voiceIds: []
     property bool copyResult: true
     property bool saveResult: true
+    property bool altarAvailable: true
+    property var altarPrices: ({ blessing: 2, sermon: 3, cleansing: 5, redemption: 10, candle: 1 })
+    readonly property int stakingHeight: 10000
+    property bool stakingReady: false
+    property var stakes: []
+    property bool autoVoice: true
 
     property var calls: []
 
@@ -53,7 +59,8 @@ QtObject {
         genesisMessage = ""; genesisProof = ""; genesisError = ""; genesisSigning = false; genesisFounder = false
         manaSignature = ""; invoiceAddress = ""; history = []; recipientValidation = ({}); historyReceiptWarning = ""
         contacts = []; contactsStatus = ""; contactsSavePending = false; voiceIds = []
-        copyResult = true; saveResult = true
+        copyResult = true; saveResult = true; altarAvailable = true
+        stakingReady = false; stakes = []; autoVoice = true
         calls = []
     }
     function record(name, args) {
@@ -101,8 +108,13 @@ QtObject {
     function clearInvoice() { record("clearInvoice", []) }
     function copyInvoice() { record("copyInvoice", []) }
     function copyAddress() { record("copyAddress", []) }
+    function loadStakes() { record("loadStakes", []) }
+    function prepareStake(amount, days) { record("prepareStake", [amount, days]) }
+    function prepareWithdrawal(deposit, output) { record("prepareWithdrawal", [deposit, output]) }
     function send() { record("send", []) }
     function cancelReview() { record("cancelReview", []) }
+    function altarPrice(key) { return altarPrices[key] || 0 }
+    function prepareAltar(key) { record("prepareAltar", [key]) }
     function reveal(password) { record("reveal", [password]) }
     function revealPersonal(password) { record("revealPersonal", [password]) }
     function hideWords() { record("hideWords", []); words = "" }

@@ -4,4 +4,5 @@ import QtQuick
 // the tests switch.
 QtObject {
     property string language: "cs"
+    property bool screenshots: false
 }

@@ -1,0 +1,184 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The staking chapter: activation state, the wallet's deposits and the
+// staking review. Everything shown is the controller's; only the typed
+// amount and the chosen term belong to the page.
+ColumnLayout {
+    id: staking
+
+    required property bool hasStakingReview
+    // The tip's height is one below the block count.
+    readonly property real blocksLeft: nativeWallet.networkBlocks < 1 ? -1
+        : Math.max(0, nativeWallet.stakingHeight - (nativeWallet.networkBlocks - 1))
+    readonly property bool atTip: blocksLeft === 0 && nativeWallet.scannedBlocks >= nativeWallet.networkBlocks
+    readonly property string reviewId: nativeWallet.review.id === undefined ? "" : String(nativeWallet.review.id)
+    readonly property bool committed: nativeWallet.review.committed === true
+    readonly property bool canPrepare: nativeWallet.stakingReady && atTip && !nativeWallet.busy && reviewId === ""
+    readonly property var terms: [10, 30, 90, 180, 365]
+
+    function reviewText(key) {
+        const value = nativeWallet.review[key]
+        return value === undefined || value === null ? "" : String(value)
+    }
+
+    function stateLine() {
+        if (blocksLeft < 0)
+            return qsTr("Výška hlavní sítě zatím není dostupná.")
+        if (blocksLeft > 0)
+            return qsTr("Do aktivace zbývá bloků %1.").arg(blocksLeft)
+        if (!atTip)
+            return qsTr("Počkej na dosynchronizování peněženky.")
+        if (nativeWallet.stakingReady)
+            return qsTr("Staking je aktivní.")
+        return qsTr("Načti vklady a ověř dostupnost stakingu.")
+    }
+
+    component Note: Text {
+        Layout.fillWidth: true
+        color: "#564538"
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
+    }
+
+    Note {
+        objectName: "stakingActivation"
+        text: qsTr("Aktivace stakingu od bloku %1").arg(nativeWallet.stakingHeight)
+    }
+    Note {
+        objectName: "stakingState"
+        text: staking.stateLine()
+    }
+    BookButton {
+        objectName: "loadStakes"
+        Layout.fillWidth: true
+        enabled: staking.atTip && !nativeWallet.busy
+        text: qsTr("Načíst moje vklady")
+        onClicked: nativeWallet.loadStakes()
+    }
+    Note {
+        objectName: "stakingOtherReview"
+        visible: staking.reviewId !== "" && !staking.hasStakingReview
+        text: qsTr("Nejprve dokonči rozpracovanou platbu v kapitole Odeslat.")
+    }
+
+    ColumnLayout {
+        objectName: "stakingDeposit"
+        Layout.fillWidth: true
+        visible: nativeWallet.stakingReady && staking.reviewId === ""
+
+        Note {
+            text: qsTr("Nový vklad")
+            font.bold: true
+        }
+        BookField {
+            id: amount
+            objectName: "stakeAmount"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Částka v VORN")
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            Accessible.name: placeholderText
+        }
+        ComboBox {
+            id: term
+            objectName: "stakeTerm"
+            Layout.fillWidth: true
+            // The days stay the model, so a language switch keeps the choice.
+            model: staking.terms
+            currentIndex: 1
+            displayText: qsTr("Doba vkladu · %1 dní").arg(staking.terms[currentIndex])
+            Accessible.name: qsTr("Doba vkladu")
+            delegate: ItemDelegate {
+                required property int index
+                required property int modelData
+                width: term.width
+                text: qsTr("Doba vkladu · %1 dní").arg(modelData)
+                highlighted: term.highlightedIndex === index
+            }
+        }
+        BookButton {
+            objectName: "prepareStake"
+            Layout.fillWidth: true
+            enabled: staking.canPrepare
+            text: qsTr("Zkontrolovat vklad")
+            onClicked: nativeWallet.prepareStake(amount.text, staking.terms[term.currentIndex])
+        }
+        Note {
+            text: qsTr("Moje vklady")
+            font.bold: true
+        }
+        Note {
+            objectName: "noStakes"
+            visible: nativeWallet.stakes.length === 0
+            text: qsTr("Zatím nemáš žádný vklad.")
+        }
+        Repeater {
+            model: nativeWallet.stakes
+            ColumnLayout {
+                id: entry
+                required property var modelData
+                required property int index
+                readonly property bool withdrawn: modelData.withdrawal !== undefined && String(modelData.withdrawal) !== ""
+                objectName: "stake" + index
+                Layout.fillWidth: true
+
+                Note { text: qsTr("%1 VORN · %2 dní").arg(entry.modelData.amount).arg(entry.modelData.days) }
+                Note {
+                    text: entry.modelData.id
+                    wrapMode: Text.WrapAnywhere
+                    font.pixelSize: 12
+                }
+                Note {
+                    visible: entry.withdrawn
+                    text: qsTr("Vybráno")
+                }
+                BookButton {
+                    objectName: "withdraw" + entry.index
+                    Layout.fillWidth: true
+                    visible: !entry.withdrawn
+                    enabled: staking.canPrepare
+                    text: qsTr("Zkontrolovat výběr")
+                    onClicked: nativeWallet.prepareWithdrawal(entry.modelData.id, entry.modelData.output)
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "stakingReview"
+        Layout.fillWidth: true
+        visible: staking.hasStakingReview
+
+        Note {
+            objectName: "stakingReviewSummary"
+            text: nativeWallet.review.kind === "stake"
+                  ? qsTr("Vklad · %1 VORN na %2 dní").arg(staking.reviewText("amount"))
+                        .arg(nativeWallet.review.days === undefined ? 0 : nativeWallet.review.days)
+                  : qsTr("Výběr vkladu · jistina %1 VORN").arg(staking.reviewText("amount"))
+        }
+        Note {
+            objectName: "stakingReviewFee"
+            text: qsTr("Síťový poplatek · %1 VORN").arg(staking.reviewText("fee"))
+        }
+        Note {
+            objectName: "stakingEarlyWarning"
+            visible: nativeWallet.review.kind === "unstake"
+            text: qsTr("Při výběru před koncem sjednané doby se odměna nevyplatí.")
+        }
+        BookButton {
+            objectName: "stakingConfirm"
+            Layout.fillWidth: true
+            enabled: !nativeWallet.busy && (staking.atTip || staking.committed)
+            text: staking.committed ? qsTr("Zopakovat předání transakce") : qsTr("Potvrdit a odeslat")
+            onClicked: nativeWallet.send()
+        }
+        BookButton {
+            objectName: "stakingCancel"
+            Layout.fillWidth: true
+            enabled: !nativeWallet.busy && !staking.committed
+            text: qsTr("Zrušit")
+            onClicked: nativeWallet.cancelReview()
+        }
+    }
+}
