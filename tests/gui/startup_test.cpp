@@ -26,7 +26,9 @@ const QStringList windowChecks = {
   "wide navigation is visible and the mobile toolbar starts folded", "page stays inside viewport",
   "form field fits and has a touch target", "chapter navigates", "locked form can scroll",
   "payment control exists in the actual page", "open screenshot saved", "own node screenshot saved",
-  "close restores the cover"};
+  "close restores the cover", "staking activation is visible when locked", "settings shows the installed version",
+  "settings includes automatic wallet update checks", "settings offers starting mining at launch",
+  "desktop startup switch visible", "settings exposes advertising", "Zpovednice loads its room picker"};
 }
 
 class StartupTest : public QObject
@@ -101,7 +103,7 @@ private slots:
                             shots.filePath(QStringLiteral("w"))});
     QVERIFY2(run.output.contains(QStringLiteral("Layout %1x%2  content=").arg(width).arg(height)), qPrintable(run.output));
     QVERIFY(run.output.contains(QStringLiteral("pages=") + pages));
-    // The window and the wallet page pass; the other pages' checks wait for their pages.
+    // The window, the wallet, staking, settings and chat pages pass; the others' checks wait for their pages.
     for (const QString &failure : run.failures)
       QVERIFY2(!windowChecks.contains(failure), qPrintable(failure));
     for (const char *suffix : {"-closed.png", "-open.png", "-node.png"})

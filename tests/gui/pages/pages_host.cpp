@@ -7,8 +7,12 @@
 //   scenario JSON      the fake service's next answers
 //   requests METHOD    how many requests of METHOD the fake has logged
 //   message ID TEXT    the controller reports a decrypted payment message
+//   set NAME PROPERTY V  sets the named item's property to the number V
+//   heights N          the fake node's chain is N blocks long
+//   chat ACTION        how many requests of ACTION the chat fake has logged
 // With "--blank" it only shows an empty window, for taking the focus away.
 #include <QFont>
+#include <QJsonArray>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
@@ -22,6 +26,7 @@
 #include <cstdio>
 
 #include "gui/biblereader.h"
+#include "gui/confessional.h"
 #include "gui/desktopstartup.h"
 #include "gui/mining.h"
 #include "gui/mobiletools.h"
@@ -31,8 +36,10 @@
 #include "gui/wallet.h"
 #include "gui/walletads.h"
 #include "gui/walletbooks.h"
+#include "gui/walletupdates.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
+#include "maker_fake.h"
 
 namespace
 {
@@ -55,7 +62,28 @@ QQuickItem *named(QQuickWindow *window, const QString &name)
   return found ? found : window->findChild<QQuickItem *>(name);
 }
 
-QString answer(QQuickWindow *window, FakeService &fake, NativeWallet &wallet, const QString &line)
+// The chat service of the maker's origin: one room, a stranger's message and
+// the user's own; sending, reporting and leaving are accepted.
+QJsonObject chatScript()
+{
+  const QString chat = QStringLiteral("vorn/mainnet/zpovednice.php:");
+  auto ok = [](QJsonObject body) {
+    body.insert(QStringLiteral("ok"), true);
+    return QJsonObject{{QStringLiteral("body"), QString::fromLatin1(QJsonDocument(body).toJson(QJsonDocument::Compact))}};
+  };
+  const QJsonArray messages{
+    QJsonObject{{"id", 4}, {"nick", "<b>Host</b>"}, {"body", "Pokoj vám. <i>ne kurzíva</i>"}, {"mine", false}},
+    QJsonObject{{"id", 5}, {"nick", "Poutník"}, {"body", "I s duchem tvým."}, {"mine", true}}};
+  return QJsonObject{
+    {QStringLiteral("rules"),
+     QJsonObject{{chat + "rooms", ok({{"rooms", QJsonObject{{"kaple", "Kaple"}}}})},
+                 {chat + "join", ok({{"token", "tok-1"}, {"nick", "Poutník"}, {"room", "kaple"}})},
+                 {chat + "poll", ok({{"messages", messages}, {"online", 2}})}}},
+    {QStringLiteral("default"), ok({})}};
+}
+
+QString answer(QQuickWindow *window, FakeService &fake, FakeNode &node, MakerFake &maker, NativeWallet &wallet,
+               const QString &line)
 {
   const QString command = line.section(QLatin1Char(' '), 0, 0);
   const QString rest = line.section(QLatin1Char(' '), 1);
@@ -91,6 +119,20 @@ QString answer(QQuickWindow *window, FakeService &fake, NativeWallet &wallet, co
   }
   if (command == QLatin1String("requests"))
     return QString::number(fake.requests(rest).size());
+  if (command == QLatin1String("set"))
+  {
+    QQuickItem *item = named(window, rest.section(QLatin1Char(' '), 0, 0));
+    const QByteArray property = rest.section(QLatin1Char(' '), 1, 1).toLatin1();
+    return item && item->setProperty(property.constData(), rest.section(QLatin1Char(' '), 2).toDouble())
+             ? QStringLiteral("ok") : QStringLiteral("none");
+  }
+  if (command == QLatin1String("heights"))
+  {
+    node.setHeights({rest.toLongLong()});
+    return QStringLiteral("ok");
+  }
+  if (command == QLatin1String("chat"))
+    return QString::number(maker.requests(rest).size());
   if (command == QLatin1String("message"))
   {
     emit wallet.paymentMessageReceived(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
@@ -123,6 +165,9 @@ int main(int argc, char **argv)
   const int height = args.value(2, QStringLiteral("780")).toInt();
 
   FakeService fake;
+  MakerFake maker;
+  if (!maker.start(chatScript()))
+    return 2;
   FakeNode node;
   node.setHeights({100});
   if (!node.start())
@@ -138,8 +183,10 @@ int main(int argc, char **argv)
   Wallet wallet;
   WalletAds walletAds;
   BibleReader bibleReader;
-  Mining mining;
+  WalletUpdates walletUpdates;
   DesktopStartup desktopStartup;
+  Mining mining;
+  Confessional confessional;
   VornNodeHost nodeHost(nullptr, fake.walletDir() + QStringLiteral("-node"));
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   QQmlContext *context = engine.rootContext();
@@ -150,8 +197,10 @@ int main(int argc, char **argv)
   context->setContextProperty(QStringLiteral("wallet"), &wallet);
   context->setContextProperty(QStringLiteral("walletAds"), &walletAds);
   context->setContextProperty(QStringLiteral("bibleReader"), &bibleReader);
-  context->setContextProperty(QStringLiteral("mining"), &mining);
+  context->setContextProperty(QStringLiteral("walletUpdates"), &walletUpdates);
   context->setContextProperty(QStringLiteral("desktopStartup"), &desktopStartup);
+  context->setContextProperty(QStringLiteral("mining"), &mining);
+  context->setContextProperty(QStringLiteral("confessional"), &confessional);
   context->setContextProperty(QStringLiteral("vornNodeHost"), &nodeHost);
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())
@@ -175,7 +224,7 @@ int main(int argc, char **argv)
       QGuiApplication::quit();
       return;
     }
-    out << answer(window, fake, nativeWallet, line) << Qt::endl;
+    out << answer(window, fake, node, maker, nativeWallet, line) << Qt::endl;
   });
   const int code = app.exec();
   // The window goes before the objects its bindings read.

@@ -134,7 +134,7 @@ TestCase {
                             "confessionalSend"])
             verify(!item(name).enabled, name)
         for (const bubble of bubbles()) {
-            const report = findChild(bubble, "confessionalReport")
+            const report = findChild(bubble, "confessionalReport_" + bubble.modelData.id)
             verify(!report.enabled)
         }
         confessional.busy = false
@@ -158,10 +158,10 @@ TestCase {
         compare(texts[0].textFormat, Text.PlainText)
         compare(texts[1].text, "<i>ahoj</i> & <a href='x'>x</a>")
         compare(texts[1].textFormat, Text.PlainText)
-        verify(findChild(rows[0], "confessionalReport").visible)
-        verify(!findChild(rows[1], "confessionalReport").visible)
+        verify(findChild(rows[0], "confessionalReport_4").visible)
+        verify(!findChild(rows[1], "confessionalReport_5").visible)
         compare(rows[0].height, rows[0].children[0].implicitHeight + 16)
-        mouseClick(findChild(rows[0], "confessionalReport"))
+        mouseClick(findChild(rows[0], "confessionalReport_4"))
         compare(confessional.last("report"), ["report", 4])
     }
 

@@ -138,7 +138,7 @@ ColumnLayout {
                     text: bubble.modelData.body
                 }
                 ToolButton {
-                    objectName: "confessionalReport"
+                    objectName: "confessionalReport_" + bubble.modelData.id
                     visible: !bubble.mine
                     enabled: !confessional.busy
                     text: qsTr("Nahlásit")
