@@ -249,6 +249,49 @@ private slots:
                 QStringLiteral("NativeWallet"), QStringLiteral("WalletBooks")});
   }
 
+  void everyTextOfTheNodePeerChatAndVoiceIsCatalogued()
+  {
+    const QDir gui(QStringLiteral(VORN_SOURCE_DIR "/src/gui"));
+    QStringList files = gui.entryList({QStringLiteral("vornnode*.cpp"), QStringLiteral("vornpeer*.cpp")}, QDir::Files);
+    files << QStringLiteral("confessional.cpp") << QStringLiteral("wallet.cpp") << QStringLiteral("wallet_voice.cpp");
+    const QStringList contexts = {QStringLiteral("VornNodeHost"), QStringLiteral("VornPeer"),
+                                  QStringLiteral("Confessional"), QStringLiteral("Wallet")};
+    catalogued(files, contexts, contexts);
+  }
+
+  void everyStatusTextOfTheMinerIsCatalogued()
+  {
+    // The miner has no context of its own: its Czech status and event texts
+    // are literals, shown through "Runtime".
+    const QDir gui(QStringLiteral(VORN_SOURCE_DIR "/src/gui"));
+    static const QRegularExpression literal(QStringLiteral("QStringLiteral\\(\"([^\"]*)\"\\)"));
+    static const QRegularExpression czech(QStringLiteral("[áéíóúůýčďěňřšťžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ]"));
+    int texts = 0;
+    for (const QString &file : gui.entryList({QStringLiteral("embedded_miner*.cpp"), QStringLiteral("mining.cpp"),
+                                              QStringLiteral("randomx_mobile.cpp")},
+                                             QDir::Files))
+    {
+      QFile source(gui.filePath(file));
+      QVERIFY(source.open(QIODevice::ReadOnly));
+      const QString code = QString::fromUtf8(source.readAll());
+      for (auto m = literal.globalMatch(code); m.hasNext();)
+      {
+        const QString text = m.next().captured(1);
+        if (!text.contains(czech))
+          continue;
+        for (const char *lang : {"en", "de"})
+        {
+          QTranslator catalogue;
+          QVERIFY(catalogue.load(QStringLiteral(":/i18n/vorn_") + QLatin1String(lang) + QStringLiteral(".qm")));
+          QVERIFY2(!catalogue.translate("Runtime", text.toUtf8().constData()).isEmpty(),
+                   qPrintable(file + QStringLiteral(": ") + text));
+        }
+        ++texts;
+      }
+    }
+    QVERIFY(texts > 0);
+  }
+
   void autostartSwitch()
   {
     DesktopStartup startup;

@@ -2,6 +2,335 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="cs">
 <context>
+    <name>VornPeer</name>
+    <message>
+        <source>Místní uzel není spuštěn.</source>
+        <translation>Der lokale Knoten läuft nicht.</translation>
+    </message>
+    <message>
+        <source>Ověřuji místní uzel a spojení s peery…</source>
+        <translation>Lokaler Knoten und Verbindung zu Peers werden geprüft…</translation>
+    </message>
+    <message>
+        <source>Sdílení uzlu je vypnuté.</source>
+        <translation>Das Teilen des Knotens ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Komunitní VORN peer naslouchá na portu %1.</source>
+        <translation>Der VORN-Community-Peer lauscht auf Port %1.</translation>
+    </message>
+    <message>
+        <source>Port komunitního uzlu nelze otevřít.</source>
+        <translation>Der Port des Community-Knotens kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Místní uzel má jinou síť nebo pravidla.</source>
+        <translation>Der lokale Knoten hat ein anderes Netzwerk oder andere Regeln.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí genesis místního uzlu.</source>
+        <translation>Die Genesis des lokalen Knotens stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Místní hlavička není platná.</source>
+        <translation>Der lokale Header ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Čekám na ověřitelného VORN peera. Zkontrolujte adresy a připojení.</source>
+        <translation>Warte auf einen prüfbaren VORN-Peer. Prüfe die Adressen und die Verbindung.</translation>
+    </message>
+    <message>
+        <source>Ověřuji a stahuji celá HTP kola…</source>
+        <translation>Vollständige HTP-Runden werden geprüft und heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>Místní řetězec je ověřený a aktuální.</source>
+        <translation>Die lokale Kette ist geprüft und aktuell.</translation>
+    </message>
+    <message>
+        <source>Společný předek není na hranici úplného HTP kola.</source>
+        <translation>Der gemeinsame Vorfahre liegt nicht an der Grenze einer vollständigen HTP-Runde.</translation>
+    </message>
+    <message>
+        <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
+        <translation>Die unabhängig geprüfte Arbeit oder die Kettenspitze stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neúplné HTP kolo nebo změnil větev.</source>
+        <translation>Der Peer hat eine unvollständige HTP-Runde geliefert oder den Zweig gewechselt.</translation>
+    </message>
+    <message>
+        <source>Větev překročila bezpečné okno 512 kol / 64 MiB.</source>
+        <translation>Der Zweig hat das sichere Fenster von 512 Runden / 64 MiB überschritten.</translation>
+    </message>
+    <message>
+        <source>Peer změnil rozpracovanou větev.</source>
+        <translation>Der Peer hat den begonnenen Zweig gewechselt.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí potvrzení místního zápisu HTP kola.</source>
+        <translation>Die Bestätigung des lokalen Schreibens der HTP-Runde stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
+        <translation>HTP-Runden werden geprüft: %1 / %2 Blöcke.</translation>
+    </message>
+    <message>
+        <source>Odpověď překročila bezpečný limit.</source>
+        <translation>Die Antwort hat das sichere Limit überschritten.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl včas nebo požadavek odmítl.</source>
+        <translation>Der Knoten hat nicht rechtzeitig geantwortet oder die Anfrage abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí identita záložního uzlu.</source>
+        <translation>Die Identität des Ersatzknotens stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Neplatná odpověď uzlu.</source>
+        <translation>Ungültige Antwort des Knotens.</translation>
+    </message>
+    <message>
+        <source>Místní uzel není připojen.</source>
+        <translation>Der lokale Knoten ist nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Peer má jinou síť, genesis nebo pravidla.</source>
+        <translation>Der Peer hat ein anderes Netzwerk, eine andere Genesis oder andere Regeln.</translation>
+    </message>
+</context>
+<context>
+    <name>VornNodeHost</name>
+    <message>
+        <source>Ověřený uzel je připravený ke spuštění.</source>
+        <translation>Der geprüfte Knoten ist startbereit.</translation>
+    </message>
+    <message>
+        <source>Vlastní VORN uzel ještě není nainstalovaný.</source>
+        <translation>Der eigene VORN-Knoten ist noch nicht installiert.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není ověřený VORN uzel.</source>
+        <translation>Für dieses System gibt es noch keinen geprüften VORN-Knoten.</translation>
+    </message>
+    <message>
+        <source>Uložený balík uzlu neprošel kontrolou. Stahuji ověřenou náhradu…</source>
+        <translation>Das gespeicherte Knotenpaket hat die Prüfung nicht bestanden. Geprüfter Ersatz wird heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>Instalace uzlu byla zastavena před aktivací.</source>
+        <translation>Die Knoteninstallation wurde vor der Aktivierung angehalten.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté.</source>
+        <translation>Der eigene Knoten ist ausgeschaltet. Der automatische Start des Knotens ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Automatické spuštění uzlu se nepodařilo uložit.</source>
+        <translation>Der automatische Start des Knotens konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Zadej port 1024–65535 a nejvýše 16 adres uzlů.</source>
+        <translation>Gib einen Port von 1024 bis 65535 und höchstens 16 Knotenadressen ein.</translation>
+    </message>
+    <message>
+        <source>Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu.</source>
+        <translation>Jeder Knoten braucht eine vollständige HTTP- oder HTTPS-Adresse ohne Passwort und Fragment.</translation>
+    </message>
+    <message>
+        <source>Ulož 1 až 16 známých VORN peer adres.</source>
+        <translation>Speichere 1 bis 16 bekannte VORN-Peer-Adressen.</translation>
+    </message>
+    <message>
+        <source>Nastavení ostatních uzlů se nepodařilo uložit.</source>
+        <translation>Die Einstellungen der anderen Knoten konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je ověřený a synchronizovaný. Peněženka používá místní spojení.</source>
+        <translation>Der eigene Knoten ist geprüft und synchronisiert. Das Wallet nutzt die lokale Verbindung.</translation>
+    </message>
+    <message>
+        <source>Uzel se synchronizuje s ostatními VORN uzly…</source>
+        <translation>Der Knoten synchronisiert sich mit anderen VORN-Knoten…</translation>
+    </message>
+    <message>
+        <source>Adresář pro uzel nelze vytvořit.</source>
+        <translation>Der Ordner des Knotens kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Uzel právě instaluje jiná spuštěná peněženka.</source>
+        <translation>Ein anderes laufendes Wallet installiert den Knoten gerade.</translation>
+    </message>
+    <message>
+        <source>Hledám podepsané vydání VORN uzlu na GitHubu…</source>
+        <translation>Signierte VORN-Knotenversion wird auf GitHub gesucht…</translation>
+    </message>
+    <message>
+        <source>Seznam uzlů z GitHubu se nepodařilo načíst. Stávající uzel zůstává zachován.</source>
+        <translation>Die Knotenliste von GitHub konnte nicht geladen werden. Der vorhandene Knoten bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>Dočasný adresář pro stažení nelze vytvořit.</source>
+        <translation>Ein temporärer Download-Ordner kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Stahuji ověřený VORN uzel…</source>
+        <translation>Geprüfter VORN-Knoten wird heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>Stažení uzlu není úplné nebo nesouhlasí podepsaný kontrolní součet.</source>
+        <translation>Der Knotendownload ist unvollständig oder passt nicht zur signierten Prüfsumme.</translation>
+    </message>
+    <message>
+        <source>Ověřený balík uzlu nelze uložit.</source>
+        <translation>Das geprüfte Knotenpaket kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Poškozený balík uzlu se nepodařilo bezpečně nahradit ověřenou kopií.</source>
+        <translation>Das beschädigte Knotenpaket konnte nicht sicher durch eine geprüfte Kopie ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>Balík uzlu nelze zkopírovat do instalačního adresáře.</source>
+        <translation>Das Knotenpaket kann nicht in den Installationsordner kopiert werden.</translation>
+    </message>
+    <message>
+        <source>Ověřenou instalaci uzlu se nepodařilo dokončit.</source>
+        <translation>Die geprüfte Knoteninstallation konnte nicht abgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Podpis a kontrolní součet uzlu byly ověřeny.</source>
+        <translation>Signatur und Prüfsumme des Knotens wurden geprüft.</translation>
+    </message>
+    <message>
+        <source> Předchozí ověřená verze zůstává zachována.</source>
+        <translation> Die vorige geprüfte Version bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu.</source>
+        <translation>Dem System fehlt das Werkzeug tar zum Entpacken des geprüften Knotens.</translation>
+    </message>
+    <message>
+        <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
+        <translation>Dateien des Knotens und Kompatibilität des Systems werden geprüft…</translation>
+    </message>
+    <message>
+        <source>Pracovní adresář uzlu nelze vytvořit.</source>
+        <translation>Der Arbeitsordner des Knotens kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu nelze přečíst.</source>
+        <translation>Das geprüfte Knotenarchiv kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Archiv uzlu obsahuje nepovolené cesty nebo odkazy.</source>
+        <translation>Das Knotenarchiv enthält unzulässige Pfade oder Verknüpfungen.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu se nepodařilo rozbalit.</source>
+        <translation>Das geprüfte Knotenarchiv konnte nicht entpackt werden.</translation>
+    </message>
+    <message>
+        <source>Rozbalený uzel obsahuje nepovolené soubory.</source>
+        <translation>Der entpackte Knoten enthält unzulässige Dateien.</translation>
+    </message>
+    <message>
+        <source>Spustitelný soubor uzlu neodpovídá podepsanému vydání.</source>
+        <translation>Die ausführbare Datei des Knotens passt nicht zur signierten Version.</translation>
+    </message>
+    <message>
+        <source>Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná.</source>
+        <translation>Der heruntergeladene Knoten unterstützt dieses System nicht. Das Wallet bleibt verfügbar.</translation>
+    </message>
+    <message>
+        <source>Datový adresář uzlu nelze vytvořit.</source>
+        <translation>Der Datenordner des Knotens kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Datový adresář není prázdný nebo jej nelze označit jako VORN mainnet.</source>
+        <translation>Der Datenordner ist nicht leer oder kann nicht als VORN-Hauptnetz gekennzeichnet werden.</translation>
+    </message>
+    <message>
+        <source>Datový adresář patří jiné síti. Nebyl změněn.</source>
+        <translation>Der Datenordner gehört zu einem anderen Netzwerk. Er wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>Volné místní porty uzlu nelze rezervovat.</source>
+        <translation>Freie lokale Ports für den Knoten können nicht reserviert werden.</translation>
+    </message>
+    <message>
+        <source>Spouštím vlastní VORN uzel…</source>
+        <translation>Eigener VORN-Knoten wird gestartet…</translation>
+    </message>
+    <message>
+        <source>Uzel běží. Ověřuji VORN síť a místní spojení…</source>
+        <translation>Der Knoten läuft. VORN-Netzwerk und lokale Verbindung werden geprüft…</translation>
+    </message>
+    <message>
+        <source>Čekám na místní VORN uzel…</source>
+        <translation>Warte auf den lokalen VORN-Knoten…</translation>
+    </message>
+    <message>
+        <source>Místní uzel hlásí jinou síť nebo pravidla. Platby přes něj jsou blokované.</source>
+        <translation>Der lokale Knoten meldet ein anderes Netzwerk oder andere Regeln. Zahlungen über ihn sind gesperrt.</translation>
+    </message>
+    <message>
+        <source>Ověřenou aktivní verzi uzlu nelze uložit.</source>
+        <translation>Die geprüfte aktive Knotenversion kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>VORN síť ověřena. Synchronizuji úplná kola s ostatními uzly…</source>
+        <translation>VORN-Netzwerk geprüft. Vollständige Runden werden mit anderen Knoten synchronisiert…</translation>
+    </message>
+    <message>
+        <source>Genesis místního uzlu nesouhlasí s VORN mainnet. Uzel nebude použit.</source>
+        <translation>Die Genesis des lokalen Knotens passt nicht zum VORN-Hauptnetz. Der Knoten wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Nové vydání uzlu se nepodařilo ověřit při spuštění.</source>
+        <translation>Die neue Knotenversion konnte beim Start nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý.</source>
+        <translation>Der eigene Knoten ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Uzel se nepodařilo spustit: %1</source>
+        <translation>Der Knoten konnte nicht gestartet werden: %1</translation>
+    </message>
+    <message>
+        <source>Uzel se přerušil. Za %1 s jej automaticky spustím znovu.</source>
+        <translation>Der Knoten wurde unterbrochen. In %1 s wird er automatisch neu gestartet.</translation>
+    </message>
+</context>
+<context>
+    <name>Confessional</name>
+    <message>
+        <source>Vstup do místnosti znovu.</source>
+        <translation>Der Raum wird erneut betreten.</translation>
+    </message>
+    <message>
+        <source>Počkej chvíli před dalším pokusem.</source>
+        <translation>Warte einen Moment vor dem nächsten Versuch.</translation>
+    </message>
+    <message>
+        <source>Zpráva obsahuje odkaz nebo telefonní číslo.</source>
+        <translation>Die Nachricht enthält einen Link oder eine Telefonnummer.</translation>
+    </message>
+    <message>
+        <source>Zpráva musí mít 1 až 500 znaků.</source>
+        <translation>Eine Nachricht muss 1 bis 500 Zeichen haben.</translation>
+    </message>
+    <message>
+        <source>Se Diriderire se nepodařilo spojit.</source>
+        <translation>Die Verbindung zu Diriderira ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Zpráva byla nahlášena.</source>
+        <translation>Die Nachricht wurde gemeldet.</translation>
+    </message>
+</context>
+<context>
     <name>BooksPage</name>
     <message>
         <source>Zadané údaje se při opakování neshodují.</source>
@@ -2121,6 +2450,58 @@ Netzwerkgebühr · %3 VORN</translation>
         <source>Zadej kladnou částku.</source>
         <translation>Gib einen positiven Betrag ein.</translation>
     </message>
+    <message>
+        <source>Nahrávku se nepodařilo přehrát.</source>
+        <translation>Die Aufnahme konnte nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>Nepodařilo se vytvořit dočasný adresář pro zvuk.</source>
+        <translation>Ein temporärer Ordner für das Audio konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Povol přístup k mikrofonu v nastavení systému.</source>
+        <translation>Erlaube den Zugriff auf das Mikrofon in den Systemeinstellungen.</translation>
+    </message>
+    <message>
+        <source>Systém nenašel dostupný mikrofon.</source>
+        <translation>Das System hat kein verfügbares Mikrofon gefunden.</translation>
+    </message>
+    <message>
+        <source>Systém nemá dostupný kodek Opus ani AAC.</source>
+        <translation>Das System hat weder einen Opus- noch einen AAC-Codec.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit.</source>
+        <translation>Die Aufnahme konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Nahrávka je prázdná nebo překročila velikostní limit.</source>
+        <translation>Die Aufnahme ist leer oder überschreitet die Größengrenze.</translation>
+    </message>
+    <message>
+        <source>Zvuk může trvat nejvýše 30 sekund.</source>
+        <translation>Audio darf höchstens 30 Sekunden dauern.</translation>
+    </message>
+    <message>
+        <source>Vyber místní MP3 soubor.</source>
+        <translation>Wähle eine lokale MP3-Datei.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor nelze otevřít.</source>
+        <translation>Die MP3-Datei kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>MP3 musí být platná nahrávka do 30 sekund a 512 kB.</source>
+        <translation>Eine MP3 muss eine gültige Aufnahme bis 30 Sekunden und 512 kB sein.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor se nepodařilo přiložit.</source>
+        <translation>Die MP3-Datei konnte nicht angehängt werden.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit k přehrání.</source>
+        <translation>Die Aufnahme konnte nicht zum Abspielen gespeichert werden.</translation>
+    </message>
 </context>
 <context>
     <name>WalletUpdates</name>
@@ -3124,6 +3505,498 @@ Netzwerkgebühr · %3 VORN</translation>
     <message>
         <source>Nová peněženka je vybraná.</source>
         <translation>Das neue Wallet ist ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Vstup do místnosti znovu.</source>
+        <translation>Der Raum wird erneut betreten.</translation>
+    </message>
+    <message>
+        <source>Počkej chvíli před dalším pokusem.</source>
+        <translation>Warte einen Moment vor dem nächsten Versuch.</translation>
+    </message>
+    <message>
+        <source>Zpráva obsahuje odkaz nebo telefonní číslo.</source>
+        <translation>Die Nachricht enthält einen Link oder eine Telefonnummer.</translation>
+    </message>
+    <message>
+        <source>Zpráva musí mít 1 až 500 znaků.</source>
+        <translation>Eine Nachricht muss 1 bis 500 Zeichen haben.</translation>
+    </message>
+    <message>
+        <source>Se Diriderire se nepodařilo spojit.</source>
+        <translation>Die Verbindung zu Diriderira ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Zpráva byla nahlášena.</source>
+        <translation>Die Nachricht wurde gemeldet.</translation>
+    </message>
+    <message>
+        <source>Ověřený uzel je připravený ke spuštění.</source>
+        <translation>Der geprüfte Knoten ist startbereit.</translation>
+    </message>
+    <message>
+        <source>Vlastní VORN uzel ještě není nainstalovaný.</source>
+        <translation>Der eigene VORN-Knoten ist noch nicht installiert.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není ověřený VORN uzel.</source>
+        <translation>Für dieses System gibt es noch keinen geprüften VORN-Knoten.</translation>
+    </message>
+    <message>
+        <source>Uložený balík uzlu neprošel kontrolou. Stahuji ověřenou náhradu…</source>
+        <translation>Das gespeicherte Knotenpaket hat die Prüfung nicht bestanden. Geprüfter Ersatz wird heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>Instalace uzlu byla zastavena před aktivací.</source>
+        <translation>Die Knoteninstallation wurde vor der Aktivierung angehalten.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté.</source>
+        <translation>Der eigene Knoten ist ausgeschaltet. Der automatische Start des Knotens ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Automatické spuštění uzlu se nepodařilo uložit.</source>
+        <translation>Der automatische Start des Knotens konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Zadej port 1024–65535 a nejvýše 16 adres uzlů.</source>
+        <translation>Gib einen Port von 1024 bis 65535 und höchstens 16 Knotenadressen ein.</translation>
+    </message>
+    <message>
+        <source>Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu.</source>
+        <translation>Jeder Knoten braucht eine vollständige HTTP- oder HTTPS-Adresse ohne Passwort und Fragment.</translation>
+    </message>
+    <message>
+        <source>Ulož 1 až 16 známých VORN peer adres.</source>
+        <translation>Speichere 1 bis 16 bekannte VORN-Peer-Adressen.</translation>
+    </message>
+    <message>
+        <source>Nastavení ostatních uzlů se nepodařilo uložit.</source>
+        <translation>Die Einstellungen der anderen Knoten konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je ověřený a synchronizovaný. Peněženka používá místní spojení.</source>
+        <translation>Der eigene Knoten ist geprüft und synchronisiert. Das Wallet nutzt die lokale Verbindung.</translation>
+    </message>
+    <message>
+        <source>Uzel se synchronizuje s ostatními VORN uzly…</source>
+        <translation>Der Knoten synchronisiert sich mit anderen VORN-Knoten…</translation>
+    </message>
+    <message>
+        <source>Adresář pro uzel nelze vytvořit.</source>
+        <translation>Der Ordner des Knotens kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Uzel právě instaluje jiná spuštěná peněženka.</source>
+        <translation>Ein anderes laufendes Wallet installiert den Knoten gerade.</translation>
+    </message>
+    <message>
+        <source>Hledám podepsané vydání VORN uzlu na GitHubu…</source>
+        <translation>Signierte VORN-Knotenversion wird auf GitHub gesucht…</translation>
+    </message>
+    <message>
+        <source>Seznam uzlů z GitHubu se nepodařilo načíst. Stávající uzel zůstává zachován.</source>
+        <translation>Die Knotenliste von GitHub konnte nicht geladen werden. Der vorhandene Knoten bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>Dočasný adresář pro stažení nelze vytvořit.</source>
+        <translation>Ein temporärer Download-Ordner kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Stahuji ověřený VORN uzel…</source>
+        <translation>Geprüfter VORN-Knoten wird heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>Stažení uzlu není úplné nebo nesouhlasí podepsaný kontrolní součet.</source>
+        <translation>Der Knotendownload ist unvollständig oder passt nicht zur signierten Prüfsumme.</translation>
+    </message>
+    <message>
+        <source>Ověřený balík uzlu nelze uložit.</source>
+        <translation>Das geprüfte Knotenpaket kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Poškozený balík uzlu se nepodařilo bezpečně nahradit ověřenou kopií.</source>
+        <translation>Das beschädigte Knotenpaket konnte nicht sicher durch eine geprüfte Kopie ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>Balík uzlu nelze zkopírovat do instalačního adresáře.</source>
+        <translation>Das Knotenpaket kann nicht in den Installationsordner kopiert werden.</translation>
+    </message>
+    <message>
+        <source>Ověřenou instalaci uzlu se nepodařilo dokončit.</source>
+        <translation>Die geprüfte Knoteninstallation konnte nicht abgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Podpis a kontrolní součet uzlu byly ověřeny.</source>
+        <translation>Signatur und Prüfsumme des Knotens wurden geprüft.</translation>
+    </message>
+    <message>
+        <source> Předchozí ověřená verze zůstává zachována.</source>
+        <translation> Die vorige geprüfte Version bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu.</source>
+        <translation>Dem System fehlt das Werkzeug tar zum Entpacken des geprüften Knotens.</translation>
+    </message>
+    <message>
+        <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
+        <translation>Dateien des Knotens und Kompatibilität des Systems werden geprüft…</translation>
+    </message>
+    <message>
+        <source>Pracovní adresář uzlu nelze vytvořit.</source>
+        <translation>Der Arbeitsordner des Knotens kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu nelze přečíst.</source>
+        <translation>Das geprüfte Knotenarchiv kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Archiv uzlu obsahuje nepovolené cesty nebo odkazy.</source>
+        <translation>Das Knotenarchiv enthält unzulässige Pfade oder Verknüpfungen.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu se nepodařilo rozbalit.</source>
+        <translation>Das geprüfte Knotenarchiv konnte nicht entpackt werden.</translation>
+    </message>
+    <message>
+        <source>Rozbalený uzel obsahuje nepovolené soubory.</source>
+        <translation>Der entpackte Knoten enthält unzulässige Dateien.</translation>
+    </message>
+    <message>
+        <source>Spustitelný soubor uzlu neodpovídá podepsanému vydání.</source>
+        <translation>Die ausführbare Datei des Knotens passt nicht zur signierten Version.</translation>
+    </message>
+    <message>
+        <source>Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná.</source>
+        <translation>Der heruntergeladene Knoten unterstützt dieses System nicht. Das Wallet bleibt verfügbar.</translation>
+    </message>
+    <message>
+        <source>Datový adresář uzlu nelze vytvořit.</source>
+        <translation>Der Datenordner des Knotens kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Datový adresář není prázdný nebo jej nelze označit jako VORN mainnet.</source>
+        <translation>Der Datenordner ist nicht leer oder kann nicht als VORN-Hauptnetz gekennzeichnet werden.</translation>
+    </message>
+    <message>
+        <source>Datový adresář patří jiné síti. Nebyl změněn.</source>
+        <translation>Der Datenordner gehört zu einem anderen Netzwerk. Er wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>Volné místní porty uzlu nelze rezervovat.</source>
+        <translation>Freie lokale Ports für den Knoten können nicht reserviert werden.</translation>
+    </message>
+    <message>
+        <source>Spouštím vlastní VORN uzel…</source>
+        <translation>Eigener VORN-Knoten wird gestartet…</translation>
+    </message>
+    <message>
+        <source>Uzel běží. Ověřuji VORN síť a místní spojení…</source>
+        <translation>Der Knoten läuft. VORN-Netzwerk und lokale Verbindung werden geprüft…</translation>
+    </message>
+    <message>
+        <source>Čekám na místní VORN uzel…</source>
+        <translation>Warte auf den lokalen VORN-Knoten…</translation>
+    </message>
+    <message>
+        <source>Místní uzel hlásí jinou síť nebo pravidla. Platby přes něj jsou blokované.</source>
+        <translation>Der lokale Knoten meldet ein anderes Netzwerk oder andere Regeln. Zahlungen über ihn sind gesperrt.</translation>
+    </message>
+    <message>
+        <source>Ověřenou aktivní verzi uzlu nelze uložit.</source>
+        <translation>Die geprüfte aktive Knotenversion kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>VORN síť ověřena. Synchronizuji úplná kola s ostatními uzly…</source>
+        <translation>VORN-Netzwerk geprüft. Vollständige Runden werden mit anderen Knoten synchronisiert…</translation>
+    </message>
+    <message>
+        <source>Genesis místního uzlu nesouhlasí s VORN mainnet. Uzel nebude použit.</source>
+        <translation>Die Genesis des lokalen Knotens passt nicht zum VORN-Hauptnetz. Der Knoten wird nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Nové vydání uzlu se nepodařilo ověřit při spuštění.</source>
+        <translation>Die neue Knotenversion konnte beim Start nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý.</source>
+        <translation>Der eigene Knoten ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Uzel se nepodařilo spustit: %1</source>
+        <translation>Der Knoten konnte nicht gestartet werden: %1</translation>
+    </message>
+    <message>
+        <source>Uzel se přerušil. Za %1 s jej automaticky spustím znovu.</source>
+        <translation>Der Knoten wurde unterbrochen. In %1 s wird er automatisch neu gestartet.</translation>
+    </message>
+    <message>
+        <source>Místní uzel není spuštěn.</source>
+        <translation>Der lokale Knoten läuft nicht.</translation>
+    </message>
+    <message>
+        <source>Ověřuji místní uzel a spojení s peery…</source>
+        <translation>Lokaler Knoten und Verbindung zu Peers werden geprüft…</translation>
+    </message>
+    <message>
+        <source>Sdílení uzlu je vypnuté.</source>
+        <translation>Das Teilen des Knotens ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Komunitní VORN peer naslouchá na portu %1.</source>
+        <translation>Der VORN-Community-Peer lauscht auf Port %1.</translation>
+    </message>
+    <message>
+        <source>Port komunitního uzlu nelze otevřít.</source>
+        <translation>Der Port des Community-Knotens kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Místní uzel má jinou síť nebo pravidla.</source>
+        <translation>Der lokale Knoten hat ein anderes Netzwerk oder andere Regeln.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí genesis místního uzlu.</source>
+        <translation>Die Genesis des lokalen Knotens stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Místní hlavička není platná.</source>
+        <translation>Der lokale Header ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Čekám na ověřitelného VORN peera. Zkontrolujte adresy a připojení.</source>
+        <translation>Warte auf einen prüfbaren VORN-Peer. Prüfe die Adressen und die Verbindung.</translation>
+    </message>
+    <message>
+        <source>Ověřuji a stahuji celá HTP kola…</source>
+        <translation>Vollständige HTP-Runden werden geprüft und heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>Místní řetězec je ověřený a aktuální.</source>
+        <translation>Die lokale Kette ist geprüft und aktuell.</translation>
+    </message>
+    <message>
+        <source>Společný předek není na hranici úplného HTP kola.</source>
+        <translation>Der gemeinsame Vorfahre liegt nicht an der Grenze einer vollständigen HTP-Runde.</translation>
+    </message>
+    <message>
+        <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
+        <translation>Die unabhängig geprüfte Arbeit oder die Kettenspitze stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neúplné HTP kolo nebo změnil větev.</source>
+        <translation>Der Peer hat eine unvollständige HTP-Runde geliefert oder den Zweig gewechselt.</translation>
+    </message>
+    <message>
+        <source>Větev překročila bezpečné okno 512 kol / 64 MiB.</source>
+        <translation>Der Zweig hat das sichere Fenster von 512 Runden / 64 MiB überschritten.</translation>
+    </message>
+    <message>
+        <source>Peer změnil rozpracovanou větev.</source>
+        <translation>Der Peer hat den begonnenen Zweig gewechselt.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí potvrzení místního zápisu HTP kola.</source>
+        <translation>Die Bestätigung des lokalen Schreibens der HTP-Runde stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
+        <translation>HTP-Runden werden geprüft: %1 / %2 Blöcke.</translation>
+    </message>
+    <message>
+        <source>Odpověď překročila bezpečný limit.</source>
+        <translation>Die Antwort hat das sichere Limit überschritten.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl včas nebo požadavek odmítl.</source>
+        <translation>Der Knoten hat nicht rechtzeitig geantwortet oder die Anfrage abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí identita záložního uzlu.</source>
+        <translation>Die Identität des Ersatzknotens stimmt nicht überein.</translation>
+    </message>
+    <message>
+        <source>Neplatná odpověď uzlu.</source>
+        <translation>Ungültige Antwort des Knotens.</translation>
+    </message>
+    <message>
+        <source>Místní uzel není připojen.</source>
+        <translation>Der lokale Knoten ist nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Peer má jinou síť, genesis nebo pravidla.</source>
+        <translation>Der Peer hat ein anderes Netzwerk, eine andere Genesis oder andere Regeln.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo přehrát.</source>
+        <translation>Die Aufnahme konnte nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>Nepodařilo se vytvořit dočasný adresář pro zvuk.</source>
+        <translation>Ein temporärer Ordner für das Audio konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Povol přístup k mikrofonu v nastavení systému.</source>
+        <translation>Erlaube den Zugriff auf das Mikrofon in den Systemeinstellungen.</translation>
+    </message>
+    <message>
+        <source>Systém nenašel dostupný mikrofon.</source>
+        <translation>Das System hat kein verfügbares Mikrofon gefunden.</translation>
+    </message>
+    <message>
+        <source>Systém nemá dostupný kodek Opus ani AAC.</source>
+        <translation>Das System hat weder einen Opus- noch einen AAC-Codec.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit.</source>
+        <translation>Die Aufnahme konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Nahrávka je prázdná nebo překročila velikostní limit.</source>
+        <translation>Die Aufnahme ist leer oder überschreitet die Größengrenze.</translation>
+    </message>
+    <message>
+        <source>Zvuk může trvat nejvýše 30 sekund.</source>
+        <translation>Audio darf höchstens 30 Sekunden dauern.</translation>
+    </message>
+    <message>
+        <source>Vyber místní MP3 soubor.</source>
+        <translation>Wähle eine lokale MP3-Datei.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor nelze otevřít.</source>
+        <translation>Die MP3-Datei kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>MP3 musí být platná nahrávka do 30 sekund a 512 kB.</source>
+        <translation>Eine MP3 muss eine gültige Aufnahme bis 30 Sekunden und 512 kB sein.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor se nepodařilo přiložit.</source>
+        <translation>Die MP3-Datei konnte nicht angehängt werden.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit k přehrání.</source>
+        <translation>Die Aufnahme konnte nicht zum Abspielen gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Připojuji se k poolu…</source>
+        <translation>Verbindung zum Pool wird aufgebaut…</translation>
+    </message>
+    <message>
+        <source>Těžba zastavena.</source>
+        <translation>Mining angehalten.</translation>
+    </message>
+    <message>
+        <source>V cestě ti stojí peklo. Obnovuji spojení…</source>
+        <translation>Die Hölle steht dir im Weg. Verbindung wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>Přihlašuji miner do poolu…</source>
+        <translation>Miner wird beim Pool angemeldet…</translation>
+    </message>
+    <message>
+        <source>Pool poslal neplatnou odpověď.</source>
+        <translation>Der Pool hat eine ungültige Antwort gesendet.</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX selhala.</source>
+        <translation>Die Vorbereitung von RandomX ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Těžba běží</source>
+        <translation>Mining läuft</translation>
+    </message>
+    <message>
+        <source>Pool poslal neplatný mining job.</source>
+        <translation>Der Pool hat einen ungültigen Mining-Job gesendet.</translation>
+    </message>
+    <message>
+        <source>Podíl odmítnut.</source>
+        <translation>Anteil abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Pool odmítl požadavek.</source>
+        <translation>Der Pool hat die Anfrage abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Pool nevrátil worker ID.</source>
+        <translation>Der Pool hat keine Worker-ID geliefert.</translation>
+    </message>
+    <message>
+        <source>Podíl přijat.</source>
+        <translation>Anteil angenommen.</translation>
+    </message>
+    <message>
+        <source>Pool poslal nepodporovaný algoritmus.</source>
+        <translation>Der Pool hat einen nicht unterstützten Algorithmus gesendet.</translation>
+    </message>
+    <message>
+        <source>Pool poslal nulový target.</source>
+        <translation>Der Pool hat ein Null-Target gesendet.</translation>
+    </message>
+    <message>
+        <source>Výkon byl snížen kvůli teplotě.</source>
+        <translation>Die Leistung wurde wegen der Temperatur gesenkt.</translation>
+    </message>
+    <message>
+        <source>RandomX VM se nepodařilo vytvořit.</source>
+        <translation>Die RandomX-VM konnte nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Nedostatek paměti pro těžbu.</source>
+        <translation>Nicht genug Speicher für das Mining.</translation>
+    </message>
+    <message>
+        <source>Údaje o dostupné paměti nejsou k dispozici. Těžba se nespustila.</source>
+        <translation>Angaben zum verfügbaren Speicher fehlen. Das Mining wurde nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>Android hlásí nedostatek paměti. Těžba je zastavena.</source>
+        <translation>Android meldet Speichermangel. Das Mining ist angehalten.</translation>
+    </message>
+    <message>
+        <source>Pro RandomX nezbývá dost paměti s rezervou pro systém.</source>
+        <translation>Für RandomX bleibt mit Reserve für das System nicht genug Speicher.</translation>
+    </message>
+    <message>
+        <source>Android hlásí silné přehřívání. Těžba je zastavena.</source>
+        <translation>Android meldet starke Überhitzung. Das Mining ist angehalten.</translation>
+    </message>
+    <message>
+        <source>Pro celý dataset nezbývá dost paměti. Používám light režim.</source>
+        <translation>Für den vollständigen Datensatz bleibt nicht genug Speicher. Der Light-Modus wird verwendet.</translation>
+    </message>
+    <message>
+        <source>Android omezuje výkon kvůli teplotě. Používám light režim při 25 %.</source>
+        <translation>Android drosselt die Leistung wegen der Temperatur. Der Light-Modus wird mit 25 % verwendet.</translation>
+    </message>
+    <message>
+        <source>Pro tuto relaci zůstává bezpečnější light režim.</source>
+        <translation>Für diese Sitzung bleibt der sicherere Light-Modus.</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX selhala; paměť byla uvolněna.</source>
+        <translation>Die Vorbereitung von RandomX ist fehlgeschlagen; der Speicher wurde freigegeben.</translation>
+    </message>
+    <message>
+        <source>Připravuji RandomX cache…</source>
+        <translation>RandomX-Cache wird vorbereitet…</translation>
+    </message>
+    <message>
+        <source>Parametry RandomX datasetu neodpovídají rx/0.</source>
+        <translation>Die Parameter des RandomX-Datensatzes passen nicht zu rx/0.</translation>
+    </message>
+    <message>
+        <source>Připravuji celý RandomX dataset…</source>
+        <translation>Vollständiger RandomX-Datensatz wird vorbereitet…</translation>
+    </message>
+    <message>
+        <source>JIT není dostupné. Používám interpretovaný výpočet.</source>
+        <translation>JIT ist nicht verfügbar. Es wird interpretiert gerechnet.</translation>
+    </message>
+    <message>
+        <source>RandomX je připraven.</source>
+        <translation>RandomX ist bereit.</translation>
     </message>
 </context>
 <context>

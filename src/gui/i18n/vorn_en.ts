@@ -2,6 +2,335 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="cs">
 <context>
+    <name>VornPeer</name>
+    <message>
+        <source>Místní uzel není spuštěn.</source>
+        <translation>The local node is not running.</translation>
+    </message>
+    <message>
+        <source>Ověřuji místní uzel a spojení s peery…</source>
+        <translation>Checking the local node and the connection to peers…</translation>
+    </message>
+    <message>
+        <source>Sdílení uzlu je vypnuté.</source>
+        <translation>Sharing the node is off.</translation>
+    </message>
+    <message>
+        <source>Komunitní VORN peer naslouchá na portu %1.</source>
+        <translation>The community VORN peer listens on port %1.</translation>
+    </message>
+    <message>
+        <source>Port komunitního uzlu nelze otevřít.</source>
+        <translation>The community node's port cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Místní uzel má jinou síť nebo pravidla.</source>
+        <translation>The local node has another network or rules.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí genesis místního uzlu.</source>
+        <translation>The local node's genesis does not match.</translation>
+    </message>
+    <message>
+        <source>Místní hlavička není platná.</source>
+        <translation>The local header is not valid.</translation>
+    </message>
+    <message>
+        <source>Čekám na ověřitelného VORN peera. Zkontrolujte adresy a připojení.</source>
+        <translation>Waiting for a verifiable VORN peer. Check the addresses and the connection.</translation>
+    </message>
+    <message>
+        <source>Ověřuji a stahuji celá HTP kola…</source>
+        <translation>Verifying and downloading complete HTP rounds…</translation>
+    </message>
+    <message>
+        <source>Místní řetězec je ověřený a aktuální.</source>
+        <translation>The local chain is verified and up to date.</translation>
+    </message>
+    <message>
+        <source>Společný předek není na hranici úplného HTP kola.</source>
+        <translation>The common ancestor is not at the boundary of a complete HTP round.</translation>
+    </message>
+    <message>
+        <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
+        <translation>The independently verified work or the chain tip does not match.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neúplné HTP kolo nebo změnil větev.</source>
+        <translation>The peer returned an incomplete HTP round or changed the branch.</translation>
+    </message>
+    <message>
+        <source>Větev překročila bezpečné okno 512 kol / 64 MiB.</source>
+        <translation>The branch exceeded the safe window of 512 rounds / 64 MiB.</translation>
+    </message>
+    <message>
+        <source>Peer změnil rozpracovanou větev.</source>
+        <translation>The peer changed the branch in progress.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí potvrzení místního zápisu HTP kola.</source>
+        <translation>The confirmation of the local HTP round write does not match.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
+        <translation>Verifying HTP rounds: %1 / %2 blocks.</translation>
+    </message>
+    <message>
+        <source>Odpověď překročila bezpečný limit.</source>
+        <translation>The reply exceeded the safe limit.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl včas nebo požadavek odmítl.</source>
+        <translation>The node did not answer in time or refused the request.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí identita záložního uzlu.</source>
+        <translation>The fallback node's identity does not match.</translation>
+    </message>
+    <message>
+        <source>Neplatná odpověď uzlu.</source>
+        <translation>Invalid node reply.</translation>
+    </message>
+    <message>
+        <source>Místní uzel není připojen.</source>
+        <translation>The local node is not connected.</translation>
+    </message>
+    <message>
+        <source>Peer má jinou síť, genesis nebo pravidla.</source>
+        <translation>The peer has another network, genesis or rules.</translation>
+    </message>
+</context>
+<context>
+    <name>VornNodeHost</name>
+    <message>
+        <source>Ověřený uzel je připravený ke spuštění.</source>
+        <translation>The verified node is ready to start.</translation>
+    </message>
+    <message>
+        <source>Vlastní VORN uzel ještě není nainstalovaný.</source>
+        <translation>Your own VORN node is not installed yet.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není ověřený VORN uzel.</source>
+        <translation>There is no verified VORN node for this system yet.</translation>
+    </message>
+    <message>
+        <source>Uložený balík uzlu neprošel kontrolou. Stahuji ověřenou náhradu…</source>
+        <translation>The stored node package failed its check. Downloading a verified replacement…</translation>
+    </message>
+    <message>
+        <source>Instalace uzlu byla zastavena před aktivací.</source>
+        <translation>The node installation was stopped before activation.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté.</source>
+        <translation>Your own node is off. Starting the node automatically is off.</translation>
+    </message>
+    <message>
+        <source>Automatické spuštění uzlu se nepodařilo uložit.</source>
+        <translation>The node's automatic start could not be saved.</translation>
+    </message>
+    <message>
+        <source>Zadej port 1024–65535 a nejvýše 16 adres uzlů.</source>
+        <translation>Enter a port from 1024 to 65535 and at most 16 node addresses.</translation>
+    </message>
+    <message>
+        <source>Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu.</source>
+        <translation>Every node needs a complete HTTP or HTTPS address without password and fragment.</translation>
+    </message>
+    <message>
+        <source>Ulož 1 až 16 známých VORN peer adres.</source>
+        <translation>Save 1 to 16 known VORN peer addresses.</translation>
+    </message>
+    <message>
+        <source>Nastavení ostatních uzlů se nepodařilo uložit.</source>
+        <translation>The settings of the other nodes could not be saved.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je ověřený a synchronizovaný. Peněženka používá místní spojení.</source>
+        <translation>Your own node is verified and synchronised. The wallet uses the local connection.</translation>
+    </message>
+    <message>
+        <source>Uzel se synchronizuje s ostatními VORN uzly…</source>
+        <translation>The node is synchronising with other VORN nodes…</translation>
+    </message>
+    <message>
+        <source>Adresář pro uzel nelze vytvořit.</source>
+        <translation>The node's folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Uzel právě instaluje jiná spuštěná peněženka.</source>
+        <translation>Another running wallet is installing the node right now.</translation>
+    </message>
+    <message>
+        <source>Hledám podepsané vydání VORN uzlu na GitHubu…</source>
+        <translation>Looking for a signed VORN node release on GitHub…</translation>
+    </message>
+    <message>
+        <source>Seznam uzlů z GitHubu se nepodařilo načíst. Stávající uzel zůstává zachován.</source>
+        <translation>The node list from GitHub could not be loaded. The existing node is kept.</translation>
+    </message>
+    <message>
+        <source>Dočasný adresář pro stažení nelze vytvořit.</source>
+        <translation>A temporary download folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Stahuji ověřený VORN uzel…</source>
+        <translation>Downloading a verified VORN node…</translation>
+    </message>
+    <message>
+        <source>Stažení uzlu není úplné nebo nesouhlasí podepsaný kontrolní součet.</source>
+        <translation>The node download is incomplete or does not match the signed checksum.</translation>
+    </message>
+    <message>
+        <source>Ověřený balík uzlu nelze uložit.</source>
+        <translation>The verified node package cannot be saved.</translation>
+    </message>
+    <message>
+        <source>Poškozený balík uzlu se nepodařilo bezpečně nahradit ověřenou kopií.</source>
+        <translation>The damaged node package could not be replaced safely with a verified copy.</translation>
+    </message>
+    <message>
+        <source>Balík uzlu nelze zkopírovat do instalačního adresáře.</source>
+        <translation>The node package cannot be copied into the installation folder.</translation>
+    </message>
+    <message>
+        <source>Ověřenou instalaci uzlu se nepodařilo dokončit.</source>
+        <translation>The verified node installation could not be completed.</translation>
+    </message>
+    <message>
+        <source>Podpis a kontrolní součet uzlu byly ověřeny.</source>
+        <translation>The node's signature and checksum were verified.</translation>
+    </message>
+    <message>
+        <source> Předchozí ověřená verze zůstává zachována.</source>
+        <translation> The previous verified version is kept.</translation>
+    </message>
+    <message>
+        <source>V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu.</source>
+        <translation>The system lacks the tar tool needed to unpack the verified node.</translation>
+    </message>
+    <message>
+        <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
+        <translation>Checking the node's files and the system's compatibility…</translation>
+    </message>
+    <message>
+        <source>Pracovní adresář uzlu nelze vytvořit.</source>
+        <translation>The node's working folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu nelze přečíst.</source>
+        <translation>The verified node archive cannot be read.</translation>
+    </message>
+    <message>
+        <source>Archiv uzlu obsahuje nepovolené cesty nebo odkazy.</source>
+        <translation>The node archive contains forbidden paths or links.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu se nepodařilo rozbalit.</source>
+        <translation>The verified node archive could not be unpacked.</translation>
+    </message>
+    <message>
+        <source>Rozbalený uzel obsahuje nepovolené soubory.</source>
+        <translation>The unpacked node contains forbidden files.</translation>
+    </message>
+    <message>
+        <source>Spustitelný soubor uzlu neodpovídá podepsanému vydání.</source>
+        <translation>The node's executable does not match the signed release.</translation>
+    </message>
+    <message>
+        <source>Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná.</source>
+        <translation>The downloaded node does not support this system. The wallet stays available.</translation>
+    </message>
+    <message>
+        <source>Datový adresář uzlu nelze vytvořit.</source>
+        <translation>The node's data folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Datový adresář není prázdný nebo jej nelze označit jako VORN mainnet.</source>
+        <translation>The data folder is not empty or cannot be marked as VORN mainnet.</translation>
+    </message>
+    <message>
+        <source>Datový adresář patří jiné síti. Nebyl změněn.</source>
+        <translation>The data folder belongs to another network. It was not changed.</translation>
+    </message>
+    <message>
+        <source>Volné místní porty uzlu nelze rezervovat.</source>
+        <translation>Free local ports for the node cannot be reserved.</translation>
+    </message>
+    <message>
+        <source>Spouštím vlastní VORN uzel…</source>
+        <translation>Starting your own VORN node…</translation>
+    </message>
+    <message>
+        <source>Uzel běží. Ověřuji VORN síť a místní spojení…</source>
+        <translation>The node is running. Verifying the VORN network and the local connection…</translation>
+    </message>
+    <message>
+        <source>Čekám na místní VORN uzel…</source>
+        <translation>Waiting for the local VORN node…</translation>
+    </message>
+    <message>
+        <source>Místní uzel hlásí jinou síť nebo pravidla. Platby přes něj jsou blokované.</source>
+        <translation>The local node reports another network or rules. Payments through it are blocked.</translation>
+    </message>
+    <message>
+        <source>Ověřenou aktivní verzi uzlu nelze uložit.</source>
+        <translation>The verified active node version cannot be saved.</translation>
+    </message>
+    <message>
+        <source>VORN síť ověřena. Synchronizuji úplná kola s ostatními uzly…</source>
+        <translation>VORN network verified. Synchronising complete rounds with other nodes…</translation>
+    </message>
+    <message>
+        <source>Genesis místního uzlu nesouhlasí s VORN mainnet. Uzel nebude použit.</source>
+        <translation>The local node's genesis does not match VORN mainnet. The node will not be used.</translation>
+    </message>
+    <message>
+        <source>Nové vydání uzlu se nepodařilo ověřit při spuštění.</source>
+        <translation>The new node release could not be verified at start.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý.</source>
+        <translation>Your own node is off.</translation>
+    </message>
+    <message>
+        <source>Uzel se nepodařilo spustit: %1</source>
+        <translation>The node could not be started: %1</translation>
+    </message>
+    <message>
+        <source>Uzel se přerušil. Za %1 s jej automaticky spustím znovu.</source>
+        <translation>The node stopped. I will start it again automatically in %1 s.</translation>
+    </message>
+</context>
+<context>
+    <name>Confessional</name>
+    <message>
+        <source>Vstup do místnosti znovu.</source>
+        <translation>Entering the room again.</translation>
+    </message>
+    <message>
+        <source>Počkej chvíli před dalším pokusem.</source>
+        <translation>Wait a moment before trying again.</translation>
+    </message>
+    <message>
+        <source>Zpráva obsahuje odkaz nebo telefonní číslo.</source>
+        <translation>The message contains a link or a phone number.</translation>
+    </message>
+    <message>
+        <source>Zpráva musí mít 1 až 500 znaků.</source>
+        <translation>A message must have 1 to 500 characters.</translation>
+    </message>
+    <message>
+        <source>Se Diriderire se nepodařilo spojit.</source>
+        <translation>Could not connect to Diriderira.</translation>
+    </message>
+    <message>
+        <source>Zpráva byla nahlášena.</source>
+        <translation>The message was reported.</translation>
+    </message>
+</context>
+<context>
     <name>BooksPage</name>
     <message>
         <source>Zadané údaje se při opakování neshodují.</source>
@@ -2121,6 +2450,58 @@ Network fee · %3 VORN</translation>
         <source>Zadej kladnou částku.</source>
         <translation>Enter a positive amount.</translation>
     </message>
+    <message>
+        <source>Nahrávku se nepodařilo přehrát.</source>
+        <translation>The recording could not be played.</translation>
+    </message>
+    <message>
+        <source>Nepodařilo se vytvořit dočasný adresář pro zvuk.</source>
+        <translation>A temporary folder for the audio could not be created.</translation>
+    </message>
+    <message>
+        <source>Povol přístup k mikrofonu v nastavení systému.</source>
+        <translation>Allow microphone access in the system settings.</translation>
+    </message>
+    <message>
+        <source>Systém nenašel dostupný mikrofon.</source>
+        <translation>The system found no available microphone.</translation>
+    </message>
+    <message>
+        <source>Systém nemá dostupný kodek Opus ani AAC.</source>
+        <translation>The system has neither an Opus nor an AAC codec.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit.</source>
+        <translation>The recording could not be saved.</translation>
+    </message>
+    <message>
+        <source>Nahrávka je prázdná nebo překročila velikostní limit.</source>
+        <translation>The recording is empty or exceeds the size limit.</translation>
+    </message>
+    <message>
+        <source>Zvuk může trvat nejvýše 30 sekund.</source>
+        <translation>Audio may last at most 30 seconds.</translation>
+    </message>
+    <message>
+        <source>Vyber místní MP3 soubor.</source>
+        <translation>Choose a local MP3 file.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor nelze otevřít.</source>
+        <translation>The MP3 file cannot be opened.</translation>
+    </message>
+    <message>
+        <source>MP3 musí být platná nahrávka do 30 sekund a 512 kB.</source>
+        <translation>An MP3 must be a valid recording of up to 30 seconds and 512 kB.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor se nepodařilo přiložit.</source>
+        <translation>The MP3 file could not be attached.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit k přehrání.</source>
+        <translation>The recording could not be saved for playback.</translation>
+    </message>
 </context>
 <context>
     <name>WalletUpdates</name>
@@ -3124,6 +3505,498 @@ Network fee · %3 VORN</translation>
     <message>
         <source>Nová peněženka je vybraná.</source>
         <translation>The new wallet is selected.</translation>
+    </message>
+    <message>
+        <source>Vstup do místnosti znovu.</source>
+        <translation>Entering the room again.</translation>
+    </message>
+    <message>
+        <source>Počkej chvíli před dalším pokusem.</source>
+        <translation>Wait a moment before trying again.</translation>
+    </message>
+    <message>
+        <source>Zpráva obsahuje odkaz nebo telefonní číslo.</source>
+        <translation>The message contains a link or a phone number.</translation>
+    </message>
+    <message>
+        <source>Zpráva musí mít 1 až 500 znaků.</source>
+        <translation>A message must have 1 to 500 characters.</translation>
+    </message>
+    <message>
+        <source>Se Diriderire se nepodařilo spojit.</source>
+        <translation>Could not connect to Diriderira.</translation>
+    </message>
+    <message>
+        <source>Zpráva byla nahlášena.</source>
+        <translation>The message was reported.</translation>
+    </message>
+    <message>
+        <source>Ověřený uzel je připravený ke spuštění.</source>
+        <translation>The verified node is ready to start.</translation>
+    </message>
+    <message>
+        <source>Vlastní VORN uzel ještě není nainstalovaný.</source>
+        <translation>Your own VORN node is not installed yet.</translation>
+    </message>
+    <message>
+        <source>Pro tento systém zatím není ověřený VORN uzel.</source>
+        <translation>There is no verified VORN node for this system yet.</translation>
+    </message>
+    <message>
+        <source>Uložený balík uzlu neprošel kontrolou. Stahuji ověřenou náhradu…</source>
+        <translation>The stored node package failed its check. Downloading a verified replacement…</translation>
+    </message>
+    <message>
+        <source>Instalace uzlu byla zastavena před aktivací.</source>
+        <translation>The node installation was stopped before activation.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý. Automatické spuštění uzlu je vypnuté.</source>
+        <translation>Your own node is off. Starting the node automatically is off.</translation>
+    </message>
+    <message>
+        <source>Automatické spuštění uzlu se nepodařilo uložit.</source>
+        <translation>The node's automatic start could not be saved.</translation>
+    </message>
+    <message>
+        <source>Zadej port 1024–65535 a nejvýše 16 adres uzlů.</source>
+        <translation>Enter a port from 1024 to 65535 and at most 16 node addresses.</translation>
+    </message>
+    <message>
+        <source>Každý uzel musí mít úplnou HTTP nebo HTTPS adresu bez hesla a fragmentu.</source>
+        <translation>Every node needs a complete HTTP or HTTPS address without password and fragment.</translation>
+    </message>
+    <message>
+        <source>Ulož 1 až 16 známých VORN peer adres.</source>
+        <translation>Save 1 to 16 known VORN peer addresses.</translation>
+    </message>
+    <message>
+        <source>Nastavení ostatních uzlů se nepodařilo uložit.</source>
+        <translation>The settings of the other nodes could not be saved.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je ověřený a synchronizovaný. Peněženka používá místní spojení.</source>
+        <translation>Your own node is verified and synchronised. The wallet uses the local connection.</translation>
+    </message>
+    <message>
+        <source>Uzel se synchronizuje s ostatními VORN uzly…</source>
+        <translation>The node is synchronising with other VORN nodes…</translation>
+    </message>
+    <message>
+        <source>Adresář pro uzel nelze vytvořit.</source>
+        <translation>The node's folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Uzel právě instaluje jiná spuštěná peněženka.</source>
+        <translation>Another running wallet is installing the node right now.</translation>
+    </message>
+    <message>
+        <source>Hledám podepsané vydání VORN uzlu na GitHubu…</source>
+        <translation>Looking for a signed VORN node release on GitHub…</translation>
+    </message>
+    <message>
+        <source>Seznam uzlů z GitHubu se nepodařilo načíst. Stávající uzel zůstává zachován.</source>
+        <translation>The node list from GitHub could not be loaded. The existing node is kept.</translation>
+    </message>
+    <message>
+        <source>Dočasný adresář pro stažení nelze vytvořit.</source>
+        <translation>A temporary download folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Stahuji ověřený VORN uzel…</source>
+        <translation>Downloading a verified VORN node…</translation>
+    </message>
+    <message>
+        <source>Stažení uzlu není úplné nebo nesouhlasí podepsaný kontrolní součet.</source>
+        <translation>The node download is incomplete or does not match the signed checksum.</translation>
+    </message>
+    <message>
+        <source>Ověřený balík uzlu nelze uložit.</source>
+        <translation>The verified node package cannot be saved.</translation>
+    </message>
+    <message>
+        <source>Poškozený balík uzlu se nepodařilo bezpečně nahradit ověřenou kopií.</source>
+        <translation>The damaged node package could not be replaced safely with a verified copy.</translation>
+    </message>
+    <message>
+        <source>Balík uzlu nelze zkopírovat do instalačního adresáře.</source>
+        <translation>The node package cannot be copied into the installation folder.</translation>
+    </message>
+    <message>
+        <source>Ověřenou instalaci uzlu se nepodařilo dokončit.</source>
+        <translation>The verified node installation could not be completed.</translation>
+    </message>
+    <message>
+        <source>Podpis a kontrolní součet uzlu byly ověřeny.</source>
+        <translation>The node's signature and checksum were verified.</translation>
+    </message>
+    <message>
+        <source> Předchozí ověřená verze zůstává zachována.</source>
+        <translation> The previous verified version is kept.</translation>
+    </message>
+    <message>
+        <source>V systému chybí nástroj tar potřebný pro rozbalení ověřeného uzlu.</source>
+        <translation>The system lacks the tar tool needed to unpack the verified node.</translation>
+    </message>
+    <message>
+        <source>Kontroluji soubory uzlu a kompatibilitu systému…</source>
+        <translation>Checking the node's files and the system's compatibility…</translation>
+    </message>
+    <message>
+        <source>Pracovní adresář uzlu nelze vytvořit.</source>
+        <translation>The node's working folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu nelze přečíst.</source>
+        <translation>The verified node archive cannot be read.</translation>
+    </message>
+    <message>
+        <source>Archiv uzlu obsahuje nepovolené cesty nebo odkazy.</source>
+        <translation>The node archive contains forbidden paths or links.</translation>
+    </message>
+    <message>
+        <source>Ověřený archiv uzlu se nepodařilo rozbalit.</source>
+        <translation>The verified node archive could not be unpacked.</translation>
+    </message>
+    <message>
+        <source>Rozbalený uzel obsahuje nepovolené soubory.</source>
+        <translation>The unpacked node contains forbidden files.</translation>
+    </message>
+    <message>
+        <source>Spustitelný soubor uzlu neodpovídá podepsanému vydání.</source>
+        <translation>The node's executable does not match the signed release.</translation>
+    </message>
+    <message>
+        <source>Stažený uzel tento systém nepodporuje. Peněženka zůstává dostupná.</source>
+        <translation>The downloaded node does not support this system. The wallet stays available.</translation>
+    </message>
+    <message>
+        <source>Datový adresář uzlu nelze vytvořit.</source>
+        <translation>The node's data folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Datový adresář není prázdný nebo jej nelze označit jako VORN mainnet.</source>
+        <translation>The data folder is not empty or cannot be marked as VORN mainnet.</translation>
+    </message>
+    <message>
+        <source>Datový adresář patří jiné síti. Nebyl změněn.</source>
+        <translation>The data folder belongs to another network. It was not changed.</translation>
+    </message>
+    <message>
+        <source>Volné místní porty uzlu nelze rezervovat.</source>
+        <translation>Free local ports for the node cannot be reserved.</translation>
+    </message>
+    <message>
+        <source>Spouštím vlastní VORN uzel…</source>
+        <translation>Starting your own VORN node…</translation>
+    </message>
+    <message>
+        <source>Uzel běží. Ověřuji VORN síť a místní spojení…</source>
+        <translation>The node is running. Verifying the VORN network and the local connection…</translation>
+    </message>
+    <message>
+        <source>Čekám na místní VORN uzel…</source>
+        <translation>Waiting for the local VORN node…</translation>
+    </message>
+    <message>
+        <source>Místní uzel hlásí jinou síť nebo pravidla. Platby přes něj jsou blokované.</source>
+        <translation>The local node reports another network or rules. Payments through it are blocked.</translation>
+    </message>
+    <message>
+        <source>Ověřenou aktivní verzi uzlu nelze uložit.</source>
+        <translation>The verified active node version cannot be saved.</translation>
+    </message>
+    <message>
+        <source>VORN síť ověřena. Synchronizuji úplná kola s ostatními uzly…</source>
+        <translation>VORN network verified. Synchronising complete rounds with other nodes…</translation>
+    </message>
+    <message>
+        <source>Genesis místního uzlu nesouhlasí s VORN mainnet. Uzel nebude použit.</source>
+        <translation>The local node's genesis does not match VORN mainnet. The node will not be used.</translation>
+    </message>
+    <message>
+        <source>Nové vydání uzlu se nepodařilo ověřit při spuštění.</source>
+        <translation>The new node release could not be verified at start.</translation>
+    </message>
+    <message>
+        <source>Vlastní uzel je vypnutý.</source>
+        <translation>Your own node is off.</translation>
+    </message>
+    <message>
+        <source>Uzel se nepodařilo spustit: %1</source>
+        <translation>The node could not be started: %1</translation>
+    </message>
+    <message>
+        <source>Uzel se přerušil. Za %1 s jej automaticky spustím znovu.</source>
+        <translation>The node stopped. I will start it again automatically in %1 s.</translation>
+    </message>
+    <message>
+        <source>Místní uzel není spuštěn.</source>
+        <translation>The local node is not running.</translation>
+    </message>
+    <message>
+        <source>Ověřuji místní uzel a spojení s peery…</source>
+        <translation>Checking the local node and the connection to peers…</translation>
+    </message>
+    <message>
+        <source>Sdílení uzlu je vypnuté.</source>
+        <translation>Sharing the node is off.</translation>
+    </message>
+    <message>
+        <source>Komunitní VORN peer naslouchá na portu %1.</source>
+        <translation>The community VORN peer listens on port %1.</translation>
+    </message>
+    <message>
+        <source>Port komunitního uzlu nelze otevřít.</source>
+        <translation>The community node's port cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Místní uzel má jinou síť nebo pravidla.</source>
+        <translation>The local node has another network or rules.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí genesis místního uzlu.</source>
+        <translation>The local node's genesis does not match.</translation>
+    </message>
+    <message>
+        <source>Místní hlavička není platná.</source>
+        <translation>The local header is not valid.</translation>
+    </message>
+    <message>
+        <source>Čekám na ověřitelného VORN peera. Zkontrolujte adresy a připojení.</source>
+        <translation>Waiting for a verifiable VORN peer. Check the addresses and the connection.</translation>
+    </message>
+    <message>
+        <source>Ověřuji a stahuji celá HTP kola…</source>
+        <translation>Verifying and downloading complete HTP rounds…</translation>
+    </message>
+    <message>
+        <source>Místní řetězec je ověřený a aktuální.</source>
+        <translation>The local chain is verified and up to date.</translation>
+    </message>
+    <message>
+        <source>Společný předek není na hranici úplného HTP kola.</source>
+        <translation>The common ancestor is not at the boundary of a complete HTP round.</translation>
+    </message>
+    <message>
+        <source>Nezávisle ověřená práce nebo vrchol řetězce nesouhlasí.</source>
+        <translation>The independently verified work or the chain tip does not match.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neúplné HTP kolo nebo změnil větev.</source>
+        <translation>The peer returned an incomplete HTP round or changed the branch.</translation>
+    </message>
+    <message>
+        <source>Větev překročila bezpečné okno 512 kol / 64 MiB.</source>
+        <translation>The branch exceeded the safe window of 512 rounds / 64 MiB.</translation>
+    </message>
+    <message>
+        <source>Peer změnil rozpracovanou větev.</source>
+        <translation>The peer changed the branch in progress.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí potvrzení místního zápisu HTP kola.</source>
+        <translation>The confirmation of the local HTP round write does not match.</translation>
+    </message>
+    <message>
+        <source>Ověřuji HTP kola: %1 / %2 bloků.</source>
+        <translation>Verifying HTP rounds: %1 / %2 blocks.</translation>
+    </message>
+    <message>
+        <source>Odpověď překročila bezpečný limit.</source>
+        <translation>The reply exceeded the safe limit.</translation>
+    </message>
+    <message>
+        <source>Uzel neodpověděl včas nebo požadavek odmítl.</source>
+        <translation>The node did not answer in time or refused the request.</translation>
+    </message>
+    <message>
+        <source>Nesouhlasí identita záložního uzlu.</source>
+        <translation>The fallback node's identity does not match.</translation>
+    </message>
+    <message>
+        <source>Neplatná odpověď uzlu.</source>
+        <translation>Invalid node reply.</translation>
+    </message>
+    <message>
+        <source>Místní uzel není připojen.</source>
+        <translation>The local node is not connected.</translation>
+    </message>
+    <message>
+        <source>Peer má jinou síť, genesis nebo pravidla.</source>
+        <translation>The peer has another network, genesis or rules.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo přehrát.</source>
+        <translation>The recording could not be played.</translation>
+    </message>
+    <message>
+        <source>Nepodařilo se vytvořit dočasný adresář pro zvuk.</source>
+        <translation>A temporary folder for the audio could not be created.</translation>
+    </message>
+    <message>
+        <source>Povol přístup k mikrofonu v nastavení systému.</source>
+        <translation>Allow microphone access in the system settings.</translation>
+    </message>
+    <message>
+        <source>Systém nenašel dostupný mikrofon.</source>
+        <translation>The system found no available microphone.</translation>
+    </message>
+    <message>
+        <source>Systém nemá dostupný kodek Opus ani AAC.</source>
+        <translation>The system has neither an Opus nor an AAC codec.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit.</source>
+        <translation>The recording could not be saved.</translation>
+    </message>
+    <message>
+        <source>Nahrávka je prázdná nebo překročila velikostní limit.</source>
+        <translation>The recording is empty or exceeds the size limit.</translation>
+    </message>
+    <message>
+        <source>Zvuk může trvat nejvýše 30 sekund.</source>
+        <translation>Audio may last at most 30 seconds.</translation>
+    </message>
+    <message>
+        <source>Vyber místní MP3 soubor.</source>
+        <translation>Choose a local MP3 file.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor nelze otevřít.</source>
+        <translation>The MP3 file cannot be opened.</translation>
+    </message>
+    <message>
+        <source>MP3 musí být platná nahrávka do 30 sekund a 512 kB.</source>
+        <translation>An MP3 must be a valid recording of up to 30 seconds and 512 kB.</translation>
+    </message>
+    <message>
+        <source>MP3 soubor se nepodařilo přiložit.</source>
+        <translation>The MP3 file could not be attached.</translation>
+    </message>
+    <message>
+        <source>Nahrávku se nepodařilo uložit k přehrání.</source>
+        <translation>The recording could not be saved for playback.</translation>
+    </message>
+    <message>
+        <source>Připojuji se k poolu…</source>
+        <translation>Connecting to the pool…</translation>
+    </message>
+    <message>
+        <source>Těžba zastavena.</source>
+        <translation>Mining stopped.</translation>
+    </message>
+    <message>
+        <source>V cestě ti stojí peklo. Obnovuji spojení…</source>
+        <translation>Hell stands in your way. Reconnecting…</translation>
+    </message>
+    <message>
+        <source>Přihlašuji miner do poolu…</source>
+        <translation>Logging the miner in to the pool…</translation>
+    </message>
+    <message>
+        <source>Pool poslal neplatnou odpověď.</source>
+        <translation>The pool sent an invalid reply.</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX selhala.</source>
+        <translation>Preparing RandomX failed.</translation>
+    </message>
+    <message>
+        <source>Těžba běží</source>
+        <translation>Mining is running</translation>
+    </message>
+    <message>
+        <source>Pool poslal neplatný mining job.</source>
+        <translation>The pool sent an invalid mining job.</translation>
+    </message>
+    <message>
+        <source>Podíl odmítnut.</source>
+        <translation>Share rejected.</translation>
+    </message>
+    <message>
+        <source>Pool odmítl požadavek.</source>
+        <translation>The pool refused the request.</translation>
+    </message>
+    <message>
+        <source>Pool nevrátil worker ID.</source>
+        <translation>The pool returned no worker ID.</translation>
+    </message>
+    <message>
+        <source>Podíl přijat.</source>
+        <translation>Share accepted.</translation>
+    </message>
+    <message>
+        <source>Pool poslal nepodporovaný algoritmus.</source>
+        <translation>The pool sent an unsupported algorithm.</translation>
+    </message>
+    <message>
+        <source>Pool poslal nulový target.</source>
+        <translation>The pool sent a zero target.</translation>
+    </message>
+    <message>
+        <source>Výkon byl snížen kvůli teplotě.</source>
+        <translation>Performance was reduced because of the temperature.</translation>
+    </message>
+    <message>
+        <source>RandomX VM se nepodařilo vytvořit.</source>
+        <translation>The RandomX VM could not be created.</translation>
+    </message>
+    <message>
+        <source>Nedostatek paměti pro těžbu.</source>
+        <translation>Not enough memory for mining.</translation>
+    </message>
+    <message>
+        <source>Údaje o dostupné paměti nejsou k dispozici. Těžba se nespustila.</source>
+        <translation>Data on the available memory is missing. Mining did not start.</translation>
+    </message>
+    <message>
+        <source>Android hlásí nedostatek paměti. Těžba je zastavena.</source>
+        <translation>Android reports low memory. Mining is stopped.</translation>
+    </message>
+    <message>
+        <source>Pro RandomX nezbývá dost paměti s rezervou pro systém.</source>
+        <translation>Not enough memory is left for RandomX with a reserve for the system.</translation>
+    </message>
+    <message>
+        <source>Android hlásí silné přehřívání. Těžba je zastavena.</source>
+        <translation>Android reports strong overheating. Mining is stopped.</translation>
+    </message>
+    <message>
+        <source>Pro celý dataset nezbývá dost paměti. Používám light režim.</source>
+        <translation>Not enough memory is left for the full dataset. Using light mode.</translation>
+    </message>
+    <message>
+        <source>Android omezuje výkon kvůli teplotě. Používám light režim při 25 %.</source>
+        <translation>Android limits performance because of the temperature. Using light mode at 25 %.</translation>
+    </message>
+    <message>
+        <source>Pro tuto relaci zůstává bezpečnější light režim.</source>
+        <translation>The safer light mode stays for this session.</translation>
+    </message>
+    <message>
+        <source>Příprava RandomX selhala; paměť byla uvolněna.</source>
+        <translation>Preparing RandomX failed; the memory was freed.</translation>
+    </message>
+    <message>
+        <source>Připravuji RandomX cache…</source>
+        <translation>Preparing the RandomX cache…</translation>
+    </message>
+    <message>
+        <source>Parametry RandomX datasetu neodpovídají rx/0.</source>
+        <translation>The RandomX dataset parameters do not match rx/0.</translation>
+    </message>
+    <message>
+        <source>Připravuji celý RandomX dataset…</source>
+        <translation>Preparing the full RandomX dataset…</translation>
+    </message>
+    <message>
+        <source>JIT není dostupné. Používám interpretovaný výpočet.</source>
+        <translation>JIT is not available. Using interpreted computation.</translation>
+    </message>
+    <message>
+        <source>RandomX je připraven.</source>
+        <translation>RandomX is ready.</translation>
     </message>
 </context>
 <context>
