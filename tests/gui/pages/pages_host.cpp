@@ -183,11 +183,11 @@ int main(int argc, char **argv)
   Wallet wallet;
   WalletAds walletAds;
   BibleReader bibleReader;
-  WalletUpdates walletUpdates;
-  DesktopStartup desktopStartup;
   Mining mining;
-  Confessional confessional;
+  DesktopStartup desktopStartup;
   VornNodeHost nodeHost(nullptr, fake.walletDir() + QStringLiteral("-node"));
+  WalletUpdates walletUpdates;
+  Confessional confessional;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   QQmlContext *context = engine.rootContext();
   context->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
@@ -197,11 +197,11 @@ int main(int argc, char **argv)
   context->setContextProperty(QStringLiteral("wallet"), &wallet);
   context->setContextProperty(QStringLiteral("walletAds"), &walletAds);
   context->setContextProperty(QStringLiteral("bibleReader"), &bibleReader);
-  context->setContextProperty(QStringLiteral("walletUpdates"), &walletUpdates);
-  context->setContextProperty(QStringLiteral("desktopStartup"), &desktopStartup);
   context->setContextProperty(QStringLiteral("mining"), &mining);
-  context->setContextProperty(QStringLiteral("confessional"), &confessional);
+  context->setContextProperty(QStringLiteral("desktopStartup"), &desktopStartup);
   context->setContextProperty(QStringLiteral("vornNodeHost"), &nodeHost);
+  context->setContextProperty(QStringLiteral("walletUpdates"), &walletUpdates);
+  context->setContextProperty(QStringLiteral("confessional"), &confessional);
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())
     return 1;

@@ -385,6 +385,101 @@ def keyboard_unlock(width, height):
     host.quit()
 
 
+def fake_log(host, method):
+    """The params of each request of METHOD the fake service logged."""
+    found = []
+    with open(os.path.join(host.control, "log.jsonl"), encoding="utf-8") as log:
+        for line in log:
+            entry = json.loads(line)
+            if entry.get("event") == "request" and entry.get("auth") and entry.get("method") == method:
+                found.append(json.loads(entry["body"]).get("params"))
+    return found
+
+
+def staking_settings_chat(width, height):
+    config = tempfile.mkdtemp(prefix="vorn-pages-config-")
+    host = Host(width, height, {"XDG_CONFIG_HOME": config})
+    stake = "cd" * 32
+    host.ask("heights 10002")
+    host.scenario({"get_height": {"result": {"height": 10002}},
+                   "vorn_stakes": {"result": {"active": True, "positions": [
+                       {"deposit_txid": "ef" * 32, "output_index": 0, "principal": 500000000, "term_days": 30,
+                        "withdrawal_txid": ""}]}},
+                   "vorn_prepare_stake": {"result": {"tx_hash": stake, "tx_metadata": "beef", "fee": 1000000}},
+                   "relay_tx": {"result": {"tx_hash": stake}}})
+    click(host, "openBook", False)
+    wait_for("open book", lambda: host.get("mainWindow", "bookOpened") == "true")
+    time.sleep(0.5)
+    new_password(host)
+    wait_for("open", lambda: host.where("lockWallet") is not None, 40)
+
+    # A deposit typed, its term chosen with the keyboard, reviewed and sent.
+    step("A deposit typed, its term chosen with the keyboard, reviewed and sent.")
+    open_chapter(host, 8)
+    wait_for("activation reached", lambda: host.get("loadStakes", "enabled") == "true", 40)
+    click(host, "loadStakes")
+    wait_for("deposits", lambda: host.where("stakeAmount") is not None, 20)
+    click(host, "stakeAmount")
+    type_text("2,5")
+    click(host, "stakeTerm")
+    key("Down", "Down", "Return")
+    wait_for("180 days", lambda: host.get("stakeTerm", "displayText") == "Doba vkladu · 180 dní")
+    click(host, "prepareStake")
+    wait_for("staking review", lambda: host.where("stakingConfirm") is not None, 20)
+    grab(host, "staking")
+    if fake_log(host, "vorn_prepare_stake") != [{"amount": 250000000, "term_days": 180}]:
+        fail("the deposit was prepared as %r" % fake_log(host, "vorn_prepare_stake"))
+    click(host, "stakingConfirm")
+    wait_for("relay", lambda: host.requests("relay_tx") == 1, 30)
+    wait_for("review dropped", lambda: host.where("stakingConfirm") is None, 30)
+
+    # English and German from the header turn the open page's texts.
+    step("English and German from the header turn the open page's texts.")
+    for code, title, line in (("en", "Staking", "Staking activation at block 10000"),
+                              ("de", "Staking", "Staking-Aktivierung ab Block 10000"),
+                              ("cs", "Staking", "Aktivace stakingu od bloku 10000")):
+        click(host, "headerLanguage_" + code, False)
+        wait_for(code + " texts", lambda: host.get("stakingActivation", "text") == line)
+        if host.get("pageTitle", "text") != title:
+            fail("the title in %s reads %s" % (code, host.get("pageTitle", "text")))
+        if code == "de":
+            wait_for("German button", lambda: host.get("loadStakes", "text") == "Meine Einlagen laden")
+            grab(host, "staking-de")
+
+    # Settings, then its advertising button turns to the advertising chapter.
+    step("Settings, then its advertising button turns to the advertising chapter.")
+    click(host, "openSettings", False)
+    wait_for("settings", lambda: host.get("mainWindow", "page") == "7")
+    wait_for("version line", lambda: host.get("installedWalletVersion", "text") == "Nainstalovaná verze 1.0.20")
+    grab(host, "settings")
+    click(host, "openAdsSettings")
+    wait_for("advertising chapter", lambda: host.get("mainWindow", "page") == "11")
+    wait_for("advertising page", lambda: host.where("receiveVornAds") is not None)
+
+    # The confessional against the chat fake: join, send, report, leave.
+    step("The confessional against the chat fake: join, send, report, leave.")
+    open_chapter(host, 9)
+    wait_for("rooms", lambda: host.get("confessionalRooms", "displayText") == "Kaple", 20)
+    click(host, "confessionalJoin")
+    wait_for("joined", lambda: host.get("confessionalRoomLine", "text") == "Poutník · Online 2", 20)
+    click(host, "confessionalMessage")
+    type_text("Amen")
+    key("Return")
+    wait_for("sent", lambda: host.ask("chat send") == "1", 20)
+    wait_for("field cleared", lambda: host.get("confessionalMessage", "text") == "", 20)
+    # The wheel leaves both lists a pixel apart from run to run: the picture is taken from their tops.
+    host.ask("set chapterScroll contentY 0")
+    host.ask("set pageScroll contentY 0")
+    grab(host, "confessional")
+    click(host, "confessionalReport_4")
+    wait_for("reported", lambda: host.ask("chat report") == "1", 20)
+    click(host, "confessionalLeave")
+    wait_for("left", lambda: host.ask("chat leave") == "1", 20)
+    wait_for("room closed", lambda: host.where("confessionalRoomLine") is None, 20)
+    host.quit()
+    shutil.rmtree(config, ignore_errors=True)
+
+
 def other_pages(width, height):
     # Settings of their own: the reading place, the node's peers and the
     # autostart entry start from their defaults and stay out of the user's.
@@ -444,7 +539,10 @@ def other_pages(width, height):
     key("Tab", "space")
     wait_for("port refused", lambda: host.get("ownNodeError", "text")
              == "Zadej port 1024–65535 a nejvýše 16 adres uzlů.")
-    scroll_into_view(host, "ownNodeError")
+    # The chapter's own button brings the page to its top, where the refusal
+    # shows; a position left by the wheel would differ from run to run.
+    open_chapter(host, 12)
+    time.sleep(0.5)
     grab(host, "node-refused")
 
     step("Altar: an offering reviewed in the send chapter, sent, and its reward shown.")
@@ -480,98 +578,6 @@ def other_pages(width, height):
     shutil.rmtree(config, ignore_errors=True)
 
 
-def fake_log(host, method):
-    """The params of each request of METHOD the fake service logged."""
-    found = []
-    with open(os.path.join(host.control, "log.jsonl"), encoding="utf-8") as log:
-        for line in log:
-            entry = json.loads(line)
-            if entry.get("event") == "request" and entry.get("auth") and entry.get("method") == method:
-                found.append(json.loads(entry["body"]).get("params"))
-    return found
-
-
-def staking_settings_chat(width, height):
-    host = Host(width, height)
-    stake = "cd" * 32
-    host.ask("heights 10002")
-    host.scenario({"get_height": {"result": {"height": 10002}},
-                   "vorn_stakes": {"result": {"active": True, "positions": [
-                       {"deposit_txid": "ef" * 32, "output_index": 0, "principal": 500000000, "term_days": 30,
-                        "withdrawal_txid": ""}]}},
-                   "vorn_prepare_stake": {"result": {"tx_hash": stake, "tx_metadata": "beef", "fee": 1000000}},
-                   "relay_tx": {"result": {"tx_hash": stake}}})
-    click(host, "openBook", False)
-    wait_for("open book", lambda: host.get("mainWindow", "bookOpened") == "true")
-    time.sleep(0.5)
-    new_password(host)
-    wait_for("open", lambda: host.where("lockWallet") is not None, 40)
-
-    # A deposit typed, its term chosen with the keyboard, reviewed and sent.
-    step("A deposit typed, its term chosen with the keyboard, reviewed and sent.")
-    open_chapter(host, 8)
-    wait_for("activation reached", lambda: host.get("loadStakes", "enabled") == "true", 40)
-    click(host, "loadStakes")
-    wait_for("deposits", lambda: host.where("stakeAmount") is not None, 20)
-    click(host, "stakeAmount")
-    type_text("2,5")
-    click(host, "stakeTerm")
-    key("Down", "Down", "Return")
-    wait_for("180 days", lambda: host.get("stakeTerm", "displayText") == "Doba vkladu · 180 dní")
-    click(host, "prepareStake")
-    wait_for("staking review", lambda: host.where("stakingConfirm") is not None, 20)
-    grab(host, "staking")
-    if fake_log(host, "vorn_prepare_stake") != [{"amount": 250000000, "term_days": 180}]:
-        fail("the deposit was prepared as %r" % fake_log(host, "vorn_prepare_stake"))
-    click(host, "stakingConfirm")
-    wait_for("relay", lambda: host.requests("relay_tx") == 1, 30)
-    wait_for("review dropped", lambda: host.where("stakingConfirm") is None, 30)
-
-    # English and German from the header turn the open page's texts.
-    step("English and German from the header turn the open page's texts.")
-    for code, title, line in (("en", "Staking", "Staking activation at block 10000"),
-                              ("de", "Staking", "Staking-Aktivierung ab Block 10000"),
-                              ("cs", "Staking", "Aktivace stakingu od bloku 10000")):
-        click(host, "headerLanguage_" + code, False)
-        wait_for(code + " texts", lambda: host.get("stakingActivation", "text") == line)
-        if host.get("pageTitle", "text") != title:
-            fail("the title in %s reads %s" % (code, host.get("pageTitle", "text")))
-        if code == "de":
-            wait_for("German button", lambda: host.get("loadStakes", "text") == "Meine Einlagen laden")
-            grab(host, "staking-de")
-
-    # Settings, then its advertising button turns to the advertising chapter.
-    step("Settings, then its advertising button turns to the advertising chapter.")
-    click(host, "openSettings", False)
-    wait_for("settings", lambda: host.get("mainWindow", "page") == "7")
-    wait_for("version line", lambda: host.get("installedWalletVersion", "text") == "Nainstalovaná verze 1.0.20")
-    grab(host, "settings")
-    click(host, "openAdsSettings")
-    wait_for("advertising chapter", lambda: host.get("mainWindow", "page") == "11")
-
-    # The confessional against the chat fake: join, send, report, leave.
-    step("The confessional against the chat fake: join, send, report, leave.")
-    open_chapter(host, 9)
-    wait_for("rooms", lambda: host.get("confessionalRooms", "displayText") == "Kaple", 20)
-    click(host, "confessionalJoin")
-    wait_for("joined", lambda: host.get("confessionalRoomLine", "text") == "Poutník · Online 2", 20)
-    click(host, "confessionalMessage")
-    type_text("Amen")
-    key("Return")
-    wait_for("sent", lambda: host.ask("chat send") == "1", 20)
-    wait_for("field cleared", lambda: host.get("confessionalMessage", "text") == "", 20)
-    # The wheel leaves both lists a pixel apart from run to run: the picture is taken from their tops.
-    host.ask("set chapterScroll contentY 0")
-    host.ask("set pageScroll contentY 0")
-    grab(host, "confessional")
-    click(host, "confessionalReport_4")
-    wait_for("reported", lambda: host.ask("chat report") == "1", 20)
-    click(host, "confessionalLeave")
-    wait_for("left", lambda: host.ask("chat leave") == "1", 20)
-    wait_for("room closed", lambda: host.where("confessionalRoomLine") is None, 20)
-    host.quit()
-
-
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
     started = time.time()
@@ -579,8 +585,8 @@ def main():
     for width, height in ((1180, 780), (679, 780)):
         road(width, height)
     keyboard_unlock(1180, 780)
-    other_pages(1180, 780)
     staking_settings_chat(1180, 780)
+    other_pages(1180, 780)
     print("person's run: %d failures in %.0f s" % (len(failures), time.time() - started))
     return 1 if failures else 0
 
