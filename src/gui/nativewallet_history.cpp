@@ -13,6 +13,7 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include "gui/clipboard.h"
 #include "gui/nativewallet.h"
 #include "gui/payment_json.h"
 #include "gui/vorn_mainnet.h"
@@ -579,4 +580,12 @@ void NativeWallet::founderCheckOrStore(const QJsonArray &outputs)
       return;
     }
   storeAndFinish();
+}
+
+void NativeWallet::copyHistoryAddress(const QString &candidate)
+{
+  // Only what history itself accepts reaches the clipboard: the text comes from
+  // receipts and service replies.
+  if (open() && historyAddress(candidate))
+    vorn_clipboard::put(candidate);
 }

@@ -1,5 +1,6 @@
 // The shell's language, start-at-login switch and book, each in a private
 // HOME and XDG configuration folder.
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -66,6 +67,58 @@ QByteArray run(const QString &program, const QStringList &arguments, int *code =
   if (code)
     *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return process.readAll();
+}
+
+// Texts lupdate finds in the given sources of src/gui must each have a
+// translation in their context of both catalogues, and under "Runtime" too
+// for the contexts named there. Every context in `expected` must be found.
+void catalogued(const QStringList &files, const QStringList &runtime, QStringList expected = {})
+{
+  QTemporaryDir dir;
+  QStringList arguments;
+  for (const QString &file : files)
+    arguments << QStringLiteral(VORN_SOURCE_DIR "/src/gui/") + file;
+  arguments << QStringLiteral("-silent") << QStringLiteral("-ts") << dir.filePath(QStringLiteral("found.ts"));
+  int code = 0;
+  const QByteArray out = run(QStringLiteral("/usr/lib/qt6/bin/lupdate"), arguments, &code);
+  QVERIFY2(code == 0, out.constData());
+  QFile foundFile(dir.filePath(QStringLiteral("found.ts")));
+  QVERIFY(foundFile.open(QIODevice::ReadOnly));
+  const QString found = QString::fromUtf8(foundFile.readAll());
+  static const QRegularExpression context(QStringLiteral("<name>(.*?)</name>(.*?)</context>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression source(QStringLiteral("<source>(.*?)</source>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+  int texts = 0;
+  for (const char *lang : {"en", "de"})
+  {
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/i18n/vorn_") + QLatin1String(lang) + QStringLiteral(".qm")));
+    for (auto c = context.globalMatch(found); c.hasNext();)
+    {
+      const QRegularExpressionMatch block = c.next();
+      const QString name = block.captured(1);
+      expected.removeAll(name);
+      const QByteArray context = name.toUtf8();
+      for (auto m = source.globalMatch(block.captured(2)); m.hasNext();)
+      {
+        QString text = m.next().captured(1);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QByteArray utf8 = text.toUtf8();
+        QVERIFY2(!catalogue.translate(context.constData(), utf8.constData()).isEmpty(),
+                 (context + ": " + utf8).constData());
+        if (runtime.contains(name))
+          QVERIFY2(!catalogue.translate("Runtime", utf8.constData()).isEmpty(), ("Runtime: " + utf8).constData());
+        ++texts;
+      }
+    }
+  }
+  QVERIFY2(expected.isEmpty(), qPrintable(expected.join(QLatin1Char(' '))));
+  QVERIFY(texts > 0);
 }
 }
 
@@ -168,41 +221,72 @@ private slots:
 
   void everyTextOfTheServicesIsCatalogued()
   {
-    // Texts found by lupdate in the services' sources: each must stand in its
-    // class's context of both catalogues, and again under "Runtime".
-    QTemporaryDir dir;
-    QStringList arguments;
-    for (const char *file : {"desktopstartup.cpp", "mobiletools.cpp", "walletupdates.cpp", "walletads.cpp",
-                             "devwallet.cpp", "devwallet_ledger.cpp", "wallet_draft.cpp"})
-      arguments << QStringLiteral(VORN_SOURCE_DIR "/src/gui/") + QLatin1String(file);
-    arguments << QStringLiteral("-silent") << QStringLiteral("-ts") << dir.filePath(QStringLiteral("found.ts"));
-    int code = 0;
-    const QByteArray out = run(QStringLiteral("/usr/lib/qt6/bin/lupdate"), arguments, &code);
-    QVERIFY2(code == 0, out.constData());
-    QFile foundFile(dir.filePath(QStringLiteral("found.ts")));
-    QVERIFY(foundFile.open(QIODevice::ReadOnly));
-    const QString found = QString::fromUtf8(foundFile.readAll());
-    static const QRegularExpression context(QStringLiteral("<name>(.*?)</name>(.*?)</context>"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression source(QStringLiteral("<source>(.*?)</source>"));
+    // The services' status texts stand in their class's context and again
+    // under "Runtime".
+    catalogued({QStringLiteral("desktopstartup.cpp"), QStringLiteral("mobiletools.cpp"),
+                QStringLiteral("walletupdates.cpp"), QStringLiteral("walletads.cpp"), QStringLiteral("devwallet.cpp"),
+                QStringLiteral("devwallet_ledger.cpp"), QStringLiteral("wallet_draft.cpp")},
+               {QStringLiteral("DesktopStartup"), QStringLiteral("MobileTools"), QStringLiteral("WalletUpdates"),
+                QStringLiteral("WalletAds"), QStringLiteral("DevWallet"), QStringLiteral("Wallet")});
+  }
+
+  void everyTextOfTheWalletPagesIsCatalogued()
+  {
+    // The window, the wallet page with its chapters and the books manager; the
+    // controllers' texts reach the pages as status texts, so also under "Runtime".
+    const QDir gui(QStringLiteral(VORN_SOURCE_DIR "/src/gui"));
+    QStringList files;
+    for (const QString &file :
+         gui.entryList({QStringLiteral("nativewallet*.cpp"), QStringLiteral("walletbooks*.cpp"),
+                        QStringLiteral("paymentvoice*.cpp")}, QDir::Files))
+      files << file;
+    for (const char *page : {"Main", "NativePage", "OverviewChapter", "SendChapter", "ContactsPanel", "ReceiveChapter",
+                             "HistoryChapter", "HistoryDetail", "WordsChapter", "WalletDialogs", "BooksPage",
+                             "AddressQr"})
+      files << QStringLiteral("qml/VornWallet/") + QLatin1String(page) + QStringLiteral(".qml");
+    catalogued(files, {QStringLiteral("NativeWallet"), QStringLiteral("WalletBooks")},
+               {QStringLiteral("Main"), QStringLiteral("NativePage"), QStringLiteral("BooksPage"),
+                QStringLiteral("NativeWallet"), QStringLiteral("WalletBooks")});
+  }
+
+  void everyTextOfTheNodePeerChatAndVoiceIsCatalogued()
+  {
+    const QDir gui(QStringLiteral(VORN_SOURCE_DIR "/src/gui"));
+    QStringList files = gui.entryList({QStringLiteral("vornnode*.cpp"), QStringLiteral("vornpeer*.cpp")}, QDir::Files);
+    files << QStringLiteral("confessional.cpp") << QStringLiteral("wallet.cpp") << QStringLiteral("wallet_voice.cpp");
+    const QStringList contexts = {QStringLiteral("VornNodeHost"), QStringLiteral("VornPeer"),
+                                  QStringLiteral("Confessional"), QStringLiteral("Wallet")};
+    catalogued(files, contexts, contexts);
+  }
+
+  void everyStatusTextOfTheMinerIsCatalogued()
+  {
+    // The miner has no context of its own: its Czech status and event texts
+    // are literals, shown through "Runtime".
+    const QDir gui(QStringLiteral(VORN_SOURCE_DIR "/src/gui"));
+    static const QRegularExpression literal(QStringLiteral("QStringLiteral\\(\"([^\"]*)\"\\)"));
+    static const QRegularExpression czech(QStringLiteral("[áéíóúůýčďěňřšťžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ]"));
     int texts = 0;
-    for (const char *lang : {"en", "de"})
+    for (const QString &file : gui.entryList({QStringLiteral("embedded_miner*.cpp"), QStringLiteral("mining.cpp"),
+                                              QStringLiteral("randomx_mobile.cpp")},
+                                             QDir::Files))
     {
-      QTranslator catalogue;
-      QVERIFY(catalogue.load(QStringLiteral(":/i18n/vorn_") + QLatin1String(lang) + QStringLiteral(".qm")));
-      for (auto c = context.globalMatch(found); c.hasNext();)
+      QFile source(gui.filePath(file));
+      QVERIFY(source.open(QIODevice::ReadOnly));
+      const QString code = QString::fromUtf8(source.readAll());
+      for (auto m = literal.globalMatch(code); m.hasNext();)
       {
-        const QRegularExpressionMatch block = c.next();
-        const QByteArray name = block.captured(1).toUtf8();
-        for (auto m = source.globalMatch(block.captured(2)); m.hasNext();)
+        const QString text = m.next().captured(1);
+        if (!text.contains(czech))
+          continue;
+        for (const char *lang : {"en", "de"})
         {
-          QString text = m.next().captured(1);
-          text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-          const QByteArray utf8 = text.toUtf8();
-          QVERIFY2(!catalogue.translate(name.constData(), utf8.constData()).isEmpty(), utf8.constData());
-          QVERIFY2(!catalogue.translate("Runtime", utf8.constData()).isEmpty(), utf8.constData());
-          ++texts;
+          QTranslator catalogue;
+          QVERIFY(catalogue.load(QStringLiteral(":/i18n/vorn_") + QLatin1String(lang) + QStringLiteral(".qm")));
+          QVERIFY2(!catalogue.translate("Runtime", text.toUtf8().constData()).isEmpty(),
+                   qPrintable(file + QStringLiteral(": ") + text));
         }
+        ++texts;
       }
     }
     QVERIFY(texts > 0);

@@ -18,18 +18,7 @@ struct Run
   QString output;
   QStringList failures;
 };
-
-// Checks of the window and the wallet page, whose pages are in the tree.
-const QStringList windowChecks = {
-  "starts closed", "cover button has a touch target and fits", "cover screenshot saved", "cover opens",
-  "native recovery chapter exists", "all items present", "open book fits window",
-  "wide navigation is visible and the mobile toolbar starts folded", "page stays inside viewport",
-  "form field fits and has a touch target", "chapter navigates", "locked form can scroll",
-  "payment control exists in the actual page", "open screenshot saved", "own node screenshot saved",
-  "close restores the cover", "staking activation is visible when locked", "settings shows the installed version",
-  "settings includes automatic wallet update checks", "settings offers starting mining at launch",
-  "desktop startup switch visible", "settings exposes advertising", "Zpovednice loads its room picker"};
-}
+}  // namespace
 
 class StartupTest : public QObject
 {
@@ -88,8 +77,11 @@ private slots:
     QTest::addColumn<int>("height");
     QTest::addColumn<QString>("pages");
     QTest::newRow("300") << 300 << 720 << "single";
+    QTest::newRow("349") << 349 << 720 << "single";
+    QTest::newRow("350") << 350 << 720 << "single";
     QTest::newRow("679") << 679 << 720 << "single";
     QTest::newRow("680") << 680 << 780 << "spread";
+    QTest::newRow("1180") << 1180 << 780 << "spread";
     QTest::newRow("2000") << 2000 << 780 << "spread";
   }
 
@@ -103,9 +95,9 @@ private slots:
                             shots.filePath(QStringLiteral("w"))});
     QVERIFY2(run.output.contains(QStringLiteral("Layout %1x%2  content=").arg(width).arg(height)), qPrintable(run.output));
     QVERIFY(run.output.contains(QStringLiteral("pages=") + pages));
-    // The window, the wallet, staking, settings and chat pages pass; the others' checks wait for their pages.
-    for (const QString &failure : run.failures)
-      QVERIFY2(!windowChecks.contains(failure), qPrintable(failure));
+    // Every page is in the tree: every check passes.
+    QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join(QStringLiteral("; "))));
+    QCOMPARE(run.code, 0);
     for (const char *suffix : {"-closed.png", "-open.png", "-node.png"})
       QCOMPARE(QImageReader(shots.filePath(QStringLiteral("w") + QLatin1String(suffix))).size(), QSize(width, height));
     // The run used test-only settings, never the user's.
@@ -141,6 +133,36 @@ private slots:
     QVERIFY2(run.output.contains(QStringLiteral("PROBE opened true Denní limit reklam je vyčerpán.")), qPrintable(run.output));
     QVERIFY2(run.output.contains(QStringLiteral("PROBE closedDropsVoice true")), qPrintable(run.output));
     QSettings().clear();
+  }
+
+  void startsByTheirSettings_data()
+  {
+    QTest::addColumn<bool>("mine");
+    QTest::addColumn<bool>("node");
+    QTest::addColumn<QString>("started");
+    QTest::newRow("both, the miner first") << true << true << QStringLiteral("mining,node");
+    QTest::newRow("the miner alone") << true << false << QStringLiteral("mining");
+    QTest::newRow("the node alone") << false << true << QStringLiteral("node");
+  }
+
+  void startsByTheirSettings()
+  {
+    QFETCH(bool, mine);
+    QFETCH(bool, node);
+    QFETCH(QString, started);
+    {
+      QSettings settings;
+      settings.setValue(QStringLiteral("mining/autoStart"), mine);
+      settings.setValue(QStringLiteral("mining/publicAddress"),
+                        QStringLiteral("C") + QStringLiteral("123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz")
+                                                  .repeated(2)
+                                                  .left(94));
+      settings.setValue(QStringLiteral("node/runAtWalletStartup"), node);
+    }
+    const Run run = wallet({QStringLiteral("starts")}, VORN_WIRING_PROBE);
+    QSettings().clear();
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.output.contains(QStringLiteral("PROBE starts ") + started + QLatin1Char('\n')), qPrintable(run.output));
   }
 
   void captureInMissingFolder()

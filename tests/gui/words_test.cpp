@@ -234,6 +234,7 @@ void WordsTest::clipboardCopies()
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   // Nothing is open yet: nothing is copied.
   s.wallet.copyAddress();
+  s.wallet.copyHistoryAddress(own);
   QCOMPARE(clipboardText(), QStringLiteral("before"));
   QVERIFY(s.open());
   s.wallet.copyAddress();
@@ -250,6 +251,18 @@ void WordsTest::clipboardCopies()
   {
     s.wallet.copyTransactionId(bad);
     QCOMPARE(clipboardText(), txA);
+  }
+  // A history address: standard or integrated, whole and in base58 only.
+  s.wallet.copyHistoryAddress(integrated);
+  QCOMPARE(clipboardText(), integrated);
+  s.wallet.copyHistoryAddress(own);
+  QCOMPARE(clipboardText(), own);
+  for (const QString &bad : {own.left(94), own + QLatin1Char('1'), own.left(94) + QLatin1Char('0'),
+                             own.left(94) + QLatin1Char('l'), QLatin1Char(' ') + own.left(94), own + QLatin1Char('\n'),
+                             QString()})
+  {
+    s.wallet.copyHistoryAddress(bad);
+    QCOMPARE(clipboardText(), own);
   }
 }
 

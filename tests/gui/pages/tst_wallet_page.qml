@@ -596,6 +596,18 @@ TestCase {
         compare(item("historyNoMatch").visible, data.ids.length === 0)
     }
 
+    // The search texts are kept between keystrokes: a new history must replace them.
+    function test_historySearchFollowsNewHistory() {
+        make(3, { exists: true, open: true, history: [historyRow(1, { note: "Nájem" }), historyRow(2, { note: "Voda" })] })
+        item("historySearch").text = "voda"
+        compare(sheet.filteredHistory.map(function (r) { return Number(r.id) }), [2])
+        nativeWallet.history = [historyRow(3, { note: "VODA" }), historyRow(4, { note: "Nájem" }), historyRow(5, { note: "voda" })]
+        compare(sheet.filteredHistory.map(function (r) { return Number(r.id) }), [3, 5])
+        nativeWallet.history = []
+        compare(sheet.filteredHistory.length, 0)
+        verify(item("historyEmpty").visible)
+    }
+
     function test_lockResetsPage() {
         make(3, { exists: true, open: true, history: [historyRow(0, {})] })
         item("historySearch").text = "x"

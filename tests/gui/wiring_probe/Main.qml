@@ -22,7 +22,37 @@ Window {
         function onAudioChanged() { probe.voiceDrops += 1 }
     }
 
+    // With the argument "starts": which of the miner and the node start-up
+    // started, in order. The node's start call is posted right after the
+    // miner's, so a call deferred from the miner's first change runs after it.
+    readonly property bool startsOnly: Qt.application.arguments.indexOf("starts") >= 0
+    property var started: []
+    function report() {
+        console.info("PROBE starts " + probe.started.join(","))
+        Qt.quit()
+    }
+    Connections {
+        target: probe.startsOnly ? mining : null
+        function onChanged() {
+            if (mining.active && probe.started.indexOf("mining") < 0) {
+                probe.started.push("mining")
+                Qt.callLater(probe.report)
+            }
+        }
+    }
+    Connections {
+        target: probe.startsOnly ? vornNodeHost : null
+        function onChanged() {
+            if ((vornNodeHost.busy || vornNodeHost.running) && probe.started.indexOf("node") < 0) {
+                probe.started.push("node")
+                Qt.callLater(probe.report)
+            }
+        }
+    }
+
     Component.onCompleted: {
+        if (startsOnly)
+            return
         const published = {
             vornNodeHost: typeof vornNodeHost, confessional: typeof confessional, desktopStartup: typeof desktopStartup,
             walletBooks: typeof walletBooks, mobile: typeof mobile, walletUpdates: typeof walletUpdates,

@@ -26,7 +26,11 @@ ColumnLayout {
     property string receivedMessage: ""
     property string lastSeenTransfer: ""
     property int historyLimit: 30
-    readonly property var filteredHistory: filterHistory(nativeWallet.history, historyChapter.filterIndex,
+    // The rows as script objects with their lower-cased search texts, made once
+    // per history change: converting the controller's rows costs far more than
+    // a search, so a keystroke only searches.
+    readonly property var historyIndex: indexHistory(nativeWallet.history)
+    readonly property var filteredHistory: filterHistory(historyIndex, historyChapter.filterIndex,
                                                          historyChapter.searchText)
     property bool restoring: false
     property bool showBooks: false
@@ -52,8 +56,28 @@ ColumnLayout {
     }
 
     // One read of the history per evaluation: it is a copy of the whole list.
-    function filterHistory(rows, kind, searchText) {
+    function indexHistory(history) {
+        const source = history || []
+        const rows = []
+        const haystacks = []
+        for (let i = 0; i < source.length; ++i) {
+            const row = source[i]
+            const parts = [row.id, row.amount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note]
+            const destinations = row.destinations || []
+            for (let d = 0; d < destinations.length; ++d)
+                parts.push(destinations[d].address)
+            let haystack = ""
+            for (let p = 0; p < parts.length; ++p)
+                haystack += (p ? " " : "") + (parts[p] === undefined || parts[p] === null ? "" : parts[p])
+            rows.push(row)
+            haystacks.push(haystack.toLocaleLowerCase())
+        }
+        return { rows: rows, haystacks: haystacks }
+    }
+
+    function filterHistory(index, kind, searchText) {
         const search = searchText.trim().toLocaleLowerCase()
+        const rows = index.rows
         if (kind === 0 && search === "")
             return rows
         const kept = []
@@ -65,17 +89,8 @@ ColumnLayout {
                 continue
             if (kind === 3 && row.height >= 0 && row.failed !== true)
                 continue
-            if (search !== "") {
-                const parts = [row.id, row.amount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note]
-                const destinations = row.destinations || []
-                for (let d = 0; d < destinations.length; ++d)
-                    parts.push(destinations[d].address)
-                let haystack = ""
-                for (let p = 0; p < parts.length; ++p)
-                    haystack += (p ? " " : "") + (parts[p] === undefined || parts[p] === null ? "" : parts[p])
-                if (haystack.toLocaleLowerCase().indexOf(search) < 0)
-                    continue
-            }
+            if (search !== "" && index.haystacks[i].indexOf(search) < 0)
+                continue
             kept.push(row)
         }
         return kept

@@ -1,0 +1,210 @@
+// One keystroke in the history search: the wallet page's filteredHistory over
+// 10,000 rows of the real controller, beside a C++ loop doing the same filter
+// and locale lower-cased search on the same rows.
+#include <QGuiApplication>
+#include <QJSValue>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "gui/nativewallet.h"
+#include "paired.h"
+
+namespace
+{
+constexpr int rows = 10000;
+const QString own = QStringLiteral("C") + QString(94, QLatin1Char('1'));
+const QString peer = QStringLiteral("C") + QString(94, QLatin1Char('p'));
+// Typed one character per keystroke; it matches about a tenth of the rows.
+const QString query = QStringLiteral("nájem 7");
+
+QString txid(int i) { return QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')); }
+
+// A "get_transfers" result: half received, half sent with one recipient, each with a note.
+QJsonObject transfers()
+{
+  QJsonArray in, out;
+  for (int i = 0; i < rows; ++i)
+  {
+    QJsonObject e{{QStringLiteral("txid"), txid(i)},
+                  {QStringLiteral("address"), own},
+                  {QStringLiteral("timestamp"), 1700000000 + i},
+                  {QStringLiteral("amount"), 100000000LL + i},
+                  {QStringLiteral("height"), 1000 + i},
+                  {QStringLiteral("fee"), 12345},
+                  {QStringLiteral("note"), QStringLiteral("NÁJEM %1").arg(i)},
+                  {QStringLiteral("type"), i % 2 ? QStringLiteral("out") : QStringLiteral("in")}};
+    if (i % 2)
+    {
+      e.insert(QStringLiteral("destinations"),
+               QJsonArray{QJsonObject{{QStringLiteral("address"), peer}, {QStringLiteral("amount"), 100000000LL + i}}});
+      out.append(e);
+    }
+    else
+      in.append(e);
+  }
+  return QJsonObject{{QStringLiteral("in"), in}, {QStringLiteral("out"), out}};
+}
+
+// The page hands back the controller's own list while nothing filters, else a script array.
+int shownRows(const QObject *page)
+{
+  const QVariant shown = page->property("filteredHistory");
+  if (shown.metaType() == QMetaType::fromType<QJSValue>())
+    return shown.value<QJSValue>().property(QStringLiteral("length")).toInt();
+  return static_cast<int>(shown.toList().size());
+}
+
+struct Page
+{
+  QTemporaryDir dir;
+  QQmlEngine engine;
+  NativeWallet wallet{dir.path()};
+  QObject *host = nullptr;
+  QObject *page = nullptr;
+  QObject *search = nullptr;
+  QVariantList history;
+
+  Page()
+  {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    for (const auto &[name, file] : {std::pair{"walletBooks", "WalletBooksStub.qml"}, {"wallet", "WalletStub.qml"},
+                                     {"mobile", "MobileStub.qml"}, {"walletAds", "WalletAdsStub.qml"},
+                                     {"preferences", "PreferencesStub.qml"}})
+    {
+      QQmlComponent stub(&engine, QUrl::fromLocalFile(QStringLiteral(VORN_PAGES_STUBS "/") + QLatin1String(file)));
+      QObject *object = stub.create();
+      if (!object)
+        qFatal("%s: %s", file, qPrintable(stub.errorString()));
+      object->setParent(&engine);
+      engine.rootContext()->setContextProperty(QLatin1String(name), object);
+    }
+    history = NativeWallet::transferHistory(transfers(), QJsonArray(), rows + 1000, QJsonObject());
+    wallet.setProperty("history", history);
+    engine.rootContext()->setContextProperty(QStringLiteral("nativeWallet"), &wallet);
+    // The history chapter as the window shows it: the page in a plain item.
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport VornWallet\nItem { width: 1180; height: 780\n"
+                      "  property alias sheet: nativePage\n"
+                      "  NativePage { id: nativePage; width: parent.width; page: 3 } }",
+                      QUrl());
+    host = component.create();
+    if (!host)
+      qFatal("page: %s", qPrintable(component.errorString()));
+    page = host->property("sheet").value<QObject *>();
+    search = page->findChild<QObject *>(QStringLiteral("historySearch"));
+    if (!search || shownRows(page) != history.size())
+      qFatal("the page did not load the history: %d of %d rows", search ? shownRows(page) : -1, int(history.size()));
+  }
+  ~Page() { delete host; }
+};
+
+// The page's rule in C++: the row's fields joined by single spaces and
+// lower-cased once per history change, then per keystroke the search.
+struct Index
+{
+  QVariantList rows;
+  QStringList haystacks;
+  explicit Index(const QVariantList &history) : rows(history)
+  {
+    const QLocale locale;
+    for (const QVariant &value : history)
+    {
+      const QVariantMap row = value.toMap();
+      QStringList parts;
+      for (const char *field : {"id", "amount", "sourceAddress", "accountAddress", "variableSymbol", "note"})
+        parts << row.value(QLatin1String(field)).toString();
+      for (const QVariant &destination : row.value(QStringLiteral("destinations")).toList())
+        parts << destination.toMap().value(QStringLiteral("address")).toString();
+      haystacks << locale.toLower(parts.join(QLatin1Char(' ')));
+    }
+  }
+};
+
+struct Shared : Page
+{
+  Index index{history};
+};
+
+Shared &shared()
+{
+  static Shared one;
+  return one;
+}
+
+qsizetype cppFilter(const Index &index, const QString &searchText)
+{
+  const QString search = QLocale().toLower(searchText.trimmed());
+  QVariantList kept;
+  for (qsizetype i = 0; i < index.rows.size(); ++i)
+    if (index.haystacks.at(i).contains(search))
+      kept.append(index.rows.at(i));
+  return kept.size();
+}
+
+void BM_historyKeystroke(benchmark::State &state)
+{
+  Shared &page = shared();
+  const Index &index = page.index;
+  int typed = 0, anchorTyped = 0;
+  qsizetype shown = 0, anchorShown = 0;
+  // Each call types one more character; after the whole query the field starts again.
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        typed = typed % query.size() + 1;
+        page.search->setProperty("text", query.left(typed));
+        shown = shownRows(page.page);
+      },
+      [&] {
+        anchorTyped = anchorTyped % query.size() + 1;
+        anchorShown = cppFilter(index, query.left(anchorTyped));
+      });
+  if (shown != anchorShown)
+    state.SkipWithError("the page and the loop kept different rows");
+  state.counters["rows_kept"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_historyKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+
+// The page's filter function alone on its kept index, without the field and the row view.
+void BM_historyFilterOnly(benchmark::State &state)
+{
+  Shared &page = shared();
+  const Index &index = page.index;
+  const QVariant pageIndex = page.page->property("historyIndex");
+  int typed = 0, anchorTyped = 0;
+  qsizetype shown = 0, anchorShown = 0;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        typed = typed % query.size() + 1;
+        QVariant kept;
+        QMetaObject::invokeMethod(page.page, "filterHistory", Q_RETURN_ARG(QVariant, kept), Q_ARG(QVariant, pageIndex),
+                                  Q_ARG(QVariant, 0), Q_ARG(QVariant, query.left(typed)));
+        shown = kept.value<QJSValue>().property(QStringLiteral("length")).toInt();
+      },
+      [&] {
+        anchorTyped = anchorTyped % query.size() + 1;
+        anchorShown = cppFilter(index, query.left(anchorTyped));
+      });
+  if (shown != anchorShown)
+    state.SkipWithError("the page and the loop kept different rows");
+}
+BENCHMARK(BM_historyFilterOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
