@@ -3,11 +3,13 @@
 xdotool clicks the centres of named items and types, ImageMagick grabs the
 window and compares it with the reference pictures in references/.
 
-  person_run.py HOST REFERENCES OUTPUT [--remake]
+  person_run.py HOST REFERENCES OUTPUT [--remake] [--part window|pages]
 
 HOST is gui_pages_host; OUTPUT keeps the screenshots and, for a picture that
 differs, its diff image. --remake writes the screenshots as new references
-(look at them before committing). Needs DISPLAY, xdotool, import, compare, zbarimg.
+(look at them before committing). --part runs only the window's and wallet
+page's steps or only the other pages' (CTest runs the two halves side by
+side); without it, every step. Needs DISPLAY, xdotool, import, compare, zbarimg.
 """
 import json
 import os
@@ -20,6 +22,7 @@ import time
 
 HOST, REFERENCES, OUTPUT = sys.argv[1:4]
 REMAKE = "--remake" in sys.argv
+PART = sys.argv[sys.argv.index("--part") + 1] if "--part" in sys.argv else None
 # Differing pixels a picture may have (fuzz 12 %): font hinting and the
 # software renderer's edges stay below it, a missing line of text does not.
 BOUND = 2500
@@ -581,12 +584,14 @@ def other_pages(width, height):
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
     started = time.time()
-    words_and_focus(1180, 780)
-    for width, height in ((1180, 780), (679, 780)):
-        road(width, height)
-    keyboard_unlock(1180, 780)
-    staking_settings_chat(1180, 780)
-    other_pages(1180, 780)
+    if PART in (None, "window"):
+        words_and_focus(1180, 780)
+        for width, height in ((1180, 780), (679, 780)):
+            road(width, height)
+        keyboard_unlock(1180, 780)
+    if PART in (None, "pages"):
+        staking_settings_chat(1180, 780)
+        other_pages(1180, 780)
     print("person's run: %d failures in %.0f s" % (len(failures), time.time() - started))
     return 1 if failures else 0
 
