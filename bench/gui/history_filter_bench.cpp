@@ -16,41 +16,21 @@
 
 #include "gui/nativewallet.h"
 #include "paired.h"
+#include "transfers_reply.h"
 
 namespace
 {
 constexpr int rows = 10000;
-const QString own = QStringLiteral("C") + QString(94, QLatin1Char('1'));
-const QString peer = QStringLiteral("C") + QString(94, QLatin1Char('p'));
 // Typed one character per keystroke; it matches about a tenth of the rows.
 const QString query = QStringLiteral("nájem 7");
 
-QString txid(int i) { return QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')); }
-
-// A "get_transfers" result: half received, half sent with one recipient, each with a note.
+// A "get_transfers" result with a note on each transfer.
 QJsonObject transfers()
 {
-  QJsonArray in, out;
-  for (int i = 0; i < rows; ++i)
-  {
-    QJsonObject e{{QStringLiteral("txid"), txid(i)},
-                  {QStringLiteral("address"), own},
-                  {QStringLiteral("timestamp"), 1700000000 + i},
-                  {QStringLiteral("amount"), 100000000LL + i},
-                  {QStringLiteral("height"), 1000 + i},
-                  {QStringLiteral("fee"), 12345},
-                  {QStringLiteral("note"), QStringLiteral("NÁJEM %1").arg(i)},
-                  {QStringLiteral("type"), i % 2 ? QStringLiteral("out") : QStringLiteral("in")}};
-    if (i % 2)
-    {
-      e.insert(QStringLiteral("destinations"),
-               QJsonArray{QJsonObject{{QStringLiteral("address"), peer}, {QStringLiteral("amount"), 100000000LL + i}}});
-      out.append(e);
-    }
-    else
-      in.append(e);
-  }
-  return QJsonObject{{QStringLiteral("in"), in}, {QStringLiteral("out"), out}};
+  return vorn_bench::transfersReply(rows, [](int i, QJsonObject &e) {
+    e.insert(QStringLiteral("timestamp"), 1700000000 + i);
+    e.insert(QStringLiteral("note"), QStringLiteral("NÁJEM %1").arg(i));
+  });
 }
 
 // The page hands back the controller's own list while nothing filters, else a script array.
