@@ -16,41 +16,21 @@
 
 #include "gui/nativewallet.h"
 #include "paired.h"
+#include "transfers_reply.h"
 
 namespace
 {
 constexpr int rows = 10000;
-const QString own = QStringLiteral("C") + QString(94, QLatin1Char('1'));
-const QString peer = QStringLiteral("C") + QString(94, QLatin1Char('p'));
 // Typed one character per keystroke; it matches about a tenth of the rows.
 const QString query = QStringLiteral("nájem 7");
 
-QString txid(int i) { return QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')); }
-
-// A "get_transfers" result: half received, half sent with one recipient, each with a note.
+// A "get_transfers" result with a note on each transfer.
 QJsonObject transfers()
 {
-  QJsonArray in, out;
-  for (int i = 0; i < rows; ++i)
-  {
-    QJsonObject e{{QStringLiteral("txid"), txid(i)},
-                  {QStringLiteral("address"), own},
-                  {QStringLiteral("timestamp"), 1700000000 + i},
-                  {QStringLiteral("amount"), 100000000LL + i},
-                  {QStringLiteral("height"), 1000 + i},
-                  {QStringLiteral("fee"), 12345},
-                  {QStringLiteral("note"), QStringLiteral("NÁJEM %1").arg(i)},
-                  {QStringLiteral("type"), i % 2 ? QStringLiteral("out") : QStringLiteral("in")}};
-    if (i % 2)
-    {
-      e.insert(QStringLiteral("destinations"),
-               QJsonArray{QJsonObject{{QStringLiteral("address"), peer}, {QStringLiteral("amount"), 100000000LL + i}}});
-      out.append(e);
-    }
-    else
-      in.append(e);
-  }
-  return QJsonObject{{QStringLiteral("in"), in}, {QStringLiteral("out"), out}};
+  return vorn_bench::transfersReply(rows, [](int i, QJsonObject &e) {
+    e.insert(QStringLiteral("timestamp"), 1700000000 + i);
+    e.insert(QStringLiteral("note"), QStringLiteral("NÁJEM %1").arg(i));
+  });
 }
 
 // The page hands back the controller's own list while nothing filters, else a script array.
@@ -149,26 +129,33 @@ qsizetype cppFilter(const Index &index, const QString &searchText)
   return kept.size();
 }
 
+// The query typed so far, one more character each call; after the whole query it starts again.
+QString nextKeystroke(int &typed)
+{
+  typed = typed % query.size() + 1;
+  return query.left(typed);
+}
+
+// Times the page's answer to each keystroke beside cppFilter's; both must keep the same rows.
+template <typename Page> qsizetype pairedKeystrokes(benchmark::State &state, const Index &index, Page page)
+{
+  int typed = 0, anchorTyped = 0;
+  qsizetype shown = 0, anchorShown = 0;
+  vorn_bench::paired(
+      state, 1, [&] { shown = page(nextKeystroke(typed)); },
+      [&] { anchorShown = cppFilter(index, nextKeystroke(anchorTyped)); });
+  if (shown != anchorShown)
+    state.SkipWithError("the page and the loop kept different rows");
+  return shown;
+}
+
 void BM_historyKeystroke(benchmark::State &state)
 {
   Shared &page = shared();
-  const Index &index = page.index;
-  int typed = 0, anchorTyped = 0;
-  qsizetype shown = 0, anchorShown = 0;
-  // Each call types one more character; after the whole query the field starts again.
-  vorn_bench::paired(
-      state, 1,
-      [&] {
-        typed = typed % query.size() + 1;
-        page.search->setProperty("text", query.left(typed));
-        shown = shownRows(page.page);
-      },
-      [&] {
-        anchorTyped = anchorTyped % query.size() + 1;
-        anchorShown = cppFilter(index, query.left(anchorTyped));
-      });
-  if (shown != anchorShown)
-    state.SkipWithError("the page and the loop kept different rows");
+  const qsizetype shown = pairedKeystrokes(state, page.index, [&](const QString &typed) {
+    page.search->setProperty("text", typed);
+    return static_cast<qsizetype>(shownRows(page.page));
+  });
   state.counters["rows_kept"] = static_cast<double>(shown);
 }
 BENCHMARK(BM_historyKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
@@ -177,25 +164,13 @@ BENCHMARK(BM_historyKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->
 void BM_historyFilterOnly(benchmark::State &state)
 {
   Shared &page = shared();
-  const Index &index = page.index;
   const QVariant pageIndex = page.page->property("historyIndex");
-  int typed = 0, anchorTyped = 0;
-  qsizetype shown = 0, anchorShown = 0;
-  vorn_bench::paired(
-      state, 1,
-      [&] {
-        typed = typed % query.size() + 1;
-        QVariant kept;
-        QMetaObject::invokeMethod(page.page, "filterHistory", Q_RETURN_ARG(QVariant, kept), Q_ARG(QVariant, pageIndex),
-                                  Q_ARG(QVariant, 0), Q_ARG(QVariant, query.left(typed)));
-        shown = kept.value<QJSValue>().property(QStringLiteral("length")).toInt();
-      },
-      [&] {
-        anchorTyped = anchorTyped % query.size() + 1;
-        anchorShown = cppFilter(index, query.left(anchorTyped));
-      });
-  if (shown != anchorShown)
-    state.SkipWithError("the page and the loop kept different rows");
+  pairedKeystrokes(state, page.index, [&](const QString &typed) {
+    QVariant kept;
+    QMetaObject::invokeMethod(page.page, "filterHistory", Q_RETURN_ARG(QVariant, kept), Q_ARG(QVariant, pageIndex),
+                              Q_ARG(QVariant, 0), Q_ARG(QVariant, typed));
+    return static_cast<qsizetype>(kept.value<QJSValue>().property(QStringLiteral("length")).toInt());
+  });
 }
 BENCHMARK(BM_historyFilterOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
 }  // namespace

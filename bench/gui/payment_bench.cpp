@@ -21,38 +21,19 @@
 
 #include "gui/nativewallet.h"
 #include "fake_node.h"
+#include "transfers_reply.h"
 
 namespace
 {
-const QString own = QStringLiteral("C") + QString(94, QLatin1Char('1'));
-const QString peer = QStringLiteral("C") + QString(94, QLatin1Char('p'));
+using vorn_bench::transferId;
 
-QString txid(int i) { return QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')); }
-
-// A "get_transfers" result: half received, half sent with one recipient each.
+// A "get_transfers" result with a payment id on each transfer, its times out of order.
 QJsonObject transfers(int entries)
 {
-  QJsonArray in, out;
-  for (int i = 0; i < entries; ++i)
-  {
-    QJsonObject e{{QStringLiteral("txid"), txid(i)},
-                  {QStringLiteral("address"), own},
-                  {QStringLiteral("timestamp"), 1700000000 + (i * 7919) % entries},
-                  {QStringLiteral("amount"), 100000000LL + i},
-                  {QStringLiteral("height"), 1000 + i},
-                  {QStringLiteral("fee"), 12345},
-                  {QStringLiteral("payment_id"), QStringLiteral("5653017fffffffff")},
-                  {QStringLiteral("type"), i % 2 ? QStringLiteral("out") : QStringLiteral("in")}};
-    if (i % 2)
-    {
-      e.insert(QStringLiteral("destinations"),
-               QJsonArray{QJsonObject{{QStringLiteral("address"), peer}, {QStringLiteral("amount"), 100000000LL + i}}});
-      out.append(e);
-    }
-    else
-      in.append(e);
-  }
-  return QJsonObject{{QStringLiteral("in"), in}, {QStringLiteral("out"), out}};
+  return vorn_bench::transfersReply(entries, [entries](int i, QJsonObject &e) {
+    e.insert(QStringLiteral("timestamp"), 1700000000 + (i * 7919) % entries);
+    e.insert(QStringLiteral("payment_id"), QStringLiteral("5653017fffffffff"));
+  });
 }
 
 QJsonObject outputs(int count)
@@ -60,12 +41,12 @@ QJsonObject outputs(int count)
   QJsonArray list;
   for (int i = 0; i < count; ++i)
   {
-    QJsonObject o{{QStringLiteral("tx_hash"), txid(i)},
+    QJsonObject o{{QStringLiteral("tx_hash"), transferId(i)},
                   {QStringLiteral("amount"), 100000000LL + i},
                   {QStringLiteral("block_height"), 1000 + i},
                   {QStringLiteral("spent"), i % 3 == 0},
                   {QStringLiteral("unlocked"), i % 5 != 0},
-                  {QStringLiteral("key_image"), txid(i + 1)}};
+                  {QStringLiteral("key_image"), transferId(i + 1)}};
     if (i % 4 == 0)
       o.insert(QStringLiteral("vorn_mana"), true);
     list.append(o);
@@ -165,7 +146,8 @@ void BM_balance_round_gui_thread(benchmark::State &state)
 
 QJsonObject journal(qint64 bytes)
 {
-  return QJsonObject{{QStringLiteral("id"), txid(1)}, {QStringLiteral("metadata"), QString(bytes, QLatin1Char('a'))}};
+  return QJsonObject{{QStringLiteral("id"), transferId(1)},
+                     {QStringLiteral("metadata"), QString(bytes, QLatin1Char('a'))}};
 }
 
 void BM_writeRelayJournal(benchmark::State &state)

@@ -49,17 +49,25 @@ bool historyAddress(const QString &candidate)
          std::all_of(candidate.cbegin(), candidate.cend(), base58Character);
 }
 
-QJsonArray historyDestinations(const QJsonArray &array)
+// Hands keep(address, amount) each destination worth keeping: a valid address and an amount of 0 or more.
+template <typename Keep> void eachKeptDestination(const QJsonArray &array, Keep keep)
 {
-  QJsonArray kept;
   for (const QJsonValue &value : array)
   {
     const QJsonObject destination = value.toObject();
     const QString to = text(destination, "address");
     const qint64 amount = integer(destination, "amount", -1);
     if (historyAddress(to) && amount >= 0)
-      kept.append(QJsonObject{{QStringLiteral("address"), to}, {QStringLiteral("amount"), amount}});
+      keep(to, amount);
   }
+}
+
+QJsonArray historyDestinations(const QJsonArray &array)
+{
+  QJsonArray kept;
+  eachKeptDestination(array, [&](const QString &to, qint64 amount) {
+    kept.append(QJsonObject{{QStringLiteral("address"), to}, {QStringLiteral("amount"), amount}});
+  });
   return kept;
 }
 
@@ -160,18 +168,13 @@ private:
   QString text;
 };
 
-// The kept destinations of a list, as shown: a valid address and an amount of 0 or more.
+// The kept destinations of a list, as shown.
 QVariantList shownDestinations(const QJsonArray &array, AmountTexts &amounts)
 {
   QVariantList shown;
-  for (const QJsonValue &value : array)
-  {
-    const QJsonObject destination = value.toObject();
-    const QString to = text(destination, "address");
-    const qint64 amount = integer(destination, "amount", -1);
-    if (historyAddress(to) && amount >= 0)
-      shown.append(destinationRow(to, amounts(amount)));
-  }
+  eachKeptDestination(array, [&](const QString &to, qint64 amount) {
+    shown.append(destinationRow(to, amounts(amount)));
+  });
   return shown;
 }
 

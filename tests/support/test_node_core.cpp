@@ -15,6 +15,7 @@
 #include "rpc/core_rpc_json_commands.h"
 #include "rpc/node_replies.h"
 #include "support/core_chain.h"
+#include "support/reply_difficulty.h"
 #include "support/test_node.h"
 
 namespace testnode
@@ -222,12 +223,7 @@ void test_node::core_info(void *response)
   const cryptonote::difficulty_type cumulative = db.get_block_cumulative_difficulty(height - 1);
   resp.height = height;
   resp.target_height = std::max(core.get_target_blockchain_height(), height);
-  resp.difficulty = static_cast<std::uint64_t>(next);
-  resp.difficulty_top64 = static_cast<std::uint64_t>(next >> 64);
-  resp.wide_difficulty = cryptonote::hex(next);
-  resp.cumulative_difficulty = static_cast<std::uint64_t>(cumulative);
-  resp.cumulative_difficulty_top64 = static_cast<std::uint64_t>(cumulative >> 64);
-  resp.wide_cumulative_difficulty = cryptonote::hex(cumulative);
+  set_difficulties(resp, next, cumulative);
   resp.target = chain.get_difficulty_target();
   resp.tx_count = core.get_blockchain_total_transactions() - height;
   resp.tx_pool_size = core.get_pool_transactions_count();

@@ -22,6 +22,7 @@
 #include "rpc/rpc_payment_signature.h"
 #include "serialization/cryptonote_types.h"
 #include "support/core_chain.h"
+#include "support/reply_difficulty.h"
 #include "support/test_node.h"
 #include "support/test_node_histogram.h"
 
@@ -152,12 +153,7 @@ cryptonote::block_header_response header_of(const chain_view &chain, std::uint64
     const cryptonote::BlockchainDB &db = core->core().get_blockchain_storage().get_db();
     const cryptonote::difficulty_type d = db.get_block_difficulty(h);
     const cryptonote::difficulty_type c = db.get_block_cumulative_difficulty(h);
-    r.difficulty = static_cast<std::uint64_t>(d);
-    r.difficulty_top64 = static_cast<std::uint64_t>(d >> 64);
-    r.wide_difficulty = cryptonote::hex(d);
-    r.cumulative_difficulty = static_cast<std::uint64_t>(c);
-    r.cumulative_difficulty_top64 = static_cast<std::uint64_t>(c >> 64);
-    r.wide_cumulative_difficulty = cryptonote::hex(c);
+    set_difficulties(r, d, c);
     r.block_weight = db.get_block_weight(h);
     r.long_term_weight = db.get_block_long_term_weight(h);
   }

@@ -3,21 +3,15 @@
 // receive address, a payment the node counts once, and that payment in the
 // history after the next block. Clicks land on item centres, text is typed.
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
-#include "gui/mobiletools.h"
 #include "gui/nativewallet.h"
-#include "gui/preferences.h"
-#include "gui/wallet.h"
-#include "gui/walletads.h"
-#include "gui/walletbooks.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "test_node_process.h"
+#include "wallet_window_support.h"
 
 namespace
 {
@@ -99,25 +93,9 @@ void E2eRoadTest::unlockSynchronisePayAndSeeItInHistory()
   const QString walletDirectory = home.path() + QStringLiteral("/native-mainnet");
   NativeWallet nativeWallet(walletDirectory);
   QVERIFY(local.route(nativeWallet));
-  WalletBooks walletBooks(walletDirectory, nativeWallet);
-  QQmlApplicationEngine engine;
-  Preferences preferences(engine);
-  preferences.setLanguage(QStringLiteral("cs"));
-  MobileTools mobile(nativeWallet, walletBooks);
-  Wallet wallet;
-  WalletAds walletAds;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  QQmlContext *context = engine.rootContext();
-  context->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
-  context->setContextProperty(QStringLiteral("walletBooks"), &walletBooks);
-  context->setContextProperty(QStringLiteral("preferences"), &preferences);
-  context->setContextProperty(QStringLiteral("mobile"), &mobile);
-  context->setContextProperty(QStringLiteral("wallet"), &wallet);
-  context->setContextProperty(QStringLiteral("walletAds"), &walletAds);
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
-  QVERIFY(!engine.rootObjects().isEmpty());
+  WalletWindowEngine walletWindow(nativeWallet, walletDirectory);
   Road road;
-  road.window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+  road.window = walletWindow.load();
   QVERIFY(road.window);
   // The window goes before the objects its bindings read.
   const auto closeWindow = qScopeGuard([&] { delete road.window; });

@@ -15,7 +15,6 @@
 #include <QJsonArray>
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -29,17 +28,13 @@
 #include "gui/confessional.h"
 #include "gui/desktopstartup.h"
 #include "gui/mining.h"
-#include "gui/mobiletools.h"
 #include "gui/nativewallet.h"
-#include "gui/preferences.h"
 #include "gui/vornnode.h"
-#include "gui/wallet.h"
-#include "gui/walletads.h"
-#include "gui/walletbooks.h"
 #include "gui/walletupdates.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "maker_fake.h"
+#include "wallet_window_support.h"
 
 namespace
 {
@@ -175,37 +170,23 @@ int main(int argc, char **argv)
   NativeWallet nativeWallet(fake.walletDir());
   if (!node.route(nativeWallet))
     return 2;
-  WalletBooks walletBooks(fake.walletDir(), nativeWallet);
-  QQmlApplicationEngine engine;
-  Preferences preferences(engine);
-  preferences.setLanguage(QStringLiteral("cs"));
-  MobileTools mobile(nativeWallet, walletBooks);
-  Wallet wallet;
-  WalletAds walletAds;
+  WalletWindowEngine walletWindow(nativeWallet, fake.walletDir());
   BibleReader bibleReader;
   Mining mining;
   DesktopStartup desktopStartup;
   VornNodeHost nodeHost(nullptr, fake.walletDir() + QStringLiteral("-node"));
   WalletUpdates walletUpdates;
   Confessional confessional;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  QQmlContext *context = engine.rootContext();
-  context->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
-  context->setContextProperty(QStringLiteral("walletBooks"), &walletBooks);
-  context->setContextProperty(QStringLiteral("preferences"), &preferences);
-  context->setContextProperty(QStringLiteral("mobile"), &mobile);
-  context->setContextProperty(QStringLiteral("wallet"), &wallet);
-  context->setContextProperty(QStringLiteral("walletAds"), &walletAds);
+  QQmlContext *context = walletWindow.engine.rootContext();
   context->setContextProperty(QStringLiteral("bibleReader"), &bibleReader);
   context->setContextProperty(QStringLiteral("mining"), &mining);
   context->setContextProperty(QStringLiteral("desktopStartup"), &desktopStartup);
   context->setContextProperty(QStringLiteral("vornNodeHost"), &nodeHost);
   context->setContextProperty(QStringLiteral("walletUpdates"), &walletUpdates);
   context->setContextProperty(QStringLiteral("confessional"), &confessional);
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
-  if (engine.rootObjects().isEmpty())
+  QQuickWindow *window = walletWindow.load();
+  if (!window)
     return 1;
-  auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
   window->setGeometry(0, 0, width, height);
 
   QTextStream out(stdout);
