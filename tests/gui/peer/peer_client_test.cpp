@@ -78,8 +78,10 @@ private slots:
     {
       fake.setScript({{QStringLiteral("default"), sized(good, 75497472 + extra)}});
       Result result;
-      impl().rpc(QStringLiteral("get_info"), {}, [&](QJsonObject o, QString t) { result = {true, o, t}; }, 12000);
-      QVERIFY(waitFor([&] { return result.called; }));
+      // The limit is what is checked here; a loaded machine may take longer than
+      // the node time-out to move 72 MiB through the fake node.
+      impl().rpc(QStringLiteral("get_info"), {}, [&](QJsonObject o, QString t) { result = {true, o, t}; }, 90000);
+      QVERIFY(waitFor([&] { return result.called; }, 100000));
       QCOMPARE(result.text, extra ? QStringLiteral("Odpověď překročila bezpečný limit.") : QString());
     }
     impl().localEndpoint.clear();
