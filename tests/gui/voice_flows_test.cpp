@@ -425,10 +425,11 @@ private slots:
     // What the process keeps, not what the allocator has yet to hand back.
     malloc_trim(0);
     const qint64 growth = residentKiB() - before;
-    // The capped read buffer (1 MiB) and the chunk the network thread has in
-    // flight when the abort lands stay; an uncapped reply would take the
-    // endless body.
-    QVERIFY2(growth < 4096, qPrintable(QStringLiteral("the reply grew the process by %1 KiB").arg(growth)));
+    // The capped read buffer (1 MiB), the chunk the network thread has in
+    // flight when the abort lands and the allocator's slack stay (4 MiB was
+    // once passed by 40 KiB under load); an uncapped reply would take the
+    // endless body, hundreds of MiB before the time-out.
+    QVERIFY2(growth < 16384, qPrintable(QStringLiteral("the reply grew the process by %1 KiB").arg(growth)));
   }
 
   // A reply arriving after lock runs nothing.
