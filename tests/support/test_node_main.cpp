@@ -2,11 +2,15 @@
 // goes to standard output, commands come on standard input and the node stops
 // when standard input closes.
 //
-// Scenario lines: "network main|testnet|stagenet", "blocks N", "clock now"
-// (blocks stamped with the present time, so a wallet made from keys scans them).
+// Scenario lines: "network main|testnet|stagenet|regtest", "blocks N",
+// "clock now" (blocks stamped with the present time, so a wallet made from
+// keys scans them), "chain core" (a real node core over a temporary folder:
+// main-network and regtest chains grow by full rounds, testnet by blocks at
+// difficulty 1, and the chain ends near the present time).
 // Commands: "blocks N" (mine N more), "pop H" (drop down to height H),
 // "mine ADDRESS N" (mine N more to ADDRESS; answers the height and the sum of
-// their miner outputs), "mine_pool ADDRESS" (the pool into one block;
+// their miner outputs; over a core chain N rounds), "mine_pool ADDRESS" (the
+// pool into the next block or round;
 // answers the height and the count), "send ADDRESS AMOUNT" (a transfer from the node's own
 // sender in a new block; answers the height and the transaction id), "restart", "height", "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow,
 // not_found, server_error, not_json, truncated, status, rpc_error,
@@ -16,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +28,7 @@
 
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "support/test_node_cold.h"
 #include "support/test_node_pay.h"
@@ -35,6 +41,8 @@ cryptonote::network_type network_of(const std::string &name)
     return cryptonote::TESTNET;
   if (name == "stagenet")
     return cryptonote::STAGENET;
+  if (name == "regtest")
+    return cryptonote::FAKECHAIN;
   return cryptonote::MAINNET;
 }
 
@@ -52,6 +60,21 @@ bool fault_of(const std::string &name, testnode::fault_kind &kind)
   kind = it->second;
   return true;
 }
+std::unique_ptr<testnode::chain_builder> make_chain(const std::string &network, bool core, bool clock_now)
+{
+  if (core)
+  {
+    testnode::core_chain_options o;
+    o.mode = network == "testnet"   ? testnode::core_mode::testnet
+             : network == "regtest" ? testnode::core_mode::regtest
+                                    : testnode::core_mode::main_network;
+    return std::make_unique<testnode::core_chain>(o);
+  }
+  testnode::chain_builder::clock_fn clock;
+  if (clock_now)
+    clock = [] { return static_cast<std::uint64_t>(std::time(nullptr)); };
+  return std::make_unique<testnode::chain_builder>(network_of(network), clock);
+}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -59,6 +82,7 @@ int main(int argc, char **argv)
   std::string network = "main";
   std::size_t blocks = 0;
   bool clock_now = false;
+  bool core = false;
   if (argc > 1)
   {
     std::ifstream scenario(argv[1]);
@@ -80,6 +104,12 @@ int main(int argc, char **argv)
         scenario >> value;
         clock_now = value == "now";
       }
+      else if (key == "chain")
+      {
+        std::string value;
+        scenario >> value;
+        core = value == "core";
+      }
       else
       {
         std::cerr << "unknown scenario line: " << key << std::endl;
@@ -87,10 +117,8 @@ int main(int argc, char **argv)
       }
     }
   }
-  testnode::chain_builder::clock_fn clock;
-  if (clock_now)
-    clock = [] { return static_cast<std::uint64_t>(std::time(nullptr)); };
-  testnode::chain_builder chain(network_of(network), clock);
+  const std::unique_ptr<testnode::chain_builder> owned = make_chain(network, core, clock_now);
+  testnode::chain_builder &chain = *owned;
   chain.add_blocks(blocks, testnode::throwaway_address());
   testnode::test_node node(chain);
   if (!node.start("0"))
@@ -133,9 +161,12 @@ int main(int argc, char **argv)
         continue;
       }
       auto held = node.hold_chain();
-      std::uint64_t sum = 0;
+      const std::uint64_t from = chain.height();
       for (std::size_t i = 0; i < n; ++i)
-        for (const auto &out : chain.add_block(info.address).blk.miner_tx.vout)
+        chain.add_block(info.address);
+      std::uint64_t sum = 0;
+      for (std::uint64_t h = from; h < chain.height(); ++h)
+        for (const auto &out : chain.block_at(h).blk.miner_tx.vout)
           sum += out.amount;
       held.unlock();
       std::cout << "height " << chain.height() << " amount " << sum << std::endl;
@@ -173,8 +204,9 @@ int main(int argc, char **argv)
       auto held = node.hold_chain();
       const std::uint64_t source = chain.height();
       chain.add_block(keys.m_account_address);
-      // Rings are drawn from the chain's own outputs.
-      chain.add_blocks(16, testnode::throwaway_address());
+      // Rings are drawn from the chain's own outputs; a core also waits for
+      // the coinbase's unlock.
+      chain.add_blocks(core ? 60 : 16, testnode::throwaway_address());
       cryptonote::tx_destination_entry dest;
       dest.amount = amount;
       dest.addr = info.address;
