@@ -150,6 +150,12 @@ void core_chain::set_time(std::uint64_t t)
     core_clock = static_cast<std::time_t>(t);
 }
 
+void core_chain::advance(std::uint64_t seconds)
+{
+  m_next_time += seconds;
+  set_time(m_next_time);
+}
+
 bool core_chain::submit(const cryptonote::transaction &tx, cryptonote::tx_verification_context *tvc)
 {
   cryptonote::tx_verification_context ctx{};

@@ -69,6 +69,8 @@ public:
   std::string store_dir() const;
   // When the next round or block is stamped.
   std::uint64_t next_time() const { return m_next_time; }
+  // Moves the clock on: the next round or block is stamped that much later.
+  void advance(std::uint64_t seconds);
 
   // Transactions enter through the core's intake as a local node's would,
   // then count as relayed so they can be mined; false with the context when

@@ -209,6 +209,10 @@ private:
   void core_backlog(void *response);
   bool core_mining_route(const std::string &path, const std::string &body, const std::string &status, reply &r);
   void core_key_images(const std::vector<crypto::key_image> &images, std::vector<int> &status) const;
+  // "get_twem_stake" and the staking fields of "get_info" from the core's
+  // own stake locks, clock and fork table.
+  void core_stake(const crypto::hash &txid, std::uint64_t index, void *response);
+  void core_staking_info(void *response);
   // The pool's entry for a transaction of a core chain's pool: false when absent.
   bool core_pool_tx(const crypto::hash &id, std::string &blob, bool &double_spend_seen, std::uint64_t &received) const;
   std::uint64_t node_time() const;

@@ -4,9 +4,12 @@
 #include <list>
 
 #include "blockchain_db/blockchain_db.h"
+#include "blockchain_db/lmdb/db_lmdb.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_clock.h"
 #include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/twem_native_chain_writer.h"
+#include "cryptonote_core/twem_staking_chain.h"
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "cryptonote_basic/difficulty.h"
 #include "cryptonote_basic/miner.h"
@@ -341,5 +344,44 @@ bool test_node::core_mining_route(const std::string &path, const std::string &bo
   else
     return false;
   return true;
+}
+void test_node::core_stake(const crypto::hash &txid, std::uint64_t index, void *response)
+{
+  namespace ts = cryptonote::twem_staking;
+  auto &resp = *static_cast<cryptonote::COMMAND_RPC_GET_TWEM_STAKE::response *>(response);
+  cryptonote::BlockchainDB &db = m_core->core().get_blockchain_storage().get_db();
+  // The clock a claim sent now is judged by: the next block's.
+  try
+  {
+    resp.chain_time = ts::chain_funding_view(db).chain_time();
+  }
+  catch (const std::exception &)
+  {
+    resp.chain_time = db.get_top_block_timestamp();
+  }
+  const auto *store = dynamic_cast<const cryptonote::BlockchainLMDB *>(&db);
+  ts::stake_record record;
+  if (!store || !ts::native_chain_writer::lookup_claim(*store, txid, index, record))
+    return;
+  resp.found = true;
+  resp.principal_atomic = std::to_string(record.principal);
+  resp.agreed_reward_atomic = std::to_string(record.reward);
+  resp.opened_height = db.get_tx_block_height(txid);
+  resp.opened_at = record.opened_at;
+  resp.unlock_at = record.unlock_at;
+  resp.term_days = record.term_days;
+  resp.settled = record.settled;
+  resp.reward_claimable = !record.settled && resp.chain_time >= record.unlock_at;
+}
+
+void test_node::core_staking_info(void *response)
+{
+  auto &resp = *static_cast<cryptonote::COMMAND_RPC_GET_INFO::response *>(response);
+  const cryptonote::core &core = m_core->core();
+  const std::uint64_t height = core.get_current_blockchain_height();
+  const std::uint8_t next = core.get_ideal_hard_fork_version(height);
+  resp.twem_staking_active = core.get_blockchain_storage().allows_twem_staking_pool(next);
+  resp.vorn_staking_activation_height =
+      core.get_earliest_ideal_height_for_version(cryptonote::twem_staking::first_staking_version);
 }
 }  // namespace testnode

@@ -146,6 +146,8 @@ cryptonote::COMMAND_RPC_GET_INFO::response_t test_node::info_reply(const std::st
     resp.busy_syncing = m_staking.busy_syncing;
     hook = m_info_hook;
   }
+  if (m_core)
+    core_staking_info(&resp);
   if (hook)
     hook(resp);
   return std::move(resp);
@@ -184,8 +186,10 @@ bool test_node::staking_rpc(const std::string &method, const std::string &body, 
       resp.chain_time = m_staking.chain_time;
     hook = m_stake_hook;
   }
-  const chain_stake s = find_stake(m_chain, txid, call.params.output_index);
-  if (s.found)
+  const chain_stake s = m_core ? chain_stake{} : find_stake(m_chain, txid, call.params.output_index);
+  if (m_core)
+    core_stake(txid, call.params.output_index, &resp);
+  else if (s.found)
   {
     resp.found = true;
     resp.principal_atomic = std::to_string(s.record.principal);
