@@ -37,6 +37,7 @@ struct wallet2_transfer_test_access
   static std::uint64_t &min_output_value(wallet2 &w) { return w.m_min_output_value; }
   static std::uint32_t &min_output_count(wallet2 &w) { return w.m_min_output_count; }
   static std::uint64_t &weight_limit(wallet2 &w) { return w.m_upper_transaction_weight_limit; }
+  static const hashchain &chain(const wallet2 &w) { return w.m_blockchain; }
 };
 } // namespace tools
 
@@ -101,7 +102,9 @@ inline funded_chain &shared_chain()
 
 struct node_wallet
 {
-  node_wallet(const cryptonote::account_base &account, std::uint16_t port, std::size_t minor_lookahead = 8)
+  node_wallet(const cryptonote::account_base &account, std::uint16_t port, std::size_t minor_lookahead = 8,
+              cryptonote::network_type nettype = cryptonote::TESTNET)
+      : wallet(nettype, 1, true, std::make_unique<net::http::client_factory>())
   {
     access::account(wallet) = account;
     access::account(wallet).set_createtime(0);
@@ -117,7 +120,7 @@ struct node_wallet
     bool received = false;
     wallet.refresh(true, 0, fetched, received);
   }
-  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
+  wallet2 wallet;
 };
 
 // The test device, also keeping every mode it is set to.
