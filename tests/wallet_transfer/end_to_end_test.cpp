@@ -1,6 +1,7 @@
 // A pays B's main address and a subaddress, then twenty of B's subaddresses
-// in a split; the node mines, both refresh, and an outside script finds each
-// amount in the mined blobs with B's view key alone.
+// in a split, on a testnet node core: the core takes them into its pool and
+// mines them, both refresh, and an outside script finds each amount in the
+// mined blobs with B's view key alone.
 #include <map>
 
 #include "crypto/pyref.h"
@@ -14,10 +15,9 @@ std::string hex_of(const void *p, std::size_t n) { return testref::hex(p, n); }
 
 TEST(TransferEndToEnd, PaidMinedAndDecoded)
 {
-  funded_chain &shared = shared_chain();
-  testnode::chain_builder chain = shared.chain;
+  funded_chain_on<testnode::core_chain> shared(testnode::core_chain_options{testnode::core_mode::testnet});
+  testnode::core_chain &chain = shared.chain;
   testnode::test_node node(chain);
-  node.set_fee(1);
   ASSERT_TRUE(node.start());
   node_wallet a(shared.alice, node.port()), b(shared.bob, node.port(), 25);
   a.refresh();

@@ -11,6 +11,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "cryptonote_basic/cryptonote_basic_impl.h"
@@ -19,6 +21,7 @@
 #include "log_capture.h"
 #include "net/http.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "test_device.h"
 #include "wallet/wallet2.h"
@@ -53,29 +56,33 @@ inline cryptonote::account_public_address address_of(const cryptonote::account_b
   return a.get_keys().get_device().get_subaddress(a.get_keys(), i);
 }
 
-// The chain every test starts from.
-struct funded_chain
+// The chain every test starts from: on the synthetic chain or on a testnet
+// node core, where Carol's coinbases wait out their 60-block lock.
+template <class Chain> struct funded_chain_on
 {
   cryptonote::account_base alice, bob, carol;
-  testnode::chain_builder chain{cryptonote::TESTNET};
+  Chain chain;
   std::uint64_t unit = 0;  // a fortieth of a block reward
   static constexpr std::uint64_t tiny = 100;  // below the fractional threshold at 1 per byte
   std::uint64_t t1_height = 0, t2_height = 0, locked_height = 0;
 
-  funded_chain()
+  template <class... ChainArgs> explicit funded_chain_on(ChainArgs &&...chain_args)
+      : chain(std::forward<ChainArgs>(chain_args)...)
   {
+    constexpr bool on_core = std::is_base_of_v<testnode::core_chain, Chain>;
     alice.generate();
     bob.generate();
     carol.generate();
     chain.add_blocks(3, carol.get_keys().m_account_address);
-    chain.add_blocks(20, testnode::throwaway_address());
+    chain.add_blocks(on_core ? 78 : 20, testnode::throwaway_address());
     const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
     unit = mined / 40;
     const auto pay = [&](std::uint64_t height, dests to_alice) {
       std::uint64_t sent = 0;
       for (auto &d : to_alice)
         sent += d.amount;
-      to_alice.push_back(testnode::to(carol.get_keys().m_account_address, mined - sent - unit));
+      const std::uint64_t own = chain.block_at(height).blk.miner_tx.vout[0].amount;
+      to_alice.push_back(testnode::to(carol.get_keys().m_account_address, own - sent - unit));
       return chain.transfer(carol.get_keys(), height, 0, to_alice, carol.get_keys().m_account_address).tx;
     };
     const auto at = [&](std::uint32_t minor, std::uint64_t amount) {
@@ -94,9 +101,11 @@ struct funded_chain
   }
 };
 
+using funded_chain = funded_chain_on<testnode::chain_builder>;
+
 inline funded_chain &shared_chain()
 {
-  static funded_chain c;
+  static funded_chain c(cryptonote::TESTNET);
   return c;
 }
 
