@@ -130,6 +130,7 @@ void core_chain::restart()
     m_outputs_cache.clear();
     m_cached_top = crypto::null_hash;
     m_cached_height = 0;
+    m_ring_count = 0;
   }
   m_core->stop();
   m_core->deinit();
@@ -288,6 +289,7 @@ void core_chain::sync_cache() const
   {
     m_blocks_cache.clear();
     m_outputs_cache.clear();
+    m_ring_count = 0;
   }
   m_cached_top = top;
   m_cached_height = h;
@@ -360,20 +362,16 @@ std::uint64_t core_chain::ring_output_count() const
   const cryptonote::Blockchain &chain = m_core->get_blockchain_storage();
   const cryptonote::BlockchainDB &db = chain.get_db();
   const std::uint8_t version = version_at(height() - 1);
-  const auto unlocked = [&](std::uint64_t index) {
-    return chain.is_tx_spendtime_unlocked(db.get_output_key(0, index, false).unlock_time, version);
-  };
-  // Outputs come in chain order: the unlocked ones are a prefix.
-  std::uint64_t lo = 0, hi = db.get_num_outputs(0);
-  while (lo < hi)
-  {
-    const std::uint64_t mid = lo + (hi - lo) / 2;
-    if (unlocked(mid))
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  std::lock_guard<std::mutex> lock(m_cache_lock);
+  sync_cache();
+  // Outputs of the newest coinbases stay locked while later transfers' are
+  // not, so the count ends at the first locked output. A chain that only
+  // grew unlocks more, never fewer: the scan goes on from the last count.
+  const std::uint64_t n = db.get_num_outputs(0);
+  while (m_ring_count < n &&
+         chain.is_tx_spendtime_unlocked(db.get_output_key(0, m_ring_count, false).unlock_time, version))
+    ++m_ring_count;
+  return m_ring_count;
 }
 
 const chain_output *core_chain::output(std::uint64_t amount, std::uint64_t index) const

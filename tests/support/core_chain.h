@@ -97,7 +97,8 @@ public:
   std::uint8_t version_at(std::uint64_t height) const override;
   const chain_output *output(std::uint64_t amount, std::uint64_t index) const override;
   std::uint64_t output_count(std::uint64_t amount) const override;
-  // Rings draw only on outputs the chain has unlocked: the core refuses others.
+  // Rings draw only on outputs the chain has unlocked: the core refuses
+  // others. The count runs up to the first locked output.
   std::uint64_t ring_output_count() const override;
 
   // Closes the store and opens it again from the same folder.
@@ -120,5 +121,7 @@ private:
   mutable std::map<std::pair<std::uint64_t, std::uint64_t>, chain_output> m_outputs_cache;
   mutable crypto::hash m_cached_top{};
   mutable std::uint64_t m_cached_height = 0;
+  // How many outputs from the first are unlocked, as last counted.
+  mutable std::uint64_t m_ring_count = 0;
 };
 }  // namespace testnode

@@ -259,6 +259,46 @@ TEST(CoreChain, TestnetCoinbaseSpendableAfterItsUnlock)
   EXPECT_EQ(81u, chain.height());
   EXPECT_EQ(std::vector<crypto::hash>{cryptonote::get_transaction_hash(t.tx)}, b.blk.tx_hashes);
 }
+
+// A block of many transfer outputs among coinbases still locked: rings draw
+// only on outputs below the first locked one, and a spend from that block
+// with such a ring is taken.
+TEST(CoreChain, RingsStopAtTheFirstLockedOutput)
+{
+  copied_chain c(core_mode::testnet);
+  core_chain &chain = c.chain;
+  const cryptonote::account_keys &alice = c.from.alice.get_keys();
+  const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
+  const std::uint64_t part = mined / 11;
+  std::vector<cryptonote::tx_destination_entry> ten(10, to(alice.m_account_address, part));
+  const built_transfer split = chain.transfer(alice, 1, 0, ten, alice.m_account_address);
+  const std::uint64_t split_height = chain.height();
+  chain.add_block(throwaway_address(), {split.tx});
+  chain.add_blocks(10, throwaway_address());
+  std::vector<cryptonote::transaction> wide;
+  for (std::size_t out = 0; out < ten.size(); ++out)
+  {
+    std::vector<cryptonote::tx_destination_entry> sixteen(16, to(alice.m_account_address, part / 20));
+    wide.push_back(chain.spend(alice, {{split_height, 1, out}}, sixteen, alice.m_account_address).tx);
+  }
+  const std::uint64_t wide_height = chain.height();
+  chain.add_block(throwaway_address(), wide);
+  chain.add_blocks(10, throwaway_address());
+
+  const cryptonote::Blockchain &storage = chain.core().get_blockchain_storage();
+  const std::uint64_t count = chain.ring_output_count();
+  ASSERT_LT(count, chain.output_count(0));
+  const std::uint8_t version = chain.version_at(chain.height() - 1);
+  for (std::uint64_t i = 0; i <= count; ++i)
+    EXPECT_EQ(i < count, storage.is_tx_spendtime_unlocked(storage.get_db().get_output_key(0, i, false).unlock_time,
+                                                          version))
+        << i;
+  const built_transfer spend = chain.spend(alice, {{wide_height, 1, 0}}, {to(throwaway_address(), part / 80),
+                                                                         to(alice.m_account_address, part / 80)},
+                                           alice.m_account_address);
+  cryptonote::tx_verification_context tvc{};
+  EXPECT_TRUE(chain.submit(spend.tx, &tvc)) << refusal(tvc);
+}
 }  // namespace
 
 namespace
