@@ -26,15 +26,7 @@ class Harness(wm.Service):
 
     def setUp(self):
         super().setUp()
-        self.node.kill()
-        self.node.wait(5)
-        scenario = os.path.join(self.cwd, "scenario")
-        with open(scenario, "w") as f:
-            f.write("network main\nchain core\n")
-        self.node = subprocess.Popen([wm.TEST_NODE, scenario], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True)
-        self.procs.append(self.node)
-        self.node_port = int(self.node.stdout.readline())
+        self.serve("network main\nchain core\n")
 
     def call(self, method, params=None):
         body = {"jsonrpc": "2.0", "id": "c", "method": method}
@@ -48,11 +40,6 @@ class Harness(wm.Service):
         if "error" in reply:
             return None, (reply["error"]["code"], reply["error"]["message"])
         return reply["result"], None
-
-    def node_line(self, line):
-        self.node.stdin.write(line + "\n")
-        self.node.stdin.flush()
-        return self.node.stdout.readline().split()
 
     def open(self, name, keys):
         if self.call("get_height")[1] is None:

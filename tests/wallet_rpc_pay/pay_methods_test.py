@@ -39,15 +39,7 @@ class Harness(wm.Service):
 
     def setUp(self):
         super().setUp()
-        self.node.kill()
-        self.node.wait(5)
-        scenario = os.path.join(self.cwd, "scenario")
-        with open(scenario, "w") as f:
-            f.write("network main\nclock now\nblocks 10001\n")
-        self.node = subprocess.Popen([wm.TEST_NODE, scenario], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True)
-        self.procs.append(self.node)
-        self.node_port = int(self.node.stdout.readline())
+        self.serve("network main\nclock now\nblocks 10001\n")
         self.secrets = []
 
     def raw(self, method, params=None):
@@ -57,11 +49,6 @@ class Harness(wm.Service):
             body["params"] = params
         timeout = 600 if method in ("transfer", "transfer_split") else 180 if method == "refresh" else 60
         return wm.requests.post(self.url, json=body, auth=self.auth, timeout=timeout)
-
-    def node_line(self, line):
-        self.node.stdin.write(line + "\n")
-        self.node.stdin.flush()
-        return self.node.stdout.readline().split()
 
     def node_says(self, line):
         # The node program restarts its server on chain changes and binds its

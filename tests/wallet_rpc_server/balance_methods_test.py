@@ -3,8 +3,6 @@
 "refresh" fetches a main-network chain with blocks mined to the wallet, "get_balance" equals the sum the chain builder reports, the
 history lists the coinbase payments, and a reorganisation is followed.
 Loopback only."""
-import os
-import subprocess
 import unittest
 
 import query_methods_test as qm
@@ -17,20 +15,10 @@ class BalanceMethods(wm.Service):
         super().setUp()
         # A node whose blocks carry the present time: a wallet made from keys
         # skips blocks older than its keys.
-        self.node.kill()
-        self.node.wait(5)
-        scenario = os.path.join(self.cwd, "scenario")
-        with open(scenario, "w") as f:
-            f.write("network main\nclock now\n")
-        self.node = subprocess.Popen([wm.TEST_NODE, scenario], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True)
-        self.procs.append(self.node)
-        self.node_port = int(self.node.stdout.readline())
+        self.serve("network main\nclock now\n")
 
     def node_says(self, line):
-        self.node.stdin.write(line + "\n")
-        self.node.stdin.flush()
-        return self.node.stdout.readline().split()
+        return self.node_line(line)
 
     def mine(self, address, n):
         words = self.node_says("mine %s %d" % (address, n))

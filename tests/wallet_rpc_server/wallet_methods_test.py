@@ -150,6 +150,23 @@ class Service(unittest.TestCase):
         self.procs.append(self.node)
         self.node_port = int(self.node.stdout.readline())
 
+    def serve(self, scenario_text):
+        """Replaces the node with one serving the scenario file's chain."""
+        self.node.kill()
+        self.node.wait(5)
+        scenario = os.path.join(self.cwd, "scenario")
+        with open(scenario, "w") as f:
+            f.write(scenario_text)
+        self.node = subprocess.Popen([TEST_NODE, scenario], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.procs.append(self.node)
+        self.node_port = int(self.node.stdout.readline())
+
+    def node_line(self, line):
+        """One command to the node program and the words of its answer."""
+        self.node.stdin.write(line + "\n")
+        self.node.stdin.flush()
+        return self.node.stdout.readline().split()
+
     def tearDown(self):
         for p in self.procs:
             if p.poll() is None:
