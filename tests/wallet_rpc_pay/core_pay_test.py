@@ -41,16 +41,6 @@ class Harness(wm.Service):
             return None, (reply["error"]["code"], reply["error"]["message"])
         return reply["result"], None
 
-    def open(self, name, keys):
-        if self.call("get_height")[1] is None:
-            self.ok("close_wallet")
-        if os.path.exists(os.path.join(self.wallet_dir, name + ".keys")):
-            self.ok("open_wallet", {"filename": name, "password": "p"})
-        else:
-            self.ok("generate_from_keys", {"filename": name, "address": keys.address(), "viewkey": keys.view.hex(),
-                                           "spendkey": keys.spend.hex(), "password": "p"})
-        self.ok("refresh")
-
     def balance(self):
         b = self.ok("get_balance")
         return b["balance"], b["unlocked_balance"]

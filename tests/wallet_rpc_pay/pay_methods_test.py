@@ -83,18 +83,6 @@ class Harness(wm.Service):
     def refresh(self):
         self.ok("refresh")
 
-    def open(self, name, keys, spend=True):
-        if self.call("get_height")[1] is None:
-            self.ok("close_wallet")
-        params = {"filename": name, "address": keys.address(), "viewkey": keys.view.hex(), "password": "p"}
-        if spend:
-            params["spendkey"] = keys.spend.hex()
-        if os.path.exists(os.path.join(self.wallet_dir, name + ".keys")):
-            self.ok("open_wallet", {"filename": name, "password": "p"})
-        else:
-            self.ok("generate_from_keys", params)
-        self.refresh()
-
 
 H = None
 

@@ -167,6 +167,19 @@ class Service(unittest.TestCase):
         self.node.stdin.flush()
         return self.node.stdout.readline().split()
 
+    def open(self, name, keys, spend=True):
+        """Opens the named wallet, made from the keys the first time, and refreshes it."""
+        if self.call("get_height")[1] is None:
+            self.ok("close_wallet")
+        params = {"filename": name, "address": keys.address(), "viewkey": keys.view.hex(), "password": "p"}
+        if spend:
+            params["spendkey"] = keys.spend.hex()
+        if os.path.exists(os.path.join(self.wallet_dir, name + ".keys")):
+            self.ok("open_wallet", {"filename": name, "password": "p"})
+        else:
+            self.ok("generate_from_keys", params)
+        self.ok("refresh")
+
     def tearDown(self):
         for p in self.procs:
             if p.poll() is None:
