@@ -7,15 +7,17 @@
 // keys scans them), "chain core" (a real node core over a temporary folder:
 // main-network and regtest chains grow by full rounds, testnet by blocks at
 // difficulty 1, and the chain ends near the present time).
-// Commands: "blocks N" (mine N more), "pop H" (drop down to height H),
-// "mine ADDRESS N" (mine N more to ADDRESS; answers the height and the sum of
-// their miner outputs; over a core chain N rounds), "mine_pool ADDRESS" (the
-// pool into the next block or round;
-// answers the height and the count), "send ADDRESS AMOUNT" (a transfer from the node's own
-// sender in a new block; answers the height and the transaction id), "restart", "height", "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow,
-// not_found, server_error, not_json, truncated, status, rpc_error,
-// unequal_lengths, bad_blob, short_indices, upper_case_hash), "clear",
-// "price DIFF CREDITS COST", "fee PER_BYTE", "version V", "time T", "sent".
+// Commands: "blocks N" (mine N more; over a core chain whole rounds until
+// the chain has grown by at least N), "pop H" (drop down to height H),
+// "mine ADDRESS N" (mine N more to ADDRESS, over a core chain N rounds;
+// answers the height and the sum of their miner outputs), "mine_pool ADDRESS"
+// (the pool into the next block or round; answers the height and the count),
+// "send ADDRESS AMOUNT" (a transfer from the node's own sender in a new
+// block; answers the height and the transaction id), "restart", "height",
+// "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow, not_found,
+// server_error, not_json, truncated, status, rpc_error, unequal_lengths,
+// bad_blob, short_indices, upper_case_hash), "clear", "price DIFF CREDITS
+// COST", "fee PER_BYTE", "version V", "time T", "sent".
 #include <chrono>
 #include <fstream>
 #include <iostream>
