@@ -29,14 +29,18 @@ function(vorn_test name)
                        PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
 endfunction()
 
-# vorn_benchmark(name SOURCES ... DEPS ...)
+# vorn_benchmark(name [NO_SMOKE_RUN] SOURCES ... DEPS ...)
 function(vorn_benchmark name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_SMOKE_RUN" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   # A short smoke run only: numbers are read from a real run, not from CI.
-  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
-  set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
+  # NO_SMOKE_RUN: a benchmark whose set-up alone outlasts any smoke run is
+  # only built here.
+  if(NOT A_NO_SMOKE_RUN)
+    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
+    set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
+  endif()
 endfunction()
 
 # vorn_fuzzer(name SOURCES ... DEPS ... [CORPUS dir])
