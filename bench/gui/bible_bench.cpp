@@ -1,6 +1,6 @@
 // Opening the Bible chapter (the page created with the built-in edition of
 // 76 books, 281 chapters and 1421 rows) beside parsing the same file with
-// QJsonDocument.
+// QJsonDocument; each case takes turns with that parse and reports "ratio".
 #include <QFile>
 #include <QGuiApplication>
 #include <QJSValue>
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/biblereader.h"
+#include "paired.h"
 #include "gui/preferences.h"
 
 namespace
@@ -37,6 +38,18 @@ struct Page
 
 Page *page = nullptr;
 
+// Parsing the same file with QJsonDocument: the anchor of the cases below.
+void parseWithQt()
+{
+  QFile file(editionFile);
+  file.open(QIODevice::ReadOnly);
+  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+  if (!document.isObject())
+    qFatal("the anchor read no edition");
+  benchmark::DoNotOptimize(document);
+}
+
+// Timed in turns with the anchor, so that "ratio" holds under a changing load.
 void BiblePageCreate(benchmark::State &state)
 {
   if (!page->component.isReady())
@@ -44,40 +57,58 @@ void BiblePageCreate(benchmark::State &state)
     state.SkipWithError(qPrintable(page->component.errorString()));
     return;
   }
-  for (auto _ : state)
-  {
-    QObject *created = page->component.create();
-    if (!created || !created->property("hasBooks").toBool())
-      state.SkipWithError("no edition on the page");
-    delete created;
-  }
+  bool shown = true;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        QObject *created = page->component.create();
+        shown = shown && created && created->property("hasBooks").toBool();
+        delete created;
+      },
+      parseWithQt);
+  if (!shown)
+    state.SkipWithError("no edition on the page");
 }
-BENCHMARK(BiblePageCreate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BiblePageCreate)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The share of the page that is the edition alone: read and handed to the engine.
 void EditionIntoEngine(benchmark::State &state)
 {
-  for (auto _ : state)
-  {
-    const QJSValue edition = page->engine.toScriptValue(page->reader.edition(QStringLiteral("cs")));
-    if (!edition.hasProperty(QStringLiteral("sections")))
-      state.SkipWithError("no edition");
-    benchmark::DoNotOptimize(edition);
-  }
+  bool read = true;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        const QJSValue edition = page->engine.toScriptValue(page->reader.edition(QStringLiteral("cs")));
+        read = read && edition.hasProperty(QStringLiteral("sections"));
+        benchmark::DoNotOptimize(edition);
+      },
+      parseWithQt);
+  if (!read)
+    state.SkipWithError("no edition");
 }
-BENCHMARK(EditionIntoEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditionIntoEngine)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The reader alone: the file read and parsed into the map.
+void EditionRead(benchmark::State &state)
+{
+  bool read = true;
+  vorn_bench::paired(
+      state, 1,
+      [&] {
+        const QVariantMap edition = page->reader.edition(QStringLiteral("cs"));
+        read = read && edition.contains(QStringLiteral("sections"));
+        benchmark::DoNotOptimize(edition);
+      },
+      parseWithQt);
+  if (!read)
+    state.SkipWithError("no edition");
+}
+BENCHMARK(EditionRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void JsonDocumentAnchor(benchmark::State &state)
 {
   for (auto _ : state)
-  {
-    QFile file(editionFile);
-    file.open(QIODevice::ReadOnly);
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-      state.SkipWithError("no edition");
-    benchmark::DoNotOptimize(document);
-  }
+    parseWithQt();
 }
 BENCHMARK(JsonDocumentAnchor)->Unit(benchmark::kMillisecond);
 }
