@@ -10,11 +10,13 @@
 #include <QQmlContext>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include "gui/biblereader.h"
-#include "paired.h"
 #include "gui/preferences.h"
+#include "paired.h"
 
 namespace
 {
@@ -49,7 +51,16 @@ void parseWithQt()
   benchmark::DoNotOptimize(document);
 }
 
-// Timed in turns with the anchor, so that "ratio" holds under a changing load.
+// Timed in turns with the anchor, so that "ratio" holds under a changing
+// load; `ours` tells whether it saw the edition.
+template <class Ours> void besideQt(benchmark::State &state, Ours ours, const char *failure)
+{
+  bool seen = true;
+  vorn_bench::paired(state, 1, [&] { seen = ours() && seen; }, parseWithQt);
+  if (!seen)
+    state.SkipWithError(failure);
+}
+
 void BiblePageCreate(benchmark::State &state)
 {
   if (!page->component.isReady())
@@ -57,51 +68,35 @@ void BiblePageCreate(benchmark::State &state)
     state.SkipWithError(qPrintable(page->component.errorString()));
     return;
   }
-  bool shown = true;
-  vorn_bench::paired(
-      state, 1,
-      [&] {
-        QObject *created = page->component.create();
-        shown = shown && created && created->property("hasBooks").toBool();
-        delete created;
+  besideQt(
+      state,
+      [] {
+        const std::unique_ptr<QObject> created(page->component.create());
+        return created && created->property("hasBooks").toBool();
       },
-      parseWithQt);
-  if (!shown)
-    state.SkipWithError("no edition on the page");
+      "no edition on the page");
 }
 BENCHMARK(BiblePageCreate)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The share of the page that is the edition alone: read and handed to the engine.
 void EditionIntoEngine(benchmark::State &state)
 {
-  bool read = true;
-  vorn_bench::paired(
-      state, 1,
-      [&] {
+  besideQt(
+      state,
+      [] {
         const QJSValue edition = page->engine.toScriptValue(page->reader.edition(QStringLiteral("cs")));
-        read = read && edition.hasProperty(QStringLiteral("sections"));
-        benchmark::DoNotOptimize(edition);
+        return edition.hasProperty(QStringLiteral("sections"));
       },
-      parseWithQt);
-  if (!read)
-    state.SkipWithError("no edition");
+      "no edition");
 }
 BENCHMARK(EditionIntoEngine)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The reader alone: the file read and parsed into the map.
 void EditionRead(benchmark::State &state)
 {
-  bool read = true;
-  vorn_bench::paired(
-      state, 1,
-      [&] {
-        const QVariantMap edition = page->reader.edition(QStringLiteral("cs"));
-        read = read && edition.contains(QStringLiteral("sections"));
-        benchmark::DoNotOptimize(edition);
-      },
-      parseWithQt);
-  if (!read)
-    state.SkipWithError("no edition");
+  besideQt(
+      state, [] { return page->reader.edition(QStringLiteral("cs")).contains(QStringLiteral("sections")); },
+      "no edition");
 }
 BENCHMARK(EditionRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 
