@@ -1,6 +1,6 @@
 // Opening the Bible chapter (the page created with the built-in edition of
 // 76 books, 281 chapters and 1421 rows) beside parsing the same file with
-// QJsonDocument.
+// QJsonDocument; each case takes turns with that parse and reports "ratio".
 #include <QFile>
 #include <QGuiApplication>
 #include <QJSValue>
@@ -10,10 +10,13 @@
 #include <QQmlContext>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include "gui/biblereader.h"
 #include "gui/preferences.h"
+#include "paired.h"
 
 namespace
 {
@@ -37,6 +40,27 @@ struct Page
 
 Page *page = nullptr;
 
+// Parsing the same file with QJsonDocument: the anchor of the cases below.
+void parseWithQt()
+{
+  QFile file(editionFile);
+  file.open(QIODevice::ReadOnly);
+  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+  if (!document.isObject())
+    qFatal("the anchor read no edition");
+  benchmark::DoNotOptimize(document);
+}
+
+// Timed in turns with the anchor, so that "ratio" holds under a changing
+// load; `ours` tells whether it saw the edition.
+template <class Ours> void besideQt(benchmark::State &state, Ours ours, const char *failure)
+{
+  bool seen = true;
+  vorn_bench::paired(state, 1, [&] { seen = ours() && seen; }, parseWithQt);
+  if (!seen)
+    state.SkipWithError(failure);
+}
+
 void BiblePageCreate(benchmark::State &state)
 {
   if (!page->component.isReady())
@@ -44,40 +68,42 @@ void BiblePageCreate(benchmark::State &state)
     state.SkipWithError(qPrintable(page->component.errorString()));
     return;
   }
-  for (auto _ : state)
-  {
-    QObject *created = page->component.create();
-    if (!created || !created->property("hasBooks").toBool())
-      state.SkipWithError("no edition on the page");
-    delete created;
-  }
+  besideQt(
+      state,
+      [] {
+        const std::unique_ptr<QObject> created(page->component.create());
+        return created && created->property("hasBooks").toBool();
+      },
+      "no edition on the page");
 }
-BENCHMARK(BiblePageCreate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BiblePageCreate)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The share of the page that is the edition alone: read and handed to the engine.
 void EditionIntoEngine(benchmark::State &state)
 {
-  for (auto _ : state)
-  {
-    const QJSValue edition = page->engine.toScriptValue(page->reader.edition(QStringLiteral("cs")));
-    if (!edition.hasProperty(QStringLiteral("sections")))
-      state.SkipWithError("no edition");
-    benchmark::DoNotOptimize(edition);
-  }
+  besideQt(
+      state,
+      [] {
+        const QJSValue edition = page->engine.toScriptValue(page->reader.edition(QStringLiteral("cs")));
+        return edition.hasProperty(QStringLiteral("sections"));
+      },
+      "no edition");
 }
-BENCHMARK(EditionIntoEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditionIntoEngine)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The reader alone: the file read and parsed into the map.
+void EditionRead(benchmark::State &state)
+{
+  besideQt(
+      state, [] { return page->reader.edition(QStringLiteral("cs")).contains(QStringLiteral("sections")); },
+      "no edition");
+}
+BENCHMARK(EditionRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void JsonDocumentAnchor(benchmark::State &state)
 {
   for (auto _ : state)
-  {
-    QFile file(editionFile);
-    file.open(QIODevice::ReadOnly);
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-      state.SkipWithError("no edition");
-    benchmark::DoNotOptimize(document);
-  }
+    parseWithQt();
 }
 BENCHMARK(JsonDocumentAnchor)->Unit(benchmark::kMillisecond);
 }

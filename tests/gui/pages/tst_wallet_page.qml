@@ -608,6 +608,33 @@ TestCase {
         verify(item("historyEmpty").visible)
     }
 
+    // Rows are refilled in place: an open row stays open while the same
+    // payments stay on show, and closes when another payment takes its place.
+    function test_historyRowKeepsExpansion_data() {
+        return [
+            { tag: "a search that keeps every row", search: "0", expanded: true },
+            { tag: "another payment in the place", search: "nájem", expanded: false },
+            { tag: "the same payments listed again", relist: true, expanded: true }
+        ]
+    }
+
+    function test_historyRowKeepsExpansion(data) {
+        const rows = []
+        for (let i = 0; i < 32; ++i)
+            rows.push(historyRow(i, { note: i === 0 ? "Voda" : "Nájem" }))
+        make(3, { exists: true, open: true, history: rows })
+        const repeater = item("historyRows")
+        findChild(repeater.itemAt(0), "transactionDetails").clicked()
+        verify(findChild(repeater.itemAt(0), "transactionDetailView").visible)
+        if (data.relist)
+            nativeWallet.history = rows.map(function (r) { return Object.assign({}, r) })
+        else
+            item("historySearch").text = data.search
+        compare(repeater.count, 30)
+        compare(repeater.itemAt(0).expanded, data.expanded)
+        compare(findChild(repeater.itemAt(0), "transactionDetailView").visible, data.expanded)
+    }
+
     function test_lockResetsPage() {
         make(3, { exists: true, open: true, history: [historyRow(0, {})] })
         item("historySearch").text = "x"

@@ -21,6 +21,7 @@ ColumnLayout {
     readonly property var bookChapters: book.chapters || []
     readonly property var chapter: chapterIndex >= 0 && chapterIndex < bookChapters.length
                                    ? bookChapters[chapterIndex] : ({ title: "", rows: [] })
+    readonly property var chapterRows: chapter.rows || []
     readonly property bool hasPrevious: bookIndex > 0 || chapterIndex > 0
     readonly property bool hasNext: bookIndex + 1 < sections.length || chapterIndex + 1 < bookChapters.length
     readonly property color ink: "#30221b"
@@ -30,11 +31,16 @@ ColumnLayout {
 
     signal requestedTop()
 
+    // False until the saved place is set: the rows and the picture wait for
+    // it, so that opening builds one chapter, not the first one and then this.
+    property bool placed: false
+
     // The saved place is read once per opening; the reader owns no notice of it.
     Component.onCompleted: {
         saved = bibleReader.savedPlace()
         bookIndex = clamp(saved.x, sections.length)
         chapterIndex = clamp(saved.y, chaptersOf(bookIndex).length)
+        placed = true
     }
 
     function clamp(value, count) {
@@ -179,10 +185,13 @@ ColumnLayout {
 
     Repeater {
         objectName: "bibleRows"
-        model: reader.chapter.rows || []
+        // A count, not the rows: a script array as a model is copied into
+        // variants and back for every delegate.
+        model: reader.placed ? reader.chapterRows.length : 0
         delegate: Text {
+            required property int index
             Layout.fillWidth: true
-            text: reader.rowLabel(modelData)
+            text: index < reader.chapterRows.length ? reader.rowLabel(reader.chapterRows[index]) : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             lineHeight: 1.22
@@ -197,7 +206,7 @@ ColumnLayout {
     Image {
         id: picture
         objectName: "biblePicture"
-        readonly property string file: reader.chapter.image || ""
+        readonly property string file: reader.placed ? reader.chapter.image || "" : ""
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: Math.min(480, reader.width)
         Layout.preferredHeight: visible && implicitWidth > 0 ? width * implicitHeight / implicitWidth : 0
@@ -250,7 +259,8 @@ ColumnLayout {
                 Layout.fillHeight: true
                 clip: true
                 spacing: 3
-                model: reader.choices
+                // Rows are built only while the picker is shown.
+                model: picker.visible ? reader.choices : []
                 ScrollBar.vertical: ScrollBar {}
                 delegate: BookButton {
                     objectName: "biblePickerRow" + index

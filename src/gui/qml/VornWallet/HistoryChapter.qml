@@ -12,10 +12,32 @@ ColumnLayout {
     spacing: 8
 
     readonly property var allRows: nativeWallet.history || []
+    readonly property var shownRows: history.sheet.filteredHistory.slice(0, history.sheet.historyLimit)
+    property var lastShownRows: []
+
+    // Sent when the rows on show differ from the last ones: each row then
+    // starts collapsed, as if it were built anew.
+    signal rowsReplaced()
+    onShownRowsChanged: {
+        if (!sameRows(shownRows, lastShownRows))
+            rowsReplaced()
+        lastShownRows = shownRows
+    }
 
     function reset() {
         historySearch.clear()
         historyFilter.currentIndex = 0
+    }
+    // Equal rows are the same object, or, after the controller rebuilt its
+    // list, the same content.
+    function sameRows(a, b) {
+        if (a.length !== b.length)
+            return false
+        for (let i = 0; i < a.length; ++i) {
+            if (a[i] !== b[i] && JSON.stringify(a[i]) !== JSON.stringify(b[i]))
+                return false
+        }
+        return true
     }
     function shortAddress(address) { return address.slice(0, 10) + "…" + address.slice(-8) }
     function field(row, key) { return row[key] === undefined || row[key] === null ? "" : String(row[key]) }
@@ -77,13 +99,21 @@ ColumnLayout {
     Repeater {
         id: historyRows
         objectName: "historyRows"
-        model: history.sheet.filteredHistory.slice(0, history.sheet.historyLimit)
+        // A count, so that a keystroke refills the rows in place instead of
+        // building them anew; a script array would also be copied into
+        // variants for every change.
+        model: history.shownRows.length
 
         ColumnLayout {
             id: txRow
             objectName: "txRow"
-            required property var modelData
+            required property int index
+            readonly property var modelData: index < history.shownRows.length ? history.shownRows[index] : ({})
             property bool expanded: false
+            Connections {
+                target: history
+                function onRowsReplaced() { txRow.expanded = false }
+            }
             readonly property var destinations: modelData.destinations || []
             readonly property bool incoming: modelData.incoming === true
             readonly property bool failed: modelData.failed === true

@@ -75,24 +75,36 @@ ColumnLayout {
         return { rows: rows, haystacks: haystacks }
     }
 
+    function keptByKind(row, kind) {
+        if (kind === 1)
+            return row.incoming === true
+        if (kind === 2)
+            return row.incoming !== true && row.category !== "genesis"
+        if (kind === 3)
+            return !(row.height >= 0) || row.failed === true
+        return true
+    }
+
+    // The last answer is kept on the index: a keystroke that leaves the
+    // trimmed search as it was (a space) searches nothing again.
     function filterHistory(index, kind, searchText) {
         const search = searchText.trim().toLocaleLowerCase()
         const rows = index.rows
         if (kind === 0 && search === "")
             return rows
+        const last = index.last
+        if (last && last.kind === kind && last.search === search)
+            return last.kept
+        const haystacks = index.haystacks
         const kept = []
         for (let i = 0; i < rows.length; ++i) {
+            if (search !== "" && haystacks[i].indexOf(search) < 0)
+                continue
             const row = rows[i]
-            if (kind === 1 && row.incoming !== true)
-                continue
-            if (kind === 2 && (row.incoming === true || row.category === "genesis"))
-                continue
-            if (kind === 3 && row.height >= 0 && row.failed !== true)
-                continue
-            if (search !== "" && index.haystacks[i].indexOf(search) < 0)
-                continue
-            kept.push(row)
+            if (kind === 0 || keptByKind(row, kind))
+                kept.push(row)
         }
+        index.last = { kind: kind, search: search, kept: kept }
         return kept
     }
 
