@@ -11,6 +11,18 @@ function(vorn_library name)
   endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
+  vorn_pch_unless_qt(${name} library ${A_PUBLIC_DEPS} ${A_PRIVATE_DEPS})
+endfunction()
+
+# The shared precompiled header of its kind for a target that does not build
+# on Qt (Qt's own flags and macros do not match the donor's).
+function(vorn_pch_unless_qt target kind)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^(Qt6::|vorn_gui|vorn_miner|gui_)")
+      return()
+    endif()
+  endforeach()
+  vorn_pch(${target} ${kind})
 endfunction()
 
 # vorn_test(name SOURCES ... DEPS ... [LABELS ...])
@@ -22,6 +34,7 @@ function(vorn_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                               VORN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  vorn_pch_unless_qt(${name} test ${A_DEPS})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -34,6 +47,7 @@ function(vorn_benchmark name)
   cmake_parse_arguments(A "NO_SMOKE_RUN" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  vorn_pch_unless_qt(${name} bench ${A_DEPS})
   # A short smoke run only: numbers are read from a real run, not from CI.
   # NO_SMOKE_RUN: a benchmark whose set-up alone outlasts any smoke run is
   # only built here.
@@ -79,6 +93,7 @@ function(vorn_test_seams name)
   target_compile_definitions(${name} PRIVATE VORN_TEST_SEAMS)
   target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${A_LIBRARY},INCLUDE_DIRECTORIES>)
   target_link_libraries(${name} PUBLIC ${A_LIBRARY})
+  vorn_pch_unless_qt(${name} library ${A_LIBRARY})
 endfunction()
 
 # vorn_unity_batches(target BATCHES "a.cpp b.cpp" "c.cpp d.cpp" ...)

@@ -20,7 +20,9 @@ steps=$(awk -F'\t' '/^#/ || NF < 5 { next } { ms[$4] = $2 - $1 } END { for (o in
 compiles=$(grep -E $'\t.*\\.o(bj)?$' <<< "$steps" || true)
 
 echo "slowest compile steps (seconds, output):"
-sort -rn <<< "$compiles" | head -20 | awk -F'\t' 'NF == 2 { printf "%8.1f  %s\n", $1 / 1000, $2 }'
+# awk stops printing, not reading: head would close the pipe on a long list and
+# pipefail would end the script there.
+sort -rn <<< "$compiles" | awk -F'\t' 'NF == 2 && ++n <= 20 { printf "%8.1f  %s\n", $1 / 1000, $2 }'
 awk -F'\t' -v compiles="$compiles" '
   BEGIN {
     n = split(compiles, lines, "\n")
