@@ -11,7 +11,6 @@ import os
 import re
 import subprocess
 import sys
-import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -41,12 +40,6 @@ H = None  # the watch-only copy, beside the node
 C = None  # the full copy, offline
 
 
-def drain(proc):
-    # At level 4 the service also writes to its console: keep the pipes drained.
-    for pipe in (proc.stdout, proc.stderr):
-        threading.Thread(target=pipe.read, daemon=True).start()
-
-
 def setUpModule():
     global H, C
     H = pm.Harness()
@@ -57,7 +50,7 @@ def setUpModule():
     H.node_line("blocks 70")
     H.node_line("staking 1 10000 1")
     H.start()
-    drain(H.proc)
+    wm.drain(H.proc)
     H.ok("auto_refresh", {"enable": False})
     H.open("watch", H.alice, spend=False)
     H.ok("set_log_level", {"level": 4})
@@ -65,7 +58,7 @@ def setUpModule():
     C = Offline()
     C.setUp()
     C.start_offline()
-    drain(C.proc)
+    wm.drain(C.proc)
     C.ok("generate_from_keys", {"filename": "cold", "address": H.alice.address(), "viewkey": H.alice.view.hex(),
                                 "spendkey": H.alice.spend.hex(), "password": "cold-password"})
     C.ok("auto_refresh", {"enable": False})

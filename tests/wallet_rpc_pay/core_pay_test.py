@@ -9,7 +9,6 @@ import json
 import os
 import subprocess
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wallet_rpc_server"))
@@ -62,8 +61,7 @@ def setUpModule():
     H.mined = int(words[3])
     H.node_line("blocks 81")
     H.start()
-    for pipe in (H.proc.stdout, H.proc.stderr):
-        threading.Thread(target=pipe.read, daemon=True).start()
+    wm.drain(H.proc)
     H.ok("auto_refresh", {"enable": False})
 
 

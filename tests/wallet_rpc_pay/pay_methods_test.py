@@ -12,7 +12,6 @@ import os
 import re
 import subprocess
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wallet_rpc_server"))
@@ -102,9 +101,7 @@ def setUpModule():
     H.node_line("blocks 70")
     H.node_line("staking 1 10000 1")
     H.start()
-    # At the higher levels the service also writes to its console: keep the pipes drained.
-    for pipe in (H.proc.stdout, H.proc.stderr):
-        threading.Thread(target=pipe.read, daemon=True).start()
+    wm.drain(H.proc)
     # Only "refresh" reads the chain here.
     H.ok("auto_refresh", {"enable": False})
     H.open("alice", H.alice)

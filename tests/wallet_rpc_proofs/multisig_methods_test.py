@@ -6,7 +6,6 @@ wallet files. Loopback only."""
 import os
 import re
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wallet_rpc_pay"))
@@ -28,8 +27,7 @@ def setUpModule():
     H.setUp()
     H.node_line("mine %s 12" % qm.Keys().address())
     H.start()
-    for pipe in (H.proc.stdout, H.proc.stderr):
-        threading.Thread(target=pipe.read, daemon=True).start()
+    pm.wm.drain(H.proc)
     H.ok("auto_refresh", {"enable": False})
     H.keys = [qm.Keys() for _ in NAMES]
 

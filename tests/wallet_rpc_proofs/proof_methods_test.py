@@ -7,7 +7,6 @@ import os
 import re
 import subprocess
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wallet_rpc_pay"))
@@ -42,8 +41,7 @@ def setUpModule():
     H.reward = int(words[3]) // 12
     H.node_line("blocks 70")
     H.start()
-    for pipe in (H.proc.stdout, H.proc.stderr):
-        threading.Thread(target=pipe.read, daemon=True).start()
+    pm.wm.drain(H.proc)
     H.ok("auto_refresh", {"enable": False})
     H.open("alice", H.alice)
     H.ok("set_log_level", {"level": 4})

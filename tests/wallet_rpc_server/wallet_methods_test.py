@@ -33,6 +33,13 @@ ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 ENC_SIZES = [0, 2, 3, 5, 6, 7, 9, 10, 11]
 
 
+def drain(proc):
+    # At the higher log levels the service also writes to its console: keep
+    # the pipes drained so that it never blocks on a full one.
+    for pipe in (proc.stdout, proc.stderr):
+        threading.Thread(target=pipe.read, daemon=True).start()
+
+
 def keccak256(data):
     return keccak.new(digest_bits=256, data=data).digest()
 
