@@ -14,6 +14,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wallet_rpc_server"))
 import wallet_methods_test as wm  # noqa: E402  (takes the binary, node and source arguments)
 import query_methods_test as qm  # noqa: E402
+import pay_methods_test as pm  # noqa: E402
 
 NODE_CLIENT = os.path.join(wm.SOURCE, "tests", "test_node", "node_client.py")
 H = None
@@ -51,10 +52,7 @@ def load_tests(loader, tests, pattern):
 
 def setUpModule():
     global H
-    H = Harness()
-    H.setUp()
-    H.alice = qm.Keys()
-    H.bob = qm.Keys()
+    H = pm.two_wallet_harness(Harness)
     # Two rounds to Alice, then the 60 blocks her coinbases stay locked and
     # enough more for rings of unlocked outputs.
     words = H.node_line("mine %s 2" % H.alice.address())

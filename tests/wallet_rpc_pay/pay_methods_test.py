@@ -86,16 +86,22 @@ class Harness(wm.Service):
 H = None
 
 
+def two_wallet_harness(harness_class):
+    """One harness for a whole program, with Alice's and Bob's keys."""
+    h = harness_class()
+    h.setUp()
+    h.alice = qm.Keys()
+    h.bob = qm.Keys()
+    return h
+
+
 def load_tests(loader, tests, pattern):
     return loader.loadTestsFromTestCase(PayMethods)
 
 
 def setUpModule():
     global H
-    H = Harness()
-    H.setUp()
-    H.alice = qm.Keys()
-    H.bob = qm.Keys()
+    H = two_wallet_harness(Harness)
     words = H.node_line("mine %s 12" % H.alice.address())
     H.reward = int(words[3]) // 12
     H.node_line("blocks 70")
