@@ -389,9 +389,10 @@ TEST(Engine, ReconnectsEveryThreeSecondsAndStartsOnce)
                             vorn_classic::RandomX));
     ASSERT_TRUE(waitUntil([&] { return refusals.size() >= 3; }, 60000));
     miner.stop();
-    // A coarse three-second timer may fire up to 5 % early, never sooner.
+    // A coarse three-second timer may fire up to 5 % early, never sooner;
+    // the two readings, each in whole milliseconds, may lose one more.
     for (int i = 1; i < refusals.size(); ++i)
-      EXPECT_GE(refusals.at(i) - refusals.at(i - 1), 2850) << i;
+      EXPECT_GE(refusals.at(i) - refusals.at(i - 1), 2849) << i;
   }
   FakePool pool(QStringLiteral("rx"),
                 connections({QJsonObject{{QStringLiteral("target"), QStringLiteral("ffffffff")},
