@@ -1,6 +1,7 @@
 // Alice's outputs on a chain the test node serves, seen by three wallets: a
 // watch-only one that follows the chain, a hot full one that follows it too,
-// and a cold full one that never talks to the node.
+// and a cold full one that never talks to the node. The chain is a testnet
+// node core's, but for the tests that need fork heights the core never had.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "crypto/chacha.h"
@@ -20,6 +22,7 @@
 #include "hoxa/hex.h"
 #include "net/http.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_tx_sets.h"
@@ -98,21 +101,22 @@ inline cryptonote::account_public_address address_of(const cryptonote::account_b
   return a.get_keys().get_device().get_subaddress(a.get_keys(), i);
 }
 
-struct cold_chain
+template <class Chain> struct cold_chain_on
 {
   cryptonote::account_base alice, carol;
-  testnode::chain_builder chain{cryptonote::TESTNET};
+  Chain chain;
   std::uint64_t unit = 0;
 
-  cold_chain()
+  template <class Options> explicit cold_chain_on(const Options &chain_options) : chain(chain_options)
   {
+    constexpr bool on_core = std::is_base_of_v<testnode::core_chain, Chain>;
     alice.generate();
     carol.generate();
     const auto &carol_main = carol.get_keys().m_account_address;
     chain.add_blocks(3, carol_main);
-    chain.add_blocks(20, testnode::throwaway_address());
-    const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
-    unit = mined / 40;
+    // The core's coinbases wait 60 blocks.
+    chain.add_blocks(on_core ? 78 : 20, testnode::throwaway_address());
+    unit = chain.block_at(1).blk.miner_tx.vout[0].amount / 40;
     const auto at = [&](std::uint32_t minor, std::uint64_t amount) {
       return testnode::to(address_of(alice, {0, minor}), amount, minor != 0);
     };
@@ -120,6 +124,7 @@ struct cold_chain
       std::uint64_t sent = 0;
       for (const auto &e : d)
         sent += e.amount;
+      const std::uint64_t mined = chain.block_at(height).blk.miner_tx.vout[0].amount;
       d.push_back(testnode::to(carol_main, mined - sent - unit));
       return chain.transfer(carol.get_keys(), height, 0, d, carol_main).tx;
     };
@@ -127,13 +132,42 @@ struct cold_chain
     chain.add_blocks(2, testnode::throwaway_address());
     chain.add_block(testnode::throwaway_address(), {pay(2, {at(0, 8 * unit), at(2, 5 * unit)})});
     chain.add_blocks(15, testnode::throwaway_address());
+    // The store whole on disk, for the copies tests grow.
+    if constexpr (on_core)
+      chain.restart();
+  }
+
+  // The accounts of a built chain over a copy of its store.
+  cold_chain_on(const cold_chain_on &from, const testnode::core_chain_options &copy)
+      : alice(from.alice), carol(from.carol), chain(copy), unit(from.unit)
+  {
   }
 };
 
+using cold_chain = cold_chain_on<testnode::core_chain>;
+using synthetic_cold_chain = cold_chain_on<testnode::chain_builder>;
+
 inline cold_chain &shared_chain()
 {
-  static cold_chain c;
+  static cold_chain c(testnode::core_chain_options{testnode::core_mode::testnet});
   return c;
+}
+
+inline synthetic_cold_chain &synthetic_chain()
+{
+  static synthetic_cold_chain c(cryptonote::TESTNET);
+  return c;
+}
+
+// A test's own copy of the shared chain, to grow.
+inline testnode::core_chain_options copy_of_shared()
+{
+  const testnode::core_chain &from = shared_chain().chain;
+  testnode::core_chain_options o;
+  o.mode = from.mode();
+  o.copy_from = from.data_dir();
+  o.first_time = from.next_time();
+  return o;
 }
 
 struct wallet_of
@@ -231,7 +265,7 @@ inline std::vector<std::string> cold_ref(const std::string &args, const std::str
 
 // A node serving the chain, a watch-only wallet and a hot full wallet
 // refreshed from it, and a cold full wallet that never saw it.
-class on_chain : public ::testing::Test
+template <class C, C &(*chain_of)()> class on_chain_of : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -251,11 +285,14 @@ protected:
   // Moves every output to the cold wallet.
   void outputs_to_cold() { ASSERT_EQ(w().m_transfers.size(), f().import_outputs_from_str(w().export_outputs_to_str(true))); }
 
-  cold_chain &c = shared_chain();
+  C &c = chain_of();
   std::unique_ptr<testnode::test_node> node = std::make_unique<testnode::test_node>(c.chain);
   wallet_of watch{c.alice, true};
   wallet_of hot{c.alice, false};
   wallet_of cold{c.alice, false};
   scratch_dir dir;
 };
+
+using on_chain = on_chain_of<cold_chain, shared_chain>;
+using on_synthetic_chain = on_chain_of<synthetic_cold_chain, synthetic_chain>;
 } // namespace cold_test

@@ -9,12 +9,16 @@ namespace cold_test
 {
 namespace
 {
-class cold_device : public on_chain
+template <class Base> class device_on : public Base
 {
 protected:
-  unsigned node_calls() { return static_cast<unsigned>(node->requests().size()); }
+  unsigned node_calls() { return static_cast<unsigned>(this->node->requests().size()); }
   cold_signing_device dev;
 };
+
+using cold_device = device_on<on_chain>;
+// The node's own fork table, with versions the core's chain never had.
+using cold_device_on_fork_table = device_on<on_synthetic_chain>;
 } // namespace
 
 TEST_F(cold_device, the_software_device_is_refused_before_anything_else)
@@ -51,7 +55,7 @@ TEST_F(cold_device, key_image_sync_imports_what_the_device_signs)
   }
 }
 
-TEST_F(cold_device, sign_passes_the_range_proof_version_and_files_the_blobs)
+TEST_F(cold_device_on_fork_table, sign_passes_the_range_proof_version_and_files_the_blobs)
 {
   access::use_device(w(), dev);
   const std::uint64_t top = c.chain.height();

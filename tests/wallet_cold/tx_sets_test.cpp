@@ -34,7 +34,6 @@ class tx_sets : public on_chain
 protected:
   void SetUp() override
   {
-    node->set_fee(1);
     on_chain::SetUp();
     ptx = h().create_transactions_2({testnode::to(c.carol.get_keys().m_account_address, 2 * c.unit)}, 15, 1, {}, 0,
                                     {}, {});
@@ -55,9 +54,8 @@ protected:
 
 TEST(tx_sets_end_to_end, a_watch_only_transfer_is_signed_offline_committed_and_reconciled)
 {
-  cold_chain c;
+  cold_chain c(shared_chain(), copy_of_shared());
   testnode::test_node node{c.chain};
-  node.set_fee(1);
   ASSERT_TRUE(node.start());
   wallet_of watch{c.alice, true}, hot{c.alice, false}, cold{c.alice, false};
   watch.connect(node.port());

@@ -1,10 +1,12 @@
-// A 2-of-3 group spends outputs paid to its address, against the test node:
-// info exchanged, a set built by one member and completed by another.
+// A 2-of-3 group spends outputs paid to its address, against the test node
+// over a testnet node core: info exchanged, a set built by one member and
+// completed by another.
 #include "hoxa/net/http_client.h"
 #include "ringct/rctOps.h"
 #include "multisig_fixture.h"
 #include "net/http.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet_errors.h"
 
@@ -40,6 +42,36 @@ void exchange_info(group &g)
     g.wallets[i]->import_multisig(others, true);
   }
 }
+
+// The funder's coinbases, unlocked past the core's 60 blocks: built once,
+// every test grows a copy.
+struct funded_base
+{
+  funded_base() : chain(testnode::core_chain_options{testnode::core_mode::testnet})
+  {
+    funder.generate();
+    chain.add_blocks(2, funder.get_keys().m_account_address);
+    chain.add_blocks(78, testnode::throwaway_address());
+    chain.restart();
+  }
+  cryptonote::account_base funder;
+  testnode::core_chain chain;
+};
+
+const funded_base &base()
+{
+  static const funded_base b;
+  return b;
+}
+
+testnode::core_chain_options copy_of_base()
+{
+  testnode::core_chain_options o;
+  o.mode = testnode::core_mode::testnet;
+  o.copy_from = base().chain.data_dir();
+  o.first_time = base().chain.next_time();
+  return o;
+}
 } // namespace
 
 class MultisigSpend : public ::testing::Test
@@ -47,10 +79,7 @@ class MultisigSpend : public ::testing::Test
 protected:
   void SetUp() override
   {
-    funder.generate();
     address = g.wallets[0]->get_account().get_keys().m_account_address;
-    chain.add_blocks(2, funder.get_keys().m_account_address);
-    chain.add_blocks(20, testnode::throwaway_address());
     const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
     paid = mined / 4;
     const testnode::built_transfer t =
@@ -60,7 +89,6 @@ protected:
                        funder.get_keys().m_account_address);
     chain.add_block(testnode::throwaway_address(), {t.tx});
     chain.add_blocks(12, testnode::throwaway_address());
-    node.set_fee(1);
     ASSERT_TRUE(node.start());
     for (auto &w : g.wallets)
     {
@@ -76,10 +104,10 @@ protected:
   }
 
   group g{2, 3};
-  cryptonote::account_base funder;
+  const cryptonote::account_base &funder = base().funder;
   cryptonote::account_public_address address{};
   std::uint64_t paid = 0;
-  testnode::chain_builder chain{cryptonote::TESTNET};
+  testnode::core_chain chain{copy_of_base()};
   testnode::test_node node{chain};
 };
 
@@ -102,7 +130,6 @@ TEST_F(MultisigSpend, SecondMemberCompletesTheAttemptLeavingOutTheThird)
   const std::uint64_t fee = 100000000;
   a.transfer_selected_rct({testnode::to(funder.get_keys().m_account_address, paid / 2)}, {0}, 15, outs, checked, fee,
                           {}, tx, ptx, {rct::RangeProofType::padded_bulletproof, 4}, true);
-  std::cerr << "CFG " << int(ptx.construction_data.rct_config.bp_version) << " " << ptx.construction_data.use_view_tags << " tx " << int(ptx.tx.rct_signatures.type) << "\n";
   // Both others imported: one attempt leaving out each of them.
   ASSERT_EQ(ptx.multisig_sigs.size(), 2u);
   const crypto::public_key b_signer = b.get_multisig_signer_public_key();

@@ -1,6 +1,8 @@
 // The proof tests' chain: Alice sends and receives transactions of every
 // shape the proofs care about; Dave holds outputs of 5, 3 and 2 units, one
 // spent on the chain and one in the pool. Wallets refresh from the test node.
+// The shared chain is a regtest node core (it holds a stake and its claim);
+// the synthetic one serves shapes the core's rules refuse.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,13 +11,17 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "crypto/pyref.h"
 #include "hoxa/hex.h"
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
+#include "cryptonote_core/twem_staking.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -65,10 +71,10 @@ template <class E> std::string failure(const std::function<void()> &f)
 
 inline bool has(const std::string &what, const std::string &part) { return what.find(part) != std::string::npos; }
 
-struct proofs_chain
+template <class Chain> struct proofs_chain_on
 {
   cryptonote::account_base alice, bob, carol, dave;
-  testnode::chain_builder chain{cryptonote::TESTNET};
+  Chain chain;
   std::uint64_t unit = 0;
   // Carol to Alice's main address, change to Carol: no additional keys.
   testnode::built_transfer in0;
@@ -99,27 +105,34 @@ struct proofs_chain
   }
   std::uint64_t mined(std::uint64_t height) const { return chain.block_at(height).blk.miner_tx.vout[0].amount; }
 
-  proofs_chain()
+  template <class... ChainArgs> explicit proofs_chain_on(ChainArgs &&...chain_args)
+      : chain(std::forward<ChainArgs>(chain_args)...)
   {
+    constexpr bool on_core = std::is_base_of_v<testnode::core_chain, Chain>;
+    constexpr std::uint16_t term_days = 30;
     alice.generate();
     bob.generate();
     carol.generate();
     dave.generate();
     chain.add_blocks(3, main_of(carol));   // 1..3
-    chain.add_blocks(5, main_of(alice));   // 4..8
-    chain.add_blocks(20, testnode::throwaway_address());
+    chain.add_blocks(5, main_of(alice));   // 4..8 (a regtest round more: 4..9)
+    // The core's coinbases wait 60 blocks; staking opens at 61 on regtest.
+    chain.add_blocks(on_core ? 78 : 20, testnode::throwaway_address());
     unit = mined(1) / 20;
     const std::uint64_t fee = unit / 100;
     const auto bob_sub = address_of(bob, {0, 1});
 
-    in0 = chain.transfer(carol.get_keys(), 1, 0, {to(main_of(alice), 4 * unit)}, main_of(carol));
+    in0 = chain.transfer(carol.get_keys(), 1, 0,
+                         {to(main_of(alice), 4 * unit), to(main_of(carol), mined(1) - 4 * unit - fee)}, main_of(carol));
     in2 = chain.transfer(carol.get_keys(), 2, 0,
                          {to(address_of(alice, {0, 1}), 3 * unit, true), to(main_of(bob), mined(2) - 3 * unit - fee)},
                          std::nullopt);
-    out0 = chain.transfer(alice.get_keys(), 4, 0, {to(main_of(bob), 2 * unit)}, main_of(alice));
+    out0 = chain.transfer(alice.get_keys(), 4, 0,
+                          {to(main_of(bob), 2 * unit), to(main_of(alice), mined(4) - 2 * unit - fee)}, main_of(alice));
     out2 = chain.transfer(alice.get_keys(), 5, 0,
                           {to(bob_sub, 2 * unit, true), to(main_of(carol), mined(5) - 2 * unit - fee)}, std::nullopt);
-    out_sub = chain.transfer(alice.get_keys(), 6, 0, {to(bob_sub, 3 * unit, true)}, main_of(alice));
+    out_sub = chain.transfer(alice.get_keys(), 6, 0,
+                             {to(bob_sub, 3 * unit, true), to(main_of(alice), mined(6) - 3 * unit - fee)}, main_of(alice));
     out3 = chain.transfer(alice.get_keys(), 7, 0,
                           {to(bob_sub, unit, true), to(main_of(carol), unit),
                            to(main_of(bob), mined(7) - 2 * unit - fee)},
@@ -128,19 +141,34 @@ struct proofs_chain
                              {to(main_of(dave), 5 * unit), to(main_of(dave), 3 * unit), to(main_of(dave), 2 * unit)},
                              main_of(carol));
     stake_principal = 6 * unit;
-    stake = chain.stake(alice.get_keys(), {8, 0, 0}, stake_principal, 30, fee);
+    stake = chain.stake(alice.get_keys(), {8, 0, 0}, stake_principal, term_days, fee);
     chain.add_block(testnode::throwaway_address(),
                     {in0.tx, in2.tx, out0.tx, out2.tx, out_sub.tx, out3.tx, to_dave.tx, stake.tx});
     chain.add_blocks(5, testnode::throwaway_address());
+    std::uint64_t reward = 0;
+    if (!cryptonote::twem_staking::stake_reward(stake_principal, term_days, reward))
+      throw std::runtime_error("the stake's term is not offered");
+    if constexpr (on_core)
+    {
+      // The core's clock is the median of the newest 60 timestamps: eleven
+      // rounds past the jump carry it past the term.
+      chain.advance(term_days * cryptonote::twem_staking::seconds_per_day);
+      chain.add_blocks(33, testnode::throwaway_address());
+    }
 
     const testnode::output_ref stake_ref = find_out(stake.tx, alice, stake_principal);
-    claim = chain.withdraw(alice.get_keys(), stake_ref, unit / 10, fee);
+    claim = chain.withdraw(alice.get_keys(), stake_ref, reward, fee);
+    // Transfers carry two outputs at least: the second pays nobody nothing.
     dave_mined = chain.spend(dave.get_keys(), {find_out(to_dave.tx, dave, 5 * unit)},
-                             {to(main_of(carol), 5 * unit - fee)}, std::nullopt);
+                             {to(main_of(carol), 5 * unit - fee), to(testnode::throwaway_address(), 0)}, std::nullopt);
     chain.add_block(testnode::throwaway_address(), {claim.tx, dave_mined.tx});
     chain.add_blocks(3, testnode::throwaway_address());
     dave_pool = chain.spend(dave.get_keys(), {find_out(to_dave.tx, dave, 3 * unit)},
-                            {to(main_of(carol), 3 * unit - fee)}, std::nullopt);
+                            {to(main_of(carol), 3 * unit - fee), to(testnode::throwaway_address(), 0)}, std::nullopt);
+    // In the core's pool for every node that serves the chain.
+    if constexpr (on_core)
+      if (!chain.submit(dave_pool.tx))
+        throw std::runtime_error("the core refused the pooled spend");
   }
 
   // The output of tx paying owner that amount.
@@ -166,15 +194,27 @@ struct proofs_chain
   }
 };
 
+using proofs_chain = proofs_chain_on<testnode::core_chain>;
+
 inline proofs_chain &shared_chain()
 {
-  static proofs_chain c;
+  static proofs_chain c(testnode::core_chain_options{testnode::core_mode::regtest});
+  return c;
+}
+
+// The same shapes on the synthetic chain, for transactions the core refuses.
+inline proofs_chain_on<testnode::chain_builder> &synthetic_chain()
+{
+  static proofs_chain_on<testnode::chain_builder> c(cryptonote::TESTNET);
   return c;
 }
 
 struct node_wallet
 {
-  node_wallet(const cryptonote::account_base &account, std::uint16_t port)
+  // The shared chain's network unless told otherwise.
+  node_wallet(const cryptonote::account_base &account, std::uint16_t port,
+              cryptonote::network_type nettype = cryptonote::FAKECHAIN)
+      : wallet(nettype, 1, true, std::make_unique<net::http::client_factory>())
   {
     access::account(wallet) = account;
     access::account(wallet).set_createtime(0);
@@ -194,7 +234,7 @@ struct node_wallet
     bool received = false;
     wallet.refresh(true, 0, fetched, received);
   }
-  wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
+  wallet2 wallet;
 };
 
 // A node serving the shared chain, with Dave's spend in its pool, and
@@ -204,7 +244,6 @@ class on_chain : public ::testing::Test
 protected:
   void SetUp() override
   {
-    node.add_pool_tx(c.dave_pool.tx, 1);
     ASSERT_TRUE(node.start());
     a = std::make_unique<node_wallet>(c.alice, node.port());
     a->refresh();

@@ -85,7 +85,7 @@ class TxKeys : public on_chain
 TEST_F(TxKeys, FetchVariantsPathBodyTimeoutAndCost)
 {
   std::vector<recorded> log;
-  wallet2 rw(cryptonote::TESTNET, 1, true, std::make_unique<recording_factory>(log));
+  wallet2 rw(c.chain.nettype(), 1, true, std::make_unique<recording_factory>(log));
   access::account(rw) = c.alice;
   rw.init("127.0.0.1:" + std::to_string(node.port()), std::nullopt, "", 0, true,
           hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled});
@@ -292,10 +292,12 @@ TEST_F(TxKeys, SetTxKey)
 }
 
 // A transaction whose extra lists two transaction public keys, the key given
-// matching the second.
+// matching the second. Construction writes its own key in place of any in
+// the extra, so the first goes in after signing; the core refuses what the
+// signatures no longer cover, so this block is a synthetic chain's.
 TEST(TxKeysSecondPubKey, MatchesTheSecondKey)
 {
-  proofs_chain &c = shared_chain();
+  auto &c = synthetic_chain();
   testnode::chain_builder chain{cryptonote::TESTNET};
   chain.add_blocks(3, c.main_of(c.carol));
   chain.add_blocks(20, testnode::throwaway_address());
@@ -310,7 +312,7 @@ TEST(TxKeysSecondPubKey, MatchesTheSecondKey)
   chain.add_block(testnode::throwaway_address(), {t.tx});
   testnode::test_node node{chain};
   ASSERT_TRUE(node.start());
-  node_wallet a(c.carol, node.port());
+  node_wallet a(c.carol, node.port(), cryptonote::TESTNET);
   EXPECT_EQ(first, cryptonote::get_tx_pub_key_from_extra(t.tx, 0));
   EXPECT_NO_THROW(a.wallet.set_tx_key(cryptonote::get_transaction_hash(t.tx), t.tx_key, {}));
 }
