@@ -103,6 +103,8 @@ public:
 
   // Closes the store and opens it again from the same folder.
   void restart();
+  // The store whole on disk, copied into the folder for copy_from.
+  void copy_store_to(const std::string &dir);
 
 private:
   void start();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "blockchain_db/blockchain_db.h"
@@ -20,6 +23,7 @@
 #include "rpc/core_rpc_bin_commands.h"
 #include "rpc/core_rpc_json_commands.h"
 #include "rpc/node_replies.h"
+#include "support/built_store.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
 
@@ -159,6 +163,69 @@ TEST(CoreChain, TransferEntersThePoolAndTheNextRound)
       // alice's change
     }
   EXPECT_EQ(amount / 2, received);
+}
+
+// The map is a sparse gigabyte: a copy writes the data, not the holes.
+TEST(CoreChain, CopyKeepsTheStoreSparseAndWhole)
+{
+  copied_chain c(core_mode::testnet);
+  const auto allocated = [](const std::string &store_dir) {
+    struct stat st{};
+    EXPECT_EQ(0, ::stat((store_dir + "/data.mdb").c_str(), &st));
+    return std::make_pair(static_cast<std::uint64_t>(st.st_blocks) * 512, static_cast<std::uint64_t>(st.st_size));
+  };
+  const auto [from_used, from_size] = allocated(c.from.chain.store_dir());
+  const auto [used, size] = allocated(c.chain.store_dir());
+  EXPECT_EQ(from_size, size);
+  EXPECT_LT(used, size / 16);
+  EXPECT_LE(used, from_used + (1u << 20));
+  ASSERT_EQ(c.from.chain.height(), c.chain.height());
+  EXPECT_EQ(c.from.chain.block_at(c.chain.height() - 1).id, c.chain.block_at(c.chain.height() - 1).id);
+}
+
+// The first call builds, a later one finds what it kept, even in another
+// process of the same program.
+TEST(CoreChain, BuiltOnceStoreIsBuiltOnce)
+{
+  const std::string key = "core-chain-test-" + std::to_string(::getpid());
+  cryptonote::account_base bob;
+  bob.generate();
+  int builds = 0;
+  const auto build = [&](const std::string &dir) {
+    ++builds;
+    core_chain_options o;
+    o.mode = core_mode::testnet;
+    o.copy_from = base(core_mode::testnet).chain.data_dir();
+    core_chain chain(o);
+    chain.add_block(bob.get_keys().m_account_address);
+    chain.copy_store_to(dir);
+    return state_writer().pod(chain.next_time()).account(bob).str();
+  };
+  const built_store first = built_once(key, build);
+  const built_store again = built_once(key, build);
+  EXPECT_EQ(1, builds);
+  EXPECT_EQ(first.dir, again.dir);
+  EXPECT_EQ(first.state, again.state);
+
+  state_reader r(again.state);
+  core_chain_options o;
+  o.mode = core_mode::testnet;
+  o.copy_from = again.dir;
+  o.first_time = r.pod<std::uint64_t>();
+  const cryptonote::account_base kept = r.account();
+  EXPECT_EQ(bob.get_keys().m_spend_secret_key, kept.get_keys().m_spend_secret_key);
+  EXPECT_EQ(bob.get_keys().m_view_secret_key, kept.get_keys().m_view_secret_key);
+  core_chain chain(o);
+  EXPECT_EQ(base(core_mode::testnet).chain.height() + 1, chain.height());
+  EXPECT_EQ(o.first_time, chain.next_time());
+  EXPECT_EQ(cryptonote::get_outs_money_amount(chain.block_at(chain.height() - 1).blk.miner_tx),
+            chain.open_output(bob.get_keys(), {chain.height() - 1, 0, 0}).first);
+  // The build and its lock beside it.
+  const std::filesystem::path kept_dir = std::filesystem::path(again.dir).parent_path();
+  const std::string name = kept_dir.filename().string();
+  std::error_code ec;
+  std::filesystem::remove_all(kept_dir, ec);
+  std::filesystem::remove(kept_dir.parent_path() / (name.substr(0, name.rfind('-') + 1) + "lock"), ec);
 }
 
 TEST(CoreChain, RefusesWhatIsNoFullRound)
