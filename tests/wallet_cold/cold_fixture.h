@@ -21,6 +21,7 @@
 #include "crypto/pyref.h"
 #include "hoxa/hex.h"
 #include "net/http.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
@@ -132,24 +133,52 @@ template <class Chain> struct cold_chain_on
     chain.add_blocks(2, testnode::throwaway_address());
     chain.add_block(testnode::throwaway_address(), {pay(2, {at(0, 8 * unit), at(2, 5 * unit)})});
     chain.add_blocks(15, testnode::throwaway_address());
-    // The store whole on disk, for the copies tests grow.
-    if constexpr (on_core)
-      chain.restart();
   }
 
-  // The accounts of a built chain over a copy of its store.
-  cold_chain_on(const cold_chain_on &from, const testnode::core_chain_options &copy)
-      : alice(from.alice), carol(from.carol), chain(copy), unit(from.unit)
+  // A copy of a built testnet store, with the accounts its builder kept.
+  explicit cold_chain_on(const testnode::built_store &built) : chain(copy_options(built))
   {
+    testnode::state_reader r(built.state);
+    r.pod<std::uint64_t>();
+    alice = r.account();
+    carol = r.account();
+    unit = r.pod<std::uint64_t>();
+  }
+
+  // What a copy needs beside the store, the next block's time first.
+  std::string state() const
+  {
+    return testnode::state_writer().pod(chain.next_time()).account(alice).account(carol).pod(unit).str();
+  }
+
+private:
+  static testnode::core_chain_options copy_options(const testnode::built_store &built)
+  {
+    testnode::core_chain_options o;
+    o.mode = testnode::core_mode::testnet;
+    o.copy_from = built.dir;
+    o.first_time = testnode::state_reader(built.state).pod<std::uint64_t>();
+    return o;
   }
 };
 
 using cold_chain = cold_chain_on<testnode::core_chain>;
 using synthetic_cold_chain = cold_chain_on<testnode::chain_builder>;
 
+// Built by the first test process, copied by every other.
+inline const testnode::built_store &built_cold_store()
+{
+  static const testnode::built_store b = testnode::built_once("cold", [](const std::string &dir) {
+    cold_chain built(testnode::core_chain_options{testnode::core_mode::testnet});
+    built.chain.copy_store_to(dir);
+    return built.state();
+  });
+  return b;
+}
+
 inline cold_chain &shared_chain()
 {
-  static cold_chain c(testnode::core_chain_options{testnode::core_mode::testnet});
+  static cold_chain c(built_cold_store());
   return c;
 }
 
@@ -157,17 +186,6 @@ inline synthetic_cold_chain &synthetic_chain()
 {
   static synthetic_cold_chain c(cryptonote::TESTNET);
   return c;
-}
-
-// A test's own copy of the shared chain, to grow.
-inline testnode::core_chain_options copy_of_shared()
-{
-  const testnode::core_chain &from = shared_chain().chain;
-  testnode::core_chain_options o;
-  o.mode = from.mode();
-  o.copy_from = from.data_dir();
-  o.first_time = from.next_time();
-  return o;
 }
 
 struct wallet_of

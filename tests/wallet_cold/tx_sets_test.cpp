@@ -54,7 +54,7 @@ protected:
 
 TEST(tx_sets_end_to_end, a_watch_only_transfer_is_signed_offline_committed_and_reconciled)
 {
-  cold_chain c(shared_chain(), copy_of_shared());
+  cold_chain c(built_cold_store());
   testnode::test_node node{c.chain};
   ASSERT_TRUE(node.start());
   wallet_of watch{c.alice, true}, hot{c.alice, false}, cold{c.alice, false};

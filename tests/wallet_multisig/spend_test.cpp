@@ -5,6 +5,7 @@
 #include "ringct/rctOps.h"
 #include "multisig_fixture.h"
 #include "net/http.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
@@ -43,19 +44,28 @@ void exchange_info(group &g)
   }
 }
 
-// The funder's coinbases, unlocked past the core's 60 blocks: built once,
-// every test grows a copy.
+// The funder's coinbases, unlocked past the core's 60 blocks: built by the
+// first test process, every test grows a copy.
 struct funded_base
 {
-  funded_base() : chain(testnode::core_chain_options{testnode::core_mode::testnet})
+  funded_base()
   {
-    funder.generate();
-    chain.add_blocks(2, funder.get_keys().m_account_address);
-    chain.add_blocks(78, testnode::throwaway_address());
-    chain.restart();
+    built = testnode::built_once("multisig-spend", [](const std::string &dir) {
+      testnode::core_chain chain(testnode::core_chain_options{testnode::core_mode::testnet});
+      cryptonote::account_base f;
+      f.generate();
+      chain.add_blocks(2, f.get_keys().m_account_address);
+      chain.add_blocks(78, testnode::throwaway_address());
+      chain.copy_store_to(dir);
+      return testnode::state_writer().pod(chain.next_time()).account(f).str();
+    });
+    testnode::state_reader r(built.state);
+    next_time = r.pod<std::uint64_t>();
+    funder = r.account();
   }
+  testnode::built_store built;
+  std::uint64_t next_time = 0;
   cryptonote::account_base funder;
-  testnode::core_chain chain;
 };
 
 const funded_base &base()
@@ -68,8 +78,8 @@ testnode::core_chain_options copy_of_base()
 {
   testnode::core_chain_options o;
   o.mode = testnode::core_mode::testnet;
-  o.copy_from = base().chain.data_dir();
-  o.first_time = base().chain.next_time();
+  o.copy_from = base().built.dir;
+  o.first_time = base().next_time;
   return o;
 }
 } // namespace

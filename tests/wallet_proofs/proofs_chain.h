@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "crypto/pyref.h"
@@ -20,6 +19,7 @@
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
 #include "cryptonote_core/twem_staking.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
@@ -105,8 +105,7 @@ template <class Chain> struct proofs_chain_on
   }
   std::uint64_t mined(std::uint64_t height) const { return chain.block_at(height).blk.miner_tx.vout[0].amount; }
 
-  template <class... ChainArgs> explicit proofs_chain_on(ChainArgs &&...chain_args)
-      : chain(std::forward<ChainArgs>(chain_args)...)
+  template <class Options> explicit proofs_chain_on(const Options &chain_options) : chain(chain_options)
   {
     constexpr bool on_core = std::is_base_of_v<testnode::core_chain, Chain>;
     constexpr std::uint16_t term_days = 30;
@@ -171,6 +170,29 @@ template <class Chain> struct proofs_chain_on
         throw std::runtime_error("the core refused the pooled spend");
   }
 
+  // A copy of a built regtest store, with what its builder kept.
+  explicit proofs_chain_on(const testnode::built_store &built) : chain(copy_options(built))
+  {
+    testnode::state_reader r(built.state);
+    r.pod<std::uint64_t>();
+    for (cryptonote::account_base *a : {&alice, &bob, &carol, &dave})
+      *a = r.account();
+    unit = r.pod<std::uint64_t>();
+    stake_principal = r.pod<std::uint64_t>();
+    for (testnode::built_transfer *t : transfers(*this))
+      *t = r.transfer();
+  }
+
+  // What a copy needs beside the store, the next block's time first.
+  std::string state() const
+  {
+    testnode::state_writer w;
+    w.pod(chain.next_time()).account(alice).account(bob).account(carol).account(dave).pod(unit).pod(stake_principal);
+    for (const testnode::built_transfer *t : transfers(*this))
+      w.transfer(*t);
+    return w.str();
+  }
+
   // The output of tx paying owner that amount.
   testnode::output_ref find_out(const cryptonote::transaction &tx, const cryptonote::account_base &owner,
                                 std::uint64_t amount) const
@@ -192,13 +214,33 @@ template <class Chain> struct proofs_chain_on
     }
     throw std::runtime_error("no such output");
   }
+
+private:
+  template <class Self> static auto transfers(Self &c)
+  {
+    return std::vector{&c.in0, &c.in2, &c.out0, &c.out2, &c.out_sub, &c.out3, &c.stake, &c.claim, &c.to_dave,
+                       &c.dave_mined, &c.dave_pool};
+  }
+  static testnode::core_chain_options copy_options(const testnode::built_store &built)
+  {
+    testnode::core_chain_options o;
+    o.mode = testnode::core_mode::regtest;
+    o.copy_from = built.dir;
+    o.first_time = testnode::state_reader(built.state).pod<std::uint64_t>();
+    return o;
+  }
 };
 
 using proofs_chain = proofs_chain_on<testnode::core_chain>;
 
+// Built by the first test process, copied by every other.
 inline proofs_chain &shared_chain()
 {
-  static proofs_chain c(testnode::core_chain_options{testnode::core_mode::regtest});
+  static proofs_chain c(testnode::built_once("proofs", [](const std::string &dir) {
+    proofs_chain built(testnode::core_chain_options{testnode::core_mode::regtest});
+    built.chain.copy_store_to(dir);
+    return built.state();
+  }));
   return c;
 }
 
