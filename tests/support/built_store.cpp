@@ -38,7 +38,8 @@ built_store built_once(const std::string &key, const std::function<std::string(c
   namespace fs = std::filesystem;
   const fs::path exe = fs::read_symlink("/proc/self/exe");
   struct stat st{};
-  if (::stat(exe.c_str(), &st) != 0)
+  // The running file itself, even when a new build has replaced it.
+  if (::stat("/proc/self/exe", &st) != 0)
     throw std::runtime_error("the program's own file is not there");
   const std::string family = "vorn-built-" + key + "-" + hash_hex(exe.string()) + "-";
   const std::string stamp = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "." +
@@ -65,5 +66,14 @@ built_store built_once(const std::string &key, const std::function<std::string(c
   std::ifstream in(dir / "state", std::ios::binary);
   out.state.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return out;
+}
+
+core_chain_options copy_options(const built_store &built, core_mode mode)
+{
+  core_chain_options o;
+  o.mode = mode;
+  o.copy_from = built.dir;
+  o.first_time = state_reader(built.state).pod<std::uint64_t>();
+  return o;
 }
 }  // namespace testnode

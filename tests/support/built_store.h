@@ -14,6 +14,7 @@
 #include "hoxa/hex.h"
 #include "hoxa/span.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 
 namespace testnode
 {
@@ -27,6 +28,9 @@ struct built_store
 // program builds anew. `build` copies a store into the folder it is given
 // and answers the state.
 built_store built_once(const std::string &key, const std::function<std::string(const std::string &dir)> &build);
+
+// Opens a copy of the built store; its state begins with the next block's time.
+core_chain_options copy_options(const built_store &built, core_mode mode);
 
 // The state as lines of hex.
 class state_writer
@@ -69,7 +73,7 @@ public:
     if (b.size() != sizeof(T))
       throw std::runtime_error("the built state does not read back");
     T v;
-    std::memcpy(&v, b.data(), sizeof(T));
+    std::memcpy(static_cast<void *>(&v), b.data(), sizeof(T));
     return v;
   }
   std::string bytes()

@@ -136,7 +136,8 @@ template <class Chain> struct cold_chain_on
   }
 
   // A copy of a built testnet store, with the accounts its builder kept.
-  explicit cold_chain_on(const testnode::built_store &built) : chain(copy_options(built))
+  explicit cold_chain_on(const testnode::built_store &built)
+      : chain(testnode::copy_options(built, testnode::core_mode::testnet))
   {
     testnode::state_reader r(built.state);
     r.pod<std::uint64_t>();
@@ -149,16 +150,6 @@ template <class Chain> struct cold_chain_on
   std::string state() const
   {
     return testnode::state_writer().pod(chain.next_time()).account(alice).account(carol).pod(unit).str();
-  }
-
-private:
-  static testnode::core_chain_options copy_options(const testnode::built_store &built)
-  {
-    testnode::core_chain_options o;
-    o.mode = testnode::core_mode::testnet;
-    o.copy_from = built.dir;
-    o.first_time = testnode::state_reader(built.state).pod<std::uint64_t>();
-    return o;
   }
 };
 

@@ -60,11 +60,10 @@ struct funded_base
       return testnode::state_writer().pod(chain.next_time()).account(f).str();
     });
     testnode::state_reader r(built.state);
-    next_time = r.pod<std::uint64_t>();
+    r.pod<std::uint64_t>();
     funder = r.account();
   }
   testnode::built_store built;
-  std::uint64_t next_time = 0;
   cryptonote::account_base funder;
 };
 
@@ -74,14 +73,6 @@ const funded_base &base()
   return b;
 }
 
-testnode::core_chain_options copy_of_base()
-{
-  testnode::core_chain_options o;
-  o.mode = testnode::core_mode::testnet;
-  o.copy_from = base().built.dir;
-  o.first_time = base().next_time;
-  return o;
-}
 } // namespace
 
 class MultisigSpend : public ::testing::Test
@@ -117,7 +108,7 @@ protected:
   const cryptonote::account_base &funder = base().funder;
   cryptonote::account_public_address address{};
   std::uint64_t paid = 0;
-  testnode::core_chain chain{copy_of_base()};
+  testnode::core_chain chain{testnode::copy_options(base().built, testnode::core_mode::testnet)};
   testnode::test_node node{chain};
 };
 

@@ -171,7 +171,8 @@ template <class Chain> struct proofs_chain_on
   }
 
   // A copy of a built regtest store, with what its builder kept.
-  explicit proofs_chain_on(const testnode::built_store &built) : chain(copy_options(built))
+  explicit proofs_chain_on(const testnode::built_store &built)
+      : chain(testnode::copy_options(built, testnode::core_mode::regtest))
   {
     testnode::state_reader r(built.state);
     r.pod<std::uint64_t>();
@@ -220,14 +221,6 @@ private:
   {
     return std::vector{&c.in0, &c.in2, &c.out0, &c.out2, &c.out_sub, &c.out3, &c.stake, &c.claim, &c.to_dave,
                        &c.dave_mined, &c.dave_pool};
-  }
-  static testnode::core_chain_options copy_options(const testnode::built_store &built)
-  {
-    testnode::core_chain_options o;
-    o.mode = testnode::core_mode::regtest;
-    o.copy_from = built.dir;
-    o.first_time = testnode::state_reader(built.state).pod<std::uint64_t>();
-    return o;
   }
 };
 
