@@ -102,10 +102,28 @@ template <class Chain> struct funded_chain_on
 };
 
 using funded_chain = funded_chain_on<testnode::chain_builder>;
+using funded_core_chain = funded_chain_on<testnode::core_chain>;
 
 inline funded_chain &shared_chain()
 {
   static funded_chain c(cryptonote::TESTNET);
+  return c;
+}
+
+// The testnet core chain of this program, built once and served by no node:
+// each test opens a copy of its store (testnode::copy_of), so what one test
+// sends or mines no other sees.
+struct stored_core_chain : funded_core_chain
+{
+  stored_core_chain() : funded_core_chain(testnode::core_chain_options{testnode::core_mode::testnet})
+  {
+    chain.restart();
+  }
+};
+
+inline const funded_core_chain &shared_core_chain()
+{
+  static const stored_core_chain c;
   return c;
 }
 
