@@ -1,7 +1,7 @@
 // A sweeps forty outputs of one subaddress to B under a small weight limit,
 // then one output by its key image; a testnet node core takes them into its
-// pool and mines them, both wallets refresh, and the balances follow the chain's own ledger of what
-// each wallet was paid and sent.
+// pool and mines them, both wallets refresh, and the balances follow the
+// chain's own ledger of what each wallet was paid and sent.
 #include <gtest/gtest.h>
 
 #include <map>
