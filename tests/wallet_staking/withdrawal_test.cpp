@@ -10,17 +10,9 @@ namespace
 {
 using namespace stakingtest;
 
-class withdrawal : public ::testing::Test
+class withdrawal : public core_staking_wallet
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(node.start());
-    a = std::make_unique<node_wallet>(c.alice, node.port(), cryptonote::FAKECHAIN);
-    a->refresh();
-  }
-
-  wallet2 &w() { return a->wallet; }
   // The clock the core judges a claim sent now by.
   static std::uint64_t chain_time(testnode::core_chain &chain)
   {
@@ -73,10 +65,6 @@ protected:
     EXPECT_EQ(tag.data, out.view_tag.data);
   }
 
-  const core_staking_chain &c = shared_core_chain();
-  testnode::core_chain chain{testnode::copy_of(c.chain)};
-  testnode::test_node node{chain};
-  std::unique_ptr<node_wallet> a;
   // Where the probe's jump put the clock (0: not probed yet).
   std::uint64_t reached = 0;
 };
