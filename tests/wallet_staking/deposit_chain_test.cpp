@@ -1,84 +1,19 @@
-// Deposits the wallet makes against the node, checked by the chain side: the
-// funded-deposit rule under a funding view over a chain store holding the
-// node's chain, then the native writer stores them. The node's chain is
-// shorter than the view's 60-block clock window, and its newest miner outputs
-// (ring members the node hands out) are under their 60-block lock: the store
-// holds that chain and 60 blocks more, so every ring member is mature and
-// whatever the rule refuses is the deposit's own fault.
-#include <cstring>
-
-#include "cryptonote_basic/tx_extra.h"
+// Deposits the wallet makes against the test node over a regtest node core,
+// checked by the chain side: the funded-deposit rule under a funding view
+// over the core's own store, then the core's intake takes each and a round
+// stores it with its stake record and key images. Rings draw only on
+// unlocked outputs there, so whatever the rule refuses is the deposit's own
+// fault.
+#include "blockchain_db/lmdb/db_lmdb.h"
+#include "cryptonote_core/cryptonote_core.h"
 #include "cryptonote_core/twem_native_chain_writer.h"
 #include "cryptonote_core/twem_staking_chain.h"
 #include "staking_fixture.h"
-#include "support/temp_lmdb_store.h"
 
 namespace
 {
 using namespace stakingtest;
 namespace writer = cryptonote::twem_staking::native_chain_writer;
-namespace tp = cryptonote::twem_policy;
-using chaintest::temp_lmdb_store;
-
-// The node's chain and 60 blocks more, stored once.
-struct grown_chain
-{
-  testnode::chain_builder chain = shared_chain().chain;
-  temp_lmdb_store store;
-
-  grown_chain()
-  {
-    chain.add_blocks(60, testnode::throwaway_address());
-    store.load(chain);
-  }
-};
-
-const grown_chain &grown()
-{
-  static const grown_chain g;
-  return g;
-}
-
-// A native block on the store's top holding `txs`, its coinbase paying the
-// subsidy and the fees; `weight` is the block's canonical weight.
-cryptonote::block native_block(const temp_lmdb_store &store, const std::vector<cryptonote::transaction> &txs,
-                               std::uint64_t &weight)
-{
-  const std::uint64_t h = store.height();
-  tp::counters counters = store.get_block_twem_policy_counters(h - 1);
-  std::uint64_t subsidy = 0;
-  EXPECT_TRUE(tp::mint_subsidy(counters, subsidy));
-  std::uint64_t fees = 0;
-  for (const auto &tx : txs)
-    fees += cryptonote::get_tx_fee(tx);
-
-  cryptonote::block b;
-  cryptonote::transaction &m = b.miner_tx;
-  m.version = 2;
-  m.unlock_time = h + 60;
-  m.vin.push_back(cryptonote::txin_gen{h});
-  crypto::public_key tx_pub, out_key;
-  crypto::secret_key sec;
-  crypto::generate_keys(tx_pub, sec);
-  crypto::generate_keys(out_key, sec);
-  cryptonote::add_tx_pub_key_to_extra(m, tx_pub);
-  cryptonote::tx_out out;
-  cryptonote::set_tx_out(subsidy + fees, out_key, true, crypto::view_tag{}, out);
-  m.vout.push_back(out);
-  m.invalidate_hashes();
-
-  b.major_version = 17;
-  b.minor_version = 17;
-  b.timestamp = store.get_top_block().timestamp + 120;
-  b.prev_id = store.top_block_hash();
-  weight = cryptonote::get_transaction_weight(m);
-  for (const auto &tx : txs)
-  {
-    b.tx_hashes.push_back(cryptonote::get_transaction_hash(tx));
-    weight += cryptonote::get_transaction_weight(tx);
-  }
-  return b;
-}
 
 ts::result funded(const cryptonote::transaction &tx, const ts::context &ctx, const ts::funding_ledger &ledger)
 {
@@ -88,7 +23,7 @@ ts::result funded(const cryptonote::transaction &tx, const ts::context &ctx, con
 
 int code(ts::result r) { return static_cast<int>(r); }
 
-using deposit_on_chain = staking_wallet;
+using deposit_on_chain = core_staking_wallet;
 
 // Two ways the wallet gets its ring members: rings of the chain's oldest
 // outputs through the stand-in transfer creation (two inputs at least), and
@@ -96,6 +31,7 @@ using deposit_on_chain = staking_wallet;
 TEST_F(deposit_on_chain, passes_the_funding_rule_and_is_stored)
 {
   const std::uint64_t amount = c.piece + c.piece / 2;
+  cryptonote::BlockchainDB &db = chain.core().get_blockchain_storage().get_db();
   for (const auto mode : {deposit_seam::mode::build, deposit_seam::mode::real})
   {
     SCOPED_TRACE(mode == deposit_seam::mode::real ? "node decoys" : "oldest outputs");
@@ -105,10 +41,9 @@ TEST_F(deposit_on_chain, passes_the_funding_rule_and_is_stored)
     // The stand-in takes two inputs; the wallet's own creation may take one.
     ASSERT_GE(deposit.vin.size(), mode == deposit_seam::mode::build ? 2u : 1u);
 
-    temp_lmdb_store store(&grown().store);
     {
-      ts::chain_funding_view view(store);
-      const ts::context ctx = view.candidate_context(cryptonote::TESTNET, 17);
+      ts::chain_funding_view view(db);
+      const ts::context ctx = view.candidate_context(cryptonote::FAKECHAIN, 17);
       EXPECT_EQ(code(ts::result::ok), code(funded(deposit, ctx, view.ledger())));
       if (deposit.vin.size() >= 2)
       {
@@ -119,17 +54,20 @@ TEST_F(deposit_on_chain, passes_the_funding_rule_and_is_stored)
       }
     }
 
-    std::uint64_t weight = 0;
-    const cryptonote::block b = native_block(store, {deposit}, weight);
-    const std::uint64_t height = store.height();
-    store.write([&] {
-      writer::write_block(store, cryptonote::TESTNET, b, {deposit}, weight, 300000, weight, 1, nullptr, 0);
-    });
-    EXPECT_EQ(store.height(), height + 1);
+    const std::uint64_t height = chain.height();
+    {
+      const auto hold = node.hold_chain();
+      cryptonote::tx_verification_context tvc{};
+      ASSERT_TRUE(chain.submit(deposit, &tvc));
+      chain.add_block(testnode::throwaway_address());
+    }
+    // One round on top, its last member holding the deposit.
+    EXPECT_EQ(height + 3, chain.height());
     const crypto::hash id = cryptonote::get_transaction_hash(deposit);
     std::uint64_t tx_id = 0;
-    ASSERT_TRUE(store.tx_exists(id, tx_id));
-    EXPECT_EQ(store.get_tx_block_height(id), height);
+    ASSERT_TRUE(db.tx_exists(id, tx_id));
+    EXPECT_EQ(chain.height() - 1, db.get_tx_block_height(id));
+    const auto &store = dynamic_cast<const cryptonote::BlockchainLMDB &>(db);
     for (std::size_t i = 0; i < deposit.vout.size(); ++i)
       if (std::holds_alternative<cryptonote::txout_to_stake>(deposit.vout[i].target))
       {
@@ -138,7 +76,9 @@ TEST_F(deposit_on_chain, passes_the_funding_rule_and_is_stored)
         EXPECT_EQ(record.principal, amount);
       }
     for (const auto &in : deposit.vin)
-      EXPECT_TRUE(store.has_key_image(std::get<cryptonote::txin_to_key>(in).k_image));
+      EXPECT_TRUE(db.has_key_image(std::get<cryptonote::txin_to_key>(in).k_image));
+    // The next deposit's inputs are outputs the wallet still holds.
+    a->refresh();
   }
 }
 } // namespace

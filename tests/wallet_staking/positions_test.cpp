@@ -42,7 +42,7 @@ TEST(twem_owned_stakes, newest_first_then_txid_then_index)
   EXPECT_EQ(1, out[4].withdrawal_txid.data[0]);
 }
 
-TEST_F(staking_wallet, refresh_finds_the_deposits_of_one_block)
+TEST_F(core_staking_wallet, refresh_finds_the_deposits_of_one_block)
 {
   const auto stakes = w().twem_owned_stakes();
   ASSERT_EQ(3u, stakes.size());
@@ -53,7 +53,7 @@ TEST_F(staking_wallet, refresh_finds_the_deposits_of_one_block)
   }
 }
 
-TEST_F(staking_wallet, stake_state_of_a_deposit)
+TEST_F(core_staking_wallet, stake_state_of_a_deposit)
 {
   const auto &pos = access::positions(w()).at(wallet2::twem_stake_position::key_of(c.txid_of(c.deposit), c.deposit.out));
   const auto r = w().twem_stake_state(pos);
@@ -67,7 +67,7 @@ TEST_F(staking_wallet, stake_state_of_a_deposit)
   EXPECT_NE(std::string::npos, reqs.back().body.find("\"txid\": \"" + hex_of(pos.deposit_txid) + "\""));
 }
 
-TEST_F(staking_wallet, stake_state_refusals)
+TEST_F(core_staking_wallet, stake_state_refusals)
 {
   const auto pos = access::positions(w()).at(wallet2::twem_stake_position::key_of(c.txid_of(c.deposit), c.deposit.out));
   using hook = testnode::test_node::stake_hook;

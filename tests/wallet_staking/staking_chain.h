@@ -1,12 +1,15 @@
 // The chain and wallets of the staking wallet tests and benchmark: Alice
 // holds thirty equal outputs from Carol and three deposits of her own in one
-// block (one paying her subaddress, one the smallest ten-day stake).
+// block (one paying her subaddress, one the smallest ten-day stake), on the
+// synthetic chain or on a regtest node core at version 17.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "cryptonote_core/twem_staking.h"
@@ -14,6 +17,7 @@
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/twem_wallet_staking.h"
 #include "wallet/wallet2.h"
@@ -62,10 +66,10 @@ inline std::string failure(const std::function<void()> &f)
   return "no failure";
 }
 
-struct staking_chain
+template <class Chain> struct staking_chain_on
 {
   cryptonote::account_base alice, carol;
-  testnode::chain_builder chain{cryptonote::TESTNET};
+  Chain chain;
   std::uint64_t piece = 0;
   testnode::output_ref deposit, sub_deposit, small_deposit;
   std::uint64_t deposit_principal = 100000000, sub_principal = 5000000;
@@ -77,13 +81,17 @@ struct staking_chain
     return a.get_keys().get_device().get_subaddress(a.get_keys(), i);
   }
 
-  staking_chain()
+  // On the core the coinbases wait out its 60-block lock, past the staking
+  // fork at 61; rounds of three put the deposits in the round's last block.
+  template <class... ChainArgs> explicit staking_chain_on(ChainArgs &&...chain_args)
+      : chain(std::forward<ChainArgs>(chain_args)...)
   {
+    constexpr bool on_core = std::is_base_of_v<testnode::core_chain, Chain>;
     alice.generate();
     carol.generate();
     chain.add_blocks(3, carol.get_keys().m_account_address);
     chain.add_blocks(3, alice.get_keys().m_account_address);
-    chain.add_blocks(20, testnode::throwaway_address());
+    chain.add_blocks(on_core ? 78 : 20, testnode::throwaway_address());
     const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
     piece = mined / 40;
     for (std::uint64_t h : {1, 2})
@@ -108,11 +116,11 @@ struct staking_chain
         alice.get_keys().m_account_address, options);
     // The smallest ten-day stake: reward 1.
     const testnode::built_transfer small = chain.stake(alice.get_keys(), {6, 0, 0}, 304, 10, 100000000);
-    deposit_height = chain.height();
     chain.add_block(testnode::throwaway_address(), {d.tx, s.tx, small.tx});
-    deposit = {deposit_height, 1, 0};
-    sub_deposit = {deposit_height, 2, 0};
-    small_deposit = {deposit_height, 3, 0};
+    deposit = *chain.find_tx(cryptonote::get_transaction_hash(d.tx));
+    sub_deposit = *chain.find_tx(cryptonote::get_transaction_hash(s.tx));
+    small_deposit = *chain.find_tx(cryptonote::get_transaction_hash(small.tx));
+    deposit_height = deposit.height;
     for (testnode::output_ref *r : {&deposit, &sub_deposit, &small_deposit})
       while (!std::holds_alternative<cryptonote::txout_to_stake>(chain.tx_at(*r).vout[r->out].target))
         ++r->out;
@@ -141,9 +149,28 @@ struct staking_chain
   }
 };
 
+using staking_chain = staking_chain_on<testnode::chain_builder>;
+using core_staking_chain = staking_chain_on<testnode::core_chain>;
+
 inline staking_chain &shared_chain()
 {
-  static staking_chain c;
+  static staking_chain c(cryptonote::TESTNET);
+  return c;
+}
+
+// The regtest core chain of this program, built once and served by no node:
+// each test opens a copy of its store (testnode::copy_of).
+struct stored_core_staking_chain : core_staking_chain
+{
+  stored_core_staking_chain() : core_staking_chain(testnode::core_chain_options{testnode::core_mode::regtest})
+  {
+    chain.restart();
+  }
+};
+
+inline const core_staking_chain &shared_core_chain()
+{
+  static const stored_core_staking_chain c;
   return c;
 }
 

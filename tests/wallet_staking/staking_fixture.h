@@ -58,4 +58,27 @@ protected:
   testnode::test_node node{c.chain};
   std::unique_ptr<node_wallet> a;
 };
+
+// Alice's wallet refreshed from a node over a copy of the regtest core
+// chain: what a test sends or mines stays in its own copy.
+class core_staking_wallet : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    deposit_seam::reset();
+    deposit_seam::ring_for = [this](std::uint64_t own) { return c.ring_for(own); };
+    ASSERT_TRUE(node.start());
+    a = std::make_unique<node_wallet>(c.alice, node.port(), cryptonote::FAKECHAIN);
+    a->refresh();
+  }
+  void TearDown() override { deposit_seam::reset(); }
+
+  wallet2 &w() { return a->wallet; }
+
+  const core_staking_chain &c = shared_core_chain();
+  testnode::core_chain chain{testnode::copy_of(c.chain)};
+  testnode::test_node node{chain};
+  std::unique_ptr<node_wallet> a;
+};
 } // namespace stakingtest

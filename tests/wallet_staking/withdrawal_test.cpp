@@ -1,3 +1,8 @@
+// Claims of Alice's deposits against the test node over a regtest node
+// core: the core's stake locks and clock judge them, and each test sends
+// into a copy of the chain of its own.
+#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/twem_staking_chain.h"
 #include "pyref.h"
 #include "staking_fixture.h"
 
@@ -5,9 +10,32 @@ namespace
 {
 using namespace stakingtest;
 
-class withdrawal : public staking_wallet
+class withdrawal : public core_staking_wallet
 {
 protected:
+  // The clock the core judges a claim sent now by.
+  static std::uint64_t chain_time(testnode::core_chain &chain)
+  {
+    return ts::chain_funding_view(chain.core().get_blockchain_storage().get_db()).chain_time();
+  }
+  // Jumps the clock of a fresh copy of the built chain and grows it by
+  // twelve rounds, so that the median of its newest timestamps, the clock a
+  // claim is judged by, reads t. A probe copy finds where the jump lands; the
+  // median moves with the jump.
+  void jump_to(testnode::core_chain &copy, std::uint64_t t)
+  {
+    const std::uint64_t jump = 30 * ts::seconds_per_day;
+    if (!reached)
+    {
+      testnode::core_chain probe(testnode::copy_of(c.chain));
+      probe.advance(jump);
+      probe.add_blocks(36, testnode::throwaway_address());
+      reached = chain_time(probe);
+    }
+    copy.advance(jump + t - reached);
+    copy.add_blocks(36, testnode::throwaway_address());
+    EXPECT_EQ(t, chain_time(copy));
+  }
   const wallet2::twem_stake_position &pos(const testnode::output_ref &r)
   {
     return access::positions(w()).at(wallet2::twem_stake_position::key_of(c.txid_of(r), r.out));
@@ -36,6 +64,9 @@ protected:
     crypto::derive_view_tag(d, 0, tag);
     EXPECT_EQ(tag.data, out.view_tag.data);
   }
+
+  // Where the probe's jump put the clock (0: not probed yet).
+  std::uint64_t reached = 0;
 };
 
 TEST_F(withdrawal, before_the_term_pays_the_principal_less_the_fee)
@@ -63,7 +94,7 @@ TEST_F(withdrawal, before_the_term_pays_the_principal_less_the_fee)
   // The authorization verifies under the stake key for the message of the
   // wallet's network and genesis at version 17.
   crypto::hash message;
-  ASSERT_TRUE(ts::claim_message(tx, ts::make_context(cryptonote::TESTNET, c.chain.block_at(0).id, 17, 0), message));
+  ASSERT_TRUE(ts::claim_message(tx, ts::make_context(cryptonote::FAKECHAIN, c.chain.block_at(0).id, 17, 0), message));
   EXPECT_TRUE(crypto::check_signature(message, pos(c.deposit).stake_output_key,
                                       std::get<cryptonote::txin_from_stake>(tx.vin[0]).authorization));
   crypto::public_key tx_pub;
@@ -73,24 +104,28 @@ TEST_F(withdrawal, before_the_term_pays_the_principal_less_the_fee)
   w().commit_tx(ptx);
   ASSERT_EQ(1u, node.sent().size());
   EXPECT_EQ(cryptonote::get_transaction_hash(tx), cryptonote::get_transaction_hash(node.sent()[0]));
+  EXPECT_TRUE(chain.core().pool_has_tx(cryptonote::get_transaction_hash(tx)));
 }
 
 TEST_F(withdrawal, after_the_term_adds_the_reward)
 {
-  testnode::test_node::staking_status after;
-  after.chain_time = c.chain.block_at(c.deposit_height).blk.timestamp + 30 * ts::seconds_per_day;
-  node.set_staking(after);
+  const std::uint64_t unlock_at = w().twem_stake_state(pos(c.deposit)).unlock_at;
+  ASSERT_GT(unlock_at, 0u);
+  {
+    const auto hold = node.hold_chain();
+    jump_to(chain, unlock_at);
+  }
+  a->refresh();
   const wallet2::pending_tx ptx = withdraw(c.deposit);
   EXPECT_EQ(python_payout(c.deposit_principal, 30, ptx.fee, true), ptx.tx.vout.at(0).amount);
   w().commit_tx(ptx);
   EXPECT_EQ(1u, node.sent().size());
   // One second earlier the node refuses the same claim: it pays the reward too early.
-  testnode::test_node strict(c.chain);
-  after.chain_time -= 1;
-  strict.set_staking(after);
-  strict.set_fee(1);
+  testnode::core_chain early(testnode::copy_of(c.chain));
+  jump_to(early, unlock_at - 1);
+  testnode::test_node strict(early);
   ASSERT_TRUE(strict.start());
-  node_wallet other(c.alice, strict.port());
+  node_wallet other(c.alice, strict.port(), cryptonote::FAKECHAIN);
   other.refresh();
   EXPECT_NE("no failure", failure([&] { other.wallet.commit_tx(ptx); }));
   EXPECT_TRUE(strict.sent().empty());
@@ -148,7 +183,7 @@ TEST_F(withdrawal, only_a_software_signer)
             failure([&] { withdraw(c.deposit); }));
   EXPECT_EQ(before, node.requests().size());
   access::watch_only(w()) = false;
-  node.set_staking({1, false});
+  node.set_info_hook([](auto &info) { info.twem_staking_active = false; });
   EXPECT_EQ("Native staking is not active on this chain.", failure([&] { withdraw(c.deposit); }));
 }
 } // namespace

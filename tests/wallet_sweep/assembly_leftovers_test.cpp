@@ -32,7 +32,6 @@ TEST(AssemblyWipes, TooBigAfterConstructionWipesTheTransactionKey)
 {
   ringct_chain &c = shared_ringct_chain();
   testnode::test_node node(c.chain);
-  node.set_fee(1);
   ASSERT_TRUE(node.start());
   node_wallet a(c.alice, node.port());
   a.refresh();

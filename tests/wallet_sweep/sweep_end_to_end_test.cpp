@@ -1,7 +1,7 @@
 // A sweeps forty outputs of one subaddress to B under a small weight limit,
-// then one output by its key image; the node checks and mines them, both
-// wallets refresh, and the balances follow the chain's own ledger of what
-// each wallet was paid and sent.
+// then one output by its key image; a testnet node core takes them into its
+// pool and mines them, both wallets refresh, and the balances follow the
+// chain's own ledger of what each wallet was paid and sent.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,11 +17,11 @@ using namespace sweep_test;
 constexpr std::size_t paid_outputs = 40;
 
 // Carol pays forty outputs to Alice's (0, 1) and one to her (0, 2) in three
-// transfers.
+// transfers, once her coinbases have waited out the core's 60-block lock.
 struct forty_chain
 {
   cryptonote::account_base alice, bob, carol;
-  testnode::chain_builder chain{cryptonote::TESTNET};
+  testnode::core_chain chain{testnode::core_chain_options{testnode::core_mode::testnet}};
   std::uint64_t part = 0;
   std::uint64_t single = 0;
 
@@ -31,7 +31,7 @@ struct forty_chain
     bob.generate();
     carol.generate();
     chain.add_blocks(3, carol.get_keys().m_account_address);
-    chain.add_blocks(20, testnode::throwaway_address());
+    chain.add_blocks(78, testnode::throwaway_address());
     std::vector<cryptonote::transaction> txs;
     std::size_t paid = 0;
     for (std::uint64_t h = 1; h <= 3; ++h)
@@ -75,7 +75,6 @@ TEST(SweepEndToEnd, FortyOutputsInSeveralTransactionsThenOneByKeyImage)
 {
   forty_chain c;
   testnode::test_node node(c.chain);
-  node.set_fee(1);
   ASSERT_TRUE(node.start());
   node_wallet a(c.alice, node.port(), 20000), b(c.bob, node.port());
   a.refresh();

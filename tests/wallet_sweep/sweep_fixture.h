@@ -1,7 +1,7 @@
-// Wallets on synthetic chains served by the test node, for the sweep tests:
-// a RingCT chain where Alice holds outputs at her main address, at three
-// subaddresses and in account 1, and a chain below RingCT whose coinbase
-// outputs carry clear amounts.
+// Wallets on chains served by the test node, for the sweep tests: a testnet
+// node core where Alice holds outputs at her main address, at three
+// subaddresses and in account 1, and a synthetic chain below RingCT whose
+// coinbase outputs carry clear amounts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "log_capture.h"
 #include "net/http.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "test_device.h"
 #include "wallet/wallet2.h"
@@ -50,12 +51,13 @@ inline cryptonote::account_public_address address_of(const cryptonote::account_b
 }
 
 // Carol pays Alice twice at (0, 1), twice at (0, 2), once at (0, 3) and once
-// in account 1; Alice mines three blocks; seventy foreign blocks unlock the
-// coinbase outputs and give the rings their members.
+// in account 1; Alice mines three blocks. The coinbases wait out the core's
+// 60-block lock before the payment, whose rings take unlocked members only;
+// twelve blocks after it unlock what it paid.
 struct ringct_chain
 {
   cryptonote::account_base alice, bob, carol;
-  testnode::chain_builder chain{cryptonote::TESTNET};
+  testnode::core_chain chain{testnode::core_chain_options{testnode::core_mode::testnet}};
   std::uint64_t part = 0;
 
   ringct_chain()
@@ -65,7 +67,7 @@ struct ringct_chain
     carol.generate();
     chain.add_blocks(2, carol.get_keys().m_account_address);
     chain.add_blocks(3, alice.get_keys().m_account_address);
-    chain.add_blocks(20, testnode::throwaway_address());
+    chain.add_blocks(78, testnode::throwaway_address());
     const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
     part = mined / 10;
     std::vector<cryptonote::tx_destination_entry> dests;
@@ -75,7 +77,7 @@ struct ringct_chain
     dests.push_back(testnode::to(carol.get_keys().m_account_address, mined - 6 * part - mined / 100));
     const testnode::built_transfer t = chain.transfer(carol.get_keys(), 1, 0, dests, carol.get_keys().m_account_address);
     chain.add_block(testnode::throwaway_address(), {t.tx});
-    chain.add_blocks(70, testnode::throwaway_address());
+    chain.add_blocks(12, testnode::throwaway_address());
   }
 };
 

@@ -27,7 +27,6 @@ class Sweep : public ::testing::Test
 protected:
   void SetUp() override
   {
-    node.set_fee(1);
     ASSERT_TRUE(node.start());
     a = std::make_unique<node_wallet>(c.alice, node.port());
     a->refresh();
@@ -86,7 +85,7 @@ TEST_F(Sweep, OutputsPerTransactionSpreadAndDecode)
     EXPECT_EQ(2u, ptx.selected_transfers.size());
     EXPECT_TRUE(testnode::verify_signatures(c.chain, ptx.tx));
     const std::uint64_t weight = cryptonote::get_transaction_weight(ptx.tx);
-    EXPECT_GE(ptx.fee, weight * 1);
+    EXPECT_GE(ptx.fee, weight * w().get_base_fee(1));
     const auto found = decode(ptx.tx, c.bob.get_keys().m_view_secret_key, c.bob.get_keys().m_account_address.m_spend_public_key);
     std::uint64_t decoded = 0;
     for (const auto &e : found)
@@ -222,6 +221,11 @@ TEST_F(Sweep, Refusals)
     std::uint64_t weight_step;
   };
   const std::uint64_t huge = std::uint64_t(1) << 40;
+  // Steps in bytes: the fee grows by about a quarter of the output, and by
+  // 100000 (more than the quantization mask), per weighing.
+  const std::uint64_t per_byte = w().get_base_fee(1);
+  const std::uint64_t step_past = std::max<std::uint64_t>(1, c.part / (4 * per_byte));
+  const std::uint64_t step_growing = (100000 + per_byte - 1) / per_byte;
   const row rows[] = {
       {"account without outputs", [&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 7, {}); },
        "No unlocked balance in the specified account", 0},
@@ -233,9 +237,9 @@ TEST_F(Sweep, Refusals)
        "Transaction cannot pay for itself", huge},
       // Grown past the output within the rebuilds: refused, not wrapped.
       {"fee growing past the output", [&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {3}); },
-       "Transaction cannot pay for itself", c.part / 4},
+       "Transaction cannot pay for itself", step_past},
       {"fee growing on every rebuild", [&] { w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {3}); },
-       "Too many attempts to raise pending tx fee to level of needed fee", 100000},
+       "Too many attempts to raise pending tx fee to level of needed fee", step_growing},
   };
   for (const row &r : rows)
   {
@@ -255,7 +259,7 @@ TEST_F(Sweep, Refusals)
       EXPECT_TRUE(dev.modes.empty());
     }
     EXPECT_EQ(dev.calls("lock"), dev.calls("unlock"));
-    if (r.weight_step == 100000)
+    if (r.weight_step == step_growing)
     {
       // The first build and ten rebuilds were weighed, no more.
       EXPECT_EQ(11u, weighed);

@@ -138,8 +138,12 @@ TEST_F(Checks, EverythingFilteredGivesNothing)
 }
 
 // Before RingCT every owned output here is a RingCT one: none is gathered,
-// while the balance covers the amount and the older minimum fee.
-TEST_F(Checks, BeforeRingCTNothingToSpend)
+// while the balance covers the amount and the older minimum fee. A node
+// core reports its own forks, RingCT from height 1: the synthetic chain's
+// node claims the older ones.
+using ChecksBeforeRingCT = transfer_on_chain_of<funded_chain>;
+
+TEST_F(ChecksBeforeRingCT, NothingToSpend)
 {
   node.set_fork_table({{1, 0}, {4, 1000000}});
   EXPECT_TRUE(create({to_bob(c.unit)}, {0}).empty());
@@ -255,7 +259,7 @@ TEST_F(Modes, NoneAfterAThrowInEachPhase)
 
   // Trials: the fee outruns every rebuild.
   device.modes.clear();
-  grow_built_weights(100000);
+  grow_built_weights(fee_growth_step());
   EXPECT_THROW(create({to_bob(c.unit)}, {0}), tools::error::wallet_internal_error);
   grow_built_weights(0);
   EXPECT_EQ((std::vector<M>{hw::device::MODE_CREATE_TRIAL, hw::device::MODE_NONE}), device.modes);

@@ -15,8 +15,8 @@ std::string hex_of(const void *p, std::size_t n) { return testref::hex(p, n); }
 
 TEST(TransferEndToEnd, PaidMinedAndDecoded)
 {
-  funded_chain_on<testnode::core_chain> shared(testnode::core_chain_options{testnode::core_mode::testnet});
-  testnode::core_chain &chain = shared.chain;
+  const funded_core_chain &shared = shared_core_chain();
+  testnode::core_chain chain(testnode::copy_of(shared.chain));
   testnode::test_node node(chain);
   ASSERT_TRUE(node.start());
   node_wallet a(shared.alice, node.port()), b(shared.bob, node.port(), 25);

@@ -185,7 +185,7 @@ TEST_F(Loop, RicherSubaddressFirst)
 
 TEST_F(Loop, TenFeeRebuildsAtMost)
 {
-  grow_built_weights(100000);
+  grow_built_weights(fee_growth_step());
   test::log_capture cap("wallet.wallet2:DEBUG");
   const std::string what = failure<tools::error::wallet_internal_error>([&] { create({to_bob(c.unit)}, {0}); });
   grow_built_weights(0);

@@ -63,7 +63,7 @@ template <class Chain> struct funded_chain_on
   cryptonote::account_base alice, bob, carol;
   Chain chain;
   std::uint64_t unit = 0;  // a fortieth of a block reward
-  static constexpr std::uint64_t tiny = 100;  // below the fractional threshold at 1 per byte
+  static constexpr std::uint64_t tiny = 100;  // below the fractional threshold at any fee of 1 per byte or more
   std::uint64_t t1_height = 0, t2_height = 0, locked_height = 0;
 
   template <class... ChainArgs> explicit funded_chain_on(ChainArgs &&...chain_args)
@@ -102,10 +102,28 @@ template <class Chain> struct funded_chain_on
 };
 
 using funded_chain = funded_chain_on<testnode::chain_builder>;
+using funded_core_chain = funded_chain_on<testnode::core_chain>;
 
 inline funded_chain &shared_chain()
 {
   static funded_chain c(cryptonote::TESTNET);
+  return c;
+}
+
+// The testnet core chain of this program, built once and served by no node:
+// each test opens a copy of its store (testnode::copy_of), so what one test
+// sends or mines no other sees.
+struct stored_core_chain : funded_core_chain
+{
+  stored_core_chain() : funded_core_chain(testnode::core_chain_options{testnode::core_mode::testnet})
+  {
+    chain.restart();
+  }
+};
+
+inline const funded_core_chain &shared_core_chain()
+{
+  static const stored_core_chain c;
   return c;
 }
 
@@ -179,12 +197,23 @@ inline std::string what_of(const std::function<void()> &f)
   return "no failure";
 }
 
-class transfer_on_chain : public ::testing::Test
+template <class Funded> const Funded &shared_funded()
+{
+  if constexpr (std::is_same_v<Funded, funded_core_chain>)
+    return shared_core_chain();
+  else
+    return shared_chain();
+}
+
+// Alice's wallet on the program's shared chain, which its tests only read:
+// the testnet core chain, or the synthetic one at a quoted fee of 1 per byte.
+template <class Funded> class transfer_on_chain_of : public ::testing::Test
 {
 protected:
   void SetUp() override
   {
-    node.set_fee(1);
+    if constexpr (std::is_same_v<Funded, funded_chain>)
+      node.set_fee(1);
     ASSERT_TRUE(node.start());
     a = std::make_unique<node_wallet>(c.alice, node.port());
     a->refresh();
@@ -193,6 +222,14 @@ protected:
   }
 
   wallet2 &w() { return a->wallet; }
+
+  // A weight step of the built-weight seam that raises the needed fee by
+  // about 100000, more than the quantization mask, on every rebuild.
+  std::uint64_t fee_growth_step()
+  {
+    const std::uint64_t per_byte = w().get_base_fee(0);
+    return (100000 + per_byte - 1) / per_byte;
+  }
 
   // The transfer of that amount at that subaddress of account 0.
   std::size_t transfer_of(std::uint64_t amount, std::uint32_t minor, std::size_t skip = 0)
@@ -232,8 +269,11 @@ protected:
     return s;
   }
 
-  funded_chain &c = shared_chain();
+  const Funded &c = shared_funded<Funded>();
   testnode::test_node node{c.chain};
   std::unique_ptr<node_wallet> a;
 };
+
+using transfer_on_chain = transfer_on_chain_of<funded_core_chain>;
+
 } // namespace transfer_test

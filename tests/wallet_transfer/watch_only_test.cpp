@@ -1,7 +1,8 @@
 // A watch-only wallet builds a transfer whose spend key it lacks: its key
 // images stand in from the zero key and the signatures are void, but the
 // unsigned set is whole; an offline full copy signs it, and the signed
-// transaction verifies and is accepted by the node.
+// transaction verifies and enters the pool of a testnet node core.
+#include "cryptonote_core/cryptonote_core.h"
 #include "transfer_fixture.h"
 
 namespace
@@ -10,10 +11,9 @@ using namespace transfer_test;
 
 TEST(TransferWatchOnly, BuildsTheUnsignedSetAFullCopySigns)
 {
-  funded_chain &shared = shared_chain();
-  testnode::chain_builder chain = shared.chain;
+  const funded_core_chain &shared = shared_core_chain();
+  testnode::core_chain chain(testnode::copy_of(shared.chain));
   testnode::test_node node(chain);
-  node.set_fee(1);
   ASSERT_TRUE(node.start());
 
   cryptonote::account_base view_only;
@@ -64,5 +64,6 @@ TEST(TransferWatchOnly, BuildsTheUnsignedSetAFullCopySigns)
   watch.wallet.commit_tx(to_send[0]);
   ASSERT_EQ(1u, node.sent().size());
   EXPECT_EQ(cryptonote::get_transaction_hash(signed_ptx[0].tx), cryptonote::get_transaction_hash(node.sent()[0]));
+  EXPECT_TRUE(chain.core().pool_has_tx(cryptonote::get_transaction_hash(signed_ptx[0].tx)));
 }
 } // namespace
