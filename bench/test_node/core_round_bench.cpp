@@ -27,10 +27,7 @@ const core_chain &base()
 
 void BM_core_round_append_vs_proofs(benchmark::State &state)
 {
-  core_chain_options options;
-  options.copy_from = base().data_dir();
-  options.first_time = base().next_time();
-  core_chain chain(options);
+  core_chain chain(copy_of(base()));
   double proofs_s = 0, append_s = 0;
   std::uint64_t rounds = 0;
   for (auto _ : state)

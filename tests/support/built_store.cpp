@@ -68,12 +68,13 @@ built_store built_once(const std::string &key, const std::function<std::string(c
   return out;
 }
 
-core_chain_options copy_options(const built_store &built, core_mode mode)
+core_chain_options copy_of(const built_store &built)
 {
+  state_reader r(built.state);
   core_chain_options o;
-  o.mode = mode;
+  o.mode = r.pod<core_mode>();
+  o.first_time = r.pod<std::uint64_t>();
   o.copy_from = built.dir;
-  o.first_time = state_reader(built.state).pod<std::uint64_t>();
   return o;
 }
 }  // namespace testnode

@@ -29,13 +29,16 @@ struct built_store
 // and answers the state.
 built_store built_once(const std::string &key, const std::function<std::string(const std::string &dir)> &build);
 
-// Opens a copy of the built store; its state begins with the next block's time.
-core_chain_options copy_options(const built_store &built, core_mode mode);
+// Opens a copy of the built store in the mode it was built in, its clock
+// going on from the built top.
+core_chain_options copy_of(const built_store &built);
 
-// The state as lines of hex.
+// The state as lines of hex, after the built chain's mode and next block's
+// time that copy_of reads.
 class state_writer
 {
 public:
+  explicit state_writer(const core_chain &built) { pod(built.mode()).pod(built.next_time()); }
   template <class T> state_writer &pod(const T &v)
   {
     return bytes(std::string(reinterpret_cast<const char *>(&v), sizeof(v)));
@@ -66,6 +69,12 @@ private:
 class state_reader
 {
 public:
+  // What the builder wrote after the chain's mode and time.
+  explicit state_reader(const built_store &built) : m_in(built.state)
+  {
+    pod<core_mode>();
+    pod<std::uint64_t>();
+  }
   explicit state_reader(const std::string &text) : m_in(text) {}
   template <class T> T pod()
   {

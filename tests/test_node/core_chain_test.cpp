@@ -190,7 +190,7 @@ TEST(CoreChain, BuiltOnceStoreIsBuiltOnce)
     core_chain chain(o);
     chain.add_block(bob.get_keys().m_account_address);
     chain.copy_store_to(dir);
-    return state_writer().pod(chain.next_time()).account(bob).str();
+    return state_writer(chain).account(bob).str();
   };
   const built_store first = built_once(key, build);
   const built_store again = built_once(key, build);
@@ -198,11 +198,10 @@ TEST(CoreChain, BuiltOnceStoreIsBuiltOnce)
   EXPECT_EQ(first.dir, again.dir);
   EXPECT_EQ(first.state, again.state);
 
-  state_reader r(again.state);
-  core_chain_options o;
-  o.mode = core_mode::testnet;
-  o.copy_from = again.dir;
-  o.first_time = r.pod<std::uint64_t>();
+  const core_chain_options o = copy_of(again);
+  EXPECT_EQ(core_mode::testnet, o.mode);
+  EXPECT_EQ(again.dir, o.copy_from);
+  state_reader r(again);
   const cryptonote::account_base kept = r.account();
   EXPECT_EQ(bob.get_keys().m_spend_secret_key, kept.get_keys().m_spend_secret_key);
   EXPECT_EQ(bob.get_keys().m_view_secret_key, kept.get_keys().m_view_secret_key);

@@ -137,19 +137,18 @@ template <class Chain> struct cold_chain_on
 
   // A copy of a built testnet store, with the accounts its builder kept.
   explicit cold_chain_on(const testnode::built_store &built)
-      : chain(testnode::copy_options(built, testnode::core_mode::testnet))
+      : chain(testnode::copy_of(built))
   {
-    testnode::state_reader r(built.state);
-    r.pod<std::uint64_t>();
+    testnode::state_reader r(built);
     alice = r.account();
     carol = r.account();
     unit = r.pod<std::uint64_t>();
   }
 
-  // What a copy needs beside the store, the next block's time first.
+  // What a copy needs beside the store.
   std::string state() const
   {
-    return testnode::state_writer().pod(chain.next_time()).account(alice).account(carol).pod(unit).str();
+    return testnode::state_writer(chain).account(alice).account(carol).pod(unit).str();
   }
 };
 

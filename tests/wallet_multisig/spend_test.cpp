@@ -57,10 +57,9 @@ struct funded_base
       chain.add_blocks(2, f.get_keys().m_account_address);
       chain.add_blocks(78, testnode::throwaway_address());
       chain.copy_store_to(dir);
-      return testnode::state_writer().pod(chain.next_time()).account(f).str();
+      return testnode::state_writer(chain).account(f).str();
     });
-    testnode::state_reader r(built.state);
-    r.pod<std::uint64_t>();
+    testnode::state_reader r(built);
     funder = r.account();
   }
   testnode::built_store built;
@@ -108,7 +107,7 @@ protected:
   const cryptonote::account_base &funder = base().funder;
   cryptonote::account_public_address address{};
   std::uint64_t paid = 0;
-  testnode::core_chain chain{testnode::copy_options(base().built, testnode::core_mode::testnet)};
+  testnode::core_chain chain{testnode::copy_of(base().built)};
   testnode::test_node node{chain};
 };
 

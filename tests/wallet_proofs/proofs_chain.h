@@ -172,10 +172,9 @@ template <class Chain> struct proofs_chain_on
 
   // A copy of a built regtest store, with what its builder kept.
   explicit proofs_chain_on(const testnode::built_store &built)
-      : chain(testnode::copy_options(built, testnode::core_mode::regtest))
+      : chain(testnode::copy_of(built))
   {
-    testnode::state_reader r(built.state);
-    r.pod<std::uint64_t>();
+    testnode::state_reader r(built);
     for (cryptonote::account_base *a : {&alice, &bob, &carol, &dave})
       *a = r.account();
     unit = r.pod<std::uint64_t>();
@@ -184,11 +183,11 @@ template <class Chain> struct proofs_chain_on
       *t = r.transfer();
   }
 
-  // What a copy needs beside the store, the next block's time first.
+  // What a copy needs beside the store.
   std::string state() const
   {
-    testnode::state_writer w;
-    w.pod(chain.next_time()).account(alice).account(bob).account(carol).account(dave).pod(unit).pod(stake_principal);
+    testnode::state_writer w(chain);
+    w.account(alice).account(bob).account(carol).account(dave).pod(unit).pod(stake_principal);
     for (const testnode::built_transfer *t : transfers(*this))
       w.transfer(*t);
     return w.str();

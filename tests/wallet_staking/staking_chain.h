@@ -16,6 +16,7 @@
 #include "hoxa/hex.h"
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
@@ -127,6 +128,32 @@ template <class Chain> struct staking_chain_on
     chain.add_blocks(12, testnode::throwaway_address());
   }
 
+  // A copy of a built core store, with what its builder kept.
+  explicit staking_chain_on(const testnode::built_store &built) : chain(testnode::copy_of(built))
+  {
+    testnode::state_reader r(built);
+    alice = r.account();
+    carol = r.account();
+    piece = r.pod<std::uint64_t>();
+    for (testnode::output_ref *ref : {&deposit, &sub_deposit, &small_deposit})
+      *ref = r.pod<testnode::output_ref>();
+    deposit_height = r.pod<std::uint64_t>();
+  }
+
+  // What a copy needs beside the store.
+  std::string state() const
+  {
+    return testnode::state_writer(chain)
+        .account(alice)
+        .account(carol)
+        .pod(piece)
+        .pod(deposit)
+        .pod(sub_deposit)
+        .pod(small_deposit)
+        .pod(deposit_height)
+        .str();
+  }
+
   std::vector<wallet2::ring_member_entry> ring_for(std::uint64_t own) const
   {
     std::vector<std::uint64_t> idx{own};
@@ -158,19 +185,22 @@ inline staking_chain &shared_chain()
   return c;
 }
 
-// The regtest core chain of this program, built once and served by no node:
-// each test opens a copy of its store (testnode::copy_of).
-struct stored_core_staking_chain : core_staking_chain
+// The regtest core chain of this program, built by the first test process
+// and served by no node: every process opens a copy of it, and each test
+// one of its own (testnode::copy_of).
+inline const testnode::built_store &built_core_store()
 {
-  stored_core_staking_chain() : core_staking_chain(testnode::core_chain_options{testnode::core_mode::regtest})
-  {
-    chain.restart();
-  }
-};
+  static const testnode::built_store b = testnode::built_once("staking", [](const std::string &dir) {
+    core_staking_chain built(testnode::core_chain_options{testnode::core_mode::regtest});
+    built.chain.copy_store_to(dir);
+    return built.state();
+  });
+  return b;
+}
 
 inline const core_staking_chain &shared_core_chain()
 {
-  static const stored_core_staking_chain c;
+  static const core_staking_chain c(built_core_store());
   return c;
 }
 

@@ -77,7 +77,7 @@ protected:
   wallet2 &w() { return a->wallet; }
 
   const core_staking_chain &c = shared_core_chain();
-  testnode::core_chain chain{testnode::copy_of(c.chain)};
+  testnode::core_chain chain{testnode::copy_of(built_core_store())};
   testnode::test_node node{chain};
   std::unique_ptr<node_wallet> a;
 };

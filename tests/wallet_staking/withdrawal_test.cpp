@@ -27,7 +27,7 @@ protected:
     const std::uint64_t jump = 30 * ts::seconds_per_day;
     if (!reached)
     {
-      testnode::core_chain probe(testnode::copy_of(c.chain));
+      testnode::core_chain probe(testnode::copy_of(built_core_store()));
       probe.advance(jump);
       probe.add_blocks(36, testnode::throwaway_address());
       reached = chain_time(probe);
@@ -121,7 +121,7 @@ TEST_F(withdrawal, after_the_term_adds_the_reward)
   w().commit_tx(ptx);
   EXPECT_EQ(1u, node.sent().size());
   // One second earlier the node refuses the same claim: it pays the reward too early.
-  testnode::core_chain early(testnode::copy_of(c.chain));
+  testnode::core_chain early(testnode::copy_of(built_core_store()));
   jump_to(early, unlock_at - 1);
   testnode::test_node strict(early);
   ASSERT_TRUE(strict.start());

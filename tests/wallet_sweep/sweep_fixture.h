@@ -18,6 +18,7 @@
 #include "hoxa/net/http_client.h"
 #include "log_capture.h"
 #include "net/http.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
@@ -57,10 +58,10 @@ inline cryptonote::account_public_address address_of(const cryptonote::account_b
 struct ringct_chain
 {
   cryptonote::account_base alice, bob, carol;
-  testnode::core_chain chain{testnode::core_chain_options{testnode::core_mode::testnet}};
+  testnode::core_chain chain;
   std::uint64_t part = 0;
 
-  ringct_chain()
+  ringct_chain() : chain(testnode::core_chain_options{testnode::core_mode::testnet})
   {
     alice.generate();
     bob.generate();
@@ -79,11 +80,32 @@ struct ringct_chain
     chain.add_block(testnode::throwaway_address(), {t.tx});
     chain.add_blocks(12, testnode::throwaway_address());
   }
+
+  // A copy of a built store, with what its builder kept.
+  explicit ringct_chain(const testnode::built_store &built) : chain(testnode::copy_of(built))
+  {
+    testnode::state_reader r(built);
+    alice = r.account();
+    bob = r.account();
+    carol = r.account();
+    part = r.pod<std::uint64_t>();
+  }
+
+  // What a copy needs beside the store.
+  std::string state() const
+  {
+    return testnode::state_writer(chain).account(alice).account(bob).account(carol).pod(part).str();
+  }
 };
 
+// Built by the first test process, copied by every other.
 inline ringct_chain &shared_ringct_chain()
 {
-  static ringct_chain c;
+  static ringct_chain c(testnode::built_once("ringct", [](const std::string &dir) {
+    ringct_chain built;
+    built.chain.copy_store_to(dir);
+    return built.state();
+  }));
   return c;
 }
 

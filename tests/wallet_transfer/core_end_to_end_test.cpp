@@ -75,10 +75,7 @@ TEST(TransferOnCore, HeavierBranchOfRoundsReorganisesTheWallet)
   chain.add_blocks(78, testnode::throwaway_address());
   // The copy the branch grows on: the store on disk whole first.
   chain.restart();
-  testnode::core_chain_options side_options;
-  side_options.copy_from = chain.data_dir();
-  side_options.first_time = chain.next_time();
-  testnode::core_chain side(side_options);
+  testnode::core_chain side(testnode::copy_of(chain));
   const std::uint64_t fork = chain.height();
   ASSERT_EQ(fork, side.height());
 

@@ -16,7 +16,7 @@ std::string hex_of(const void *p, std::size_t n) { return testref::hex(p, n); }
 TEST(TransferEndToEnd, PaidMinedAndDecoded)
 {
   const funded_core_chain &shared = shared_core_chain();
-  testnode::core_chain chain(testnode::copy_of(shared.chain));
+  testnode::core_chain chain(testnode::copy_of(built_core_store()));
   testnode::test_node node(chain);
   ASSERT_TRUE(node.start());
   node_wallet a(shared.alice, node.port()), b(shared.bob, node.port(), 25);

@@ -20,6 +20,7 @@
 #include "hoxa/net/http_client.h"
 #include "log_capture.h"
 #include "net/http.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
@@ -99,6 +100,33 @@ template <class Chain> struct funded_chain_on
     locked_height = chain.height() - 1;
     chain.add_blocks(3, testnode::throwaway_address());
   }
+
+  // A copy of a built core store, with what its builder kept.
+  explicit funded_chain_on(const testnode::built_store &built) : chain(testnode::copy_of(built))
+  {
+    testnode::state_reader r(built);
+    alice = r.account();
+    bob = r.account();
+    carol = r.account();
+    unit = r.pod<std::uint64_t>();
+    t1_height = r.pod<std::uint64_t>();
+    t2_height = r.pod<std::uint64_t>();
+    locked_height = r.pod<std::uint64_t>();
+  }
+
+  // What a copy needs beside the store.
+  std::string state() const
+  {
+    return testnode::state_writer(chain)
+        .account(alice)
+        .account(bob)
+        .account(carol)
+        .pod(unit)
+        .pod(t1_height)
+        .pod(t2_height)
+        .pod(locked_height)
+        .str();
+  }
 };
 
 using funded_chain = funded_chain_on<testnode::chain_builder>;
@@ -110,20 +138,22 @@ inline funded_chain &shared_chain()
   return c;
 }
 
-// The testnet core chain of this program, built once and served by no node:
-// each test opens a copy of its store (testnode::copy_of), so what one test
-// sends or mines no other sees.
-struct stored_core_chain : funded_core_chain
+// The testnet core chain of this program, built by the first test process:
+// every process opens a copy of it, and a test that sends or mines opens a
+// copy of its own (testnode::copy_of), so what one test does no other sees.
+inline const testnode::built_store &built_core_store()
 {
-  stored_core_chain() : funded_core_chain(testnode::core_chain_options{testnode::core_mode::testnet})
-  {
-    chain.restart();
-  }
-};
+  static const testnode::built_store b = testnode::built_once("funded", [](const std::string &dir) {
+    funded_core_chain built(testnode::core_chain_options{testnode::core_mode::testnet});
+    built.chain.copy_store_to(dir);
+    return built.state();
+  });
+  return b;
+}
 
 inline const funded_core_chain &shared_core_chain()
 {
-  static const stored_core_chain c;
+  static const funded_core_chain c(built_core_store());
   return c;
 }
 

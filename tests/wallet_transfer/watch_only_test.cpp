@@ -12,7 +12,7 @@ using namespace transfer_test;
 TEST(TransferWatchOnly, BuildsTheUnsignedSetAFullCopySigns)
 {
   const funded_core_chain &shared = shared_core_chain();
-  testnode::core_chain chain(testnode::copy_of(shared.chain));
+  testnode::core_chain chain(testnode::copy_of(built_core_store()));
   testnode::test_node node(chain);
   ASSERT_TRUE(node.start());
 
