@@ -41,8 +41,8 @@ std::uint64_t recent_weight()
 // case that sets forks or a weight limit of its own.
 struct judged
 {
-  explicit judged(const testnode::chain_view &chain = shared_core_chain(), std::uint64_t wallet_height = top())
-      : box(chain)
+  explicit judged(const testnode::chain_view &chain = shared_core_chain()) : judged(chain, chain.height()) {}
+  judged(const testnode::chain_view &chain, std::uint64_t wallet_height) : box(chain)
   {
     if (&chain == &shared_chain())
       box.node.set_fork_table(forks_up_to(15));
@@ -82,8 +82,8 @@ TEST(Priority, QuietNetworkGivesTheLowPriority)
     {
       hoxa::json_rpc::request<cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE::request_t> req;
       ASSERT_TRUE(hoxa::serialization::load_t_from_json(req, r.body));
-      EXPECT_EQ(req.params.start_height, top() - 10);
-      EXPECT_EQ(req.params.end_height, top() - 1);
+      EXPECT_EQ(req.params.start_height, shared_core_chain().height() - 10);
+      EXPECT_EQ(req.params.end_height, shared_core_chain().height() - 1);
     }
 }
 
