@@ -59,6 +59,15 @@ bool test_node::core_send(const std::string &blob, bool do_not_relay, void *resp
   const cryptonote::relay_method method = do_not_relay ? cryptonote::relay_method::none
                                                        : cryptonote::relay_method::local;
   const bool handled = core.handle_incoming_tx(blob, tvc, method, false);
+  // The intake passes over a transaction the chain already holds without a
+  // flag; its key images are spent there, which is a double spend.
+  if (handled && !tvc.m_verification_failed && !tvc.m_added_to_pool)
+  {
+    cryptonote::transaction tx;
+    crypto::hash id{};
+    tvc.m_double_spend = cryptonote::parse_and_validate_tx_from_blob(blob, tx, id) &&
+                         core.get_blockchain_storage().have_tx(id);
+  }
   resp.double_spend = tvc.m_double_spend;
   resp.invalid_input = tvc.m_invalid_input;
   resp.invalid_output = tvc.m_invalid_output;

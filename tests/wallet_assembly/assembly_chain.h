@@ -1,6 +1,6 @@
-// A wallet that owns outputs on the synthetic chain, served by the test node,
-// and rings drawn from the chain's own outputs; shared by the assembly tests
-// and benchmarks.
+// A wallet that owns outputs on a testnet node core's chain, served by the
+// test node, and rings drawn from the chain's own unlocked outputs; shared
+// by the assembly tests and benchmarks.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 
@@ -36,11 +37,12 @@ using tools::wallet2;
 using ring = std::vector<wallet2::ring_member_entry>;
 
 // Carol pays Alice's account 1 and her subaddress (0, 1); Alice mines four
-// blocks of her own; twenty foreign blocks give the rings their members.
+// blocks of her own; foreign blocks wait out the coinbases' 60-block lock
+// and give the rings their members.
 struct funded_chain
 {
   cryptonote::account_base alice, bob, carol;
-  testnode::chain_builder chain{cryptonote::TESTNET};
+  testnode::core_chain chain{testnode::core_chain_options{testnode::core_mode::testnet}};
   std::uint64_t to_account1 = 0, to_sub01 = 0;
 
   cryptonote::account_public_address address_of(const cryptonote::account_base &a,
@@ -56,7 +58,7 @@ struct funded_chain
     carol.generate();
     chain.add_blocks(2, carol.get_keys().m_account_address);
     chain.add_blocks(4, alice.get_keys().m_account_address);
-    chain.add_blocks(20, testnode::throwaway_address());
+    chain.add_blocks(74, testnode::throwaway_address());
     const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
     to_account1 = mined / 4;
     to_sub01 = mined / 8;
@@ -68,13 +70,15 @@ struct funded_chain
         carol.get_keys().m_account_address);
     chain.add_block(testnode::throwaway_address(), {t.tx});
     chain.add_blocks(12, testnode::throwaway_address());
+    // The store whole on disk, for the tests that send on a copy of it.
+    chain.restart();
   }
 
   // Size members of the amount-0 outputs: own and the lowest other indices.
   ring ring_for(std::uint64_t own, std::size_t size) const
   {
     std::vector<std::uint64_t> idx{own};
-    for (std::uint64_t i = 0; idx.size() < size && chain.output(0, i); ++i)
+    for (std::uint64_t i = 0; idx.size() < size && i < chain.ring_output_count(); ++i)
       if (i != own)
         idx.push_back(i);
     std::sort(idx.begin(), idx.end());

@@ -33,13 +33,19 @@ template <class E> std::string failure(const std::function<void()> &f)
   return "no failure";
 }
 
-// Alice's wallet refreshed from a node serving the shared chain.
+// Alice's wallet refreshed from a node serving the shared chain, or a copy
+// of it for tests whose sends enter the core's pool.
 class wallet_on_chain : public ::testing::Test
 {
 protected:
+  explicit wallet_on_chain(bool own_copy = false)
+      : copy(own_copy ? std::make_unique<testnode::core_chain>(testnode::copy_of(c.chain)) : nullptr),
+        node(copy ? *copy : c.chain)
+  {
+  }
+
   void SetUp() override
   {
-    node.set_fee(1);
     ASSERT_TRUE(node.start());
     a = std::make_unique<node_wallet>(c.alice, node.port());
     a->refresh();
@@ -76,7 +82,8 @@ protected:
   }
 
   funded_chain &c = shared_chain();
-  testnode::test_node node{c.chain};
+  std::unique_ptr<testnode::core_chain> copy;
+  testnode::test_node node;
   std::unique_ptr<node_wallet> a;
 };
 } // namespace assembly_test

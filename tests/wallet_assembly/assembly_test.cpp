@@ -1,4 +1,4 @@
-// RingCT assembly against the synthetic chain: every build passes both
+// RingCT assembly against a node core's chain: every build passes both
 // verifiers with the chain's own ring members, and an outside decoder finds
 // each payee's amount with the payee's view key.
 #include <gtest/gtest.h>

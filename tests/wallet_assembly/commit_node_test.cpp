@@ -21,6 +21,8 @@ using testnode::to;
 class Commit : public wallet_on_chain
 {
 protected:
+  Commit() : wallet_on_chain(true) {}
+
   wallet2::pending_tx built(std::size_t sel, std::uint64_t amount = 5000000000)
   {
     cryptonote::transaction tx;
@@ -249,9 +251,8 @@ TEST_F(Commit, FailuresRecordNothing)
 TEST(CommitEndToEnd, PaymentMinedAndSeen)
 {
   funded_chain &shared = shared_chain();
-  testnode::chain_builder chain = shared.chain;
+  testnode::core_chain chain(testnode::copy_of(shared.chain));
   testnode::test_node node(chain);
-  node.set_fee(1);
   ASSERT_TRUE(node.start());
   node_wallet a(shared.alice, node.port()), b(shared.bob, node.port());
   a.refresh();
@@ -273,7 +274,10 @@ TEST(CommitEndToEnd, PaymentMinedAndSeen)
   const crypto::hash txid = cryptonote::get_transaction_hash(tx);
   ASSERT_EQ(1u, a.wallet.m_unconfirmed_txs.count(txid));
 
-  EXPECT_EQ(1u, node.mine_pool(chain, testnode::throwaway_address()));
+  {
+    const auto hold = node.hold_chain();
+    EXPECT_EQ(1u, node.mine_pool(chain, testnode::throwaway_address()));
+  }
   a.refresh();
   b.refresh();
   EXPECT_EQ(b_before + amount, b.wallet.balance(0, false));

@@ -1,5 +1,5 @@
-// The decoy scenario fixture: a wallet that owns the first mined outputs,
-// against the test node's decoy chain.
+// The decoy scenario fixture: a wallet that owns the first outputs a testnet
+// node core mined, against the test node's decoy chain over that chain.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "decoys_access.h"
 #include "ringct/rctOps.h"
 #include "net/http.h"
+#include "support/core_chain.h"
 #include "support/test_node_decoys.h"
 #include "wallet/wallet_errors.h"
 
@@ -27,7 +28,7 @@ constexpr std::size_t scenario_blocks = 600000;
 struct decoy_world
 {
   cryptonote::account_base bob;
-  chain_builder chain{cryptonote::TESTNET};
+  core_chain chain{core_chain_options{core_mode::testnet}};
   decoy_world()
   {
     bob.generate();

@@ -1,5 +1,6 @@
 // Wallets against the test node with a fork table, fee levels and block
-// weight limit of the test's choosing.
+// weight limit of the test's choosing, or over a testnet node core's chain
+// with the core's own forks and weight limit.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "net/http.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 
@@ -45,6 +47,17 @@ inline const testnode::chain_builder &shared_chain()
   return chain;
 }
 
+// As many blocks of a testnet core, at version 16 from height 1.
+inline const testnode::core_chain &shared_core_chain()
+{
+  static const std::unique_ptr<testnode::core_chain> chain = [] {
+    auto c = std::make_unique<testnode::core_chain>(testnode::core_chain_options{testnode::core_mode::testnet});
+    c->add_blocks(chain_height - 1, testnode::throwaway_address());
+    return c;
+  }();
+  return *chain;
+}
+
 // Versions 1 to top, all from height 1; then the given later forks.
 inline fork_table forks_up_to(std::uint8_t top, fork_table later = {})
 {
@@ -57,7 +70,7 @@ inline fork_table forks_up_to(std::uint8_t top, fork_table later = {})
 
 struct node_box
 {
-  explicit node_box(const testnode::chain_builder &chain = shared_chain()) : node(chain)
+  explicit node_box(const testnode::chain_view &chain = shared_chain()) : node(chain)
   {
     EXPECT_TRUE(node.start());
   }
@@ -74,12 +87,12 @@ struct fee_wallet
                             hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}));
   }
   // The wallet's own chain height, as if it had refreshed that far.
-  void set_height(std::uint64_t height)
+  void set_height(std::uint64_t height, const testnode::chain_view &from = shared_chain())
   {
     tools::hashchain &chain = access::blockchain(wallet);
     chain = tools::hashchain();
     for (std::uint64_t h = 0; h < height; ++h)
-      chain.push_back(shared_chain().block_at(h).id);
+      chain.push_back(from.block_at(h).id);
   }
   tools::wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
 };

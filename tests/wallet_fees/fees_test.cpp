@@ -19,10 +19,10 @@ constexpr const char *cat = "wallet.wallet2";
 
 std::uint64_t top() { return shared_chain().height(); }
 
+// Over a core past fork 15, its quote replaced by the levels.
 TEST(Fees, BaseFeeFromTheNodeLevelsFromFork15)
 {
-  node_box box;
-  box.node.set_fork_table(forks_up_to(15));
+  node_box box(shared_core_chain());
   box.node.set_fee_levels({100, 400});
   fee_wallet w(box.node.port());
   test::log_capture capture("wallet.wallet2:INFO");
@@ -36,8 +36,7 @@ TEST(Fees, BaseFeeFromTheNodeLevelsFromFork15)
   access::default_priority(w.wallet) = 3;
   EXPECT_EQ(w.wallet.get_base_fee(0), 100u);
 
-  node_box four;
-  four.node.set_fork_table(forks_up_to(15));
+  node_box four(shared_core_chain());
   four.node.set_fee_levels({100, 400, 2000, 16600});
   fee_wallet w4(four.node.port());
   EXPECT_EQ(w4.wallet.get_base_fee(3), 2000u);

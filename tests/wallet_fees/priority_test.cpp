@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cryptonote_core/cryptonote_core.h"
 #include "fees_fixture.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
@@ -17,9 +18,15 @@ namespace
 using namespace fees_test;
 constexpr const char *cat = "wallet.wallet2";
 constexpr std::uint64_t level = 100;
-constexpr std::uint64_t zone = 300000; // half the test node's block weight limit
+constexpr std::uint64_t node_zone = 300000; // half the test node's block weight limit
 
 std::uint64_t top() { return shared_chain().height(); }
+
+// Half the weight limit the core reports.
+std::uint64_t core_zone()
+{
+  return shared_core_chain().core().get_blockchain_storage().get_current_cumulative_block_weight_limit() / 2;
+}
 
 std::uint64_t recent_weight()
 {
@@ -29,14 +36,18 @@ std::uint64_t recent_weight()
   return sum;
 }
 
-// A node at fork 15 whose lowest fee level is `level`, and a wallet at its top.
+// A node past fork 15 whose lowest fee level is `level`, and a wallet at its
+// top: over the core's chain, or at fork 15 of the test node's table for a
+// case that sets forks or a weight limit of its own.
 struct judged
 {
-  explicit judged(std::uint64_t wallet_height = top())
+  explicit judged(const testnode::chain_view &chain = shared_core_chain()) : judged(chain, chain.height()) {}
+  judged(const testnode::chain_view &chain, std::uint64_t wallet_height) : box(chain)
   {
-    box.node.set_fork_table(forks_up_to(15));
+    if (&chain == &shared_chain())
+      box.node.set_fork_table(forks_up_to(15));
     box.node.set_fee_levels({level, 4 * level});
-    w.set_height(wallet_height);
+    w.set_height(wallet_height, chain);
   }
   unsigned requests(const std::string &route) const { return box.node.count(route); }
   node_box box;
@@ -71,13 +82,14 @@ TEST(Priority, QuietNetworkGivesTheLowPriority)
     {
       hoxa::json_rpc::request<cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE::request_t> req;
       ASSERT_TRUE(hoxa::serialization::load_t_from_json(req, r.body));
-      EXPECT_EQ(req.params.start_height, top() - 10);
-      EXPECT_EQ(req.params.end_height, top() - 1);
+      EXPECT_EQ(req.params.start_height, shared_core_chain().height() - 10);
+      EXPECT_EQ(req.params.end_height, shared_core_chain().height() - 1);
     }
 }
 
 TEST(Priority, PoolBacklog)
 {
+  const std::uint64_t zone = core_zone();
   struct row
   {
     const char *what;
@@ -111,12 +123,13 @@ TEST(Priority, PoolBacklog)
 TEST(Priority, PerKilobyteBaseFeeTakenPerByte)
 {
   // Before fork 8 the level is the per-kB fee x 12 / 13 / 1024: here 12.
-  for (const auto &[fee, priority] : {std::pair<std::uint64_t, std::uint32_t>{zone * 12, 2}, {zone * 12 - 1, 1}})
+  for (const auto &[fee, priority] :
+       {std::pair<std::uint64_t, std::uint32_t>{node_zone * 12, 2}, {node_zone * 12 - 1, 1}})
   {
-    judged j;
+    judged j(shared_chain());
     j.box.node.set_fork_table(forks_up_to(7));
     j.box.node.set_fee_levels({13 * 1024});
-    j.box.node.set_backlog({{zone, fee}});
+    j.box.node.set_backlog({{node_zone, fee}});
     EXPECT_EQ(j.w.wallet.adjust_priority(0), priority) << fee;
   }
 }
@@ -136,7 +149,7 @@ TEST(Priority, RecentBlocksFullness)
   for (const auto &[percent, priority] : {std::pair<std::uint64_t, std::uint32_t>{80, 1}, {81, 2}})
   {
     SCOPED_TRACE(percent);
-    judged j;
+    judged j(shared_chain());
     j.box.node.set_block_weight_limit(2 * zone_for(percent));
     test::log_capture capture("wallet.wallet2:INFO");
     EXPECT_EQ(j.w.wallet.adjust_priority(0), priority);
@@ -157,7 +170,7 @@ TEST(Priority, CannotJudgeGivesTheGivenPriority)
 {
   {
     SCOPED_TRACE("9 blocks");
-    judged j(9);
+    judged j(shared_core_chain(), 9);
     test::log_capture capture("wallet.wallet2:INFO");
     EXPECT_EQ(j.w.wallet.adjust_priority(0), 0u);
     EXPECT_EQ(capture.count(el::Level::Error, cat, "The blockchain is too short"), 1u);
@@ -206,7 +219,7 @@ TEST(Priority, WeightLimitGoneToZeroBetweenItsTwoReadings)
 {
   // The proxy asks the node again on each reading; the limit turns 0 right
   // after the backlog estimate has used it.
-  judged j;
+  judged j(shared_chain());
   std::atomic<int> after_backlog{-1};
   testnode::test_node &node = j.box.node;
   node.set_reply_hook([&](const std::string &route, std::string &) {
@@ -225,6 +238,7 @@ TEST(Priority, WeightLimitGoneToZeroBetweenItsTwoReadings)
 
 TEST(Priority, BacklogEstimate)
 {
+  const std::uint64_t zone = core_zone();
   judged j;
   auto &wallet = j.w.wallet;
   const auto refused = [&](auto &&call, const char *text) {
