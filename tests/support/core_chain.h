@@ -47,7 +47,9 @@ extern std::atomic<std::time_t> core_clock;
 
 struct core_chain_options
 {
-  core_mode mode = core_mode::main_network;
+  core_chain_options(core_mode m = core_mode::main_network) : mode(m) {}
+
+  core_mode mode;
   // The time of the next round or block (0: the new chain's ends near now).
   std::uint64_t first_time = 0;
   // A copy of this folder's store is opened in place of a new chain.

@@ -11,6 +11,7 @@
 
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
@@ -38,40 +39,55 @@ using ring = std::vector<wallet2::ring_member_entry>;
 
 // Carol pays Alice's account 1 and her subaddress (0, 1); Alice mines four
 // blocks of her own; foreign blocks wait out the coinbases' 60-block lock
-// and give the rings their members.
+// and give the rings their members. Built once for every test process; each
+// process opens its own copy.
 struct funded_chain
 {
   cryptonote::account_base alice, bob, carol;
-  testnode::core_chain chain{testnode::core_chain_options{testnode::core_mode::testnet}};
   std::uint64_t to_account1 = 0, to_sub01 = 0;
+  testnode::built_store built;
+  testnode::core_chain chain;
 
-  cryptonote::account_public_address address_of(const cryptonote::account_base &a,
-                                                const cryptonote::subaddress_index &i) const
+  static cryptonote::account_public_address address_of(const cryptonote::account_base &a,
+                                                       const cryptonote::subaddress_index &i)
   {
     return a.get_keys().get_device().get_subaddress(a.get_keys(), i);
   }
 
-  funded_chain()
+  funded_chain() : built(build()), chain(testnode::copy_of(built))
   {
-    alice.generate();
-    bob.generate();
-    carol.generate();
-    chain.add_blocks(2, carol.get_keys().m_account_address);
-    chain.add_blocks(4, alice.get_keys().m_account_address);
-    chain.add_blocks(74, testnode::throwaway_address());
-    const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
-    to_account1 = mined / 4;
-    to_sub01 = mined / 8;
-    const testnode::built_transfer t = chain.transfer(
-        carol.get_keys(), 1, 0,
-        {testnode::to(address_of(alice, {1, 0}), to_account1, true),
-         testnode::to(address_of(alice, {0, 1}), to_sub01, true),
-         testnode::to(carol.get_keys().m_account_address, mined - to_account1 - to_sub01 - mined / 100)},
-        carol.get_keys().m_account_address);
-    chain.add_block(testnode::throwaway_address(), {t.tx});
-    chain.add_blocks(12, testnode::throwaway_address());
-    // The store whole on disk, for the tests that send on a copy of it.
-    chain.restart();
+    testnode::state_reader r(built);
+    alice = r.account();
+    bob = r.account();
+    carol = r.account();
+    to_account1 = r.pod<std::uint64_t>();
+    to_sub01 = r.pod<std::uint64_t>();
+  }
+
+  static testnode::built_store build()
+  {
+    return testnode::built_once("wallet-assembly", [](const std::string &dir) {
+      cryptonote::account_base alice, bob, carol;
+      alice.generate();
+      bob.generate();
+      carol.generate();
+      testnode::core_chain chain(testnode::core_chain_options{testnode::core_mode::testnet});
+      chain.add_blocks(2, carol.get_keys().m_account_address);
+      chain.add_blocks(4, alice.get_keys().m_account_address);
+      chain.add_blocks(74, testnode::throwaway_address());
+      const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
+      const std::uint64_t to_account1 = mined / 4, to_sub01 = mined / 8;
+      const testnode::built_transfer t = chain.transfer(
+          carol.get_keys(), 1, 0,
+          {testnode::to(address_of(alice, {1, 0}), to_account1, true),
+           testnode::to(address_of(alice, {0, 1}), to_sub01, true),
+           testnode::to(carol.get_keys().m_account_address, mined - to_account1 - to_sub01 - mined / 100)},
+          carol.get_keys().m_account_address);
+      chain.add_block(testnode::throwaway_address(), {t.tx});
+      chain.add_blocks(12, testnode::throwaway_address());
+      chain.copy_store_to(dir);
+      return testnode::state_writer(chain).account(alice).account(bob).account(carol).pod(to_account1).pod(to_sub01).str();
+    });
   }
 
   // Size members of the amount-0 outputs: own and the lowest other indices.

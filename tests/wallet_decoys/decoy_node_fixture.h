@@ -10,6 +10,7 @@
 #include "decoys_access.h"
 #include "ringct/rctOps.h"
 #include "net/http.h"
+#include "support/built_store.h"
 #include "support/core_chain.h"
 #include "support/test_node_decoys.h"
 #include "wallet/wallet_errors.h"
@@ -24,17 +25,21 @@ using dist_cmd = cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION;
 
 constexpr std::size_t scenario_blocks = 600000;
 
-// Bob mines the first blocks; their outputs are the wallet's own.
+// Bob mines the first blocks; their outputs are the wallet's own. Built once
+// for every test process; each process opens its own copy.
 struct decoy_world
 {
-  cryptonote::account_base bob;
-  core_chain chain{core_chain_options{core_mode::testnet}};
-  decoy_world()
-  {
+  built_store built = built_once("wallet-decoys", [](const std::string &dir) {
+    cryptonote::account_base bob;
     bob.generate();
+    core_chain chain(core_chain_options{core_mode::testnet});
     chain.add_blocks(20, bob.get_keys().m_account_address);
     chain.add_blocks(20, throwaway_address());
-  }
+    chain.copy_store_to(dir);
+    return state_writer(chain).account(bob).str();
+  });
+  cryptonote::account_base bob = state_reader(built).account();
+  core_chain chain{copy_of(built)};
 };
 
 inline decoy_world &world()

@@ -14,6 +14,7 @@
 
 #include "net/http.h"
 #include "support/chain_builder.h"
+#include "support/built_store.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -47,15 +48,17 @@ inline const testnode::chain_builder &shared_chain()
   return chain;
 }
 
-// As many blocks of a testnet core, at version 16 from height 1.
+// As many blocks of a testnet core, at version 16 from height 1; built once
+// for every test process, each process opening its own copy.
 inline const testnode::core_chain &shared_core_chain()
 {
-  static const std::unique_ptr<testnode::core_chain> chain = [] {
-    auto c = std::make_unique<testnode::core_chain>(testnode::core_chain_options{testnode::core_mode::testnet});
-    c->add_blocks(chain_height - 1, testnode::throwaway_address());
-    return c;
-  }();
-  return *chain;
+  static const testnode::core_chain chain(testnode::copy_of(testnode::built_once("wallet-fees", [](const std::string &dir) {
+    testnode::core_chain c(testnode::core_chain_options{testnode::core_mode::testnet});
+    c.add_blocks(chain_height - 1, testnode::throwaway_address());
+    c.copy_store_to(dir);
+    return testnode::state_writer(c).str();
+  })));
+  return chain;
 }
 
 // Versions 1 to top, all from height 1; then the given later forks.
