@@ -80,6 +80,15 @@ cryptonote::transaction member_coinbase(std::uint64_t height, std::size_t median
 }
 }  // namespace
 
+core_chain_options copy_of(const core_chain &built)
+{
+  core_chain_options o;
+  o.mode = built.mode();
+  o.copy_from = built.data_dir();
+  o.first_time = built.next_time();
+  return o;
+}
+
 core_chain::core_chain(core_chain_options options)
   : chain_builder(nettype_of(options.mode)), m_options(std::move(options)), m_dir(make_temp_dir())
 {

@@ -56,6 +56,13 @@ struct core_chain_options
   std::function<void(std::time_t)> set_clock;
 };
 
+class core_chain;
+
+// Options opening a copy of a built chain's store in the same mode, its
+// clock going on from the built top. The built chain's store must be on
+// disk whole (restart it once after building).
+core_chain_options copy_of(const core_chain &built);
+
 class core_chain : public chain_builder
 {
 public:

@@ -112,7 +112,8 @@ public:
   // each paid request costs; all 0 (the default) is a free node.
   void set_price(std::uint64_t diff, std::uint64_t credits_per_hash, std::uint64_t cost_per_call);
   void set_fee(std::uint64_t per_byte) { m_fee = per_byte; }
-  // "get_fee_estimate": the levels as given (empty: four from set_fee) and the mask.
+  // "get_fee_estimate": the levels as given (empty: four from set_fee, or a
+  // core's own estimate) and the mask.
   void set_fee_levels(std::vector<std::uint64_t> levels);
   void set_fee_mask(std::uint64_t mask) { m_fee_mask = mask; }
   // "hard_fork_info" and "get_version" answer from this table in place of

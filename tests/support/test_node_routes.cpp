@@ -788,13 +788,16 @@ bool test_node::more_rpc(const std::string &method, const std::string &body, con
     resp.quantization_mask = m_fee_mask;
     // One per priority, from the lowest.
     resp.fees = {fee, fee * 4, fee * 20, fee * 166};
+    bool levels_set = false;
     {
       std::lock_guard<std::mutex> lock(m_lock);
-      if (!m_fee_levels.empty())
+      levels_set = !m_fee_levels.empty();
+      if (levels_set)
         resp.fees = m_fee_levels;
     }
-    // A core's pool takes only what its own chain asks.
-    if (m_core)
+    // A core's pool takes only what its own chain asks; levels a test set
+    // make the node misquote it.
+    if (m_core && !levels_set)
     {
       m_core->core().get_blockchain_storage().get_dynamic_base_fee_estimate_2021_scaling(10, resp.fees);
       resp.fee = resp.fees.at(0);

@@ -53,16 +53,7 @@ const base_chain &base(core_mode mode)
 
 struct copied_chain
 {
-  explicit copied_chain(core_mode mode)
-    : from(base(mode)), chain([&] {
-        core_chain_options o;
-        o.mode = mode;
-        o.copy_from = from.chain.data_dir();
-        o.first_time = from.chain.next_time();
-        return o;
-      }())
-  {
-  }
+  explicit copied_chain(core_mode mode) : from(base(mode)), chain(copy_of(from.chain)) {}
 
   const base_chain &from;
   core_chain chain;
@@ -457,6 +448,12 @@ TEST_F(CoreNode, HeadersAndFeesAreTheChainsOwn)
   ASSERT_EQ(4u, levels.size());
   EXPECT_EQ(levels, fees.fees);
   EXPECT_EQ(levels[0], fees.fee);
+
+  // Levels a test sets make the node quote them over the core's.
+  const std::vector<std::uint64_t> misquoted{levels[0] * 3, levels[1] * 3, levels[2] * 3, levels[3] * 3};
+  node.set_fee_levels(misquoted);
+  fees = rpc<cryptonote::COMMAND_RPC_GET_BASE_FEE_ESTIMATE>("get_fee_estimate", {});
+  EXPECT_EQ(misquoted, fees.fees);
 }
 
 TEST_F(CoreNode, RefusedTransferLeavesNoTrace)
