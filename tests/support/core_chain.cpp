@@ -1,6 +1,8 @@
 #include "support/core_chain.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -58,6 +60,52 @@ cryptonote::network_type nettype_of(core_mode mode)
   }
 }
 
+// Copies a file's data extents only: a store's map is mostly a hole, and
+// writing it out whole would cost each copy its full map size of disk.
+void copy_sparse(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+  const int in = ::open(from.c_str(), O_RDONLY);
+  if (in < 0)
+    throw std::runtime_error("cannot read " + from.string());
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0)
+  {
+    ::close(in);
+    throw std::runtime_error("cannot write " + to.string());
+  }
+  const off_t size = ::lseek(in, 0, SEEK_END);
+  std::vector<char> buf(1 << 20);
+  bool ok = size >= 0 && ::ftruncate(out, size) == 0;
+  for (off_t at = 0; ok && at < size;)
+  {
+    const off_t data = ::lseek(in, at, SEEK_DATA);
+    if (data < 0)
+      break;  // only a hole is left
+    const off_t hole = ::lseek(in, data, SEEK_HOLE);
+    for (at = data; ok && at < hole;)
+    {
+      const ssize_t n = ::pread(in, buf.data(), std::min<off_t>(hole - at, buf.size()), at);
+      ok = n > 0 && ::pwrite(out, buf.data(), n, at) == n;
+      at += n;
+    }
+  }
+  ::close(in);
+  if (::close(out) != 0 || !ok)
+    throw std::runtime_error("cannot copy " + from.string());
+}
+
+void copy_store(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(from))
+  {
+    const std::filesystem::path target = to / std::filesystem::relative(entry.path(), from);
+    if (entry.is_directory())
+      std::filesystem::create_directories(target);
+    else if (entry.is_regular_file())
+      copy_sparse(entry.path(), target);
+  }
+}
+
 std::filesystem::path find_store(const std::filesystem::path &dir)
 {
   for (const auto &entry : std::filesystem::recursive_directory_iterator(dir))
@@ -95,7 +143,7 @@ core_chain::core_chain(core_chain_options options)
   if (m_options.mode == core_mode::regtest)
     set_fork_table({{1, 0}, {16, 1}, {17, 61}});
   if (!m_options.copy_from.empty())
-    std::filesystem::copy(m_options.copy_from, m_dir, std::filesystem::copy_options::recursive);
+    copy_store(m_options.copy_from, m_dir);
   start();
   const std::uint64_t spacing = m_options.mode == core_mode::testnet ? block_spacing : round_spacing;
   const std::uint64_t top_time = m_core->get_blockchain_storage().get_db().get_top_block_timestamp();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -224,6 +226,26 @@ TEST(CoreChain, RestartKeepsHeightTopAndPool)
   EXPECT_EQ(h, chain.height());
   EXPECT_EQ(top, chain.block_at(h - 1).id);
   EXPECT_TRUE(chain.core().pool_has_tx(cryptonote::get_transaction_hash(t.tx)));
+}
+
+// The store's map is mostly a hole: a copy keeps it one, taking about the
+// disk the store takes rather than the whole map.
+TEST(CoreChain, CopyTakesTheDiskOfTheStoreNotOfItsMap)
+{
+  const base_chain &from = base(core_mode::testnet);
+  core_chain copy(copy_of(from.chain));
+  const auto allocated = [](const std::string &dir) {
+    struct stat st{};
+    EXPECT_EQ(0, ::stat((dir + "/data.mdb").c_str(), &st));
+    return std::make_pair(static_cast<std::uint64_t>(st.st_blocks) * 512, static_cast<std::uint64_t>(st.st_size));
+  };
+  const auto [store_disk, store_size] = allocated(from.chain.store_dir());
+  const auto [copy_disk, copy_size] = allocated(copy.store_dir());
+  EXPECT_EQ(store_size, copy_size);
+  ASSERT_LT(store_disk * 4, store_size);
+  EXPECT_LE(copy_disk, store_disk + (1u << 20));
+  EXPECT_EQ(from.chain.height(), copy.height());
+  EXPECT_EQ(from.chain.block_at(from.chain.height() - 1).id, copy.block_at(copy.height() - 1).id);
 }
 
 TEST(CoreChain, RegtestRoundsReachTheStakingVersion)
