@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include "cryptonote_core/cryptonote_core.h"
 #include "hoxa/hex.h"
@@ -29,13 +30,13 @@ using tools::wallet2;
 using blocks_cmd = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST;
 using utd = wallet2::unconfirmed_transfer_details;
 
-// Alice and Bob mine a few blocks on a testnet node core, their coinbases
+// Alice and Bob mine a few blocks, on a testnet node core their coinbases
 // waiting out the core's lock; the pool transactions are built once but
 // never mined.
-struct pool_chain
+template <class Chain> struct pool_chain_on
 {
   cryptonote::account_base alice, bob;
-  core_chain chain{core_chain_options{core_mode::testnet}};
+  Chain chain;
   cryptonote::transaction to_bob_main, to_bob_sub1, to_bob_sub2, foreign;
   // Bob's own sends: to his account 1, and to someone else.
   cryptonote::transaction bob_to_account1, bob_to_outside;
@@ -48,8 +49,10 @@ struct pool_chain
     return bob.get_keys().get_device().get_subaddress(bob.get_keys(), i);
   }
 
-  pool_chain()
+  template <class... ChainArgs> explicit pool_chain_on(ChainArgs &&...chain_args)
+      : chain(std::forward<ChainArgs>(chain_args)...)
   {
+    constexpr bool on_core = std::is_base_of_v<core_chain, Chain>;
     alice.generate();
     bob.generate();
     const cryptonote::account_keys &a = alice.get_keys();
@@ -57,7 +60,7 @@ struct pool_chain
     chain.add_blocks(4, a.m_account_address);
     chain.add_blocks(2, b.m_account_address);
     chain.add_blocks(1, a.m_account_address);
-    chain.add_blocks(78, throwaway_address());
+    chain.add_blocks(on_core ? 78 : 20, throwaway_address());
     const auto pay = [&](const cryptonote::account_keys &from, std::uint64_t h,
                          const cryptonote::tx_destination_entry &dest) {
       const std::uint64_t mined = chain.block_at(h).blk.miner_tx.vout[0].amount;
@@ -75,13 +78,16 @@ struct pool_chain
     bob_to_outside = pay(b, 6, to(throwaway_address(), part + 5));
     opener = pay(a, 7, to(throwaway_address(), part + 6));
     // Whole on disk: every test pools on a copy.
-    chain.restart();
+    if constexpr (on_core)
+      chain.restart();
   }
 };
 
+using pool_chain = pool_chain_on<core_chain>;
+
 pool_chain &shared()
 {
-  static pool_chain c;
+  static pool_chain c(core_chain_options{core_mode::testnet});
   return c;
 }
 
@@ -364,10 +370,8 @@ TEST(PoolState, OldSendsFailOnlyAfterARefresh)
 // signatures): the node's own pool over a synthetic chain holds them.
 TEST(PoolState, SeenIdsRollOverAfter5000)
 {
-  pool_chain &c = shared();
-  chain_builder chain{cryptonote::TESTNET};
-  chain.add_blocks(1, throwaway_address());
-  test_node node(chain);
+  pool_chain_on<chain_builder> c(cryptonote::TESTNET);
+  test_node node(c.chain);
   ASSERT_TRUE(node.start());
   // Ids differ by an extra nonce; nothing checks the signatures on the way.
   const auto variant = [&](std::uint32_t i) {
