@@ -1,6 +1,5 @@
 #include "support/core_chain.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -37,55 +36,6 @@ boost::program_options::variables_map parse_core_options(const std::vector<std::
 
 namespace
 {
-// One file's data regions only: a store's map is mostly holes, and a plain
-// copy would write all of it.
-void copy_sparse_file(const std::filesystem::path &from, const std::filesystem::path &to)
-{
-  const int in = ::open(from.c_str(), O_RDONLY);
-  if (in < 0)
-    throw std::runtime_error("cannot read " + from.string());
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (out < 0)
-  {
-    ::close(in);
-    throw std::runtime_error("cannot write " + to.string());
-  }
-  const off_t size = ::lseek(in, 0, SEEK_END);
-  bool ok = size >= 0 && ::ftruncate(out, size) == 0;
-  // No data past an offset: ENXIO.
-  const auto next_data = [&](off_t from_offset) {
-    const off_t at = from_offset < size ? ::lseek(in, from_offset, SEEK_DATA) : size;
-    ok = ok && (at >= 0 || errno == ENXIO);
-    return at >= 0 ? at : size;
-  };
-  for (off_t at = ok ? next_data(0) : size; ok && at < size; at = next_data(at))
-  {
-    const off_t hole = ::lseek(in, at, SEEK_HOLE);
-    ok = hole > at;
-    while (ok && at < hole)
-    {
-      off_t dst = at;
-      ok = ::copy_file_range(in, &at, out, &dst, static_cast<std::size_t>(hole - at), 0) > 0;
-    }
-  }
-  ::close(in);
-  if (::close(out) != 0 || !ok)
-    throw std::runtime_error("copy of " + from.string() + " failed");
-}
-
-// A folder's files by their data regions.
-void copy_sparse(const std::filesystem::path &from, const std::filesystem::path &to)
-{
-  for (const auto &entry : std::filesystem::recursive_directory_iterator(from))
-  {
-    const std::filesystem::path target = to / std::filesystem::relative(entry.path(), from);
-    if (entry.is_directory())
-      std::filesystem::create_directories(target);
-    else if (entry.is_regular_file())
-      copy_sparse_file(entry.path(), target);
-  }
-}
-
 constexpr std::uint64_t round_spacing = 180;
 constexpr std::uint64_t block_spacing = 120;
 
@@ -107,6 +57,52 @@ cryptonote::network_type nettype_of(core_mode mode)
     return cryptonote::FAKECHAIN;
   default:
     return cryptonote::MAINNET;
+  }
+}
+
+// Copies a file's data extents only: a store's map is mostly a hole, and
+// writing it out whole would cost each copy its full map size of disk.
+void copy_sparse(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+  const int in = ::open(from.c_str(), O_RDONLY);
+  if (in < 0)
+    throw std::runtime_error("cannot read " + from.string());
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0)
+  {
+    ::close(in);
+    throw std::runtime_error("cannot write " + to.string());
+  }
+  const off_t size = ::lseek(in, 0, SEEK_END);
+  std::vector<char> buf(1 << 20);
+  bool ok = size >= 0 && ::ftruncate(out, size) == 0;
+  for (off_t at = 0; ok && at < size;)
+  {
+    const off_t data = ::lseek(in, at, SEEK_DATA);
+    if (data < 0)
+      break;  // only a hole is left
+    const off_t hole = ::lseek(in, data, SEEK_HOLE);
+    for (at = data; ok && at < hole;)
+    {
+      const ssize_t n = ::pread(in, buf.data(), std::min<off_t>(hole - at, buf.size()), at);
+      ok = n > 0 && ::pwrite(out, buf.data(), n, at) == n;
+      at += n;
+    }
+  }
+  ::close(in);
+  if (::close(out) != 0 || !ok)
+    throw std::runtime_error("cannot copy " + from.string());
+}
+
+void copy_store(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(from))
+  {
+    const std::filesystem::path target = to / std::filesystem::relative(entry.path(), from);
+    if (entry.is_directory())
+      std::filesystem::create_directories(target);
+    else if (entry.is_regular_file())
+      copy_sparse(entry.path(), target);
   }
 }
 
@@ -147,7 +143,7 @@ core_chain::core_chain(core_chain_options options)
   if (m_options.mode == core_mode::regtest)
     set_fork_table({{1, 0}, {16, 1}, {17, 61}});
   if (!m_options.copy_from.empty())
-    copy_sparse(m_options.copy_from, m_dir);
+    copy_store(m_options.copy_from, m_dir);
   start();
   const std::uint64_t spacing = m_options.mode == core_mode::testnet ? block_spacing : round_spacing;
   const std::uint64_t top_time = m_core->get_blockchain_storage().get_db().get_top_block_timestamp();
@@ -202,7 +198,7 @@ void core_chain::restart()
 void core_chain::copy_store_to(const std::string &dir)
 {
   restart();
-  copy_sparse(m_dir, dir);
+  copy_store(m_dir, dir);
 }
 
 std::string core_chain::store_dir() const

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -32,27 +33,40 @@ namespace
 using namespace testnode;
 
 // Alice mines the first round (main network) or the first block (testnet),
-// then enough blocks for her coinbase to unlock. Built once per program;
-// every test opens a copy.
+// then enough blocks for her coinbase to unlock. Built once per mode for
+// every test process; each process opens its own copy.
 struct base_chain
 {
-  explicit base_chain(core_mode mode) : chain(core_chain_options{mode})
+  explicit base_chain(core_mode mode)
+      : built(built_once(mode == core_mode::testnet ? "core-chain-testnet" : "core-chain-main",
+                         [mode](const std::string &dir) {
+                           cryptonote::account_base alice;
+                           alice.generate();
+                           core_chain chain(mode);
+                           chain.add_block(alice.get_keys().m_account_address);
+                           chain.add_blocks(78, throwaway_address());
+                           chain.copy_store_to(dir);
+                           return state_writer(chain).account(alice).str();
+                         })),
+        alice(state_reader(built).account()), chain(copy_of(built))
   {
-    alice.generate();
-    chain.add_block(alice.get_keys().m_account_address);
-    chain.add_blocks(78, throwaway_address());
-    chain.restart();
   }
 
+  built_store built;
   cryptonote::account_base alice;
   core_chain chain;
 };
 
+// Only the mode a test asks for is built.
 const base_chain &base(core_mode mode)
 {
-  static base_chain main_network(core_mode::main_network);
-  static base_chain testnet(core_mode::testnet);
-  return mode == core_mode::testnet ? testnet : main_network;
+  if (mode == core_mode::testnet)
+  {
+    static const base_chain testnet(core_mode::testnet);
+    return testnet;
+  }
+  static const base_chain main_network(core_mode::main_network);
+  return main_network;
 }
 
 struct copied_chain

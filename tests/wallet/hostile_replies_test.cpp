@@ -14,7 +14,7 @@
 #include "refresh_access.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "rpc/core_rpc_json_commands.h"
-#include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -30,11 +30,12 @@ using blocks_reply = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response;
 // Bob owns a payment and two coinbase outputs at the base; the extension
 // holds a block whose coinbase and one transaction both pay him, so a
 // failure at the transaction comes after the wallet has already changed.
+// Both are testnet node cores, the extension grown on a copy of the base.
 struct hostile_chain
 {
   cryptonote::account_base alice, bob;
-  chain_builder base{cryptonote::TESTNET};
-  chain_builder extended{cryptonote::TESTNET};
+  core_chain base{core_chain_options{core_mode::testnet}};
+  core_chain extended{copy_of(grown_base())};
   std::uint64_t attacked_height = 0;
 
   built_transfer pay_bob(chain_builder &chain, std::uint64_t from_height)
@@ -47,15 +48,22 @@ struct hostile_chain
                           a.m_account_address);
   }
 
-  hostile_chain()
+  // Alice's coinbases wait out the core's lock before she pays Bob; the
+  // store goes on disk whole for the copy.
+  const core_chain &grown_base()
   {
     alice.generate();
     bob.generate();
     base.add_blocks(3, alice.get_keys().m_account_address);
-    base.add_blocks(20, throwaway_address());
+    base.add_blocks(78, throwaway_address());
     base.add_block(throwaway_address(), {pay_bob(base, 1).tx});
     base.add_blocks(2, bob.get_keys().m_account_address);
-    extended = base;
+    base.restart();
+    return base;
+  }
+
+  hostile_chain()
+  {
     attacked_height = extended.height();
     extended.add_block(bob.get_keys().m_account_address, {pay_bob(extended, 2).tx});
     extended.add_blocks(2, throwaway_address());
@@ -295,7 +303,7 @@ TEST(HostileReplies, PoolTransactionWithABadPointIsLeftOut)
   test_node node(c.extended);
   ASSERT_TRUE(node.start());
   const cryptonote::transaction pending = c.pay_bob(c.extended, 3).tx;
-  node.add_pool_tx(pending, 1);
+  ASSERT_TRUE(c.extended.submit(pending));
   // Ids only in the block-list reply, so the wallet asks for the transaction.
   node.set_pool_blob_limit(0);
 

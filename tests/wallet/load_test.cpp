@@ -19,6 +19,7 @@
 #include "fake_http_client.h"
 #include "hoxa/net/http_client.h"
 #include "proxy_seam.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "log_capture.h"
 #include "ringct/rctOps.h"
@@ -468,7 +469,7 @@ tools::hashchain emptied_chain(std::size_t height, const crypto::hash &genesis)
 
 TEST(WalletLoad, TrimRefillsAnEmptiedChainFromTheNode)
 {
-  testnode::chain_builder chain(cryptonote::TESTNET);
+  testnode::core_chain chain(testnode::core_chain_options{testnode::core_mode::testnet});
   chain.add_blocks(12, testnode::throwaway_address());
   testnode::test_node node(chain);
   ASSERT_TRUE(node.start());

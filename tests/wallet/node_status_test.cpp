@@ -11,6 +11,7 @@
 #include "refresh_access.h"
 #include "rpc/core_rpc_json_commands.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -132,7 +133,7 @@ TEST(NodeStatus, FailedCallsMapToTheirErrors)
 
 TEST(NodeStatus, ConnectionCheckAsksForTheVersionOncePerConnection)
 {
-  chain_builder chain{cryptonote::TESTNET};
+  core_chain chain(core_chain_options{core_mode::testnet});
   chain.add_blocks(5, throwaway_address());
   test_node node(chain);
   ASSERT_TRUE(node.start());
@@ -186,7 +187,7 @@ TEST(NodeStatus, ConnectionCheckAsksForTheVersionOncePerConnection)
 
 TEST(NodeStatus, ConnectionCheckRefusesANodeOnOtherForks)
 {
-  chain_builder chain{cryptonote::TESTNET};
+  core_chain chain(core_chain_options{core_mode::testnet});
   chain.add_blocks(5, throwaway_address());
   test_node node(chain);
   ASSERT_TRUE(node.start());
@@ -216,7 +217,7 @@ TEST(NodeStatus, ConnectionCheckRefusesANodeOnOtherForks)
 
 TEST(NodeStatus, SyncStateAndEarliestForkHeight)
 {
-  chain_builder chain{cryptonote::TESTNET};
+  core_chain chain(core_chain_options{core_mode::testnet});
   chain.add_blocks(4, throwaway_address());
   test_node node(chain);
   ASSERT_TRUE(node.start());
@@ -404,8 +405,14 @@ TEST(NodeStatus, HeightByDateUsesLocalMidnightLikePython)
 
 TEST(NodeStatus, HeightByDateRefusals)
 {
-  dated_chain c(1830000000, 1840000000);  // 2027-12-28 and 2028-04-22
-  test_node node(c.chain);
+  // Blocks on a testnet node core at 2027-12-28 and 2028-04-22.
+  core_chain_options dated{core_mode::testnet};
+  dated.first_time = 1830000000;
+  core_chain chain(dated);
+  chain.add_block(throwaway_address());
+  chain.advance(1840000000 - chain.next_time());
+  chain.add_block(throwaway_address());
+  test_node node(chain);
   ASSERT_TRUE(node.start());
   node_wallet w(node.port());
   zone_guard tz("UTC");
@@ -426,7 +433,7 @@ TEST(NodeStatus, HeightByDateRefusals)
   EXPECT_EQ(message(2028, 4, 23), "specified date is in the future");
 
   // Within two days after the genesis block's day: the genesis height.
-  const std::time_t genesis = static_cast<std::time_t>(c.chain.block_at(0).blk.timestamp);
+  const std::time_t genesis = static_cast<std::time_t>(chain.block_at(0).blk.timestamp);
   std::tm g{};
   gmtime_r(&genesis, &g);
   EXPECT_EQ(message(g.tm_year + 1900, g.tm_mon + 1, g.tm_mday + 1), "height 0");

@@ -5,7 +5,9 @@
 #include <ctime>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
+#include "cryptonote_core/cryptonote_core.h"
 #include "hoxa/hex.h"
 #include "hoxa/net/http_client.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
@@ -13,6 +15,7 @@
 #include "refresh_access.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
@@ -27,15 +30,18 @@ using tools::wallet2;
 using blocks_cmd = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST;
 using utd = wallet2::unconfirmed_transfer_details;
 
-// Alice and Bob mine a few blocks; the pool transactions are built once but
+// Alice and Bob mine a few blocks, on a testnet node core their coinbases
+// waiting out the core's lock; the pool transactions are built once but
 // never mined.
-struct pool_chain
+template <class Chain> struct pool_chain_on
 {
   cryptonote::account_base alice, bob;
-  chain_builder chain{cryptonote::TESTNET};
+  Chain chain;
   cryptonote::transaction to_bob_main, to_bob_sub1, to_bob_sub2, foreign;
   // Bob's own sends: to his account 1, and to someone else.
   cryptonote::transaction bob_to_account1, bob_to_outside;
+  // Alice's send every pool copy mines first.
+  cryptonote::transaction opener;
   cryptonote::subaddress_index sub1{0, 1}, sub2{0, 2}, account1{1, 0};
 
   cryptonote::account_public_address bob_address(const cryptonote::subaddress_index &i) const
@@ -43,15 +49,18 @@ struct pool_chain
     return bob.get_keys().get_device().get_subaddress(bob.get_keys(), i);
   }
 
-  pool_chain()
+  template <class... ChainArgs> explicit pool_chain_on(ChainArgs &&...chain_args)
+      : chain(std::forward<ChainArgs>(chain_args)...)
   {
+    constexpr bool on_core = std::is_base_of_v<core_chain, Chain>;
     alice.generate();
     bob.generate();
     const cryptonote::account_keys &a = alice.get_keys();
     const cryptonote::account_keys &b = bob.get_keys();
     chain.add_blocks(4, a.m_account_address);
     chain.add_blocks(2, b.m_account_address);
-    chain.add_blocks(20, throwaway_address());
+    chain.add_blocks(1, a.m_account_address);
+    chain.add_blocks(on_core ? 78 : 20, throwaway_address());
     const auto pay = [&](const cryptonote::account_keys &from, std::uint64_t h,
                          const cryptonote::tx_destination_entry &dest) {
       const std::uint64_t mined = chain.block_at(h).blk.miner_tx.vout[0].amount;
@@ -67,14 +76,46 @@ struct pool_chain
     foreign = pay(a, 4, to(throwaway_address(), part + 3));
     bob_to_account1 = pay(b, 5, to(bob_address(account1), part + 4, true));
     bob_to_outside = pay(b, 6, to(throwaway_address(), part + 5));
+    opener = pay(a, 7, to(throwaway_address(), part + 6));
+    // Whole on disk: every test pools on a copy.
+    if constexpr (on_core)
+      chain.restart();
   }
 };
 
+using pool_chain = pool_chain_on<core_chain>;
+
 pool_chain &shared()
 {
-  static pool_chain c;
+  static pool_chain c(core_chain_options{core_mode::testnet});
   return c;
 }
+
+// A node over a copy of the shared chain, so that each case has a pool of
+// its own. Its first block mines Alice's opener: the core's pool answers
+// incrementally only once it has seen a removal. Pool times count from t0.
+struct pool_node
+{
+  pool_node() : chain(copy_of(shared().chain))
+  {
+    chain.add_block(throwaway_address(), {shared().opener});
+    t0 = chain.next_time();
+  }
+
+  // The core's clock to t0 + t.
+  void clock_at(std::uint64_t t) { chain.advance(t0 + t - chain.next_time()); }
+  // Submits the transactions with the core's clock at t0 + t.
+  void add_at(std::uint64_t t, std::initializer_list<const cryptonote::transaction *> txs)
+  {
+    clock_at(t);
+    for (const cryptonote::transaction *tx : txs)
+      EXPECT_TRUE(chain.submit(*tx));
+  }
+
+  core_chain chain;
+  std::uint64_t t0 = 0;
+  test_node node{chain};
+};
 
 crypto::hash id_of(const cryptonote::transaction &tx) { return cryptonote::get_transaction_hash(tx); }
 
@@ -147,15 +188,13 @@ std::vector<blocks_cmd::request> pool_requests(const test_node &node)
 std::uint64_t part_amount() { return shared().chain.block_at(1).blk.miner_tx.vout[0].amount / 4; }
 
 // The three payments to Bob, the foreign one first and older, so that a
-// node can answer incrementally since time 30.
-void fill_pool(test_node &node)
+// node can answer incrementally since t0 + 30.
+void fill_pool(pool_node &p)
 {
   pool_chain &c = shared();
-  node.add_pool_tx(c.foreign, 20);
-  node.add_pool_tx(c.to_bob_main, 60);
-  node.add_pool_tx(c.to_bob_sub1, 60);
-  node.add_pool_tx(c.to_bob_sub2, 60);
-  node.set_daemon_time(100);
+  p.add_at(20, {&c.foreign});
+  p.add_at(60, {&c.to_bob_main, &c.to_bob_sub1, &c.to_bob_sub2});
+  p.node.set_daemon_time(p.t0 + 100);
 }
 
 std::multiset<std::string> bob_records()
@@ -190,9 +229,10 @@ TEST(PoolState, EveryRoadGivesTheSameRecords)
   for (const auto &r : cases)
   {
     SCOPED_TRACE(r.name);
-    test_node node(c.chain);
+    pool_node p;
+    test_node &node = p.node;
     ASSERT_TRUE(node.start());
-    fill_pool(node);
+    fill_pool(p);
     node_wallet bob(c.bob, node.port());
     std::vector<wallet2::pool_tx_entry> pool;
     switch (r.how)
@@ -209,7 +249,7 @@ TEST(PoolState, EveryRoadGivesTheSameRecords)
       bob.wallet.process_pool_state(pool);
       break;
     case road::pool_only:
-      access::pool_info_time(bob.wallet) = 30;
+      access::pool_info_time(bob.wallet) = p.t0 + 30;
       bob.wallet.update_pool_state(pool, false, true);
       EXPECT_EQ(pool.size(), 3u);
       bob.wallet.process_pool_state(pool);
@@ -217,10 +257,10 @@ TEST(PoolState, EveryRoadGivesTheSameRecords)
         const auto reqs = block_requests(node);
         ASSERT_EQ(reqs.size(), 1u);
         EXPECT_EQ(reqs[0].requested_info, blocks_cmd::POOL_ONLY);
-        EXPECT_EQ(reqs[0].pool_info_since, 30u);
+        EXPECT_EQ(reqs[0].pool_info_since, p.t0 + 30);
         EXPECT_TRUE(reqs[0].prune);
       }
-      EXPECT_EQ(access::pool_info_time(bob.wallet), 100u);
+      EXPECT_EQ(access::pool_info_time(bob.wallet), p.t0 + 100);
       break;
     }
     EXPECT_EQ(pool_records(bob.wallet), bob_records());
@@ -236,14 +276,15 @@ TEST(PoolState, EveryRoadGivesTheSameRecords)
 TEST(PoolState, FirstRefreshOfAnObjectAsksForTheWholePool)
 {
   pool_chain &c = shared();
-  test_node node(c.chain);
+  pool_node p;
+  test_node &node = p.node;
   ASSERT_TRUE(node.start());
-  fill_pool(node);
+  fill_pool(p);
   node_wallet bob(c.bob, node.port());
   // A time left from elsewhere must not make the first view incremental.
-  access::pool_info_time(bob.wallet) = 90;
+  access::pool_info_time(bob.wallet) = p.t0 + 90;
   bob.refresh();
-  node.set_daemon_time(200);
+  node.set_daemon_time(p.t0 + 200);
   bob.refresh();
   const auto reqs = block_requests(node);
   ASSERT_GE(reqs.size(), 2u);
@@ -256,10 +297,10 @@ TEST(PoolState, FirstRefreshOfAnObjectAsksForTheWholePool)
     {
       ++with_pool;
       if (with_pool == 2)
-        EXPECT_EQ(req.pool_info_since, 100u);
+        EXPECT_EQ(req.pool_info_since, p.t0 + 100);
     }
   EXPECT_EQ(with_pool, 2u);
-  EXPECT_EQ(access::pool_info_time(bob.wallet), 200u);
+  EXPECT_EQ(access::pool_info_time(bob.wallet), p.t0 + 200);
   EXPECT_EQ(pool_records(bob.wallet), bob_records());
 }
 
@@ -287,10 +328,11 @@ TEST(PoolState, OldSendsFailOnlyAfterARefresh)
   for (const auto &r : cases)
   {
     SCOPED_TRACE(r.name);
-    test_node node(c.chain);
+    pool_node p;
+    test_node &node = p.node;
     ASSERT_TRUE(node.start());
-    node.add_pool_tx(c.foreign, 20);
-    node.set_daemon_time(100);
+    p.add_at(20, {&c.foreign});
+    node.set_daemon_time(p.t0 + 100);
     node_wallet bob(c.bob, node.port());
     bob.refresh();
     ASSERT_FALSE(bob.wallet.m_transfers.empty());
@@ -324,9 +366,11 @@ TEST(PoolState, OldSendsFailOnlyAfterARefresh)
   }
 }
 
+// No core pools 5001 copies of one transaction (another extra breaks its
+// signatures): the node's own pool over a synthetic chain holds them.
 TEST(PoolState, SeenIdsRollOverAfter5000)
 {
-  pool_chain &c = shared();
+  pool_chain_on<chain_builder> c(cryptonote::TESTNET);
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   // Ids differ by an extra nonce; nothing checks the signatures on the way.
@@ -374,7 +418,8 @@ TEST(PoolState, SeenIdsRollOverAfter5000)
 TEST(PoolState, OwnSendToAnotherAccountIsScanned)
 {
   pool_chain &c = shared();
-  test_node node(c.chain);
+  pool_node p;
+  test_node &node = p.node;
   ASSERT_TRUE(node.start());
   node_wallet bob(c.bob, node.port());
   bob.refresh();
@@ -384,9 +429,8 @@ TEST(PoolState, OwnSendToAnotherAccountIsScanned)
   };
   register_send(c.bob_to_account1, to(c.bob_address(c.account1), part + 4, true));
   register_send(c.bob_to_outside, to(throwaway_address(), part + 5));
-  node.add_pool_tx(c.bob_to_account1, 60);
-  node.add_pool_tx(c.bob_to_outside, 60);
-  node.set_daemon_time(100);
+  p.add_at(60, {&c.bob_to_account1, &c.bob_to_outside});
+  node.set_daemon_time(p.t0 + 100);
 
   test::log_capture logs("wallet.wallet2:INFO");
   bob.refresh();
@@ -420,19 +464,18 @@ TEST(PoolState, FailedPoolDataIsHealedByTheNextWholeView)
   for (const auto &r : cases)
   {
     SCOPED_TRACE(r.name);
-    test_node node(c.chain);
+    pool_node p;
+    test_node &node = p.node;
     ASSERT_TRUE(node.start());
     node_wallet bob(c.bob, node.port());
     // A first refresh makes the next one incremental.
-    node.add_pool_tx(c.foreign, 20);
-    node.set_daemon_time(50);
+    p.add_at(20, {&c.foreign});
+    node.set_daemon_time(p.t0 + 50);
     bob.refresh();
-    ASSERT_EQ(access::pool_info_time(bob.wallet), 50u);
+    ASSERT_EQ(access::pool_info_time(bob.wallet), p.t0 + 50);
 
-    node.add_pool_tx(c.to_bob_main, 60);
-    node.add_pool_tx(c.to_bob_sub1, 60);
-    node.add_pool_tx(c.to_bob_sub2, 60);
-    node.set_daemon_time(100);
+    p.add_at(60, {&c.to_bob_main, &c.to_bob_sub1, &c.to_bob_sub2});
+    node.set_daemon_time(p.t0 + 100);
     node.set_pool_blob_limit(r.blob_limit);
     node.inject(r.route, fault{r.kind});
     bob.refresh();
@@ -440,7 +483,7 @@ TEST(PoolState, FailedPoolDataIsHealedByTheNextWholeView)
     {
       EXPECT_TRUE(pool_records(bob.wallet).empty());
       EXPECT_EQ(access::pool_info_time(bob.wallet), 0u);
-      node.set_daemon_time(150);
+      node.set_daemon_time(p.t0 + 150);
       bob.refresh();
     }
     EXPECT_EQ(pool_records(bob.wallet), bob_records());
@@ -451,11 +494,12 @@ TEST(PoolState, FailedPoolDataIsHealedByTheNextWholeView)
 TEST(PoolState, PoolOnlyUpdateWithABadBlobAsksForTheWholePoolNext)
 {
   pool_chain &c = shared();
-  test_node node(c.chain);
+  pool_node p;
+  test_node &node = p.node;
   ASSERT_TRUE(node.start());
-  fill_pool(node);
+  fill_pool(p);
   node_wallet bob(c.bob, node.port());
-  access::pool_info_time(bob.wallet) = 30;
+  access::pool_info_time(bob.wallet) = p.t0 + 30;
   node.inject("/getblocks.bin", fault{fault_kind::bad_pool_blob});
   std::vector<wallet2::pool_tx_entry> pool;
   try
@@ -475,6 +519,9 @@ TEST(PoolState, PoolOnlyUpdateWithABadBlobAsksForTheWholePoolNext)
   EXPECT_EQ(node.count("/get_transaction_pool_hashes.bin"), 1u);
 }
 
+// The core's pool drops what it has held for more than three days.
+constexpr std::uint64_t pool_lifetime = 3 * 86400;
+
 struct removal_sink : tools::i_wallet2_callback
 {
   void on_pool_tx_removed(const crypto::hash &txid) override { removed.push_back(txid); }
@@ -492,17 +539,26 @@ TEST(PoolState, RecordsLeaveOnlyAfterARefresh)
   for (const auto &r : cases)
   {
     SCOPED_TRACE(r.name);
-    test_node node(c.chain);
+    pool_node p;
+    test_node &node = p.node;
     ASSERT_TRUE(node.start());
-    fill_pool(node);
+    // to_bob_sub1 comes three days before the others, so that the pool's
+    // own expiry takes it alone.
+    p.add_at(20, {&c.to_bob_sub1});
+    const std::uint64_t t = pool_lifetime;
+    p.add_at(t + 20, {&c.foreign});
+    p.add_at(t + 60, {&c.to_bob_main, &c.to_bob_sub2});
+    node.set_daemon_time(p.t0 + t + 100);
     node_wallet bob(c.bob, node.port());
     removal_sink sink;
     bob.wallet.callback(&sink);
     bob.refresh();
     ASSERT_EQ(pool_records(bob.wallet), bob_records());
 
-    node.remove_pool_tx(id_of(c.to_bob_sub1), 150);
-    node.set_daemon_time(200);
+    p.clock_at(t + 150);
+    p.chain.core().get_pool().on_idle();
+    ASSERT_FALSE(p.chain.core().pool_has_tx(id_of(c.to_bob_sub1)));
+    node.set_daemon_time(p.t0 + t + 200);
     // The transfer listings' form.
     std::vector<wallet2::pool_tx_entry> pool;
     bob.wallet.update_pool_state(pool);
@@ -511,7 +567,7 @@ TEST(PoolState, RecordsLeaveOnlyAfterARefresh)
 
     if (r.whole)
       access::pool_info_time(bob.wallet) = 0;
-    node.set_daemon_time(250);
+    node.set_daemon_time(p.t0 + t + 250);
     bob.refresh();
     auto left = bob_records();
     left.erase(record(c.to_bob_sub1, c.sub1, part_amount() + 1));
@@ -524,13 +580,14 @@ TEST(PoolState, RecordsLeaveOnlyAfterARefresh)
 TEST(PoolState, BackgroundSyncMakesNoPoolUpdate)
 {
   pool_chain &c = shared();
-  test_node node(c.chain);
+  pool_node p;
+  test_node &node = p.node;
   ASSERT_TRUE(node.start());
-  fill_pool(node);
+  fill_pool(p);
   node_wallet bob(c.bob, node.port());
   access::background_syncing(bob.wallet) = true;
   std::vector<wallet2::pool_tx_entry> pool{{c.foreign, id_of(c.foreign), false}};
-  access::pool_info_time(bob.wallet) = 30;
+  access::pool_info_time(bob.wallet) = p.t0 + 30;
   bob.wallet.update_pool_state(pool, true, true);
   EXPECT_TRUE(pool.empty());
   EXPECT_TRUE(node.requests().empty());

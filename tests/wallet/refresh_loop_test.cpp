@@ -11,7 +11,7 @@
 #include "hoxa/net/http_client.h"
 #include "log_capture.h"
 #include "refresh_access.h"
-#include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -23,23 +23,26 @@ using namespace testnode;
 using refresh_test::access;
 using tools::wallet2;
 
-// Alice mines and pays Bob at his main address and at a subaddress; Bob
-// mines a few blocks of his own near the top.
+// Alice mines and pays Bob at his main address and at a subaddress once her
+// coinbases have waited out the core's lock; Bob mines a few blocks of his
+// own near the top. The chain is a testnet node core's.
 struct pay_chain
 {
   cryptonote::account_base alice, bob;
-  chain_builder chain{cryptonote::TESTNET};
+  core_chain chain;
   cryptonote::subaddress_index bob_sub{0, 1};
   std::vector<crypto::hash> payments;
+  // Bob's first mined block, above the payments.
+  std::uint64_t bob_height = 0;
 
-  pay_chain()
+  pay_chain() : chain(core_chain_options{core_mode::testnet})
   {
     alice.generate();
     bob.generate();
     const cryptonote::account_keys &a = alice.get_keys();
     const auto sub_addr = bob.get_keys().get_device().get_subaddress(bob.get_keys(), bob_sub);
     chain.add_blocks(3, a.m_account_address);
-    chain.add_blocks(20, throwaway_address());
+    chain.add_blocks(78, throwaway_address());
     std::vector<cryptonote::transaction> txs;
     for (std::uint64_t h : {1, 2})
     {
@@ -52,8 +55,18 @@ struct pay_chain
       txs.push_back(t.tx);
     }
     chain.add_block(throwaway_address(), std::move(txs));
+    bob_height = chain.height();
     chain.add_blocks(2, bob.get_keys().m_account_address);
     chain.add_blocks(4, throwaway_address());
+    // Whole on disk, so that a test can grow a copy of it.
+    chain.restart();
+  }
+
+  // The same accounts on a copy of the built chain's store.
+  explicit pay_chain(const pay_chain &built)
+      : alice(built.alice), bob(built.bob), chain(copy_of(built.chain)), payments(built.payments),
+        bob_height(built.bob_height)
+  {
   }
 };
 
@@ -243,7 +256,7 @@ TEST(RefreshLoop, ThreeFailuresAreRetriedAndAFourthPropagates)
 
 TEST(RefreshLoop, SplitAtTheTopGivesWhatAFreshWalletSees)
 {
-  pay_chain base;
+  pay_chain base(shared());
   test_node node(base.chain);
   ASSERT_TRUE(node.start());
   node.set_blocks_budget(1500);
@@ -276,7 +289,7 @@ TEST(RefreshLoop, SplitAtTheTopGivesWhatAFreshWalletSees)
 
 TEST(RefreshLoop, SplitBelowTheTrimmedIdsResetsTheHashChain)
 {
-  pay_chain base;
+  pay_chain base(shared());
   test_node node(base.chain);
   ASSERT_TRUE(node.start());
   node_wallet bob(base.bob, node.port());
@@ -307,15 +320,15 @@ TEST(RefreshLoop, FastFillUpToTheRefreshHeight)
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   node_wallet bob(c.bob, node.port());
-  access::refresh_from(bob.wallet) = 25;
-  EXPECT_EQ(do_refresh(bob.wallet), c.chain.height() - 25);
+  access::refresh_from(bob.wallet) = c.bob_height;
+  EXPECT_EQ(do_refresh(bob.wallet), c.chain.height() - c.bob_height);
   EXPECT_EQ(node.count("/gethashes.bin"), 1u);
   ASSERT_EQ(bob.wallet.m_blockchain.size(), c.chain.height());
   for (std::uint64_t h = bob.wallet.m_blockchain.offset(); h < c.chain.height(); ++h)
     EXPECT_EQ(bob.wallet.m_blockchain[h], c.chain.block_at(h).id);
   // Only what is mined at or above the refresh height is scanned.
   for (const auto &td : bob.wallet.m_transfers)
-    EXPECT_GE(td.m_block_height, 25u);
+    EXPECT_GE(td.m_block_height, c.bob_height);
   EXPECT_EQ(bob.wallet.m_transfers.size(), 2u);
 }
 } // namespace

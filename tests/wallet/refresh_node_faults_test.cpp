@@ -7,6 +7,7 @@
 #include "log_capture.h"
 #include "refresh_access.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -33,7 +34,8 @@ struct node_wallet
   wallet2 wallet{cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()};
 };
 
-// The chain as built, except that its top block claims another version.
+// The chain as built, except that its top block claims another version:
+// a node's reply no core would give.
 class reversioned_chain : public chain_view
 {
 public:
@@ -72,7 +74,7 @@ TEST(RefreshNodeFaults, ABlockOnAnUnknownForkStopsTheRefreshAtOnce)
 {
   cryptonote::account_base bob;
   bob.generate();
-  chain_builder chain{cryptonote::TESTNET};
+  core_chain chain(core_chain_options{core_mode::testnet});
   chain.add_blocks(6, bob.get_keys().m_account_address);
   const std::uint64_t top = chain.height() - 1;
   struct row
@@ -119,7 +121,7 @@ TEST(RefreshNodeFaults, SlowMultiBatchNodeEndsWithEveryBlock)
 {
   cryptonote::account_base bob;
   bob.generate();
-  chain_builder chain{cryptonote::TESTNET};
+  core_chain chain(core_chain_options{core_mode::testnet});
   chain.add_blocks(12, bob.get_keys().m_account_address);
   chain.add_blocks(12, throwaway_address());
   test_node node(chain);

@@ -10,7 +10,7 @@
 #include "hoxa/net/http_client.h"
 #include "log_capture.h"
 #include "refresh_access.h"
-#include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -38,11 +38,11 @@ void connect(wallet2 &w, std::uint16_t port)
                            hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, ""));
 }
 
-// Bob mines a few blocks among foreign ones.
+// Bob mines a few blocks among foreign ones on a testnet node core.
 struct mined_chain
 {
   cryptonote::account_base bob;
-  chain_builder chain{cryptonote::TESTNET};
+  core_chain chain{core_chain_options{core_mode::testnet}};
   mined_chain()
   {
     bob.generate();

@@ -12,7 +12,7 @@
 #include "log_capture.h"
 #include "refresh_access.h"
 #include "rpc/core_rpc_json_commands.h"
-#include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -28,12 +28,13 @@ using gettx = cryptonote::COMMAND_RPC_GET_TRANSACTIONS;
 
 std::string hex_id(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
 
-// Alice pays Bob twice in one block, Bob sends to Alice in the next, Alice
-// pays Bob once more; one more payment waits in the pool.
+// On a testnet node core, once the coinbases have waited out the core's
+// lock: Alice pays Bob twice in one block, Bob sends to Alice in the next,
+// Alice pays Bob once more; one more payment is built for the pool.
 struct scan_chain
 {
   cryptonote::account_base alice, bob;
-  chain_builder chain{cryptonote::TESTNET};
+  core_chain chain{core_chain_options{core_mode::testnet}};
   crypto::hash p1{}, p2{}, sent{}, p3{};
   std::uint64_t pair_height = 0, sent_height = 0, p3_height = 0;
   cryptonote::transaction pool_tx;
@@ -54,7 +55,7 @@ struct scan_chain
     bob.generate();
     chain.add_blocks(4, alice.get_keys().m_account_address);
     chain.add_blocks(2, bob.get_keys().m_account_address);
-    chain.add_blocks(20, throwaway_address());
+    chain.add_blocks(78, throwaway_address());
     const built_transfer t1 = pay(1, 3), t2 = pay(2, 4);
     p1 = cryptonote::get_transaction_hash(t1.tx);
     p2 = cryptonote::get_transaction_hash(t2.tx);
@@ -76,6 +77,8 @@ struct scan_chain
     chain.add_block(throwaway_address(), {t3.tx});
     chain.add_blocks(4, throwaway_address());
     pool_tx = pay(4, 6).tx;
+    // Whole on disk, so that a test can pool on a copy of it.
+    chain.restart();
   }
 };
 
@@ -465,9 +468,10 @@ TEST(ScanTx, UntrustedNodeOnlyForTransactionsAllNamed)
 TEST(ScanTx, PoolOnlyDetachesNothing)
 {
   scan_chain &c = shared();
-  test_node node(c.chain);
+  core_chain pooled(copy_of(c.chain));
+  ASSERT_TRUE(pooled.submit(c.pool_tx));
+  test_node node(pooled);
   ASSERT_TRUE(node.start());
-  node.add_pool_tx(c.pool_tx, 100);
   forwarded_wallet w(c.bob, node.port());
   w.refresh();
   const std::size_t transfers = w.wallet().m_transfers.size();
@@ -482,7 +486,7 @@ TEST(ScanTx, PoolOnlyDetachesNothing)
                           [&](const auto &p) { return p.second.m_pd.m_tx_hash == pool_id; }));
   EXPECT_EQ(access::skip_to_height(w.wallet()), 0u);
   EXPECT_EQ(node.count("/getblocks.bin"), blocks_before);
-  EXPECT_EQ(w.wallet().m_blockchain.size(), c.chain.height());
+  EXPECT_EQ(w.wallet().m_blockchain.size(), pooled.height());
 }
 
 TEST(ScanTx, AboveTheTipSkipsThereAndRefreshes)
