@@ -15,16 +15,16 @@
 namespace
 {
 using namespace fees_test;
-constexpr const char *cat = "wallet.wallet2";
+constexpr const char *fee_cat = "wallet.wallet2";
 constexpr std::uint64_t level = 100;
 constexpr std::uint64_t zone = 300000; // half the test node's block weight limit
 
-std::uint64_t top() { return shared_chain().height(); }
+std::uint64_t chain_top() { return shared_chain().height(); }
 
 std::uint64_t recent_weight()
 {
   std::uint64_t sum = 0;
-  for (std::uint64_t h = top() - 10; h < top(); ++h)
+  for (std::uint64_t h = chain_top() - 10; h < chain_top(); ++h)
     sum += shared_chain().block_at(h).weight;
   return sum;
 }
@@ -32,7 +32,7 @@ std::uint64_t recent_weight()
 // A node at fork 15 whose lowest fee level is `level`, and a wallet at its top.
 struct judged
 {
-  explicit judged(std::uint64_t wallet_height = top())
+  explicit judged(std::uint64_t wallet_height = chain_top())
   {
     box.node.set_fork_table(forks_up_to(15));
     box.node.set_fee_levels({level, 4 * level});
@@ -60,8 +60,8 @@ TEST(Priority, QuietNetworkGivesTheLowPriority)
   judged j;
   test::log_capture capture("wallet.wallet2:INFO");
   EXPECT_EQ(j.w.wallet.adjust_priority(0), 1u);
-  EXPECT_EQ(capture.count(el::Level::Info, cat, "The last 10 blocks fill roughly 0% of the full reward zone."), 1u);
-  EXPECT_EQ(capture.count(el::Level::Info, cat, "We'll use the low priority because probably it's safe to do so."),
+  EXPECT_EQ(capture.count(el::Level::Info, fee_cat, "The last 10 blocks fill roughly 0% of the full reward zone."), 1u);
+  EXPECT_EQ(capture.count(el::Level::Info, fee_cat, "We'll use the low priority because probably it's safe to do so."),
             1u);
   EXPECT_EQ(j.requests("json_rpc:get_txpool_backlog"), 1u);
   EXPECT_EQ(j.requests("json_rpc:getblockheadersrange"), 1u);
@@ -71,8 +71,8 @@ TEST(Priority, QuietNetworkGivesTheLowPriority)
     {
       hoxa::json_rpc::request<cryptonote::COMMAND_RPC_GET_BLOCK_HEADERS_RANGE::request_t> req;
       ASSERT_TRUE(hoxa::serialization::load_t_from_json(req, r.body));
-      EXPECT_EQ(req.params.start_height, top() - 10);
-      EXPECT_EQ(req.params.end_height, top() - 1);
+      EXPECT_EQ(req.params.start_height, chain_top() - 10);
+      EXPECT_EQ(req.params.end_height, chain_top() - 1);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(Priority, PoolBacklog)
     EXPECT_EQ(j.w.wallet.adjust_priority(0), r.priority);
     if (r.priority == 2)
     {
-      EXPECT_EQ(capture.count(el::Level::Info, cat,
+      EXPECT_EQ(capture.count(el::Level::Info, fee_cat,
                               "We don't use the low priority because there's a backlog in the tx pool."),
                 1u);
       EXPECT_EQ(j.requests("json_rpc:getblockheadersrange"), 0u);
@@ -140,13 +140,13 @@ TEST(Priority, RecentBlocksFullness)
     j.box.node.set_block_weight_limit(2 * zone_for(percent));
     test::log_capture capture("wallet.wallet2:INFO");
     EXPECT_EQ(j.w.wallet.adjust_priority(0), priority);
-    EXPECT_EQ(capture.count(el::Level::Info, cat,
+    EXPECT_EQ(capture.count(el::Level::Info, fee_cat,
                             "The last 10 blocks fill roughly " + std::to_string(percent) +
                                 "% of the full reward zone."),
               1u);
     if (priority == 2)
     {
-      EXPECT_EQ(capture.count(el::Level::Info, cat,
+      EXPECT_EQ(capture.count(el::Level::Info, fee_cat,
                               "We don't use the low priority because recent blocks are quite full."),
                 1u);
     }
@@ -160,7 +160,7 @@ TEST(Priority, CannotJudgeGivesTheGivenPriority)
     judged j(9);
     test::log_capture capture("wallet.wallet2:INFO");
     EXPECT_EQ(j.w.wallet.adjust_priority(0), 0u);
-    EXPECT_EQ(capture.count(el::Level::Error, cat, "The blockchain is too short"), 1u);
+    EXPECT_EQ(capture.count(el::Level::Error, fee_cat, "The blockchain is too short"), 1u);
     EXPECT_EQ(j.requests("json_rpc:getblockheadersrange"), 0u);
   }
   {
@@ -181,7 +181,7 @@ TEST(Priority, CannotJudgeGivesTheGivenPriority)
     });
     test::log_capture capture("wallet.wallet2:INFO");
     EXPECT_EQ(j.w.wallet.adjust_priority(0), 0u);
-    EXPECT_EQ(capture.count(el::Level::Error, cat, "Bad blockheaders size"), 1u);
+    EXPECT_EQ(capture.count(el::Level::Error, fee_cat, "Bad blockheaders size"), 1u);
   }
   {
     SCOPED_TRACE("headers refused");
