@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "blockchain_db/log_categories.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/hardfork.h"
 #include "hoxa/hex.h"
@@ -14,8 +15,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain.db";
-
 // Whole milliseconds of the monotonic clock.
 std::uint64_t now_ms()
 {
@@ -148,7 +147,7 @@ void BlockchainDB::reset_stats()
 
 void BlockchainDB::show_stats()
 {
-  if (!el::log_site_allowed(el::Level::Info, category))
+  if (!el::log_site_allowed(el::Level::Info, blockchain_db_log))
     return;
   const std::string stars(33, '*');
   std::ostringstream s;
@@ -161,7 +160,7 @@ void BlockchainDB::show_stats()
     << "time_add_transaction: " << time_add_transaction.load() << "ms\n"
     << "time_commit1: " << time_commit1.load() << "ms\n"
     << stars << "\n";
-  MLOG_INFO(category, s.str());
+  MLOG_INFO(blockchain_db_log, s.str());
 }
 
 void BlockchainDB::set_hard_fork(HardFork *hf)
@@ -201,7 +200,7 @@ void BlockchainDB::store_transaction(const crypto::hash &blk_hash, const transac
   if (!tx_hash_ptr)
   {
     tx_hash = get_transaction_hash(tx);
-    MLOG_TRACE(category, "null tx_hash_ptr - needed to compute: " << tx_hash);
+    MLOG_TRACE(blockchain_db_log, "null tx_hash_ptr - needed to compute: " << tx_hash);
   }
   else
     tx_hash = *tx_hash_ptr;
@@ -228,7 +227,7 @@ void BlockchainDB::store_transaction(const crypto::hash &blk_hash, const transac
       continue;
     else
     {
-      MLOG_INFO(category, "Unsupported input type, aborting transaction addition");
+      MLOG_INFO(blockchain_db_log, "Unsupported input type, aborting transaction addition");
       throw std::runtime_error("Unexpected input type, aborting");
     }
   }
@@ -405,14 +404,14 @@ bool BlockchainDB::txpool_tx_matches_category(const crypto::hash &tx_hash, relay
     txpool_tx_meta_t meta;
     if (!get_txpool_tx_meta(tx_hash, meta))
     {
-      MLOG_ERROR(category, "Failed to get tx meta from txpool");
+      MLOG_ERROR(blockchain_db_log, "Failed to get tx meta from txpool");
       return false;
     }
     return matches_category(meta.get_relay_method(), wanted);
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Failed to get tx meta from txpool: " << e.what());
+    MLOG_ERROR(blockchain_db_log, "Failed to get tx meta from txpool: " << e.what());
   }
   return false;
 }
@@ -421,7 +420,7 @@ void BlockchainDB::fixup()
 {
   if (is_read_only())
   {
-    MLOG_INFO(category, "Database is opened read only - skipping fixup check");
+    MLOG_INFO(blockchain_db_log, "Database is opened read only - skipping fixup check");
     return;
   }
   // No chain of ours lost spent key images: the repair has no lists to walk

@@ -11,6 +11,7 @@
 #include "cryptonote_basic/money_format.h"
 #include "cryptonote_core/blockchain_internal.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/twem_native_chain_writer.h"
 #include "cryptonote_core/twem_staking.h"
 #include "cryptonote_core/vorn_htp.h"
@@ -20,9 +21,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-constexpr char verify[] = "verify";
-
 constexpr std::uint64_t coins_cap = 100000000000000000ull;
 constexpr std::uint64_t mining_cap = 85000000000000000ull;
 constexpr std::uint64_t staking_cap = 200000000000000000ull;
@@ -100,11 +98,11 @@ public:
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Failed to return taken transactions to tx_pool: " << e.what());
+      MLOG_ERROR(blockchain_log, "Failed to return taken transactions to tx_pool: " << e.what());
     }
     catch (...)
     {
-      MLOG_ERROR(category, "Failed to return taken transactions to tx_pool");
+      MLOG_ERROR(blockchain_log, "Failed to return taken transactions to tx_pool");
     }
   }
   taken_txs_return(const taken_txs_return &) = delete;
@@ -122,7 +120,7 @@ private:
       txs.pop_back();
     if (txs.size() != meta.size())
     {
-      MLOG_ERROR(category, "BUG: txs_meta and txs not matching size!!!");
+      MLOG_ERROR(blockchain_log, "BUG: txs_meta and txs not matching size!!!");
       return;
     }
     for (std::size_t i = 0; i < meta.size(); ++i)
@@ -132,7 +130,7 @@ private:
       tx_verification_context tvc{};
       if (!pool.add_tx(txs[i].first, meta[i].id, txs[i].second, meta[i].weight, tvc, relay_method::block, true, hf,
                        hf))
-        MLOG_ERROR(category, "Failed to return taken transaction with hash: " << meta[i].id << " to tx_pool");
+        MLOG_ERROR(blockchain_log, "Failed to return taken transaction with hash: " << meta[i].id << " to tx_pool");
     }
   }
 
@@ -152,7 +150,7 @@ bool Blockchain::add_new_block(const block &bl, block_verification_context &bvc)
 
 bool Blockchain::add_new_block(const block &bl, block_verification_context &bvc, pool_supplement &supplement)
 {
-  MLOG_TRACE(category, "Blockchain::add_new_block");
+  MLOG_TRACE(blockchain_log, "Blockchain::add_new_block");
   try
   {
     const crypto::hash id = get_block_hash(bl);
@@ -160,7 +158,7 @@ bool Blockchain::add_new_block(const block &bl, block_verification_context &bvc,
     db_rtxn_guard rtxn(*m_db);
     if (have_block(id))
     {
-      MLOG_TRACE(category, "block with id = " << id << " already exists");
+      MLOG_TRACE(blockchain_log, "block with id = " << id << " already exists");
       bvc.m_already_exists = true;
       return false;
     }
@@ -196,7 +194,7 @@ bool Blockchain::add_new_block(const block &bl, block_verification_context &bvc,
       if (m_batch_on_twem_branch)
         m_batch_success = false;
     }
-    MLOG_ERROR(category, "Exception at [add_new_block], what=" << e.what());
+    MLOG_ERROR(blockchain_log, "Exception at [add_new_block], what=" << e.what());
     bvc.m_verification_failed = true;
     return false;
   }
@@ -212,7 +210,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, block_verification_
 bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash &id, block_verification_context &bvc,
                                             pool_supplement &supplement)
 {
-  MLOG_TRACE(category, "Blockchain::handle_block_to_main_chain");
+  MLOG_TRACE(blockchain_log, "Blockchain::handle_block_to_main_chain");
   const steady::time_point processing_start = steady::now();
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
 
@@ -230,7 +228,8 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
 
   if (bl.prev_id != top_hash)
   {
-    MLOG_ERROR(verify, "Block with id: " << id << "\nhas wrong prev_id: " << bl.prev_id << "\nexpected: " << top_hash);
+    MLOG_ERROR(verify_log,
+               "Block with id: " << id << "\nhas wrong prev_id: " << bl.prev_id << "\nexpected: " << top_hash);
     bvc.m_verification_failed = true;
     return false;
   }
@@ -263,8 +262,8 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
 
   if (!m_hardfork->check(bl))
   {
-    MLOG_ERROR(verify, "Block with id: " << id << "\nhas old version: " << static_cast<unsigned>(bl.major_version)
-                                         << "\ncurrent: " << static_cast<unsigned>(hf));
+    MLOG_ERROR(verify_log, "Block with id: " << id << "\nhas old version: " << static_cast<unsigned>(bl.major_version)
+                                             << "\ncurrent: " << static_cast<unsigned>(hf));
     bvc.m_verification_failed = true;
     return false;
   }
@@ -274,7 +273,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
   std::uint64_t median_ts = 0;
   if (!check_block_timestamp(bl, median_ts))
   {
-    MLOG_ERROR(verify, "Block with id: " << id << "\nhas invalid timestamp: " << bl.timestamp);
+    MLOG_ERROR(verify_log, "Block with id: " << id << "\nhas invalid timestamp: " << bl.timestamp);
     bvc.m_verification_failed = true;
     return false;
   }
@@ -285,7 +284,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
   const std::uint64_t t_difficulty = ms_since(phase);
   if (diff == 0)
   {
-    MLOG_ERROR(category, "!!!!!!!!! difficulty overhead !!!!!!!!!");
+    MLOG_ERROR(blockchain_log, "!!!!!!!!! difficulty overhead !!!!!!!!!");
     return false;
   }
 
@@ -299,7 +298,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
     // round writer announced passes, carrying the round's difficulty.
     if (!round_block || id != m_round_block_id)
     {
-      MLOG_ERROR(verify, "VORN block requires a complete, verified HTP round");
+      MLOG_ERROR(verify_log, "VORN block requires a complete, verified HTP round");
       bvc.m_verification_failed = true;
       bvc.m_bad_pow = true;
       return false;
@@ -320,8 +319,8 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
     }
     if (!check_hash(pow, diff))
     {
-      MLOG_ERROR(verify, "Block with id: " << id << "\ndoes not have enough proof of work: " << pow << " at height "
-                                           << height << ", unexpected difficulty: " << difficulty_text(diff));
+      MLOG_ERROR(verify_log, "Block with id: " << id << "\ndoes not have enough proof of work: " << pow << " at height "
+                                               << height << ", unexpected difficulty: " << difficulty_text(diff));
       bvc.m_verification_failed = true;
       bvc.m_bad_pow = true;
       return false;
@@ -330,7 +329,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
 
   if (m_checkpoints.is_in_checkpoint_zone(height) && !m_checkpoints.check_block(height, id))
   {
-    MLOG_ERROR(category, "CHECKPOINT VALIDATION FAILED");
+    MLOG_ERROR(blockchain_log, "CHECKPOINT VALIDATION FAILED");
     bvc.m_verification_failed = true;
     return false;
   }
@@ -341,7 +340,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
 
   if (!prevalidate_miner_transaction(bl, height, hf))
   {
-    MLOG_ERROR(verify, "Block with id: " << id << " failed to pass prevalidation");
+    MLOG_ERROR(verify_log, "Block with id: " << id << " failed to pass prevalidation");
     bvc.m_verification_failed = true;
     return false;
   }
@@ -351,7 +350,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
     tx_verification_context tvc{};
     if (!ver_non_input_consensus(supplement, tvc, hf))
     {
-      MLOG_ERROR(verify, "Pool supplement provided for block with id: " << id << " failed to pass validation");
+      MLOG_ERROR(verify_log, "Pool supplement provided for block with id: " << id << " failed to pass validation");
       bvc.m_verification_failed = true;
       return false;
     }
@@ -398,8 +397,8 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
     phase = steady::now();
     if (m_db->tx_exists(tx_id))
     {
-      MLOG_ERROR(category, "Block with id: " << id << " attempting to add transaction already in blockchain with id: "
-                                             << tx_id);
+      MLOG_ERROR(blockchain_log,
+                 "Block with id: " << id << " attempting to add transaction already in blockchain with id: " << tx_id);
       bvc.m_verification_failed = true;
       return false;
     }
@@ -460,9 +459,10 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
     {
       txs.pop_back();
       if (supplement.m_txs_by_id.size() < bl.tx_hashes.size())
-        MLOG_DEBUG(category, "Block with id: " << id << " has at least one unknown transaction with id: " << tx_id);
+        MLOG_DEBUG(blockchain_log,
+                   "Block with id: " << id << " has at least one unknown transaction with id: " << tx_id);
       else
-        MLOG_ERROR(verify, "Block with id: " << id << " has at least one unknown transaction with id: " << tx_id);
+        MLOG_ERROR(verify_log, "Block with id: " << id << " has at least one unknown transaction with id: " << tx_id);
       bvc.m_verification_failed = true;
       bvc.m_missing_txs = true;
       return false;
@@ -493,10 +493,10 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
       tx_verification_context tvc{};
       if (!check_tx_inputs(tx, tvc))
       {
-        MLOG_ERROR(verify, "Block with id: " << id << " has at least one transaction (id: " << tx_id
-                                             << ") with wrong inputs.");
+        MLOG_ERROR(verify_log,
+                   "Block with id: " << id << " has at least one transaction (id: " << tx_id << ") with wrong inputs.");
         add_block_as_invalid(bl, id);
-        MLOG_ERROR(verify, "Block with id " << id << " added as invalid because of wrong inputs in transactions");
+        MLOG_ERROR(verify_log, "Block with id " << id << " added as invalid because of wrong inputs in transactions");
         bvc.m_verification_failed = true;
         return false;
       }
@@ -509,7 +509,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
   if (pruned_txs > 0)
   {
     // The chain object keeps no weights of blocks it has not validated.
-    MLOG_ERROR(category, "Block at " << height << " is pruned, but we do not have a weight for it");
+    MLOG_ERROR(blockchain_log, "Block at " << height << " is pruned, but we do not have a weight for it");
     return false;
   }
 
@@ -521,7 +521,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
     if (!validate_miner_transaction(bl, cumulative_block_weight, fee_summary, base, generated,
                                     bvc.m_partial_block_reward, m_hardfork->get_current_version()))
     {
-      MLOG_ERROR(verify, "Block with id: " << id << " has incorrect miner transaction");
+      MLOG_ERROR(verify_log, "Block with id: " << id << " has incorrect miner transaction");
       bvc.m_verification_failed = true;
       return false;
     }
@@ -562,7 +562,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
 
   if (bvc.m_verification_failed)
   {
-    MLOG_ERROR(category, "Blocks that failed verification should not reach here");
+    MLOG_ERROR(blockchain_log, "Blocks that failed verification should not reach here");
     return false;
   }
 
@@ -596,7 +596,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Error adding block with hash: " << id << " to blockchain, what = " << e.what());
+    MLOG_ERROR(blockchain_log, "Error adding block with hash: " << id << " to blockchain, what = " << e.what());
     m_batch_success = false;
     bvc.m_verification_failed = true;
     return false;
@@ -612,21 +612,18 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
     s << pow;
     pow_text = s.str();
   }
-  MLOG_INFO(category, "+++++ BLOCK SUCCESSFULLY ADDED\nid:\t" << id << "\nPoW:\t" << pow_text << "\nHEIGHT "
-                                                             << new_height - 1 << ", difficulty:\t"
-                                                             << difficulty_text(diff) << "\nblock reward: "
-                                                             << print_money(fee_summary + base) << "("
-                                                             << print_money(base) << " + " << print_money(fee_summary)
-                                                             << "), coinbase_weight: " << coinbase_weight
-                                                             << ", cumulative weight: " << cumulative_block_weight
-                                                             << ", " << processing_ms << "(" << t_difficulty << "/"
-                                                             << t_pow << ")ms");
+  MLOG_INFO(blockchain_log, "+++++ BLOCK SUCCESSFULLY ADDED\nid:\t"
+                                << id << "\nPoW:\t" << pow_text << "\nHEIGHT " << new_height - 1 << ", difficulty:\t"
+                                << difficulty_text(diff) << "\nblock reward: " << print_money(fee_summary + base) << "("
+                                << print_money(base) << " + " << print_money(fee_summary) << "), coinbase_weight: "
+                                << coinbase_weight << ", cumulative weight: " << cumulative_block_weight << ", "
+                                << processing_ms << "(" << t_difficulty << "/" << t_pow << ")ms");
   if (m_show_time_stats)
-    MLOG_INFO(category, "Height: " << new_height << " coinbase weight: " << coinbase_weight
-                                   << " cumm: " << cumulative_block_weight << " p/t: " << processing_ms << " ("
-                                   << t_difficulty << "/" << t_pow << "/" << t_version << "/" << t_timestamp << "/"
-                                   << t_pre_txs << "/" << t_exists << "/" << t_acquire << "/" << t_inputs << "/" << 0
-                                   << "/" << t_coins << "/" << t_store << ")ms");
+    MLOG_INFO(blockchain_log, "Height: " << new_height << " coinbase weight: " << coinbase_weight
+                                         << " cumm: " << cumulative_block_weight << " p/t: " << processing_ms << " ("
+                                         << t_difficulty << "/" << t_pow << "/" << t_version << "/" << t_timestamp
+                                         << "/" << t_pre_txs << "/" << t_exists << "/" << t_acquire << "/" << t_inputs
+                                         << "/" << 0 << "/" << t_coins << "/" << t_store << ")ms");
 
   bvc.m_added_to_main_chain = true;
   ++m_sync_counter;

@@ -4,13 +4,13 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
 constexpr std::size_t difficulty_window = 735;
 constexpr std::size_t target_seconds = 60;
 
@@ -39,7 +39,7 @@ bool Blockchain::build_alt_chain(const crypto::hash &prev_id, std::list<block_ex
     block b;
     if (!parse_and_validate_block_from_blob(blob, b))
     {
-      MLOG_ERROR(category, "Failed to parse alt block");
+      MLOG_ERROR(blockchain_log, "Failed to parse alt block");
       return false;
     }
     const crypto::hash parent = b.prev_id;
@@ -53,18 +53,18 @@ bool Blockchain::build_alt_chain(const crypto::hash &prev_id, std::list<block_ex
     const block_extended_info &first = alt_chain.front();
     if (first.height >= m_db->height())
     {
-      MLOG_ERROR(category, "main blockchain wrong height");
+      MLOG_ERROR(blockchain_log, "main blockchain wrong height");
       return false;
     }
     std::uint64_t parent_height = 0;
     if (!m_db->block_exists(first.bl.prev_id, &parent_height))
     {
-      MLOG_ERROR(category, "alternate chain does not appear to connect to main chain...");
+      MLOG_ERROR(blockchain_log, "alternate chain does not appear to connect to main chain...");
       return false;
     }
     if (first.height == 0 || m_db->get_block_hash_from_height(first.height - 1) != first.bl.prev_id)
     {
-      MLOG_ERROR(category, "alternative chain has wrong connection to main chain");
+      MLOG_ERROR(blockchain_log, "alternative chain has wrong connection to main chain");
       return false;
     }
     complete_timestamps_vector(parent_height, timestamps);
@@ -74,7 +74,7 @@ bool Blockchain::build_alt_chain(const crypto::hash &prev_id, std::list<block_ex
     std::uint64_t parent_height = 0;
     if (!m_db->block_exists(prev_id, &parent_height))
     {
-      MLOG_ERROR(category, "internal error: broken imperative condition: parent_in_main");
+      MLOG_ERROR(blockchain_log, "internal error: broken imperative condition: parent_in_main");
       return false;
     }
     complete_timestamps_vector(parent_height, timestamps);
@@ -85,7 +85,7 @@ bool Blockchain::build_alt_chain(const crypto::hash &prev_id, std::list<block_ex
 difficulty_type Blockchain::get_next_difficulty_for_alternative_chain(const std::list<block_extended_info> &alt_chain,
                                                                       block_extended_info &bei) const
 {
-  MLOG_TRACE(category, "Blockchain::get_next_difficulty_for_alternative_chain");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_next_difficulty_for_alternative_chain");
   if (m_fixed_difficulty)
     return m_db->height() ? m_fixed_difficulty : 1;
 
@@ -139,14 +139,14 @@ Blockchain::get_alternative_chains() const
       [&alt_blocks](const crypto::hash &, const alt_block_data_t &data, const blobdata_ref *blob) {
         if (!blob)
         {
-          MLOG_ERROR(category, "No blob, but blobs were requested");
+          MLOG_ERROR(blockchain_log, "No blob, but blobs were requested");
           return false;
         }
         block b;
         crypto::hash id;
         if (!parse_and_validate_block_from_blob(*blob, b, id))
         {
-          MLOG_ERROR(category, "Failed to parse block from blob");
+          MLOG_ERROR(blockchain_log, "Failed to parse block from blob");
           return true;
         }
         alt_blocks.emplace(id, extended_info(std::move(b), data));
@@ -178,20 +178,20 @@ Blockchain::get_alternative_chains() const
 
 bool Blockchain::get_alternative_blocks(std::vector<block> &blocks) const
 {
-  MLOG_TRACE(category, "Blockchain::get_alternative_blocks");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_alternative_blocks");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   blocks.reserve(blocks.size() + m_db->get_alt_block_count());
   m_db->for_all_alt_blocks(
       [&blocks](const crypto::hash &, const alt_block_data_t &, const blobdata_ref *blob) {
         if (!blob)
         {
-          MLOG_ERROR(category, "No blob, but blobs were requested");
+          MLOG_ERROR(blockchain_log, "No blob, but blobs were requested");
           return false;
         }
         block b;
         if (!parse_and_validate_block_from_blob(*blob, b))
         {
-          MLOG_ERROR(category, "Failed to parse block from blob");
+          MLOG_ERROR(blockchain_log, "Failed to parse block from blob");
           return true;
         }
         blocks.push_back(std::move(b));
@@ -203,7 +203,7 @@ bool Blockchain::get_alternative_blocks(std::vector<block> &blocks) const
 
 std::size_t Blockchain::get_alternative_blocks_count() const
 {
-  MLOG_TRACE(category, "Blockchain::get_alternative_blocks_count");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_alternative_blocks_count");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   return m_db->get_alt_block_count();
 }

@@ -10,6 +10,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_internal.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/twem_staking.h"
 #include "hoxa/debug.h"
 #include "logging/log.h"
@@ -18,9 +19,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-constexpr char verify[] = "verify";
-
 // Above this height the staking pool is reconciled after every batch.
 constexpr std::uint64_t reconcile_height = 10000;
 
@@ -83,7 +81,7 @@ parsed parse_incoming_blocks(const Blockchain &chain, const std::vector<block_co
       return parsed::failed;
     if (blocks[i].prev_id != expected)
     {
-      MLOG_DEBUG(category, "Skipping prepare blocks. New blocks don't belong to chain.");
+      MLOG_DEBUG(blockchain_log, "Skipping prepare blocks. New blocks don't belong to chain.");
       blocks.clear();
       return parsed::detached;
     }
@@ -119,7 +117,7 @@ bool build_scan_table(const Blockchain &chain, BlockchainDB &db, const std::vect
       pending_tx &p = txs[x++];
       if (!parse_and_validate_tx_base_from_blob(blob.blob, p.tx))
       {
-        MLOG_ERROR(verify, "Could not parse tx from incoming blocks.");
+        MLOG_ERROR(verify_log, "Could not parse tx from incoming blocks.");
         return false;
       }
       if (skip_native && twem_staking::has_native_features(p.tx))
@@ -127,7 +125,7 @@ bool build_scan_table(const Blockchain &chain, BlockchainDB &db, const std::vect
       const auto inserted = table.emplace(get_transaction_prefix_hash(p.tx), key_image_outputs{});
       if (!inserted.second)
       {
-        MLOG_ERROR(verify, "Duplicate tx found from incoming blocks.");
+        MLOG_ERROR(verify_log, "Duplicate tx found from incoming blocks.");
         return false;
       }
       p.images = &inserted.first->second;
@@ -201,7 +199,7 @@ bool build_scan_table(const Blockchain &chain, BlockchainDB &db, const std::vect
 bool Blockchain::prepare_handle_incoming_blocks(const std::vector<block_complete_entry> &blocks_entry,
                                                 std::vector<block> &blocks)
 {
-  MLOG_TRACE(category, "Blockchain::prepare_handle_incoming_blocks");
+  MLOG_TRACE(blockchain_log, "Blockchain::prepare_handle_incoming_blocks");
   const steady::time_point prepare_start = steady::now();
   blocks.clear();
 
@@ -236,7 +234,7 @@ bool Blockchain::prepare_handle_incoming_blocks(const std::vector<block_complete
       1, std::min<std::uint64_t>(tpool.get_max_concurrency(), m_max_prepare_blocks_threads));
   const std::uint64_t per_job = n / jobs;
   const std::uint64_t extra = n % jobs;
-  MLOG_DEBUG(category, "block_batches: " << per_job);
+  MLOG_DEBUG(blockchain_log, "block_batches: " << per_job);
 
   const parsed outcome = parse_incoming_blocks(*this, blocks_entry, m_db->top_block_hash(), blocks);
   if (outcome == parsed::failed)
@@ -285,7 +283,7 @@ bool Blockchain::prepare_handle_incoming_blocks(const std::vector<block_complete
     return false;
   if (outcome == parsed::known)
   {
-    MLOG_DEBUG(category, "Skipping remainder of prepare blocks. Blocks exist.");
+    MLOG_DEBUG(blockchain_log, "Skipping remainder of prepare blocks. Blocks exist.");
     return true;
   }
 
@@ -294,7 +292,7 @@ bool Blockchain::prepare_handle_incoming_blocks(const std::vector<block_complete
   const std::uint64_t prepare_ms = ms_since(prepare_start);
   m_prepared_pow_time_ms = prepare_ms / n;
   if (n > 1 && jobs > 1 && m_show_time_stats)
-    MLOG_DEBUG(category, "Prepare blocks took: " << prepare_ms << " ms");
+    MLOG_DEBUG(blockchain_log, "Prepare blocks took: " << prepare_ms << " ms");
 
   const steady::time_point scan_start = steady::now();
   if (!build_scan_table(*this, *m_db, blocks_entry, tx_count, m_twem_branch_enabled, m_cancel, m_scan_table))
@@ -307,14 +305,14 @@ bool Blockchain::prepare_handle_incoming_blocks(const std::vector<block_complete
     const std::uint64_t scan_ms = ms_since(scan_start);
     m_prepared_scan_time_ms = scan_ms / tx_count;
     if (m_show_time_stats)
-      MLOG_DEBUG(category, "Prepare scantable took: " << scan_ms << " ms");
+      MLOG_DEBUG(blockchain_log, "Prepare scantable took: " << scan_ms << " ms");
   }
   return true;
 }
 
 void Blockchain::prepare_handle_incoming_block_no_preprocess(std::uint64_t bytes)
 {
-  MLOG_TRACE(category, "Blockchain::prepare_handle_incoming_block_no_preprocess");
+  MLOG_TRACE(blockchain_log, "Blockchain::prepare_handle_incoming_block_no_preprocess");
   m_tx_pool.lock();
   std::unique_lock<std::recursive_mutex> chain(m_blockchain_lock, std::defer_lock);
   lock_chain_after_pool(chain);
@@ -345,7 +343,7 @@ void Blockchain::block_longhash_worker(std::uint64_t height, const hoxa::span<co
 
 bool Blockchain::cleanup_handle_incoming_blocks(bool force_sync)
 {
-  MLOG_TRACE(category, "Blockchain::cleanup_handle_incoming_blocks");
+  MLOG_TRACE(blockchain_log, "Blockchain::cleanup_handle_incoming_blocks");
   bool result = false;
   {
     // The pool lock the prepare left held goes after the chain lock, on every
@@ -383,7 +381,7 @@ bool Blockchain::cleanup_handle_incoming_blocks(bool force_sync)
       }
       catch (const std::exception &e)
       {
-        MLOG_ERROR(category, "Exception in cleanup_handle_incoming_blocks: " << e.what());
+        MLOG_ERROR(blockchain_log, "Exception in cleanup_handle_incoming_blocks: " << e.what());
       }
       m_blocks_longhash_table.clear();
       m_scan_table.clear();
@@ -399,7 +397,7 @@ bool Blockchain::cleanup_handle_incoming_blocks(bool force_sync)
         }
         catch (const std::exception &e)
         {
-          MLOG_ERROR(category, "Failed to restore offline TWEM chain state: " << e.what());
+          MLOG_ERROR(blockchain_log, "Failed to restore offline TWEM chain state: " << e.what());
         }
         m_deferred_flush_tx_hashes.clear();
       }
@@ -423,7 +421,7 @@ bool Blockchain::cleanup_handle_incoming_blocks(bool force_sync)
           }
           catch (const std::exception &e)
           {
-            MLOG_ERROR(category, "Failed to reconcile the TWEM regtest transaction pool: " << e.what());
+            MLOG_ERROR(blockchain_log, "Failed to reconcile the TWEM regtest transaction pool: " << e.what());
           }
           m_deferred_flush_tx_hashes.clear();
         }
@@ -442,7 +440,7 @@ bool Blockchain::cleanup_handle_incoming_blocks(bool force_sync)
           else if (m_db_sync_threshold > 0 && (m_db_sync_on_blocks ? m_sync_counter >= m_db_sync_threshold
                                                                    : m_bytes_to_sync >= m_db_sync_threshold))
           {
-            MLOG_DEBUG(category, "Sync threshold met, syncing");
+            MLOG_DEBUG(blockchain_log, "Sync threshold met, syncing");
             if (m_db_sync_mode == db_async)
             {
               m_sync_counter = 0;
@@ -479,7 +477,7 @@ std::uint64_t Blockchain::prevalidate_block_hashes(std::uint64_t, const std::vec
 {
   if (!weights.empty() && weights.size() != hashes.size())
   {
-    MLOG_ERROR(category, "Unexpected weights size");
+    MLOG_ERROR(blockchain_log, "Unexpected weights size");
     return 0;
   }
   // No block hashes are compiled in: every announced hash is usable.

@@ -1,14 +1,13 @@
 #include <algorithm>
 
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-
 // A store batch opened for the checkpoint check: committed by `commit`,
 // aborted when the check is left by an exception, so that no later
 // `batch_start` finds it still open.
@@ -26,7 +25,7 @@ public:
       }
       catch (const std::exception &e)
       {
-        MLOG_ERROR(category, "Failed to abort the checkpoint batch: " << e.what());
+        MLOG_ERROR(blockchain_log, "Failed to abort the checkpoint batch: " << e.what());
       }
     }
   }
@@ -74,7 +73,7 @@ void Blockchain::check_against_checkpoints(const checkpoints &points, bool enfor
         continue;
       if (enforce)
       {
-        MLOG_ERROR(category, "Local blockchain failed to pass a checkpoint, rolling back!");
+        MLOG_ERROR(blockchain_log, "Local blockchain failed to pass a checkpoint, rolling back!");
         // The genesis block stays whatever the point's height.
         std::list<block> empty;
         rollback_blockchain_switching(empty, std::max<std::uint64_t>(pt.first, 3) - 2);
@@ -83,10 +82,11 @@ void Blockchain::check_against_checkpoints(const checkpoints &points, bool enfor
       }
       else
       {
-        MLOG_ERROR(category, "WARNING: local blockchain failed to pass a OstrelBeacon checkpoint, and you could be "
-                             "on a fork. You should either sync up from scratch, OR download a fresh blockchain "
-                             "bootstrap, OR enable checkpoint enforcing with the --enforce-dns-checkpointing "
-                             "command-line option");
+        MLOG_ERROR(blockchain_log,
+                   "WARNING: local blockchain failed to pass a OstrelBeacon checkpoint, and you could be "
+                   "on a fork. You should either sync up from scratch, OR download a fresh blockchain "
+                   "bootstrap, OR enable checkpoint enforcing with the --enforce-dns-checkpointing "
+                   "command-line option");
       }
     }
   }
@@ -129,7 +129,7 @@ bool Blockchain::update_checkpoints(const std::string &file_path, bool check_dns
       if (m_checkpoints.check_for_conflicts(dns_points))
         check_against_checkpoints(dns_points, false);
       else
-        MLOG_ERROR(category, "One or more checkpoints fetched from DNS conflicted with existing checkpoints!");
+        MLOG_ERROR(blockchain_log, "One or more checkpoints fetched from DNS conflicted with existing checkpoints!");
     }
   }
 

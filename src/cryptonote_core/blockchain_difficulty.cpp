@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
 
@@ -9,7 +10,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
 constexpr std::size_t difficulty_window = 735;
 constexpr std::size_t difficulty_target = 60;
 constexpr std::uint64_t fast_difficulty_height = 10000;
@@ -118,7 +118,7 @@ difficulty_type Blockchain::block_difficulty(std::uint64_t height) const
   }
   catch (const BLOCK_DNE &)
   {
-    MLOG_ERROR(category, "Attempted to get block difficulty for height above blockchain height");
+    MLOG_ERROR(blockchain_log, "Attempted to get block difficulty for height above blockchain height");
   }
   return 0;
 }
@@ -172,7 +172,7 @@ std::uint64_t Blockchain::recalculate_difficulties(std::optional<std::uint64_t> 
     const difficulty_type c = d + last;
     if (c < last)
     {
-      MLOG_ERROR(category, "Difficulty overflow!");
+      MLOG_ERROR(blockchain_log, "Difficulty overflow!");
       throw std::runtime_error("Difficulty overflow!");
     }
     if (drift_start == 0)
@@ -182,10 +182,10 @@ std::uint64_t Blockchain::recalculate_difficulties(std::optional<std::uint64_t> 
       {
         drift_start = h;
         corrections.reserve(top + 1 - h);
-        MLOG_ERROR(category, "Difficulty drift found at height:" << h << ", hash:"
-                                                                 << hash_text(m_db->get_block_hash_from_height(h))
-                                                                 << ", existing:" << difficulty_text(stored)
-                                                                 << ", recalculated:" << difficulty_text(c));
+        MLOG_ERROR(blockchain_log, "Difficulty drift found at height:" << h << ", hash:"
+                                                                       << hash_text(m_db->get_block_hash_from_height(h))
+                                                                       << ", existing:" << difficulty_text(stored)
+                                                                       << ", recalculated:" << difficulty_text(c));
       }
     }
     if (drift_start != 0)
@@ -198,7 +198,7 @@ std::uint64_t Blockchain::recalculate_difficulties(std::optional<std::uint64_t> 
                       static_cast<unsigned long long>(top),
                       static_cast<double>(100.0f * static_cast<float>(h - drift_start) /
                                           static_cast<float>(top - drift_start)));
-        MLOG_ERROR(category, progress);
+        MLOG_ERROR(blockchain_log, progress);
       }
     }
     if (h != 0)
@@ -210,7 +210,7 @@ std::uint64_t Blockchain::recalculate_difficulties(std::optional<std::uint64_t> 
     {
       if (timestamps.size() != difficulty_window + 1)
       {
-        MLOG_ERROR(category, "Wrong timestamps size: " << timestamps.size());
+        MLOG_ERROR(blockchain_log, "Wrong timestamps size: " << timestamps.size());
         throw std::runtime_error("Wrong timestamps size: " + std::to_string(timestamps.size()));
       }
       timestamps.erase(timestamps.begin());
@@ -221,17 +221,17 @@ std::uint64_t Blockchain::recalculate_difficulties(std::optional<std::uint64_t> 
 
   if (drift_start != 0)
   {
-    MLOG_ERROR(category, "Writing to the DB...");
+    MLOG_ERROR(blockchain_log, "Writing to the DB...");
     try
     {
       m_db->correct_block_cumulative_difficulties(drift_start, corrections);
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category,
+      MLOG_ERROR(blockchain_log,
                  "Error correcting cumulative difficulties from height " << drift_start << ", what = " << e.what());
     }
-    MLOG_ERROR(category, "Corrected difficulties for " << corrections.size() << " blocks");
+    MLOG_ERROR(blockchain_log, "Corrected difficulties for " << corrections.size() << " blocks");
     m_timestamps_and_difficulties_height = 0;
     const std::lock_guard<std::recursive_mutex> diff_lock(m_difficulty_lock);
     m_difficulty_for_next_block_top_hash = crypto::null_hash;

@@ -5,13 +5,13 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/money_format.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
 constexpr std::uint64_t per_kb_fee_factor_v1 = 200000;
 constexpr std::uint64_t per_kb_fee_factor_v5 = 40000;
 constexpr std::uint64_t per_kb_reward_divisor = 1000000000;
@@ -48,7 +48,7 @@ std::uint64_t Blockchain::get_dynamic_base_fee(std::uint64_t block_reward, std::
     const std::uint64_t factor = version < 5 ? per_kb_fee_factor_v1 : per_kb_fee_factor_v5;
     const std::uint64_t unscaled = factor * min_block_weight / median;
     const std::uint64_t fee = static_cast<std::uint64_t>(u128(unscaled) * block_reward / per_kb_reward_divisor);
-    MLOG_DEBUG(category, "lo " << print_money(fee) << ", qlo " << print_money(fee) << ", mask 1");
+    MLOG_DEBUG(blockchain_log, "lo " << print_money(fee) << ", qlo " << print_money(fee) << ", mask 1");
     return fee;
   }
   const u128 per_median = u128(block_reward) * reference_tx_weight / median;

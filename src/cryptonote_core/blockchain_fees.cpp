@@ -5,6 +5,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/money_format.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "hoxa/misc_utils.h"
 #include "logging/log.h"
 
@@ -12,7 +13,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
 constexpr std::uint64_t fixed_fee_per_kb = 200000;
 constexpr std::uint64_t estimate_window = 100;
 constexpr std::uint64_t max_grace_blocks = 99;
@@ -32,8 +32,8 @@ std::uint64_t tip_reward_or_placeholder(const Blockchain &chain, std::uint8_t ve
   std::uint64_t reward = 0;
   if (chain.get_tip_base_reward(chain.get_current_cumulative_block_weight_limit() / 2, version, reward))
     return reward;
-  MLOG_ERROR(category, "Failed to determine block reward, using placeholder " << print_money(placeholder_reward)
-                                                                              << " as a high bound");
+  MLOG_ERROR(blockchain_log, "Failed to determine block reward, using placeholder " << print_money(placeholder_reward)
+                                                                                    << " as a high bound");
   return placeholder_reward;
 }
 } // namespace
@@ -46,7 +46,7 @@ bool Blockchain::check_fee(std::size_t tx_weight, std::uint64_t fee) const
   std::uint64_t needed = 0;
   if (version <= 3)
   {
-    MLOG_DEBUG(category, "Using " << print_money(fixed_fee_per_kb) << "/kB fee");
+    MLOG_DEBUG(blockchain_log, "Using " << print_money(fixed_fee_per_kb) << "/kB fee");
     needed = kilobytes_started(tx_weight) * fixed_fee_per_kb;
   }
   else
@@ -58,7 +58,7 @@ bool Blockchain::check_fee(std::size_t tx_weight, std::uint64_t fee) const
     if (version <= 7)
     {
       const std::uint64_t fee_per_kb = get_dynamic_base_fee(reward, median, version);
-      MLOG_DEBUG(category, "Using " << print_money(fee_per_kb) << "/kB fee");
+      MLOG_DEBUG(blockchain_log, "Using " << print_money(fee_per_kb) << "/kB fee");
       needed = kilobytes_started(tx_weight) * fee_per_kb;
     }
     else
@@ -66,7 +66,7 @@ bool Blockchain::check_fee(std::size_t tx_weight, std::uint64_t fee) const
       if (version >= 10)
         median = std::min(median, m_long_term_effective_median_block_weight);
       const std::uint64_t fee_per_byte = get_dynamic_base_fee(reward, median, version);
-      MLOG_DEBUG(category, "Using " << print_money(fee_per_byte) << "/byte fee");
+      MLOG_DEBUG(blockchain_log, "Using " << print_money(fee_per_byte) << "/byte fee");
       needed = tx_weight * fee_per_byte;
     }
   }
@@ -106,8 +106,8 @@ std::uint64_t Blockchain::get_dynamic_base_fee_estimate(std::uint64_t grace_bloc
   if (version >= 10)
     median = std::min(median, m_long_term_effective_median_block_weight);
   const std::uint64_t fee = get_dynamic_base_fee(reward, median, version);
-  MLOG_DEBUG(category, "Estimating " << grace_blocks << "-block fee at " << print_money(fee)
-                                     << (version >= 8 ? "/byte" : "/kB"));
+  MLOG_DEBUG(blockchain_log,
+             "Estimating " << grace_blocks << "-block fee at " << print_money(fee) << (version >= 8 ? "/byte" : "/kB"));
   return fee;
 }
 
@@ -117,7 +117,7 @@ void Blockchain::get_dynamic_base_fee_estimate_2021_scaling(std::uint64_t grace_
   std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   if (grace_blocks > max_grace_blocks_2021)
   {
-    MLOG_ERROR(category, "Grace blocks invalid In 2021 fee scaling estimate.");
+    MLOG_ERROR(blockchain_log, "Grace blocks invalid In 2021 fee scaling estimate.");
     throw std::runtime_error("Grace blocks invalid In 2021 fee scaling estimate.");
   }
   const std::uint8_t version = m_hardfork->get_current_version();

@@ -9,6 +9,7 @@
 #include "cryptonote_basic/cryptonote_config.h"
 #include "cryptonote_core/blockchain_internal.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/log_categories.h"
 #include "hardforks/hardforks.h"
 #include "hoxa/debug.h"
 #include "logging/log.h"
@@ -17,8 +18,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-
 // The age shown when the top block carries no timestamp.
 constexpr std::time_t unstamped_epoch = 1397818133;
 
@@ -56,7 +55,7 @@ pool_then_chain_lock::~pool_then_chain_lock()
 
 Blockchain::Blockchain(tx_memory_pool &tx_pool) : m_tx_pool(tx_pool)
 {
-  MLOG_TRACE(category, "Blockchain::Blockchain");
+  MLOG_TRACE(blockchain_log, "Blockchain::Blockchain");
 }
 
 Blockchain::~Blockchain()
@@ -67,10 +66,10 @@ Blockchain::~Blockchain()
 bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, const test_options *test_opts,
                       difficulty_type fixed_difficulty, const GetCheckpointsCallback &)
 {
-  MLOG_TRACE(category, "Blockchain::init");
+  MLOG_TRACE(blockchain_log, "Blockchain::init");
   if (nettype == FAKECHAIN && !test_opts)
   {
-    MLOG_ERROR(category, "fake chain network type used without options");
+    MLOG_ERROR(blockchain_log, "fake chain network type used without options");
     return false;
   }
 
@@ -78,12 +77,12 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
 
   if (!db)
   {
-    MLOG_ERROR(category, "Attempted to init Blockchain with null DB");
+    MLOG_ERROR(blockchain_log, "Attempted to init Blockchain with null DB");
     return false;
   }
   if (!db->is_open())
   {
-    MLOG_ERROR(category, "Attempted to init Blockchain with unopened DB");
+    MLOG_ERROR(blockchain_log, "Attempted to init Blockchain with unopened DB");
     delete db;
     return false;
   }
@@ -98,18 +97,18 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
     {
       if (nettype != FAKECHAIN || !lmdb)
       {
-        MLOG_ERROR(category, "TWEM staking tests require FAKECHAIN with LMDB");
+        MLOG_ERROR(blockchain_log, "TWEM staking tests require FAKECHAIN with LMDB");
         return false;
       }
       if (test_mode == 1 && !offline)
       {
-        MLOG_ERROR(category, "Custom TWEM staking fixtures require offline mode");
+        MLOG_ERROR(blockchain_log, "Custom TWEM staking fixtures require offline mode");
         return false;
       }
     }
     if ((test_mode == 2) != (test_opts->hard_forks == nullptr))
     {
-      MLOG_ERROR(category, "Network regtest uses the fixed TWEM fork schedule");
+      MLOG_ERROR(blockchain_log, "Network regtest uses the fixed TWEM fork schedule");
       return false;
     }
     nettype = FAKECHAIN;
@@ -120,7 +119,7 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
   {
     if (!lmdb)
     {
-      MLOG_ERROR(category, "TWEM mainnet requires an LMDB policy store");
+      MLOG_ERROR(blockchain_log, "TWEM mainnet requires an LMDB policy store");
       return false;
     }
     m_twem_branch_enabled = true;
@@ -186,7 +185,7 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
 
   if (m_db->height() == 0)
   {
-    MLOG_INFO(category, "Blockchain not loaded, generating genesis block.");
+    MLOG_INFO(blockchain_log, "Blockchain not loaded, generating genesis block.");
     const network_config &config = get_config(m_nettype);
     block genesis;
     generate_genesis_block(genesis, config.GENESIS_TX, config.GENESIS_NONCE);
@@ -195,7 +194,7 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
     add_new_block(genesis, bvc);
     if (bvc.m_verification_failed)
     {
-      MLOG_ERROR(category, "Failed to add genesis block to blockchain");
+      MLOG_ERROR(blockchain_log, "Failed to add genesis block to blockchain");
       return false;
     }
   }
@@ -213,10 +212,10 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
     m_async_work_idle = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
         m_async_service.get_executor());
     m_async_pool.create_thread([this] { m_async_service.run(); });
-    MLOG_INFO(category, "Blockchain initialized. last block: " << m_db->height() - 1 << ", "
-                                                               << age_text(static_cast<std::uint64_t>(age))
-                                                               << " time ago, current difficulty: "
-                                                               << difficulty_text(get_difficulty_for_next_block()));
+    MLOG_INFO(blockchain_log,
+              "Blockchain initialized. last block: "
+                  << m_db->height() - 1 << ", " << age_text(static_cast<std::uint64_t>(age))
+                  << " time ago, current difficulty: " << difficulty_text(get_difficulty_for_next_block()));
     rtxn.stop();
   }
 
@@ -241,7 +240,7 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
                                                << " which disagrees with the ideal version "
                                                << static_cast<unsigned>(ideal));
     if (popped % 100 == 0)
-      MLOG_INFO(category, "Popping blocks... " << top_height);
+      MLOG_INFO(blockchain_log, "Popping blocks... " << top_height);
     block popped_block;
     std::vector<transaction> popped_txs;
     pop_store_block(*m_db, popped_block, popped_txs);
@@ -267,7 +266,7 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
   const std::pair<bool, std::uint64_t> checkpoints_ok = check_difficulty_checkpoints();
   if (!checkpoints_ok.first)
   {
-    MLOG_ERROR(category, "Difficulty drift detected!");
+    MLOG_ERROR(blockchain_log, "Difficulty drift detected!");
     recalculate_difficulties(checkpoints_ok.second);
   }
 
@@ -297,7 +296,7 @@ bool Blockchain::init(BlockchainDB *db, HardFork *&hf, network_type nettype, boo
 
 bool Blockchain::reset_and_set_genesis_block(const block &b)
 {
-  MLOG_TRACE(category, "Blockchain::reset_and_set_genesis_block");
+  MLOG_TRACE(blockchain_log, "Blockchain::reset_and_set_genesis_block");
   // Adding the block takes the pool lock: taken first here, as everywhere.
   const pool_then_chain_lock locks(m_tx_pool, m_blockchain_lock);
   m_reset_timestamps_and_difficulties_height = true;
@@ -319,8 +318,8 @@ bool Blockchain::reset_and_set_genesis_block(const block &b)
 
 bool Blockchain::deinit()
 {
-  MLOG_TRACE(category, "Blockchain::deinit");
-  MLOG_TRACE(category, "Stopping blockchain read/write activity");
+  MLOG_TRACE(blockchain_log, "Blockchain::deinit");
+  MLOG_TRACE(blockchain_log, "Stopping blockchain read/write activity");
   m_async_work_idle.reset();
   m_async_pool.join_all();
   m_async_service.stop();
@@ -330,15 +329,16 @@ bool Blockchain::deinit()
     try
     {
       m_db->close();
-      MLOG_TRACE(category, "Local blockchain read/write activity stopped successfully");
+      MLOG_TRACE(blockchain_log, "Local blockchain read/write activity stopped successfully");
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Error closing blockchain db: " << e.what());
+      MLOG_ERROR(blockchain_log, "Error closing blockchain db: " << e.what());
     }
     catch (...)
     {
-      MLOG_ERROR(category, "There was an issue closing/storing the blockchain, shutting down now to prevent issues!");
+      MLOG_ERROR(blockchain_log,
+                 "There was an issue closing/storing the blockchain, shutting down now to prevent issues!");
     }
   }
   m_vorn_replay_cache.detach();
@@ -362,7 +362,7 @@ void Blockchain::unlock()
 
 bool Blockchain::store_blockchain()
 {
-  MLOG_TRACE(category, "Blockchain::store_blockchain");
+  MLOG_TRACE(blockchain_log, "Blockchain::store_blockchain");
   const std::lock_guard<std::recursive_mutex> sync_lock(m_db->synchronization_lock());
   const auto start = std::chrono::steady_clock::now();
   try
@@ -371,18 +371,19 @@ bool Blockchain::store_blockchain()
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Error syncing blockchain db: " << e.what() << "-- shutting down now to prevent issues!");
+    MLOG_ERROR(blockchain_log,
+               "Error syncing blockchain db: " << e.what() << "-- shutting down now to prevent issues!");
     throw;
   }
   catch (...)
   {
-    MLOG_ERROR(category, "There was an issue storing the blockchain, shutting down now to prevent issues!");
+    MLOG_ERROR(blockchain_log, "There was an issue storing the blockchain, shutting down now to prevent issues!");
     throw;
   }
   const auto took =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   if (m_show_time_stats)
-    MLOG_INFO(category, "Blockchain stored OK, took: " << took << " ms");
+    MLOG_INFO(blockchain_log, "Blockchain stored OK, took: " << took << " ms");
   return true;
 }
 
@@ -438,7 +439,7 @@ void Blockchain::set_enforce_dns_checkpoints(bool enforce)
 
 void Blockchain::invalidate_block_template_cache()
 {
-  MLOG_DEBUG(category, "Invalidating block template cache");
+  MLOG_DEBUG(blockchain_log, "Invalidating block template cache");
   m_template_valid = false;
 }
 } // namespace cryptonote

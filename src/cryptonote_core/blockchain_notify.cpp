@@ -1,15 +1,11 @@
 #include <exception>
 
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
-namespace
-{
-constexpr char category[] = "blockchain";
-} // namespace
-
 void Blockchain::add_block_notify(block_notify_t &&notify)
 {
   if (!notify)
@@ -43,7 +39,7 @@ void Blockchain::notify_txpool_event(std::vector<txpool_event> &&event) const
   }
   catch (const std::exception &e)
   {
-    MLOG_DEBUG(category, "During Blockchain::notify_txpool_event(), ignored exception: " << e.what());
+    MLOG_DEBUG(blockchain_log, "During Blockchain::notify_txpool_event(), ignored exception: " << e.what());
   }
 }
 } // namespace cryptonote

@@ -4,6 +4,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/money_format.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/twem_staking.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
@@ -13,9 +14,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-constexpr char verify_category[] = "verify";
-
 // Two transactions of old RingCT types already in the chain past the point
 // where those types stopped being allowed.
 bool grandfathered(const transaction &tx)
@@ -40,7 +38,7 @@ bool refuse(tx_verification_context &tvc)
 
 bool refuse_type(tx_verification_context &tvc, unsigned type, const char *when, unsigned version)
 {
-  MLOG_ERROR(verify_category, "Ringct type " << type << when << version);
+  MLOG_ERROR(verify_log, "Ringct type " << type << when << version);
   return refuse(tvc);
 }
 } // namespace
@@ -50,7 +48,7 @@ bool Blockchain::check_tx_outputs(const transaction &tx, tx_verification_context
   // Staking transactions are judged by the staking rules, never as ordinary ones.
   if (twem_staking::has_native_features(tx))
     return refuse(tvc);
-  MLOG_TRACE(category, "Blockchain::check_tx_outputs");
+  MLOG_TRACE(blockchain_log, "Blockchain::check_tx_outputs");
 
   if (hf_version >= 2 && tx.version == 1)
     for (const tx_out &o : tx.vout)
@@ -68,12 +66,12 @@ bool Blockchain::check_tx_outputs(const transaction &tx, tx_verification_context
     const rct::rctSigPrunable &p = tx.rct_signatures.p;
     if (hf_version < 8 && (rct::is_rct_bulletproof(type) || !p.bulletproofs.empty()))
     {
-      MLOG_ERROR(verify_category, "Bulletproofs are not allowed before v8");
+      MLOG_ERROR(verify_log, "Bulletproofs are not allowed before v8");
       return refuse(tvc);
     }
     if (hf_version > 8 && rct::is_rct_borromean(type))
     {
-      MLOG_ERROR(verify_category, "Borromean range proofs are not allowed after v8");
+      MLOG_ERROR(verify_log, "Borromean range proofs are not allowed after v8");
       return refuse(tvc);
     }
     if (hf_version < 10 && type == rct::type_bulletproof_compact)
@@ -86,16 +84,16 @@ bool Blockchain::check_tx_outputs(const transaction &tx, tx_verification_context
     {
       if (!grandfathered(tx))
         return refuse_type(tvc, type, " is not allowed from v", 14);
-      MLOG_DEBUG(category, "Grandfathering cryptonote::get_transaction_hash(tx) in");
+      MLOG_DEBUG(blockchain_log, "Grandfathering cryptonote::get_transaction_hash(tx) in");
     }
     if (hf_version < 15 && (type == rct::type_bulletproof_plus || !p.bulletproofs_plus.empty()))
     {
-      MLOG_ERROR(verify_category, "Bulletproofs plus are not allowed before v" << 15);
+      MLOG_ERROR(verify_log, "Bulletproofs plus are not allowed before v" << 15);
       return refuse(tvc);
     }
     if (hf_version > 15 && rct::is_rct_bulletproof(type))
     {
-      MLOG_ERROR(verify_category, "Bulletproof range proofs are not allowed after v" << 15);
+      MLOG_ERROR(verify_log, "Bulletproof range proofs are not allowed after v" << 15);
       return refuse(tvc);
     }
   }

@@ -5,6 +5,7 @@
 #include "common/startup.h"
 #include "crypto/pow/rx_slow_hash.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/vorn_htp.h"
 #include "logging/log.h"
 
@@ -12,8 +13,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-
 // A store batch this call may have started: aborted when the call leaves
 // without committing, whatever it leaves with, and the chain's derived state
 // rebuilt after; a batch left open would refuse every later one.
@@ -34,7 +33,7 @@ public:
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Failed to abort the pop batch: " << e.what());
+      MLOG_ERROR(blockchain_log, "Failed to abort the pop batch: " << e.what());
     }
     rebuild_state();
   }
@@ -67,7 +66,7 @@ private:
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Failed to rebuild the chain state after an aborted pop: " << e.what());
+      MLOG_ERROR(blockchain_log, "Failed to rebuild the chain state after an aborted pop: " << e.what());
     }
   }
 
@@ -86,26 +85,26 @@ void pop_store_block(BlockchainDB &db, block &popped, std::vector<transaction> &
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Error popping block from blockchain: " << e.what());
+    MLOG_ERROR(blockchain_log, "Error popping block from blockchain: " << e.what());
     throw;
   }
   catch (...)
   {
-    MLOG_ERROR(category, "Error popping block from blockchain, throwing!");
+    MLOG_ERROR(blockchain_log, "Error popping block from blockchain, throwing!");
     throw;
   }
 }
 
 block Blockchain::pop_block_from_blockchain()
 {
-  MLOG_TRACE(category, "Blockchain::pop_block_from_blockchain");
+  MLOG_TRACE(blockchain_log, "Blockchain::pop_block_from_blockchain");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   m_timestamps_and_difficulties_height = 0;
   m_reset_timestamps_and_difficulties_height = true;
 
   if (m_db->height() < 2)
   {
-    MLOG_ERROR(category, "Cannot pop the genesis block");
+    MLOG_ERROR(blockchain_log, "Cannot pop the genesis block");
     throw std::runtime_error("Cannot pop the genesis block");
   }
 
@@ -145,10 +144,10 @@ block Blockchain::pop_block_from_blockchain()
     const std::uint8_t ideal = m_hardfork->get_ideal_version(m_db->height());
     tx_verification_context tvc{};
     if (!m_tx_pool.add_tx(tx, tvc, relay_method::block, true, ideal, ideal))
-      MLOG_ERROR(category, "Error returning transaction to tx_pool");
+      MLOG_ERROR(blockchain_log, "Error returning transaction to tx_pool");
   }
   if (pruned)
-    MLOG_WARNING(category, pruned << " pruned txes could not be added back to the txpool");
+    MLOG_WARNING(blockchain_log, pruned << " pruned txes could not be added back to the txpool");
 
   m_blocks_longhash_table.clear();
   m_scan_table.clear();
@@ -186,7 +185,7 @@ bool Blockchain::pop_blocks(std::uint64_t nblocks)
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Error when popping blocks after processing " << popped << " blocks: " << e.what());
+    MLOG_ERROR(blockchain_log, "Error when popping blocks after processing " << popped << " blocks: " << e.what());
     return false;
   }
 
@@ -215,7 +214,7 @@ void Blockchain::rebuild_after_abort()
 
 bool Blockchain::add_block_as_invalid(const block &bl, const crypto::hash &h)
 {
-  MLOG_TRACE(category, "Blockchain::add_block_as_invalid");
+  MLOG_TRACE(blockchain_log, "Blockchain::add_block_as_invalid");
   block_extended_info bei;
   bei.bl = bl;
   return add_block_as_invalid(bei, h);
@@ -223,21 +222,21 @@ bool Blockchain::add_block_as_invalid(const block &bl, const crypto::hash &h)
 
 bool Blockchain::add_block_as_invalid(const block_extended_info &bei, const crypto::hash &h)
 {
-  MLOG_TRACE(category, "Blockchain::add_block_as_invalid");
+  MLOG_TRACE(blockchain_log, "Blockchain::add_block_as_invalid");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   if (!m_invalid_blocks.emplace(h, bei).second)
   {
-    MLOG_ERROR(category, "at insertion invalid by tx returned status existed");
+    MLOG_ERROR(blockchain_log, "at insertion invalid by tx returned status existed");
     return false;
   }
-  MLOG_INFO(category, "BLOCK ADDED AS INVALID: " << h << "\n, prev_id=" << bei.bl.prev_id
-                                                 << ", m_invalid_blocks count=" << m_invalid_blocks.size());
+  MLOG_INFO(blockchain_log, "BLOCK ADDED AS INVALID: " << h << "\n, prev_id=" << bei.bl.prev_id
+                                                       << ", m_invalid_blocks count=" << m_invalid_blocks.size());
   return true;
 }
 
 void Blockchain::flush_invalid_blocks()
 {
-  MLOG_TRACE(category, "Blockchain::flush_invalid_blocks");
+  MLOG_TRACE(blockchain_log, "Blockchain::flush_invalid_blocks");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   m_invalid_blocks.clear();
 }
@@ -250,24 +249,24 @@ bool Blockchain::have_block(const crypto::hash &id, int *where) const
 
 bool Blockchain::have_block_unlocked(const crypto::hash &id, int *where) const
 {
-  MLOG_TRACE(category, "Blockchain::have_block_unlocked");
+  MLOG_TRACE(blockchain_log, "Blockchain::have_block_unlocked");
   if (m_db->block_exists(id))
   {
-    MLOG_DEBUG(category, "block " << id << " found in main chain");
+    MLOG_DEBUG(blockchain_log, "block " << id << " found in main chain");
     if (where)
       *where = 0;
     return true;
   }
   if (m_db->get_alt_block(id, nullptr, nullptr))
   {
-    MLOG_DEBUG(category, "block " << id << " found in alternative chains");
+    MLOG_DEBUG(blockchain_log, "block " << id << " found in alternative chains");
     if (where)
       *where = 1;
     return true;
   }
   if (m_invalid_blocks.count(id))
   {
-    MLOG_DEBUG(category, "block " << id << " found in m_invalid_blocks");
+    MLOG_DEBUG(blockchain_log, "block " << id << " found in m_invalid_blocks");
     if (where)
       *where = 2;
     return true;

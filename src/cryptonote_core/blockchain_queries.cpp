@@ -2,19 +2,15 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
-namespace
-{
-constexpr char category[] = "blockchain";
-} // namespace
-
 bool Blockchain::get_outs(const COMMAND_RPC_GET_OUTPUTS_BIN::request &req,
                           COMMAND_RPC_GET_OUTPUTS_BIN::response &res) const
 {
-  MLOG_TRACE(category, "Blockchain::get_outs");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_outs");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   res.outs.clear();
   res.outs.reserve(req.outputs.size());
@@ -37,8 +33,8 @@ bool Blockchain::get_outs(const COMMAND_RPC_GET_OUTPUTS_BIN::request &req,
     m_db->get_output_key(hoxa::span<const std::uint64_t>(amounts.data(), amounts.size()), offsets, data);
     if (data.size() != req.outputs.size())
     {
-      MLOG_ERROR(category, "Unexpected output data size: expected " << req.outputs.size() << ", got "
-                                                                    << data.size());
+      MLOG_ERROR(blockchain_log,
+                 "Unexpected output data size: expected " << req.outputs.size() << ", got " << data.size());
       return false;
     }
     const std::uint8_t version = m_hardfork->get_current_version();
@@ -82,7 +78,7 @@ bool Blockchain::get_outs(const COMMAND_RPC_GET_OUTPUTS_BIN::request &req,
 bool Blockchain::get_tx_outputs_gindexs(const crypto::hash &tx_id, std::size_t n_txes,
                                         std::vector<std::vector<std::uint64_t>> &indexs) const
 {
-  MLOG_TRACE(category, "Blockchain::get_tx_outputs_gindexs");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_tx_outputs_gindexs");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   std::uint64_t tx_index = 0;
   if (!m_db->tx_exists(tx_id, tx_index))
@@ -93,7 +89,7 @@ bool Blockchain::get_tx_outputs_gindexs(const crypto::hash &tx_id, std::size_t n
   indexs = m_db->get_tx_amount_output_indices(tx_index, n_txes);
   if (indexs.size() != n_txes)
   {
-    MLOG_ERROR(category, "Wrong indexs size");
+    MLOG_ERROR(blockchain_log, "Wrong indexs size");
     return false;
   }
   return true;
@@ -101,7 +97,7 @@ bool Blockchain::get_tx_outputs_gindexs(const crypto::hash &tx_id, std::size_t n
 
 bool Blockchain::get_tx_outputs_gindexs(const crypto::hash &tx_id, std::vector<std::uint64_t> &indexs) const
 {
-  MLOG_TRACE(category, "Blockchain::get_tx_outputs_gindexs");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_tx_outputs_gindexs");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   std::uint64_t tx_index = 0;
   if (!m_db->tx_exists(tx_id, tx_index))
@@ -112,7 +108,7 @@ bool Blockchain::get_tx_outputs_gindexs(const crypto::hash &tx_id, std::vector<s
   std::vector<std::vector<std::uint64_t>> found = m_db->get_tx_amount_output_indices(tx_index, 1);
   if (found.size() != 1)
   {
-    MLOG_ERROR(category, "Wrong indices size");
+    MLOG_ERROR(blockchain_log, "Wrong indices size");
     return false;
   }
   indexs = std::move(found.front());
@@ -168,7 +164,7 @@ std::map<std::uint64_t, std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>>
 
 crypto::hash Blockchain::get_block_id_by_height(std::uint64_t height) const
 {
-  MLOG_TRACE(category, "Blockchain::get_block_id_by_height");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_block_id_by_height");
   try
   {
     return m_db->get_block_hash_from_height(height);
@@ -178,12 +174,12 @@ crypto::hash Blockchain::get_block_id_by_height(std::uint64_t height) const
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Something went wrong fetching block hash by height: " << e.what());
+    MLOG_ERROR(blockchain_log, "Something went wrong fetching block hash by height: " << e.what());
     throw;
   }
   catch (...)
   {
-    MLOG_ERROR(category, "Something went wrong fetching block hash by height");
+    MLOG_ERROR(blockchain_log, "Something went wrong fetching block hash by height");
     throw;
   }
   return crypto::null_hash;
@@ -198,7 +194,7 @@ crypto::hash Blockchain::get_pending_block_id_by_height(std::uint64_t height) co
 
 bool Blockchain::get_block_by_hash(const crypto::hash &h, block &blk, bool *orphan) const
 {
-  MLOG_TRACE(category, "Blockchain::get_block_by_hash");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_block_by_hash");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   try
   {
@@ -214,7 +210,7 @@ bool Blockchain::get_block_by_hash(const crypto::hash &h, block &blk, bool *orph
       return false;
     if (!parse_and_validate_block_from_blob(blob, blk))
     {
-      MLOG_ERROR(category, "Found block " << h << " in alt chain, but failed to parse it");
+      MLOG_ERROR(blockchain_log, "Found block " << h << " in alt chain, but failed to parse it");
       throw std::runtime_error("Found block in alt chain, but failed to parse it");
     }
     if (orphan)
@@ -223,31 +219,31 @@ bool Blockchain::get_block_by_hash(const crypto::hash &h, block &blk, bool *orph
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Something went wrong fetching block by hash: " << e.what());
+    MLOG_ERROR(blockchain_log, "Something went wrong fetching block by hash: " << e.what());
     throw;
   }
   catch (...)
   {
-    MLOG_ERROR(category, "Something went wrong fetching block hash by hash");
+    MLOG_ERROR(blockchain_log, "Something went wrong fetching block hash by hash");
     throw;
   }
 }
 
 bool Blockchain::have_tx(const crypto::hash &id) const
 {
-  MLOG_TRACE(category, "Blockchain::have_tx");
+  MLOG_TRACE(blockchain_log, "Blockchain::have_tx");
   return m_db->tx_exists(id);
 }
 
 crypto::hash Blockchain::get_tail_id() const
 {
-  MLOG_TRACE(category, "Blockchain::get_tail_id");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_tail_id");
   return m_db->top_block_hash();
 }
 
 crypto::hash Blockchain::get_tail_id(std::uint64_t &height) const
 {
-  MLOG_TRACE(category, "Blockchain::get_tail_id");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_tail_id");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   height = m_db->height() - 1;
   return m_db->top_block_hash();
@@ -255,13 +251,13 @@ crypto::hash Blockchain::get_tail_id(std::uint64_t &height) const
 
 std::uint64_t Blockchain::get_current_blockchain_height() const
 {
-  MLOG_TRACE(category, "Blockchain::get_current_blockchain_height");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_current_blockchain_height");
   return m_db->height();
 }
 
 std::uint64_t Blockchain::get_total_transactions() const
 {
-  MLOG_TRACE(category, "Blockchain::get_total_transactions");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_total_transactions");
   return m_db->get_tx_count();
 }
 

@@ -10,16 +10,13 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_internal.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-constexpr char verify[] = "verify";
-constexpr char global[] = "global";
-
 constexpr std::uint64_t coins_cap = 100000000000000000ull;
 
 // Connects one block to the tip; a store error while reading counts as a
@@ -33,7 +30,7 @@ bool connect_block(Blockchain &chain, const block &b)
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Error connecting block " << get_block_hash(b) << ": " << e.what());
+    MLOG_ERROR(blockchain_log, "Error connecting block " << get_block_hash(b) << ": " << e.what());
     return false;
   }
 }
@@ -42,7 +39,7 @@ bool connect_block(Blockchain &chain, const block &b)
 bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id, block_verification_context &bvc,
                                           pool_supplement &supplement)
 {
-  MLOG_TRACE(category, "Blockchain::handle_alternative_block");
+  MLOG_TRACE(blockchain_log, "Blockchain::handle_alternative_block");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   m_timestamps_and_difficulties_height = 0;
   m_reset_timestamps_and_difficulties_height = true;
@@ -50,22 +47,22 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
   const std::uint64_t block_height = get_block_height(b);
   if (block_height == 0)
   {
-    MLOG_ERROR(verify, "Block with id: " << id << " (as alternative), but miner tx says height is 0.");
+    MLOG_ERROR(verify_log, "Block with id: " << id << " (as alternative), but miner tx says height is 0.");
     bvc.m_verification_failed = true;
     return false;
   }
   const std::uint64_t chain_height = m_db->height();
   if (!m_checkpoints.is_alternative_block_allowed(chain_height, block_height))
   {
-    MLOG_ERROR(verify, "Block with id: " << id << "\n can't be accepted for alternative chain, block height: "
-                                         << block_height << "\n blockchain height: " << chain_height);
+    MLOG_ERROR(verify_log, "Block with id: " << id << "\n can't be accepted for alternative chain, block height: "
+                                             << block_height << "\n blockchain height: " << chain_height);
     bvc.m_verification_failed = true;
     return false;
   }
   const std::uint8_t version = m_hardfork->get_ideal_version(block_height);
   if (!m_hardfork->check_for_height(b, block_height))
   {
-    MLOG_INFO(category, "Block with id: " << id << "\nhas old version for height " << block_height);
+    MLOG_INFO(blockchain_log, "Block with id: " << id << "\nhas old version for height " << block_height);
     bvc.m_verification_failed = true;
     return false;
   }
@@ -77,10 +74,10 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
   if (!parent_in_alt && !parent_in_main)
   {
     bvc.m_marked_as_orphaned = true;
-    MLOG_ERROR(verify, "Block recognized as orphaned and rejected, id = "
-                           << id << ", height " << block_height << ", parent in alt " << parent_in_alt
-                           << ", parent in main " << parent_in_main << " (parent " << b.prev_id << ", current top "
-                           << get_tail_id() << ", chain height " << chain_height << ")");
+    MLOG_ERROR(verify_log, "Block recognized as orphaned and rejected, id = "
+                               << id << ", height " << block_height << ", parent in alt " << parent_in_alt
+                               << ", parent in main " << parent_in_main << " (parent " << b.prev_id << ", current top "
+                               << get_tail_id() << ", chain height " << chain_height << ")");
     return true;
   }
 
@@ -101,7 +98,8 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
   std::uint64_t median_ts = 0;
   if (!check_block_timestamp(timestamps, b, median_ts))
   {
-    MLOG_ERROR(verify, "Block with id: " << id << "\n for alternative chain, has invalid timestamp: " << b.timestamp);
+    MLOG_ERROR(verify_log,
+               "Block with id: " << id << "\n for alternative chain, has invalid timestamp: " << b.timestamp);
     bvc.m_verification_failed = true;
     return false;
   }
@@ -109,7 +107,7 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
   bool is_checkpoint = false;
   if (!m_checkpoints.check_block(bei.height, id, is_checkpoint))
   {
-    MLOG_ERROR(category, "CHECKPOINT VALIDATION FAILED");
+    MLOG_ERROR(blockchain_log, "CHECKPOINT VALIDATION FAILED");
     bvc.m_verification_failed = true;
     return false;
   }
@@ -117,7 +115,7 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
   const difficulty_type current_diff = get_next_difficulty_for_alternative_chain(alt_chain, bei);
   if (!current_diff)
   {
-    MLOG_ERROR(category, "!!!!!!! DIFFICULTY OVERHEAD !!!!!!!");
+    MLOG_ERROR(blockchain_log, "!!!!!!! DIFFICULTY OVERHEAD !!!!!!!");
     return false;
   }
 
@@ -150,9 +148,9 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
   }
   if (!check_hash(proof_of_work, current_diff))
   {
-    MLOG_ERROR(verify, "Block with id: " << id << "\n for alternative chain, does not have enough proof of work: "
-                                         << proof_of_work << "\n expected difficulty: "
-                                         << difficulty_text(current_diff));
+    MLOG_ERROR(verify_log, "Block with id: " << id << "\n for alternative chain, does not have enough proof of work: "
+                                             << proof_of_work
+                                             << "\n expected difficulty: " << difficulty_text(current_diff));
     bvc.m_verification_failed = true;
     bvc.m_bad_pow = true;
     return false;
@@ -160,7 +158,7 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
 
   if (!prevalidate_miner_transaction(b, bei.height, version))
   {
-    MLOG_ERROR(verify, "Block with id: " << id << " (as alternative) has incorrect miner transaction.");
+    MLOG_ERROR(verify_log, "Block with id: " << id << " (as alternative) has incorrect miner transaction.");
     bvc.m_verification_failed = true;
     return false;
   }
@@ -173,7 +171,7 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
   tx_verification_context supplement_tvc{};
   if (!ver_non_input_consensus(supplement, supplement_tvc, version))
   {
-    MLOG_ERROR(verify, "Transaction pool supplement verification failure for alt block " << id);
+    MLOG_ERROR(verify_log, "Transaction pool supplement verification failure for alt block " << id);
     bvc.m_verification_failed = true;
     return false;
   }
@@ -191,8 +189,8 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
       if (!m_tx_pool.add_tx(tx, txid, blob, weight, tvc, relay_method::block, true, version, version) ||
           tvc.m_verification_failed)
       {
-        MLOG_ERROR(verify, "Transaction " << txid << " in pool supplement failed to enter main pool for alt block "
-                                          << id);
+        MLOG_ERROR(verify_log,
+                   "Transaction " << txid << " in pool supplement failed to enter main pool for alt block " << id);
         bvc.m_verification_failed = true;
         return false;
       }
@@ -210,7 +208,7 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
         tx_memory_pool::tx_details details;
         if (!m_tx_pool.get_transaction_info(txid, details, true))
         {
-          MLOG_ERROR(verify, "Transaction is in the txpool, but metadata not found");
+          MLOG_ERROR(verify_log, "Transaction is in the txpool, but metadata not found");
           bvc.m_verification_failed = true;
           return false;
         }
@@ -223,8 +221,8 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
         transaction tx;
         if (!parse_and_validate_tx_base_from_blob(pruned_blob, tx))
         {
-          MLOG_ERROR(verify, "Block with id: " << id << " (as alternative) refers to unparsable transaction hash "
-                                               << txid << ".");
+          MLOG_ERROR(verify_log, "Block with id: " << id << " (as alternative) refers to unparsable transaction hash "
+                                                   << txid << ".");
           bvc.m_verification_failed = true;
           return false;
         }
@@ -239,7 +237,7 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
 
   if (m_db->get_alt_block(id, nullptr, nullptr))
   {
-    MLOG_ERROR(category, "insertion of new alternative block returned as it already exists");
+    MLOG_ERROR(blockchain_log, "insertion of new alternative block returned as it already exists");
     return false;
   }
   alt_block_data_t data{};
@@ -254,24 +252,25 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
   bool switched = false;
   if (is_checkpoint)
   {
-    MLOG_INFO(global, "###### REORGANIZE on height: " << alt_chain.front().height << " of " << m_db->height() - 1
-                                                      << ", checkpoint is found in alternative chain on height "
-                                                      << bei.height);
+    MLOG_INFO(global_log, "###### REORGANIZE on height: " << alt_chain.front().height << " of " << m_db->height() - 1
+                                                          << ", checkpoint is found in alternative chain on height "
+                                                          << bei.height);
     switched = switch_to_alternative_blockchain(alt_chain, true);
   }
   else if (main_chain_cumulative_difficulty < bei.cumulative_difficulty)
   {
-    MLOG_INFO(global, "###### REORGANIZE on height: "
-                          << alt_chain.front().height << " of " << m_db->height() - 1 << " with cum_difficulty "
-                          << difficulty_text(main_chain_cumulative_difficulty) << "\n alternative blockchain size: "
-                          << alt_chain.size() << " with cum_difficulty " << difficulty_text(bei.cumulative_difficulty));
+    MLOG_INFO(global_log, "###### REORGANIZE on height: "
+                              << alt_chain.front().height << " of " << m_db->height() - 1 << " with cum_difficulty "
+                              << difficulty_text(main_chain_cumulative_difficulty)
+                              << "\n alternative blockchain size: " << alt_chain.size() << " with cum_difficulty "
+                              << difficulty_text(bei.cumulative_difficulty));
     switched = switch_to_alternative_blockchain(alt_chain, false);
   }
   else
   {
-    MLOG_INFO(global, "----- BLOCK ADDED AS ALTERNATIVE ON HEIGHT " << bei.height << "\nid:\t" << id << "\nPoW:\t"
-                                                                    << proof_of_work << "\ndifficulty:\t"
-                                                                    << difficulty_text(current_diff));
+    MLOG_INFO(global_log, "----- BLOCK ADDED AS ALTERNATIVE ON HEIGHT " << bei.height << "\nid:\t" << id << "\nPoW:\t"
+                                                                        << proof_of_work << "\ndifficulty:\t"
+                                                                        << difficulty_text(current_diff));
     return true;
   }
 
@@ -285,20 +284,21 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
 bool Blockchain::switch_to_alternative_blockchain(std::list<block_extended_info> &alt_chain,
                                                   bool discard_disconnected_chain)
 {
-  MLOG_TRACE(category, "Blockchain::switch_to_alternative_blockchain");
+  MLOG_TRACE(blockchain_log, "Blockchain::switch_to_alternative_blockchain");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   m_timestamps_and_difficulties_height = 0;
   m_reset_timestamps_and_difficulties_height = true;
 
   if (alt_chain.empty())
   {
-    MLOG_ERROR(category, "switch_to_alternative_blockchain: empty chain passed");
+    MLOG_ERROR(blockchain_log, "switch_to_alternative_blockchain: empty chain passed");
     return false;
   }
   const crypto::hash split_parent = alt_chain.front().bl.prev_id;
   if (!m_db->block_exists(split_parent))
   {
-    MLOG_ERROR(category, "Attempting to move to an alternate chain, but it doesn't appear to connect to the main chain!");
+    MLOG_ERROR(blockchain_log,
+               "Attempting to move to an alternate chain, but it doesn't appear to connect to the main chain!");
     return false;
   }
 
@@ -313,7 +313,7 @@ bool Blockchain::switch_to_alternative_blockchain(std::list<block_extended_info>
   {
     if (connect_block(*this, it->bl))
       continue;
-    MLOG_ERROR(category, "Failed to switch to alternative blockchain");
+    MLOG_ERROR(blockchain_log, "Failed to switch to alternative blockchain");
     rollback_blockchain_switching(disconnected_chain, split_height);
     // The failed block and what builds on it can never connect.
     for (; it != alt_chain.end(); ++it)
@@ -328,7 +328,7 @@ bool Blockchain::switch_to_alternative_blockchain(std::list<block_extended_info>
       block_verification_context bvc{};
       pool_supplement empty;
       if (!handle_alternative_block(old, get_block_hash(old), bvc, empty))
-        MLOG_ERROR(category, "Failed to push ex-main chain blocks to alternative chain ");
+        MLOG_ERROR(blockchain_log, "Failed to push ex-main chain blocks to alternative chain ");
     }
   }
 
@@ -353,7 +353,7 @@ bool Blockchain::switch_to_alternative_blockchain(std::list<block_extended_info>
   if (get_block_hash(alt_chain.back().bl, tip_id))
     send_miner_notifications(new_height, seed_hash, tip_id, alt_chain.back().already_generated_coins);
   else
-    MLOG_ERROR(category, "Failed to get block hash of an alternative chain's tip");
+    MLOG_ERROR(blockchain_log, "Failed to get block hash of an alternative chain's tip");
 
   // Block listeners heard each branch block as it was connected, at its
   // height from the split: a second round here would repeat them.
@@ -361,13 +361,14 @@ bool Blockchain::switch_to_alternative_blockchain(std::list<block_extended_info>
   if (m_hardfork->get_current_version() > 11)
     rx_set_main_seedhash(seed_hash.data, tools::get_max_concurrency());
 
-  MLOG_INFO(global, "REORGANIZE SUCCESS! on height: " << split_height << ", new blockchain size: " << m_db->height());
+  MLOG_INFO(global_log,
+            "REORGANIZE SUCCESS! on height: " << split_height << ", new blockchain size: " << m_db->height());
   return true;
 }
 
 bool Blockchain::rollback_blockchain_switching(std::list<block> &original_chain, std::uint64_t rollback_height)
 {
-  MLOG_TRACE(category, "Blockchain::rollback_blockchain_switching");
+  MLOG_TRACE(blockchain_log, "Blockchain::rollback_blockchain_switching");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   if (m_db->height() < rollback_height)
     return true;
@@ -384,15 +385,15 @@ bool Blockchain::rollback_blockchain_switching(std::list<block> &original_chain,
   {
     if (!connect_block(*this, b))
     {
-      MLOG_ERROR(category, "PANIC! failed to add (again) block while chain switching during the rollback!");
+      MLOG_ERROR(blockchain_log, "PANIC! failed to add (again) block while chain switching during the rollback!");
       return false;
     }
   }
 
   m_hardfork->reorganize_from_chain_height(rollback_height);
-  MLOG_INFO(category, "Rollback to height " << rollback_height << " was successful.");
+  MLOG_INFO(blockchain_log, "Rollback to height " << rollback_height << " was successful.");
   if (!original_chain.empty())
-    MLOG_INFO(category, "Restoration to previous blockchain successful as well.");
+    MLOG_INFO(blockchain_log, "Restoration to previous blockchain successful as well.");
   return true;
 }
 } // namespace cryptonote

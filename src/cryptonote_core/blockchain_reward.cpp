@@ -5,6 +5,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/money_format.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/vorn_htp.h"
 #include "hoxa/hex.h"
 #include "hoxa/misc_utils.h"
@@ -14,7 +15,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char reward_category[] = "blockchain";
 constexpr std::uint64_t miner_unlock_window = 60;
 constexpr std::size_t legacy_median_window = 100;
 constexpr std::uint64_t staking_cap_amount = 200000000000000000ull;
@@ -37,53 +37,54 @@ std::uint64_t reward_fixed_at(network_type nettype, std::uint64_t height)
 
 bool Blockchain::prevalidate_miner_transaction(const block &b, std::uint64_t height, std::uint8_t hf_version)
 {
-  MLOG_TRACE(reward_category, "Blockchain::prevalidate_miner_transaction");
+  MLOG_TRACE(blockchain_log, "Blockchain::prevalidate_miner_transaction");
   const transaction &tx = b.miner_tx;
   if (tx.vin.size() != 1)
   {
-    MLOG_ERROR(reward_category, "coinbase transaction in the block has no inputs");
+    MLOG_ERROR(blockchain_log, "coinbase transaction in the block has no inputs");
     return false;
   }
   const txin_gen *gen = std::get_if<txin_gen>(&tx.vin[0]);
   if (gen == nullptr)
   {
-    MLOG_ERROR(reward_category, "coinbase transaction in the block has the wrong type");
+    MLOG_ERROR(blockchain_log, "coinbase transaction in the block has the wrong type");
     return false;
   }
   if (hf_version >= 12)
   {
     if (tx.version <= 1)
     {
-      MLOG_ERROR(reward_category, "Invalid coinbase transaction version");
+      MLOG_ERROR(blockchain_log, "Invalid coinbase transaction version");
       return false;
     }
     if (tx.rct_signatures.type != rct::type_none)
     {
-      MLOG_ERROR(reward_category, "RingCT signatures not allowed in coinbase transactions");
+      MLOG_ERROR(blockchain_log, "RingCT signatures not allowed in coinbase transactions");
       return false;
     }
   }
   if (gen->height != height)
   {
-    MLOG_WARNING(reward_category, "The miner transaction in block has invalid height: " << gen->height
-                                                                                   << ", expected: " << height);
+    MLOG_WARNING(blockchain_log,
+                 "The miner transaction in block has invalid height: " << gen->height << ", expected: " << height);
     return false;
   }
-  MLOG_DEBUG(reward_category, "Miner tx hash: " << reward_hash_text(get_transaction_hash(tx)));
+  MLOG_DEBUG(blockchain_log, "Miner tx hash: " << reward_hash_text(get_transaction_hash(tx)));
   if (tx.unlock_time != height + miner_unlock_window)
   {
-    MLOG_ERROR(reward_category, "coinbase transaction transaction has the wrong unlock time="
-                             << tx.unlock_time << ", expected " << height + miner_unlock_window);
+    MLOG_ERROR(blockchain_log, "coinbase transaction transaction has the wrong unlock time="
+                                   << tx.unlock_time << ", expected " << height + miner_unlock_window);
     return false;
   }
   if (!check_outs_overflow(tx))
   {
-    MLOG_ERROR(reward_category, "miner transaction has money overflow in block " << reward_hash_text(get_block_hash(b)));
+    MLOG_ERROR(blockchain_log, "miner transaction has money overflow in block " << reward_hash_text(get_block_hash(b)));
     return false;
   }
   if (!check_output_types(tx, hf_version))
   {
-    MLOG_ERROR(reward_category, "miner transaction has invalid output type(s) in block " << reward_hash_text(get_block_hash(b)));
+    MLOG_ERROR(blockchain_log,
+               "miner transaction has invalid output type(s) in block " << reward_hash_text(get_block_hash(b)));
     return false;
   }
   return true;
@@ -93,7 +94,7 @@ bool Blockchain::validate_miner_transaction(const block &b, std::uint64_t cumula
                                             std::uint64_t &base_reward, std::uint64_t already_generated_coins,
                                             bool &partial_block_reward, std::uint8_t version)
 {
-  MLOG_TRACE(reward_category, "Blockchain::validate_miner_transaction");
+  MLOG_TRACE(blockchain_log, "Blockchain::validate_miner_transaction");
   std::uint64_t money_in_use = 0;
   for (const auto &out : b.miner_tx.vout)
     money_in_use += out.amount;
@@ -157,9 +158,9 @@ bool Blockchain::validate_miner_transaction(const block &b, std::uint64_t cumula
   {
     if (money_in_use != base_reward + fee)
     {
-      MLOG_DEBUG(reward_category, "coinbase transaction doesn't use full amount of block reward:  spent: "
-                               << money_in_use << ",  block reward " << base_reward + fee << "(" << base_reward
-                               << "+" << fee << ")");
+      MLOG_DEBUG(blockchain_log, "coinbase transaction doesn't use full amount of block reward:  spent: "
+                                     << money_in_use << ",  block reward " << base_reward + fee << "(" << base_reward
+                                     << "+" << fee << ")");
       return false;
     }
   }
@@ -167,7 +168,7 @@ bool Blockchain::validate_miner_transaction(const block &b, std::uint64_t cumula
   {
     if (money_in_use - fee > base_reward)
     {
-      MLOG_ERROR(reward_category, "base reward calculation bug");
+      MLOG_ERROR(blockchain_log, "base reward calculation bug");
       return false;
     }
     if (base_reward + fee != money_in_use)

@@ -14,6 +14,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_clock.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/vorn_htp.h"
 #include "logging/log.h"
 
@@ -21,7 +22,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
 // Below this height the main network keeps the legacy rules unless the
 // store already reaches past it.
 constexpr std::uint64_t branch_height = 10000;
@@ -55,7 +55,7 @@ void restore_step(const char *what, const std::function<void()> &step)
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, what << e.what());
+    MLOG_ERROR(blockchain_log, what << e.what());
   }
   catch (...)
   {
@@ -106,7 +106,7 @@ bool Blockchain::use_twem_branch(std::uint64_t height) const
 
 bool Blockchain::write_vorn_round(const std::vector<block> &blocks, pool_supplement &supplement)
 {
-  MLOG_TRACE(category, "Blockchain::write_vorn_round");
+  MLOG_TRACE(blockchain_log, "Blockchain::write_vorn_round");
   if (blocks.empty())
     return false;
   std::vector<vorn_htp::work_value> difficulties;
@@ -130,7 +130,7 @@ bool Blockchain::write_vorn_round(const std::vector<block> &blocks, pool_supplem
 
 bool Blockchain::append_vorn_round(const std::vector<block> &blocks, pool_supplement supplement)
 {
-  MLOG_TRACE(category, "Blockchain::append_vorn_round");
+  MLOG_TRACE(blockchain_log, "Blockchain::append_vorn_round");
   const pool_then_chain_lock locks(m_tx_pool, m_blockchain_lock);
   if (!round_network(m_nettype))
     return false;
@@ -167,7 +167,7 @@ bool Blockchain::append_vorn_round(const std::vector<block> &blocks, pool_supple
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Failed to commit VORN round: " << e.what());
+    MLOG_ERROR(blockchain_log, "Failed to commit VORN round: " << e.what());
     return false;
   }
   committed = true;
@@ -190,14 +190,14 @@ bool Blockchain::append_vorn_round(const std::vector<block> &blocks, pool_supple
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "VORN round committed, but post-commit reconciliation failed: " << e.what());
+    MLOG_ERROR(blockchain_log, "VORN round committed, but post-commit reconciliation failed: " << e.what());
   }
   return true;
 }
 
 bool Blockchain::adopt_vorn_branch(const crypto::hash &expected_tip, std::vector<vorn_round_data> &rounds)
 {
-  MLOG_TRACE(category, "Blockchain::adopt_vorn_branch");
+  MLOG_TRACE(blockchain_log, "Blockchain::adopt_vorn_branch");
   const pool_then_chain_lock locks(m_tx_pool, m_blockchain_lock);
   if (!round_network(m_nettype))
     return false;
@@ -276,7 +276,7 @@ bool Blockchain::adopt_vorn_branch(const crypto::hash &expected_tip, std::vector
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "VORN branch validation: " << e.what());
+    MLOG_ERROR(blockchain_log, "VORN branch validation: " << e.what());
     return false;
   }
   m_twem_branch_switch_active = false;
@@ -318,14 +318,14 @@ bool Blockchain::adopt_vorn_branch(const crypto::hash &expected_tip, std::vector
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Committed VORN branch notification: " << e.what());
+    MLOG_ERROR(blockchain_log, "Committed VORN branch notification: " << e.what());
   }
   return true;
 }
 
 void Blockchain::rescan_twem_tip()
 {
-  MLOG_TRACE(category, "Blockchain::rescan_twem_tip");
+  MLOG_TRACE(blockchain_log, "Blockchain::rescan_twem_tip");
   m_hardfork->init();
   m_reset_timestamps_and_difficulties_height = false;
   m_timestamps_and_difficulties_height = 0;

@@ -5,14 +5,13 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/blockchain_sync_templates.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-constexpr char p2p_category[] = "net.p2p";
 // The newest blocks listed one by one at the head of a short history.
 constexpr std::uint64_t dense_history_entries = 11;
 constexpr std::size_t max_supplement_hashes = 10000;
@@ -25,13 +24,13 @@ bool fill(BlockchainDB *db, const crypto::hash &tx_hash, blobdata &tx, bool prun
   {
     if (!db->get_pruned_tx_blob(tx_hash, tx))
     {
-      MLOG_DEBUG(category, "Pruned transaction blob not found for " << tx_hash);
+      MLOG_DEBUG(blockchain_log, "Pruned transaction blob not found for " << tx_hash);
       return false;
     }
   }
   else if (!db->get_tx_blob(tx_hash, tx))
   {
-    MLOG_DEBUG(category, "Transaction blob not found for " << tx_hash);
+    MLOG_DEBUG(blockchain_log, "Transaction blob not found for " << tx_hash);
     return false;
   }
   return true;
@@ -49,7 +48,7 @@ bool fill(BlockchainDB *db, const crypto::hash &tx_hash, tx_blob_entry &tx, bool
     blobdata prunable;
     if (!db->get_prunable_tx_blob(tx_hash, prunable))
     {
-      MLOG_DEBUG(category, "Prunable transaction blob not found for " << tx_hash);
+      MLOG_DEBUG(blockchain_log, "Prunable transaction blob not found for " << tx_hash);
       return false;
     }
     tx.blob.append(prunable);
@@ -57,7 +56,7 @@ bool fill(BlockchainDB *db, const crypto::hash &tx_hash, tx_blob_entry &tx, bool
   }
   if (!db->get_prunable_tx_hash(tx_hash, tx.prunable_hash))
   {
-    MLOG_DEBUG(category, "Prunable transaction data hash not found for " << tx_hash);
+    MLOG_DEBUG(blockchain_log, "Prunable transaction data hash not found for " << tx_hash);
     return false;
   }
   return true;
@@ -97,7 +96,7 @@ template bool Blockchain::get_split_transactions_blobs(const std::vector<crypto:
 
 bool Blockchain::get_short_chain_history(std::list<crypto::hash> &ids, std::uint64_t &chain_height) const
 {
-  MLOG_TRACE(category, "Blockchain::get_short_chain_history");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_short_chain_history");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   const std::uint64_t height = m_db->height();
   chain_height = height;
@@ -128,12 +127,12 @@ bool Blockchain::get_short_chain_history(std::list<crypto::hash> &ids, std::uint
 bool Blockchain::find_blockchain_supplement(const std::list<crypto::hash> &qblock_ids,
                                             std::uint64_t &starter_offset) const
 {
-  MLOG_TRACE(category, "Blockchain::find_blockchain_supplement");
+  MLOG_TRACE(blockchain_log, "Blockchain::find_blockchain_supplement");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   if (qblock_ids.empty())
   {
-    MLOG_ERROR(p2p_category, "Client sent wrong NOTIFY_REQUEST_CHAIN: m_block_ids.size()=" << qblock_ids.size()
-                                                                                            << ", dropping connection");
+    MLOG_ERROR(p2p_log, "Client sent wrong NOTIFY_REQUEST_CHAIN: m_block_ids.size()=" << qblock_ids.size()
+                                                                                      << ", dropping connection");
     return false;
   }
 
@@ -141,13 +140,13 @@ bool Blockchain::find_blockchain_supplement(const std::list<crypto::hash> &qbloc
   const crypto::hash genesis = m_db->get_block_hash_from_height(0);
   if (qblock_ids.back() != genesis)
   {
-    MLOG_ERROR(p2p_category, "Client sent wrong NOTIFY_REQUEST_CHAIN: genesis block mismatch: "
-                                 << "\n"
-                                 << "id: " << qblock_ids.back() << ", "
-                                 << "\n"
-                                 << "expected: " << genesis << ","
-                                 << "\n"
-                                 << " dropping connection");
+    MLOG_ERROR(p2p_log, "Client sent wrong NOTIFY_REQUEST_CHAIN: genesis block mismatch: "
+                            << "\n"
+                            << "id: " << qblock_ids.back() << ", "
+                            << "\n"
+                            << "expected: " << genesis << ","
+                            << "\n"
+                            << " dropping connection");
     return false;
   }
 
@@ -164,11 +163,11 @@ bool Blockchain::find_blockchain_supplement(const std::list<crypto::hash> &qbloc
     }
     catch (const std::exception &)
     {
-      MLOG_WARNING(category, "Non-critical error trying to find block by hash in BlockchainDB, hash: " << id);
+      MLOG_WARNING(blockchain_log, "Non-critical error trying to find block by hash in BlockchainDB, hash: " << id);
       return false;
     }
   }
-  MLOG_ERROR(category, "Internal error handling connection, can't find split point");
+  MLOG_ERROR(blockchain_log, "Internal error handling connection, can't find split point");
   return false;
 }
 
@@ -177,7 +176,7 @@ bool Blockchain::find_blockchain_supplement(const std::list<crypto::hash> &qbloc
                                             std::uint64_t &start_height, std::uint64_t &current_height,
                                             bool clip_pruned) const
 {
-  MLOG_TRACE(category, "Blockchain::find_blockchain_supplement");
+  MLOG_TRACE(blockchain_log, "Blockchain::find_blockchain_supplement");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   if (!find_blockchain_supplement(qblock_ids, start_height))
     return false;
@@ -190,7 +189,7 @@ bool Blockchain::find_blockchain_supplement(const std::list<crypto::hash> &qbloc
     const std::uint32_t pruning_seed = m_db->get_blockchain_pruning_seed();
     if (start_height < tools::get_next_unpruned_block_height(start_height, current_height, pruning_seed))
     {
-      MLOG_DEBUG(category, "We only have a pruned version of the common ancestor");
+      MLOG_DEBUG(blockchain_log, "We only have a pruned version of the common ancestor");
       return false;
     }
     stop_height = tools::get_next_pruned_block_height(start_height, current_height, pruning_seed);
@@ -215,7 +214,7 @@ bool Blockchain::find_blockchain_supplement(const std::list<crypto::hash> &qbloc
 bool Blockchain::find_blockchain_supplement(const std::list<crypto::hash> &qblock_ids, bool clip_pruned,
                                             NOTIFY_RESPONSE_CHAIN_ENTRY::request &resp) const
 {
-  MLOG_TRACE(category, "Blockchain::find_blockchain_supplement");
+  MLOG_TRACE(blockchain_log, "Blockchain::find_blockchain_supplement");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   const bool result = find_blockchain_supplement(qblock_ids, resp.m_block_ids, &resp.m_block_weights,
                                                  resp.start_height, resp.total_height, clip_pruned);
@@ -233,7 +232,7 @@ bool Blockchain::find_blockchain_supplement(std::uint64_t req_start_block, const
                                             std::uint64_t &start_height, bool pruned, bool get_miner_tx_hash,
                                             std::size_t max_block_count, std::size_t max_tx_count) const
 {
-  MLOG_TRACE(category, "Blockchain::find_blockchain_supplement");
+  MLOG_TRACE(blockchain_log, "Blockchain::find_blockchain_supplement");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   if (req_start_block > 0)
   {
@@ -254,7 +253,7 @@ bool Blockchain::find_blockchain_supplement(std::uint64_t req_start_block, const
   if (!m_db->get_blocks_from(start_height, min_supplement_blocks, max_block_count, max_tx_count,
                              max_supplement_bytes, blocks, pruned, true, get_miner_tx_hash))
   {
-    MLOG_ERROR(category, "Error getting blocks");
+    MLOG_ERROR(blockchain_log, "Error getting blocks");
     return false;
   }
   return true;
@@ -263,7 +262,7 @@ bool Blockchain::find_blockchain_supplement(std::uint64_t req_start_block, const
 bool Blockchain::get_blocks(std::uint64_t start_offset, std::size_t count,
                             std::vector<std::pair<blobdata, block>> &blocks) const
 {
-  MLOG_TRACE(category, "Blockchain::get_blocks");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_blocks");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   const std::uint64_t height = m_db->height();
   if (start_offset >= height)
@@ -277,7 +276,7 @@ bool Blockchain::get_blocks(std::uint64_t start_offset, std::size_t count,
     blocks.push_back(std::make_pair(m_db->get_block_blob_from_height(start_offset + i), block()));
     if (!parse_and_validate_block_from_blob(blocks.back().first, blocks.back().second))
     {
-      MLOG_ERROR(category, "Invalid block");
+      MLOG_ERROR(blockchain_log, "Invalid block");
       return false;
     }
   }
@@ -287,7 +286,7 @@ bool Blockchain::get_blocks(std::uint64_t start_offset, std::size_t count,
 bool Blockchain::get_blocks(std::uint64_t start_offset, std::size_t count,
                             std::vector<std::pair<blobdata, block>> &blocks, std::vector<blobdata> &txs) const
 {
-  MLOG_TRACE(category, "Blockchain::get_blocks");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_blocks");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   if (start_offset >= m_db->height())
     return false;
@@ -299,7 +298,7 @@ bool Blockchain::get_blocks(std::uint64_t start_offset, std::size_t count,
     std::vector<crypto::hash> missed_ids;
     if (!get_transactions_blobs(blocks[i].second.tx_hashes, txs, missed_ids) || !missed_ids.empty())
     {
-      MLOG_ERROR(category, "has missed transactions in own block in main blockchain");
+      MLOG_ERROR(blockchain_log, "has missed transactions in own block in main blockchain");
       return false;
     }
   }
@@ -309,7 +308,7 @@ bool Blockchain::get_blocks(std::uint64_t start_offset, std::size_t count,
 bool Blockchain::handle_get_objects(const NOTIFY_REQUEST_GET_OBJECTS::request &arg,
                                     NOTIFY_RESPONSE_GET_OBJECTS::request &rsp)
 {
-  MLOG_TRACE(category, "Blockchain::handle_get_objects");
+  MLOG_TRACE(blockchain_log, "Blockchain::handle_get_objects");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   const db_rtxn_guard rtxn(*m_db);
   rsp.current_blockchain_height = get_current_blockchain_height();
@@ -332,9 +331,9 @@ bool Blockchain::handle_get_objects(const NOTIFY_REQUEST_GET_OBJECTS::request &a
       if (tools::has_unpruned_block(get_block_height(found.second), rsp.current_blockchain_height,
                                     m_db->get_blockchain_pruning_seed()))
       {
-        MLOG_ERROR(category, "Error retrieving blocks, missed " << missed_tx_ids.size()
-                                                                << " transactions for block with hash: "
-                                                                << get_block_hash(found.second) << "\n");
+        MLOG_ERROR(blockchain_log, "Error retrieving blocks, missed " << missed_tx_ids.size()
+                                                                      << " transactions for block with hash: "
+                                                                      << get_block_hash(found.second) << "\n");
       }
       rsp.missed_ids.insert(rsp.missed_ids.end(), missed_tx_ids.begin(), missed_tx_ids.end());
       return false;
@@ -348,7 +347,7 @@ bool Blockchain::handle_get_objects(const NOTIFY_REQUEST_GET_OBJECTS::request &a
 bool Blockchain::get_transactions_blobs(const std::vector<crypto::hash> &txs_ids, std::vector<blobdata> &txs,
                                         std::vector<crypto::hash> &missed_txs, bool pruned) const
 {
-  MLOG_TRACE(category, "Blockchain::get_transactions_blobs");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_transactions_blobs");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   return read_transactions(m_db, txs_ids, txs, missed_txs, pruned);
 }
@@ -356,7 +355,7 @@ bool Blockchain::get_transactions_blobs(const std::vector<crypto::hash> &txs_ids
 bool Blockchain::get_transactions_blobs(const std::vector<crypto::hash> &txs_ids, std::vector<tx_blob_entry> &txs,
                                         std::vector<crypto::hash> &missed_txs, bool pruned) const
 {
-  MLOG_TRACE(category, "Blockchain::get_transactions_blobs");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_transactions_blobs");
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   return read_transactions(m_db, txs_ids, txs, missed_txs, pruned);
 }

@@ -5,14 +5,13 @@
 #include "cryptonote_core/blockchain_clock.h"
 #include "cryptonote_core/blockchain_internal.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-
 // The miner transaction is rebuilt at most this many times to match its
 // weight to the block's bookkeeping.
 constexpr int miner_tx_size_tries = 10;
@@ -29,7 +28,7 @@ bool Blockchain::create_block_template(block &b, const account_public_address &m
                                        const blobdata &ex_nonce, std::uint64_t &seed_height,
                                        crypto::hash &seed_hash)
 {
-  MLOG_TRACE(category, "Blockchain::create_block_template");
+  MLOG_TRACE(blockchain_log, "Blockchain::create_block_template");
   seed_hash = crypto::null_hash;
   const pool_then_chain_lock locks(m_tx_pool, m_blockchain_lock);
 
@@ -40,7 +39,7 @@ bool Blockchain::create_block_template(block &b, const account_public_address &m
     const bool cookie_equal = m_template_pool_cookie == m_tx_pool.cookie();
     if (address_equal && nonce_equal && cookie_equal && m_template_block.prev_id == get_tail_id())
     {
-      MLOG_DEBUG(category, "Using cached template");
+      MLOG_DEBUG(blockchain_log, "Using cached template");
       const std::uint64_t now = static_cast<std::uint64_t>(chain_core_now());
       if (m_template_block.timestamp < now)
       {
@@ -55,8 +54,9 @@ bool Blockchain::create_block_template(block &b, const account_public_address &m
       seed_hash = m_template_seed_hash;
       return true;
     }
-    MLOG_DEBUG(category, "Not using cached template: address " << address_equal << ", nonce " << nonce_equal
-                                                               << ", cookie " << cookie_equal << ", from_block 0");
+    MLOG_DEBUG(blockchain_log, "Not using cached template: address " << address_equal << ", nonce " << nonce_equal
+                                                                     << ", cookie " << cookie_equal
+                                                                     << ", from_block 0");
     invalidate_block_template_cache();
   }
 
@@ -100,7 +100,7 @@ bool Blockchain::fill_block_template_body(block &b, const template_parent &paren
 
   if (parent.difficulty == 0)
   {
-    MLOG_ERROR(category, "difficulty overhead.");
+    MLOG_ERROR(blockchain_log, "difficulty overhead.");
     return false;
   }
 
@@ -131,7 +131,7 @@ bool Blockchain::fill_block_template_body(block &b, const template_parent &paren
 
   if (!build_miner_tx(txs_weight))
   {
-    MLOG_ERROR(category, "Failed to construct miner tx, first chance");
+    MLOG_ERROR(blockchain_log, "Failed to construct miner tx, first chance");
     return false;
   }
   std::size_t cumulative_weight = txs_weight + get_transaction_weight(b.miner_tx);
@@ -140,7 +140,7 @@ bool Blockchain::fill_block_template_body(block &b, const template_parent &paren
   {
     if (!build_miner_tx(cumulative_weight))
     {
-      MLOG_ERROR(category, "Failed to construct miner tx, second chance");
+      MLOG_ERROR(blockchain_log, "Failed to construct miner tx, second chance");
       return false;
     }
     const std::size_t coinbase_weight = get_transaction_weight(b.miner_tx);
@@ -160,11 +160,10 @@ bool Blockchain::fill_block_template_body(block &b, const template_parent &paren
       {
         if (txs_weight + get_transaction_weight(b.miner_tx) != cumulative_weight + 1)
         {
-          MLOG_ERROR(category, "unexpected case: cumulative_weight=" << cumulative_weight
-                                                                     << " + 1 is not equal txs_cumulative_weight="
-                                                                     << txs_weight
-                                                                     << " + get_transaction_weight(b.miner_tx)="
-                                                                     << get_transaction_weight(b.miner_tx));
+          MLOG_ERROR(blockchain_log,
+                     "unexpected case: cumulative_weight="
+                         << cumulative_weight << " + 1 is not equal txs_cumulative_weight=" << txs_weight
+                         << " + get_transaction_weight(b.miner_tx)=" << get_transaction_weight(b.miner_tx));
           return false;
         }
         b.miner_tx.extra.pop_back();
@@ -172,27 +171,26 @@ bool Blockchain::fill_block_template_body(block &b, const template_parent &paren
         b.invalidate_hashes();
         if (txs_weight + get_transaction_weight(b.miner_tx) != cumulative_weight)
         {
-          MLOG_DEBUG(category, "Miner tx creation has no luck with delta_extra size = " << delta << " and "
-                                                                                         << delta - 1);
+          MLOG_DEBUG(blockchain_log,
+                     "Miner tx creation has no luck with delta_extra size = " << delta << " and " << delta - 1);
           cumulative_weight += delta - 1;
           continue;
         }
       }
-      MLOG_DEBUG(category, "Setting extra for block: " << b.miner_tx.extra.size() << ", try_count=" << try_count);
+      MLOG_DEBUG(blockchain_log, "Setting extra for block: " << b.miner_tx.extra.size() << ", try_count=" << try_count);
     }
     if (txs_weight + get_transaction_weight(b.miner_tx) != cumulative_weight)
     {
-      MLOG_ERROR(category, "unexpected case: cumulative_weight=" << cumulative_weight
-                                                                 << " is not equal txs_cumulative_weight=" << txs_weight
-                                                                 << " + get_transaction_weight(b.miner_tx)="
-                                                                 << get_transaction_weight(b.miner_tx));
+      MLOG_ERROR(blockchain_log, "unexpected case: cumulative_weight="
+                                     << cumulative_weight << " is not equal txs_cumulative_weight=" << txs_weight
+                                     << " + get_transaction_weight(b.miner_tx)=" << get_transaction_weight(b.miner_tx));
       return false;
     }
     sized = true;
   }
   if (!sized)
   {
-    MLOG_ERROR(category, "Failed to create_block_template with " << miner_tx_size_tries << " tries");
+    MLOG_ERROR(blockchain_log, "Failed to create_block_template with " << miner_tx_size_tries << " tries");
     return false;
   }
 
@@ -207,7 +205,7 @@ void Blockchain::cache_block_template(const block &b, const account_public_addre
                                       std::uint64_t expected_reward, std::uint64_t seed_height,
                                       const crypto::hash &seed_hash, std::uint64_t pool_cookie)
 {
-  MLOG_DEBUG(category, "Setting block template cache");
+  MLOG_DEBUG(blockchain_log, "Setting block template cache");
   m_template_block = b;
   m_template_address = address;
   m_template_nonce = nonce;

@@ -3,14 +3,13 @@
 #include "crypto/pow/rx_slow_hash.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-
 // The policy counters after one more block of version `version`: the era
 // schedule until the mined supply is reached, then the tail, which only
 // version-17 blocks pay.
@@ -35,7 +34,7 @@ bool Blockchain::create_block_template(block &b, const crypto::hash *from_block,
     return create_block_template(b, miner_address, diffic, height, expected_reward, ex_nonce, seed_height,
                                  seed_hash);
 
-  MLOG_TRACE(category, "Blockchain::create_block_template");
+  MLOG_TRACE(blockchain_log, "Blockchain::create_block_template");
   seed_hash = crypto::null_hash;
   const pool_then_chain_lock locks(m_tx_pool, m_blockchain_lock);
 
@@ -45,7 +44,7 @@ bool Blockchain::create_block_template(block &b, const crypto::hash *from_block,
   const bool in_main = m_db->block_exists(*from_block, &main_height);
   if (!in_alt && !in_main)
   {
-    MLOG_ERROR(category, "Unknown from block");
+    MLOG_ERROR(blockchain_log, "Unknown from block");
     return false;
   }
 
@@ -61,7 +60,7 @@ bool Blockchain::create_block_template(block &b, const crypto::hash *from_block,
     block prev_block;
     if (!get_block_by_hash(*from_block, prev_block))
     {
-      MLOG_ERROR(category, "From block not found");
+      MLOG_ERROR(blockchain_log, "From block not found");
       return false;
     }
     parent.height = get_block_height(prev_block) + 1;

@@ -1,6 +1,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_clock.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "hoxa/misc_utils.h"
 #include "logging/log.h"
 
@@ -8,7 +9,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
 constexpr std::uint64_t timestamp_check_window = 60;
 constexpr std::uint64_t future_time_limit = 7200;
 constexpr std::uint64_t target_seconds = 60;
@@ -16,7 +16,7 @@ constexpr std::uint64_t target_seconds = 60;
 
 bool Blockchain::check_block_timestamp(const block &b, std::uint64_t &median_ts) const
 {
-  MLOG_TRACE(category, "Blockchain::check_block_timestamp");
+  MLOG_TRACE(blockchain_log, "Blockchain::check_block_timestamp");
   const std::uint64_t now = static_cast<std::uint64_t>(chain_core_now());
   if (b.timestamp > now + future_time_limit)
   {
@@ -37,7 +37,7 @@ bool Blockchain::check_block_timestamp(const block &b, std::uint64_t &median_ts)
 bool Blockchain::check_block_timestamp(std::vector<std::uint64_t> &timestamps, const block &b,
                                        std::uint64_t &median_ts) const
 {
-  MLOG_TRACE(category, "Blockchain::check_block_timestamp");
+  MLOG_TRACE(blockchain_log, "Blockchain::check_block_timestamp");
   median_ts = hoxa::misc_utils::median(timestamps);
   if (b.timestamp < median_ts)
   {
@@ -52,15 +52,15 @@ bool Blockchain::check_block_timestamp(std::vector<std::uint64_t> &timestamps, c
 bool Blockchain::complete_timestamps_vector(std::uint64_t start_top_height,
                                             std::vector<std::uint64_t> &timestamps) const
 {
-  MLOG_TRACE(category, "Blockchain::complete_timestamps_vector");
+  MLOG_TRACE(blockchain_log, "Blockchain::complete_timestamps_vector");
   if (timestamps.size() >= timestamp_check_window)
     return true;
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   const std::uint64_t store_height = m_db->height();
   if (start_top_height >= store_height)
   {
-    MLOG_ERROR(category, "internal error: passed start_height not < "
-                             << " m_db->height() -- " << start_top_height << " >= " << store_height);
+    MLOG_ERROR(blockchain_log, "internal error: passed start_height not < "
+                                   << " m_db->height() -- " << start_top_height << " >= " << store_height);
     return false;
   }
   const std::uint64_t need = timestamp_check_window - timestamps.size();
@@ -72,7 +72,7 @@ bool Blockchain::complete_timestamps_vector(std::uint64_t start_top_height,
 
 std::uint64_t Blockchain::get_adjusted_time(std::uint64_t height) const
 {
-  MLOG_TRACE(category, "Blockchain::get_adjusted_time");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_adjusted_time");
   if (height < timestamp_check_window)
     return static_cast<std::uint64_t>(chain_core_now());
   std::vector<std::uint64_t> timestamps;
@@ -99,7 +99,7 @@ std::vector<std::uint64_t> Blockchain::get_last_block_timestamps(std::uint32_t b
 
 bool Blockchain::is_tx_spendtime_unlocked(std::uint64_t unlock_time, std::uint8_t hf_version) const
 {
-  MLOG_TRACE(category, "Blockchain::is_tx_spendtime_unlocked");
+  MLOG_TRACE(blockchain_log, "Blockchain::is_tx_spendtime_unlocked");
   const std::uint64_t chain_height = m_db->height();
   // Below this an unlock time is a block height.
   if (unlock_time < 500000000)

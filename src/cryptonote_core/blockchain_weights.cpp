@@ -5,6 +5,7 @@
 #include "common/perf_timer.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "hoxa/misc_utils.h"
 #include "logging/log.h"
 
@@ -12,8 +13,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "blockchain";
-constexpr char perf_category[] = "perf.blockchain";
 constexpr std::size_t short_term_window = 100;
 constexpr std::uint64_t min_long_term_median = 300000;
 constexpr std::uint64_t surge_factor = 50;
@@ -28,8 +27,8 @@ std::uint64_t median_of(std::vector<std::uint64_t> weights)
 
 bool Blockchain::update_next_cumulative_weight_limit(std::uint64_t *long_term_effective_median_block_weight)
 {
-  MLOG_TRACE(category, "Blockchain::update_next_cumulative_weight_limit");
-  tools::LoggingPerformanceTimer timer("update_next_cumulative_weight_limit", perf_category, 1000000);
+  MLOG_TRACE(blockchain_log, "Blockchain::update_next_cumulative_weight_limit");
+  tools::LoggingPerformanceTimer timer("update_next_cumulative_weight_limit", perf_blockchain_log, 1000000);
 
   const std::uint64_t height = m_db->height();
   const std::uint8_t version = m_hardfork->get_current_version();
@@ -67,12 +66,12 @@ bool Blockchain::update_next_cumulative_weight_limit(std::uint64_t *long_term_ef
 
 std::uint64_t Blockchain::get_long_term_block_weight_median(std::uint64_t start_height, std::size_t count) const
 {
-  tools::LoggingPerformanceTimer timer("get_long_term_block_weights", perf_category, 1000000);
-  MLOG_TRACE(category, "Blockchain::get_long_term_block_weight_median");
+  tools::LoggingPerformanceTimer timer("get_long_term_block_weights", perf_blockchain_log, 1000000);
+  MLOG_TRACE(blockchain_log, "Blockchain::get_long_term_block_weight_median");
   std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   if (count == 0)
   {
-    MLOG_ERROR(category, "count == 0");
+    MLOG_ERROR(blockchain_log, "count == 0");
     throw std::runtime_error("count == 0");
   }
 
@@ -86,7 +85,7 @@ std::uint64_t Blockchain::get_long_term_block_weight_median(std::uint64_t start_
     top_hash = m_db->get_block_hash_from_height(top);
     if (top_hash == m_long_term_block_weights_cache_tip_hash)
     {
-      MLOG_TRACE(category, "requesting " << count << " from " << start_height << ", cached");
+      MLOG_TRACE(blockchain_log, "requesting " << count << " from " << start_height << ", cached");
       return rolling.median();
     }
   }
@@ -94,13 +93,13 @@ std::uint64_t Blockchain::get_long_term_block_weight_median(std::uint64_t start_
   if (top > 0 && count == rolling.size() && top < height &&
       m_db->get_block_hash_from_height(top - 1) == m_long_term_block_weights_cache_tip_hash)
   {
-    MLOG_TRACE(category, "requesting " << count << " from " << start_height << ", incremental");
+    MLOG_TRACE(blockchain_log, "requesting " << count << " from " << start_height << ", incremental");
     m_long_term_block_weights_cache_tip_hash = top_hash;
     rolling.insert(m_db->get_block_long_term_weight(top));
     return rolling.median();
   }
 
-  MLOG_TRACE(category, "requesting " << count << " from " << start_height << ", uncached");
+  MLOG_TRACE(blockchain_log, "requesting " << count << " from " << start_height << ", uncached");
   const std::vector<std::uint64_t> weights = m_db->get_long_term_block_weights(start_height, count);
   m_long_term_block_weights_cache_tip_hash = top_hash;
   rolling.clear();
@@ -111,7 +110,7 @@ std::uint64_t Blockchain::get_long_term_block_weight_median(std::uint64_t start_
 
 std::uint64_t Blockchain::get_next_long_term_block_weight(std::uint64_t block_weight) const
 {
-  tools::LoggingPerformanceTimer timer("get_next_long_term_block_weight", perf_category, 1000000);
+  tools::LoggingPerformanceTimer timer("get_next_long_term_block_weight", perf_blockchain_log, 1000000);
   const std::uint64_t height = m_db->height();
   const std::uint8_t version = m_hardfork->get_current_version();
   if (version < long_term_weights_version)
@@ -127,7 +126,7 @@ std::uint64_t Blockchain::get_next_long_term_block_weight(std::uint64_t block_we
 
 void Blockchain::get_last_n_blocks_weights(std::vector<std::uint64_t> &weights, std::size_t count) const
 {
-  MLOG_TRACE(category, "Blockchain::get_last_n_blocks_weights");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_last_n_blocks_weights");
   std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   const std::uint64_t height = m_db->height();
   if (height == 0)
@@ -145,7 +144,7 @@ bool Blockchain::has_block_weights(std::uint64_t, std::uint64_t nblocks) const
 {
   if (nblocks == 0)
   {
-    MLOG_ERROR(category, "nblocks is 0");
+    MLOG_ERROR(blockchain_log, "nblocks is 0");
     return false;
   }
   // Only validated blocks carry weights here.
@@ -154,13 +153,13 @@ bool Blockchain::has_block_weights(std::uint64_t, std::uint64_t nblocks) const
 
 std::uint64_t Blockchain::get_current_cumulative_block_weight_limit() const
 {
-  MLOG_TRACE(category, "Blockchain::get_current_cumulative_block_weight_limit");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_current_cumulative_block_weight_limit");
   return m_current_block_weight_limit.load(std::memory_order_relaxed);
 }
 
 std::uint64_t Blockchain::get_current_cumulative_block_weight_median() const
 {
-  MLOG_TRACE(category, "Blockchain::get_current_cumulative_block_weight_median");
+  MLOG_TRACE(blockchain_log, "Blockchain::get_current_cumulative_block_weight_median");
   return m_current_block_weight_median.load(std::memory_order_relaxed);
 }
 } // namespace cryptonote

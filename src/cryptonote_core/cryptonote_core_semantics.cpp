@@ -9,6 +9,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/format_text.h"
 #include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/log_categories.h"
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 
@@ -16,7 +17,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "verify";
 constexpr const char *input_category = "cn";
 constexpr std::uint8_t HF_VERSION_DISTINCT_RING_MEMBERS = 6;
 
@@ -54,27 +54,28 @@ bool core::check_tx_semantic(const transaction &tx, tx_verification_context &tvc
     return refuse(tvc, &tx_verification_context::m_invalid_input);
   if (tx.vin.empty())
   {
-    MLOG_ERROR(category, "tx with empty inputs, rejected for tx id= " << key_text(get_transaction_hash(tx)));
+    MLOG_ERROR(verify_log, "tx with empty inputs, rejected for tx id= " << key_text(get_transaction_hash(tx)));
     return refuse(tvc, &tx_verification_context::m_invalid_input);
   }
   if (!check_inputs_types_supported(tx))
   {
-    MLOG_ERROR(category, "unsupported input types for tx id= " << key_text(get_transaction_hash(tx)));
+    MLOG_ERROR(verify_log, "unsupported input types for tx id= " << key_text(get_transaction_hash(tx)));
     return refuse(tvc, &tx_verification_context::m_invalid_input);
   }
   if (!check_outs_valid(tx))
   {
-    MLOG_ERROR(category, "tx with invalid outputs, rejected for tx id= " << key_text(get_transaction_hash(tx)));
+    MLOG_ERROR(verify_log, "tx with invalid outputs, rejected for tx id= " << key_text(get_transaction_hash(tx)));
     return refuse(tvc, &tx_verification_context::m_invalid_output);
   }
   if (tx.version > 1 && tx.rct_signatures.outPk.size() != tx.vout.size())
   {
-    MLOG_ERROR(category, "tx with mismatched vout/outPk count, rejected for tx id= " << key_text(get_transaction_hash(tx)));
+    MLOG_ERROR(verify_log,
+               "tx with mismatched vout/outPk count, rejected for tx id= " << key_text(get_transaction_hash(tx)));
     return refuse(tvc, &tx_verification_context::m_invalid_output);
   }
   if (!check_money_overflow(tx))
   {
-    MLOG_ERROR(category, "tx has money overflow, rejected for tx id= " << key_text(get_transaction_hash(tx)));
+    MLOG_ERROR(verify_log, "tx has money overflow, rejected for tx id= " << key_text(get_transaction_hash(tx)));
     return refuse(tvc, &tx_verification_context::m_overspend);
   }
   if (tx.version == 1)
@@ -84,29 +85,30 @@ bool core::check_tx_semantic(const transaction &tx, tx_verification_context &tvc
     const std::uint64_t amount_out = get_outs_money_amount(tx);
     if (amount_in <= amount_out)
     {
-      MLOG_ERROR(category, "tx with wrong amounts: ins " << amount_in << ", outs " << amount_out
-                                                         << ", rejected for tx id= " << key_text(get_transaction_hash(tx)));
+      MLOG_ERROR(verify_log, "tx with wrong amounts: ins "
+                                 << amount_in << ", outs " << amount_out
+                                 << ", rejected for tx id= " << key_text(get_transaction_hash(tx)));
       return refuse(tvc, &tx_verification_context::m_overspend);
     }
   }
   if (!check_tx_inputs_keyimages_diff(tx))
   {
-    MLOG_ERROR(category, "tx uses a single key image more than once");
+    MLOG_ERROR(verify_log, "tx uses a single key image more than once");
     return refuse(tvc, &tx_verification_context::m_invalid_input);
   }
   if (!check_tx_inputs_ring_members_diff(tx, hf_version))
   {
-    MLOG_ERROR(category, "tx uses duplicate ring members");
+    MLOG_ERROR(verify_log, "tx uses duplicate ring members");
     return refuse(tvc, &tx_verification_context::m_invalid_input);
   }
   if (!check_tx_inputs_keyimages_domain(tx))
   {
-    MLOG_ERROR(category, "tx uses key image not in the valid domain");
+    MLOG_ERROR(verify_log, "tx uses key image not in the valid domain");
     return refuse(tvc, &tx_verification_context::m_invalid_input);
   }
   if (!check_output_types(tx, hf_version))
   {
-    MLOG_ERROR(category, "tx does not use valid output type(s)");
+    MLOG_ERROR(verify_log, "tx does not use valid output type(s)");
     return refuse(tvc, &tx_verification_context::m_invalid_output);
   }
   return true;

@@ -10,6 +10,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/cryptonote_tx_construct_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "device/device.h"
 #include "hoxa/hex.h"
 #include "hoxa/hex_stream.h"
@@ -23,7 +24,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "serialization";
 constexpr std::size_t max_extra = 1060;
 
 template <class T> std::string plain_hex(const T &v)
@@ -58,7 +58,7 @@ bool payment_id_rules(transaction &tx, const std::vector<tx_destination_entry> &
   std::vector<tx_extra_field> fields;
   if (!parse_tx_extra(tx.extra, fields))
   {
-    MLOG_WARNING(category, "Failed to parse tx extra");
+    MLOG_WARNING(serialization_log, "Failed to parse tx extra");
     return true;
   }
   tx_extra_nonce nonce;
@@ -67,16 +67,16 @@ bool payment_id_rules(transaction &tx, const std::vector<tx_destination_entry> &
   const bool has_nonce = find_tx_extra_field_by_type(fields, nonce);
   if (has_nonce && get_encrypted_payment_id_from_tx_extra_nonce(nonce.nonce, payment_id8))
   {
-    MLOG_DEBUG(category, "Encrypting payment id " << hoxa::formatted_hex(payment_id8));
+    MLOG_DEBUG(serialization_log, "Encrypting payment id " << hoxa::formatted_hex(payment_id8));
     const crypto::public_key view_key_pub = get_destination_view_key_pub(destinations, change_addr);
     if (view_key_pub == crypto::public_key{})
     {
-      MLOG_ERROR(category, "Destinations have to have exactly one output to support encrypted payment ids");
+      MLOG_ERROR(serialization_log, "Destinations have to have exactly one output to support encrypted payment ids");
       return false;
     }
     if (!hwdev.encrypt_payment_id(payment_id8, view_key_pub, tx_key))
     {
-      MLOG_ERROR(category, "Failed to encrypt payment id");
+      MLOG_ERROR(serialization_log, "Failed to encrypt payment id");
       return false;
     }
     std::string extra_nonce;
@@ -84,10 +84,10 @@ bool payment_id_rules(transaction &tx, const std::vector<tx_destination_entry> &
     remove_field_from_tx_extra(tx.extra, typeid(tx_extra_nonce));
     if (!add_extra_nonce_to_tx_extra(tx.extra, extra_nonce))
     {
-      MLOG_ERROR(category, "Failed to add encrypted payment id to tx extra");
+      MLOG_ERROR(serialization_log, "Failed to add encrypted payment id to tx extra");
       return false;
     }
-    MLOG_INFO(category, "Encrypted payment ID: " << hoxa::formatted_hex(payment_id8));
+    MLOG_INFO(serialization_log, "Encrypted payment ID: " << hoxa::formatted_hex(payment_id8));
     return true;
   }
   if (has_nonce && get_payment_id_from_tx_extra_nonce(nonce.nonce, payment_id))
@@ -97,7 +97,7 @@ bool payment_id_rules(transaction &tx, const std::vector<tx_destination_entry> &
   const crypto::public_key view_key_pub = get_destination_view_key_pub(destinations, change_addr);
   if (view_key_pub == crypto::public_key{})
   {
-    MLOG_ERROR(category, "Failed to get key to encrypt dummy payment id with");
+    MLOG_ERROR(serialization_log, "Failed to get key to encrypt dummy payment id with");
     return true;
   }
   crypto::hash8 dummy{};
@@ -105,13 +105,13 @@ bool payment_id_rules(transaction &tx, const std::vector<tx_destination_entry> &
   std::string extra_nonce;
   set_encrypted_payment_id_to_tx_extra_nonce(extra_nonce, dummy);
   if (!add_extra_nonce_to_tx_extra(tx.extra, extra_nonce))
-    MLOG_ERROR(category, "Failed to add dummy encrypted payment id to tx extra");
+    MLOG_ERROR(serialization_log, "Failed to add dummy encrypted payment id to tx extra");
   return true;
 }
 
 bool fail(const std::string &text)
 {
-  MLOG_ERROR(category, text);
+  MLOG_ERROR(serialization_log, text);
   return false;
 }
 
@@ -218,7 +218,7 @@ bool sign_v1(transaction &tx, const account_keys &sender, const std::vector<tx_s
 {
   const bool null_key = sender.m_spend_secret_key == crypto::secret_key{};
   if (null_key)
-    MLOG_DEBUG(category, "Null secret key, skipping signatures");
+    MLOG_DEBUG(serialization_log, "Null secret key, skipping signatures");
   const crypto::hash prefix_hash = get_transaction_prefix_hash(tx);
   std::ostringstream report;
   for (std::size_t i = 0; i < sources.size(); ++i)
@@ -304,13 +304,13 @@ bool construct_tx_with_tx_key_impl(const account_keys &sender_account_keys,
     if (crypto_verify_32(reinterpret_cast<const unsigned char *>(&contexts.back().in_ephemeral.pub),
                          reinterpret_cast<const unsigned char *>(&out_key)) != 0)
     {
-      MLOG_ERROR(category, "derived public key mismatch with output public key at index "
-                               << i << ", real out " << src.real_output << "! \nderived_key:"
-                               << plain_hex(contexts.back().in_ephemeral.pub)
-                               << "\nreal output_public_key:" << plain_hex(out_key));
-      MLOG_ERROR(category, "amount " << src.amount << ", rct " << (src.rct ? 1 : 0));
-      MLOG_ERROR(category, "tx pubkey " << hoxa::formatted_hex(src.real_out_tx_key) << ", real_output_in_tx_index "
-                                        << src.real_output_in_tx_index);
+      MLOG_ERROR(serialization_log, "derived public key mismatch with output public key at index "
+                                        << i << ", real out " << src.real_output
+                                        << "! \nderived_key:" << plain_hex(contexts.back().in_ephemeral.pub)
+                                        << "\nreal output_public_key:" << plain_hex(out_key));
+      MLOG_ERROR(serialization_log, "amount " << src.amount << ", rct " << (src.rct ? 1 : 0));
+      MLOG_ERROR(serialization_log, "tx pubkey " << hoxa::formatted_hex(src.real_out_tx_key)
+                                                 << ", real_output_in_tx_index " << src.real_output_in_tx_index);
       return false;
     }
     txin_to_key input;
@@ -410,13 +410,13 @@ bool construct_tx_with_tx_key_impl(const account_keys &sender_account_keys,
     return fail("Internal error creating additional public keys");
 
   remove_field_from_tx_extra(tx.extra, typeid(tx_extra_additional_pub_keys));
-  MLOG_DEBUG(category, "tx pubkey: " << hoxa::formatted_hex(txkey_pub));
+  MLOG_DEBUG(serialization_log, "tx pubkey: " << hoxa::formatted_hex(txkey_pub));
   if (need_additional)
   {
     std::ostringstream keys;
     for (const crypto::public_key &k : additional_tx_public_keys)
       keys << hoxa::formatted_hex(k) << "\n";
-    MLOG_DEBUG(category, "additional tx pubkeys: \n" << keys.str());
+    MLOG_DEBUG(serialization_log, "additional tx pubkeys: \n" << keys.str());
     add_additional_tx_pub_keys_to_extra(tx.extra, additional_tx_public_keys);
   }
   if (!sort_tx_extra(tx.extra, tx.extra))

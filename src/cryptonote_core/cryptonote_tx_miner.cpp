@@ -6,6 +6,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/log_categories.h"
 #include "device/device.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
@@ -14,7 +15,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "serialization";
 constexpr std::uint64_t unlock_window = 60;
 constexpr std::uint64_t reward_clamp = 10000;
 constexpr std::uint64_t old_dust_threshold = 200000;
@@ -45,7 +45,7 @@ bool construct_miner_tx(std::size_t height, std::size_t median_weight, std::uint
     txkey.sec = *tx_key_override;
     if (!crypto::secret_key_to_public_key(txkey.sec, txkey.pub))
     {
-      MLOG_ERROR(category, "Invalid transaction secret key override");
+      MLOG_ERROR(serialization_log, "Invalid transaction secret key override");
       return false;
     }
   }
@@ -62,12 +62,12 @@ bool construct_miner_tx(std::size_t height, std::size_t median_weight, std::uint
   if (!get_block_reward(median_weight, current_block_weight, already_generated_coins, block_reward, hard_fork_version,
                         policy_counters, fixed_reward))
   {
-    MLOG_WARNING(category, "Block is too big");
+    MLOG_WARNING(serialization_log, "Block is too big");
     return false;
   }
   if (block_reward + fee < block_reward)
   {
-    MLOG_ERROR(category, "Coinbase reward plus fees overflows");
+    MLOG_ERROR(serialization_log, "Coinbase reward plus fees overflows");
     return false;
   }
   block_reward += fee;
@@ -83,7 +83,7 @@ bool construct_miner_tx(std::size_t height, std::size_t median_weight, std::uint
 
   if (max_outs == 0)
   {
-    MLOG_ERROR(category, "max_out must be non-zero");
+    MLOG_ERROR(serialization_log, "max_out must be non-zero");
     return false;
   }
   if (height == 0 || hard_fork_version >= 4)
@@ -96,7 +96,7 @@ bool construct_miner_tx(std::size_t height, std::size_t median_weight, std::uint
   }
   else if (amounts.size() > max_outs)
   {
-    MLOG_ERROR(category, "max_out exceeded");
+    MLOG_ERROR(serialization_log, "max_out exceeded");
     return false;
   }
 
@@ -106,15 +106,15 @@ bool construct_miner_tx(std::size_t height, std::size_t median_weight, std::uint
     crypto::key_derivation derivation;
     if (!crypto::generate_key_derivation(miner_address.m_view_public_key, txkey.sec, derivation))
     {
-      MLOG_ERROR(category, "while creating outs: failed to generate_key_derivation("
-                               << formatted(miner_address.m_view_public_key) << ")");
+      MLOG_ERROR(serialization_log, "while creating outs: failed to generate_key_derivation("
+                                        << formatted(miner_address.m_view_public_key) << ")");
       return false;
     }
     crypto::public_key out_key;
     if (!crypto::derive_public_key(derivation, i, miner_address.m_spend_public_key, out_key))
     {
-      MLOG_ERROR(category, "while creating outs: failed to derive_public_key("
-                               << i << ", " << formatted(miner_address.m_spend_public_key) << ")");
+      MLOG_ERROR(serialization_log, "while creating outs: failed to derive_public_key("
+                                        << i << ", " << formatted(miner_address.m_spend_public_key) << ")");
       return false;
     }
     const bool use_view_tags = hard_fork_version >= view_tag_version;
@@ -128,9 +128,8 @@ bool construct_miner_tx(std::size_t height, std::size_t median_weight, std::uint
   }
   if (summary_amounts != block_reward)
   {
-    MLOG_ERROR(category, "Failed to construct miner tx, summary_amounts = " << summary_amounts
-                                                                            << " not equal block_reward = "
-                                                                            << block_reward);
+    MLOG_ERROR(serialization_log, "Failed to construct miner tx, summary_amounts = "
+                                      << summary_amounts << " not equal block_reward = " << block_reward);
     return false;
   }
   tx.version = hard_fork_version >= 4 ? 2 : 1;

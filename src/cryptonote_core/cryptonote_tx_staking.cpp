@@ -1,4 +1,5 @@
 #include "cryptonote_core/cryptonote_tx_construct_internal.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/twem_staking.h"
 
 #include "device/device.h"
@@ -10,7 +11,6 @@ namespace detail
 {
 namespace
 {
-constexpr const char *category = "serialization";
 constexpr std::size_t max_extra = 1060;
 constexpr std::size_t staking_ring_size = 16;
 constexpr std::size_t max_staking_sources = 16;
@@ -18,7 +18,7 @@ constexpr std::size_t max_staking_destinations = 16;
 
 bool fail(const char *text)
 {
-  MLOG_ERROR(category, text);
+  MLOG_ERROR(serialization_log, text);
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/miner.h"
 #include "cryptonote_core/blockchain.h"
+#include "cryptonote_core/log_categories.h"
 #include "hoxa/hex.h"
 #include "hoxa/memwipe.h"
 #include "logging/log.h"
@@ -18,8 +19,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "serialization";
-
 struct address_hash
 {
   std::size_t operator()(const account_public_address &a) const noexcept
@@ -57,8 +56,8 @@ void classify_addresses(const std::vector<tx_destination_entry> &destinations,
     else
       ++num_stdaddresses;
   }
-  MLOG_DEBUG(category, "destinations include " << num_stdaddresses << " standard addresses and " << num_subaddresses
-                                               << " subaddresses");
+  MLOG_DEBUG(serialization_log, "destinations include " << num_stdaddresses << " standard addresses and "
+                                                        << num_subaddresses << " subaddresses");
 }
 
 crypto::public_key get_destination_view_key_pub(const std::vector<tx_destination_entry> &destinations,
@@ -157,7 +156,7 @@ bool generate_genesis_block(block &bl, const std::string &genesis_tx, std::uint3
   blobdata tx_bl;
   if (!hoxa::from_hex::to_string(tx_bl, genesis_tx) || !parse_and_validate_tx_from_blob(tx_bl, bl.miner_tx))
   {
-    MLOG_ERROR(category, "failed to parse coinbase tx from hard coded blob");
+    MLOG_ERROR(serialization_log, "failed to parse coinbase tx from hard coded blob");
     return false;
   }
   bl.major_version = 1;

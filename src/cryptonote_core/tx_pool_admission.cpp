@@ -7,6 +7,7 @@
 #include "crypto/crypto.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_clock.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/twem_staking.h"
 #include "cryptonote_core/tx_pool_internal.h"
 #include "cryptonote_core/tx_verification_utils.h"
@@ -17,7 +18,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "txpool";
 constexpr std::size_t max_tx_extra_size = 1060;
 constexpr double forward_embargo_mean = 22.0;
 
@@ -138,7 +138,7 @@ bool tx_memory_pool::add_tx(transaction &tx, const crypto::hash &id, const blobd
   }
   else if (!ver_non_input_consensus(tx, tvc, version))
   {
-    MLOG_INFO(category, "transaction " << id << " failed non-input consensus rule checks");
+    MLOG_INFO(txpool_log, "transaction " << id << " failed non-input consensus rule checks");
     tvc.m_verification_failed = true;
     return false;
   }
@@ -168,8 +168,8 @@ bool tx_memory_pool::add_tx(transaction &tx, const crypto::hash &id, const blobd
 
   if (!kept_by_block && tx.extra.size() > max_tx_extra_size)
   {
-    MLOG_INFO(category, "transaction tx-extra is too big: " << tx.extra.size()
-                                                            << " bytes, the limit is: " << max_tx_extra_size);
+    MLOG_INFO(txpool_log,
+              "transaction tx-extra is too big: " << tx.extra.size() << " bytes, the limit is: " << max_tx_extra_size);
     tvc.m_tx_extra_too_big = true;
     tvc.m_verification_failed = true;
     tvc.m_pool_rule_rejected = true;
@@ -178,7 +178,7 @@ bool tx_memory_pool::add_tx(transaction &tx, const crypto::hash &id, const blobd
 
   if (!kept_by_block && tx.unlock_time != 0)
   {
-    MLOG_INFO(category, "transaction unlock time is not zero: " << tx.unlock_time);
+    MLOG_INFO(txpool_log, "transaction unlock time is not zero: " << tx.unlock_time);
     tvc.m_nonzero_unlock_time = true;
     tvc.m_verification_failed = true;
     tvc.m_pool_rule_rejected = true;
@@ -189,7 +189,7 @@ bool tx_memory_pool::add_tx(transaction &tx, const crypto::hash &id, const blobd
   {
     if (tx.version != 3)
       mark_double_spend(tx);
-    MLOG_INFO(category, "Transaction with id= " << id << " used already spent key images");
+    MLOG_INFO(txpool_log, "Transaction with id= " << id << " used already spent key images");
     tvc.m_double_spend = true;
     tvc.m_verification_failed = true;
     tvc.m_pool_rule_rejected = true;
@@ -211,7 +211,7 @@ bool tx_memory_pool::add_tx(transaction &tx, const crypto::hash &id, const blobd
   {
     if (!(kept_by_block && nic_verified))
     {
-      MLOG_INFO(category, "tx used wrong inputs, rejected");
+      MLOG_INFO(txpool_log, "tx used wrong inputs, rejected");
       tvc.m_verification_failed = true;
       tvc.m_invalid_input = true;
       return false;
@@ -246,7 +246,7 @@ bool tx_memory_pool::add_tx(transaction &tx, const crypto::hash &id, const blobd
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Error adding transaction to txpool: " << e.what());
+      MLOG_ERROR(txpool_log, "Error adding transaction to txpool: " << e.what());
       release_spends(fresh, id);
       if (cached_here)
         m_parsed_tx_cache.erase(id);
@@ -341,7 +341,7 @@ bool tx_memory_pool::add_tx(transaction &tx, const crypto::hash &id, const blobd
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "internal error: error adding transaction to txpool: " << e.what());
+      MLOG_ERROR(txpool_log, "internal error: error adding transaction to txpool: " << e.what());
       release_spends(fresh, id);
       if (cached_here)
         m_parsed_tx_cache.erase(id);
@@ -359,9 +359,9 @@ bool tx_memory_pool::add_tx(transaction &tx, const crypto::hash &id, const blobd
     m_txpool_weight += tx_weight;
   if (stored_fee != 0 && final_relay != relay_method::forward)
     tvc.m_relay = static_cast<std::uint8_t>(final_relay);
-  MLOG_INFO(category, "Transaction added to pool: txid " << id << " weight: " << tx_weight << " fee/byte: "
-                                                         << fee_per_byte(fee, tx_weight)
-                                                         << ", count: " << m_added_txs_by_id.size());
+  MLOG_INFO(txpool_log, "Transaction added to pool: txid " << id << " weight: " << tx_weight
+                                                           << " fee/byte: " << fee_per_byte(fee, tx_weight)
+                                                           << ", count: " << m_added_txs_by_id.size());
   prune(m_txpool_max_weight);
   return true;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "common/perf_timer.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/tx_pool_internal.h"
 #include "cryptonote_core/tx_pool_records.h"
 #include "hoxa/hex.h"
@@ -11,8 +12,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "txpool";
-
 template <class Pod> std::string hex_of(const Pod &pod)
 {
   return hoxa::to_hex::string(hoxa::as_byte_span(pod));
@@ -52,7 +51,7 @@ bool tx_memory_pool::get_transactions_and_spent_keys_info(std::vector<tx_info> &
         transaction tx;
         if (!parse_pool_blob(*bd, meta, txid, tx))
         {
-          MLOG_ERROR(category, "Failed to parse tx from txpool");
+          MLOG_ERROR(txpool_log, "Failed to parse tx from txpool");
           return true;
         }
         tx_info info;
@@ -95,7 +94,7 @@ bool tx_memory_pool::get_pool_for_rpc(std::vector<rpc::tx_in_pool> &tx_infos,
         rpc::tx_in_pool info;
         if (!parse_pool_blob(*bd, meta, txid, info.parsed_tx))
         {
-          MLOG_ERROR(category, "Failed to parse tx from txpool");
+          MLOG_ERROR(txpool_log, "Failed to parse tx from txpool");
           return true;
         }
         info.tx_hash = txid;
@@ -133,7 +132,7 @@ bool tx_memory_pool::get_transaction_info(const crypto::hash &txid, tx_details &
     txpool_tx_meta_t meta;
     if (!m_blockchain.get_txpool_tx_meta(txid, meta))
     {
-      MLOG_DEBUG(category, "Failed to find tx in txpool: " << txid);
+      MLOG_DEBUG(txpool_log, "Failed to find tx in txpool: " << txid);
       return false;
     }
     if (!include_sensitive_data && !matches_category(meta.get_relay_method(), relay_category::broadcasted))
@@ -146,7 +145,7 @@ bool tx_memory_pool::get_transaction_info(const crypto::hash &txid, tx_details &
     }
     else if (!parse_pool_blob(blob, meta, txid, td.parsed_tx))
     {
-      MLOG_ERROR(category, "Failed to parse tx from txpool");
+      MLOG_ERROR(txpool_log, "Failed to parse tx from txpool");
       return false;
     }
     td.blob_size = blob.size();
@@ -168,7 +167,7 @@ bool tx_memory_pool::get_transaction_info(const crypto::hash &txid, tx_details &
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Failed to get tx from txpool: " << e.what());
+    MLOG_ERROR(txpool_log, "Failed to get tx from txpool: " << e.what());
     return false;
   }
 }
@@ -207,7 +206,7 @@ bool tx_memory_pool::get_pool_info(std::time_t start_time, bool include_sensitiv
 
   if (!incremental)
   {
-    MLOG_DEBUG(category, "Giving back the whole pool");
+    MLOG_DEBUG(txpool_log, "Giving back the whole pool");
     std::vector<crypto::hash> txids;
     get_transaction_hashes(txids, include_sensitive);
     if (txids.size() > max_tx_count)

@@ -6,6 +6,7 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/money_format.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/tx_pool_internal.h"
 #include "logging/log.h"
 
@@ -13,7 +14,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "txpool";
 constexpr std::uint64_t coinbase_reserved_weight = 600;
 
 // Nearest value a 32-bit float holds (24-bit significand, ties to even),
@@ -72,7 +72,7 @@ bool tx_memory_pool::fill_block_template(block &bl, std::size_t median_weight, s
   if (!get_block_reward(median_weight, 0, already_generated_coins, best_coinbase, version, policy_counters,
                         fixed_reward))
   {
-    MLOG_ERROR(category, "Failed to get block reward for empty block");
+    MLOG_ERROR(txpool_log, "Failed to get block reward for empty block");
     return false;
   }
 
@@ -86,9 +86,8 @@ bool tx_memory_pool::fill_block_template(block &bl, std::size_t median_weight, s
   std::uint64_t fees_so_far = 0;
 
   std::unordered_set<crypto::key_image> key_images;
-  MLOG_DEBUG(category, "Filling block template, median weight " << median << ", "
-                                                               << m_txs_by_fee_and_receive_time.size()
-                                                               << " txes in the pool");
+  MLOG_DEBUG(txpool_log, "Filling block template, median weight "
+                             << median << ", " << m_txs_by_fee_and_receive_time.size() << " txes in the pool");
   LockedTXN txn(m_blockchain.get_db());
 
   for (const tx_by_fee_and_receive_time_entry &entry : m_txs_by_fee_and_receive_time)
@@ -98,34 +97,34 @@ bool tx_memory_pool::fill_block_template(block &bl, std::size_t median_weight, s
     if (!m_blockchain.get_txpool_tx_meta(id, meta))
     {
       if (!missing_meta_reported.exchange(true))
-        MLOG_ERROR(category, "  failed to find tx meta: " << id << " (will only print once)");
+        MLOG_ERROR(txpool_log, "  failed to find tx meta: " << id << " (will only print once)");
       continue;
     }
-    MLOG_DEBUG(category, "Considering " << id << ", weight " << meta.weight << ", current block weight "
-                                        << weight_so_far << "/" << max_total_weight << ", current coinbase "
-                                        << print_money(best_coinbase) << ", relay method "
-                                        << static_cast<unsigned>(meta.get_relay_method()));
+    MLOG_DEBUG(txpool_log, "Considering " << id << ", weight " << meta.weight << ", current block weight "
+                                          << weight_so_far << "/" << max_total_weight << ", current coinbase "
+                                          << print_money(best_coinbase) << ", relay method "
+                                          << static_cast<unsigned>(meta.get_relay_method()));
 
     const relay_method method = meta.get_relay_method();
     if (!matches_category(method, relay_category::broadcasted_or_unrelayed) &&
         !(method == relay_method::embargo && m_mine_stem_txes))
     {
-      MLOG_DEBUG(category, "  tx relay method is " << static_cast<unsigned>(method));
+      MLOG_DEBUG(txpool_log, "  tx relay method is " << static_cast<unsigned>(method));
       continue;
     }
     if (meta.pruned)
     {
-      MLOG_DEBUG(category, "  tx is pruned");
+      MLOG_DEBUG(txpool_log, "  tx is pruned");
       continue;
     }
     if (max_total_weight < weight_so_far + meta.weight)
     {
-      MLOG_DEBUG(category, "  would exceed maximum block weight");
+      MLOG_DEBUG(txpool_log, "  would exceed maximum block weight");
       continue;
     }
     if (version < 5 && median < weight_so_far)
     {
-      MLOG_DEBUG(category, "  would exceed median block weight");
+      MLOG_DEBUG(txpool_log, "  would exceed median block weight");
       break;
     }
 
@@ -135,7 +134,7 @@ bool tx_memory_pool::fill_block_template(block &bl, std::size_t median_weight, s
     if (!get_block_reward(median_weight, weight_so_far + meta.weight, already_generated_coins, block_reward,
                           version, policy_counters, fixed_reward))
     {
-      MLOG_DEBUG(category, "  would exceed maximum block weight");
+      MLOG_DEBUG(txpool_log, "  would exceed maximum block weight");
       continue;
     }
     const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
@@ -144,7 +143,7 @@ bool tx_memory_pool::fill_block_template(block &bl, std::size_t median_weight, s
     const std::uint64_t coinbase = block_reward + fees_so_far + meta.fee;
     if (version >= 5 && coinbase < round_through_float32(best_coinbase))
     {
-      MLOG_DEBUG(category, "  would decrease coinbase to " << print_money(coinbase));
+      MLOG_DEBUG(txpool_log, "  would decrease coinbase to " << print_money(coinbase));
       continue;
     }
 
@@ -158,7 +157,7 @@ bool tx_memory_pool::fill_block_template(block &bl, std::size_t median_weight, s
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Failed to check transaction readiness: " << e.what());
+      MLOG_ERROR(txpool_log, "Failed to check transaction readiness: " << e.what());
     }
     if (std::memcmp(&original, &meta, sizeof(meta)) != 0)
     {
@@ -168,17 +167,17 @@ bool tx_memory_pool::fill_block_template(block &bl, std::size_t median_weight, s
       }
       catch (const std::exception &e)
       {
-        MLOG_ERROR(category, "Failed to update tx meta: " << e.what());
+        MLOG_ERROR(txpool_log, "Failed to update tx meta: " << e.what());
       }
     }
     if (!ready)
     {
-      MLOG_DEBUG(category, "  not ready to go");
+      MLOG_DEBUG(txpool_log, "  not ready to go");
       continue;
     }
     if (have_key_images(key_images, tx))
     {
-      MLOG_DEBUG(category, "  key images already seen");
+      MLOG_DEBUG(txpool_log, "  key images already seen");
       continue;
     }
     std::uint64_t reserve_left = reserve;
@@ -191,21 +190,21 @@ bool tx_memory_pool::fill_block_template(block &bl, std::size_t median_weight, s
     best_coinbase = coinbase;
     append_key_images(key_images, tx);
     reserve = reserve_left;
-    MLOG_DEBUG(category, "  added, new block weight " << weight_so_far << "/" << max_total_weight << ", coinbase "
-                                                     << print_money(best_coinbase));
+    MLOG_DEBUG(txpool_log, "  added, new block weight " << weight_so_far << "/" << max_total_weight << ", coinbase "
+                                                        << print_money(best_coinbase));
   }
 
   // Only readiness bookkeeping is in this batch: a template is still good
   // when it is lost.
   if (!txn.commit())
-    MLOG_ERROR(category, "Failed to update tx meta: the pool's write batch could not be committed");
+    MLOG_ERROR(txpool_log, "Failed to update tx meta: the pool's write batch could not be committed");
   total_weight = weight_so_far;
   fee = fees_so_far;
   expected_reward = best_coinbase;
-  MLOG_DEBUG(category, "Block template filled with " << bl.tx_hashes.size() << " txes, weight " << weight_so_far
-                                                     << "/" << max_total_weight << ", coinbase "
-                                                     << print_money(best_coinbase) << " (including "
-                                                     << print_money(fees_so_far) << " in fees)");
+  MLOG_DEBUG(txpool_log, "Block template filled with " << bl.tx_hashes.size() << " txes, weight " << weight_so_far
+                                                       << "/" << max_total_weight << ", coinbase "
+                                                       << print_money(best_coinbase) << " (including "
+                                                       << print_money(fees_so_far) << " in fees)");
   return true;
 }
 
@@ -257,7 +256,7 @@ void tx_memory_pool::get_block_template_backlog(std::vector<tx_block_template_ba
     }
     catch (const std::exception &ex)
     {
-      MLOG_ERROR(category, "Failed to check transaction readiness: " << ex.what());
+      MLOG_ERROR(txpool_log, "Failed to check transaction readiness: " << ex.what());
     }
   }
 }

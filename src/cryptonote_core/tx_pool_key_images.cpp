@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/twem_staking.h"
 #include "cryptonote_core/tx_pool_internal.h"
 #include "logging/log.h"
@@ -10,15 +11,13 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "txpool";
-
 // The key input of an input, or null after logging the input's kind.
 const txin_to_key *key_input(const txin_v &in)
 {
   if (const auto *key = std::get_if<txin_to_key>(&in))
     return key;
   const char *kind = std::visit([](const auto &alternative) { return typeid(alternative).name(); }, in);
-  MLOG_ERROR(category, "wrong variant type: " << kind << ", expected " << typeid(txin_to_key).name());
+  MLOG_ERROR(txpool_log, "wrong variant type: " << kind << ", expected " << typeid(txin_to_key).name());
   return nullptr;
 }
 
@@ -63,14 +62,14 @@ bool tx_memory_pool::insert_key_images(const transaction_prefix &tx, const crypt
     std::unordered_set<crypto::hash> &ids = m_spent_key_images[key->k_image];
     if (tx_relay != relay_method::block && !ids.empty() && !(ids.size() == 1 && ids.count(id)))
     {
-      MLOG_ERROR(category, "internal error: tx_relay=" << static_cast<unsigned>(tx_relay)
-                                                       << ", kei_image_set.size()=" << ids.size() << "\ntxin.k_image="
-                                                       << key->k_image << "\ntx_id=" << id);
+      MLOG_ERROR(txpool_log, "internal error: tx_relay=" << static_cast<unsigned>(tx_relay)
+                                                         << ", kei_image_set.size()=" << ids.size()
+                                                         << "\ntxin.k_image=" << key->k_image << "\ntx_id=" << id);
       return false;
     }
     if (!ids.insert(id).second && m_blockchain.txpool_tx_matches_category(id, relay_category::broadcasted_or_unrelayed))
     {
-      MLOG_ERROR(category, "internal error: try to insert duplicate iterator in key_image set");
+      MLOG_ERROR(txpool_log, "internal error: try to insert duplicate iterator in key_image set");
       return false;
     }
   }
@@ -101,18 +100,18 @@ bool tx_memory_pool::remove_transaction_keyimages(const transaction_prefix &tx, 
     const auto entry = m_spent_key_images.find(key->k_image);
     if (entry == m_spent_key_images.end())
     {
-      MLOG_ERROR(category, "failed to find transaction input in key images. img=" << key->k_image
-                                                                                 << "\ntransaction id = " << id);
+      MLOG_ERROR(txpool_log,
+                 "failed to find transaction input in key images. img=" << key->k_image << "\ntransaction id = " << id);
       return false;
     }
     if (entry->second.empty())
     {
-      MLOG_ERROR(category, "empty key_image set, img=" << key->k_image << "\ntransaction id = " << id);
+      MLOG_ERROR(txpool_log, "empty key_image set, img=" << key->k_image << "\ntransaction id = " << id);
       return false;
     }
     if (entry->second.erase(id) == 0)
     {
-      MLOG_ERROR(category,
+      MLOG_ERROR(txpool_log,
                  "transaction id not found in key_image set, img=" << key->k_image << "\ntransaction id = " << id);
       return false;
     }
@@ -204,7 +203,8 @@ bool tx_memory_pool::append_key_images(std::unordered_set<crypto::key_image> &ki
       return false;
     if (!kic.insert(key->k_image).second)
     {
-      MLOG_ERROR(category, "internal error: key images pool cache - inserted duplicate image in set: " << key->k_image);
+      MLOG_ERROR(txpool_log,
+                 "internal error: key images pool cache - inserted duplicate image in set: " << key->k_image);
       return false;
     }
   }
@@ -229,12 +229,12 @@ void tx_memory_pool::mark_double_spend(const transaction &tx)
       txpool_tx_meta_t meta;
       if (!m_blockchain.get_txpool_tx_meta(id, meta))
       {
-        MLOG_ERROR(category, "Failed to find tx meta in txpool");
+        MLOG_ERROR(txpool_log, "Failed to find tx meta in txpool");
         continue;
       }
       if (meta.double_spend_seen)
         continue;
-      MLOG_DEBUG(category, "Marking " << id << " as double spending " << key->k_image);
+      MLOG_DEBUG(txpool_log, "Marking " << id << " as double spending " << key->k_image);
       meta.double_spend_seen = 1;
       try
       {
@@ -242,7 +242,7 @@ void tx_memory_pool::mark_double_spend(const transaction &tx)
       }
       catch (const std::exception &e)
       {
-        MLOG_ERROR(category, "Failed to update tx meta: " << e.what());
+        MLOG_ERROR(txpool_log, "Failed to update tx meta: " << e.what());
       }
     }
   }

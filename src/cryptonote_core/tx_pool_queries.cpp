@@ -5,6 +5,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/money_format.h"
 #include "cryptonote_core/blockchain_clock.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/tx_pool_internal.h"
 #include "cryptonote_core/tx_pool_records.h"
 #include "logging/log.h"
@@ -14,8 +15,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "txpool";
-
 bool hash_before(const crypto::hash &a, const crypto::hash &b)
 {
   return std::memcmp(a.data, b.data, sizeof(a.data)) < 0;
@@ -91,7 +90,7 @@ void tx_memory_pool::get_transactions(std::vector<transaction> &txs, bool includ
         transaction tx;
         if (!parse_pool_blob(*bd, meta, txid, tx))
         {
-          MLOG_ERROR(category, "Failed to parse tx from txpool");
+          MLOG_ERROR(txpool_log, "Failed to parse tx from txpool");
           return true;
         }
         txs.push_back(std::move(tx));
@@ -118,11 +117,11 @@ bool tx_memory_pool::get_complement(std::vector<crypto::hash> hashes, std::vecto
           if (m_blockchain.get_txpool_tx_blob(txid, blob, relay_category::broadcasted))
             txes.push_back(std::move(blob));
           else
-            MLOG_ERROR(category, "Failed to get blob for txpool transaction " << txid);
+            MLOG_ERROR(txpool_log, "Failed to get blob for txpool transaction " << txid);
         }
         catch (const std::exception &e)
         {
-          MLOG_ERROR(category, "Failed to get blob for txpool transaction " << txid << ": " << e.what());
+          MLOG_ERROR(txpool_log, "Failed to get blob for txpool transaction " << txid << ": " << e.what());
         }
         return true;
       },
@@ -143,7 +142,7 @@ std::string tx_memory_pool::print_pool(bool short_format) const
           transaction tx;
           if (!parse_pool_blob(*bd, meta, txid, tx))
           {
-            MLOG_ERROR(category, "Failed to parse tx from txpool");
+            MLOG_ERROR(txpool_log, "Failed to parse tx from txpool");
             return true;
           }
           ss << obj_to_json_str(tx) << "\n";

@@ -4,6 +4,7 @@
 
 #include "crypto/crypto.h"
 #include "cryptonote_core/blockchain_clock.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/tx_pool_internal.h"
 #include "logging/log.h"
 
@@ -11,7 +12,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "txpool";
 constexpr std::time_t relay_check_interval = 120;
 constexpr std::int64_t relay_delay_step = 300;
 constexpr std::int64_t relay_delay_cap = 14400;
@@ -84,7 +84,7 @@ bool tx_memory_pool::get_relayable_transactions(std::vector<std::tuple<crypto::h
         }
         catch (const std::exception &)
         {
-          MLOG_ERROR(category, "Failed to get transaction blob from db");
+          MLOG_ERROR(txpool_log, "Failed to get transaction blob from db");
         }
         return true;
       },
@@ -99,11 +99,12 @@ bool tx_memory_pool::get_relayable_transactions(std::vector<std::tuple<crypto::h
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Failed to update txpool transaction metadata: " << e.what());
+      MLOG_ERROR(txpool_log, "Failed to update txpool transaction metadata: " << e.what());
     }
   }
   if (!txn.commit())
-    MLOG_ERROR(category, "Failed to update txpool transaction metadata: the pool's write batch could not be committed");
+    MLOG_ERROR(txpool_log,
+               "Failed to update txpool transaction metadata: the pool's write batch could not be committed");
   m_next_check.store(static_cast<std::time_t>(
       std::min<std::uint64_t>(next_check, static_cast<std::uint64_t>(std::numeric_limits<std::time_t>::max()))));
   return true;
@@ -160,14 +161,15 @@ void tx_memory_pool::set_relayed(hoxa::span<const crypto::hash> hashes, relay_me
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Failed to update txpool transaction metadata: " << e.what());
+      MLOG_ERROR(txpool_log, "Failed to update txpool transaction metadata: " << e.what());
     }
     just_broadcasted.push_back(public_now);
   }
 
   if (!txn.commit())
   {
-    MLOG_ERROR(category, "Failed to update txpool transaction metadata: the pool's write batch could not be committed");
+    MLOG_ERROR(txpool_log,
+               "Failed to update txpool transaction metadata: the pool's write batch could not be committed");
     just_broadcasted.assign(just_broadcasted.size(), false);
     return;
   }

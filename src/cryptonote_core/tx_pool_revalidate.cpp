@@ -4,6 +4,7 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_clock.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/tx_pool_internal.h"
 #include "logging/log.h"
 
@@ -11,7 +12,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "txpool";
 constexpr std::uint64_t stuck_age = 259200;
 constexpr std::uint64_t stuck_age_kept_by_block = 604800;
 
@@ -42,7 +42,7 @@ std::size_t tx_memory_pool::validate(std::uint8_t version)
   m_removed_txs_by_time.clear();
   m_removed_txs_start_time = 0;
 
-  MLOG_INFO(category, "Validating txpool contents for v" << static_cast<unsigned>(version));
+  MLOG_INFO(txpool_log, "Validating txpool contents for v" << static_cast<unsigned>(version));
 
   LockedTXN txn(m_blockchain.get_db());
   std::vector<std::pair<crypto::hash, txpool_tx_meta_t>> collected;
@@ -66,14 +66,14 @@ std::size_t tx_memory_pool::validate(std::uint8_t version)
       bool relayed = false, do_not_relay = false, double_spend_seen = false, pruned = false;
       if (!take_tx(id, tx, blob, weight, fee, relayed, do_not_relay, double_spend_seen, pruned, false))
       {
-        MLOG_ERROR(category, "Failed to get tx " << id << " from txpool for re-validation");
+        MLOG_ERROR(txpool_log, "Failed to get tx " << id << " from txpool for re-validation");
         continue;
       }
       tx_verification_context tvc{};
       if (!add_tx(tx, id, blob, meta.weight, tvc, meta.get_relay_method(), relayed, version, 0))
       {
-        MLOG_INFO(category, "Failed to re-validate tx " << id << " for v" << static_cast<unsigned>(version)
-                                                        << ", dropped");
+        MLOG_INFO(txpool_log,
+                  "Failed to re-validate tx " << id << " for v" << static_cast<unsigned>(version) << ", dropped");
         continue;
       }
       m_blockchain.update_txpool_tx(id, meta);
@@ -81,13 +81,13 @@ std::size_t tx_memory_pool::validate(std::uint8_t version)
     }
     catch (const std::exception &)
     {
-      MLOG_ERROR(category, "Failed to re-validate tx from pool");
+      MLOG_ERROR(txpool_log, "Failed to re-validate tx from pool");
     }
   }
   if (!txn.commit())
   {
     // The store kept its rows from before the pass; the indexes follow them.
-    MLOG_ERROR(category, "Failed to re-validate tx from pool");
+    MLOG_ERROR(txpool_log, "Failed to re-validate tx from pool");
     txn.abort();
     init(m_txpool_max_weight, m_mine_stem_txes);
     return 0;
@@ -162,7 +162,7 @@ void tx_memory_pool::prune(std::size_t bytes)
       if (!m_blockchain.get_txpool_tx_meta(id, meta))
       {
         if (!missing_meta_logged.exchange(true))
-          MLOG_ERROR(category, "Failed to find tx_meta in txpool (will only print once)");
+          MLOG_ERROR(txpool_log, "Failed to find tx_meta in txpool (will only print once)");
         --it;
         continue;
       }
@@ -175,22 +175,22 @@ void tx_memory_pool::prune(std::size_t bytes)
       transaction_prefix prefix;
       if (!parse_and_validate_tx_prefix_from_blob(blob, prefix))
       {
-        MLOG_ERROR(category, "Failed to parse tx from txpool");
+        MLOG_ERROR(txpool_log, "Failed to parse tx from txpool");
         break;
       }
       const double fee_per_byte = it->first.first;
-      MLOG_INFO(category, "Pruning tx " << id << " from txpool: weight: " << meta.weight
-                                        << ", fee/byte: " << fee_per_byte);
+      MLOG_INFO(txpool_log,
+                "Pruning tx " << id << " from txpool: weight: " << meta.weight << ", fee/byte: " << fee_per_byte);
       m_blockchain.remove_txpool_tx(id);
       weight_left = weight_left > meta.weight ? weight_left - meta.weight : 0;
       pruned.push_back({it, meta.weight, std::move(prefix), is_sensitive(meta)});
-      MLOG_INFO(category, "Pruned tx " << id << " from txpool: weight: " << meta.weight
-                                       << ", fee/byte: " << fee_per_byte);
+      MLOG_INFO(txpool_log,
+                "Pruned tx " << id << " from txpool: weight: " << meta.weight << ", fee/byte: " << fee_per_byte);
       --it;
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Error while pruning txpool: " << e.what());
+      MLOG_ERROR(txpool_log, "Error while pruning txpool: " << e.what());
       break;
     }
   }
@@ -199,7 +199,7 @@ void tx_memory_pool::prune(std::size_t bytes)
   {
     if (!txn.commit())
     {
-      MLOG_ERROR(category, "Error while pruning txpool: the pool's write batch could not be committed");
+      MLOG_ERROR(txpool_log, "Error while pruning txpool: the pool's write batch could not be committed");
       return;
     }
     for (const pruned_tx &p : pruned)
@@ -212,7 +212,7 @@ void tx_memory_pool::prune(std::size_t bytes)
     bump_cookie();
   }
   if (m_txpool_weight > bytes)
-    MLOG_INFO(category, "Pool weight after pruning is larger than limit: " << m_txpool_weight << "/" << bytes);
+    MLOG_INFO(txpool_log, "Pool weight after pruning is larger than limit: " << m_txpool_weight << "/" << bytes);
 }
 
 bool tx_memory_pool::remove_stuck_transactions()
@@ -239,7 +239,7 @@ bool tx_memory_pool::remove_stuck_transactions()
         const std::uint64_t age = at > received ? at - received : 0;
         if (age > stuck_age && (!meta.kept_by_block || age > stuck_age_kept_by_block))
         {
-          MLOG_INFO(category, "Tx " << txid << " removed from tx pool due to outdated, age: " << age);
+          MLOG_INFO(txpool_log, "Tx " << txid << " removed from tx pool due to outdated, age: " << age);
           stuck.push_back({txid, meta.weight, is_sensitive(meta), {}});
         }
         return true;
@@ -256,19 +256,19 @@ bool tx_memory_pool::remove_stuck_transactions()
       const blobdata blob = m_blockchain.get_txpool_tx_blob(s.id, relay_category::all);
       s.parsed = parse_and_validate_tx_prefix_from_blob(blob, s.prefix);
       if (!s.parsed)
-        MLOG_ERROR(category, "Failed to parse tx from txpool");
+        MLOG_ERROR(txpool_log, "Failed to parse tx from txpool");
       // An unreadable row goes as well: nothing could ever take it out.
       m_blockchain.remove_txpool_tx(s.id);
       s.removed = true;
     }
     catch (const std::exception &)
     {
-      MLOG_WARNING(category, "Failed to remove stuck transaction: " << s.id);
+      MLOG_WARNING(txpool_log, "Failed to remove stuck transaction: " << s.id);
     }
   }
   if (!txn.commit())
   {
-    MLOG_WARNING(category, "Failed to remove stuck transactions: the pool's write batch could not be committed");
+    MLOG_WARNING(txpool_log, "Failed to remove stuck transactions: the pool's write batch could not be committed");
     return true;
   }
   bool changed = false;

@@ -6,6 +6,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/blockchain_clock.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/twem_staking.h"
 #include "cryptonote_core/tx_pool_internal.h"
 #include "hoxa/debug.h"
@@ -15,7 +16,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr char category[] = "txpool";
 constexpr std::uint64_t default_txpool_max_weight = 648000000;
 constexpr std::size_t removed_list_limit = 20000;
 constexpr std::size_t removed_list_trim = 5001;
@@ -142,7 +142,7 @@ bool tx_memory_pool::init(std::size_t max_txpool_weight, bool mine_stem_txes)
           transaction_prefix tx;
           if (!bd || !parse_and_validate_tx_prefix_from_blob(*bd, tx))
           {
-            MLOG_WARNING(category, "Failed to parse tx from txpool, removing");
+            MLOG_WARNING(txpool_log, "Failed to parse tx from txpool, removing");
             remove.push_back(txid);
             return true;
           }
@@ -153,7 +153,7 @@ bool tx_memory_pool::init(std::size_t max_txpool_weight, bool mine_stem_txes)
           }
           if (!insert_key_images(tx, txid, meta.get_relay_method()))
           {
-            MLOG_FATAL(category, "Failed to insert spent inputs from txpool tx");
+            MLOG_FATAL(txpool_log, "Failed to insert spent inputs from txpool tx");
             return false;
           }
           add_tx_to_transient_lists(txid, static_cast<double>(meta.fee) / static_cast<double>(meta.weight),
@@ -177,7 +177,7 @@ bool tx_memory_pool::init(std::size_t max_txpool_weight, bool mine_stem_txes)
       }
       catch (const std::exception &)
       {
-        MLOG_WARNING(category, "Failed to remove corrupt transaction: " << txid);
+        MLOG_WARNING(txpool_log, "Failed to remove corrupt transaction: " << txid);
       }
     }
     txn.commit();
@@ -249,7 +249,8 @@ void tx_memory_pool::add_tx_to_transient_lists(const crypto::hash &txid, double 
     }
     else
     {
-      MLOG_DEBUG(category, "Re-adding tx " << txid << " to tx pool, but it was not found in the sorted txs container");
+      MLOG_DEBUG(txpool_log,
+                 "Re-adding tx " << txid << " to tx pool, but it was not found in the sorted txs container");
     }
   }
   else
@@ -272,10 +273,10 @@ void tx_memory_pool::remove_tx_from_transient_lists(const sorted_tx_container::i
   }
   else
   {
-    MLOG_INFO(category, "Removing tx " << txid << " from tx pool, but it was not found in the sorted txs container!");
+    MLOG_INFO(txpool_log, "Removing tx " << txid << " from tx pool, but it was not found in the sorted txs container!");
   }
   if (m_added_txs_by_id.erase(txid) == 0)
-    MLOG_DEBUG(category, "Removing tx " << txid << " from tx pool, but it was not found in the map of added txs");
+    MLOG_DEBUG(txpool_log, "Removing tx " << txid << " from tx pool, but it was not found in the map of added txs");
   track_removed_tx(txid, sensitive);
 }
 
@@ -283,8 +284,8 @@ void tx_memory_pool::track_removed_tx(const crypto::hash &txid, bool sensitive)
 {
   const std::time_t now = chain_core_now();
   m_removed_txs_by_time.emplace(now, removed_tx_info{txid, sensitive});
-  MLOG_DEBUG(category, "Transaction removed from pool: txid " << txid << ", total entries in removed list now "
-                                                             << m_removed_txs_by_time.size());
+  MLOG_DEBUG(txpool_log, "Transaction removed from pool: txid " << txid << ", total entries in removed list now "
+                                                                << m_removed_txs_by_time.size());
   if (m_removed_txs_start_time == 0)
     m_removed_txs_start_time = now;
 
@@ -294,8 +295,7 @@ void tx_memory_pool::track_removed_tx(const crypto::hash &txid, bool sensitive)
     std::advance(end, removed_list_trim);
     m_removed_txs_by_time.erase(m_removed_txs_by_time.begin(), end);
     m_removed_txs_start_time = m_removed_txs_by_time.begin()->first;
-    MLOG_DEBUG(category,
-               "Erased old transactions from big removed list, leaving " << m_removed_txs_by_time.size());
+    MLOG_DEBUG(txpool_log, "Erased old transactions from big removed list, leaving " << m_removed_txs_by_time.size());
     return;
   }
   const std::time_t cutoff = now - removed_list_age;
@@ -305,8 +305,8 @@ void tx_memory_pool::track_removed_tx(const crypto::hash &txid, bool sensitive)
   {
     m_removed_txs_by_time.erase(m_removed_txs_by_time.begin(), end);
     m_removed_txs_start_time = cutoff;
-    MLOG_DEBUG(category, "Erased " << erased << " old transactions from removed list, leaving "
-                                   << m_removed_txs_by_time.size());
+    MLOG_DEBUG(txpool_log,
+               "Erased " << erased << " old transactions from removed list, leaving " << m_removed_txs_by_time.size());
   }
 }
 
@@ -314,7 +314,7 @@ void tx_memory_pool::reduce_txpool_weight(std::uint64_t weight)
 {
   if (m_txpool_weight < weight)
   {
-    MLOG_ERROR(category, "Underflow in txpool weight");
+    MLOG_ERROR(txpool_log, "Underflow in txpool weight");
     m_txpool_weight = 0;
     return;
   }

@@ -1,14 +1,10 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/tx_pool_internal.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
-namespace
-{
-constexpr char category[] = "txpool";
-} // namespace
-
 bool tx_memory_pool::take_tx(const crypto::hash &id, transaction &tx, blobdata &txblob, std::size_t &tx_weight,
                              std::uint64_t &fee, bool &relayed, bool &do_not_relay, bool &double_spend_seen,
                              bool &pruned, bool suppress_missing_msgs)
@@ -23,7 +19,7 @@ bool tx_memory_pool::take_tx(const crypto::hash &id, transaction &tx, blobdata &
     if (!m_blockchain.get_txpool_tx_meta(id, meta))
     {
       if (!suppress_missing_msgs)
-        MLOG_ERROR(category, "Failed to find tx_meta in txpool");
+        MLOG_ERROR(txpool_log, "Failed to find tx_meta in txpool");
       return false;
     }
     txblob = m_blockchain.get_txpool_tx_blob(id, relay_category::all);
@@ -38,7 +34,7 @@ bool tx_memory_pool::take_tx(const crypto::hash &id, transaction &tx, blobdata &
                                       : parse_and_validate_tx_from_blob(txblob, tx);
       if (!parsed)
       {
-        MLOG_ERROR(category, "Failed to parse tx from txpool");
+        MLOG_ERROR(txpool_log, "Failed to parse tx from txpool");
         return false;
       }
       tx.hash = id;
@@ -62,7 +58,7 @@ bool tx_memory_pool::take_tx(const crypto::hash &id, transaction &tx, blobdata &
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Failed to remove tx from txpool: " << e.what());
+    MLOG_ERROR(txpool_log, "Failed to remove tx from txpool: " << e.what());
     return false;
   }
   remove_tx_from_transient_lists(find_tx_in_sorted_container(id), id, sensitive);

@@ -12,6 +12,7 @@
 #include "cryptonote_basic/format_text.h"
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/log_categories.h"
 #include "hoxa/varint.h"
 #include "logging/log.h"
 #include "ringct/rctSigs.h"
@@ -20,7 +21,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "verify";
 constexpr std::uint64_t TX_WEIGHT_LIMIT_RESERVE = 600;
 constexpr std::uint8_t HF_VERSION_HALF_WEIGHT_LIMIT = 8;
 
@@ -33,13 +33,13 @@ bool expand_tx_and_ver_rct_non_sem(transaction &tx, const rct::ctkeyM &mix_ring)
 {
   if (tx.pruned)
   {
-    MLOG_ERROR(category, "Pruned transaction will not pass verRctNonSemanticsSimple");
+    MLOG_ERROR(verify_log, "Pruned transaction will not pass verRctNonSemanticsSimple");
     return false;
   }
   const crypto::hash prefix_hash = get_transaction_prefix_hash(tx);
   if (!Blockchain::expand_transaction_2(tx, prefix_hash, mix_ring))
   {
-    MLOG_ERROR(category, "Failed to expand rct signatures!");
+    MLOG_ERROR(verify_log, "Failed to expand rct signatures!");
     return false;
   }
 
@@ -54,7 +54,7 @@ bool expand_tx_and_ver_rct_non_sem(transaction &tx, const rct::ctkeyM &mix_ring)
   }
   if (!rings_match)
   {
-    MLOG_ERROR(category, "Failed to check ringct signatures: mismatched pubkeys/mixRing");
+    MLOG_ERROR(verify_log, "Failed to check ringct signatures: mismatched pubkeys/mixRing");
     return false;
   }
 
@@ -62,7 +62,7 @@ bool expand_tx_and_ver_rct_non_sem(transaction &tx, const rct::ctkeyM &mix_ring)
   const std::size_t n_sigs = clsag ? rv.p.CLSAGs.size() : rv.p.MGs.size();
   if (n_sigs != tx.vin.size())
   {
-    MLOG_ERROR(category, "Failed to check ringct signatures: mismatched input sigs/vin sizes");
+    MLOG_ERROR(verify_log, "Failed to check ringct signatures: mismatched input sigs/vin sizes");
     return false;
   }
   for (std::size_t i = 0; i < n_sigs; ++i)
@@ -73,18 +73,18 @@ bool expand_tx_and_ver_rct_non_sem(transaction &tx, const rct::ctkeyM &mix_ring)
     {
       if (!same_key(rv.p.CLSAGs[i].I, image))
       {
-        MLOG_ERROR(category, "Failed to check ringct signatures: mismatched CLSAG key image");
+        MLOG_ERROR(verify_log, "Failed to check ringct signatures: mismatched CLSAG key image");
         return false;
       }
     }
     else if (rv.p.MGs[i].II.empty())
     {
-      MLOG_ERROR(category, "Failed to check ringct signatures: missing MLSAG key image");
+      MLOG_ERROR(verify_log, "Failed to check ringct signatures: missing MLSAG key image");
       return false;
     }
     else if (!same_key(rv.p.MGs[i].II[0], image))
     {
-      MLOG_ERROR(category, "Failed to check ringct signatures: mismatched MLSAG key image");
+      MLOG_ERROR(verify_log, "Failed to check ringct signatures: mismatched MLSAG key image");
       return false;
     }
   }
@@ -149,19 +149,19 @@ bool ver_mixed_rct_semantics(std::vector<const rct::rctSig *> rvv)
     switch (rv->type)
     {
     case rct::type_none:
-      MLOG_ERROR(category, "Unexpected Null rctSig type");
+      MLOG_ERROR(verify_log, "Unexpected Null rctSig type");
       return false;
     case rct::type_full:
       if (!rct::verRct(*rv, true))
       {
-        MLOG_ERROR(category, "rct signature semantics check failed: type full");
+        MLOG_ERROR(verify_log, "rct signature semantics check failed: type full");
         return false;
       }
       break;
     case rct::type_simple:
       if (!rct::verRctSemanticsSimple(*rv))
       {
-        MLOG_ERROR(category, "rct signature semantics check failed: type simple");
+        MLOG_ERROR(verify_log, "rct signature semantics check failed: type simple");
         return false;
       }
       break;
@@ -170,7 +170,7 @@ bool ver_mixed_rct_semantics(std::vector<const rct::rctSig *> rvv)
     case rct::type_clsag:
       if (!canonical_range_proofs(rv->p.bulletproofs))
       {
-        MLOG_ERROR(category, "Bulletproof does not have canonical form");
+        MLOG_ERROR(verify_log, "Bulletproof does not have canonical form");
         return false;
       }
       rvv[batched++] = rv;
@@ -178,13 +178,13 @@ bool ver_mixed_rct_semantics(std::vector<const rct::rctSig *> rvv)
     case rct::type_bulletproof_plus:
       if (!canonical_range_proofs(rv->p.bulletproofs_plus))
       {
-        MLOG_ERROR(category, "Bulletproof_plus does not have canonical form");
+        MLOG_ERROR(verify_log, "Bulletproof_plus does not have canonical form");
         return false;
       }
       rvv[batched++] = rv;
       break;
     default:
-      MLOG_ERROR(category, "Unknown rct type: " << static_cast<unsigned>(rv->type));
+      MLOG_ERROR(verify_log, "Unknown rct type: " << static_cast<unsigned>(rv->type));
       return false;
     }
   }
@@ -193,7 +193,7 @@ bool ver_mixed_rct_semantics(std::vector<const rct::rctSig *> rvv)
     rvv.resize(batched);
     if (!rct::verRctSemanticsSimple(rvv))
     {
-      MLOG_ERROR(category, "rct signature semantics check failed: simple-style batch verification failed");
+      MLOG_ERROR(verify_log, "rct signature semantics check failed: simple-style batch verification failed");
       return false;
     }
   }
@@ -272,23 +272,23 @@ bool ver_rct_non_semantics_simple_cached(transaction &tx, const rct::ctkeyM &mix
   const std::uint8_t rct_type = tx.rct_signatures.type;
   if (tx.version > 2 || rct_type > rct::type_bulletproof_plus)
   {
-    MLOG_ERROR(category, "Unknown TX type. Make sure RCT cache works correctly with this type and then enable it "
-                         "in the code here.");
+    MLOG_ERROR(verify_log, "Unknown TX type. Make sure RCT cache works correctly with this type and then enable it "
+                           "in the code here.");
     return false;
   }
   const crypto::hash tx_hash = get_transaction_hash(tx);
   if (rct_type != rct_type_to_cache)
   {
-    MLOG_DEBUG(category, "RCT cache: tx " << key_text(tx_hash) << " skipped");
+    MLOG_DEBUG(verify_log, "RCT cache: tx " << key_text(tx_hash) << " skipped");
     return expand_tx_and_ver_rct_non_sem(tx, mix_ring);
   }
   const crypto::hash key = get_rct_ver_cache_key(tx_hash, mix_ring);
   if (cache.has(key))
   {
-    MLOG_DEBUG(category, "RCT cache: tx " << key_text(tx_hash) << " hit");
+    MLOG_DEBUG(verify_log, "RCT cache: tx " << key_text(tx_hash) << " hit");
     return true;
   }
-  MLOG_DEBUG(category, "RCT cache: tx " << key_text(tx_hash) << " missed");
+  MLOG_DEBUG(verify_log, "RCT cache: tx " << key_text(tx_hash) << " missed");
   const bool ok = expand_tx_and_ver_rct_non_sem(tx, mix_ring);
   if (ok)
     cache.add(key);

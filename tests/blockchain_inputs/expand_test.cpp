@@ -71,7 +71,7 @@ rct::key image_of(const transaction &tx, std::size_t n)
   return k;
 }
 
-const char *const captured = "*:WARNING,blockchain:ERROR";
+const char *const levels_shown = "*:WARNING,blockchain:ERROR";
 
 crypto::hash prefix_hash()
 {
@@ -164,7 +164,7 @@ TEST(expand_transaction_2, refusals)
   for (refusal &c : cases)
   {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.tx.rct_signatures.type));
-    test::log_capture log(captured);
+    test::log_capture log(levels_shown);
     EXPECT_FALSE(Blockchain::expand_transaction_2(c.tx, prefix_hash(), c.t));
     EXPECT_EQ(1u, log.count(el::Level::Error, "blockchain", c.text));
   }

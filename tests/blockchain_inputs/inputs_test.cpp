@@ -20,9 +20,9 @@ using namespace cryptonote;
 using inputstest::inputs_env;
 using inputstest::started_node;
 
-const char *const captured = "*:WARNING,verify:DEBUG,blockchain:DEBUG";
+const char *const levels = "*:WARNING,verify:DEBUG,blockchain:DEBUG";
 
-bool has_text(const test::log_capture &log, const std::string &text)
+bool shows(const test::log_capture &log, const std::string &text)
 {
   for (const test::log_record &r : log.records())
     if (r.text.find(text) != std::string::npos)
@@ -90,7 +90,7 @@ TEST_F(inputs, time_statistics_of_the_pool_form)
   std::uint64_t height = 0;
   crypto::hash id{};
   tx_verification_context tvc{};
-  test::log_capture log(captured);
+  test::log_capture log(levels);
   ASSERT_TRUE(fresh.chain().check_tx_inputs(tx, height, id, tvc));
   const std::string head = "HASH: " + key_text(get_transaction_hash(tx)) + " I/M/O: 2/16/2 H: 80 ms: ";
   const std::string tail = " B: " + std::to_string(get_transaction_blob_size(tx)) +
@@ -120,9 +120,9 @@ TEST_F(inputs, second_check_hits_the_cache)
   {
     SCOPED_TRACE(outcome);
     tx_verification_context tvc{};
-    test::log_capture log(captured);
+    test::log_capture log(levels);
     EXPECT_TRUE(fresh.chain().check_tx_inputs(tx, tvc));
-    EXPECT_TRUE(has_text(log, "RCT cache: tx " + hash + outcome));
+    EXPECT_TRUE(shows(log, "RCT cache: tx " + hash + outcome));
   }
 }
 
@@ -145,10 +145,10 @@ TEST_F(inputs, a_flipped_signature_byte_fails)
     f.apply(tx);
     tx.invalidate_hashes();
     tx_verification_context tvc{};
-    test::log_capture log(captured);
+    test::log_capture log(levels);
     EXPECT_FALSE(chain().check_tx_inputs(tx, tvc));
     EXPECT_TRUE(no_flags(tvc));
-    EXPECT_TRUE(has_text(log, "Failed to check ringct signatures!"));
+    EXPECT_TRUE(shows(log, "Failed to check ringct signatures!"));
   }
 }
 
@@ -166,9 +166,9 @@ TEST_F(inputs, minimum_age_of_ten_blocks)
     transaction young = env.two_in;
     tx_verification_context tvc{};
     {
-      test::log_capture log(captured);
+      test::log_capture log(levels);
       EXPECT_FALSE(at_89.chain().check_tx_inputs(young, tvc, with_pointer ? &newest : nullptr));
-      EXPECT_TRUE(has_text(log, "Transaction spends at least one output which is too young"));
+      EXPECT_TRUE(shows(log, "Transaction spends at least one output which is too young"));
     }
     EXPECT_TRUE(no_flags(tvc));
     transaction old_enough = env.two_in;
@@ -191,10 +191,10 @@ TEST_F(inputs, member_unlock_by_height)
     const bool unlocked = n == &at_90;
     SCOPED_TRACE(unlocked);
     std::vector<rct::ctkey> keys;
-    test::log_capture log(captured);
+    test::log_capture log(levels);
     EXPECT_EQ(unlocked, n->chain().check_tx_input(2, in, crypto::hash{}, {}, rct::rctSig{}, keys, nullptr, 16));
-    EXPECT_EQ(!unlocked, has_text(log, "One of outputs for one of inputs has wrong tx.unlock_time = 90"));
-    EXPECT_EQ(!unlocked, has_text(log, "Failed to handle_output for output no = 15, with absolute offset " +
+    EXPECT_EQ(!unlocked, shows(log, "One of outputs for one of inputs has wrong tx.unlock_time = 90"));
+    EXPECT_EQ(!unlocked, shows(log, "Failed to handle_output for output no = 15, with absolute offset " +
                                            std::to_string(members.back())));
     EXPECT_EQ(unlocked ? 16u : 15u, keys.size());
   }
@@ -259,16 +259,16 @@ TEST_F(inputs, ring_members_and_the_newest_height)
   std::vector<std::uint64_t> beyond = old_members(15);
   const std::uint64_t outputs = chain().get_db().get_num_outputs(0);
   beyond.push_back(outputs);
-  test::log_capture log(captured);
+  test::log_capture log(levels);
   EXPECT_FALSE(chain().check_tx_input(2, inputs_env::ring(beyond), crypto::hash{}, {}, rct::rctSig{}, keys, nullptr,
                                       16));
-  EXPECT_TRUE(has_text(log, "Output does not exist! amount = 0"));
-  EXPECT_TRUE(has_text(log, "Failed to get output keys for tx with amount = " + print_money(std::uint64_t(0)) +
+  EXPECT_TRUE(shows(log, "Output does not exist! amount = 0"));
+  EXPECT_TRUE(shows(log, "Failed to get output keys for tx with amount = " + print_money(std::uint64_t(0)) +
                                 " and count indexes 16"));
   // Version 1 needs one signature per member.
   EXPECT_FALSE(chain().check_tx_input(1, in, crypto::hash{}, std::vector<crypto::signature>(15), rct::rctSig{}, keys,
                                       nullptr, 16));
-  EXPECT_TRUE(has_text(log, "internal error: tx signatures count=15 mismatch with outputs keys count for inputs=16"));
+  EXPECT_TRUE(shows(log, "internal error: tx signatures count=15 mismatch with outputs keys count for inputs=16"));
 }
 
 TEST_F(inputs, spent_key_images)
@@ -278,9 +278,9 @@ TEST_F(inputs, spent_key_images)
   const crypto::key_image &spent = std::get<txin_to_key>(tx.vin[0]).k_image;
   tx_verification_context tvc{};
   {
-    test::log_capture log(captured);
+    test::log_capture log(levels);
     EXPECT_FALSE(chain().check_tx_inputs(tx, tvc));
-    EXPECT_TRUE(has_text(log, "Key image already spent in blockchain: " +
+    EXPECT_TRUE(shows(log, "Key image already spent in blockchain: " +
                                   hoxa::to_hex::string({reinterpret_cast<const std::uint8_t *>(&spent), 32})));
   }
   EXPECT_TRUE(tvc.m_double_spend);
@@ -344,7 +344,7 @@ TEST_F(inputs, unknown_rct_types_are_refused_with_the_byte_escaped)
     tx.vout[1].target = txout_to_key{};
     tx.rct_signatures.type = c.type;
     tx_verification_context tvc{};
-    test::log_capture log(captured);
+    test::log_capture log(levels);
     EXPECT_FALSE(chain().check_tx_inputs(tx, tvc));
     EXPECT_TRUE(no_flags(tvc));
     EXPECT_EQ(1u, log.count(el::Level::Error, "verify", c.text));
@@ -368,7 +368,7 @@ TEST_F(inputs, an_input_of_another_kind_in_the_loop)
   tx.vout.resize(2);
   tx.rct_signatures.type = rct::type_bulletproof_plus;
   tx_verification_context tvc{};
-  test::log_capture log(captured);
+  test::log_capture log(levels);
   EXPECT_FALSE(chain().check_tx_inputs(tx, tvc));
   EXPECT_TRUE(no_flags(tvc));
   EXPECT_EQ(1u, log.count(el::Level::Error, "blockchain", "wrong type id in tx input at Blockchain::check_tx_inputs"));

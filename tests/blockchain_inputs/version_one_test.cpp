@@ -122,7 +122,7 @@ protected:
 };
 version_one::world *version_one::w = nullptr;
 
-bool has_text(const test::log_capture &log, const std::string &text)
+bool says(const test::log_capture &log, const std::string &text)
 {
   for (const test::log_record &r : log.records())
     if (r.text.find(text) != std::string::npos)
@@ -179,7 +179,7 @@ TEST_F(version_one, a_flipped_byte_fails)
         test::log_capture log("*:WARNING,verify:ERROR,blockchain:ERROR");
         EXPECT_FALSE(chain().check_tx_inputs(tx, tvc));
         const bool parallel = tools::threadpool::getInstanceForCompute().get_max_concurrency() > 1;
-        EXPECT_TRUE(has_text(log, parallel ? "Failed to check ring signatures!"
+        EXPECT_TRUE(says(log, parallel ? "Failed to check ring signatures!"
                                            : "Failed to check ring signature for tx " +
                                                  key_text(get_transaction_hash(tx))));
       }

@@ -58,22 +58,22 @@ difficulty_type expected(std::uint64_t height, bool fast)
               : next_difficulty(timestamps, cumulative, 60);
 }
 
-struct network_case
+struct window_case
 {
   const char *name;
   network_type nettype;
   std::uint32_t test_mode;
   bool fast_at_the_fork;
 };
-std::ostream &operator<<(std::ostream &o, const network_case &c) { return o << c.name; }
+std::ostream &operator<<(std::ostream &o, const window_case &c) { return o << c.name; }
 
-class difficulty_window : public ::testing::TestWithParam<network_case>
+class difficulty_window : public ::testing::TestWithParam<window_case>
 {
 };
 
 TEST_P(difficulty_window, algorithm_by_height_and_network)
 {
-  const network_case &c = GetParam();
+  const window_case &c = GetParam();
   chaintest::temp_dir dir;
   long_env::get().copy_to(dir.path());
   chaintest::node node(dir.path());
@@ -102,10 +102,10 @@ TEST_P(difficulty_window, algorithm_by_height_and_network)
 }
 
 INSTANTIATE_TEST_SUITE_P(networks, difficulty_window,
-                         ::testing::Values(network_case{"mainnet", MAINNET, 0, true},
-                                           network_case{"testnet", TESTNET, 0, false},
-                                           network_case{"regtest_mode_2", FAKECHAIN, 2, true},
-                                           network_case{"regtest_mode_3", FAKECHAIN, 3, false}),
+                         ::testing::Values(window_case{"mainnet", MAINNET, 0, true},
+                                           window_case{"testnet", TESTNET, 0, false},
+                                           window_case{"regtest_mode_2", FAKECHAIN, 2, true},
+                                           window_case{"regtest_mode_3", FAKECHAIN, 3, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Recalculating from the start of the window's reach agrees with what is

@@ -25,14 +25,14 @@ const testnode::chain_block &block_at(std::uint64_t height)
   return sync_env::get().builder.block_at(height);
 }
 
-crypto::hash unknown(unsigned char fill)
+crypto::hash stray(unsigned char fill)
 {
   crypto::hash h;
   std::memset(&h, fill, sizeof(h));
   return h;
 }
 
-std::string hex_of(const crypto::hash &h)
+std::string hex_text(const crypto::hash &h)
 {
   return hoxa::to_hex::string(hoxa::as_byte_span(h));
 }
@@ -77,7 +77,7 @@ NOTIFY_RESPONSE_CHAIN_ENTRY::request marked_entry()
   r.total_height = 7;
   r.cumulative_difficulty = 7;
   r.cumulative_difficulty_top64 = 7;
-  r.m_block_ids.push_back(unknown(0xee));
+  r.m_block_ids.push_back(stray(0xee));
   r.m_block_weights.push_back(77);
   return r;
 }
@@ -96,12 +96,12 @@ TEST(chain_entry, lists_from_the_split_with_the_top_difficulty)
   {
     SCOPED_TRACE(split);
     NOTIFY_RESPONSE_CHAIN_ENTRY::request r = marked_entry();
-    ASSERT_TRUE(c.chain().find_blockchain_supplement({unknown(1), block_at(split).id, block_at(0).id}, false, r));
+    ASSERT_TRUE(c.chain().find_blockchain_supplement({stray(1), block_at(split).id, block_at(0).id}, false, r));
     EXPECT_EQ(split, r.start_height);
     EXPECT_EQ(height, r.total_height);
     EXPECT_EQ(top.low, r.cumulative_difficulty);
     EXPECT_EQ(top.high, r.cumulative_difficulty_top64);
-    std::vector<crypto::hash> ids{unknown(0xee)};
+    std::vector<crypto::hash> ids{stray(0xee)};
     const std::vector<crypto::hash> listed = ids_from(split, height - split);
     ids.insert(ids.end(), listed.begin(), listed.end());
     EXPECT_EQ(ids, r.m_block_ids);
@@ -112,7 +112,7 @@ TEST(chain_entry, lists_from_the_split_with_the_top_difficulty)
   }
 
   // Refused histories touch nothing.
-  const std::list<crypto::hash> refused[] = {{}, {block_at(5).id, unknown(2)}, {block_at(0).id, block_at(5).id}};
+  const std::list<crypto::hash> refused[] = {{}, {block_at(5).id, stray(2)}, {block_at(0).id, block_at(5).id}};
   for (const std::list<crypto::hash> &history : refused)
   {
     SCOPED_TRACE(history.size());
@@ -122,7 +122,7 @@ TEST(chain_entry, lists_from_the_split_with_the_top_difficulty)
     EXPECT_EQ(7u, r.total_height);
     EXPECT_EQ(7u, r.cumulative_difficulty);
     EXPECT_EQ(7u, r.cumulative_difficulty_top64);
-    EXPECT_EQ(std::vector<crypto::hash>{unknown(0xee)}, r.m_block_ids);
+    EXPECT_EQ(std::vector<crypto::hash>{stray(0xee)}, r.m_block_ids);
     EXPECT_EQ(std::vector<std::uint64_t>{77}, r.m_block_weights);
   }
 }
@@ -278,14 +278,14 @@ TEST_F(get_objects, blocks_in_request_order)
   {
     SCOPED_TRACE(prune);
     NOTIFY_REQUEST_GET_OBJECTS::request req;
-    req.blocks = {block_at(40).id, unknown(1), with_tx.id, block_at(0).id, unknown(2)};
+    req.blocks = {block_at(40).id, stray(1), with_tx.id, block_at(0).id, stray(2)};
     req.prune = prune;
     NOTIFY_RESPONSE_GET_OBJECTS::request rsp;
     rsp.blocks.resize(1);
-    rsp.missed_ids = {unknown(9)};
+    rsp.missed_ids = {stray(9)};
     ASSERT_TRUE(bc().handle_get_objects(req, rsp));
     EXPECT_EQ(100u, rsp.current_blockchain_height);
-    EXPECT_EQ((std::vector<crypto::hash>{unknown(9), unknown(1), unknown(2)}), rsp.missed_ids);
+    EXPECT_EQ((std::vector<crypto::hash>{stray(9), stray(1), stray(2)}), rsp.missed_ids);
     ASSERT_EQ(4u, rsp.blocks.size());
     const std::uint64_t heights[] = {40, env.transfer_height, 0};
     for (std::size_t i = 0; i < 3; ++i)
@@ -307,7 +307,7 @@ TEST_F(get_objects, blocks_in_request_order)
 TEST_F(get_objects, only_unknown_hashes)
 {
   NOTIFY_REQUEST_GET_OBJECTS::request req;
-  req.blocks = {unknown(1), unknown(2)};
+  req.blocks = {stray(1), stray(2)};
   NOTIFY_RESPONSE_GET_OBJECTS::request rsp;
   ASSERT_TRUE(bc().handle_get_objects(req, rsp));
   EXPECT_TRUE(rsp.blocks.empty());
@@ -366,15 +366,15 @@ TEST(get_objects_damaged, a_block_without_its_transaction)
       ASSERT_TRUE(n.chain.init(store, TESTNET));
 
       NOTIFY_REQUEST_GET_OBJECTS::request req;
-      req.blocks = {block_at(40).id, with_tx.id, block_at(60).id, unknown(1)};
+      req.blocks = {block_at(40).id, with_tx.id, block_at(60).id, stray(1)};
       req.prune = prune;
       NOTIFY_RESPONSE_GET_OBJECTS::request rsp;
       dnstest::log_capture log;
       EXPECT_FALSE(n.chain.handle_get_objects(req, rsp));
       const std::string text = log.text();
       EXPECT_NE(std::string::npos, text.find("Error retrieving blocks, missed " + std::string(fails ? "0" : "1") +
-                                             " transactions for block with hash: <" + hex_of(with_tx.id) + ">"));
-      std::vector<crypto::hash> missed{unknown(1)};
+                                             " transactions for block with hash: <" + hex_text(with_tx.id) + ">"));
+      std::vector<crypto::hash> missed{stray(1)};
       if (!fails)
         missed.push_back(env.transfer_id);
       EXPECT_EQ(missed, rsp.missed_ids);

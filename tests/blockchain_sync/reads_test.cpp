@@ -13,7 +13,7 @@ using namespace cryptonote;
 using synctest::sync_env;
 using synctest::synced_chain;
 
-crypto::hash unknown(unsigned char fill)
+crypto::hash absent(unsigned char fill)
 {
   crypto::hash h;
   std::memset(&h, fill, sizeof(h));
@@ -69,7 +69,7 @@ TEST_F(reads, blocks_with_transactions)
 // Known hashes in the caller's order, the others missed.
 TEST_F(reads, blocks_by_hash)
 {
-  const std::vector<crypto::hash> ids{block_at(40).id, unknown(1), block_at(0).id, block_at(99).id, unknown(2)};
+  const std::vector<crypto::hash> ids{block_at(40).id, absent(1), block_at(0).id, block_at(99).id, absent(2)};
   std::vector<std::pair<blobdata, block>> blocks;
   std::vector<crypto::hash> missed;
   ASSERT_TRUE(bc().get_blocks(ids, blocks, missed));
@@ -77,7 +77,7 @@ TEST_F(reads, blocks_by_hash)
   EXPECT_EQ(block_at(40).blob, blocks[0].first);
   EXPECT_EQ(block_at(0).blob, blocks[1].first);
   EXPECT_EQ(block_at(99).id, get_block_hash(blocks[2].second));
-  EXPECT_EQ((std::vector<crypto::hash>{unknown(1), unknown(2)}), missed);
+  EXPECT_EQ((std::vector<crypto::hash>{absent(1), absent(2)}), missed);
 }
 
 // Full blobs, pruned blobs and entries; a version-1 transaction travels whole
@@ -93,7 +93,7 @@ TEST_F(reads, transaction_blobs)
   transaction parsed;
   ASSERT_TRUE(parse_and_validate_tx_from_blob(v2_blob, parsed));
   const blobdata v2_pruned = v2_blob.substr(0, parsed.unprunable_size);
-  const std::vector<crypto::hash> ids{v2, unknown(3), v1};
+  const std::vector<crypto::hash> ids{v2, absent(3), v1};
 
   for (const bool pruned : {false, true})
   {
@@ -102,7 +102,7 @@ TEST_F(reads, transaction_blobs)
     std::vector<crypto::hash> missed;
     ASSERT_TRUE(bc().get_transactions_blobs(ids, blobs, missed, pruned));
     EXPECT_EQ((std::vector<blobdata>{pruned ? v2_pruned : v2_blob, v1_blob}), blobs);
-    EXPECT_EQ(std::vector<crypto::hash>{unknown(3)}, missed);
+    EXPECT_EQ(std::vector<crypto::hash>{absent(3)}, missed);
 
     std::vector<tx_blob_entry> entries;
     missed.clear();
@@ -112,7 +112,7 @@ TEST_F(reads, transaction_blobs)
     EXPECT_EQ(pruned ? get_transaction_prunable_hash(parsed) : crypto::null_hash, entries[0].prunable_hash);
     EXPECT_EQ(v1_blob, entries[1].blob);
     EXPECT_EQ(crypto::null_hash, entries[1].prunable_hash);
-    EXPECT_EQ(std::vector<crypto::hash>{unknown(3)}, missed);
+    EXPECT_EQ(std::vector<crypto::hash>{absent(3)}, missed);
 
     std::vector<transaction> txs;
     missed.clear();
@@ -126,7 +126,7 @@ TEST_F(reads, transaction_blobs)
   // Nothing known: true, every hash missed, nothing appended.
   std::vector<blobdata> blobs;
   std::vector<crypto::hash> missed;
-  ASSERT_TRUE(bc().get_transactions_blobs({unknown(4), unknown(5)}, blobs, missed));
+  ASSERT_TRUE(bc().get_transactions_blobs({absent(4), absent(5)}, blobs, missed));
   EXPECT_TRUE(blobs.empty());
   EXPECT_EQ(2u, missed.size());
 }
@@ -142,7 +142,7 @@ TEST_F(reads, split_transactions)
   ASSERT_TRUE(parse_and_validate_tx_from_blob(v2_blob, parsed));
   std::vector<std::tuple<crypto::hash, blobdata, crypto::hash, blobdata>> split;
   std::vector<crypto::hash> missed;
-  ASSERT_TRUE(bc().get_split_transactions_blobs(std::vector<crypto::hash>{env.transfer_id, unknown(6), v1}, split,
+  ASSERT_TRUE(bc().get_split_transactions_blobs(std::vector<crypto::hash>{env.transfer_id, absent(6), v1}, split,
                                                 missed));
   ASSERT_EQ(2u, split.size());
   EXPECT_EQ(env.transfer_id, std::get<0>(split[0]));
@@ -152,6 +152,6 @@ TEST_F(reads, split_transactions)
   EXPECT_EQ(v1, std::get<0>(split[1]));
   EXPECT_EQ(crypto::null_hash, std::get<2>(split[1]));
   EXPECT_EQ(tx_to_blob(block_at(0).blk.miner_tx), std::get<1>(split[1]) + std::get<3>(split[1]));
-  EXPECT_EQ(std::vector<crypto::hash>{unknown(6)}, missed);
+  EXPECT_EQ(std::vector<crypto::hash>{absent(6)}, missed);
 }
 } // namespace

@@ -16,11 +16,11 @@
 namespace
 {
 using namespace fees_test;
-constexpr const char *cat = "wallet.wallet2";
+constexpr const char *fee_cat = "wallet.wallet2";
 constexpr std::uint64_t level = 100;
 constexpr std::uint64_t node_zone = 300000; // half the test node's block weight limit
 
-std::uint64_t top() { return shared_chain().height(); }
+std::uint64_t chain_top() { return shared_chain().height(); }
 
 // Half the weight limit the core reports.
 std::uint64_t core_zone()
@@ -31,7 +31,7 @@ std::uint64_t core_zone()
 std::uint64_t recent_weight()
 {
   std::uint64_t sum = 0;
-  for (std::uint64_t h = top() - 10; h < top(); ++h)
+  for (std::uint64_t h = chain_top() - 10; h < chain_top(); ++h)
     sum += shared_chain().block_at(h).weight;
   return sum;
 }
@@ -71,8 +71,8 @@ TEST(Priority, QuietNetworkGivesTheLowPriority)
   judged j;
   test::log_capture capture("wallet.wallet2:INFO");
   EXPECT_EQ(j.w.wallet.adjust_priority(0), 1u);
-  EXPECT_EQ(capture.count(el::Level::Info, cat, "The last 10 blocks fill roughly 0% of the full reward zone."), 1u);
-  EXPECT_EQ(capture.count(el::Level::Info, cat, "We'll use the low priority because probably it's safe to do so."),
+  EXPECT_EQ(capture.count(el::Level::Info, fee_cat, "The last 10 blocks fill roughly 0% of the full reward zone."), 1u);
+  EXPECT_EQ(capture.count(el::Level::Info, fee_cat, "We'll use the low priority because probably it's safe to do so."),
             1u);
   EXPECT_EQ(j.requests("json_rpc:get_txpool_backlog"), 1u);
   EXPECT_EQ(j.requests("json_rpc:getblockheadersrange"), 1u);
@@ -112,7 +112,7 @@ TEST(Priority, PoolBacklog)
     EXPECT_EQ(j.w.wallet.adjust_priority(0), r.priority);
     if (r.priority == 2)
     {
-      EXPECT_EQ(capture.count(el::Level::Info, cat,
+      EXPECT_EQ(capture.count(el::Level::Info, fee_cat,
                               "We don't use the low priority because there's a backlog in the tx pool."),
                 1u);
       EXPECT_EQ(j.requests("json_rpc:getblockheadersrange"), 0u);
@@ -153,13 +153,13 @@ TEST(Priority, RecentBlocksFullness)
     j.box.node.set_block_weight_limit(2 * zone_for(percent));
     test::log_capture capture("wallet.wallet2:INFO");
     EXPECT_EQ(j.w.wallet.adjust_priority(0), priority);
-    EXPECT_EQ(capture.count(el::Level::Info, cat,
+    EXPECT_EQ(capture.count(el::Level::Info, fee_cat,
                             "The last 10 blocks fill roughly " + std::to_string(percent) +
                                 "% of the full reward zone."),
               1u);
     if (priority == 2)
     {
-      EXPECT_EQ(capture.count(el::Level::Info, cat,
+      EXPECT_EQ(capture.count(el::Level::Info, fee_cat,
                               "We don't use the low priority because recent blocks are quite full."),
                 1u);
     }
@@ -173,7 +173,7 @@ TEST(Priority, CannotJudgeGivesTheGivenPriority)
     judged j(shared_core_chain(), 9);
     test::log_capture capture("wallet.wallet2:INFO");
     EXPECT_EQ(j.w.wallet.adjust_priority(0), 0u);
-    EXPECT_EQ(capture.count(el::Level::Error, cat, "The blockchain is too short"), 1u);
+    EXPECT_EQ(capture.count(el::Level::Error, fee_cat, "The blockchain is too short"), 1u);
     EXPECT_EQ(j.requests("json_rpc:getblockheadersrange"), 0u);
   }
   {
@@ -194,7 +194,7 @@ TEST(Priority, CannotJudgeGivesTheGivenPriority)
     });
     test::log_capture capture("wallet.wallet2:INFO");
     EXPECT_EQ(j.w.wallet.adjust_priority(0), 0u);
-    EXPECT_EQ(capture.count(el::Level::Error, cat, "Bad blockheaders size"), 1u);
+    EXPECT_EQ(capture.count(el::Level::Error, fee_cat, "Bad blockheaders size"), 1u);
   }
   {
     SCOPED_TRACE("headers refused");

@@ -92,7 +92,7 @@ struct miner
   }
 };
 
-std::string run_ref(const std::string &args)
+std::string run_mining_ref(const std::string &args)
 {
   const std::string command = std::string(VORN_REF_PYTHON) + " " + SIG_REF_SCRIPT + " " + args;
   std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
@@ -131,7 +131,7 @@ TEST(credit_mining, FirstBatchOrderAndEverySubmittedNonceMeetsTheDifficulty)
     const crypto::hash h = rx_hash_of(nonce);
     args += " " + hoxa::to_hex::string({reinterpret_cast<const std::uint8_t *>(&h), 32});
   }
-  const std::string verdicts = run_ref(args);
+  const std::string verdicts = run_mining_ref(args);
   ASSERT_EQ(verdicts.size(), 6u) << verdicts;
   std::set<std::uint32_t> met;
   for (std::uint32_t nonce = 1; nonce <= 6; ++nonce)

@@ -25,7 +25,7 @@ namespace
 {
 namespace po = boost::program_options;
 
-unsigned short free_port()
+unsigned short free_login_port()
 {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -77,7 +77,7 @@ TEST(WalletRpcLoginFile, AppearsWholeUnderItsNameAndReadableByTheOwnerOnly)
   const boost::filesystem::path dir = boost::filesystem::temp_directory_path() /
                                       boost::filesystem::unique_path("login-file-%%%%-%%%%");
   ASSERT_TRUE(boost::filesystem::create_directories(dir / "wallets"));
-  const std::string port = std::to_string(free_port());
+  const std::string port = std::to_string(free_login_port());
   const std::string name = "ostrel-wallet-rpc." + port + ".login";
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);

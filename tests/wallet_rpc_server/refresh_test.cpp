@@ -28,7 +28,7 @@ std::string hex_id(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as
 
 // A testnet wallet served by the service, and a chain where it mines a few
 // blocks and is paid once.
-struct served_wallet
+struct refreshed_wallet
 {
   wallet_rpc_server server;
   wallet2 *wallet = nullptr;
@@ -37,7 +37,7 @@ struct served_wallet
   crypto::hash payment{};
   std::unique_ptr<test_node> node;
 
-  explicit served_wallet(bool trusted)
+  explicit refreshed_wallet(bool trusted)
   {
     auto owned = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
     owned->generate("", hoxa::wipeable_string("pw"));
@@ -71,7 +71,7 @@ struct served_wallet
 
 TEST(WalletRpcRefresh, RefreshReportsBlocksAndMoney)
 {
-  served_wallet s(true);
+  refreshed_wallet s(true);
   auto first = call(s.server, "refresh");
   ASSERT_TRUE(first.ok) << first.body;
   EXPECT_EQ(first.get<std::uint64_t>("blocks_fetched"), s.chain.height() - 1);
@@ -93,7 +93,7 @@ TEST(WalletRpcRefresh, RefreshReportsBlocksAndMoney)
 
 TEST(WalletRpcRefresh, RescanBlockchainSoftAndHard)
 {
-  served_wallet s(true);
+  refreshed_wallet s(true);
   ASSERT_TRUE(call(s.server, "refresh").ok);
   s.wallet->add_subaddress_account("savings");
   for (const char *params : {"{}", R"({"hard":true})"})
@@ -110,7 +110,7 @@ TEST(WalletRpcRefresh, RescanBlockchainSoftAndHard)
 
 TEST(WalletRpcRefresh, ScanTxIdsAndTheUntrustedRefusal)
 {
-  served_wallet s(false);
+  refreshed_wallet s(false);
   ASSERT_TRUE(call(s.server, "refresh").ok);
 
   // One good id and one of 62 digits: nothing is scanned.
@@ -141,7 +141,7 @@ TEST(WalletRpcRefresh, ScanTxIdsAndTheUntrustedRefusal)
 
 TEST(WalletRpcRefresh, RescanSpentNeedsATrustedNode)
 {
-  served_wallet s(false);
+  refreshed_wallet s(false);
   ASSERT_TRUE(call(s.server, "refresh").ok);
   const unsigned asked = s.node->count("/is_key_image_spent");
   const auto refused = call(s.server, "rescan_spent");

@@ -60,7 +60,7 @@ std::string in_child(const std::function<std::string()> &body)
   return report;
 }
 
-std::string read_file(const std::string &path)
+std::string read_text(const std::string &path)
 {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -155,7 +155,7 @@ TEST(WalletStartup, ANormalStartPrintsNoticeBannerAndLogFile)
   EXPECT_EQ(report, "[Notice text.\n][" + k_banner + "][Logging to " + log + "]" +
                         (warned ? "[WARNING: You may not have a high enough lockable memory limit, see ulimit -l]" : "") +
                         " mode " + std::to_string(0600) + " umask " + std::to_string(077));
-  const std::string text = read_file(log);
+  const std::string text = read_text(log);
   EXPECT_NE(text.find("Setting log levels = wallet.wallet2:INFO"), std::string::npos) << text;
   EXPECT_NE(text.find("Logging to: " + log), std::string::npos) << text;
 }
@@ -261,7 +261,7 @@ TEST(WalletStartup, ParseFailuresGoToStandardErrorWithAllOptions)
       return std::string(run.vm ? "map" : "none") + (run.stop ? " stop " : " go ") + join(run.messages);
     });
     EXPECT_EQ(report, "none stop ");
-    const std::string err = read_file(err_path);
+    const std::string err = read_text(err_path);
     EXPECT_EQ(err.substr(0, err.find('\n')), r.first_line);
     for (const char *want : {"General options:", "--help", "Wallet options:", "--rpc-bind-port", "--config-file"})
       EXPECT_NE(err.find(want), std::string::npos) << want;
@@ -293,7 +293,7 @@ TEST(WalletStartup, ConfigFileFillsOnlyWhatTheCommandLineLeft)
     return std::string(run.vm ? "map" : "none") + " " + std::to_string(found);
   });
   EXPECT_EQ(logged, "none 1");
-  EXPECT_EQ(read_file(err_path), "");
+  EXPECT_EQ(read_text(err_path), "");
 }
 
 TEST(WalletStartup, TranslatedOnlyAfterTheCatalogueIsLoaded)

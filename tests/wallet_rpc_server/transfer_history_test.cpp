@@ -44,9 +44,9 @@ crypto::hash short_id(std::uint8_t fill)
 
 std::string hex(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
 
-struct served : rpc_test::served
+struct history_served : rpc_test::served
 {
-  served()
+  history_served()
   {
     tools::test_hooks::set_wallet_rpc_unix_clock([] { return k_now; });
     wallet->add_subaddress_account("second");
@@ -58,7 +58,7 @@ struct served : rpc_test::served
     // recorded pool payments are what the calls report.
     wallet_rpc_server_test_access::background_syncing(server) = true;
   }
-  ~served() { tools::test_hooks::set_wallet_rpc_unix_clock({}); }
+  ~history_served() { tools::test_hooks::set_wallet_rpc_unix_clock({}); }
 
   wallet2::payment_details &payment(const crypto::hash &id, const crypto::hash &txid, std::uint64_t height,
                                     cryptonote::subaddress_index index, std::uint64_t amount = 2500)
@@ -184,7 +184,7 @@ TEST(TransferEntry, PaymentIdText)
 
 TEST(WalletRpcTransfers, EntryOfEachKind)
 {
-  served s;
+  history_served s;
   const crypto::hash in_tx = hash_of(0x11), block_tx = hash_of(0x12), out_tx = hash_of(0x21), pending_tx = hash_of(0x31),
                      failed_tx = hash_of(0x32), pool_tx = hash_of(0x41);
   const crypto::hash long_id = hash_of(0x77, 0x01);
@@ -295,7 +295,7 @@ TEST(WalletRpcTransfers, EntryOfEachKind)
 
 TEST(WalletRpcTransfers, HeightBounds)
 {
-  served s;
+  history_served s;
   for (std::uint64_t h : {10, 11, 50, 100, 500000000, 500000001})
   {
     s.payment(short_id(1), hash_of(static_cast<std::uint8_t>(h % 251 + 1), static_cast<std::uint8_t>(h % 7 + 1)), h,
@@ -334,7 +334,7 @@ TEST(WalletRpcTransfers, HeightBounds)
 
 TEST(WalletRpcTransfers, AccountAndCategoryFilters)
 {
-  served s;
+  history_served s;
   s.payment(short_id(1), hash_of(1), 50, {0, 1});
   s.payment(short_id(1), hash_of(2), 50, {0, 2});
   s.payment(short_id(1), hash_of(3), 50, {1, 1});
@@ -396,7 +396,7 @@ TEST(WalletRpcTransfers, AccountAndCategoryFilters)
 
 TEST(WalletRpcTransfers, RefusalsAndPrologue)
 {
-  served s;
+  history_served s;
   wallet_rpc_server_test_access::restricted(s.server) = true;
   EXPECT_EQ(call(s.server, "get_transfers", R"({"in":true})").code, -7);
   EXPECT_EQ(call(s.server, "get_transfer_by_txid", R"({"txid":""})").code, -7);
@@ -409,7 +409,7 @@ TEST(WalletRpcTransfers, RefusalsAndPrologue)
 // then fails the call with -1 rather than code 0.
 TEST(WalletRpcTransfers, PoolRefreshWithTheNodeDown)
 {
-  served s;
+  history_served s;
   wallet_rpc_server_test_access::background_syncing(s.server) = false;
   // Nothing listens on port 1.
   ASSERT_TRUE(s.wallet->http_client().set_server(
@@ -431,7 +431,7 @@ TEST(WalletRpcTransfers, PoolRefreshWithTheNodeDown)
 
 TEST(WalletRpcTransferByTxid, RefusalsTable)
 {
-  served s;
+  history_served s;
   const std::string txid = hex(hash_of(0x55));
   struct
   {
@@ -456,7 +456,7 @@ TEST(WalletRpcTransferByTxid, RefusalsTable)
 
 TEST(WalletRpcTransferByTxid, InAndOutOfOneTransaction)
 {
-  served s;
+  history_served s;
   const crypto::hash txid = hash_of(0x66);
   s.payment(short_id(3), txid, 70, {0, 1}, 400);
   s.payment(short_id(3), txid, 70, {1, 0}, 500);

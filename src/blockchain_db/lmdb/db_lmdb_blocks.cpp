@@ -2,6 +2,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/log_categories.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex_stream.h"
@@ -12,7 +13,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
 constexpr std::uint64_t zerokey = 0;
 constexpr std::size_t block_info_size = 96;
 constexpr std::size_t height_record_size = 40;
@@ -106,7 +106,7 @@ void BlockchainLMDB::trace_writer(const char *line) const
 {
   if (m_block_write && !m_block_write->trace)
     return;
-  MLOG_TRACE(category, line);
+  MLOG_TRACE(lmdb_log, line);
 }
 
 std::uint64_t BlockchainLMDB::write_entries(MDB_dbi table, const char *failure)
@@ -173,12 +173,12 @@ std::uint64_t BlockchainLMDB::add_block(const std::pair<block, blobdata> &blk, s
                                         const std::uint64_t &coins_generated,
                                         const std::vector<std::pair<transaction, blobdata>> &txs)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::add_block");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::add_block");
   check_open(m_open);
   // The growth check of every 1024th block runs in block_wtxn_start, before
   // the block's write transaction exists: here a resize would be refused.
   block_write_state state;
-  state.trace = el::log_site_allowed(el::Level::Trace, category);
+  state.trace = el::log_site_allowed(el::Level::Trace, lmdb_log);
   m_block_write = &state;
   const auto forget = hoxa::misc_utils::create_scope_leave_handler([this] { m_block_write = nullptr; });
   return BlockchainDB::add_block(blk, block_weight, long_term_block_weight, cumulative_difficulty, coins_generated,
@@ -188,7 +188,7 @@ std::uint64_t BlockchainLMDB::add_block(const std::pair<block, blobdata> &blk, s
 
 void BlockchainLMDB::pop_block(block &blk, std::vector<transaction> &txs)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::pop_block");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::pop_block");
   check_open(m_open);
   block_wtxn_start();
   blk.major_version = 0;
@@ -210,7 +210,7 @@ void BlockchainLMDB::pop_block(block &blk, std::vector<transaction> &txs)
 
 void BlockchainLMDB::fixup()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::fixup");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::fixup");
   BlockchainDB::fixup();
 }
 
@@ -273,8 +273,8 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
     if (result)
     {
       take_back();
-      MLOG_TRACE(category, "m_height: " << h);
-      MLOG_TRACE(category, "parent_key: " << hoxa::formatted_hex(blk.prev_id));
+      MLOG_TRACE(lmdb_log, "m_height: " << h);
+      MLOG_TRACE(lmdb_log, "parent_key: " << hoxa::formatted_hex(blk.prev_id));
       throw0(DB_ERROR(lmdb_error("Failed to get top block hash to check for new block's parent: ", result)));
     }
     if (parent_key.mv_size != height_record_size)
@@ -376,7 +376,7 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
 
 void BlockchainLMDB::add_max_block_size(std::uint64_t sz)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::add_max_block_size");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::add_max_block_size");
   check_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::properties);
   MDB_val k{sizeof("max_block_size"), const_cast<char *>("max_block_size")};
@@ -404,7 +404,7 @@ void BlockchainLMDB::add_max_block_size(std::uint64_t sz)
 void BlockchainLMDB::correct_block_cumulative_difficulties(const std::uint64_t &start_height,
                                                            const std::vector<difficulty_type> &new_cumulative_difficulties)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::correct_block_cumulative_difficulties");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::correct_block_cumulative_difficulties");
   check_open(m_open);
   block_wtxn_start();
   try

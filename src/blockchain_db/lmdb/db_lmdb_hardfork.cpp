@@ -1,13 +1,12 @@
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
-
 // The caller's write transaction when `use_callers` says so, else one of its
 // own, committed by finish().
 class hf_txn
@@ -64,7 +63,7 @@ void BlockchainLMDB::set_hard_fork_version(std::uint64_t height, std::uint8_t ve
 
 void BlockchainLMDB::drop_hard_fork_info()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::drop_hard_fork_info");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::drop_hard_fork_info");
   check_open(m_open);
   // LMDB's writer lock is not recursive: a second write transaction on the
   // thread that holds one would wait for itself.

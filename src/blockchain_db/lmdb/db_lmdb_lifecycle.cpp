@@ -7,6 +7,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/log_categories.h"
 #include "common/startup.h"
 #include "logging/log.h"
 
@@ -14,7 +15,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
 constexpr std::uint32_t current_version = 5;
 constexpr std::uint64_t minimum_map_size = 1073741824;
 
@@ -33,7 +33,7 @@ bool disable_ntfs_compression(const boost::filesystem::path &path)
   if (::stat(path.string().c_str(), &st) != 0)
   {
     const int error = errno;
-    MLOG_ERROR(category, "Failed to get " << path.string() << " file attributes. Error: " << error);
+    MLOG_ERROR(lmdb_log, "Failed to get " << path.string() << " file attributes. Error: " << error);
     return false;
   }
   return true;
@@ -42,14 +42,14 @@ bool disable_ntfs_compression(const boost::filesystem::path &path)
 BlockchainLMDB::BlockchainLMDB(bool batch_transactions)
     : m_batch_enabled(batch_transactions), m_thread_registry(std::make_shared<mdb_thread_registry>())
 {
-  MLOG_TRACE(category, "BlockchainLMDB::BlockchainLMDB");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::BlockchainLMDB");
 }
 
 BlockchainDB *new_db() { return new BlockchainLMDB(true); }
 
 BlockchainLMDB::~BlockchainLMDB()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::~BlockchainLMDB");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::~BlockchainLMDB");
   if (m_batch_in_progress)
   {
     try
@@ -68,7 +68,7 @@ BlockchainLMDB::~BlockchainLMDB()
     }
     catch (const std::exception &e)
     {
-      MLOG_ERROR(category, "Failed to close the chain store: " << e.what());
+      MLOG_ERROR(lmdb_log, "Failed to close the chain store: " << e.what());
     }
   }
   m_thread_info.reset();
@@ -145,7 +145,7 @@ void BlockchainLMDB::open_tables(MDB_txn *txn, bool read_only)
 
 void BlockchainLMDB::open(const std::string &filename, int db_flags)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::open");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::open");
   if (m_open)
     throw0(DB_OPEN_FAILURE("Attempted to open db, but it's already open"));
 
@@ -160,12 +160,12 @@ void BlockchainLMDB::open(const std::string &filename, int db_flags)
   const fs::path parent = direc.parent_path();
   if (!parent.empty() && (fs::exists(parent / "data.mdb") || fs::exists(parent / "lock.mdb")))
   {
-    MLOG_WARNING(category, "Found existing LMDB files in " << parent.string());
-    MLOG_WARNING(category, "Move data.mdb and/or lock.mdb to " << filename << ", or delete them, and then restart");
+    MLOG_WARNING(lmdb_log, "Found existing LMDB files in " << parent.string());
+    MLOG_WARNING(lmdb_log, "Move data.mdb and/or lock.mdb to " << filename << ", or delete them, and then restart");
     throw DB_ERROR("Database could not be opened");
   }
   if (!disable_ntfs_compression(direc))
-    MLOG_WARNING(category, "Failed to disable NTFS compression on folder: " << filename << ". Error: " << errno);
+    MLOG_WARNING(lmdb_log, "Failed to disable NTFS compression on folder: " << filename << ". Error: " << errno);
   const fs::path data_file = direc / "data.mdb";
   if (!fs::exists(data_file))
     std::ofstream(data_file.string(), std::ios::out | std::ios::binary).close();
@@ -226,11 +226,11 @@ void BlockchainLMDB::open_environment(const std::string &filename, int db_flags)
     if ((result = mdb_env_set_mapsize(m_environment, minimum_map_size)))
       throw0(DB_ERROR(lmdb_error("Failed to set max memory map size: ", result)));
     mdb_env_info(m_environment, &mei);
-    MLOG_INFO(category, "LMDB memory map size: " << mei.me_mapsize);
+    MLOG_INFO(lmdb_log, "LMDB memory map size: " << mei.me_mapsize);
   }
   if (need_resize())
   {
-    MLOG_WARNING(category, "LMDB memory map needs to be resized, doing that now.");
+    MLOG_WARNING(lmdb_log, "LMDB memory map needs to be resized, doing that now.");
     do_resize();
   }
 
@@ -244,7 +244,7 @@ void BlockchainLMDB::open_environment(const std::string &filename, int db_flags)
   MDB_stat db_stats;
   if ((result = mdb_stat(txn, m_blocks, &db_stats)))
     throw0(DB_ERROR(lmdb_error("Failed to query m_blocks: ", result)));
-  MLOG_DEBUG(category, "Setting m_height to: " << db_stats.ms_entries);
+  MLOG_DEBUG(lmdb_log, "Setting m_height to: " << db_stats.ms_entries);
 
   const auto close_soft = [&] {
     txn.abort();
@@ -259,11 +259,11 @@ void BlockchainLMDB::open_environment(const std::string &filename, int db_flags)
     std::memcpy(&version, v.mv_data, sizeof(version));
     if (version > current_version)
     {
-      MLOG_WARNING(category, "Existing lmdb database was made by a later version (" << version
-                                                                                   << "). We don't know how it will change yet.");
+      MLOG_WARNING(lmdb_log, "Existing lmdb database was made by a later version ("
+                                 << version << "). We don't know how it will change yet.");
       close_soft();
-      MLOG_FATAL(category, "Existing lmdb database is incompatible with this version.");
-      MLOG_FATAL(category, "Please delete the existing database and resync.");
+      MLOG_FATAL(lmdb_log, "Existing lmdb database is incompatible with this version.");
+      MLOG_FATAL(lmdb_log, "Please delete the existing database and resync.");
       return;
     }
     if (version < current_version)
@@ -271,8 +271,9 @@ void BlockchainLMDB::open_environment(const std::string &filename, int db_flags)
       if (read_only)
       {
         close_soft();
-        MLOG_FATAL(category, "Existing lmdb database needs to be converted, which cannot be done on a read-only database.");
-        MLOG_FATAL(category, "Please run rivedar once to convert the database.");
+        MLOG_FATAL(lmdb_log,
+                   "Existing lmdb database needs to be converted, which cannot be done on a read-only database.");
+        MLOG_FATAL(lmdb_log, "Please run rivedar once to convert the database.");
         return;
       }
       txn.commit();
@@ -284,8 +285,8 @@ void BlockchainLMDB::open_environment(const std::string &filename, int db_flags)
   else if (db_stats.ms_entries > 0)
   {
     close_soft();
-    MLOG_FATAL(category, "Existing lmdb database is incompatible with this version.");
-    MLOG_FATAL(category, "Please delete the existing database and resync.");
+    MLOG_FATAL(lmdb_log, "Existing lmdb database is incompatible with this version.");
+    MLOG_FATAL(lmdb_log, "Please delete the existing database and resync.");
     return;
   }
 
@@ -296,7 +297,7 @@ void BlockchainLMDB::open_environment(const std::string &filename, int db_flags)
     if (mdb_put(txn, m_properties, &k, &vv, 0))
     {
       close_soft();
-      MLOG_ERROR(category, "Failed to write version to database.");
+      MLOG_ERROR(lmdb_log, "Failed to write version to database.");
       return;
     }
   }
@@ -313,10 +314,10 @@ void BlockchainLMDB::end_all_reads()
 
 void BlockchainLMDB::close()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::close");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::close");
   if (m_batch_in_progress)
   {
-    MLOG_TRACE(category, "close() first calling batch_abort() due to active batch transaction");
+    MLOG_TRACE(lmdb_log, "close() first calling batch_abort() due to active batch transaction");
     batch_abort();
   }
   // A single write transaction left open ends here, before its environment.
@@ -338,7 +339,7 @@ void BlockchainLMDB::close()
 
 void BlockchainLMDB::sync()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::sync");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::sync");
   check_open(m_open);
   if (is_read_only())
     return;
@@ -349,7 +350,7 @@ void BlockchainLMDB::sync()
 
 void BlockchainLMDB::safesyncmode(bool onoff)
 {
-  MLOG_INFO(category, "switching safe mode " << (onoff ? "on" : "off"));
+  MLOG_INFO(lmdb_log, "switching safe mode " << (onoff ? "on" : "off"));
   // A closed store has no environment to change; it reports nothing either.
   if (m_environment)
     mdb_env_set_flags(m_environment, MDB_NOSYNC | MDB_MAPASYNC, !onoff);
@@ -357,20 +358,20 @@ void BlockchainLMDB::safesyncmode(bool onoff)
 
 bool BlockchainLMDB::lock()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::lock");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::lock");
   check_open(m_open);
   return false;
 }
 
 void BlockchainLMDB::unlock()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::unlock");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::unlock");
   check_open(m_open);
 }
 
 void BlockchainLMDB::reset()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::reset");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::reset");
   check_open(m_open);
   mdb_txn_safe txn;
   int result = mdb_txn_begin_adopting(m_environment, nullptr, 0, txn);
@@ -416,7 +417,7 @@ void BlockchainLMDB::reset()
 
 std::vector<std::string> BlockchainLMDB::get_filenames() const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::get_filenames");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::get_filenames");
   const boost::filesystem::path folder(m_db_folder);
   return {(folder / "data.mdb").string(), (folder / "lock.mdb").string()};
 }
@@ -430,7 +431,7 @@ bool BlockchainLMDB::remove_data_file(const std::string &folder) const
   }
   catch (const std::exception &e)
   {
-    MLOG_ERROR(category, "Failed to remove " << filename << ": " << e.what());
+    MLOG_ERROR(lmdb_log, "Failed to remove " << filename << ": " << e.what());
     return false;
   }
   return true;
@@ -438,7 +439,7 @@ bool BlockchainLMDB::remove_data_file(const std::string &folder) const
 
 std::string BlockchainLMDB::get_db_name() const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::get_db_name");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::get_db_name");
   return "lmdb";
 }
 

@@ -7,13 +7,13 @@
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
 #include "blockchain_db/lmdb/db_lmdb_migrate.h"
+#include "blockchain_db/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
 constexpr int info_flags = MDB_INTEGERKEY | MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED;
 using migration::begin;
 using migration::check;
@@ -47,7 +47,7 @@ void BlockchainLMDB::migrate(std::uint32_t oldversion)
 
 bool BlockchainLMDB::for_all_outputs(std::uint64_t amount, const std::function<bool(std::uint64_t height)> &f) const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::for_all_outputs");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::for_all_outputs");
   mdb_read_scope scope(*this);
   MDB_cursor *c = scope.cursor(mdb_table::output_amounts);
   MDB_val k{sizeof(amount), &amount}, v;
@@ -83,12 +83,12 @@ void BlockchainLMDB::migrate_block_info(std::uint32_t target, std::size_t old_si
   std::vector<std::uint64_t> distribution;
   if (target == 3)
   {
-    MLOG_DEBUG(category, "enumerating rct outputs...");
+    MLOG_DEBUG(lmdb_log, "enumerating rct outputs...");
     distribution.assign(blockchain_height, 0);
     const bool walked = for_all_outputs(0, [&](std::uint64_t height) {
       if (height >= blockchain_height)
       {
-        MLOG_ERROR(category, "Output found claiming height >= blockchain height");
+        MLOG_ERROR(lmdb_log, "Output found claiming height >= blockchain height");
         return false;
       }
       ++distribution[height];
@@ -170,19 +170,19 @@ void BlockchainLMDB::migrate_block_info(std::uint32_t target, std::size_t old_si
 
 void BlockchainLMDB::migrate_2_3()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::migrate_2_3");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::migrate_2_3");
   MLOG_COLOR(::el::Level::Info, "global", ::el::Color::Yellow,
              "Migrating blockchain from DB version 2 to 3 - this may take a while:");
-  MLOG_INFO(category, "migrating block info:");
+  MLOG_INFO(lmdb_log, "migrating block info:");
   migrate_block_info(3, 72, nullptr);
 }
 
 void BlockchainLMDB::migrate_4_5()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::migrate_4_5");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::migrate_4_5");
   MLOG_COLOR(::el::Level::Info, "global", ::el::Color::Yellow,
              "Migrating blockchain from DB version 4 to 5 - this may take a while:");
-  MLOG_INFO(category, "migrating block info:");
+  MLOG_INFO(lmdb_log, "migrating block info:");
   migrate_block_info(5, 88, [](const MDB_val &v) {
     const char *old = static_cast<const char *>(v.mv_data);
     std::string record(96, '\0');

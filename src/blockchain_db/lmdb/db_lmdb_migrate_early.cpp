@@ -9,6 +9,7 @@
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
 #include "blockchain_db/lmdb/db_lmdb_migrate.h"
+#include "blockchain_db/log_categories.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/misc_utils.h"
 #include "logging/log.h"
@@ -18,7 +19,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
 constexpr int dup_flags = MDB_INTEGERKEY | MDB_DUPSORT | MDB_DUPFIXED;
 constexpr std::uint64_t window_size = 100000;
 constexpr std::uint64_t weight_floor = 300000;
@@ -118,25 +118,25 @@ void BlockchainLMDB::rename_table(MDB_txn *txn, const std::string &temp, MDB_dbi
 
 void BlockchainLMDB::migrate_0_1()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::migrate_0_1");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::migrate_0_1");
   MLOG_COLOR(::el::Level::Info, "global", ::el::Color::Yellow,
              "Migrating blockchain from DB version 0 to 1 - this may take a while:");
-  MLOG_INFO(category, "updating blocks, hf_versions, outputs, txs, and spent_keys tables...");
+  MLOG_INFO(lmdb_log, "updating blocks, hf_versions, outputs, txs, and spent_keys tables...");
 
   migration::txn t;
   begin(t.safe, m_environment);
   const std::uint64_t total = entries(t.safe, m_blocks, "Failed to query m_blocks: ");
-  MLOG_INFO(category, "Total number of blocks: " << total);
-  MLOG_INFO(category, "block migration will update block_heights, block_info, and hf_versions...");
+  MLOG_INFO(lmdb_log, "Total number of blocks: " << total);
+  MLOG_INFO(lmdb_log, "block migration will update block_heights, block_info, and hf_versions...");
 
   // Block heights: hash keys become duplicates of the zero key.
-  MLOG_INFO(category, "migrating block_heights:");
+  MLOG_INFO(lmdb_log, "migrating block_heights:");
   unsigned int flags;
   check(mdb_dbi_flags(t.safe, m_block_heights, &flags), "Failed to retrieve block_heights flags: ");
   if ((flags & dup_flags) == dup_flags)
   {
     t.safe.abort();
-    MLOG_INFO(category, "  block_heights already migrated");
+    MLOG_INFO(lmdb_log, "  block_heights already migrated");
   }
   else
   {
@@ -177,14 +177,14 @@ void BlockchainLMDB::migrate_0_1()
   }
 
   // Block info: five tables by height merged into one record per block.
-  MLOG_INFO(category, "migrating block info:");
+  MLOG_INFO(lmdb_log, "migrating block info:");
   begin(t.safe, m_environment);
   MDB_dbi coins;
   const int probe = mdb_dbi_open(t.safe, "block_coins", 0, &coins);
   if (probe == MDB_NOTFOUND)
   {
     t.safe.abort();
-    MLOG_INFO(category, "  block_info already migrated");
+    MLOG_INFO(lmdb_log, "  block_info already migrated");
   }
   else
   {
@@ -264,13 +264,13 @@ void BlockchainLMDB::migrate_0_1()
   }
 
   // Hard-fork versions: the same records in an integer-key table.
-  MLOG_INFO(category, "migrating hf_versions:");
+  MLOG_INFO(lmdb_log, "migrating hf_versions:");
   begin(t.safe, m_environment);
   check(mdb_dbi_flags(t.safe, m_hf_versions, &flags), "Failed to retrieve hf_versions flags: ");
   if (flags & MDB_INTEGERKEY)
   {
     t.safe.abort();
-    MLOG_INFO(category, "  hf_versions already migrated");
+    MLOG_INFO(lmdb_log, "  hf_versions already migrated");
   }
   else
   {
@@ -307,15 +307,15 @@ void BlockchainLMDB::migrate_0_1()
 
   // The old output and key image indices go; the transactions below fill
   // new ones.
-  MLOG_INFO(category, "deleting old indices:");
+  MLOG_INFO(lmdb_log, "deleting old indices:");
   if (!table_exists(m_environment, "tx_unlocks"))
-    MLOG_INFO(category, "  old indices already deleted");
+    MLOG_INFO(lmdb_log, "  old indices already deleted");
   else
   {
     for (const char *name : {"tx_heights", "output_txs", "output_indices", "output_keys", "spent_keys",
                              "output_amounts", "tx_outputs", "tx_unlocks"})
     {
-      MLOG_INFO(category, "  " << name << ":");
+      MLOG_INFO(lmdb_log, "  " << name << ":");
       begin(t.safe, m_environment);
       MDB_dbi dbi;
       if (mdb_dbi_open(t.safe, name, 0, &dbi) == 0)
@@ -340,13 +340,13 @@ void BlockchainLMDB::migrate_0_1()
   }
 
   // Transactions: stored again block by block through the writers.
-  MLOG_INFO(category, "migrating txs and outputs:");
+  MLOG_INFO(lmdb_log, "migrating txs and outputs:");
   begin(t.safe, m_environment);
   check(mdb_dbi_flags(t.safe, m_txs, &flags), "Failed to retrieve txs flags: ");
   if (flags & MDB_INTEGERKEY)
   {
     t.safe.abort();
-    MLOG_INFO(category, "  txs already migrated");
+    MLOG_INFO(lmdb_log, "  txs already migrated");
   }
   else
   {
@@ -362,7 +362,7 @@ void BlockchainLMDB::migrate_0_1()
       if (pv.mv_size != sizeof(start))
         throw0(DB_ERROR("Wrong size of the txblk property"));
       std::memcpy(&start, pv.mv_data, sizeof(start));
-      MLOG_INFO(category, "  resuming at block " << start);
+      MLOG_INFO(lmdb_log, "  resuming at block " << start);
     }
     else if (found != MDB_NOTFOUND)
       throw0(DB_ERROR(lmdb_error("Failed to get a record from props: ", found)));
@@ -456,10 +456,10 @@ void BlockchainLMDB::migrate_0_1()
 
 void BlockchainLMDB::migrate_1_2()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::migrate_1_2");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::migrate_1_2");
   MLOG_COLOR(::el::Level::Info, "global", ::el::Color::Yellow,
              "Migrating blockchain from DB version 1 to 2 - this may take a while:");
-  MLOG_INFO(category, "updating txs_pruned and txs_prunable tables...");
+  MLOG_INFO(lmdb_log, "updating txs_pruned and txs_prunable tables...");
 
   migration::txn t;
   begin(t.safe, m_environment);
@@ -475,11 +475,11 @@ void BlockchainLMDB::migrate_1_2()
   if (n_txs == 0)
   {
     t.safe.commit();
-    MLOG_INFO(category, "txs already migrated");
+    MLOG_INFO(lmdb_log, "txs already migrated");
   }
   else
   {
-    MLOG_INFO(category, "updating txs tables:");
+    MLOG_INFO(lmdb_log, "updating txs tables:");
     MDB_cursor *c_pruned, *c_prunable, *c_prunable_hash, *c_txs;
     std::uint64_t i = 0;
     while (true)
@@ -547,10 +547,10 @@ void BlockchainLMDB::migrate_1_2()
 
 void BlockchainLMDB::migrate_3_4()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::migrate_3_4");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::migrate_3_4");
   MLOG_COLOR(::el::Level::Info, "global", ::el::Color::Yellow,
              "Migrating blockchain from DB version 3 to 4 - this may take a while:");
-  MLOG_INFO(category, "migrating block info:");
+  MLOG_INFO(lmdb_log, "migrating block info:");
 
   // The long-term weights of the last converted blocks, oldest first.
   std::vector<std::uint64_t> window(window_size);

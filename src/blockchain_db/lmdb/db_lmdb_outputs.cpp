@@ -2,6 +2,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/log_categories.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "logging/log.h"
 
@@ -9,7 +10,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
 constexpr std::uint64_t zerokey = 0;
 
 MDB_val zerokval() { return MDB_val{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)}; }
@@ -128,7 +128,7 @@ void BlockchainLMDB::add_spent_key(const crypto::key_image &k_image)
 
 void BlockchainLMDB::remove_spent_key(const crypto::key_image &k_image)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::remove_spent_key");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_spent_key");
   check_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::spent_keys);
   MDB_val k = zerokval();

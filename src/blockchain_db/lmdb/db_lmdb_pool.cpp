@@ -3,6 +3,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/log_categories.h"
 #include "common/varint_data.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
@@ -11,8 +12,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
-
 // The staking test chain's payload: a marker, then the block blob and each
 // transaction blob behind its varint length.
 constexpr char twem_test_alt_magic[9] = {0x00, 'T', 'W', 'E', 'M', 'A', 'L', 'T', 0x01};
@@ -28,7 +27,7 @@ MDB_val key_of(const crypto::hash &h) { return MDB_val{sizeof(h), const_cast<cry
 
 void BlockchainLMDB::add_txpool_tx(const crypto::hash &txid, const blobdata_ref &blob, const txpool_tx_meta_t &meta)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::add_txpool_tx");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::add_txpool_tx");
   check_open(m_open);
   MDB_cursor *c_meta = write_cursor(mdb_table::txpool_meta);
   MDB_cursor *c_blob = write_cursor(mdb_table::txpool_blob);
@@ -49,7 +48,7 @@ void BlockchainLMDB::add_txpool_tx(const crypto::hash &txid, const blobdata_ref 
 
 void BlockchainLMDB::update_txpool_tx(const crypto::hash &txid, const txpool_tx_meta_t &meta)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::update_txpool_tx");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::update_txpool_tx");
   check_open(m_open);
   MDB_cursor *c_meta = write_cursor(mdb_table::txpool_meta);
   write_cursor(mdb_table::txpool_blob);
@@ -67,7 +66,7 @@ void BlockchainLMDB::update_txpool_tx(const crypto::hash &txid, const txpool_tx_
 
 void BlockchainLMDB::remove_txpool_tx(const crypto::hash &txid)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::remove_txpool_tx");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_txpool_tx");
   check_open(m_open);
   MDB_cursor *c_meta = write_cursor(mdb_table::txpool_meta);
   MDB_cursor *c_blob = write_cursor(mdb_table::txpool_blob);
@@ -89,7 +88,7 @@ void BlockchainLMDB::remove_txpool_tx(const crypto::hash &txid)
 
 void BlockchainLMDB::add_alt_block(const crypto::hash &blkid, const alt_block_data_t &data, const blobdata_ref &blob)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::add_alt_block");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::add_alt_block");
   check_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::alt_blocks);
   std::string record(sizeof(data) + blob.size(), '\0');
@@ -126,7 +125,7 @@ void BlockchainLMDB::add_twem_test_alt_block(const crypto::hash &blkid, const al
 
 void BlockchainLMDB::remove_alt_block(const crypto::hash &blkid)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::remove_alt_block");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_alt_block");
   check_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::alt_blocks);
   MDB_val k = key_of(blkid), v;
@@ -140,7 +139,7 @@ void BlockchainLMDB::remove_alt_block(const crypto::hash &blkid)
 
 void BlockchainLMDB::drop_alt_blocks()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::drop_alt_blocks");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::drop_alt_blocks");
   check_open(m_open);
   // LMDB's writer lock is not recursive: a second write transaction on the
   // thread that holds one would wait for itself.

@@ -2,14 +2,13 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/log_categories.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
-
 const BlockchainLMDB &checked_open(const BlockchainLMDB &db, bool check_open)
 {
   if (check_open && !db.is_open())
@@ -21,9 +20,9 @@ const BlockchainLMDB &checked_open(const BlockchainLMDB &db, bool check_open)
 // does; true when the log takes no trace lines.
 bool quiet_after_line(const char *operation)
 {
-  if (!el::log_site_allowed(el::Level::Trace, category))
+  if (!el::log_site_allowed(el::Level::Trace, lmdb_log))
     return true;
-  MLOG_TRACE(category, operation);
+  MLOG_TRACE(lmdb_log, operation);
   return false;
 }
 
@@ -79,7 +78,7 @@ bool BlockchainLMDB::scope_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur, md
   *mcur = &ti->m_read_cursors;
   *info = ti;
   if (may_trace)
-    MLOG_TRACE(category, "BlockchainLMDB::block_rtxn_start");
+    MLOG_TRACE(lmdb_log, "BlockchainLMDB::block_rtxn_start");
   return true;
 }
 
@@ -96,7 +95,7 @@ bool BlockchainLMDB::block_rtxn_start() const
 
 void BlockchainLMDB::block_rtxn_stop() const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::block_rtxn_stop");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::block_rtxn_stop");
   mdb_threadinfo *ti = m_thread_info.get();
   mdb_txn_reset(ti->m_read_txn);
   ti->m_read_flags = mdb_rflags{};
@@ -105,7 +104,7 @@ void BlockchainLMDB::block_rtxn_stop() const
 
 void BlockchainLMDB::block_rtxn_abort() const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::block_rtxn_abort");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::block_rtxn_abort");
   mdb_threadinfo *ti = m_thread_info.get();
   mdb_txn_reset(ti->m_read_txn);
   ti->m_read_flags = mdb_rflags{};
@@ -161,7 +160,7 @@ MDB_cursor *mdb_read_scope::cursor(mdb_table t)
 
 std::uint64_t BlockchainLMDB::height() const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::height");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::height");
   mdb_read_scope scope(*this);
   MDB_stat db_stats;
   const int result = mdb_stat(scope.txn(), m_blocks, &db_stats);
@@ -172,7 +171,7 @@ std::uint64_t BlockchainLMDB::height() const
 
 std::size_t BlockchainLMDB::get_block_weight(const std::uint64_t &height) const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::get_block_weight");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::get_block_weight");
   mdb_read_scope scope(*this);
   MDB_cursor *c = scope.cursor(mdb_table::block_info);
   std::uint64_t zero = 0;

@@ -7,6 +7,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/log_categories.h"
 #include "hoxa/hex.h"
 #include "hoxa/span.h"
 #include "logging/log.h"
@@ -15,7 +16,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
 constexpr std::uint64_t zerokey = 0;
 constexpr std::size_t block_info_size = 96;
 constexpr std::size_t tx_index_size = 56;
@@ -39,7 +39,7 @@ bool indexed_under_zero(const transaction &tx)
 
 void BlockchainLMDB::remove_block()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::remove_block");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_block");
   check_open(m_open);
   // Without a write transaction the reads below would run on a read
   // transaction of their own: refuse before reading anything.
@@ -116,7 +116,7 @@ void BlockchainLMDB::remove_block()
 
 void BlockchainLMDB::remove_transaction_data(const crypto::hash &tx_hash, const transaction &tx)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::remove_transaction_data");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_transaction_data");
   check_open(m_open);
   write_txn();
 
@@ -180,7 +180,7 @@ void BlockchainLMDB::remove_transaction_data(const crypto::hash &tx_hash, const 
     std::ostringstream line;
     line << "tx has no outputs to remove: ";
     hoxa::to_hex::formatted(line, hoxa::as_byte_span(tx_hash));
-    MLOG_INFO(category, line.str());
+    MLOG_INFO(lmdb_log, line.str());
   }
   else if (result)
     throw1(DB_ERROR(lmdb_error("Failed to locate tx outputs for removal: ", result)));
@@ -197,7 +197,7 @@ void BlockchainLMDB::remove_transaction_data(const crypto::hash &tx_hash, const 
 
 void BlockchainLMDB::remove_tx_outputs(std::uint64_t tx_id, const transaction &tx)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::remove_tx_outputs");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_tx_outputs");
   const std::vector<std::uint64_t> indices = get_tx_amount_output_indices(tx_id, 1).front();
   if (indices.size() != tx.vout.size())
     throw0(DB_ERROR("Transaction output index count mismatch"));
@@ -219,7 +219,7 @@ void BlockchainLMDB::remove_tx_outputs(std::uint64_t tx_id, const transaction &t
 
 void BlockchainLMDB::remove_output(std::uint64_t amount, std::uint64_t index)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::remove_output");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_output");
   check_open(m_open);
   MDB_cursor *c_amounts = write_cursor(mdb_table::output_amounts);
   MDB_cursor *c_txs = write_cursor(mdb_table::output_txs);

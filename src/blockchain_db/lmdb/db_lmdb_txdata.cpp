@@ -3,6 +3,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/log_categories.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
@@ -11,8 +12,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
-
 void check_open(bool open)
 {
   if (!open)

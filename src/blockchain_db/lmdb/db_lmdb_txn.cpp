@@ -2,6 +2,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
 #include "blockchain_db/blockchain_db.h"
+#include "blockchain_db/log_categories.h"
 #include "hoxa/misc_utils.h"
 #include "logging/log.h"
 
@@ -9,7 +10,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
 thread_local std::uint64_t units_here = 0;
 }  // namespace
 
@@ -69,7 +69,7 @@ mdb_txn_safe::~mdb_txn_safe()
   if (!m_counted)
     return;
   if (!m_quiet)
-    MLOG_TRACE(category, "mdb_txn_safe: destructor");
+    MLOG_TRACE(lmdb_log, "mdb_txn_safe: destructor");
   if (m_read_info)
   {
     if (m_read_info->m_read_txn)
@@ -79,9 +79,11 @@ mdb_txn_safe::~mdb_txn_safe()
   else if (m_txn)
   {
     if (m_is_batch)
-      MLOG_WARNING(category, "WARNING: mdb_txn_safe: m_txn is a batch txn and it's not NULL in destructor - calling mdb_txn_abort()");
+      MLOG_WARNING(
+          lmdb_log,
+          "WARNING: mdb_txn_safe: m_txn is a batch txn and it's not NULL in destructor - calling mdb_txn_abort()");
     else
-      MLOG_TRACE(category, "mdb_txn_safe: m_txn not NULL in destructor - calling mdb_txn_abort()");
+      MLOG_TRACE(lmdb_log, "mdb_txn_safe: m_txn not NULL in destructor - calling mdb_txn_abort()");
     mdb_txn_abort(m_txn);
   }
   increment_txns(-1);
@@ -101,7 +103,7 @@ void mdb_txn_safe::commit(std::string message)
 
 void mdb_txn_safe::abort()
 {
-  MLOG_TRACE(category, "mdb_txn_safe: abort()");
+  MLOG_TRACE(lmdb_log, "mdb_txn_safe: abort()");
   if (m_txn)
   {
     mdb_txn_abort(m_txn);
@@ -109,7 +111,7 @@ void mdb_txn_safe::abort()
   }
   else
   {
-    MLOG_WARNING(category, "WARNING: mdb_txn_safe: abort() called, but m_txn is NULL");
+    MLOG_WARNING(lmdb_log, "WARNING: mdb_txn_safe: abort() called, but m_txn is NULL");
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/log_categories.h"
 #include "hoxa/misc_utils.h"
 #include "logging/log.h"
 
@@ -12,7 +13,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr const char *category = "blockchain.db.lmdb";
 constexpr std::uint64_t default_increase = 1ull << 30;
 constexpr std::uint64_t free_space_needed = 1ull << 30;
 constexpr std::uint64_t minimum_batch_increase = 1ull << 29;
@@ -43,7 +43,7 @@ void BlockchainLMDB::set_write_txn(mdb_txn_safe *txn)
 
 void BlockchainLMDB::block_wtxn_start()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::block_wtxn_start");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::block_wtxn_start");
   if (m_batch_in_progress)
   {
     if (m_writer_thread != boost::this_thread::get_id())
@@ -58,7 +58,7 @@ void BlockchainLMDB::block_wtxn_start()
   // before the write transaction begins, can it.
   if (height() % 1024 == 0 && need_resize())
   {
-    MLOG_WARNING(category, "LMDB memory map needs to be resized, doing that now.");
+    MLOG_WARNING(lmdb_log, "LMDB memory map needs to be resized, doing that now.");
     do_resize();
   }
   m_writer_thread = boost::this_thread::get_id();
@@ -76,7 +76,7 @@ void BlockchainLMDB::block_wtxn_start()
 
 void BlockchainLMDB::block_wtxn_stop()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::block_wtxn_stop");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::block_wtxn_stop");
   if (!m_write_txn)
     throw0(DB_ERROR_TXN_START("Attempted to stop write txn when no such txn exists in block_wtxn_stop"));
   if (m_writer_thread != boost::this_thread::get_id())
@@ -93,7 +93,7 @@ void BlockchainLMDB::block_wtxn_stop()
 
 void BlockchainLMDB::block_wtxn_abort()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::block_wtxn_abort");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::block_wtxn_abort");
   if (!m_write_txn)
     throw0(DB_ERROR_TXN_START("Attempted to abort write txn when no such txn exists in block_wtxn_abort"));
   if (m_writer_thread != boost::this_thread::get_id())
@@ -107,16 +107,16 @@ void BlockchainLMDB::block_wtxn_abort()
 
 void BlockchainLMDB::set_batch_transactions(bool batch_transactions)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::set_batch_transactions");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::set_batch_transactions");
   if (batch_transactions && m_batch_enabled)
-    MLOG_INFO(category, "batch transaction mode already enabled, but asked to enable batch mode");
+    MLOG_INFO(lmdb_log, "batch transaction mode already enabled, but asked to enable batch mode");
   m_batch_enabled = batch_transactions;
-  MLOG_INFO(category, "batch transactions " << (m_batch_enabled ? "enabled" : "disabled"));
+  MLOG_INFO(lmdb_log, "batch transactions " << (m_batch_enabled ? "enabled" : "disabled"));
 }
 
 bool BlockchainLMDB::batch_start(std::uint64_t batch_num_blocks, std::uint64_t batch_bytes)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::batch_start");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::batch_start");
   if (!m_batch_enabled)
     throw0(DB_ERROR("batch transactions not enabled"));
   if (m_batch_in_progress)
@@ -143,7 +143,7 @@ bool BlockchainLMDB::batch_start(std::uint64_t batch_num_blocks, std::uint64_t b
   m_batch_in_progress = true;
   m_write_cursors.clear();
   reset_read_state(m_thread_info.get());
-  MLOG_TRACE(category, "batch transaction: begin");
+  MLOG_TRACE(lmdb_log, "batch transaction: begin");
   return true;
 }
 
@@ -166,9 +166,9 @@ void check_batch(const BlockchainLMDB &db)
 
 void BlockchainLMDB::batch_stop()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::batch_stop");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::batch_stop");
   check_batch(*this);
-  MLOG_TRACE(category, "batch transaction: committing...");
+  MLOG_TRACE(lmdb_log, "batch transaction: committing...");
   const std::uint64_t start = now_ms();
   try
   {
@@ -181,12 +181,12 @@ void BlockchainLMDB::batch_stop()
     cleanup_batch();
     throw;
   }
-  MLOG_TRACE(category, "batch transaction: end");
+  MLOG_TRACE(lmdb_log, "batch transaction: end");
 }
 
 void BlockchainLMDB::batch_abort()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::batch_abort");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::batch_abort");
   check_batch(*this);
   set_write_txn(nullptr);
   m_batch_txn->abort();
@@ -194,18 +194,18 @@ void BlockchainLMDB::batch_abort()
   m_batch_txn = nullptr;
   m_batch_in_progress = false;
   m_write_cursors.clear();
-  MLOG_TRACE(category, "batch transaction: aborted");
+  MLOG_TRACE(lmdb_log, "batch transaction: aborted");
 }
 
 void BlockchainLMDB::batch_commit()
 {
-  MLOG_TRACE(category, "BlockchainLMDB::batch_commit");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::batch_commit");
   check_batch(*this);
-  MLOG_TRACE(category, "batch transaction: committing...");
+  MLOG_TRACE(lmdb_log, "batch transaction: committing...");
   const std::uint64_t start = now_ms();
   m_write_txn->commit();
   time_commit1.fetch_add(now_ms() - start, std::memory_order_relaxed);
-  MLOG_TRACE(category, "batch transaction: committed");
+  MLOG_TRACE(lmdb_log, "batch transaction: committed");
   set_write_txn(nullptr);
   delete m_batch_txn;
   m_batch_txn = nullptr;
@@ -236,11 +236,11 @@ void BlockchainLMDB::cleanup_batch()
 
 std::uint64_t BlockchainLMDB::get_estimated_batch_size(std::uint64_t batch_num_blocks, std::uint64_t batch_bytes) const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::get_estimated_batch_size");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::get_estimated_batch_size");
   const std::uint64_t h = height();
   const std::uint64_t block_stop = h > 1 ? h - 1 : 0;
   const std::uint64_t block_start = (h >= 1 && h - 1 >= 500) ? h - 500 : 0;
-  MLOG_DEBUG(category, "[" << "get_estimated_batch_size" << "] " << "m_height: " << h << "  block_start: "
+  MLOG_DEBUG(lmdb_log, "[" << "get_estimated_batch_size" << "] " << "m_height: " << h << "  block_start: "
                            << block_start << "  block_stop: " << block_stop);
   std::uint64_t average;
   if (batch_bytes)
@@ -249,13 +249,13 @@ std::uint64_t BlockchainLMDB::get_estimated_batch_size(std::uint64_t batch_num_b
   }
   else if (h == 0)
   {
-    MLOG_DEBUG(category, "No existing blocks to check for average block size");
+    MLOG_DEBUG(lmdb_log, "No existing blocks to check for average block size");
     average = 4096;
   }
   else if (m_recent_block_count >= 500)
   {
     average = m_recent_weight_sum / m_recent_block_count;
-    MLOG_DEBUG(category, "average block size across recent " << m_recent_block_count << " blocks: " << average);
+    MLOG_DEBUG(lmdb_log, "average block size across recent " << m_recent_block_count << " blocks: " << average);
     m_recent_weight_sum = 0;
     m_recent_block_count = 0;
   }
@@ -269,47 +269,47 @@ std::uint64_t BlockchainLMDB::get_estimated_batch_size(std::uint64_t batch_num_b
       ++count;
     }
     average = total / (count ? count : 1);
-    MLOG_DEBUG(category, "average block size across recent " << count << " blocks: " << average);
+    MLOG_DEBUG(lmdb_log, "average block size across recent " << count << " blocks: " << average);
   }
   if (average < 4096)
     average = 4096;
-  MLOG_DEBUG(category, "estimated average block size for batch: " << average);
+  MLOG_DEBUG(lmdb_log, "estimated average block size for batch: " << average);
   const float fudge = std::max(5000.0f, static_cast<float>(batch_num_blocks) * 1.7f);
   return static_cast<std::uint64_t>((static_cast<float>(average) * 4.5f) * fudge);
 }
 
 bool BlockchainLMDB::need_resize(std::uint64_t threshold_size) const
 {
-  MLOG_TRACE(category, "BlockchainLMDB::need_resize");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::need_resize");
   MDB_envinfo mei;
   mdb_env_info(m_environment, &mei);
   MDB_stat mst;
   mdb_env_stat(m_environment, &mst);
   const std::uint64_t size_used = static_cast<std::uint64_t>(mst.ms_psize) * mei.me_last_pgno;
-  MLOG_DEBUG(category, "DB map size:     " << mei.me_mapsize);
-  MLOG_DEBUG(category, "Space used:      " << size_used);
-  MLOG_DEBUG(category, "Space remaining: " << mei.me_mapsize - size_used);
-  MLOG_DEBUG(category, "Size threshold:  " << threshold_size);
-  if (el::log_site_allowed(el::Level::Debug, category))
+  MLOG_DEBUG(lmdb_log, "DB map size:     " << mei.me_mapsize);
+  MLOG_DEBUG(lmdb_log, "Space used:      " << size_used);
+  MLOG_DEBUG(lmdb_log, "Space remaining: " << mei.me_mapsize - size_used);
+  MLOG_DEBUG(lmdb_log, "Size threshold:  " << threshold_size);
+  if (el::log_site_allowed(el::Level::Debug, lmdb_log))
   {
     char line[96];
     std::snprintf(line, sizeof(line), "Percent used: %.04f  Percent threshold: %.04f",
                   100.0 * static_cast<double>(size_used) / static_cast<double>(mei.me_mapsize),
                   100.0 * static_cast<double>(resize_percent));
-    MLOG_DEBUG(category, line);
+    MLOG_DEBUG(lmdb_log, line);
   }
   if (threshold_size > 0)
   {
     if (mei.me_mapsize - size_used < threshold_size)
     {
-      MLOG_INFO(category, "Threshold met (size-based)");
+      MLOG_INFO(lmdb_log, "Threshold met (size-based)");
       return true;
     }
     return false;
   }
   if (static_cast<double>(size_used) / static_cast<double>(mei.me_mapsize) > static_cast<double>(resize_percent))
   {
-    MLOG_INFO(category, "Threshold met (percent-based)");
+    MLOG_INFO(lmdb_log, "Threshold met (percent-based)");
     return true;
   }
   return false;
@@ -317,12 +317,12 @@ bool BlockchainLMDB::need_resize(std::uint64_t threshold_size) const
 
 void BlockchainLMDB::do_resize(std::uint64_t increase)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::do_resize");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::do_resize");
   std::lock_guard<std::recursive_mutex> guard(m_synchronization_lock);
   // A thread holding a unit would wait here for itself.
   if (mdb_txn_safe::units_held_here() > 0)
   {
-    MLOG_WARNING(category, "Skipping a map resize on a thread that holds a transaction");
+    MLOG_WARNING(lmdb_log, "Skipping a map resize on a thread that holds a transaction");
     return;
   }
   try
@@ -330,7 +330,7 @@ void BlockchainLMDB::do_resize(std::uint64_t increase)
     const auto si = boost::filesystem::space(boost::filesystem::path(m_db_folder));
     if (si.available < free_space_needed)
     {
-      MLOG_ERROR(category, "!! WARNING: Insufficient free space to extend database !!: "
+      MLOG_ERROR(lmdb_log, "!! WARNING: Insufficient free space to extend database !!: "
                                << (si.available >> 20) << " MB available, " << (free_space_needed >> 20)
                                << " MB needed");
       return;
@@ -338,7 +338,7 @@ void BlockchainLMDB::do_resize(std::uint64_t increase)
   }
   catch (...)
   {
-    MLOG_WARNING(category, "Unable to query free disk space.");
+    MLOG_WARNING(lmdb_log, "Unable to query free disk space.");
   }
 
   MDB_envinfo mei;
@@ -367,16 +367,16 @@ void BlockchainLMDB::do_resize(std::uint64_t increase)
 
 void BlockchainLMDB::check_and_resize_for_batch(std::uint64_t batch_num_blocks, std::uint64_t batch_bytes)
 {
-  MLOG_TRACE(category, "BlockchainLMDB::check_and_resize_for_batch");
-  MLOG_TRACE(category, "[" << "check_and_resize_for_batch" << "] " << "checking DB size");
+  MLOG_TRACE(lmdb_log, "BlockchainLMDB::check_and_resize_for_batch");
+  MLOG_TRACE(lmdb_log, "[" << "check_and_resize_for_batch" << "] " << "checking DB size");
   std::uint64_t threshold_size = 0;
   std::uint64_t increase_size = 0;
   if (batch_num_blocks > 0)
   {
     threshold_size = get_estimated_batch_size(batch_num_blocks, batch_bytes);
-    MLOG_DEBUG(category, "calculated batch size: " << threshold_size);
+    MLOG_DEBUG(lmdb_log, "calculated batch size: " << threshold_size);
     increase_size = std::max(threshold_size, minimum_batch_increase);
-    MLOG_DEBUG(category, "increase size: " << increase_size);
+    MLOG_DEBUG(lmdb_log, "increase size: " << increase_size);
   }
   if (need_resize(threshold_size))
   {
