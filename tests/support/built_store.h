@@ -29,6 +29,17 @@ struct built_store
 // and answers the state.
 built_store built_once(const std::string &key, const std::function<std::string(const std::string &dir)> &build);
 
+// A fixture built once from the arguments: its `chain` is stored, its
+// `state()` kept for the copies to read back.
+template <class Fixture, class... Args> built_store built_fixture(const std::string &key, Args... args)
+{
+  return built_once(key, [args...](const std::string &dir) {
+    Fixture built(args...);
+    built.chain.copy_store_to(dir);
+    return built.state();
+  });
+}
+
 // Opens a copy of the built store in the mode it was built in, its clock
 // going on from the built top.
 core_chain_options copy_of(const built_store &built);

@@ -158,11 +158,8 @@ using synthetic_cold_chain = cold_chain_on<testnode::chain_builder>;
 // Built by the first test process, copied by every other.
 inline const testnode::built_store &built_cold_store()
 {
-  static const testnode::built_store b = testnode::built_once("cold", [](const std::string &dir) {
-    cold_chain built(testnode::core_chain_options{testnode::core_mode::testnet});
-    built.chain.copy_store_to(dir);
-    return built.state();
-  });
+  static const testnode::built_store b =
+      testnode::built_fixture<cold_chain>("cold", testnode::core_chain_options{testnode::core_mode::testnet});
   return b;
 }
 

@@ -228,11 +228,8 @@ using proofs_chain = proofs_chain_on<testnode::core_chain>;
 // Built by the first test process, copied by every other.
 inline proofs_chain &shared_chain()
 {
-  static proofs_chain c(testnode::built_once("proofs", [](const std::string &dir) {
-    proofs_chain built(testnode::core_chain_options{testnode::core_mode::regtest});
-    built.chain.copy_store_to(dir);
-    return built.state();
-  }));
+  static proofs_chain c(
+      testnode::built_fixture<proofs_chain>("proofs", testnode::core_chain_options{testnode::core_mode::regtest}));
   return c;
 }
 

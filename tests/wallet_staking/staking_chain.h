@@ -190,11 +190,8 @@ inline staking_chain &shared_chain()
 // one of its own (testnode::copy_of).
 inline const testnode::built_store &built_core_store()
 {
-  static const testnode::built_store b = testnode::built_once("staking", [](const std::string &dir) {
-    core_staking_chain built(testnode::core_chain_options{testnode::core_mode::regtest});
-    built.chain.copy_store_to(dir);
-    return built.state();
-  });
+  static const testnode::built_store b =
+      testnode::built_fixture<core_staking_chain>("staking", testnode::core_chain_options{testnode::core_mode::regtest});
   return b;
 }
 

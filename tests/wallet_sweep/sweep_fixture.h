@@ -101,11 +101,7 @@ struct ringct_chain
 // Built by the first test process, copied by every other.
 inline ringct_chain &shared_ringct_chain()
 {
-  static ringct_chain c(testnode::built_once("ringct", [](const std::string &dir) {
-    ringct_chain built;
-    built.chain.copy_store_to(dir);
-    return built.state();
-  }));
+  static ringct_chain c(testnode::built_fixture<ringct_chain>("ringct"));
   return c;
 }
 

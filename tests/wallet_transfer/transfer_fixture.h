@@ -143,11 +143,8 @@ inline funded_chain &shared_chain()
 // copy of its own (testnode::copy_of), so what one test does no other sees.
 inline const testnode::built_store &built_core_store()
 {
-  static const testnode::built_store b = testnode::built_once("funded", [](const std::string &dir) {
-    funded_core_chain built(testnode::core_chain_options{testnode::core_mode::testnet});
-    built.chain.copy_store_to(dir);
-    return built.state();
-  });
+  static const testnode::built_store b =
+      testnode::built_fixture<funded_core_chain>("funded", testnode::core_chain_options{testnode::core_mode::testnet});
   return b;
 }
 
