@@ -64,9 +64,10 @@ public:
     const cryptonote::account_keys &k = a.get_keys();
     return pod(k.m_account_address).pod(k.m_spend_secret_key).pod(k.m_view_secret_key);
   }
+  state_writer &tx(const cryptonote::transaction &t) { return bytes(cryptonote::tx_to_blob(t)); }
   state_writer &transfer(const built_transfer &t)
   {
-    bytes(cryptonote::tx_to_blob(t.tx)).pod(t.tx_key).pod(t.additional_keys.size());
+    tx(t.tx).pod(t.tx_key).pod(t.additional_keys.size());
     for (const crypto::secret_key &k : t.additional_keys)
       pod(k);
     return *this;
@@ -112,11 +113,17 @@ public:
     a.create_from_keys(address, spend, view);
     return a;
   }
+  cryptonote::transaction tx()
+  {
+    cryptonote::transaction t;
+    if (!cryptonote::parse_and_validate_tx_from_blob(bytes(), t))
+      throw std::runtime_error("a built transaction does not parse");
+    return t;
+  }
   built_transfer transfer()
   {
     built_transfer t;
-    if (!cryptonote::parse_and_validate_tx_from_blob(bytes(), t.tx))
-      throw std::runtime_error("a built transfer does not parse");
+    t.tx = tx();
     t.tx_key = pod<crypto::secret_key>();
     for (std::size_t n = pod<std::size_t>(); n > 0; --n)
       t.additional_keys.push_back(pod<crypto::secret_key>());
