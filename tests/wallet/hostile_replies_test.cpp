@@ -14,6 +14,7 @@
 #include "refresh_access.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "rpc/core_rpc_json_commands.h"
+#include "support/built_store.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -27,46 +28,76 @@ using refresh_test::access;
 using tools::wallet2;
 using blocks_reply = cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response;
 
+// Alice pays Bob a third of her coinbase at that height.
+built_transfer alice_pays_bob(chain_builder &chain, const cryptonote::account_base &alice,
+                              const cryptonote::account_base &bob, std::uint64_t from_height)
+{
+  const cryptonote::account_keys &a = alice.get_keys();
+  const std::uint64_t mined = chain.block_at(from_height).blk.miner_tx.vout[0].amount;
+  const std::uint64_t part = mined / 3;
+  return chain.transfer(a, from_height, 0,
+                        {to(bob.get_keys().m_account_address, part), to(a.m_account_address, mined - part - mined / 100)},
+                        a.m_account_address);
+}
+
+// Alice's coinbases wait out the core's lock before she pays Bob, who then
+// mines two blocks.
+const built_store &built_base()
+{
+  static const built_store b = built_once("wallet-hostile-base", [](const std::string &dir) {
+    cryptonote::account_base alice, bob;
+    alice.generate();
+    bob.generate();
+    core_chain base(core_chain_options{core_mode::testnet});
+    base.add_blocks(3, alice.get_keys().m_account_address);
+    base.add_blocks(78, throwaway_address());
+    base.add_block(throwaway_address(), {alice_pays_bob(base, alice, bob, 1).tx});
+    base.add_blocks(2, bob.get_keys().m_account_address);
+    base.copy_store_to(dir);
+    return state_writer(base).account(alice).account(bob).str();
+  });
+  return b;
+}
+
+// The base grown by a block whose coinbase and one transaction both pay Bob.
+const built_store &built_extended()
+{
+  static const built_store b = built_once("wallet-hostile-extended", [](const std::string &dir) {
+    const built_store &base = built_base();
+    core_chain extended(copy_of(base));
+    state_reader r(base);
+    const cryptonote::account_base alice = r.account(), bob = r.account();
+    const std::uint64_t attacked_height = extended.height();
+    extended.add_block(bob.get_keys().m_account_address, {alice_pays_bob(extended, alice, bob, 2).tx});
+    extended.add_blocks(2, throwaway_address());
+    extended.copy_store_to(dir);
+    return state_writer(extended).account(alice).account(bob).pod(attacked_height).str();
+  });
+  return b;
+}
+
 // Bob owns a payment and two coinbase outputs at the base; the extension
 // holds a block whose coinbase and one transaction both pay him, so a
 // failure at the transaction comes after the wallet has already changed.
-// Both are testnet node cores, the extension grown on a copy of the base.
+// Both are copies of testnet node cores built once for every test process.
 struct hostile_chain
 {
   cryptonote::account_base alice, bob;
-  core_chain base{core_chain_options{core_mode::testnet}};
-  core_chain extended{copy_of(grown_base())};
+  core_chain base{copy_of(built_base())};
+  core_chain extended{copy_of(built_extended())};
   std::uint64_t attacked_height = 0;
 
   built_transfer pay_bob(chain_builder &chain, std::uint64_t from_height)
   {
-    const cryptonote::account_keys &a = alice.get_keys();
-    const std::uint64_t mined = chain.block_at(from_height).blk.miner_tx.vout[0].amount;
-    const std::uint64_t part = mined / 3;
-    return chain.transfer(a, from_height, 0,
-                          {to(bob.get_keys().m_account_address, part), to(a.m_account_address, mined - part - mined / 100)},
-                          a.m_account_address);
-  }
-
-  // Alice's coinbases wait out the core's lock before she pays Bob; the
-  // store goes on disk whole for the copy.
-  const core_chain &grown_base()
-  {
-    alice.generate();
-    bob.generate();
-    base.add_blocks(3, alice.get_keys().m_account_address);
-    base.add_blocks(78, throwaway_address());
-    base.add_block(throwaway_address(), {pay_bob(base, 1).tx});
-    base.add_blocks(2, bob.get_keys().m_account_address);
-    base.restart();
-    return base;
+    return alice_pays_bob(chain, alice, bob, from_height);
   }
 
   hostile_chain()
   {
-    attacked_height = extended.height();
-    extended.add_block(bob.get_keys().m_account_address, {pay_bob(extended, 2).tx});
-    extended.add_blocks(2, throwaway_address());
+    state_reader r(built_extended());
+    alice = r.account();
+    bob = r.account();
+    attacked_height = r.pod<std::uint64_t>();
   }
 };
 

@@ -10,6 +10,7 @@
 #include "hoxa/net/http_client.h"
 #include "refresh_access.h"
 #include "rpc/core_rpc_json_commands.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
@@ -131,10 +132,22 @@ TEST(NodeStatus, FailedCallsMapToTheirErrors)
 
 // ---------------------------------------------------------------- connection
 
+// Five foreign blocks on a testnet node core, built by the first test
+// process to ask.
+const built_store &built_five_blocks()
+{
+  static const built_store b = built_once("wallet-node-status", [](const std::string &dir) {
+    core_chain chain(core_chain_options{core_mode::testnet});
+    chain.add_blocks(5, throwaway_address());
+    chain.copy_store_to(dir);
+    return state_writer(chain).str();
+  });
+  return b;
+}
+
 TEST(NodeStatus, ConnectionCheckAsksForTheVersionOncePerConnection)
 {
-  core_chain chain(core_chain_options{core_mode::testnet});
-  chain.add_blocks(5, throwaway_address());
+  core_chain chain(copy_of(built_five_blocks()));
   test_node node(chain);
   ASSERT_TRUE(node.start());
 
@@ -187,8 +200,7 @@ TEST(NodeStatus, ConnectionCheckAsksForTheVersionOncePerConnection)
 
 TEST(NodeStatus, ConnectionCheckRefusesANodeOnOtherForks)
 {
-  core_chain chain(core_chain_options{core_mode::testnet});
-  chain.add_blocks(5, throwaway_address());
+  core_chain chain(copy_of(built_five_blocks()));
   test_node node(chain);
   ASSERT_TRUE(node.start());
   // The node knows a fork at its top block that the wallet does not.

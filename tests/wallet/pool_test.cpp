@@ -14,6 +14,7 @@
 #include "log_capture.h"
 #include "refresh_access.h"
 #include "rpc/core_rpc_bin_commands.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
@@ -77,17 +78,48 @@ template <class Chain> struct pool_chain_on
     bob_to_account1 = pay(b, 5, to(bob_address(account1), part + 4, true));
     bob_to_outside = pay(b, 6, to(throwaway_address(), part + 5));
     opener = pay(a, 7, to(throwaway_address(), part + 6));
-    // Whole on disk: every test pools on a copy.
-    if constexpr (on_core)
-      chain.restart();
+  }
+
+  // A copy of a built store, with what its builder kept.
+  explicit pool_chain_on(const built_store &built) : chain(copy_of(built))
+  {
+    state_reader r(built);
+    alice = r.account();
+    bob = r.account();
+    for (cryptonote::transaction *tx : txs(*this))
+      *tx = r.tx();
+  }
+
+  // What a copy needs beside the store.
+  std::string state() const
+  {
+    state_writer w(chain);
+    w.account(alice).account(bob);
+    for (const cryptonote::transaction *tx : txs(*this))
+      w.tx(*tx);
+    return w.str();
+  }
+
+private:
+  template <class Self> static auto txs(Self &c)
+  {
+    return std::vector{&c.to_bob_main,     &c.to_bob_sub1,    &c.to_bob_sub2, &c.foreign,
+                       &c.bob_to_account1, &c.bob_to_outside, &c.opener};
   }
 };
 
 using pool_chain = pool_chain_on<core_chain>;
 
+// Built by the first test process; every pool lives on a copy of its own.
+const built_store &built_pool_chain()
+{
+  static const built_store b = built_fixture<pool_chain>("wallet-pool", core_chain_options{core_mode::testnet});
+  return b;
+}
+
 pool_chain &shared()
 {
-  static pool_chain c(core_chain_options{core_mode::testnet});
+  static pool_chain c(built_pool_chain());
   return c;
 }
 
@@ -96,7 +128,7 @@ pool_chain &shared()
 // incrementally only once it has seen a removal. Pool times count from t0.
 struct pool_node
 {
-  pool_node() : chain(copy_of(shared().chain))
+  pool_node() : chain(copy_of(built_pool_chain()))
   {
     chain.add_block(throwaway_address(), {shared().opener});
     t0 = chain.next_time();

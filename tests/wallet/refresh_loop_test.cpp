@@ -11,6 +11,7 @@
 #include "hoxa/net/http_client.h"
 #include "log_capture.h"
 #include "refresh_access.h"
+#include "support/built_store.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -58,21 +59,41 @@ struct pay_chain
     bob_height = chain.height();
     chain.add_blocks(2, bob.get_keys().m_account_address);
     chain.add_blocks(4, throwaway_address());
-    // Whole on disk, so that a test can grow a copy of it.
-    chain.restart();
   }
 
-  // The same accounts on a copy of the built chain's store.
-  explicit pay_chain(const pay_chain &built)
-      : alice(built.alice), bob(built.bob), chain(copy_of(built.chain)), payments(built.payments),
-        bob_height(built.bob_height)
+  // A copy of a built store, with what its builder kept.
+  explicit pay_chain(const built_store &built) : chain(copy_of(built))
   {
+    state_reader r(built);
+    alice = r.account();
+    bob = r.account();
+    for (std::size_t n = r.pod<std::size_t>(); n > 0; --n)
+      payments.push_back(r.pod<crypto::hash>());
+    bob_height = r.pod<std::uint64_t>();
+  }
+
+  // What a copy needs beside the store.
+  std::string state() const
+  {
+    state_writer w(chain);
+    w.account(alice).account(bob).pod(payments.size());
+    for (const crypto::hash &id : payments)
+      w.pod(id);
+    return w.pod(bob_height).str();
   }
 };
 
+// Built by the first test process; a test that grows or pops the chain
+// opens a copy of its own.
+const built_store &built_pay_chain()
+{
+  static const built_store b = built_fixture<pay_chain>("wallet-refresh-pay");
+  return b;
+}
+
 pay_chain &shared()
 {
-  static pay_chain c;
+  static pay_chain c(built_pay_chain());
   return c;
 }
 
@@ -256,7 +277,7 @@ TEST(RefreshLoop, ThreeFailuresAreRetriedAndAFourthPropagates)
 
 TEST(RefreshLoop, SplitAtTheTopGivesWhatAFreshWalletSees)
 {
-  pay_chain base(shared());
+  pay_chain base(built_pay_chain());
   test_node node(base.chain);
   ASSERT_TRUE(node.start());
   node.set_blocks_budget(1500);
@@ -289,7 +310,7 @@ TEST(RefreshLoop, SplitAtTheTopGivesWhatAFreshWalletSees)
 
 TEST(RefreshLoop, SplitBelowTheTrimmedIdsResetsTheHashChain)
 {
-  pay_chain base(shared());
+  pay_chain base(built_pay_chain());
   test_node node(base.chain);
   ASSERT_TRUE(node.start());
   node_wallet bob(base.bob, node.port());
@@ -511,9 +532,11 @@ TEST(Balances, OtherAndUnknownAccounts)
 // node's time. Blocks and seconds of one entry may come from different outputs.
 TEST(Balances, CountdownsMergePerSubaddressAndFollowTheClocks)
 {
+  // Built or opened before the clock is fixed: the built store is the same
+  // whichever test builds it.
+  pay_chain &c = shared();
   const std::int64_t now = 1800000000;
   wallet_test::fixed_clock clock(now);
-  pay_chain &c = shared();
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   // The node's time lags the local clock by 1000 s.

@@ -10,6 +10,7 @@
 #include "hoxa/net/http_client.h"
 #include "log_capture.h"
 #include "refresh_access.h"
+#include "support/built_store.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -42,15 +43,25 @@ void connect(wallet2 &w, std::uint16_t port)
 struct mined_chain
 {
   cryptonote::account_base bob;
-  core_chain chain{core_chain_options{core_mode::testnet}};
-  mined_chain()
+  core_chain chain;
+  mined_chain() : chain(core_chain_options{core_mode::testnet})
   {
     bob.generate();
     chain.add_blocks(2, throwaway_address());
     chain.add_blocks(3, bob.get_keys().m_account_address);
     chain.add_blocks(4, throwaway_address());
   }
+
+  // Every test's own copy of the chain built once, with the builder's Bob.
+  explicit mined_chain(const built_store &built) : chain(copy_of(built)) { bob = state_reader(built).account(); }
+  std::string state() const { return state_writer(chain).account(bob).str(); }
 };
+
+const built_store &built_mined_chain()
+{
+  static const built_store b = built_fixture<mined_chain>("wallet-rescan-mined");
+  return b;
+}
 
 std::string chain_ids(const wallet2 &w)
 {
@@ -71,7 +82,7 @@ crypto::hash genesis_id(cryptonote::network_type nettype)
 
 TEST(Rescan, FlagTable)
 {
-  mined_chain c;
+  mined_chain c(built_mined_chain());
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   struct row
@@ -113,7 +124,7 @@ TEST(Rescan, FlagTable)
 
 TEST(Rescan, HardWithKeptKeyImagesIsRefusedAndChangesNothing)
 {
-  mined_chain c;
+  mined_chain c(built_mined_chain());
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   auto w = make_wallet(cryptonote::TESTNET, c.bob);
@@ -143,7 +154,7 @@ TEST(Rescan, HardWithKeptKeyImagesIsRefusedAndChangesNothing)
 
 TEST(Rescan, KeyImagesWrittenBackOnlyOverTheSameTransfers)
 {
-  mined_chain c;
+  mined_chain c(built_mined_chain());
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   auto w = make_wallet(cryptonote::TESTNET, c.bob);

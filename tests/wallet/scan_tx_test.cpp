@@ -12,6 +12,7 @@
 #include "log_capture.h"
 #include "refresh_access.h"
 #include "rpc/core_rpc_json_commands.h"
+#include "support/built_store.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -34,7 +35,7 @@ std::string hex_id(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as
 struct scan_chain
 {
   cryptonote::account_base alice, bob;
-  core_chain chain{core_chain_options{core_mode::testnet}};
+  core_chain chain;
   crypto::hash p1{}, p2{}, sent{}, p3{};
   std::uint64_t pair_height = 0, sent_height = 0, p3_height = 0;
   cryptonote::transaction pool_tx;
@@ -49,7 +50,7 @@ struct scan_chain
                           a.m_account_address);
   }
 
-  scan_chain()
+  scan_chain() : chain(core_chain_options{core_mode::testnet})
   {
     alice.generate();
     bob.generate();
@@ -77,14 +78,44 @@ struct scan_chain
     chain.add_block(throwaway_address(), {t3.tx});
     chain.add_blocks(4, throwaway_address());
     pool_tx = pay(4, 6).tx;
-    // Whole on disk, so that a test can pool on a copy of it.
-    chain.restart();
+  }
+
+  // A copy of a built store, with what its builder kept.
+  explicit scan_chain(const built_store &built) : chain(copy_of(built))
+  {
+    state_reader r(built);
+    alice = r.account();
+    bob = r.account();
+    for (crypto::hash *id : {&p1, &p2, &sent, &p3})
+      *id = r.pod<crypto::hash>();
+    for (std::uint64_t *h : {&pair_height, &sent_height, &p3_height})
+      *h = r.pod<std::uint64_t>();
+    pool_tx = r.tx();
+  }
+
+  // What a copy needs beside the store.
+  std::string state() const
+  {
+    state_writer w(chain);
+    w.account(alice).account(bob);
+    for (const crypto::hash *id : {&p1, &p2, &sent, &p3})
+      w.pod(*id);
+    for (const std::uint64_t *h : {&pair_height, &sent_height, &p3_height})
+      w.pod(*h);
+    return w.tx(pool_tx).str();
   }
 };
 
+// Built by the first test process; a test that pools opens a copy of its own.
+const built_store &built_scan_chain()
+{
+  static const built_store b = built_fixture<scan_chain>("wallet-scan-tx");
+  return b;
+}
+
 scan_chain &shared()
 {
-  static scan_chain c;
+  static scan_chain c(built_scan_chain());
   return c;
 }
 
@@ -468,7 +499,7 @@ TEST(ScanTx, UntrustedNodeOnlyForTransactionsAllNamed)
 TEST(ScanTx, PoolOnlyDetachesNothing)
 {
   scan_chain &c = shared();
-  core_chain pooled(copy_of(c.chain));
+  core_chain pooled(copy_of(built_scan_chain()));
   ASSERT_TRUE(pooled.submit(c.pool_tx));
   test_node node(pooled);
   ASSERT_TRUE(node.start());
