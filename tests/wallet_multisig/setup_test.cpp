@@ -262,12 +262,14 @@ TEST(MultisigSetup, KeysAtRestAfterEveryCallWhenAttended)
     wallets[i]->generate(dir / ("a" + std::to_string(i)), "pw");
     wallets[i]->ask_password(2);
   }
-  // At rest the spend key is enciphered: its public key no longer matches.
+  // At rest the spend key is enciphered: most often no scalar at all, else
+  // one whose public key matches neither the address nor a signer.
   const auto at_rest = [](wallet2 &w) {
     const auto &keys = w.get_account().get_keys();
-    crypto::public_key pub;
-    crypto::secret_key_to_public_key(keys.m_spend_secret_key, pub);
-    return !(pub == crypto::public_key{}) && std::memcmp(&pub, &keys.m_account_address, 32) != 0 &&
+    crypto::public_key pub{};
+    if (!crypto::secret_key_to_public_key(keys.m_spend_secret_key, pub))
+      return true;
+    return std::memcmp(&pub, &keys.m_account_address, 32) != 0 &&
            std::find(access::signers(w).begin(), access::signers(w).end(), pub) == access::signers(w).end();
   };
   // The first message is read from clear keys, as a caller that unlocked the wallet would.
