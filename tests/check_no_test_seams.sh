@@ -35,18 +35,21 @@ hooks=(
 )
 
 status=0
-lib_syms=$("$nm_tool" -C "${libs[@]}" 2>/dev/null)
-test_syms=$("$nm_tool" -C "${tests[@]}" 2>/dev/null)
+# One pass of nm over each side, streamed: the symbol lists run to hundreds
+# of megabytes, too much to hold in the shell and search once per hook.
+patterns=$(printf '%s\n' test_hooks "${hooks[@]}")
+lib_found=$("$nm_tool" -C -A "${libs[@]}" 2>/dev/null | grep -F -- "$patterns" || true)
+test_found=$("$nm_tool" -C "${tests[@]}" 2>/dev/null | grep -oF -- "$patterns" | sort -u || true)
 for lib in "${libs[@]}"; do
-  if found=$("$nm_tool" -C "$lib" 2>/dev/null | grep -F 'test_hooks'); then
+  if found=$(grep -F -- "$lib:" <<<"$lib_found" | grep -F 'test_hooks'); then
     echo "$lib has a test seam:"; echo "$found"; status=1
   fi
 done
 for hook in "${hooks[@]}"; do
-  if grep -qF "$hook" <<<"$lib_syms"; then
+  if grep -qF -- "$hook" <<<"$lib_found"; then
     echo "shipped library has $hook"; status=1
   fi
-  if ! grep -qF "$hook" <<<"$test_syms"; then
+  if ! grep -qxF -- "$hook" <<<"$test_found"; then
     echo "no test program has $hook: update this list"; status=1
   fi
 done
