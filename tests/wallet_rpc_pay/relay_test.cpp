@@ -277,11 +277,18 @@ TEST(WalletRpcPaySelection, SelectedOutputsMustBeTheTransactionsInputs)
   }
 }
 
+// Forty blocks of a main-network node core, built once.
+struct main_chain
+{
+  testnode::core_chain chain;
+  main_chain() { chain.add_blocks(40, testnode::throwaway_address()); }
+  std::string state() const { return testnode::state_writer(chain).str(); }
+};
+
 // The wallet's own choice only: a configured default, or no automatic choice, answers -1.
 TEST(WalletRpcPayEstimates, DefaultPriorityOnlyWhenTheWalletChooses)
 {
-  testnode::chain_builder chain(cryptonote::MAINNET);
-  chain.add_blocks(40, testnode::throwaway_address());
+  testnode::core_chain chain(testnode::copy_of(testnode::built_fixture<main_chain>("main")));
   testnode::test_node node(chain);
   ASSERT_TRUE(node.start());
   struct
