@@ -123,8 +123,8 @@ struct three_kinds
   }
 };
 
-// Built by the first test process; neither the deposit nor the others are
-// in its pool, so a copy of its store takes any of them.
+// Built by the first test process. Neither the transfer nor the claim is in
+// its pool, so a copy of its store takes either.
 const testnode::built_store &built_kinds()
 {
   static const testnode::built_store b = testnode::built_fixture<three_kinds>("relay");
