@@ -101,9 +101,6 @@ public:
   void set_pool_blob_limit(std::size_t n) { m_pool_blob_limit = n; }
   // What "/sendrawtransaction" accepted, in order.
   std::vector<cryptonote::transaction> sent() const;
-  // Whether "/sendrawtransaction" checks signatures against the chain's
-  // outputs and the fee against the per-byte fee (on by default).
-  void set_verify(bool on) { m_verify = on; }
   // Puts what the pool holds into a new block of chain (the chain this node
   // serves) paying its miner transaction to miner; answers the count.
   std::size_t mine_pool(chain_builder &chain, const cryptonote::account_public_address &miner);
@@ -254,7 +251,6 @@ private:
   std::vector<cryptonote::transaction> m_sent;
   std::vector<std::pair<std::string, std::uint16_t>> m_public_nodes;
   bool m_mining = false;
-  std::atomic<bool> m_verify{true};
   reply_hook m_reply_hook;
   staking_status m_staking;
   info_hook m_info_hook;

@@ -666,14 +666,14 @@ test_node::reply test_node::send_raw_tx(const std::string &body, const std::stri
     ser::store_t_to_json(resp, r.body);
     return r;
   }
-  if (m_verify && !verify_staking_sent(tx, resp.reason))
+  if (!verify_staking_sent(tx, resp.reason))
   {
     resp.status = "Failed";
     resp.invalid_input = true;
     ser::store_t_to_json(resp, r.body);
     return r;
   }
-  if (m_verify && !verify_sent(tx, resp.invalid_input, resp.fee_too_low))
+  if (!verify_sent(tx, resp.invalid_input, resp.fee_too_low))
   {
     resp.status = "Failed";
     ser::store_t_to_json(resp, r.body);

@@ -1,6 +1,7 @@
 // The pending-transaction text of "tx_metadata" and "relay_tx"'s reading of it.
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "rpc_call.h"
 #include "serialization/serialization.h"
 #include "server_access.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet_rpc_server/wallet_rpc_relay.h"
 
@@ -73,11 +76,13 @@ pending_tx pending_of(const testnode::built_transfer &t, std::vector<std::uint64
   return p;
 }
 
-// A transfer, a stake deposit and a version-3 claim of it, all signed.
+// A transfer, a stake deposit and a version-3 claim of it, all signed, on a
+// regtest node core: the coinbases wait out its 60-block lock, past the
+// staking fork at 61, and the claim comes before the term, so without reward.
 struct three_kinds
 {
   cryptonote::account_base alice, bob;
-  testnode::chain_builder chain{cryptonote::TESTNET};
+  testnode::core_chain chain{testnode::core_chain_options{testnode::core_mode::regtest}};
   std::vector<pending_tx> ptxs;
 
   three_kinds()
@@ -86,7 +91,7 @@ struct three_kinds
     bob.generate();
     const auto &a = alice.get_keys();
     chain.add_blocks(3, a.m_account_address);
-    chain.add_blocks(20, testnode::throwaway_address());
+    chain.add_blocks(78, testnode::throwaway_address());
     const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
     const testnode::built_transfer pay =
         chain.transfer(a, 1, 0, {testnode::to(bob.get_keys().m_account_address, mined / 4),
@@ -99,16 +104,48 @@ struct three_kinds
     for (std::size_t i = 0; i < deposit.tx.vout.size(); ++i)
       if (std::holds_alternative<cryptonote::txout_to_stake>(deposit.tx.vout[i].target))
         ref.out = i;
-    const testnode::built_transfer claim = chain.withdraw(a, ref, 1000, mined / 100);
+    const testnode::built_transfer claim = chain.withdraw(a, ref, 0, mined / 100);
     ptxs = {pending_of(pay, {0, 3}), pending_of(deposit, {1}), pending_of(claim, {})};
+  }
+
+  // The three pending transactions a copy of the store needs.
+  std::string state() const
+  {
+    testnode::state_writer w(chain);
+    for (const pending_tx &p : ptxs)
+    {
+      std::string binary;
+      if (!serialization::dump_binary(p, binary))
+        throw std::runtime_error("a pending transaction does not store");
+      w.bytes(binary);
+    }
+    return w.str();
   }
 };
 
+// Built by the first test process. Neither the transfer nor the claim is in
+// its pool, so a copy of its store takes either.
+const testnode::built_store &built_kinds()
+{
+  static const testnode::built_store b = testnode::built_fixture<three_kinds>("relay");
+  return b;
+}
+
+std::vector<pending_tx> kinds()
+{
+  testnode::state_reader r(built_kinds());
+  std::vector<pending_tx> out(3);
+  for (pending_tx &p : out)
+    if (!serialization::parse_binary(r.bytes(), p))
+      throw std::runtime_error("a built pending transaction does not read back");
+  return out;
+}
+
 TEST(WalletRpcPayMetadata, RoundTripsTransfersDepositsAndClaims)
 {
-  three_kinds k;
-  ASSERT_EQ(k.ptxs[2].tx.version, 3u);
-  for (const pending_tx &p : k.ptxs)
+  const std::vector<pending_tx> ptxs = kinds();
+  ASSERT_EQ(ptxs[2].tx.version, 3u);
+  for (const pending_tx &p : ptxs)
   {
     SCOPED_TRACE(p.tx.version);
     const std::string text = tools::ptx_to_string(p);
@@ -153,7 +190,7 @@ TEST(WalletRpcPayMetadata, ReadsTheOlderPortableForm)
 TEST(WalletRpcPayMetadata, HexAndMetadataRefusals)
 {
   rpc_test::served w;
-  const std::string good = tools::ptx_to_string(three_kinds().ptxs[0]);
+  const std::string good = tools::ptx_to_string(kinds()[0]);
   struct
   {
     std::string hex;
@@ -175,14 +212,13 @@ TEST(WalletRpcPayMetadata, HexAndMetadataRefusals)
 }
 
 // A relayed copy must spend the outputs it marks: the wallet's own list is
-// what the indexes point into, not the wallet that built the copy.
+// what the indexes point into, not the wallet that built the copy. Each case
+// relays to a node over a copy of the chain of its own, whose core takes
+// whatever is sent.
 TEST(WalletRpcPaySelection, SelectedOutputsMustBeTheTransactionsInputs)
 {
-  three_kinds k;
-  testnode::test_node node(k.chain);
-  ASSERT_TRUE(node.start());
-  node.set_verify(false);
-  const pending_tx &transfer = k.ptxs[0];
+  const std::vector<pending_tx> ptxs = kinds();
+  const pending_tx &transfer = ptxs[0];
   ASSERT_EQ(transfer.tx.vin.size(), 1u);
   const crypto::key_image spent = std::get<cryptonote::txin_to_key>(transfer.tx.vin[0]).k_image;
   crypto::key_image other{};
@@ -218,12 +254,15 @@ TEST(WalletRpcPaySelection, SelectedOutputsMustBeTheTransactionsInputs)
       {"the construction record names one more", selecting(transfer, {0}, {0, 2}), false},
       {"only an output of unknown image", selecting(transfer, {2}), true},
       {"no output for the input", selecting(transfer, {}), false},
-      {"a claim selects none", k.ptxs[2], true},
+      {"a claim selects none", ptxs[2], true},
   };
   for (const auto &c : cases)
   {
     SCOPED_TRACE(c.what);
-    node_served w(cryptonote::TESTNET, node.port());
+    testnode::core_chain chain(testnode::copy_of(built_kinds()));
+    testnode::test_node node(chain);
+    ASSERT_TRUE(node.start());
+    node_served w(cryptonote::FAKECHAIN, node.port());
     tools::wallet2_test_access::transfers(*w.wallet) = outputs();
     const unsigned before = node.count("/sendrawtransaction");
     const auto a = call(w.server, "relay_tx", "{\"hex\":\"" + tools::ptx_to_string(c.ptx) + "\"}");
@@ -238,11 +277,18 @@ TEST(WalletRpcPaySelection, SelectedOutputsMustBeTheTransactionsInputs)
   }
 }
 
+// Forty blocks of a main-network node core, built once.
+struct main_chain
+{
+  testnode::core_chain chain;
+  main_chain() { chain.add_blocks(40, testnode::throwaway_address()); }
+  std::string state() const { return testnode::state_writer(chain).str(); }
+};
+
 // The wallet's own choice only: a configured default, or no automatic choice, answers -1.
 TEST(WalletRpcPayEstimates, DefaultPriorityOnlyWhenTheWalletChooses)
 {
-  testnode::chain_builder chain(cryptonote::MAINNET);
-  chain.add_blocks(40, testnode::throwaway_address());
+  testnode::core_chain chain(testnode::copy_of(testnode::built_fixture<main_chain>("main")));
   testnode::test_node node(chain);
   ASSERT_TRUE(node.start());
   struct

@@ -12,7 +12,9 @@
 #include "net/http.h"
 #include "proofs_access.h"
 #include "rpc_call.h"
+#include "support/built_store.h"
 #include "support/chain_builder.h"
+#include "support/core_chain.h"
 #include "support/test_node.h"
 
 namespace
@@ -37,6 +39,32 @@ std::vector<std::string> others(const std::vector<std::string> &messages, std::s
       out.push_back(messages[i]);
   return out;
 }
+
+// Alice's three coinbases on a testnet node core, past its 60-block lock so
+// that rings draw on unlocked outputs.
+struct alice_mined
+{
+  cryptonote::account_base alice, bob;
+  testnode::core_chain chain;
+
+  alice_mined() : chain(testnode::core_chain_options{testnode::core_mode::testnet})
+  {
+    alice.generate();
+    bob.generate();
+    chain.add_blocks(3, alice.get_keys().m_account_address);
+    chain.add_blocks(78, testnode::throwaway_address());
+  }
+
+  // A copy of a built store, with what its builder kept.
+  explicit alice_mined(const testnode::built_store &built) : chain(testnode::copy_of(built))
+  {
+    testnode::state_reader r(built);
+    alice = r.account();
+    bob = r.account();
+  }
+
+  std::string state() const { return testnode::state_writer(chain).account(alice).account(bob).str(); }
+};
 
 TEST(WalletRpcMultisig, ThreeWalletsBecomeOneTwoOfThree)
 {
@@ -142,18 +170,20 @@ TEST(WalletRpcMultisig, MakeMultisigPassesTheWalletsRefusalUnderMinusOne)
 // the third is never offered.
 TEST(WalletRpcMultisig, PartialCommitNamesTheSentHashes)
 {
-  cryptonote::account_base alice, bob;
-  alice.generate();
-  bob.generate();
-  const auto &a = alice.get_keys();
-  testnode::chain_builder chain(cryptonote::TESTNET);
-  chain.add_blocks(3, a.m_account_address);
-  chain.add_blocks(20, testnode::throwaway_address());
+  alice_mined k(testnode::built_fixture<alice_mined>("alice-mined"));
+  const cryptonote::account_base &bob = k.bob;
+  const auto &a = k.alice.get_keys();
+  testnode::core_chain &chain = k.chain;
   const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
+  // The rest less a fee goes back as change: the core wants two outputs at least.
   const auto pay = [&](std::uint64_t height, std::uint64_t amount) {
     tools::wallet2_records::pending_tx p;
+    const std::uint64_t in = chain.block_at(height).blk.miner_tx.vout[0].amount;
     const testnode::built_transfer t =
-        chain.transfer(a, height, 0, {testnode::to(bob.get_keys().m_account_address, amount)}, a.m_account_address);
+        chain.transfer(a, height, 0,
+                       {testnode::to(bob.get_keys().m_account_address, amount),
+                        testnode::to(a.m_account_address, in - amount - in / 100)},
+                       a.m_account_address);
     p.tx = t.tx;
     p.tx_key = t.tx_key;
     return p;
@@ -163,7 +193,6 @@ TEST(WalletRpcMultisig, PartialCommitNamesTheSentHashes)
                                                                  pay(2, mined / 4)};
   testnode::test_node node(chain);
   ASSERT_TRUE(node.start());
-  node.set_verify(false);
 
   tools::wallet_rpc_server server;
   auto owned = std::make_unique<tools::wallet2>(cryptonote::TESTNET, 1, true,

@@ -1,3 +1,6 @@
+// Deposits Alice's wallet prepares against the test node over a copy of the
+// regtest node core chain: each test sends into a copy of its own, and what
+// it commits enters the core's pool.
 #include <cstring>
 
 #include "device/test_device.h"
@@ -11,7 +14,7 @@ using namespace stakingtest;
 
 const std::string invalid = "The amount or staking term is invalid.";
 
-class deposit : public staking_wallet
+class deposit : public core_staking_wallet
 {
 protected:
   std::uint64_t amount_for(std::size_t inputs) const { return (inputs - 1) * c.piece + c.piece / 2; }
@@ -55,7 +58,7 @@ protected:
     EXPECT_EQ(cryptonote::get_tx_pub_key_from_extra(tx), tx_pub);
     std::vector<ts::lock_candidate> candidates;
     EXPECT_EQ(ts::result::ok,
-              ts::validate_deposit_outputs(tx, ts::make_context(cryptonote::TESTNET, c.chain.block_at(0).id, 17, 0),
+              ts::validate_deposit_outputs(tx, ts::make_context(cryptonote::FAKECHAIN, c.chain.block_at(0).id, 17, 0),
                                            ts::staking_reserve, candidates));
     EXPECT_TRUE(testnode::verify_signatures(c.chain, tx));
   }
