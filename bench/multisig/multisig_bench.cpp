@@ -15,6 +15,7 @@
 #include "multisig/multisig_kex_internal.h"
 #include "multisig/multisig_tx_builder_ringct.h"
 #include "paired.h"
+#include "smoke.h"
 #include "ringct/rctOps.h"
 #include "ringct/rctSigs.h"
 
@@ -101,9 +102,9 @@ void BM_keccak_floor_vs_sha3(benchmark::State &state)
       });
   EVP_MD_CTX_free(ctx);
 }
-BENCHMARK(BM_keccak_floor_vs_sha3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_keccak_floor_vs_sha3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(3));
 
-BENCHMARK(BM_group_key_7_of_14_vs_sha3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_group_key_7_of_14_vs_sha3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(3));
 
 rct::key hash_point(const rct::key &P)
 {
@@ -287,9 +288,9 @@ void two_of_two_tx(benchmark::State &state, bool with_second_signer)
       });
 }
 void BM_two_of_two_tx_vs_construct(benchmark::State &state) { two_of_two_tx(state, false); }
-BENCHMARK(BM_two_of_two_tx_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_two_of_two_tx_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(3));
 // The same with the second signer's rebuild (range-proof verification
 // included) and partial signature: the whole work of a completed transaction.
 void BM_two_of_two_tx_both_signers_vs_construct(benchmark::State &state) { two_of_two_tx(state, true); }
-BENCHMARK(BM_two_of_two_tx_both_signers_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_two_of_two_tx_both_signers_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(3));
 } // namespace
