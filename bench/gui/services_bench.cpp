@@ -17,6 +17,7 @@
 
 #include "gui/addressqr.h"
 #include "gui/biblereader.h"
+#include "smoke.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ void QrDecodeFile(benchmark::State &state)
     benchmark::DoNotOptimize(read);
   }
 }
-BENCHMARK(QrDecodeFile)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(QrDecodeFile)->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(2));
 
 void QrBareLibrary(benchmark::State &state)
 {
@@ -73,7 +74,7 @@ void QrBareLibrary(benchmark::State &state)
     benchmark::DoNotOptimize(results);
   }
 }
-BENCHMARK(QrBareLibrary)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(QrBareLibrary)->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(2));
 
 void BibleEdition(benchmark::State &state)
 {
