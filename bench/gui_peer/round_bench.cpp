@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 
 #include "gui/vornpeer_impl.h"
+#include "smoke.h"
 
 struct VornPeerProbe
 {
@@ -36,7 +37,7 @@ QJsonObject roundObject()
 {
   const qint64 blocks = 2 * 1024;
   return {{QStringLiteral("blocks"), QJsonArray{QString(1024, u'a'), QString(1024, u'c')}},
-          {QStringLiteral("transactions"), QJsonArray{QString(vorn_peer::roundCharacters - blocks, u'd')}},
+          {QStringLiteral("transactions"), QJsonArray{QString(vorn_bench::real_or_smoke<qint64>(vorn_peer::roundCharacters, 1 << 20) - blocks, u'd')}},
           {QStringLiteral("next_height"), 12},
           {QStringLiteral("last_block"), lastBlock}};
 }

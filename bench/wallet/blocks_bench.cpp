@@ -144,7 +144,7 @@ std::unique_ptr<tools::wallet2> fresh_wallet()
 // machine alike.
 double floor_seconds(const batch &b, unsigned threads, bool tagged)
 {
-  constexpr std::size_t sample = 2000;
+  const std::size_t sample = vorn_bench::real_or_smoke<std::size_t>(2000, 20);
   unsigned char scalar[32], point[32], out[32];
   crypto::public_key p;
   crypto::secret_key s;

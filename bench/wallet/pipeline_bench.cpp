@@ -19,7 +19,7 @@ using namespace testnode;
 
 const std::size_t n_blocks = vorn_bench::real_or_smoke<std::size_t>(200, 20);
 constexpr std::size_t target_batches = 10;
-constexpr auto latency = std::chrono::milliseconds(100);
+const auto latency = std::chrono::milliseconds(vorn_bench::real_or_smoke(100, 10));
 
 class loopback_client : public hoxa::net_utils::http::http_simple_client
 {

@@ -34,6 +34,7 @@ public:
 };
 
 constexpr std::uint64_t chain_height = 1000;
+const std::size_t record_count = vorn_bench::real_or_smoke<std::size_t>(100000, 1000);
 
 // 100,000 outputs over the given number of accounts and 100 subaddresses
 // each; one in ten spent, one in fifty frozen, one in five height-locked.
@@ -55,7 +56,7 @@ struct records
       wallet->m_blockchain.push_back(id);
     }
     std::mt19937_64 rng(7);
-    wallet->m_transfers.resize(100000);
+    wallet->m_transfers.resize(record_count);
     for (std::size_t i = 0; i < wallet->m_transfers.size(); ++i)
     {
       tools::wallet2::transfer_details &td = wallet->m_transfers[i];
