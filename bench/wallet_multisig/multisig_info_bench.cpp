@@ -39,6 +39,9 @@ std::unique_ptr<wallet2> new_wallet()
 {
   auto w = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
   w->set_offline(true);
+  // The outputs are all to the main address; a smoke run skips the subaddress tables.
+  if (vorn_bench::smoke_run())
+    w->set_subaddress_lookahead(1, 1);
   w->generate("", "pw");
   return w;
 }
