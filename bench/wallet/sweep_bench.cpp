@@ -45,6 +45,9 @@ struct records
   explicit records(std::uint32_t accounts)
       : wallet(std::make_unique<tools::wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<offline_factory>()))
   {
+    // The balances read the records' indices, not the subaddress tables; a smoke run skips them.
+    if (vorn_bench::smoke_run())
+      wallet->set_subaddress_lookahead(1, 1);
     wallet->get_account().generate();
     for (std::uint32_t a = 0; a < accounts; ++a)
       wallet->add_subaddress_account("account");
