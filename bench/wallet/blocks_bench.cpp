@@ -130,6 +130,9 @@ batch &get_batch(bool tagged)
 std::unique_ptr<tools::wallet2> fresh_wallet()
 {
   auto w = std::make_unique<tools::wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<offline_factory>());
+  // Every output is foreign; a smoke run skips the subaddress tables.
+  if (vorn_bench::smoke_run())
+    w->set_subaddress_lookahead(1, 1);
   w->get_account().generate();
   w->get_account().set_createtime(0);
   w->add_subaddress_account("Primary account");
