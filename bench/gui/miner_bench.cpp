@@ -29,7 +29,7 @@ std::chrono::milliseconds window(vorn_classic::Algorithm algorithm)
 {
   // A light RandomX hash takes a good part of a second.
   if (algorithm == vorn_classic::RandomX)
-    return std::chrono::milliseconds(vorn_bench::real_or_smoke(6000, 500));
+    return std::chrono::milliseconds(vorn_bench::real_or_smoke(6000, 250));
   return std::chrono::milliseconds(vorn_bench::real_or_smoke(1500, 100));
 }
 

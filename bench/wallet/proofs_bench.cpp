@@ -107,7 +107,7 @@ BENCHMARK(check_tx_proof_vs_sodium)->UseManualTime()->Unit(benchmark::kMicroseco
 
 // Dave holds 1,000 outputs, fifteen to a transaction, on a chain served by
 // the test node in this process.
-const std::size_t reserve_outputs = vorn_bench::real_or_smoke<std::size_t>(1000, 30);
+const std::size_t reserve_outputs = vorn_bench::real_or_smoke<std::size_t>(1000, 15);
 
 struct reserve_setup
 {
