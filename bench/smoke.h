@@ -26,7 +26,10 @@ T real_or_smoke(T real, T smoke)
 }
 
 // For ->Iterations(...).
-inline benchmark::IterationCount iterations(benchmark::IterationCount real) { return real_or_smoke<benchmark::IterationCount>(real, 1); }
+inline benchmark::IterationCount iterations(benchmark::IterationCount real)
+{
+  return real_or_smoke<benchmark::IterationCount>(real, 1);
+}
 
 // For ->MinTime(...): the smoke run's own minimum time.
 inline double min_time(double real) { return real_or_smoke(real, 0.001); }

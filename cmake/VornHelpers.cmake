@@ -63,7 +63,8 @@ endfunction()
 function(vorn_benchmark_smoke_run name)
   cmake_parse_arguments(A "" "" "ARGS" ${ARGN})
   add_test(NAME bench.${name}
-           COMMAND ${CMAKE_COMMAND} -E env VORN_BENCH_SMOKE=1 $<TARGET_FILE:${name}> --benchmark_min_time=0.001 ${A_ARGS})
+           COMMAND ${CMAKE_COMMAND} -E env VORN_BENCH_SMOKE=1
+                   $<TARGET_FILE:${name}> --benchmark_min_time=0.001 ${A_ARGS})
   set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 endfunction()

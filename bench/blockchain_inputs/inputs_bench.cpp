@@ -134,7 +134,10 @@ void check_tx_inputs_miss(benchmark::State &state)
   state.counters["ours_ms"] = calls > 0 ? ours * 1e3 / calls : 0;
   state.counters["anchor_ms"] = calls > 0 ? anchor * 1e3 / calls : 0;
 }
-BENCHMARK(check_tx_inputs_miss)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(vorn_bench::iterations(8 * miss_count));
+BENCHMARK(check_tx_inputs_miss)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(vorn_bench::iterations(8 * miss_count));
 
 void check_tx_inputs_hit(benchmark::State &state)
 {

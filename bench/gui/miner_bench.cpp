@@ -277,9 +277,18 @@ void BM_FullDatasetPreparation(benchmark::State &state)
 BENCHMARK(BM_EngineAgainstBare<vorn_classic::Sha256d>)->Arg(2)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_EngineAgainstBare<vorn_classic::Scrypt>)->Arg(2)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_EngineAgainstBare<vorn_classic::RandomX>)->Arg(2)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DutyCycle<vorn_classic::Sha256d>)->ArgsProduct({vorn_bench::sizes({10, 50, 100})})->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DutyCycle<vorn_classic::Scrypt>)->ArgsProduct({vorn_bench::sizes({10, 50, 100})})->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DutyCycle<vorn_classic::RandomX>)->ArgsProduct({vorn_bench::sizes({10, 50, 100})})->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DutyCycle<vorn_classic::Sha256d>)
+    ->ArgsProduct({vorn_bench::sizes({10, 50, 100})})
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_DutyCycle<vorn_classic::Scrypt>)
+    ->ArgsProduct({vorn_bench::sizes({10, 50, 100})})
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_DutyCycle<vorn_classic::RandomX>)
+    ->ArgsProduct({vorn_bench::sizes({10, 50, 100})})
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_FullDatasetPreparation)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)

@@ -137,5 +137,13 @@ void catchUpThroughPeer(benchmark::State &state)
 }
 }  // namespace
 
-BENCHMARK(importFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(vorn_bench::real_or_smoke(3, 1));
-BENCHMARK(catchUpThroughPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(vorn_bench::real_or_smoke(3, 1));
+BENCHMARK(importFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(vorn_bench::real_or_smoke(3, 1));
+BENCHMARK(catchUpThroughPeer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(vorn_bench::real_or_smoke(3, 1));

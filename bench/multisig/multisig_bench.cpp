@@ -108,7 +108,10 @@ void BM_keccak_floor_vs_sha3(benchmark::State &state)
 }
 BENCHMARK(BM_keccak_floor_vs_sha3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(3));
 
-BENCHMARK(BM_group_key_7_of_14_vs_sha3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(3));
+BENCHMARK(BM_group_key_7_of_14_vs_sha3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vorn_bench::min_time(3));
 
 rct::key hash_point(const rct::key &P)
 {
@@ -292,9 +295,15 @@ void two_of_two_tx(benchmark::State &state, bool with_second_signer)
       });
 }
 void BM_two_of_two_tx_vs_construct(benchmark::State &state) { two_of_two_tx(state, false); }
-BENCHMARK(BM_two_of_two_tx_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(3));
+BENCHMARK(BM_two_of_two_tx_vs_construct)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vorn_bench::min_time(3));
 // The same with the second signer's rebuild (range-proof verification
 // included) and partial signature: the whole work of a completed transaction.
 void BM_two_of_two_tx_both_signers_vs_construct(benchmark::State &state) { two_of_two_tx(state, true); }
-BENCHMARK(BM_two_of_two_tx_both_signers_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(3));
+BENCHMARK(BM_two_of_two_tx_both_signers_vs_construct)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vorn_bench::min_time(3));
 } // namespace

@@ -172,7 +172,10 @@ void BM_validate(benchmark::State &state)
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_validate)->ArgsProduct({vorn_bench::sizes({10000, 50000})})->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(3));
+BENCHMARK(BM_validate)
+    ->ArgsProduct({vorn_bench::sizes({10000, 50000})})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vorn_bench::iterations(3));
 
 // The transactions that travel with a block: 100 real type-6 transfers
 // (one input, two outputs each), parsed from their blobs, checked by the

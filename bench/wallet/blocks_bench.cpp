@@ -304,5 +304,8 @@ void BM_process_parsed_blocks_scaling(benchmark::State &state)
   // The same for the multiplications alone (each thread does the same work).
   state.counters["mults_per_core"] = mults_one / mults_all;
 }
-BENCHMARK(BM_process_parsed_blocks_scaling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(2));
+BENCHMARK(BM_process_parsed_blocks_scaling)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vorn_bench::iterations(2));
 } // namespace

@@ -63,7 +63,10 @@ void BM_pick_preferred_rct_inputs(benchmark::State &state)
         benchmark::DoNotOptimize(found);
       });
 }
-BENCHMARK(BM_pick_preferred_rct_inputs)->ArgsProduct({vorn_bench::sizes({20000, 100000})})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pick_preferred_rct_inputs)
+    ->ArgsProduct({vorn_bench::sizes({20000, 100000})})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_gamma_pick(benchmark::State &state)
 {

@@ -225,5 +225,8 @@ void check_reserve_proof_vs_point_ops(benchmark::State &state)
         benchmark::DoNotOptimize(sum);
       });
 }
-BENCHMARK(check_reserve_proof_vs_point_ops)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(5));
+BENCHMARK(check_reserve_proof_vs_point_ops)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vorn_bench::iterations(5));
 } // namespace

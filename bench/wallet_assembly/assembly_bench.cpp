@@ -77,7 +77,10 @@ void BM_transfer_selected_rct_vs_construct(benchmark::State &state)
             {rct::RangeProofType::padded_bulletproof, 4}, true));
       });
 }
-BENCHMARK(BM_transfer_selected_rct_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(2));
+BENCHMARK(BM_transfer_selected_rct_vs_construct)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vorn_bench::min_time(2));
 
 void BM_sanity_check_vs_proofs(benchmark::State &state)
 {

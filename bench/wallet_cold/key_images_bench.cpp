@@ -87,5 +87,8 @@ void import_key_images_vs_point_ops(benchmark::State &state)
   if (unspent != import_setup::pairs)
     state.SkipWithError("the import did not count every pair");
 }
-BENCHMARK(import_key_images_vs_point_ops)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(5));
+BENCHMARK(import_key_images_vs_point_ops)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vorn_bench::iterations(5));
 } // namespace
