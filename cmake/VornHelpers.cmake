@@ -48,13 +48,25 @@ function(vorn_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   vorn_pch_unless_qt(${name} bench ${A_DEPS})
-  # A short smoke run only: numbers are read from a real run, not from CI.
   # NO_SMOKE_RUN: a benchmark whose set-up alone outlasts any smoke run is
   # only built here.
   if(NOT A_NO_SMOKE_RUN)
-    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
-    set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
+    vorn_benchmark_smoke_run(${name})
   endif()
+endfunction()
+
+# vorn_benchmark_smoke_run(program [ARGS ...])
+# A short smoke run only: numbers are read from a real run, not from CI.
+# VORN_BENCH_SMOKE (bench/smoke.h) takes every benchmark body once on its
+# smallest fixture; set in the command so that a test's own ENVIRONMENT
+# leaves it in place.
+function(vorn_benchmark_smoke_run name)
+  cmake_parse_arguments(A "" "" "ARGS" ${ARGN})
+  add_test(NAME bench.${name}
+           COMMAND ${CMAKE_COMMAND} -E env VORN_BENCH_SMOKE=1
+                   $<TARGET_FILE:${name}> --benchmark_min_time=0.001 ${A_ARGS})
+  set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 endfunction()
 
 # vorn_fuzzer(name SOURCES ... DEPS ... [CORPUS dir])

@@ -13,6 +13,7 @@
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "blockchain_db_open/synthetic_chain.h"
+#include "smoke.h"
 
 using namespace cryptonote;
 
@@ -46,7 +47,7 @@ class bench_store : public BlockchainLMDB
 {
 };
 
-constexpr std::size_t block_count = 10000;
+const std::size_t block_count = vorn_bench::real_or_smoke<std::size_t>(10000, 100);
 
 // Synthetic blocks: each with two RingCT outputs and one key image.
 struct synthetic

@@ -10,12 +10,13 @@
 #include "cryptonote_basic/difficulty.h"
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/tx_pool.h"
+#include "smoke.h"
 
 using namespace cryptonote;
 
 namespace
 {
-constexpr std::uint64_t block_count = 100000;
+const std::uint64_t block_count = vorn_bench::real_or_smoke<std::uint64_t>(100000, 2000);
 constexpr std::uint64_t window = 735;
 
 // One store and one testnet chain object over it for the whole run; the top

@@ -19,12 +19,13 @@
 
 #include "blockchain_inputs/inputs_env.h"
 #include "ringct/rctSigs.h"
+#include "smoke.h"
 
 namespace
 {
 using inputstest::inputs_env;
 
-constexpr std::size_t miss_count = 16;
+const std::size_t miss_count = vorn_bench::real_or_smoke<std::size_t>(16, 2);
 
 struct bench_chain
 {
@@ -133,7 +134,10 @@ void check_tx_inputs_miss(benchmark::State &state)
   state.counters["ours_ms"] = calls > 0 ? ours * 1e3 / calls : 0;
   state.counters["anchor_ms"] = calls > 0 ? anchor * 1e3 / calls : 0;
 }
-BENCHMARK(check_tx_inputs_miss)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8 * miss_count);
+BENCHMARK(check_tx_inputs_miss)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(vorn_bench::iterations(8 * miss_count));
 
 void check_tx_inputs_hit(benchmark::State &state)
 {

@@ -8,6 +8,7 @@
 
 #include "blockchain/chain_fixture.h"
 #include "cryptonote_basic/hardfork.h"
+#include "smoke.h"
 
 using namespace cryptonote;
 
@@ -19,7 +20,7 @@ std::uint64_t chain_length()
 {
   const char *text = std::getenv("VORN_SYNC_BENCH_BLOCKS");
   const long long n = text ? std::atoll(text) : 0;
-  return n > 0 ? static_cast<std::uint64_t>(n) : 10000;
+  return n > 0 ? static_cast<std::uint64_t>(n) : vorn_bench::real_or_smoke<std::uint64_t>(10000, 5);
 }
 
 // A testnet chain of plain blocks from the builder, the genesis in a store of

@@ -16,6 +16,7 @@
 
 #include "gui/nativewallet.h"
 #include "paired.h"
+#include "smoke.h"
 #include "transfers_reply.h"
 
 namespace
@@ -158,7 +159,7 @@ void BM_historyKeystroke(benchmark::State &state)
   });
   state.counters["rows_kept"] = static_cast<double>(shown);
 }
-BENCHMARK(BM_historyKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_historyKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(1));
 
 // The page's filter function alone on its kept index, without the field and the row view.
 void BM_historyFilterOnly(benchmark::State &state)
@@ -172,7 +173,7 @@ void BM_historyFilterOnly(benchmark::State &state)
     return static_cast<qsizetype>(kept.value<QJSValue>().property(QStringLiteral("length")).toInt());
   });
 }
-BENCHMARK(BM_historyFilterOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_historyFilterOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(1));
 }  // namespace
 
 int main(int argc, char **argv)

@@ -19,6 +19,7 @@
 #include "engine_seams.h"
 #include "gui/embedded_miner_impl.h"
 #include "miner_test_support.h"
+#include "smoke.h"
 
 namespace
 {
@@ -27,7 +28,9 @@ using Clock = std::chrono::steady_clock;
 std::chrono::milliseconds window(vorn_classic::Algorithm algorithm)
 {
   // A light RandomX hash takes a good part of a second.
-  return std::chrono::milliseconds(algorithm == vorn_classic::RandomX ? 6000 : 1500);
+  if (algorithm == vorn_classic::RandomX)
+    return std::chrono::milliseconds(vorn_bench::real_or_smoke(6000, 250));
+  return std::chrono::milliseconds(vorn_bench::real_or_smoke(1500, 100));
 }
 
 double threadCpuSeconds()
@@ -209,8 +212,9 @@ void BM_EngineAgainstBare(benchmark::State &state)
 {
   const int threads = int(state.range(0));
   std::vector<double> bare, engine, ratio;
+  const int rounds = vorn_bench::real_or_smoke(4, 1);
   for (auto _ : state)
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
       const Measured b = bareLoop(A, threads);
       const Measured e = engineLoop(A, threads, 100);
@@ -273,9 +277,18 @@ void BM_FullDatasetPreparation(benchmark::State &state)
 BENCHMARK(BM_EngineAgainstBare<vorn_classic::Sha256d>)->Arg(2)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_EngineAgainstBare<vorn_classic::Scrypt>)->Arg(2)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_EngineAgainstBare<vorn_classic::RandomX>)->Arg(2)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DutyCycle<vorn_classic::Sha256d>)->Arg(10)->Arg(50)->Arg(100)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DutyCycle<vorn_classic::Scrypt>)->Arg(10)->Arg(50)->Arg(100)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DutyCycle<vorn_classic::RandomX>)->Arg(10)->Arg(50)->Arg(100)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DutyCycle<vorn_classic::Sha256d>)
+    ->ArgsProduct({vorn_bench::sizes({10, 50, 100})})
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_DutyCycle<vorn_classic::Scrypt>)
+    ->ArgsProduct({vorn_bench::sizes({10, 50, 100})})
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_DutyCycle<vorn_classic::RandomX>)
+    ->ArgsProduct({vorn_bench::sizes({10, 50, 100})})
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_FullDatasetPreparation)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)

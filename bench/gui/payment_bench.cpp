@@ -21,6 +21,7 @@
 
 #include "gui/nativewallet.h"
 #include "fake_node.h"
+#include "smoke.h"
 #include "transfers_reply.h"
 
 namespace
@@ -107,9 +108,10 @@ void BM_balance_round_gui_thread(benchmark::State &state)
   QTemporaryDir control;
   QTemporaryDir wallets;
   qputenv("FAKE_RPC_DIR", control.path().toUtf8());
+  const int history = vorn_bench::real_or_smoke(10000, 100), owned = vorn_bench::real_or_smoke(20000, 200);
   const QJsonObject methods{
-      {QStringLiteral("get_transfers"), QJsonObject{{QStringLiteral("result"), transfers(10000)}}},
-      {QStringLiteral("incoming_transfers"), QJsonObject{{QStringLiteral("result"), outputs(20000)}}}};
+      {QStringLiteral("get_transfers"), QJsonObject{{QStringLiteral("result"), transfers(history)}}},
+      {QStringLiteral("incoming_transfers"), QJsonObject{{QStringLiteral("result"), outputs(owned)}}}};
   QFile scenario(control.path() + QStringLiteral("/scenario.json"));
   scenario.open(QIODevice::WriteOnly);
   scenario.write(QJsonDocument(QJsonObject{{QStringLiteral("methods"), methods}}).toJson(QJsonDocument::Compact));
@@ -189,12 +191,19 @@ void BM_write_fsync_rename(benchmark::State &state)
 }
 }  // namespace
 
-BENCHMARK(BM_transferHistory)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rapidjson_parse)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_balance_round_gui_thread)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_transferHistory)->ArgsProduct({vorn_bench::sizes({1000, 10000, 50000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_rapidjson_parse)->ArgsProduct({vorn_bench::sizes({1000, 10000, 50000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_balance_round_gui_thread)
+    ->UseManualTime()
+    ->Iterations(vorn_bench::iterations(5))
+    ->Unit(benchmark::kMillisecond);
 // 32 MiB less room for the rest of the record, which must stay within the limit.
-BENCHMARK(BM_writeRelayJournal)->Arg(1 << 10)->Arg(1 << 20)->Arg((32 << 20) - 256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_write_fsync_rename)->Arg(1 << 10)->Arg(1 << 20)->Arg((32 << 20) - 256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_writeRelayJournal)
+    ->ArgsProduct({vorn_bench::sizes({1 << 10, 1 << 20, (32 << 20) - 256})})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_write_fsync_rename)
+    ->ArgsProduct({vorn_bench::sizes({1 << 10, 1 << 20, (32 << 20) - 256})})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -17,6 +17,7 @@
 
 #include "gui/addressqr.h"
 #include "gui/biblereader.h"
+#include "smoke.h"
 
 namespace
 {
@@ -28,10 +29,13 @@ struct Picture
   QString path;
   Picture()
   {
-    QImage canvas(4096, 4096, QImage::Format_RGB32);
+    // 4096 a side, the code 3136 of it at 480 from the edges; a quarter in a smoke run.
+    const int side = vorn_bench::real_or_smoke(4096, 1024);
+    QImage canvas(side, side, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    painter.drawImage(QRect(480, 480, 3136, 3136), vorn_qr::encode(address));
+    const int margin = side * 15 / 128, code = side * 49 / 64;
+    painter.drawImage(QRect(margin, margin, code, code), vorn_qr::encode(address));
     painter.end();
     path = dir.filePath(QStringLiteral("address.png"));
     canvas.save(path);
@@ -55,7 +59,7 @@ void QrDecodeFile(benchmark::State &state)
     benchmark::DoNotOptimize(read);
   }
 }
-BENCHMARK(QrDecodeFile)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(QrDecodeFile)->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(2));
 
 void QrBareLibrary(benchmark::State &state)
 {
@@ -73,7 +77,7 @@ void QrBareLibrary(benchmark::State &state)
     benchmark::DoNotOptimize(results);
   }
 }
-BENCHMARK(QrBareLibrary)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(QrBareLibrary)->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(2));
 
 void BibleEdition(benchmark::State &state)
 {

@@ -1,13 +1,15 @@
 // A local node many rounds behind brought up to date through a local peer
 // (our own server in front of a second fake node), beside the floor: the
 // same rounds imported straight into a fresh fake node, one after another,
-// through the same node client. VORN_CATCHUP_ROUNDS shortens the run.
+// through the same node client. VORN_CATCHUP_ROUNDS sets the rounds (10000,
+// 50 in the smoke run).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 
 #include "peer_support.h"
+#include "smoke.h"
 
 namespace
 {
@@ -16,7 +18,7 @@ constexpr int roundSize = 3;
 int roundCount()
 {
   const int asked = qEnvironmentVariableIntValue("VORN_CATCHUP_ROUNDS");
-  return asked > 0 ? asked : 10000;
+  return asked > 0 ? asked : vorn_bench::real_or_smoke(10000, 50);
 }
 
 void application()
@@ -135,5 +137,13 @@ void catchUpThroughPeer(benchmark::State &state)
 }
 }  // namespace
 
-BENCHMARK(importFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
-BENCHMARK(catchUpThroughPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(importFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(vorn_bench::real_or_smoke(3, 1));
+BENCHMARK(catchUpThroughPeer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(vorn_bench::real_or_smoke(3, 1));

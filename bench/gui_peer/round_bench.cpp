@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 
 #include "gui/vornpeer_impl.h"
+#include "smoke.h"
 
 struct VornPeerProbe
 {
@@ -35,8 +36,10 @@ VornPeer &peer()
 QJsonObject roundObject()
 {
   const qint64 blocks = 2 * 1024;
+  // The largest round; a smoke run takes 1 MiB of it.
+  const qint64 characters = vorn_bench::real_or_smoke<qint64>(vorn_peer::roundCharacters, 1 << 20);
   return {{QStringLiteral("blocks"), QJsonArray{QString(1024, u'a'), QString(1024, u'c')}},
-          {QStringLiteral("transactions"), QJsonArray{QString(vorn_peer::roundCharacters - blocks, u'd')}},
+          {QStringLiteral("transactions"), QJsonArray{QString(characters - blocks, u'd')}},
           {QStringLiteral("next_height"), 12},
           {QStringLiteral("last_block"), lastBlock}};
 }

@@ -15,12 +15,13 @@
 
 #include "hoxa/net/http_client.h"
 #include "hoxa_http_client/servers.h"
+#include "smoke.h"
 
 namespace
 {
 using namespace std::chrono_literals;
 
-constexpr std::size_t body_size = 200u * 1024 * 1024;
+const std::size_t body_size = vorn_bench::real_or_smoke<std::size_t>(200u * 1024 * 1024, 2u * 1024 * 1024);
 
 httptest::fixture_server &server()
 {

@@ -15,6 +15,7 @@
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp_internal.h"
 #include "htp_chain.h"
+#include "smoke.h"
 #include "paired.h"
 
 using namespace cryptonote;
@@ -109,7 +110,7 @@ void randomx_proof(benchmark::State &state)
   proof_hash(2, in.proof, in.target, in.previous, in.commitment, in.seed);  // seeds the glue's cache
   unsigned char out[32];
   vorn_bench::paired(
-      state, 4,
+      state, vorn_bench::real_or_smoke<std::size_t>(4, 1),
       [&] {
         ++in.proof.nonce;
         benchmark::DoNotOptimize(proof_hash(2, in.proof, in.target, in.previous, in.commitment, in.seed));
@@ -137,7 +138,8 @@ void replay_10000(benchmark::State &state)
   genesis.major_version = 1;
   chain.add({genesis});
   constexpr std::uint32_t partial_masks[3] = {3, 5, 6};
-  for (std::uint64_t n = 0; store.height() < 10000; ++n)
+  const std::uint64_t blocks_wanted = vorn_bench::real_or_smoke<std::uint64_t>(10000, 1000);
+  for (std::uint64_t n = 0; store.height() < blocks_wanted; ++n)
   {
     const std::uint32_t mask = varied && n % 10 == 9 ? partial_masks[n / 10 % 3] : 7;
     // A partial round comes at least 180 s after the one before.

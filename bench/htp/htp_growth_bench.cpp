@@ -20,6 +20,7 @@
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/vorn_htp_internal.h"
 #include "htp_chain.h"
+#include "smoke.h"
 
 using namespace cryptonote;
 using namespace cryptonote::vorn_htp;
@@ -142,5 +143,8 @@ void grow_rounds(benchmark::State &state)
 }  // namespace
 
 // Kept states over 30,000 rounds; the whole replay every round over 3,000,
-// enough to show it grow.
-BENCHMARK(grow_rounds)->Args({30000, 1})->Args({3000, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// enough to show it grow. The smoke run's 400 still reach the window at 300.
+BENCHMARK(grow_rounds)
+    ->Args({vorn_bench::real_or_smoke<std::int64_t>(30000, 400), 1})
+    ->Args({vorn_bench::real_or_smoke<std::int64_t>(3000, 400), 0})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

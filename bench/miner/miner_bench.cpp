@@ -18,12 +18,13 @@
 #include "crypto/pow/rx_slow_hash.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/miner.h"
+#include "smoke.h"
 
 namespace
 {
 using namespace std::chrono_literals;
-constexpr auto warm_up = 1s;
-constexpr auto window = 4s;
+const std::chrono::milliseconds warm_up = vorn_bench::real_or_smoke<std::chrono::milliseconds>(1s, 100ms);
+const std::chrono::milliseconds window = vorn_bench::real_or_smoke<std::chrono::milliseconds>(4s, 200ms);
 
 const crypto::hash &seed()
 {

@@ -15,6 +15,7 @@
 #include "multisig/multisig_kex_internal.h"
 #include "multisig/multisig_tx_builder_ringct.h"
 #include "paired.h"
+#include "smoke.h"
 #include "ringct/rctOps.h"
 #include "ringct/rctSigs.h"
 
@@ -35,19 +36,23 @@ crypto::public_key public_of(const crypto::secret_key &k)
   return p;
 }
 
-// 7-of-14: C(14, 8) = 3003 final keys, 1716 of them held by the local signer.
+// 7-of-14: C(14, 8) = 3003 final keys, 1716 of them held by the local signer;
+// a smoke run takes a tenth of both.
+const int final_keys = vorn_bench::real_or_smoke(3003, 300);
+const int held_keys = vorn_bench::real_or_smoke(1716, 171);
+
 void BM_group_key_7_of_14_vs_sha3(benchmark::State &state)
 {
   std::vector<crypto::public_key> others;
-  for (int i = 0; i < 3003 - 1716; ++i)
+  for (int i = 0; i < final_keys - held_keys; ++i)
     others.push_back(public_of(random_secret()));
   std::vector<crypto::secret_key> shares_given;
-  for (int i = 0; i < 1716; ++i)
+  for (int i = 0; i < held_keys; ++i)
     shares_given.push_back(random_secret());
   std::vector<crypto::secret_key> shares = shares_given;
 
-  // The anchor hashes the same bytes per call: the key, the 3003 keys, the separator.
-  const std::size_t message = 32 * (3003 + 2);
+  // The anchor hashes the same bytes per call: the key, the final keys, the separator.
+  const std::size_t message = 32 * (final_keys + 2);
   std::vector<unsigned char> buffer(message, 0x5a);
   EVP_MD_CTX *ctx = EVP_MD_CTX_new();
   const EVP_MD *sha3 = EVP_sha3_256();
@@ -60,7 +65,7 @@ void BM_group_key_7_of_14_vs_sha3(benchmark::State &state)
         benchmark::DoNotOptimize(multisig::generate_multisig_aggregate_key(others, shares));
       },
       [&] {
-        for (int i = 0; i < 3003; ++i)
+        for (int i = 0; i < final_keys; ++i)
         {
           buffer[0] = static_cast<unsigned char>(i);
           EVP_DigestInit_ex(ctx, sha3, nullptr);
@@ -74,7 +79,7 @@ void BM_group_key_7_of_14_vs_sha3(benchmark::State &state)
 // The floor of the row above: the chain's Keccak alone over the same bytes.
 void BM_keccak_floor_vs_sha3(benchmark::State &state)
 {
-  const std::size_t message = 32 * (3003 + 2);
+  const std::size_t message = 32 * (final_keys + 2);
   std::vector<unsigned char> buffer(message, 0x5a);
   EVP_MD_CTX *ctx = EVP_MD_CTX_new();
   const EVP_MD *sha3 = EVP_sha3_256();
@@ -82,7 +87,7 @@ void BM_keccak_floor_vs_sha3(benchmark::State &state)
   vorn_bench::paired(
       state, 1,
       [&] {
-        for (int i = 0; i < 3003; ++i)
+        for (int i = 0; i < final_keys; ++i)
         {
           buffer[0] = static_cast<unsigned char>(i);
           keccak(buffer.data(), buffer.size(), digest, 32);
@@ -90,7 +95,7 @@ void BM_keccak_floor_vs_sha3(benchmark::State &state)
         }
       },
       [&] {
-        for (int i = 0; i < 3003; ++i)
+        for (int i = 0; i < final_keys; ++i)
         {
           buffer[0] = static_cast<unsigned char>(i);
           EVP_DigestInit_ex(ctx, sha3, nullptr);
@@ -101,9 +106,12 @@ void BM_keccak_floor_vs_sha3(benchmark::State &state)
       });
   EVP_MD_CTX_free(ctx);
 }
-BENCHMARK(BM_keccak_floor_vs_sha3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_keccak_floor_vs_sha3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(3));
 
-BENCHMARK(BM_group_key_7_of_14_vs_sha3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_group_key_7_of_14_vs_sha3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vorn_bench::min_time(3));
 
 rct::key hash_point(const rct::key &P)
 {
@@ -287,9 +295,15 @@ void two_of_two_tx(benchmark::State &state, bool with_second_signer)
       });
 }
 void BM_two_of_two_tx_vs_construct(benchmark::State &state) { two_of_two_tx(state, false); }
-BENCHMARK(BM_two_of_two_tx_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_two_of_two_tx_vs_construct)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vorn_bench::min_time(3));
 // The same with the second signer's rebuild (range-proof verification
 // included) and partial signature: the whole work of a completed transaction.
 void BM_two_of_two_tx_both_signers_vs_construct(benchmark::State &state) { two_of_two_tx(state, true); }
-BENCHMARK(BM_two_of_two_tx_both_signers_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_two_of_two_tx_both_signers_vs_construct)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vorn_bench::min_time(3));
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/threadpool.h"
 #include "device/device.h"
 #include "ringct/rctSigs.h"
+#include "smoke.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ const std::vector<rct::rctSig> &sixty_four()
 {
   static const std::vector<rct::rctSig> v = [] {
     std::vector<rct::rctSig> out;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < vorn_bench::real_or_smoke(64, 4); ++i)
       out.push_back(make_sig(1, 2));
     return out;
   }();

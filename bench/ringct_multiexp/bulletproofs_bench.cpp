@@ -5,6 +5,7 @@
 
 #include "ringct/bulletproofs.h"
 #include "ringct/rctOps.h"
+#include "smoke.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ struct fixture
 
   fixture()
   {
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < vorn_bench::real_or_smoke(16, 2); ++i)
       proofs.push_back(rct::bulletproof_PROVE(amounts, gamma));
   }
 };

@@ -8,6 +8,7 @@
 #include "ringct/bulletproofs_plus.h"
 #include "ringct/bulletproofs_plus_internal.h"
 #include "ringct/rctOps.h"
+#include "smoke.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ std::vector<rct::BulletproofPlus> &sixteen_proofs()
 {
   static std::vector<rct::BulletproofPlus> proofs = [] {
     std::vector<rct::BulletproofPlus> p;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < vorn_bench::real_or_smoke(16, 2); ++i)
       p.push_back(rct::bulletproof_plus_PROVE(std::vector<uint64_t>{uint64_t(i), 1000}, rct::skvGen(2)));
     return p;
   }();

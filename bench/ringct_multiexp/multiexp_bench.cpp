@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ringct/multiexp/generator_tables.h"
+#include "smoke.h"
 
 namespace
 {
@@ -91,7 +92,7 @@ void Multiexp_SodiumSingles(benchmark::State &state)
   }
   per_term(state, n);
 }
-BENCHMARK(Multiexp_SodiumSingles)->Arg(16)->Arg(64)->Arg(128)->Arg(232)->Arg(256)->Arg(1024)->Arg(2048);
+BENCHMARK(Multiexp_SodiumSingles)->ArgsProduct({vorn_bench::sizes({16, 64, 128, 232, 256, 1024, 2048})});
 
 void Straus_Uncached(benchmark::State &state)
 {

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "cryptonote_core/cryptonote_core.h"
+#include "smoke.h"
 #include "support/core_chain.h"
 
 namespace
@@ -17,7 +18,7 @@ const core_chain &base()
 {
   static core_chain c;
   static const bool grown = [] {
-    c.add_blocks(30, throwaway_address());
+    c.add_blocks(vorn_bench::real_or_smoke<std::size_t>(30, 3), throwaway_address());
     c.restart();
     return true;
   }();
@@ -46,5 +47,5 @@ void BM_core_round_append_vs_proofs(benchmark::State &state)
   state.counters["append_over_proofs"] = append_s / proofs_s;
   state.counters["height"] = static_cast<double>(chain.height());
 }
-BENCHMARK(BM_core_round_append_vs_proofs)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_core_round_append_vs_proofs)->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(10));
 }  // namespace

@@ -2,6 +2,7 @@
 // beside nginx serving the same bytes as a file: refresh benchmarks should
 // measure the wallet, so the node should cost little more than a file server.
 #include "blocks_reply.h"
+#include "smoke.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ struct setup
   setup()
   {
     chain.add_blocks(2, throwaway_address());
-    chain.add_bulk_blocks(16, 100);
+    chain.add_bulk_blocks(16, vorn_bench::real_or_smoke<std::size_t>(100, 10));
     served = std::make_unique<testnode_bench::served_blocks>(chain);
   }
 };

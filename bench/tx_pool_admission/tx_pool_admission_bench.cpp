@@ -6,6 +6,7 @@
 
 #include "cryptonote_core/tx_verification_utils.h"
 #include "logging/loggers.h"
+#include "smoke.h"
 #include "tx_pool_admission/admission_env.h"
 #include "tx_pool_fill/fill_env.h"
 
@@ -171,7 +172,10 @@ void BM_validate(benchmark::State &state)
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_validate)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_validate)
+    ->ArgsProduct({vorn_bench::sizes({10000, 50000})})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vorn_bench::iterations(3));
 
 // The transactions that travel with a block: 100 real type-6 transfers
 // (one input, two outputs each), parsed from their blobs, checked by the
@@ -181,7 +185,8 @@ BENCHMARK(BM_validate)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->I
 void BM_supplement_100_batched(benchmark::State &state)
 {
   using clock = std::chrono::steady_clock;
-  constexpr std::size_t count = 100;
+  // The smoke run takes the filling tests' own chain.
+  const std::size_t count = vorn_bench::real_or_smoke<std::size_t>(100, 8);
   const filltest::fill_env &env = filltest::fill_env::get(count, (count - 12 + 14) / 15);
   const std::uint8_t version = env.builder.version_at(env.builder.height() - 1);
   pool_supplement supplement;

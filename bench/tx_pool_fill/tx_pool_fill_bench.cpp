@@ -13,15 +13,17 @@
 
 #include <memory>
 
+#include "smoke.h"
 #include "tx_pool_fill/fill_env.h"
 
 namespace
 {
 using namespace cryptonote;
 
-constexpr std::size_t pool_rows = 20000;
-constexpr std::size_t ready = 204;
-constexpr std::size_t fan_out = 14;
+// The smoke run takes the filling tests' own chain.
+const std::size_t pool_rows = vorn_bench::real_or_smoke<std::size_t>(20000, 200);
+const std::size_t ready = vorn_bench::real_or_smoke<std::size_t>(204, 8);
+const std::size_t fan_out = vorn_bench::real_or_smoke<std::size_t>(14, 0);
 constexpr std::size_t median = 300000;
 
 struct bench_pool

@@ -10,6 +10,7 @@
 #include <boost/filesystem.hpp>
 
 #include "hoxa/net/http_client.h"
+#include "smoke.h"
 #include "wallet/wallet2.h"
 
 namespace
@@ -41,7 +42,7 @@ struct bench_wallet
     const hoxa::wipeable_string password("bench");
     wallet->setup_keys(password);
     wallet->init_type(hw::device::TYPE_SOFTWARE);
-    wallet->m_transfers.resize(100000);
+    wallet->m_transfers.resize(vorn_bench::real_or_smoke<std::size_t>(100000, 1000));
     for (std::size_t i = 0; i < wallet->m_transfers.size(); ++i)
     {
       wallet->m_transfers[i].m_block_height = i + 1;

@@ -21,11 +21,12 @@
 #include "crypto/hash.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/net/http_client.h"
+#include "smoke.h"
 #include "wallet/wallet2.h"
 
 namespace
 {
-constexpr std::size_t n_blocks = 1000;
+const std::size_t n_blocks = vorn_bench::real_or_smoke<std::size_t>(1000, 10);
 constexpr std::size_t txs_per_block = 20;
 constexpr std::size_t outs_per_tx = 2;
 
@@ -129,6 +130,9 @@ batch &get_batch(bool tagged)
 std::unique_ptr<tools::wallet2> fresh_wallet()
 {
   auto w = std::make_unique<tools::wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<offline_factory>());
+  // Every output is foreign; a smoke run skips the subaddress tables.
+  if (vorn_bench::smoke_run())
+    w->set_subaddress_lookahead(1, 1);
   w->get_account().generate();
   w->get_account().set_createtime(0);
   w->add_subaddress_account("Primary account");
@@ -143,7 +147,7 @@ std::unique_ptr<tools::wallet2> fresh_wallet()
 // machine alike.
 double floor_seconds(const batch &b, unsigned threads, bool tagged)
 {
-  constexpr std::size_t sample = 2000;
+  const std::size_t sample = vorn_bench::real_or_smoke<std::size_t>(2000, 20);
   unsigned char scalar[32], point[32], out[32];
   crypto::public_key p;
   crypto::secret_key s;
@@ -244,8 +248,8 @@ BENCHMARK(BM_process_parsed_blocks_untagged)->Arg(1)->Arg(0)->UseManualTime()->U
 // once: how far the machine itself lets this work scale.
 double concurrent_mults_seconds(unsigned threads)
 {
-  constexpr std::size_t per_thread = 2000;
-  const auto work = [] {
+  const std::size_t per_thread = vorn_bench::real_or_smoke<std::size_t>(2000, 20);
+  const auto work = [per_thread] {
     unsigned char scalar[32], point[32], out[32];
     crypto::public_key p;
     crypto::secret_key s;
@@ -300,5 +304,8 @@ void BM_process_parsed_blocks_scaling(benchmark::State &state)
   // The same for the multiplications alone (each thread does the same work).
   state.counters["mults_per_core"] = mults_one / mults_all;
 }
-BENCHMARK(BM_process_parsed_blocks_scaling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_process_parsed_blocks_scaling)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vorn_bench::iterations(2));
 } // namespace

@@ -11,6 +11,7 @@
 #include "decoy_node_fixture.h"
 #include "hoxa/net/http_client.h"
 #include "paired.h"
+#include "smoke.h"
 #include "wallet/gamma_picker.h"
 
 namespace
@@ -62,7 +63,10 @@ void BM_pick_preferred_rct_inputs(benchmark::State &state)
         benchmark::DoNotOptimize(found);
       });
 }
-BENCHMARK(BM_pick_preferred_rct_inputs)->Arg(20000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pick_preferred_rct_inputs)
+    ->ArgsProduct({vorn_bench::sizes({20000, 100000})})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_gamma_pick(benchmark::State &state)
 {
@@ -125,5 +129,5 @@ void BM_decoys_16_inputs(benchmark::State &state)
             throw std::logic_error("replay failed");
       });
 }
-BENCHMARK(BM_decoys_16_inputs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_decoys_16_inputs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(20));
 } // namespace

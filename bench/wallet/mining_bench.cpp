@@ -10,12 +10,13 @@
 #include "crypto/pow/rx_slow_hash.h"
 #include "hoxa/hex.h"
 #include "scripted_node.h"
+#include "smoke.h"
 #include "wallet/wallet2.h"
 
 namespace
 {
 constexpr unsigned threads = 2;
-constexpr unsigned batches = 4;
+const unsigned batches = vorn_bench::real_or_smoke(4u, 1u);
 const std::string seed_hex(64, '7');
 
 std::string blob_bytes()
@@ -57,7 +58,7 @@ void search(benchmark::State &state)
         [](std::uint64_t) { return true; });
   };
   // Every pool thread sets up its hashing state once, outside the rate.
-  run(threads * 16);
+  run(threads * vorn_bench::real_or_smoke(16u, 1u));
   for (auto _ : state)
     run(threads * batches);
   state.SetItemsProcessed(state.iterations() * threads * batches);

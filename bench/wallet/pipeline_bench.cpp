@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "hoxa/net/http_client.h"
+#include "smoke.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -16,9 +17,9 @@ namespace
 {
 using namespace testnode;
 
-constexpr std::size_t n_blocks = 200;
+const std::size_t n_blocks = vorn_bench::real_or_smoke<std::size_t>(200, 20);
 constexpr std::size_t target_batches = 10;
-constexpr auto latency = std::chrono::milliseconds(100);
+const auto latency = std::chrono::milliseconds(vorn_bench::real_or_smoke(100, 10));
 
 class loopback_client : public hoxa::net_utils::http::http_simple_client
 {

@@ -19,6 +19,7 @@
 #include "serialization/binary_archive.h"
 #include "serialization/containers.h"
 #include "serialization/crypto.h"
+#include "smoke.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -106,6 +107,8 @@ BENCHMARK(check_tx_proof_vs_sodium)->UseManualTime()->Unit(benchmark::kMicroseco
 
 // Dave holds 1,000 outputs, fifteen to a transaction, on a chain served by
 // the test node in this process.
+const std::size_t reserve_outputs = vorn_bench::real_or_smoke<std::size_t>(1000, 15);
+
 struct reserve_setup
 {
   cryptonote::account_base carol, dave;
@@ -119,7 +122,7 @@ struct reserve_setup
     carol.generate();
     dave.generate();
     // Fifteen payments and the change: sixteen outputs, the most a transaction has.
-    const std::size_t outputs = 1000, per_tx = 15;
+    const std::size_t outputs = reserve_outputs, per_tx = 15;
     const std::size_t txs = (outputs + per_tx - 1) / per_tx;
     chain.add_blocks(txs, carol.get_keys().m_account_address);
     chain.add_blocks(20, testnode::throwaway_address());
@@ -188,7 +191,7 @@ void check_reserve_proof_vs_point_ops(benchmark::State &state)
   const crypto::hash prefix = crypto::cn_fast_hash(hashed.data(), hashed.size());
 
   std::uint64_t total = 0, spent = 0;
-  if (entries.size() != 1000 || !s.w->check_reserve_proof(addr, "m", s.proof, total, spent))
+  if (entries.size() != reserve_outputs || !s.w->check_reserve_proof(addr, "m", s.proof, total, spent))
   {
     state.SkipWithError(("the proof does not check: " + std::to_string(entries.size()) + " entries").c_str());
     return;
@@ -222,5 +225,8 @@ void check_reserve_proof_vs_point_ops(benchmark::State &state)
         benchmark::DoNotOptimize(sum);
       });
 }
-BENCHMARK(check_reserve_proof_vs_point_ops)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(check_reserve_proof_vs_point_ops)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vorn_bench::iterations(5));
 } // namespace

@@ -17,6 +17,7 @@
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
 #include "paired.h"
+#include "smoke.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -33,6 +34,7 @@ public:
 };
 
 constexpr std::uint64_t chain_height = 1000;
+const std::size_t record_count = vorn_bench::real_or_smoke<std::size_t>(100000, 1000);
 
 // 100,000 outputs over the given number of accounts and 100 subaddresses
 // each; one in ten spent, one in fifty frozen, one in five height-locked.
@@ -43,6 +45,9 @@ struct records
   explicit records(std::uint32_t accounts)
       : wallet(std::make_unique<tools::wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<offline_factory>()))
   {
+    // The balances read the records' indices, not the subaddress tables; a smoke run skips them.
+    if (vorn_bench::smoke_run())
+      wallet->set_subaddress_lookahead(1, 1);
     wallet->get_account().generate();
     for (std::uint32_t a = 0; a < accounts; ++a)
       wallet->add_subaddress_account("account");
@@ -54,7 +59,7 @@ struct records
       wallet->m_blockchain.push_back(id);
     }
     std::mt19937_64 rng(7);
-    wallet->m_transfers.resize(100000);
+    wallet->m_transfers.resize(record_count);
     for (std::size_t i = 0; i < wallet->m_transfers.size(); ++i)
     {
       tools::wallet2::transfer_details &td = wallet->m_transfers[i];
@@ -139,6 +144,8 @@ public:
 };
 
 // Carol pays 100 outputs to Alice's (0, 1) in eight transfers.
+const std::size_t swept_outputs = vorn_bench::real_or_smoke<std::size_t>(100, 10);
+
 struct hundred_chain
 {
   cryptonote::account_base alice, bob, carol;
@@ -159,7 +166,7 @@ struct hundred_chain
     {
       const std::uint64_t mined = chain.block_at(h).blk.miner_tx.vout[0].amount;
       std::vector<cryptonote::tx_destination_entry> dests;
-      for (std::size_t n = 0; n < 13 && paid < 100; ++n, ++paid)
+      for (std::size_t n = 0; n < 13 && paid < swept_outputs; ++n, ++paid)
         dests.push_back(testnode::to(to_alice, mined / 20, true));
       dests.push_back(testnode::to(carol.get_keys().m_account_address, mined - dests.size() * (mined / 20) - mined / 100));
       txs.push_back(chain.transfer(carol.get_keys(), h, 0, dests, carol.get_keys().m_account_address).tx);
@@ -213,5 +220,5 @@ void BM_sweep_100_outputs(benchmark::State &state)
   state.counters["node_requests"] = requests;
   w.get_account().get_keys_mutable().set_device(hw::get_device("default"));
 }
-BENCHMARK(BM_sweep_100_outputs)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sweep_100_outputs)->Iterations(vorn_bench::iterations(2))->Unit(benchmark::kMillisecond);
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "hoxa/net/http_client.h"
 #include "paired.h"
+#include "smoke.h"
 #include "transfer_fixture.h"
 
 namespace
@@ -110,5 +111,10 @@ void BM_transfer_vs_constructions(benchmark::State &state)
   state.counters["builds"] = static_cast<double>(s.builds);
   state.counters["exchanges"] = static_cast<double>(s.exchanges.size());
 }
-BENCHMARK(BM_transfer_vs_constructions)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_transfer_vs_constructions)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vorn_bench::min_time(3));
 } // namespace

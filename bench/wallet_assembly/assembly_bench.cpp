@@ -4,6 +4,7 @@
 
 #include "assembly_chain.h"
 #include "paired.h"
+#include "smoke.h"
 
 namespace
 {
@@ -76,7 +77,10 @@ void BM_transfer_selected_rct_vs_construct(benchmark::State &state)
             {rct::RangeProofType::padded_bulletproof, 4}, true));
       });
 }
-BENCHMARK(BM_transfer_selected_rct_vs_construct)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_transfer_selected_rct_vs_construct)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vorn_bench::min_time(2));
 
 void BM_sanity_check_vs_proofs(benchmark::State &state)
 {
@@ -102,5 +106,5 @@ void BM_sanity_check_vs_proofs(benchmark::State &state)
         }
       });
 }
-BENCHMARK(BM_sanity_check_vs_proofs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_sanity_check_vs_proofs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(vorn_bench::min_time(2));
 } // namespace

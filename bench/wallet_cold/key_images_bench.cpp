@@ -10,6 +10,7 @@
 #include "net/http.h"
 #include "paired.h"
 #include "ringct/rctOps.h"
+#include "smoke.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
@@ -20,7 +21,7 @@ using tools::wallet2;
 
 struct import_setup
 {
-  static constexpr std::size_t pairs = 10000;
+  inline static const std::size_t pairs = vorn_bench::real_or_smoke<std::size_t>(10000, 20);
   testnode::chain_builder chain{cryptonote::TESTNET};
   std::unique_ptr<testnode::test_node> node;
   std::unique_ptr<wallet2> w;
@@ -86,5 +87,8 @@ void import_key_images_vs_point_ops(benchmark::State &state)
   if (unspent != import_setup::pairs)
     state.SkipWithError("the import did not count every pair");
 }
-BENCHMARK(import_key_images_vs_point_ops)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(import_key_images_vs_point_ops)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vorn_bench::iterations(5));
 } // namespace

@@ -17,6 +17,7 @@
 #include "hoxa/file_io_utils.h"
 #include "hoxa/net/http_client.h"
 #include "paired.h"
+#include "smoke.h"
 #include "wallet/message_store.h"
 
 namespace
@@ -80,5 +81,5 @@ void BM_mms_write_read(benchmark::State &st)
         benchmark::DoNotOptimize(f.cipher.data());
       });
 }
-BENCHMARK(BM_mms_write_read)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_mms_write_read)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(20));
 } // namespace

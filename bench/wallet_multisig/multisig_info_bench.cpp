@@ -11,6 +11,7 @@
 #include "cryptonote_basic/tx_extra.h"
 #include "net/http.h"
 #include "paired.h"
+#include "smoke.h"
 #include "wallet/wallet2.h"
 
 namespace tools
@@ -30,7 +31,7 @@ namespace
 {
 using access = tools::wallet2_multisig_test_access;
 using tools::wallet2;
-constexpr std::size_t outputs = 10000;
+const std::size_t outputs = vorn_bench::real_or_smoke<std::size_t>(10000, 20);
 // Per output of a 2-of-3 wallet: 2 partial key images and 4 nonce pairs.
 constexpr std::size_t images = 2, nonces = 4;
 
@@ -38,6 +39,9 @@ std::unique_ptr<wallet2> new_wallet()
 {
   auto w = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
   w->set_offline(true);
+  // The outputs are all to the main address; a smoke run skips the subaddress tables.
+  if (vorn_bench::smoke_run())
+    w->set_subaddress_lookahead(1, 1);
   w->generate("", "pw");
   return w;
 }
@@ -121,7 +125,7 @@ void BM_export_multisig(benchmark::State &state)
         }
       });
 }
-BENCHMARK(BM_export_multisig)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_export_multisig)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(3));
 
 void BM_import_multisig(benchmark::State &state)
 {
@@ -142,5 +146,5 @@ void BM_import_multisig(benchmark::State &state)
               benchmark::DoNotOptimize(crypto_core_ed25519_is_valid_point(point.data()));
       });
 }
-BENCHMARK(BM_import_multisig)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_import_multisig)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(3));
 } // namespace

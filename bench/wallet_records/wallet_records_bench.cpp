@@ -13,13 +13,14 @@
 #include "boost_forms.h"
 #include "crypto/chacha.h"
 #include "paired.h"
+#include "smoke.h"
 
 namespace
 {
 using tools::wallet2_records;
 
-constexpr std::size_t owned_outputs = 100000;
-constexpr std::size_t history_records = 50000;
+const std::size_t owned_outputs = vorn_bench::real_or_smoke<std::size_t>(100000, 1000);
+const std::size_t history_records = vorn_bench::real_or_smoke<std::size_t>(50000, 500);
 
 template <class T> T filled(std::uint32_t seed)
 {

@@ -15,6 +15,7 @@
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
 #include "server_access.h"
+#include "smoke.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
 #include "wallet_rpc_server/loopback.h"
@@ -24,7 +25,7 @@ namespace
 namespace http = hoxa::net_utils::http;
 using tools::wallet2;
 
-constexpr std::size_t k_images = 10000;
+const std::size_t k_images = vorn_bench::real_or_smoke<std::size_t>(10000, 20);
 
 double p50(std::vector<double> v)
 {

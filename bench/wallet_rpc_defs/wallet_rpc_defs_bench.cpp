@@ -19,6 +19,7 @@
 
 #include "wallet_rpc_server/rpc_defs/history.h"
 #include "paired.h"
+#include "smoke.h"
 #include "wallet_rpc_defs/transfer_entry_writer.h"
 
 namespace
@@ -290,11 +291,21 @@ void anchor_rapidjson_parse(benchmark::State &state)
 }
 }  // namespace
 
-BENCHMARK(write_reply_vs_rapidjson)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(write_reply_memory)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(write_tree_and_dump)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_rapidjson_pretty_writer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(anchor_memcpy_of_reply)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(write_reply_vs_rapidjson)
+    ->ArgsProduct({vorn_bench::sizes({10000, 100000})})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(write_reply_memory)
+    ->ArgsProduct({vorn_bench::sizes({10000, 100000})})
+    ->Iterations(vorn_bench::iterations(2))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(write_tree_and_dump)->ArgsProduct({vorn_bench::sizes({1000, 10000, 100000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_rapidjson_pretty_writer)
+    ->ArgsProduct({vorn_bench::sizes({1000, 10000, 100000})})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_memcpy_of_reply)
+    ->ArgsProduct({vorn_bench::sizes({1000, 10000, 100000})})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(read_tx_notes_call)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_call_vs_rapidjson)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(anchor_rapidjson_parse)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include "net/http.h"
 #include "paired.h"
 #include "serialization/serialization.h"
+#include "smoke.h"
 #include "transfer_fixture.h"
 #include "wallet_rpc_server/loopback.h"
 #include "wallet_rpc_server/wallet_rpc_relay.h"
@@ -119,7 +120,10 @@ void BM_unrelayed_transfer_loopback_vs_in_process(benchmark::State &state)
   state.counters["anchor_p50_us"] = p50(anchor);
   state.counters["p50_ratio"] = p50(anchor) > 0 ? p50(ours) / p50(anchor) : 0;
 }
-BENCHMARK(BM_unrelayed_transfer_loopback_vs_in_process)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_unrelayed_transfer_loopback_vs_in_process)
+    ->UseManualTime()
+    ->Iterations(vorn_bench::iterations(60))
+    ->Unit(benchmark::kMillisecond);
 
 // A pending transaction spending 16 outputs, with its construction data.
 std::string sixteen_input_metadata()

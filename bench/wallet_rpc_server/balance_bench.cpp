@@ -10,6 +10,7 @@
 
 #include "hoxa/wipeable_string.h"
 #include "paired.h"
+#include "smoke.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_defs/transfer_entry_writer.h"
 #include "wallet_rpc_server/loopback.h"
@@ -37,6 +38,9 @@ std::unique_ptr<wallet2> new_wallet(std::size_t outputs)
     }
   };
   auto w = std::make_unique<wallet2>(cryptonote::MAINNET, 1, true, std::make_unique<factory>());
+  // The replies read only the subaddresses made here; a smoke run skips the lookahead tables.
+  if (smoke_run())
+    w->set_subaddress_lookahead(1, 1);
   w->generate("", hoxa::wipeable_string("pw"));
   if (outputs == 0)
     return w;

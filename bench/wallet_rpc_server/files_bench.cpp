@@ -10,6 +10,7 @@
 
 #include "hoxa/net/http_client.h"
 #include "paired.h"
+#include "smoke.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
 
@@ -57,7 +58,7 @@ struct bench_setup
   {
     auto made = tools::wallet2::make_new(anchor_options, true, {});
     made.first->generate(dir + "/w", made.second.password());
-    made.first->m_transfers.resize(100000);
+    made.first->m_transfers.resize(vorn_bench::real_or_smoke<std::size_t>(100000, 1000));
     for (std::size_t i = 0; i < made.first->m_transfers.size(); ++i)
     {
       made.first->m_transfers[i].m_block_height = i + 1;

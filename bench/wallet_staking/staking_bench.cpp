@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "paired.h"
+#include "smoke.h"
 #include "staking_chain.h"
 
 namespace
@@ -58,5 +59,5 @@ void BM_prepare_twem_deposit_vs_create_transactions_2(benchmark::State &state)
 BENCHMARK(BM_prepare_twem_deposit_vs_create_transactions_2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(vorn_bench::min_time(2));
 } // namespace
