@@ -65,7 +65,9 @@ function(vorn_benchmark_smoke_run name)
   add_test(NAME bench.${name}
            COMMAND ${CMAKE_COMMAND} -E env VORN_BENCH_SMOKE=1
                    $<TARGET_FILE:${name}> --benchmark_min_time=0.001 ${A_ARGS})
-  set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
+  # A check that fails inside a benchmark skips it with an error and the
+  # program still exits 0: its report line fails the test.
+  set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300 FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 endfunction()
 
