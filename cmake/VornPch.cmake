@@ -70,11 +70,12 @@ function(vorn_pch target kind)
   target_precompile_headers(${target} REUSE_FROM vorn_pch_${kind})
 endfunction()
 
-# vorn_test_pch(target header...): a test program's own precompiled header, the
-# test donor's headers and a heavy project header nearly all its files reach
-# (vorn_test PCH_HEADERS), in place of the shared donor. Only worth it where parsing that header costs
-# its files more than loading the larger result; files that do not reach the
-# header skip it (vorn_pch_skip), so that none gains declarations it lacks.
+# vorn_test_pch(target header...): a test program's own precompiled header
+# (vorn_test PCH_HEADERS) in place of the shared donor: the test donor's headers
+# and a heavy project header nearly all its files reach. Worth it only where
+# parsing that header costs the files more than loading the larger result.
+# Files that do not reach the header skip it (vorn_pch_skip), so that none
+# gains declarations it lacks.
 function(vorn_test_pch target)
   set(headers ${VORN_PCH_COMMON} <gtest/gtest.h> <gmock/gmock.h> ${ARGN})
   list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
@@ -83,8 +84,8 @@ function(vorn_test_pch target)
 endfunction()
 
 # vorn_pch_skip(file...): files of this directory's targets that compile
-# without a precompiled header: small ones that use little of it spend more
-# on loading it than it saves them.
+# without a precompiled header: files its headers would add declarations to,
+# and small files that spend more on loading it than it saves them.
 function(vorn_pch_skip)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
