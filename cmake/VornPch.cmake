@@ -11,6 +11,10 @@ if(NOT VORN_FAST_BUILD)
   endfunction()
   function(vorn_pch target kind)
   endfunction()
+  function(vorn_test_pch target)
+  endfunction()
+  function(vorn_pch_skip)
+  endfunction()
   return()
 endif()
 
@@ -64,4 +68,24 @@ endif()
 # vorn_pch(target library|test|bench): the target's C++ files load that donor's header.
 function(vorn_pch target kind)
   target_precompile_headers(${target} REUSE_FROM vorn_pch_${kind})
+endfunction()
+
+# vorn_test_pch(target header...): a test program's own precompiled header
+# (vorn_test PCH_HEADERS) in place of the shared donor: the test donor's headers
+# and a heavy project header nearly all its files reach. Worth it only where
+# parsing that header costs the files more than loading the larger result.
+# Files that do not reach the header skip it (vorn_pch_skip), so that none
+# gains declarations it lacks.
+function(vorn_test_pch target)
+  set(headers ${VORN_PCH_COMMON} <gtest/gtest.h> <gmock/gmock.h> ${ARGN})
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# vorn_pch_skip(file...): files of this directory's targets that compile
+# without a precompiled header: files its headers would add declarations to,
+# and small files that spend more on loading it than it saves them.
+function(vorn_pch_skip)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
