@@ -25,6 +25,15 @@ function(vorn_pch_unless_qt target kind)
   vorn_pch(${target} ${kind})
 endfunction()
 
+# Under VORN_FAST_BUILD a test program's own files compile at -O1: most of their
+# compile time is optimisation, while what they run is mostly the libraries'
+# code, which keeps its -O2 (so do benchmarks).
+function(vorn_test_optimisation target)
+  if(VORN_FAST_BUILD)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+  endif()
+endfunction()
+
 # vorn_test(name SOURCES ... DEPS ... [LABELS ...] [PCH_HEADERS ...])
 # One GoogleTest program; every test case shows up in CTest on its own.
 # PCH_HEADERS: a precompiled header of its own that adds these (vorn_test_pch).
@@ -35,6 +44,7 @@ function(vorn_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                               VORN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  vorn_test_optimisation(${name})
   if(A_PCH_HEADERS)
     vorn_test_pch(${name} ${A_PCH_HEADERS})
   else()
