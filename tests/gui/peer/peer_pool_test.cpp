@@ -377,10 +377,14 @@ private slots:
     QVERIFY(waitFor([&] { return answered; }));
     QElapsedTimer clock;
     clock.start();
-    // The node logs a call before it answers it, and takes the row first.
     QVERIFY(waitFor([&] { return second.count(QStringLiteral("send_raw_transaction")) == 1; }, 1000));
     QVERIFY(clock.elapsed() < 1000);
-    const QJsonArray pool = second.route(QStringLiteral("get_transaction_pool")).value(QLatin1String("transactions")).toArray();
+    // The node logs a call before it takes the row, so the row may follow the log.
+    QJsonArray pool;
+    QVERIFY(waitFor([&] {
+      pool = second.route(QStringLiteral("get_transaction_pool")).value(QLatin1String("transactions")).toArray();
+      return !pool.isEmpty();
+    }, 5000));
     QCOMPARE(pool.size(), 1);
     QCOMPARE(pool.first().toObject().value(QLatin1String("tx_blob")).toString(), blob);
   }
