@@ -87,11 +87,6 @@ struct hostile_chain
   core_chain extended{copy_of(built_extended())};
   std::uint64_t attacked_height = 0;
 
-  built_transfer pay_bob(chain_builder &chain, std::uint64_t from_height)
-  {
-    return alice_pays_bob(chain, alice, bob, from_height);
-  }
-
   hostile_chain()
   {
     state_reader r(built_extended());
@@ -333,7 +328,7 @@ TEST(HostileReplies, PoolTransactionWithABadPointIsLeftOut)
   hostile_chain &c = shared();
   test_node node(c.extended);
   ASSERT_TRUE(node.start());
-  const cryptonote::transaction pending = c.pay_bob(c.extended, 3).tx;
+  const cryptonote::transaction pending = alice_pays_bob(c.extended, c.alice, c.bob, 3).tx;
   ASSERT_TRUE(c.extended.submit(pending));
   // Ids only in the block-list reply, so the wallet asks for the transaction.
   node.set_pool_blob_limit(0);
