@@ -66,8 +66,11 @@ inline bool read_decimal(const std::string &text, std::size_t &pos, std::uint64_
   return true;
 }
 
-// Only decimal digits, and the number fits 64 bits.
-inline bool get_len_from_content_lenght(const std::string &text, std::uint64_t &length)
+// Only decimal digits, and the number fits 64 bits. Not the server's
+// get_len_from_content_lenght, which takes the first digit run of any text:
+// one name for both let the linker hand the client the server's rule wherever
+// the call was not inlined.
+inline bool strict_content_length(const std::string &text, std::uint64_t &length)
 {
   if (text.empty())
     return false;
@@ -708,7 +711,7 @@ bool http_simple_client_template<net_client_type>::analize_cached_header_and_inv
   if (!info.m_content_length.empty())
   {
     std::uint64_t length = 0;
-    length_valid = detail::get_len_from_content_lenght(info.m_content_length, length);
+    length_valid = detail::strict_content_length(info.m_content_length, length);
     if (length_valid)
       m_body_length = length;
   }
