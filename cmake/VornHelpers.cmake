@@ -131,7 +131,8 @@ endfunction()
 # its own, as every file does in the normal build. Files with the same
 # file-local names go to different batches; a file that defines a function a
 # test wraps (--wrap) or replaces stays in none, so it remains an archive member
-# of its own.
+# of its own. A batch of files that all skip the precompiled header
+# (vorn_pch_skip, called first) skips it too.
 function(vorn_unity_batches target)
   cmake_parse_arguments(A "" "" "BATCHES" ${ARGN})
   if(NOT VORN_FAST_BUILD)
@@ -142,6 +143,17 @@ function(vorn_unity_batches target)
   foreach(batch IN LISTS A_BATCHES)
     separate_arguments(files UNIX_COMMAND "${batch}")
     set_source_files_properties(${files} PROPERTIES UNITY_GROUP ${target}_${n})
+    set(skip ON)
+    foreach(file IN LISTS files)
+      get_source_file_property(file_skips ${file} SKIP_PRECOMPILE_HEADERS)
+      if(NOT file_skips)
+        set(skip OFF)
+      endif()
+    endforeach()
+    if(skip)
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/Unity/unity_${target}_${n}_cxx.cxx
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     math(EXPR n "${n} + 1")
   endforeach()
 endfunction()

@@ -16,8 +16,6 @@ using access = tools::wallet2_data_test_access;
 using cryptonote::subaddress_index;
 using tools::wallet2;
 
-template <class T> std::string hex_of(const T &v) { return testref::hex(&v, sizeof(v)); }
-
 struct account_fixture : wallet_fixture
 {
   // Small lookaheads keep most cases quick; the defaults are tested on their own.

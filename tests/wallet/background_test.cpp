@@ -1,7 +1,6 @@
 // Background sync: the files each mode leaves, starting and stopping, and
 // the replay of what a sync without the spend key recorded.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,9 +13,11 @@
 
 #include <boost/filesystem.hpp>
 
+#include "common/scratch_dir.h"
 #include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "helpers.h"
 #include "pyref.h"
 #include "data_fixture.h"
 #include "fake_http_client.h"
@@ -42,33 +43,15 @@ struct wallet2_background_test_access
 namespace
 {
 using testnode::to;
-using access = tools::wallet2_background_test_access;
+using background_access = tools::wallet2_background_test_access;
+using test::read_file;
+using wallet_test::flock_exit;
+using wallet_test::thrown_text;
 using tools::wallet2;
 using wallet_data_test::scratch_dir;
 namespace fs = boost::filesystem;
 
-template <class F> std::string thrown_text(F &&f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &e)
-  {
-    return e.what();
-  }
-  return "<no throw>";
-}
-
 bool exists(const std::string &p) { return fs::exists(p); }
-
-std::string read_file(const std::string &path)
-{
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A testnet chain: alice mines, later spends one coinbase to bob.
 struct bg_chain
@@ -147,25 +130,25 @@ std::string state_of(const wallet2 &w)
   return out.str();
 }
 
-struct box
+struct bg_box
 {
-  box() : wallet(cryptonote::TESTNET, 1, true, std::make_unique<wallet_test::fake_factory>(clients)) {}
+  bg_box() : wallet(cryptonote::TESTNET, 1, true, std::make_unique<wallet_test::fake_factory>(clients)) {}
   std::vector<wallet_test::fake_http_client *> clients;
   wallet2 wallet;
 };
 
 // A new wallet for alice on disk at dir/w under "pw", holding blocks below `upto`.
-std::unique_ptr<box> alice_wallet(const std::string &path, std::uint64_t upto)
+std::unique_ptr<bg_box> alice_wallet(const std::string &path, std::uint64_t upto)
 {
-  auto b = std::make_unique<box>();
+  auto b = std::make_unique<bg_box>();
   b->wallet.generate(path, "pw", shared().alice.get_keys().m_spend_secret_key, true, false);
   feed(b->wallet, 1, upto);
   return b;
 }
 
-std::unique_ptr<box> opened(const std::string &path, const std::string &password)
+std::unique_ptr<bg_box> opened(const std::string &path, const std::string &password)
 {
-  auto b = std::make_unique<box>();
+  auto b = std::make_unique<bg_box>();
   b->wallet.load(path, password);
   return b;
 }
@@ -176,13 +159,6 @@ bool has(const test::log_capture &logs, const std::string &text)
     if (r.text == text)
       return true;
   return false;
-}
-
-int flock_exit(const std::string &path)
-{
-  const std::string cmd = "flock -n '" + path + "' true";
-  const int r = std::system(cmd.c_str());
-  return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
 }
 } // namespace
 
@@ -207,7 +183,7 @@ TEST(BackgroundSync, CustomModeRoundTripEqualsATwinThatRefreshedNormally)
 
     main->wallet.start_background_sync();
     EXPECT_TRUE(main->wallet.get_address_book().empty());
-    EXPECT_EQ(access::cache_key(main->wallet), crypto::chacha_key{});
+    EXPECT_EQ(background_access::cache_key(main->wallet), crypto::chacha_key{});
     feed(main->wallet, 10, 20);
     main->wallet.store();
   }
@@ -216,7 +192,7 @@ TEST(BackgroundSync, CustomModeRoundTripEqualsATwinThatRefreshedNormally)
     auto bg = opened(w + ".background", "bg");
     EXPECT_TRUE(bg->wallet.is_background_wallet());
     EXPECT_TRUE(bg->wallet.is_background_syncing());
-    EXPECT_EQ(access::account(bg->wallet).get_keys().m_spend_secret_key, crypto::null_skey);
+    EXPECT_EQ(background_access::account(bg->wallet).get_keys().m_spend_secret_key, crypto::null_skey);
     EXPECT_EQ(bg->wallet.m_background_sync_data.sync_start_height, 10u);
     feed(bg->wallet, 20, top);
     bg->wallet.store();
@@ -228,7 +204,7 @@ TEST(BackgroundSync, CustomModeRoundTripEqualsATwinThatRefreshedNormally)
   }
 
   auto reopened = opened(w, "pw");
-  box twin;
+  bg_box twin;
   twin.wallet.generate("", "pw", c.alice.get_keys().m_spend_secret_key, true, false);
   feed(twin.wallet, 1, top);
   EXPECT_EQ(state_of(reopened->wallet), state_of(twin.wallet));
@@ -248,18 +224,18 @@ TEST(BackgroundSync, ReuseModeStartRefreshStop)
   main->wallet.setup_background_sync(wallet2::BackgroundSyncReuseWalletPassword, "pw", std::nullopt);
   EXPECT_FALSE(exists(dir / "w.background"));
   main->wallet.start_background_sync();
-  EXPECT_EQ(access::account(main->wallet).get_keys().m_spend_secret_key, crypto::null_skey);
+  EXPECT_EQ(background_access::account(main->wallet).get_keys().m_spend_secret_key, crypto::null_skey);
   feed(main->wallet, 10, c.chain.height());
   EXPECT_FALSE(main->wallet.m_background_sync_data.synced_txs.empty());
   main->wallet.stop_background_sync("pw", crypto::null_skey);
   EXPECT_FALSE(main->wallet.is_background_syncing());
 
-  box twin;
+  bg_box twin;
   twin.wallet.generate("", "pw", c.alice.get_keys().m_spend_secret_key, true, false);
   feed(twin.wallet, 1, c.chain.height());
   EXPECT_EQ(state_of(main->wallet), state_of(twin.wallet));
   EXPECT_EQ(main->wallet.get_address_book().size(), 1u);
-  EXPECT_EQ(access::account(main->wallet).get_keys().m_spend_secret_key,
+  EXPECT_EQ(background_access::account(main->wallet).get_keys().m_spend_secret_key,
             c.alice.get_keys().m_spend_secret_key);
 }
 
@@ -290,8 +266,8 @@ TEST(BackgroundSync, FilesAfterEachModeChange)
     EXPECT_EQ(main->wallet.background_sync_type(), r.mode);
     for (const char *suffix : {".background", ".background.keys", ".background.address.txt"})
       EXPECT_EQ(exists(w + suffix), r.files) << suffix << " " << r.mode;
-    EXPECT_EQ(access::custom_key(main->wallet).has_value(), r.files);
-    std::unique_ptr<box> keys = std::make_unique<box>();
+    EXPECT_EQ(background_access::custom_key(main->wallet).has_value(), r.files);
+    std::unique_ptr<bg_box> keys = std::make_unique<bg_box>();
     ASSERT_TRUE(keys->wallet.load_keys(w + ".keys", "pw"));
     EXPECT_EQ(keys->wallet.background_sync_type(), r.mode);
   }
@@ -303,21 +279,21 @@ TEST(BackgroundSync, FilesAfterEachModeChange)
             }),
             "custom background password must be different than wallet password");
   main.reset();
-  box old, current;
+  bg_box old, current;
   EXPECT_EQ(thrown_text([&] { old.wallet.load_keys(w + ".background.keys", "bg1"); }), "invalid password");
   EXPECT_TRUE(current.wallet.load_keys(w + ".background.keys", "new"));
 
   // A wallet without files keeps the key in memory only.
-  box memory;
+  bg_box memory;
   memory.wallet.generate("", "pw", shared().alice.get_keys().m_spend_secret_key, true, false);
   memory.wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw", hoxa::wipeable_string("bg"));
-  EXPECT_TRUE(access::custom_key(memory.wallet).has_value());
+  EXPECT_TRUE(background_access::custom_key(memory.wallet).has_value());
 }
 
 TEST(BackgroundSync, StateTable)
 {
   bg_chain &c = shared();
-  box w;
+  bg_box w;
   w.wallet.generate("", "pw", c.alice.get_keys().m_spend_secret_key, true, false);
   const crypto::secret_key spend = c.alice.get_keys().m_spend_secret_key;
   const auto start = [&] { return thrown_text([&] { w.wallet.start_background_sync(); }); };
@@ -353,7 +329,7 @@ TEST(BackgroundSync, StateTable)
   EXPECT_FALSE(w.wallet.is_background_syncing());
   // A stop on a wallet that is not syncing keeps the spend key as it was.
   EXPECT_EQ(stop(), "<no throw>");
-  EXPECT_EQ(access::account(w.wallet).get_keys().m_spend_secret_key, spend);
+  EXPECT_EQ(background_access::account(w.wallet).get_keys().m_spend_secret_key, spend);
 }
 
 TEST(BackgroundSync, BackgroundWalletRefusals)
@@ -404,7 +380,7 @@ TEST(BackgroundReplay, OrderByIndexAndContradictionsRefusedBeforeTheDetach)
   };
   for (const replay_case &rc : cases)
   {
-    box w;
+    bg_box w;
     w.wallet.generate("", "pw", c.alice.get_keys().m_spend_secret_key, true, false);
     wallet2::background_sync_data_t record;
     w.wallet.reset_background_sync_data(record);
@@ -441,7 +417,7 @@ TEST(BackgroundReplay, OrderByIndexAndContradictionsRefusedBeforeTheDetach)
 TEST(BackgroundReplay, SkipsWithTheirLines)
 {
   bg_chain &c = shared();
-  box w;
+  bg_box w;
   w.wallet.generate("", "pw", c.alice.get_keys().m_spend_secret_key, true, false);
   feed(w.wallet, 1, 4);
   const auto record_for = [&] {
@@ -530,7 +506,7 @@ TEST(BackgroundFaults, AnotherProgramHoldingTheBackgroundKeys)
 TEST(BackgroundReplay, DestinationsCarriedAndUnreplayedTransfersGone)
 {
   bg_chain &c = shared();
-  box w;
+  bg_box w;
   w.wallet.generate("", "pw", c.alice.get_keys().m_spend_secret_key, true, false);
   feed(w.wallet, 1, c.chain.height());
   w.wallet.m_confirmed_txs.at(c.sent).m_dests = {to(c.bob.get_keys().m_account_address, 5)};
@@ -564,7 +540,7 @@ TEST(BackgroundReplay, KeysEncipheredAgainWhenTheReplayThrows)
   const crypto::secret_key spend = c.alice.get_keys().m_spend_secret_key;
   for (const bool unattended : {false, true})
   {
-    box w;
+    bg_box w;
     w.wallet.generate("", "pw", spend, true, false);
     w.wallet.setup_background_sync(wallet2::BackgroundSyncReuseWalletPassword, "pw", std::nullopt);
     w.wallet.start_background_sync();
@@ -576,12 +552,12 @@ TEST(BackgroundReplay, KeysEncipheredAgainWhenTheReplayThrows)
     it->second.height = 3;
     (++it)->second.sync_index = 1;
     it->second.height = 1;
-    access::unattended(w.wallet) = unattended;
-    access::ask_password(w.wallet) = 2;
+    background_access::unattended(w.wallet) = unattended;
+    background_access::ask_password(w.wallet) = 2;
     EXPECT_EQ(thrown_text([&] { w.wallet.stop_background_sync("pw", spend); }),
               "Unexpected background sync data order");
     EXPECT_FALSE(w.wallet.is_background_syncing());
-    const bool plain = access::account(w.wallet).get_keys().m_spend_secret_key == spend;
+    const bool plain = background_access::account(w.wallet).get_keys().m_spend_secret_key == spend;
     EXPECT_EQ(plain, unattended);
   }
 }
@@ -612,7 +588,7 @@ TEST(BackgroundFiles, OutsideReaderDeciphersTheThreeFiles)
   // The in-file secrets are enciphered under the slow hash of the file key
   // and "k"; the project's own hash gives that stream key.
   unsigned char in[33];
-  std::memcpy(in, access::custom_key(main->wallet)->data(), 32);
+  std::memcpy(in, background_access::custom_key(main->wallet)->data(), 32);
   in[32] = 0x6B;
   crypto::chacha_key stream;
   cn_slow_hash(in, 33, reinterpret_cast<char *>(stream.data()), 0, 0, 0);
@@ -635,19 +611,19 @@ TEST(BackgroundFiles, BackgroundWalletOfAWalletWithKeysEncipheredInMemory)
   std::string view;
   {
     auto main = alice_wallet(w, 3);
-    access::unattended(main->wallet) = false;
-    access::ask_password(main->wallet) = 2;
+    background_access::unattended(main->wallet) = false;
+    background_access::ask_password(main->wallet) = 2;
     main->wallet.encrypt_keys(hoxa::wipeable_string("pw"));
     main->wallet.rewrite(w, "pw");
-    auto reopened = std::make_unique<box>();
+    auto reopened = std::make_unique<bg_box>();
     main.reset();
-    access::unattended(reopened->wallet) = false;
+    background_access::unattended(reopened->wallet) = false;
     reopened->wallet.load(w, "pw");
     reopened->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw",
                                            hoxa::wipeable_string("bg"));
   }
   auto bg = opened(w + ".background", "bg");
-  EXPECT_EQ(access::account(bg->wallet).get_keys().m_view_secret_key,
+  EXPECT_EQ(background_access::account(bg->wallet).get_keys().m_view_secret_key,
             shared().alice.get_keys().m_view_secret_key);
 }
 
@@ -689,7 +665,7 @@ TEST(BackgroundSync, ReuseModeReplayedOnOpen)
   auto reopened = opened(w, "pw");
   EXPECT_FALSE(reopened->wallet.is_background_syncing());
   EXPECT_TRUE(reopened->wallet.m_background_sync_data.synced_txs.empty());
-  box twin;
+  bg_box twin;
   twin.wallet.generate("", "pw", c.alice.get_keys().m_spend_secret_key, true, false);
   feed(twin.wallet, 1, c.chain.height());
   EXPECT_EQ(state_of(reopened->wallet), state_of(twin.wallet));

@@ -42,4 +42,5 @@ struct scratch_dir
 };
 
 inline std::string hex(const std::string &s) { return testref::hex(s.data(), s.size()); }
+template <class T> std::string hex_of(const T &v) { return testref::hex(&v, sizeof(v)); }
 } // namespace wallet_data_test

@@ -102,9 +102,9 @@ hostile_chain &shared()
   return c;
 }
 
-struct node_wallet
+struct hostile_node_wallet
 {
-  explicit node_wallet(const cryptonote::account_base &account)
+  explicit hostile_node_wallet(const cryptonote::account_base &account)
   {
     access::account(wallet) = account;
     access::account(wallet).set_createtime(0);
@@ -279,7 +279,7 @@ TEST(HostileReplies, EachEndsInItsRefreshErrorAndLeavesTheWalletAsItWas)
        "no connection to daemon"},
   };
 
-  node_wallet clean(c.bob);
+  hostile_node_wallet clean(c.bob);
   clean.use(node);
   ASSERT_EQ(do_refresh(clean.wallet), c.extended.height() - 1);
   const std::string clean_state = wallet_state(clean.wallet);
@@ -287,7 +287,7 @@ TEST(HostileReplies, EachEndsInItsRefreshErrorAndLeavesTheWalletAsItWas)
   for (const hostile_case &hc : cases)
   {
     SCOPED_TRACE(hc.name);
-    node_wallet bob(c.bob);
+    hostile_node_wallet bob(c.bob);
     bob.use(base_node);
     ASSERT_EQ(do_refresh(bob.wallet), c.base.height() - 1);
     ASSERT_EQ(bob.wallet.m_transfers.size(), 3u);
@@ -353,7 +353,7 @@ TEST(HostileReplies, PoolTransactionWithABadPointIsLeftOut)
     hoxa::serialization::store_t_to_json(resp, body);
   });
 
-  node_wallet bob(c.bob);
+  hostile_node_wallet bob(c.bob);
   bob.use(node);
   test::log_capture logs("wallet.wallet2:INFO");
   EXPECT_EQ(do_refresh(bob.wallet), c.extended.height() - 1);

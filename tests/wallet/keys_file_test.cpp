@@ -10,12 +10,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 
+#include "common/scratch_dir.h"
 #include "crypto/crypto.h"
 #include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
@@ -23,6 +23,7 @@
 #include "data_fixture.h"
 #include "fake_http_client.h"
 #include "free_seam.h"
+#include "helpers.h"
 #include "log_capture.h"
 #include "pyref.h"
 #include "replace_seam.h"
@@ -68,7 +69,11 @@ struct wallet2_keys_file_test_access
 
 namespace
 {
-using access = tools::wallet2_keys_file_test_access;
+using keys_file_access = tools::wallet2_keys_file_test_access;
+using test::read_file;
+using wallet_test::flock_exit;
+using wallet_test::hex;
+using wallet_test::thrown_text;
 using wallet_data_test::scratch_dir;
 
 std::string run(const std::string &args)
@@ -87,18 +92,7 @@ std::string run(const std::string &args)
   return out;
 }
 
-std::string hex(const void *p, std::size_t n) { return testref::hex(p, n); }
-std::string hex(const crypto::chacha_key &k) { return hex(k.data(), k.size()); }
-std::string hex(const crypto::secret_key &k) { return hex(k.data, 32); }
 std::string hex_text(const std::string &s) { return hex(s.data(), s.size()); }
-
-std::string read_file(const std::string &path)
-{
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 crypto::chacha_key password_key(const std::string &pw)
 {
@@ -117,9 +111,9 @@ crypto::chacha_key stream_key(const crypto::chacha_key &k)
   return out;
 }
 
-struct wallet_box
+struct keys_file_box
 {
-  explicit wallet_box(bool unattended = false)
+  explicit keys_file_box(bool unattended = false)
       : wallet(cryptonote::TESTNET, 1, unattended, std::make_unique<wallet_test::fake_factory>(clients))
   {
   }
@@ -129,31 +123,18 @@ struct wallet_box
 
 // A wallet with a fresh account, its files named in dir and its keys set
 // up for the password as an opened wallet has them.
-struct open_wallet : wallet_box
+struct open_wallet : keys_file_box
 {
   open_wallet(const scratch_dir &dir, const std::string &name = "w", bool unattended = false)
-      : wallet_box(unattended)
+      : keys_file_box(unattended)
   {
-    access::account(wallet).generate();
-    clear = access::account(wallet).get_keys();
+    keys_file_access::account(wallet).generate();
+    clear = keys_file_access::account(wallet).get_keys();
     wallet.prepare_file_names(dir / name);
     wallet.setup_keys("pw");
   }
   cryptonote::account_keys clear;
 };
-
-template <class F> std::string thrown_text(F &&f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &e)
-  {
-    return e.what();
-  }
-  return "<no throw>";
-}
 
 bool has(const std::string &list, const std::string &name)
 {
@@ -184,7 +165,7 @@ TEST(WalletKeysFile, SixKindsReadFromOutside)
     EXPECT_NE(out.find(zero_spend), std::string::npos) << out;
     // The open wallet keeps its spend key.
     crypto::chacha_key k = password_key("pw");
-    cryptonote::account_keys now = access::account(w.wallet).get_keys();
+    cryptonote::account_keys now = keys_file_access::account(w.wallet).get_keys();
     now.decrypt(k);
     now.decrypt_viewkey(k);
     EXPECT_EQ(hex(now.m_spend_secret_key), hex(w.clear.m_spend_secret_key));
@@ -192,9 +173,9 @@ TEST(WalletKeysFile, SixKindsReadFromOutside)
   {
     scratch_dir d2;
     open_wallet w(d2, "multisig");
-    access::multisig(w.wallet) = true;
-    access::threshold(w.wallet) = 2;
-    access::signers(w.wallet) = {w.clear.m_account_address.m_spend_public_key,
+    keys_file_access::multisig(w.wallet) = true;
+    keys_file_access::threshold(w.wallet) = 2;
+    keys_file_access::signers(w.wallet) = {w.clear.m_account_address.m_spend_public_key,
                                  w.clear.m_account_address.m_view_public_key};
     ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
     const std::string out = run("inspect " + w.wallet.get_keys_file() + " " + pw_key + " " + pw_stream);
@@ -205,9 +186,9 @@ TEST(WalletKeysFile, SixKindsReadFromOutside)
   {
     open_wallet w(dir, "original");
     w.wallet.set_seed_language("English");
-    access::original_keys(w.wallet) = true;
-    access::original_address(w.wallet) = w.clear.m_account_address;
-    access::original_view(w.wallet) = w.clear.m_view_secret_key;
+    keys_file_access::original_keys(w.wallet) = true;
+    keys_file_access::original_address(w.wallet) = w.clear.m_account_address;
+    keys_file_access::original_view(w.wallet) = w.clear.m_view_secret_key;
     ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
     const std::string out = run("inspect " + w.wallet.get_keys_file() + " " + pw_key + " " + pw_stream);
     EXPECT_EQ(out.substr(0, 32), "key_data,seed_language,key_on_de");
@@ -218,8 +199,8 @@ TEST(WalletKeysFile, SixKindsReadFromOutside)
   tools::get_custom_background_key("bg", custom, 1);
   {
     open_wallet w(dir, "custom");
-    access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
-    access::custom_key(w.wallet) = custom;
+    keys_file_access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+    keys_file_access::custom_key(w.wallet) = custom;
     ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
     const std::string out = run("inspect " + w.wallet.get_keys_file() + " " + pw_key + " " + pw_stream);
     EXPECT_TRUE(has(out, "custom_background_key")) << out;
@@ -239,39 +220,39 @@ TEST(WalletKeysFile, WrittenFileReadsBackWithItsSettings)
   const unsigned decimal_before = cryptonote::get_default_decimal_point();
   open_wallet w(dir);
   w.wallet.set_seed_language("English");
-  access::inactivity(w.wallet) = 0x80000000u;
-  access::default_mixin(w.wallet) = 15;
-  access::always_confirm(w.wallet) = false;
-  access::above(w.wallet) = 5000000000ull;
-  access::above_explicit(w.wallet) = true;
-  access::lookahead_major(w.wallet) = 4294967296ull + 7;
-  access::segregation_height(w.wallet) = 4294967296ull + 9;
-  access::auto_mine(w.wallet) = 1.5f;
-  access::device_path(w.wallet) = "m/44'";
+  keys_file_access::inactivity(w.wallet) = 0x80000000u;
+  keys_file_access::default_mixin(w.wallet) = 15;
+  keys_file_access::always_confirm(w.wallet) = false;
+  keys_file_access::above(w.wallet) = 5000000000ull;
+  keys_file_access::above_explicit(w.wallet) = true;
+  keys_file_access::lookahead_major(w.wallet) = 4294967296ull + 7;
+  keys_file_access::segregation_height(w.wallet) = 4294967296ull + 9;
+  keys_file_access::auto_mine(w.wallet) = 1.5f;
+  keys_file_access::device_path(w.wallet) = "m/44'";
   ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
   const std::string first = read_file(w.wallet.get_keys_file());
   ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
   EXPECT_NE(read_file(w.wallet.get_keys_file()), first);
   EXPECT_FALSE(boost::filesystem::exists(w.wallet.get_keys_file() + ".new"));
 
-  wallet_box back;
+  keys_file_box back;
   back.wallet.prepare_file_names(dir / "w");
   ASSERT_TRUE(back.wallet.load_keys(back.wallet.get_keys_file(), "pw"));
-  EXPECT_EQ(access::inactivity(back.wallet), 0x80000000u);
-  EXPECT_EQ(access::default_mixin(back.wallet), 15u);
-  EXPECT_FALSE(access::always_confirm(back.wallet));
-  EXPECT_EQ(access::above(back.wallet), 5000000000ull);
-  EXPECT_TRUE(access::above_explicit(back.wallet));
-  EXPECT_EQ(access::lookahead_major(back.wallet), 7u);
-  EXPECT_EQ(access::segregation_height(back.wallet), 9u);
-  EXPECT_EQ(access::auto_mine(back.wallet), 1.5f);
-  EXPECT_EQ(access::seed_language(back.wallet), "English");
-  EXPECT_EQ(access::device_path(back.wallet), "m/44'");
+  EXPECT_EQ(keys_file_access::inactivity(back.wallet), 0x80000000u);
+  EXPECT_EQ(keys_file_access::default_mixin(back.wallet), 15u);
+  EXPECT_FALSE(keys_file_access::always_confirm(back.wallet));
+  EXPECT_EQ(keys_file_access::above(back.wallet), 5000000000ull);
+  EXPECT_TRUE(keys_file_access::above_explicit(back.wallet));
+  EXPECT_EQ(keys_file_access::lookahead_major(back.wallet), 7u);
+  EXPECT_EQ(keys_file_access::segregation_height(back.wallet), 9u);
+  EXPECT_EQ(keys_file_access::auto_mine(back.wallet), 1.5f);
+  EXPECT_EQ(keys_file_access::seed_language(back.wallet), "English");
+  EXPECT_EQ(keys_file_access::device_path(back.wallet), "m/44'");
   EXPECT_EQ(back.wallet.device_name(), "");
   EXPECT_EQ(cryptonote::get_default_decimal_point(), decimal_before);
 
   crypto::chacha_key k = password_key("pw");
-  cryptonote::account_keys got = access::account(back.wallet).get_keys();
+  cryptonote::account_keys got = keys_file_access::account(back.wallet).get_keys();
   got.decrypt(k);
   got.decrypt_viewkey(k);
   EXPECT_EQ(hex(got.m_spend_secret_key), hex(w.clear.m_spend_secret_key));
@@ -282,7 +263,7 @@ TEST(WalletKeysFile, WrittenFileReadsBackWithItsSettings)
   w.wallet.set_export_format(1);
   ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
   EXPECT_EQ(read_file(w.wallet.get_keys_file()).rfind("-----BEGIN", 0), 0u);
-  wallet_box armoured;
+  keys_file_box armoured;
   armoured.wallet.prepare_file_names(dir / "w");
   EXPECT_TRUE(armoured.wallet.load_keys(armoured.wallet.get_keys_file(), "pw"));
   EXPECT_EQ(armoured.wallet.export_format(), 1u);
@@ -322,17 +303,17 @@ TEST(WalletKeysFile, ReaderTakesOutsideBodies)
   const std::string esk = ",\"encrypted_secret_keys\":1";
   const unsigned decimal_before = cryptonote::get_default_decimal_point();
   {
-    wallet_box b;
+    keys_file_box b;
     ASSERT_TRUE(b.wallet.load_keys(files.make(esk), "pw"));
-    EXPECT_TRUE(access::always_confirm(b.wallet));
-    EXPECT_TRUE(access::print_ring_members(b.wallet));
+    EXPECT_TRUE(keys_file_access::always_confirm(b.wallet));
+    EXPECT_TRUE(keys_file_access::print_ring_members(b.wallet));
     EXPECT_EQ(b.wallet.ask_password(), 2u);
-    EXPECT_EQ(access::max_reorg(b.wallet), 100u);
-    EXPECT_EQ(access::inactivity(b.wallet), 90u);
-    EXPECT_EQ(access::lookahead_major(b.wallet), 50u);
-    EXPECT_EQ(access::auto_mine(b.wallet), FLT_MAX);
+    EXPECT_EQ(keys_file_access::max_reorg(b.wallet), 100u);
+    EXPECT_EQ(keys_file_access::inactivity(b.wallet), 90u);
+    EXPECT_EQ(keys_file_access::lookahead_major(b.wallet), 50u);
+    EXPECT_EQ(keys_file_access::auto_mine(b.wallet), FLT_MAX);
     EXPECT_EQ(b.wallet.device_name(), "default");
-    EXPECT_EQ(access::above(b.wallet), UINT64_MAX);
+    EXPECT_EQ(keys_file_access::above(b.wallet), UINT64_MAX);
   }
   struct flag_case
   {
@@ -343,15 +324,15 @@ TEST(WalletKeysFile, ReaderTakesOutsideBodies)
                                                    {",\"store_tx_keys\":0", false},
                                                    {"", true}})
   {
-    wallet_box b;
-    access::store_tx_info(b.wallet) = !c.store_tx_info;
+    keys_file_box b;
+    keys_file_access::store_tx_info(b.wallet) = !c.store_tx_info;
     ASSERT_TRUE(b.wallet.load_keys(files.make(c.members + esk), "pw")) << c.members;
-    EXPECT_EQ(access::store_tx_info(b.wallet), c.store_tx_info) << c.members;
+    EXPECT_EQ(keys_file_access::store_tx_info(b.wallet), c.store_tx_info) << c.members;
   }
   {
-    wallet_box b;
+    keys_file_box b;
     ASSERT_TRUE(b.wallet.load_keys(files.make(",\"default_fee_multiplier\":3" + esk), "pw"));
-    EXPECT_EQ(access::default_priority(b.wallet), 3u);
+    EXPECT_EQ(keys_file_access::default_priority(b.wallet), 3u);
   }
   struct limit_case
   {
@@ -367,18 +348,18 @@ TEST(WalletKeysFile, ReaderTakesOutsideBodies)
            {",\"ignore_outputs_above\":10000000000000000,\"ignore_outputs_above_explicit\":1",
             10000000000000000ull, true}})
   {
-    wallet_box b;
+    keys_file_box b;
     ASSERT_TRUE(b.wallet.load_keys(files.make(c.members + esk), "pw")) << c.members;
-    EXPECT_EQ(access::above(b.wallet), c.above) << c.members;
-    EXPECT_EQ(access::above_explicit(b.wallet), c.is_explicit) << c.members;
+    EXPECT_EQ(keys_file_access::above(b.wallet), c.above) << c.members;
+    EXPECT_EQ(keys_file_access::above_explicit(b.wallet), c.is_explicit) << c.members;
   }
   {
     test::log_capture capture("*:DEBUG");
     for (const char *v : {"7", "-1"})
     {
-      wallet_box b;
+      keys_file_box b;
       ASSERT_TRUE(b.wallet.load_keys(files.make(std::string(",\"refresh_type\":") + v + esk), "pw"));
-      EXPECT_EQ(access::refresh_type(b.wallet), tools::wallet2::RefreshOptimizeCoinbase);
+      EXPECT_EQ(keys_file_access::refresh_type(b.wallet), tools::wallet2::RefreshOptimizeCoinbase);
       EXPECT_EQ(capture.count(el::Level::Warning, "wallet.wallet2",
                               std::string("Unknown refresh-type value (") + v + "), using default"),
                 1u);
@@ -386,31 +367,31 @@ TEST(WalletKeysFile, ReaderTakesOutsideBodies)
   }
   {
     test::log_capture capture("*:DEBUG");
-    wallet_box b;
+    keys_file_box b;
     ASSERT_TRUE(b.wallet.load_keys(files.make(",\"default_decimal_point\":12" + esk), "pw"));
     EXPECT_EQ(cryptonote::get_default_decimal_point(), 8u);
     EXPECT_EQ(capture.count(el::Level::Warning, "wallet.wallet2",
                             "Migrating legacy TWEM wallet display precision from 12 to 8 decimal places"),
               1u);
-    wallet_box c;
+    keys_file_box c;
     ASSERT_TRUE(c.wallet.load_keys(files.make(",\"default_decimal_point\":5" + esk), "pw"));
     EXPECT_EQ(cryptonote::get_default_decimal_point(), 5u);
-    wallet_box d;
+    keys_file_box d;
     EXPECT_THROW(d.wallet.load_keys(files.make(",\"default_decimal_point\":3" + esk), "pw"), std::exception);
     EXPECT_EQ(cryptonote::get_default_decimal_point(), 5u);
     // A read that fails later leaves the process-wide value alone.
-    wallet_box e;
+    keys_file_box e;
     EXPECT_FALSE(e.wallet.load_keys(files.make(",\"default_decimal_point\":2,\"track_uses\":true" + esk), "pw"));
     EXPECT_EQ(cryptonote::get_default_decimal_point(), 5u);
     cryptonote::set_default_decimal_point(decimal_before);
   }
   {
-    wallet_box b;
+    keys_file_box b;
     EXPECT_TRUE(b.wallet.load_keys(files.make(",\"nettype\":257" + esk), "pw"));
-    wallet_box c;
+    keys_file_box c;
     EXPECT_EQ(thrown_text([&] { c.wallet.load_keys(files.make(",\"nettype\":2" + esk), "pw"); }),
               "Stagenet wallet cannot be opened as testnet wallet");
-    wallet_box d(false);
+    keys_file_box d(false);
     EXPECT_EQ(thrown_text([&] { d.wallet.load_keys(files.make(",\"nettype\":0" + esk), "pw"); }),
               "Mainnet wallet cannot be opened as testnet wallet");
   }
@@ -435,30 +416,30 @@ TEST(WalletKeysFile, ReaderTakesOutsideBodies)
             "Failed to parse original_address from JSON"}})
   {
     test::log_capture capture("*:DEBUG");
-    wallet_box b;
+    keys_file_box b;
     EXPECT_FALSE(b.wallet.load_keys(files.make(c.members + esk), "pw")) << c.members;
     EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", c.record), 1u) << c.members;
   }
   {
     test::log_capture capture("*:DEBUG");
-    wallet_box b;
+    keys_file_box b;
     EXPECT_TRUE(b.wallet.load_keys(files.make(",\"auto_mine_for_rpc_payment\":5.0,\"background_sync_type\":1,"
                                               "\"custom_background_key\":\"x\"" +
                                               esk),
                                    "pw"));
-    EXPECT_EQ(access::auto_mine(b.wallet), 5.0f);
+    EXPECT_EQ(keys_file_access::auto_mine(b.wallet), 5.0f);
     EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Unexpected field custom_background_key found in JSON"),
               1u);
   }
   {
     test::log_capture capture("*:DEBUG");
-    wallet_box b;
+    keys_file_box b;
     EXPECT_FALSE(b.wallet.load_keys(files.make_raw(hex_text("{\"seed_language\":\"English\"}"), "nokd"), "pw"));
     EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "Field key_data not found in JSON"), 1u);
   }
   {
     // Clear keys read as enciphered fail the key check.
-    wallet_box b;
+    keys_file_box b;
     b.wallet.prepare_file_names(files.dir / "w");
     const std::string path = files.make(",\"encrypted_secret_keys\":0");
     EXPECT_THROW(b.wallet.load_keys(path, "pw"), tools::error::wallet_files_doesnt_correspond);
@@ -468,19 +449,19 @@ TEST(WalletKeysFile, ReaderTakesOutsideBodies)
 TEST(WalletKeysFile, WrongPasswordClasses)
 {
   outside_files files;
-  wallet_box b;
+  keys_file_box b;
   EXPECT_THROW(b.wallet.load_keys(files.w.wallet.get_keys_file(), "wrong"), tools::error::invalid_password);
   crypto::chacha_key custom;
   tools::get_custom_background_key("pw", custom, 1);
-  wallet_box c;
+  keys_file_box c;
   EXPECT_EQ(thrown_text([&] { c.wallet.load_keys(files.make_raw(hex_text("[1]"), "arr", hex(custom)), "pw"); }),
             "invalid password");
-  wallet_box d;
+  keys_file_box d;
   EXPECT_THROW(d.wallet.load_keys(files.make_raw("00", "short"), "pw"), tools::error::invalid_password);
-  wallet_box e;
+  keys_file_box e;
   EXPECT_EQ(thrown_text([&] { e.wallet.load_keys_buf("1234567", "pw"); }),
             "internal error: failed to deserialize keys buffer");
-  wallet_box f;
+  keys_file_box f;
   EXPECT_THROW(f.wallet.load_keys(files.dir / "missing.keys", "pw"), tools::error::file_read_error);
 }
 
@@ -490,15 +471,15 @@ TEST(WalletKeysFile, BackgroundFileOpensWithItsOwnPassword)
   open_wallet w(dir);
   crypto::chacha_key custom;
   tools::get_custom_background_key("bg", custom, 1);
-  access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+  keys_file_access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
   const std::string bg = tools::wallet2::make_background_keys_file_name(w.wallet.get_wallet_file());
   ASSERT_TRUE(w.wallet.store_keys(bg, custom, false, true));
-  wallet_box b;
+  keys_file_box b;
   ASSERT_TRUE(b.wallet.load_keys(bg, "bg"));
-  EXPECT_TRUE(access::background_wallet(b.wallet));
+  EXPECT_TRUE(keys_file_access::background_wallet(b.wallet));
   EXPECT_TRUE(b.wallet.is_background_syncing());
-  ASSERT_TRUE(access::custom_key(b.wallet));
-  EXPECT_EQ(hex(*access::custom_key(b.wallet)), hex(custom));
+  ASSERT_TRUE(keys_file_access::custom_key(b.wallet));
+  EXPECT_EQ(hex(*keys_file_access::custom_key(b.wallet)), hex(custom));
 }
 
 TEST(WalletKeysFile, LegacyChaCha8RecordOpensAndIsRewrittenOnce)
@@ -525,21 +506,21 @@ TEST(WalletKeysFile, LegacyChaCha8RecordOpensAndIsRewrittenOnce)
     record = hex_text(bytes);
   }
   const std::string path = files.make_raw(record, "legacy", "", "8");
-  wallet_box b;
+  keys_file_box b;
   b.wallet.prepare_file_names(files.dir / "legacy");
   ASSERT_TRUE(b.wallet.load_keys(path, "pw"));
-  EXPECT_TRUE(access::old_format(b.wallet));
-  EXPECT_FALSE(access::always_confirm(b.wallet));
-  EXPECT_EQ(access::auto_mine(b.wallet), -1.0f);
+  EXPECT_TRUE(keys_file_access::old_format(b.wallet));
+  EXPECT_FALSE(keys_file_access::always_confirm(b.wallet));
+  EXPECT_EQ(keys_file_access::auto_mine(b.wallet), -1.0f);
   // Rewritten once, now as JSON with enciphered keys.
   const std::string out = run("inspect " + path + " " + hex(k) + " " + hex(stream_key(k)));
   EXPECT_NE(out.find("spend=" + hex(files.w.clear.m_spend_secret_key)), std::string::npos) << out;
   const std::string once = read_file(path);
-  wallet_box c;
+  keys_file_box c;
   c.wallet.prepare_file_names(files.dir / "legacy");
   ASSERT_TRUE(c.wallet.load_keys(path, "pw"));
   EXPECT_EQ(read_file(path), once);
-  EXPECT_FALSE(access::old_format(c.wallet));
+  EXPECT_FALSE(keys_file_access::old_format(c.wallet));
 }
 
 TEST(WalletKeysFile, FailedWritesLeaveTheOldFile)
@@ -579,25 +560,18 @@ TEST(WalletKeysFile, CreateWritesKeysAndAddress)
   w.wallet.create_keys_file(w.wallet.get_wallet_file(), false, "pw", true);
   EXPECT_TRUE(boost::filesystem::exists(w.wallet.get_keys_file()));
   EXPECT_EQ(read_file(w.wallet.get_wallet_file() + ".address.txt"),
-            access::account(w.wallet).get_public_address_str(cryptonote::TESTNET));
+            keys_file_access::account(w.wallet).get_public_address_str(cryptonote::TESTNET));
   EXPECT_THROW(w.wallet.create_keys_file(w.wallet.get_wallet_file(), false, "wrong", false),
                tools::error::invalid_password);
   open_wallet m(dir, "mem");
   EXPECT_NO_THROW(m.wallet.create_keys_file("", false, "wrong", true));
 }
 
-int flock_exit(const std::string &path)
-{
-  const std::string cmd = "flock -n '" + path + "' true";
-  const int r = std::system(cmd.c_str());
-  return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-}
-
 TEST(WalletKeysFile, LockHeldAcrossRewrites)
 {
   scratch_dir dir;
   open_wallet w(dir, "w", true);
-  access::initialized(w.wallet) = true;
+  keys_file_access::initialized(w.wallet) = true;
   ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
   ASSERT_TRUE(w.wallet.lock_keys_file());
   EXPECT_EQ(flock_exit(w.wallet.get_keys_file()), 1);
@@ -732,7 +706,7 @@ TEST(WalletKeysFile, ReaderBindsTheDevice)
   scratch_dir dir;
   open_wallet w(dir);
   w.wallet.device_name("keysfiletest");
-  access::device_type(w.wallet) = hw::device::TYPE_LEDGER;
+  keys_file_access::device_type(w.wallet) = hw::device::TYPE_LEDGER;
   ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
   struct row
   {
@@ -749,14 +723,14 @@ TEST(WalletKeysFile, ReaderBindsTheDevice)
     SCOPED_TRACE(r.operation);
     dev->clear_scripts();
     dev->script(r.operation, hwtest::test_device::action::refuse, 0, 1);
-    wallet_box b;
+    keys_file_box b;
     EXPECT_EQ(thrown_text([&] { b.wallet.load_keys(w.wallet.get_keys_file(), "pw"); }), r.text);
   }
   dev->clear_scripts();
 
-  access::device_type(w.wallet) = static_cast<hw::device::device_type>(3);
+  keys_file_access::device_type(w.wallet) = static_cast<hw::device::device_type>(3);
   ASSERT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), "pw"));
-  wallet_box other;
+  keys_file_box other;
   EXPECT_EQ(thrown_text([&] { other.wallet.load_keys(w.wallet.get_keys_file(), "pw"); }),
             "hardware device not supported");
 }
@@ -773,13 +747,13 @@ TEST(WalletKeysFile, ReadersLeaveNoSecretInFreedMemory)
   crypto::chacha_key custom;
   tools::get_custom_background_key("bg", custom, 1);
   open_wallet w(dir, "secrets");
-  access::original_keys(w.wallet) = true;
-  access::original_address(w.wallet) = w.clear.m_account_address;
+  keys_file_access::original_keys(w.wallet) = true;
+  keys_file_access::original_address(w.wallet) = w.clear.m_account_address;
   crypto::secret_key original_view;
   crypto::random32_unbiased(reinterpret_cast<unsigned char *>(original_view.data));
-  access::original_view(w.wallet) = original_view;
-  access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
-  access::custom_key(w.wallet) = custom;
+  keys_file_access::original_view(w.wallet) = original_view;
+  keys_file_access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+  keys_file_access::custom_key(w.wallet) = custom;
   const std::string file = w.wallet.get_keys_file();
   ASSERT_TRUE(w.wallet.store_keys(file, "pw"));
 
@@ -789,16 +763,16 @@ TEST(WalletKeysFile, ReadersLeaveNoSecretInFreedMemory)
   const std::vector<std::size_t> none(needles.size(), 0);
   const char *names[] = {"key_data", "original_view_secret_key", "custom_background_key"};
 
-  wallet_box b;
+  keys_file_box b;
   free_seam::watch(needles);
   const bool loaded = b.wallet.load_keys(file, "pw");
   std::vector<std::size_t> found = free_seam::stop();
   ASSERT_TRUE(loaded);
   for (std::size_t i = 0; i < needles.size(); ++i)
     EXPECT_EQ(found[i], 0u) << "load_keys: " << names[i];
-  EXPECT_EQ(hex(access::original_view(b.wallet)), hex(original_view));
-  ASSERT_TRUE(access::custom_key(b.wallet));
-  EXPECT_EQ(hex(*access::custom_key(b.wallet)), hex(custom));
+  EXPECT_EQ(hex(keys_file_access::original_view(b.wallet)), hex(original_view));
+  ASSERT_TRUE(keys_file_access::custom_key(b.wallet));
+  EXPECT_EQ(hex(*keys_file_access::custom_key(b.wallet)), hex(custom));
 
   crypto::secret_key spend;
   hw::device &dev = hw::get_device("default");

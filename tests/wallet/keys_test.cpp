@@ -15,6 +15,7 @@
 #include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
 #include "data_fixture.h"
+#include "helpers.h"
 #include "log_capture.h"
 #include "fake_http_client.h"
 #include "mnemonics/electrum_words.h"
@@ -45,7 +46,9 @@ struct wallet2_keys_test_access
 
 namespace
 {
-using access = tools::wallet2_keys_test_access;
+using keys_access = tools::wallet2_keys_test_access;
+using wallet_test::hex;
+using wallet_test::thrown_text;
 
 std::string py(const std::string &args)
 {
@@ -63,34 +66,17 @@ std::string py(const std::string &args)
   return out;
 }
 
-std::string hex(const void *p, std::size_t n) { return testref::hex(p, n); }
-std::string hex(const crypto::chacha_key &k) { return hex(k.data(), k.size()); }
-std::string hex(const crypto::secret_key &k) { return hex(k.data, 32); }
-
 struct wallet_box
 {
   explicit wallet_box(bool unattended = false, std::uint64_t rounds = 1)
       : wallet(cryptonote::TESTNET, rounds, unattended, std::make_unique<wallet_test::fake_factory>(clients))
   {
-    access::account(wallet).generate();
+    keys_access::account(wallet).generate();
   }
-  cryptonote::account_keys &keys() { return access::account(wallet).get_keys_mutable(); }
+  cryptonote::account_keys &keys() { return keys_access::account(wallet).get_keys_mutable(); }
   std::vector<wallet_test::fake_http_client *> clients;
   tools::wallet2 wallet;
 };
-
-template <class F> std::string thrown_text(F &&f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &e)
-  {
-    return e.what();
-  }
-  return "<no throw>";
-}
 
 TEST(WalletKeys, PasswordKeyRoundsAndEmptyPassword)
 {
@@ -124,24 +110,24 @@ TEST(WalletKeys, DerivedKeysMatchKeccakOfKeyAndDomainByte)
   box.wallet.setup_keys("pw");
   crypto::chacha_key key;
   box.wallet.generate_chacha_key_from_password("pw", key);
-  EXPECT_EQ(hex(access::cache_key(box.wallet)), py("keccak " + hex(key) + "8d"));
+  EXPECT_EQ(hex(keys_access::cache_key(box.wallet)), py("keccak " + hex(key) + "8d"));
 
   crypto::chacha_key custom;
   tools::get_custom_background_key("bg", custom, 1);
   box.wallet.generate_chacha_key_from_password("bg", key);
   EXPECT_EQ(hex(custom), py("keccak " + hex(key) + "8f"));
 
-  access::custom_key(box.wallet) = custom;
-  access::sync_type(box.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+  keys_access::custom_key(box.wallet) = custom;
+  keys_access::sync_type(box.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
   // Custom type but not syncing: still the wallet's own cache key.
-  EXPECT_EQ(hex(box.wallet.get_cache_key()), hex(access::cache_key(box.wallet)));
-  access::background_syncing(box.wallet) = true;
+  EXPECT_EQ(hex(box.wallet.get_cache_key()), hex(keys_access::cache_key(box.wallet)));
+  keys_access::background_syncing(box.wallet) = true;
   EXPECT_EQ(hex(box.wallet.get_cache_key()), py("keccak " + hex(custom) + "8e"));
-  access::sync_type(box.wallet) = tools::wallet2::BackgroundSyncReuseWalletPassword;
-  EXPECT_EQ(hex(box.wallet.get_cache_key()), hex(access::cache_key(box.wallet)));
+  keys_access::sync_type(box.wallet) = tools::wallet2::BackgroundSyncReuseWalletPassword;
+  EXPECT_EQ(hex(box.wallet.get_cache_key()), hex(keys_access::cache_key(box.wallet)));
 
-  access::sync_type(box.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
-  access::custom_key(box.wallet).reset();
+  keys_access::sync_type(box.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+  keys_access::custom_key(box.wallet).reset();
   EXPECT_EQ(thrown_text([&] { box.wallet.get_cache_key(); }), "Custom background key not set");
 }
 
@@ -162,7 +148,7 @@ TEST(WalletKeys, SetupKeysEnciphersOnlyInModeTwoWithAPerson)
   {
     wallet_box box(r.unattended);
     box.wallet.ask_password(r.mode);
-    access::watch_only(box.wallet) = r.watch_only;
+    keys_access::watch_only(box.wallet) = r.watch_only;
     const std::string spend = hex(box.keys().m_spend_secret_key);
     const std::string view = hex(box.keys().m_view_secret_key);
     box.wallet.setup_keys("pw");
@@ -256,13 +242,13 @@ TEST(WalletKeys, NestedGuardsDecipherOnceAndReencipherUnderAFreshIv)
     EXPECT_NE(hex(box.keys().m_spend_secret_key), spend);
   }
   // Background syncing: the optional-password guard does not decipher.
-  access::background_syncing(box.wallet) = true;
+  keys_access::background_syncing(box.wallet) = true;
   {
     tools::wallet_keys_unlocker bg(box.wallet, std::optional<tools::password_container>(
                                                    tools::password_container(hoxa::wipeable_string("pw"))));
     EXPECT_NE(hex(box.keys().m_spend_secret_key), spend);
   }
-  access::background_syncing(box.wallet) = false;
+  keys_access::background_syncing(box.wallet) = false;
   {
     tools::wallet_keys_unlocker none(box.wallet, std::optional<tools::password_container>());
     EXPECT_NE(hex(box.keys().m_spend_secret_key), spend);
@@ -341,7 +327,7 @@ TEST(WalletKeys, ResetBackgroundSyncData)
   tools::wallet2::background_sync_data_t data;
   data.initial_refresh_done = true;
   data.synced_txs[crypto::hash{}] = {};
-  access::refresh_from(box.wallet) = 1234;
+  keys_access::refresh_from(box.wallet) = 1234;
   box.wallet.reset_background_sync_data(data);
   EXPECT_FALSE(data.initial_refresh_done);
   EXPECT_TRUE(data.synced_txs.empty());
@@ -349,7 +335,7 @@ TEST(WalletKeys, ResetBackgroundSyncData)
   EXPECT_EQ(data.saved_refresh_from_block_height, 1234u);
   EXPECT_EQ(data.saved_lookahead_major, 50u);
   EXPECT_EQ(data.saved_lookahead_minor, 200u);
-  access::lw_height(box.wallet) = 77;
+  keys_access::lw_height(box.wallet) = 77;
   box.wallet.reset_background_sync_data(data);
   EXPECT_EQ(data.sync_start_height, 77u);
 }
@@ -462,7 +448,7 @@ TEST(WalletKeys, DeterministicAgainstOutsideReduction)
 
   // Two random keys, and a watch-only wallet's zero spend key.
   wallet_box other(true);
-  access::account(other.wallet).generate(crypto::secret_key(), false, true);
+  keys_access::account(other.wallet).generate(crypto::secret_key(), false, true);
   EXPECT_FALSE(other.wallet.is_deterministic());
   other.keys().m_spend_secret_key = crypto::secret_key();
   EXPECT_FALSE(other.wallet.is_deterministic());
@@ -491,7 +477,7 @@ TEST(WalletKeys, SeedWordsAndPassphrase)
   hoxa::wipeable_string none;
   EXPECT_FALSE(box.wallet.get_seed(none));
 
-  access::account(box.wallet).generate(crypto::secret_key(), false, true);
+  keys_access::account(box.wallet).generate(crypto::secret_key(), false, true);
   box.wallet.set_seed_language("English");
   EXPECT_FALSE(box.wallet.get_seed(none));
 }
@@ -625,7 +611,7 @@ TEST(WalletKeys, ShowAddressOnlyOnAHardwareDevice)
   dev.reset_counts();
   box.wallet.device_show_address(0, 2, std::nullopt);
   EXPECT_EQ(dev.calls("display_address"), 0u);
-  access::device_type(box.wallet) = hw::device::TYPE_LEDGER;
+  keys_access::device_type(box.wallet) = hw::device::TYPE_LEDGER;
   box.wallet.device_show_address(0, 2, std::nullopt);
   EXPECT_EQ(dev.calls("display_address"), 1u);
 }
@@ -633,19 +619,19 @@ TEST(WalletKeys, ShowAddressOnlyOnAHardwareDevice)
 TEST(WalletKeys, InitTypeClearsMultisigAndOriginalKeys)
 {
   wallet_box box(true);
-  access::multisig(box.wallet) = true;
-  access::threshold(box.wallet) = 2;
-  access::signers(box.wallet).resize(3);
-  access::original_keys(box.wallet) = true;
-  access::watch_only(box.wallet) = true;
+  keys_access::multisig(box.wallet) = true;
+  keys_access::threshold(box.wallet) = 2;
+  keys_access::signers(box.wallet).resize(3);
+  keys_access::original_keys(box.wallet) = true;
+  keys_access::watch_only(box.wallet) = true;
   const std::string spend = hex(box.keys().m_spend_secret_key);
   box.wallet.init_type(hw::device::TYPE_LEDGER);
-  EXPECT_FALSE(access::multisig(box.wallet));
-  EXPECT_EQ(access::threshold(box.wallet), 0u);
-  EXPECT_TRUE(access::signers(box.wallet).empty());
-  EXPECT_FALSE(access::original_keys(box.wallet));
-  EXPECT_FALSE(access::watch_only(box.wallet));
-  EXPECT_EQ(access::device_type(box.wallet), hw::device::TYPE_LEDGER);
+  EXPECT_FALSE(keys_access::multisig(box.wallet));
+  EXPECT_EQ(keys_access::threshold(box.wallet), 0u);
+  EXPECT_TRUE(keys_access::signers(box.wallet).empty());
+  EXPECT_FALSE(keys_access::original_keys(box.wallet));
+  EXPECT_FALSE(keys_access::watch_only(box.wallet));
+  EXPECT_EQ(keys_access::device_type(box.wallet), hw::device::TYPE_LEDGER);
   EXPECT_EQ(box.wallet.m_account_public_address, box.keys().m_account_address);
   EXPECT_EQ(hex(box.keys().m_spend_secret_key), spend);
 }
@@ -726,7 +712,7 @@ TEST(WalletKeys, RefusalsAndDeviceFailuresReachTheLog)
   EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2",
                           "Failed to create seed from key for language: No such language"),
             1u);
-  access::account(box.wallet).generate(crypto::secret_key(), false, true);
+  keys_access::account(box.wallet).generate(crypto::secret_key(), false, true);
   EXPECT_FALSE(box.wallet.get_seed(words));
   EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", "This is not a deterministic wallet"), 1u);
 

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 
 #include "serialization/serialization.h"
 
+#include "common/scratch_dir.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "fake_http_client.h"
 #include "hoxa/net/http_client.h"
@@ -37,10 +36,12 @@ struct wallet2_load_test_access
 
 namespace
 {
-using access = tools::wallet2_load_test_access;
+using load_access = tools::wallet2_load_test_access;
+using test::read_file;
+using test::write_file;
 namespace fs = boost::filesystem;
 
-const hoxa::wipeable_string password("load test password");
+const hoxa::wipeable_string load_password("load test password");
 
 struct folder
 {
@@ -62,18 +63,6 @@ struct folder
   fs::path path;
 };
 
-std::string read_file(const std::string &name)
-{
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string &name, const std::string &data)
-{
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << data;
-}
-
 // A wallet object on the test network; unattended unless asked.
 struct box
 {
@@ -90,17 +79,17 @@ struct made_wallet : box
 {
   made_wallet(const std::string &path, const std::function<void(tools::wallet2 &)> &before = nullptr)
   {
-    access::account(wallet).generate();
-    wallet.setup_keys(password);
+    load_access::account(wallet).generate();
+    wallet.setup_keys(load_password);
     wallet.init_type(hw::device::TYPE_SOFTWARE);
-    wallet.m_account_public_address = access::account(wallet).get_keys().m_account_address;
+    wallet.m_account_public_address = load_access::account(wallet).get_keys().m_account_address;
     cryptonote::block genesis;
     wallet.generate_genesis(genesis);
     wallet.m_blockchain.push_back(cryptonote::get_block_hash(genesis));
     wallet.set_attribute("test.value", "made");
     if (before)
       before(wallet);
-    wallet.store_to(path, password);
+    wallet.store_to(path, load_password);
   }
 };
 
@@ -127,7 +116,7 @@ TEST(WalletLoad, ByNameAndByKeysFileName)
     SCOPED_TRACE(name);
     test::log_capture logs("wallet.wallet2:WARNING");
     box opened;
-    opened.wallet.load(dir / name, password);
+    opened.wallet.load(dir / name, load_password);
     EXPECT_EQ(opened.wallet.get_wallet_file(), dir / "w");
     EXPECT_EQ(opened.wallet.get_keys_file(), dir / "w.keys");
     EXPECT_EQ(attribute(opened.wallet), "made");
@@ -143,13 +132,13 @@ TEST(WalletLoad, FromBuffers)
   folder dir;
   made_wallet made(dir / "w");
   box opened;
-  opened.wallet.load("", password, read_file(dir / "w.keys"), read_file(dir / "w"));
+  opened.wallet.load("", load_password, read_file(dir / "w.keys"), read_file(dir / "w"));
   EXPECT_EQ(attribute(opened.wallet), "made");
   EXPECT_EQ(opened.wallet.get_wallet_file(), "");
 
   // Buffers read no message store and take no lock.
   box again;
-  EXPECT_NO_THROW(again.wallet.load("", password, read_file(dir / "w.keys"), ""));
+  EXPECT_NO_THROW(again.wallet.load("", load_password, read_file(dir / "w.keys"), ""));
   EXPECT_EQ(again.wallet.m_blockchain.size(), 1u);
 }
 
@@ -178,7 +167,7 @@ TEST(WalletLoad, KeySourceRefusals)
     box opened;
     try
     {
-      opened.wallet.load(c.wallet, password, c.keys_buf);
+      opened.wallet.load(c.wallet, load_password, c.keys_buf);
       ADD_FAILURE() << "opened";
     }
     catch (const tools::error::file_read_error &e)
@@ -193,7 +182,7 @@ TEST(WalletLoad, KeySourceRefusals)
   }
 
   box missing;
-  EXPECT_THROW(missing.wallet.load(dir / "nothing", password), tools::error::file_not_found);
+  EXPECT_THROW(missing.wallet.load(dir / "nothing", load_password), tools::error::file_not_found);
 }
 
 TEST(WalletLoad, DeletedCacheStartsAtTheGenesis)
@@ -203,7 +192,7 @@ TEST(WalletLoad, DeletedCacheStartsAtTheGenesis)
   fs::remove(dir / "w");
   test::log_capture logs("wallet.wallet2:WARNING");
   box opened;
-  opened.wallet.load(dir / "w", password);
+  opened.wallet.load(dir / "w", load_password);
   EXPECT_EQ(logs.count(el::Level::Warning, "wallet.wallet2",
                        "wallet cache missing: " + (dir / "w") + ", starting with empty blockchain"),
             1u);
@@ -214,7 +203,7 @@ TEST(WalletLoad, DeletedCacheStartsAtTheGenesis)
   EXPECT_GT(opened.wallet.m_last_block_reward, 0u);
   EXPECT_EQ(opened.wallet.m_last_block_reward, cryptonote::get_outs_money_amount(genesis.miner_tx));
   EXPECT_EQ(opened.wallet.m_account_public_address.m_spend_public_key,
-            access::account(made.wallet).get_keys().m_account_address.m_spend_public_key);
+            load_access::account(made.wallet).get_keys().m_account_address.m_spend_public_key);
   EXPECT_EQ(attribute(opened.wallet), "");
 }
 
@@ -227,7 +216,7 @@ TEST(WalletLoad, ForeignAndEmptyCaches)
     // Same password, so the foreign cache deciphers; it is still refused.
     fs::copy_file(dir / "o", dir / "w", fs::copy_options::overwrite_existing);
     box opened;
-    EXPECT_THROW(opened.wallet.load(dir / "w", password), tools::error::wallet_files_doesnt_correspond);
+    EXPECT_THROW(opened.wallet.load(dir / "w", load_password), tools::error::wallet_files_doesnt_correspond);
   }
   {
     folder dir;
@@ -236,7 +225,7 @@ TEST(WalletLoad, ForeignAndEmptyCaches)
     box opened;
     try
     {
-      opened.wallet.load(dir / "w", password);
+      opened.wallet.load(dir / "w", load_password);
       FAIL() << "an empty cache opened";
     }
     catch (const std::exception &e)
@@ -257,10 +246,10 @@ TEST(WalletLoad, ClientKey)
     made_wallet made(dir / "w", [&](tools::wallet2 &w) { w.persistent_rpc_client_id(persistent); });
     const crypto::secret_key stored = made.wallet.m_rpc_client_secret_key;
     box first, second;
-    first.wallet.load(dir / "w", password);
+    first.wallet.load(dir / "w", load_password);
     first.wallet.deinit();
     first.wallet.unlock_keys_file();
-    second.wallet.load(dir / "w", password);
+    second.wallet.load(dir / "w", load_password);
     // The node proxy signs with the key the wallet holds.
     EXPECT_TRUE(proxy_seam::last_client_key() == second.wallet.m_rpc_client_secret_key);
     EXPECT_EQ(first.wallet.m_rpc_client_secret_key == stored, persistent);
@@ -295,7 +284,7 @@ TEST(WalletLoad, ZeroNoncesAreDropped)
     }
   });
   box opened;
-  opened.wallet.load(dir / "w", password);
+  opened.wallet.load(dir / "w", load_password);
   ASSERT_EQ(opened.wallet.m_transfers.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i)
   {
@@ -313,7 +302,7 @@ TEST(WalletLoad, AccountsAndGenesis)
     made_wallet made(dir / "w");
     ASSERT_EQ(made.wallet.get_num_subaddress_accounts(), 0u);
     box opened;
-    opened.wallet.load(dir / "w", password);
+    opened.wallet.load(dir / "w", load_password);
     ASSERT_EQ(opened.wallet.get_num_subaddress_accounts(), 1u);
     EXPECT_EQ(opened.wallet.get_subaddress_label({0, 0}), "Primary account");
   }
@@ -321,7 +310,7 @@ TEST(WalletLoad, AccountsAndGenesis)
     folder dir;
     made_wallet made(dir / "w", [](tools::wallet2 &w) { w.add_subaddress_account("savings"); });
     box opened;
-    opened.wallet.load(dir / "w", password);
+    opened.wallet.load(dir / "w", load_password);
     ASSERT_EQ(opened.wallet.get_num_subaddress_accounts(), 1u);
     EXPECT_EQ(opened.wallet.get_subaddress_label({0, 0}), "savings");
   }
@@ -335,7 +324,7 @@ TEST(WalletLoad, AccountsAndGenesis)
       w.m_blockchain.push_back(other);
     });
     box opened;
-    EXPECT_THROW(opened.wallet.load(dir / "w", password), tools::error::wallet_internal_error);
+    EXPECT_THROW(opened.wallet.load(dir / "w", load_password), tools::error::wallet_internal_error);
   }
 }
 
@@ -346,7 +335,7 @@ TEST(WalletLoad, MessageStoreFailuresAreOnlyLogged)
     made_wallet made(dir / "w");
     test::log_capture logs("wallet.mms:INFO,wallet.wallet2:ERROR");
     box opened;
-    opened.wallet.load(dir / "w", password);
+    opened.wallet.load(dir / "w", load_password);
     EXPECT_EQ(logs.count(el::Level::Info, "wallet.mms", "No message store file found: " + (dir / "w.mms")), 1u);
     EXPECT_FALSE(opened.wallet.get_message_store().get_active());
   }
@@ -356,7 +345,7 @@ TEST(WalletLoad, MessageStoreFailuresAreOnlyLogged)
     write_file(dir / "w.mms", "damaged");
     test::log_capture logs("wallet.mms:INFO,wallet.wallet2:ERROR");
     box opened;
-    EXPECT_NO_THROW(opened.wallet.load(dir / "w", password));
+    EXPECT_NO_THROW(opened.wallet.load(dir / "w", load_password));
     EXPECT_EQ(attribute(opened.wallet), "made");
     EXPECT_EQ(logs.count(el::Level::Error, "wallet.wallet2", "Failed to initialize MMS, it will be unusable"), 1u);
     EXPECT_FALSE(opened.wallet.get_message_store().get_active());
@@ -370,7 +359,7 @@ TEST(WalletLoad, SecretKeysFollowTheAskPasswordSetting)
 {
   folder dir;
   made_wallet made(dir / "w");
-  const crypto::secret_key spend = access::account(made.wallet).get_keys().m_spend_secret_key;
+  const crypto::secret_key spend = load_access::account(made.wallet).get_keys().m_spend_secret_key;
   struct unlock_case
   {
     const char *name;
@@ -387,14 +376,14 @@ TEST(WalletLoad, SecretKeysFollowTheAskPasswordSetting)
   {
     SCOPED_TRACE(c.name);
     made.wallet.ask_password(c.ask_password);
-    ASSERT_TRUE(made.wallet.store_keys(dir / "w.keys", password));
+    ASSERT_TRUE(made.wallet.store_keys(dir / "w.keys", load_password));
     box opened(c.unattended);
-    opened.wallet.load(dir / "w", password);
-    EXPECT_EQ(access::account(opened.wallet).get_keys().m_spend_secret_key != spend, c.encrypted);
+    opened.wallet.load(dir / "w", load_password);
+    EXPECT_EQ(load_access::account(opened.wallet).get_keys().m_spend_secret_key != spend, c.encrypted);
     if (c.encrypted)
     {
-      opened.wallet.decrypt_keys(password);
-      EXPECT_TRUE(access::account(opened.wallet).get_keys().m_spend_secret_key == spend);
+      opened.wallet.decrypt_keys(load_password);
+      EXPECT_TRUE(load_access::account(opened.wallet).get_keys().m_spend_secret_key == spend);
     }
   }
 }
@@ -404,7 +393,7 @@ TEST(WalletLoad, KeysFileStaysLockedWhileOpen)
   folder dir;
   made_wallet made(dir / "w");
   box opened;
-  opened.wallet.load(dir / "w", password);
+  opened.wallet.load(dir / "w", load_password);
   EXPECT_TRUE(opened.wallet.is_keys_file_locked());
 
   const std::string flock = "flock -n '" + (dir / "w.keys") + "' true";
@@ -420,7 +409,7 @@ TEST(WalletLoad, KeysFileStaysLockedWhileOpen)
     try
     {
       box second;
-      second.wallet.load(dir / "w", password);
+      second.wallet.load(dir / "w", load_password);
     }
     catch (const std::exception &e)
     {
@@ -440,11 +429,11 @@ TEST(WalletLoad, KeysFileStaysLockedWhileOpen)
   EXPECT_EQ(text, "internal error: \"" + (dir / "w.keys") + "\" is opened by another wallet program");
 
   // A store keeps the lock on the rewritten keys file.
-  opened.wallet.store_to("", password, true);
+  opened.wallet.store_to("", load_password, true);
   EXPECT_EQ(WEXITSTATUS(std::system(flock.c_str())), 1);
 
   // A store to a new path takes the lock along to the new keys file.
-  opened.wallet.store_to(dir / "moved", password);
+  opened.wallet.store_to(dir / "moved", load_password);
   const std::string moved = "flock -n '" + (dir / "moved.keys") + "' true";
   EXPECT_EQ(WEXITSTATUS(std::system(moved.c_str())), 1);
   EXPECT_FALSE(fs::exists(dir / "w.keys"));

@@ -26,9 +26,9 @@ using refresh_test::wallet_box;
 using tools::wallet2;
 
 // A testnet wallet initialised against a node on the loopback.
-struct node_wallet
+struct fresh_node_wallet
 {
-  explicit node_wallet(std::uint16_t port)
+  explicit fresh_node_wallet(std::uint16_t port)
   {
     access::account(wallet).generate();
     wallet.setup_new_blockchain();
@@ -156,7 +156,7 @@ TEST(NodeStatus, ConnectionCheckAsksForTheVersionOncePerConnection)
     EXPECT_THROW(uninitialised.check_connection(), tools::error::wallet_not_initialized);
   }
 
-  node_wallet w(node.port());
+  fresh_node_wallet w(node.port());
   std::uint32_t version = 1;
   bool ssl = true, wallet_outdated = false, daemon_outdated = false;
   for (int i = 0; i < 3; ++i)
@@ -205,7 +205,7 @@ TEST(NodeStatus, ConnectionCheckRefusesANodeOnOtherForks)
   ASSERT_TRUE(node.start());
   // The node knows a fork at its top block that the wallet does not.
   node.set_reported_version(17);
-  node_wallet w(node.port());
+  fresh_node_wallet w(node.port());
   std::uint32_t version = 7;
   bool wallet_outdated = false, daemon_outdated = true;
   EXPECT_FALSE(w.wallet.check_connection(&version, nullptr, 1000, &wallet_outdated, &daemon_outdated));
@@ -219,7 +219,7 @@ TEST(NodeStatus, ConnectionCheckRefusesANodeOnOtherForks)
   EXPECT_EQ(version, 7u);
 
   node.stop();
-  node_wallet down(node.port());
+  fresh_node_wallet down(node.port());
   version = 7;
   EXPECT_FALSE(down.wallet.check_connection(&version));
   EXPECT_EQ(version, 7u);  // no connection: no version step either
@@ -233,7 +233,7 @@ TEST(NodeStatus, SyncStateAndEarliestForkHeight)
   chain.add_blocks(4, throwaway_address());
   test_node node(chain);
   ASSERT_TRUE(node.start());
-  node_wallet w(node.port());
+  fresh_node_wallet w(node.port());
   EXPECT_FALSE(w.wallet.is_synced());
   std::uint64_t fetched = 0;
   bool received = false;
@@ -252,7 +252,7 @@ TEST(NodeStatus, SyncStateAndEarliestForkHeight)
 
   // No answer: the output and the sync state say nothing new.
   node.stop();
-  node_wallet down(node.port());
+  fresh_node_wallet down(node.port());
   earliest = 77;
   down.wallet.get_hard_fork_info(16, earliest);
   EXPECT_EQ(earliest, 77u);
@@ -391,7 +391,7 @@ TEST(NodeStatus, HeightByDateUsesLocalMidnightLikePython)
   retimed_chain served(base.chain);
   test_node node(served);
   ASSERT_TRUE(node.start());
-  node_wallet w(node.port());
+  fresh_node_wallet w(node.port());
   for (const char *zone : {"UTC", "Europe/Prague"})
   {
     const std::vector<std::string> midnights =
@@ -426,7 +426,7 @@ TEST(NodeStatus, HeightByDateRefusals)
   chain.add_block(throwaway_address());
   test_node node(chain);
   ASSERT_TRUE(node.start());
-  node_wallet w(node.port());
+  fresh_node_wallet w(node.port());
   zone_guard tz("UTC");
   const auto message = [&](int year, int month, int day) -> std::string {
     try
@@ -458,7 +458,7 @@ TEST(NodeStatus, HeightByDateRefusals)
   EXPECT_EQ(message(2028, 1, 1), "failed to get blocks by heights: 0 1 2 \nreason: daemon is busy");
 
   node.stop();
-  node_wallet down(node.port());
+  fresh_node_wallet down(node.port());
   try
   {
     down.wallet.get_blockchain_height_by_date(2028, 1, 1);

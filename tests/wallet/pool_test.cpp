@@ -117,7 +117,7 @@ const built_store &built_pool_chain()
   return b;
 }
 
-pool_chain &shared()
+pool_chain &shared_pool_chain()
 {
   static pool_chain c(built_pool_chain());
   return c;
@@ -130,7 +130,7 @@ struct pool_node
 {
   pool_node() : chain(copy_of(built_pool_chain()))
   {
-    chain.add_block(throwaway_address(), {shared().opener});
+    chain.add_block(throwaway_address(), {shared_pool_chain().opener});
     t0 = chain.next_time();
   }
 
@@ -151,9 +151,9 @@ struct pool_node
 
 crypto::hash id_of(const cryptonote::transaction &tx) { return cryptonote::get_transaction_hash(tx); }
 
-struct node_wallet
+struct refreshing_node_wallet
 {
-  node_wallet(const cryptonote::account_base &account, std::uint16_t port)
+  refreshing_node_wallet(const cryptonote::account_base &account, std::uint16_t port)
   {
     access::account(wallet) = account;
     access::account(wallet).set_createtime(0);
@@ -217,13 +217,13 @@ std::vector<blocks_cmd::request> pool_requests(const test_node &node)
   return out;
 }
 
-std::uint64_t part_amount() { return shared().chain.block_at(1).blk.miner_tx.vout[0].amount / 4; }
+std::uint64_t part_amount() { return shared_pool_chain().chain.block_at(1).blk.miner_tx.vout[0].amount / 4; }
 
 // The three payments to Bob, the foreign one first and older, so that a
 // node can answer incrementally since t0 + 30.
 void fill_pool(pool_node &p)
 {
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   p.add_at(20, {&c.foreign});
   p.add_at(60, {&c.to_bob_main, &c.to_bob_sub1, &c.to_bob_sub2});
   p.node.set_daemon_time(p.t0 + 100);
@@ -231,7 +231,7 @@ void fill_pool(pool_node &p)
 
 std::multiset<std::string> bob_records()
 {
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   const std::uint64_t part = part_amount();
   return {record(c.to_bob_main, {0, 0}, part), record(c.to_bob_sub1, c.sub1, part + 1),
           record(c.to_bob_sub2, c.sub2, part + 2)};
@@ -257,7 +257,7 @@ TEST(PoolState, EveryRoadGivesTheSameRecords)
       {"pool-only reply", road::pool_only, 0, 0},
       {"remaining ids fetched", road::remaining_ids, 0, 1},
   };
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   for (const auto &r : cases)
   {
     SCOPED_TRACE(r.name);
@@ -265,7 +265,7 @@ TEST(PoolState, EveryRoadGivesTheSameRecords)
     test_node &node = p.node;
     ASSERT_TRUE(node.start());
     fill_pool(p);
-    node_wallet bob(c.bob, node.port());
+    refreshing_node_wallet bob(c.bob, node.port());
     std::vector<wallet2::pool_tx_entry> pool;
     switch (r.how)
     {
@@ -307,12 +307,12 @@ TEST(PoolState, EveryRoadGivesTheSameRecords)
 
 TEST(PoolState, FirstRefreshOfAnObjectAsksForTheWholePool)
 {
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   pool_node p;
   test_node &node = p.node;
   ASSERT_TRUE(node.start());
   fill_pool(p);
-  node_wallet bob(c.bob, node.port());
+  refreshing_node_wallet bob(c.bob, node.port());
   // A time left from elsewhere must not make the first view incremental.
   access::pool_info_time(bob.wallet) = p.t0 + 90;
   bob.refresh();
@@ -355,7 +355,7 @@ TEST(PoolState, OldSendsFailOnlyAfterARefresh)
       {"incremental refresh", view::refresh_incremental, utd::failed, utd::pending, utd::pending_in_pool, false},
       {"whole refresh", view::refresh_whole, utd::failed, utd::pending, utd::failed, false},
   };
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   const std::uint64_t now = static_cast<std::uint64_t>(std::time(nullptr));
   for (const auto &r : cases)
   {
@@ -365,7 +365,7 @@ TEST(PoolState, OldSendsFailOnlyAfterARefresh)
     ASSERT_TRUE(node.start());
     p.add_at(20, {&c.foreign});
     node.set_daemon_time(p.t0 + 100);
-    node_wallet bob(c.bob, node.port());
+    refreshing_node_wallet bob(c.bob, node.port());
     bob.refresh();
     ASSERT_FALSE(bob.wallet.m_transfers.empty());
     wallet2::transfer_details &owned = bob.wallet.m_transfers.front();
@@ -425,7 +425,7 @@ TEST(PoolState, SeenIdsRollOverAfter5000)
   }
   ASSERT_EQ(first_ids.size(), 5001u);
   node.set_daemon_time(100);
-  node_wallet bob(c.bob, node.port());
+  refreshing_node_wallet bob(c.bob, node.port());
   {
     test::log_capture quiet("wallet.wallet2:WARNING");
     bob.refresh();
@@ -449,11 +449,11 @@ TEST(PoolState, SeenIdsRollOverAfter5000)
 
 TEST(PoolState, OwnSendToAnotherAccountIsScanned)
 {
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   pool_node p;
   test_node &node = p.node;
   ASSERT_TRUE(node.start());
-  node_wallet bob(c.bob, node.port());
+  refreshing_node_wallet bob(c.bob, node.port());
   bob.refresh();
   const std::uint64_t part = part_amount();
   const auto register_send = [&](const cryptonote::transaction &tx, const cryptonote::tx_destination_entry &d) {
@@ -492,14 +492,14 @@ TEST(PoolState, FailedPoolDataIsHealedByTheNextWholeView)
       {"chunk that does not parse", "/gettransactions", fault_kind::bad_blob, 0, false},
       {"pool blob that does not parse", "/getblocks.bin", fault_kind::bad_pool_blob, 100, true},
   };
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   for (const auto &r : cases)
   {
     SCOPED_TRACE(r.name);
     pool_node p;
     test_node &node = p.node;
     ASSERT_TRUE(node.start());
-    node_wallet bob(c.bob, node.port());
+    refreshing_node_wallet bob(c.bob, node.port());
     // A first refresh makes the next one incremental.
     p.add_at(20, {&c.foreign});
     node.set_daemon_time(p.t0 + 50);
@@ -525,12 +525,12 @@ TEST(PoolState, FailedPoolDataIsHealedByTheNextWholeView)
 
 TEST(PoolState, PoolOnlyUpdateWithABadBlobAsksForTheWholePoolNext)
 {
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   pool_node p;
   test_node &node = p.node;
   ASSERT_TRUE(node.start());
   fill_pool(p);
-  node_wallet bob(c.bob, node.port());
+  refreshing_node_wallet bob(c.bob, node.port());
   access::pool_info_time(bob.wallet) = p.t0 + 30;
   node.inject("/getblocks.bin", fault{fault_kind::bad_pool_blob});
   std::vector<wallet2::pool_tx_entry> pool;
@@ -567,7 +567,7 @@ TEST(PoolState, RecordsLeaveOnlyAfterARefresh)
     const char *name;
     bool whole;
   } cases[] = {{"incremental view", false}, {"whole view", true}};
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   for (const auto &r : cases)
   {
     SCOPED_TRACE(r.name);
@@ -581,7 +581,7 @@ TEST(PoolState, RecordsLeaveOnlyAfterARefresh)
     p.add_at(t + 20, {&c.foreign});
     p.add_at(t + 60, {&c.to_bob_main, &c.to_bob_sub2});
     node.set_daemon_time(p.t0 + t + 100);
-    node_wallet bob(c.bob, node.port());
+    refreshing_node_wallet bob(c.bob, node.port());
     removal_sink sink;
     bob.wallet.callback(&sink);
     bob.refresh();
@@ -611,12 +611,12 @@ TEST(PoolState, RecordsLeaveOnlyAfterARefresh)
 
 TEST(PoolState, BackgroundSyncMakesNoPoolUpdate)
 {
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   pool_node p;
   test_node &node = p.node;
   ASSERT_TRUE(node.start());
   fill_pool(p);
-  node_wallet bob(c.bob, node.port());
+  refreshing_node_wallet bob(c.bob, node.port());
   access::background_syncing(bob.wallet) = true;
   std::vector<wallet2::pool_tx_entry> pool{{c.foreign, id_of(c.foreign), false}};
   access::pool_info_time(bob.wallet) = p.t0 + 30;
@@ -665,7 +665,7 @@ TEST(PoolState, OneRecordPerTransactionAndSubaddress)
 
 TEST(PoolState, PrunedEntriesToTransactions)
 {
-  pool_chain &c = shared();
+  pool_chain &c = shared_pool_chain();
   const cryptonote::transaction &v2 = c.to_bob_main;
   const crypto::hash v2_id = id_of(v2);
   const auto hex = [](const std::string &bytes) {

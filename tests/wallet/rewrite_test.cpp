@@ -1,20 +1,20 @@
 // Password change, rewriting the keys file and the watch-only copy: which
 // files change, which names the wallet keeps, and what a failure leaves.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 
+#include "common/scratch_dir.h"
 #include "crypto/pow/chacha_key.h"
 #include "data_fixture.h"
 #include "fake_http_client.h"
+#include "helpers.h"
 #include "log_capture.h"
 #include "replace_seam.h"
 #include "wallet/wallet2.h"
@@ -37,40 +37,12 @@ struct wallet2_rewrite_test_access
 
 namespace
 {
-using access = tools::wallet2_rewrite_test_access;
+using rewrite_access = tools::wallet2_rewrite_test_access;
+using test::read_file;
+using wallet_test::flock_exit;
+using wallet_test::hex;
+using wallet_test::thrown_text;
 using wallet_data_test::scratch_dir;
-
-std::string read_file(const std::string &path)
-{
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string hex(const void *p, std::size_t n) { return testref::hex(p, n); }
-std::string hex(const crypto::secret_key &k) { return hex(k.data, 32); }
-std::string hex(const crypto::chacha_key &k) { return hex(k.data(), k.size()); }
-
-int flock_exit(const std::string &path)
-{
-  const std::string cmd = "flock -n '" + path + "' true";
-  const int r = std::system(cmd.c_str());
-  return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-}
-
-template <class F> std::string thrown_text(F &&f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &e)
-  {
-    return e.what();
-  }
-  return "<no throw>";
-}
 
 std::vector<std::string> listing(const scratch_dir &dir)
 {
@@ -88,8 +60,8 @@ struct stored_wallet
   explicit stored_wallet(const scratch_dir &dir, bool unattended = false, const std::string &name = "w")
       : wallet(cryptonote::TESTNET, 1, unattended, std::make_unique<wallet_test::fake_factory>(clients))
   {
-    access::account(wallet).generate();
-    clear = access::account(wallet).get_keys();
+    rewrite_access::account(wallet).generate();
+    clear = rewrite_access::account(wallet).get_keys();
     wallet.prepare_file_names(dir / name);
     wallet.setup_keys("pw");
     EXPECT_TRUE(wallet.store_keys(wallet.get_keys_file(), "pw"));
@@ -134,7 +106,7 @@ TEST(WalletRewrite, WritesTheSettingsAndKeepsTheLock)
 {
   scratch_dir dir;
   stored_wallet w(dir);
-  access::default_mixin(w.wallet) = 15;
+  rewrite_access::default_mixin(w.wallet) = 15;
   const std::string before = read_file(w.wallet.get_keys_file());
   w.wallet.rewrite(dir / "w", "pw");
   EXPECT_NE(read_file(w.wallet.get_keys_file()), before);
@@ -146,7 +118,7 @@ TEST(WalletRewrite, WritesTheSettingsAndKeepsTheLock)
   EXPECT_EQ(flock_exit(w.wallet.get_keys_file()), 1);
   EXPECT_TRUE(w.wallet.unlock_keys_file());
   EXPECT_EQ(flock_exit(dir / "w.keys"), 0);
-  EXPECT_EQ(access::default_mixin(*opened(dir / "w.keys", "pw")), 15u);
+  EXPECT_EQ(rewrite_access::default_mixin(*opened(dir / "w.keys", "pw")), 15u);
 }
 
 TEST(WalletRewrite, RefusalsLeaveNamesAndFiles)
@@ -222,7 +194,7 @@ TEST(WalletRewrite, BackgroundWalletsRefuse)
   {
     SCOPED_TRACE(which);
     stored_wallet w(dir, false, "w" + std::to_string(which));
-    (which ? access::background_wallet(w.wallet) : access::background_syncing(w.wallet)) = true;
+    (which ? rewrite_access::background_wallet(w.wallet) : rewrite_access::background_syncing(w.wallet)) = true;
     const std::string bytes = read_file(w.wallet.get_keys_file());
     EXPECT_EQ(thrown_text([&] { w.wallet.rewrite(w.wallet.get_wallet_file(), "pw"); }), settings);
     EXPECT_EQ(thrown_text([&] { w.wallet.change_password("", "pw", "new"); }), change);
@@ -235,20 +207,20 @@ TEST(WalletRewrite, BackgroundSyncFilesFollowTheMode)
 {
   scratch_dir dir;
   stored_wallet w(dir);
-  access::sync_data(w.wallet).initial_refresh_done = true;
-  access::sync_data(w.wallet).sync_start_height = 77;
+  rewrite_access::sync_data(w.wallet).initial_refresh_done = true;
+  rewrite_access::sync_data(w.wallet).sync_start_height = 77;
 
   // A custom-password wallet whose key is not stored writes the main file only.
-  access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+  rewrite_access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
   const std::vector<std::string> files = listing(dir);
   w.wallet.rewrite(dir / "w", "pw");
   EXPECT_EQ(listing(dir), files);
-  EXPECT_TRUE(access::sync_data(w.wallet).initial_refresh_done);
+  EXPECT_TRUE(rewrite_access::sync_data(w.wallet).initial_refresh_done);
 
-  access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncReuseWalletPassword;
+  rewrite_access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncReuseWalletPassword;
   w.wallet.rewrite(dir / "w", "pw");
-  EXPECT_FALSE(access::sync_data(w.wallet).initial_refresh_done);
-  EXPECT_EQ(access::sync_data(w.wallet).sync_start_height, 0u);
+  EXPECT_FALSE(rewrite_access::sync_data(w.wallet).initial_refresh_done);
+  EXPECT_EQ(rewrite_access::sync_data(w.wallet).sync_start_height, 0u);
   EXPECT_EQ(listing(dir), files);
 }
 
@@ -262,11 +234,11 @@ TEST(WalletRewrite, WatchOnlyCopyBesideTheWallet)
   EXPECT_EQ(copy, dir / "elsewhere-watchonly.keys");
   EXPECT_TRUE(names(w.wallet) == before);
   EXPECT_EQ(flock_exit(w.wallet.get_keys_file()), 1);
-  EXPECT_FALSE(access::watch_only(w.wallet));
+  EXPECT_FALSE(rewrite_access::watch_only(w.wallet));
 
   const std::unique_ptr<tools::wallet2> watch = opened(copy, "pw");
-  EXPECT_TRUE(access::watch_only(*watch));
-  const cryptonote::account_keys &keys = access::account(*watch).get_keys();
+  EXPECT_TRUE(rewrite_access::watch_only(*watch));
+  const cryptonote::account_keys &keys = rewrite_access::account(*watch).get_keys();
   EXPECT_EQ(hex(keys.m_spend_secret_key), std::string(64, '0'));
   EXPECT_EQ(hex(keys.m_view_secret_key), hex(w.clear.m_view_secret_key));
 
@@ -300,17 +272,17 @@ TEST(WalletRewrite, ChangePasswordInMemory)
     SCOPED_TRACE(std::to_string(r.unattended) + std::to_string(r.watch_only));
     scratch_dir dir;
     stored_wallet w(dir, r.unattended);
-    access::watch_only(w.wallet) = r.watch_only;
+    rewrite_access::watch_only(w.wallet) = r.watch_only;
     const std::vector<std::string> files = listing(dir);
     const std::string bytes = read_file(w.wallet.get_keys_file());
-    const std::string old_cache_key = hex(access::cache_key(w.wallet));
+    const std::string old_cache_key = hex(rewrite_access::cache_key(w.wallet));
     if (r.checks_old)
     {
       EXPECT_THROW(w.wallet.change_password("", "wrong", "new"), tools::error::invalid_password);
-      EXPECT_EQ(hex(access::cache_key(w.wallet)), old_cache_key);
+      EXPECT_EQ(hex(rewrite_access::cache_key(w.wallet)), old_cache_key);
     }
     w.wallet.change_password("", r.checks_old ? "pw" : "anything", "new");
-    EXPECT_NE(hex(access::cache_key(w.wallet)), old_cache_key);
+    EXPECT_NE(hex(rewrite_access::cache_key(w.wallet)), old_cache_key);
     EXPECT_EQ(listing(dir), files);
     EXPECT_EQ(read_file(w.wallet.get_keys_file()), bytes);
 

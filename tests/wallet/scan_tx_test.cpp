@@ -113,7 +113,7 @@ const built_store &built_scan_chain()
   return b;
 }
 
-scan_chain &shared()
+scan_chain &shared_scan_chain()
 {
   static scan_chain c(built_scan_chain());
   return c;
@@ -283,7 +283,7 @@ TEST(ScanTx, FetchesInChunksOfAHundredAndRefusesWhatWasNotAsked)
 
 TEST(ScanTx, OneBlocksOrderFromAReversedList)
 {
-  scan_chain &c = shared();
+  scan_chain &c = shared_scan_chain();
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   forwarded_wallet w(c.bob, node.port());
@@ -360,7 +360,7 @@ struct callback_log : tools::i_wallet2_callback
 
 TEST(ScanTx, OldTransactionReprocessesWhatFollowsAndKeepsDestinations)
 {
-  scan_chain &c = shared();
+  scan_chain &c = shared_scan_chain();
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   forwarded_wallet w(c.bob, node.port());
@@ -386,7 +386,7 @@ TEST(ScanTx, OldTransactionReprocessesWhatFollowsAndKeepsDestinations)
 
 TEST(ScanTx, AFailedExchangeLeavesTheWalletAsItWas)
 {
-  scan_chain &c = shared();
+  scan_chain &c = shared_scan_chain();
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   forwarded_wallet w(c.bob, node.port());
@@ -447,7 +447,7 @@ struct throwing_callback : tools::i_wallet2_callback
 
 TEST(ScanTx, ProcessingFailureIsHealedByTheNextRefresh)
 {
-  scan_chain &c = shared();
+  scan_chain &c = shared_scan_chain();
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   forwarded_wallet w(c.bob, node.port());
@@ -470,7 +470,7 @@ TEST(ScanTx, ProcessingFailureIsHealedByTheNextRefresh)
 
 TEST(ScanTx, UntrustedNodeOnlyForTransactionsAllNamed)
 {
-  scan_chain &c = shared();
+  scan_chain &c = shared_scan_chain();
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   forwarded_wallet w(c.bob, node.port());
@@ -498,7 +498,7 @@ TEST(ScanTx, UntrustedNodeOnlyForTransactionsAllNamed)
 
 TEST(ScanTx, PoolOnlyDetachesNothing)
 {
-  scan_chain &c = shared();
+  scan_chain &c = shared_scan_chain();
   core_chain pooled(copy_of(built_scan_chain()));
   ASSERT_TRUE(pooled.submit(c.pool_tx));
   test_node node(pooled);
@@ -522,7 +522,7 @@ TEST(ScanTx, PoolOnlyDetachesNothing)
 
 TEST(ScanTx, AboveTheTipSkipsThereAndRefreshes)
 {
-  scan_chain &c = shared();
+  scan_chain &c = shared_scan_chain();
   test_node node(c.chain);
   ASSERT_TRUE(node.start());
   forwarded_wallet w(c.bob, node.port());

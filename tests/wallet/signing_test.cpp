@@ -18,7 +18,6 @@ using access = tools::wallet2_data_test_access;
 using tools::wallet2;
 
 std::string bytes_of(const void *p, std::size_t n) { return std::string(static_cast<const char *>(p), n); }
-template <class T> std::string hex_of(const T &v) { return testref::hex(&v, sizeof(v)); }
 
 struct signing_fixture : wallet_fixture
 {

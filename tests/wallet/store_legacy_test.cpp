@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 
+#include "common/scratch_dir.h"
 #include "crypto/chacha.h"
 #include "data_fixture.h"
 #include "log_capture.h"
@@ -19,32 +18,26 @@
 
 namespace
 {
-using access = tools::wallet2_data_test_access;
+using data_access = tools::wallet2_data_test_access;
+using test::read_file;
+using test::write_file;
 using wallet_data_test::scratch_dir;
 
-const hoxa::wipeable_string password("older cache password");
+const hoxa::wipeable_string legacy_password("older cache password");
 
 struct older_wallet : wallet_data_test::wallet_fixture
 {
   older_wallet()
   {
-    access::account(wallet).generate();
-    wallet.setup_keys(password);
+    data_access::account(wallet).generate();
+    wallet.setup_keys(legacy_password);
     wallet.init_type(hw::device::TYPE_SOFTWARE);
   }
-  const cryptonote::account_public_address &address() { return access::account(wallet).get_keys().m_account_address; }
+  const cryptonote::account_public_address &address()
+  {
+    return data_access::account(wallet).get_keys().m_account_address;
+  }
 };
-
-std::string read_file(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string &path, const std::string &data)
-{
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
 
 // The version-32 fixture of the given archive. Its address keys are runs of
 // 0xB0 and 0xB1; with an address given, they become that address's keys.

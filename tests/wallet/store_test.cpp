@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
@@ -20,6 +18,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "common/scratch_dir.h"
 #include "crypto/chacha.h"
 #include "cryptonote_basic/cryptonote_config.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -43,10 +42,12 @@ struct wallet2_store_test_access
 
 namespace
 {
-using access = tools::wallet2_store_test_access;
+using store_access = tools::wallet2_store_test_access;
+using test::read_file;
+using test::write_file;
 namespace fs = boost::filesystem;
 
-const hoxa::wipeable_string password("store test password");
+const hoxa::wipeable_string store_password("store test password");
 
 struct scratch
 {
@@ -70,35 +71,23 @@ struct scratch
   fs::path path;
 };
 
-std::string read_file(const std::string &name)
-{
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string &name, const std::string &data)
-{
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << data;
-}
-
 struct wallet_box
 {
   wallet_box() : wallet(cryptonote::TESTNET, 1, true, std::make_unique<wallet_test::fake_factory>(clients))
   {
-    access::account(wallet).generate();
+    store_access::account(wallet).generate();
     setup();
   }
   // Same keys and password as another wallet, nothing else.
   explicit wallet_box(wallet_box &other)
       : wallet(cryptonote::TESTNET, 1, true, std::make_unique<wallet_test::fake_factory>(clients))
   {
-    access::account(wallet) = access::account(other.wallet);
+    store_access::account(wallet) = store_access::account(other.wallet);
     setup();
   }
   void setup()
   {
-    wallet.setup_keys(password);
+    wallet.setup_keys(store_password);
     wallet.init_type(hw::device::TYPE_SOFTWARE);
   }
   std::vector<wallet_test::fake_http_client *> clients;
@@ -154,7 +143,7 @@ TEST(WalletStore, OutsideReferenceDeciphersTheCache)
   box.wallet.store();
 
   crypto::chacha_key file_key;
-  box.wallet.generate_chacha_key_from_password(password, file_key);
+  box.wallet.generate_chacha_key_from_password(store_password, file_key);
   const std::string body = run(std::string(VORN_REF_PYTHON) + " " + STORE_REF_SCRIPT + " " + (dir / "w") + " " +
                                hex(file_key.data(), file_key.size()) + " 8d");
   const std::string magic = "ostrel wallet cache\x03";
@@ -223,7 +212,7 @@ TEST(WalletStore, WalletWithoutFiles)
   EXPECT_NO_THROW(box.wallet.store());
   try
   {
-    box.wallet.store_to("", password);
+    box.wallet.store_to("", store_password);
     FAIL() << "stored without files";
   }
   catch (const tools::error::wallet_internal_error &e)
@@ -256,7 +245,7 @@ TEST(WalletStore, FileOperations)
     bool keys_written = false;
   };
   const auto to = [](const char *p) {
-    return [p](tools::wallet2 &w, const scratch &d) { w.store_to(d / p, password); };
+    return [p](tools::wallet2 &w, const scratch &d) { w.store_to(d / p, store_password); };
   };
   const std::vector<store_case> cases = {
       {"store() in place", {"w"}, [](tools::wallet2 &w, const scratch &) { w.store(); }, outcome::stored, "", {"w"},
@@ -267,7 +256,7 @@ TEST(WalletStore, FileOperations)
        {"w", "w.keys"}, "w"},
       {"the same path written another way", {"w"}, to("sub/../w"), outcome::stored, "", {"w"}, "w"},
       {"a forced keys rewrite", {"w", "w.keys"},
-       [](tools::wallet2 &w, const scratch &) { w.store_to("", password, true); }, outcome::stored, "",
+       [](tools::wallet2 &w, const scratch &) { w.store_to("", store_password, true); }, outcome::stored, "",
        {"w", "w.keys"}, "w", true},
       {"a new path moves every file", {"w", "w.keys", "w.address.txt", "w.mms"}, to("new/dir/v"), outcome::stored,
        "", {"new/dir/v", "new/dir/v.address.txt", "new/dir/v.keys"}, "new/dir/v", true},
@@ -279,14 +268,14 @@ TEST(WalletStore, FileOperations)
        "new/v", true},
       {"a background wallet elsewhere", {"w", "w.keys"},
        [](tools::wallet2 &w, const scratch &d) {
-         access::background_wallet(w) = true;
-         w.store_to(d / "elsewhere/v", password);
+         store_access::background_wallet(w) = true;
+         w.store_to(d / "elsewhere/v", store_password);
        },
        outcome::internal_error, "Cannot save background wallet files to a different location", {"w", "w.keys"},
        "w"},
       {"a background wallet under its own name", {"w"},
        [](tools::wallet2 &w, const scratch &) {
-         access::background_wallet(w) = true;
+         store_access::background_wallet(w) = true;
          w.store();
        },
        outcome::stored, "", {"w"}, "w"},
@@ -342,11 +331,11 @@ TEST(WalletStore, FileOperations)
     if (c.keys_written)
     {
       wallet_box opened(box);
-      EXPECT_TRUE(opened.wallet.load_keys(keys, password));
+      EXPECT_TRUE(opened.wallet.load_keys(keys, store_password));
     }
     const std::string address = dir / (std::string(c.wallet_after) + ".address.txt");
     if (fs::exists(address))
-      EXPECT_EQ(read_file(address), access::account(box.wallet).get_public_address_str(cryptonote::TESTNET));
+      EXPECT_EQ(read_file(address), store_access::account(box.wallet).get_public_address_str(cryptonote::TESTNET));
   }
 }
 
@@ -444,7 +433,7 @@ TEST(WalletStore, ReadingTheCache)
     box.wallet.m_account_public_address = {};
     box.wallet.load_wallet_cache(true);
     EXPECT_EQ(box.wallet.m_account_public_address.m_spend_public_key,
-              access::account(box.wallet).get_keys().m_account_address.m_spend_public_key);
+              store_access::account(box.wallet).get_keys().m_account_address.m_spend_public_key);
     EXPECT_EQ(logs.count(el::Level::Warning, "wallet.wallet2",
                          "wallet cache missing: " + (dir / "w") + ", starting with empty blockchain"),
               1u);
@@ -581,17 +570,17 @@ TEST(WalletStore, OlderUnencipheredCache)
     scratch dir;
     wallet_box box;
     box.wallet.prepare_file_names(dir / "w");
-    write_file(dir / "w", older_cache(access::account(box.wallet).get_keys().m_account_address));
+    write_file(dir / "w", older_cache(store_access::account(box.wallet).get_keys().m_account_address));
     box.wallet.m_account_public_address = {};
     EXPECT_NO_THROW(box.wallet.load_wallet_cache(true));
     EXPECT_EQ(box.wallet.m_account_public_address.m_view_public_key,
-              access::account(box.wallet).get_keys().m_account_address.m_view_public_key);
+              store_access::account(box.wallet).get_keys().m_account_address.m_view_public_key);
   }
   {
     scratch dir;
     wallet_box box, stranger;
     box.wallet.prepare_file_names(dir / "w");
-    write_file(dir / "w", older_cache(access::account(stranger.wallet).get_keys().m_account_address));
+    write_file(dir / "w", older_cache(store_access::account(stranger.wallet).get_keys().m_account_address));
     EXPECT_THROW(box.wallet.load_wallet_cache(true), tools::error::wallet_files_doesnt_correspond);
   }
 }
