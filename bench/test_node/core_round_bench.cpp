@@ -1,7 +1,9 @@
 // Rounds appended to a main-network chain through the node core, beside the
-// proof hashes of the same rounds alone: a round is mined on the chain's top
-// and thrown away, then mined again and appended. The chain starts from one
-// built once, so both see the same heights.
+// proof hashes of the same rounds alone: each round is mined on the chain's
+// top, then the very blocks are appended. Mined again, a round would differ
+// (every miner transaction has a fresh key) and so would its count of
+// attempts. The chain starts from one built once, so every run sees the same
+// heights.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,17 +36,20 @@ void BM_core_round_append_vs_proofs(benchmark::State &state)
   for (auto _ : state)
   {
     const auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(chain.mine_round(throwaway_address()));
+    const std::vector<cryptonote::block> round = chain.mine_round(throwaway_address());
     const auto t1 = std::chrono::steady_clock::now();
-    chain.add_block(throwaway_address());
+    chain.append_round(round);
     const auto t2 = std::chrono::steady_clock::now();
     proofs_s += std::chrono::duration<double>(t1 - t0).count();
     append_s += std::chrono::duration<double>(t2 - t1).count();
     ++rounds;
   }
-  state.counters["rounds_per_s"] = rounds / append_s;
+  // Mined and appended, as add_block grows the chain.
+  state.counters["rounds_per_s"] = rounds / (proofs_s + append_s);
   state.counters["proof_rounds_per_s"] = rounds / proofs_s;
-  state.counters["append_over_proofs"] = append_s / proofs_s;
+  state.counters["append_over_proofs"] = (proofs_s + append_s) / proofs_s;
+  // The core's intake alone: the check of the round and its store batch.
+  state.counters["append_ms"] = 1000 * append_s / rounds;
   state.counters["height"] = static_cast<double>(chain.height());
 }
 BENCHMARK(BM_core_round_append_vs_proofs)->Unit(benchmark::kMillisecond)->Iterations(vorn_bench::iterations(10));

@@ -211,6 +211,10 @@ std::string bitcoin_header(std::uint32_t algorithm, const Proof &proof, const ui
 std::string randomx_blob(const Proof &proof, const crypto::hash &previous, const crypto::hash &commitment);
 crypto::hash proof_hash(std::uint32_t algorithm, const Proof &proof, const uint512 &target,
                         const crypto::hash &previous, const crypto::hash &commitment, const crypto::hash &seed);
+// proof_hash for checking a proof: a RandomX proof whose seed and blob were
+// hashed lately in this process is answered from that hash.
+crypto::hash checked_proof_hash(std::uint32_t algorithm, const Proof &proof, const uint512 &target,
+                                const crypto::hash &previous, const crypto::hash &commitment, const crypto::hash &seed);
 std::uint64_t median_time(const State &state);
 bool check_times(const State &state, const Round &round, std::uint64_t round_time);
 std::string target_text(const uint512 &target);

@@ -1,7 +1,9 @@
 // Targets, their compact form, the bytes each algorithm hashes, and the time
 // rules of a round.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include <openssl/evp.h>
@@ -208,18 +210,79 @@ std::string randomx_blob(const Proof &proof, const crypto::hash &previous, const
   return std::string(reinterpret_cast<const char *>(blob), sizeof(blob));
 }
 
+namespace
+{
+// The RandomX hashes computed last, each beside every byte it covers, the
+// seed and the blob: nothing else goes into a hash, so an entry answers as
+// the hash would on any chain. A proof found here is checked again when its
+// round arrives, and a light-mode hash costs tens of milliseconds.
+class recent_randomx
+{
+public:
+  bool find(const crypto::hash &seed, const unsigned char *blob, crypto::hash &out) const
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    for (const entry &e : m_entries)
+      if (e.filled && e.seed == seed && std::memcmp(e.blob, blob, blob_size) == 0)
+      {
+        out = e.hash;
+        return true;
+      }
+    return false;
+  }
+
+  void add(const crypto::hash &seed, const unsigned char *blob, const crypto::hash &hash)
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    entry &e = m_entries[m_next];
+    m_next = (m_next + 1) % m_entries.size();
+    e.seed = seed;
+    std::memcpy(e.blob, blob, blob_size);
+    e.hash = hash;
+    e.filled = true;
+  }
+
+private:
+  struct entry
+  {
+    crypto::hash seed{};
+    unsigned char blob[blob_size] = {};
+    crypto::hash hash{};
+    bool filled = false;
+  };
+
+  mutable std::mutex m_lock;
+  std::array<entry, 16> m_entries;
+  std::size_t m_next = 0;
+};
+
+recent_randomx &recent()
+{
+  static recent_randomx kept;
+  return kept;
+}
+
+crypto::hash randomx_proof_hash(const Proof &proof, const crypto::hash &previous, const crypto::hash &commitment,
+                                const crypto::hash &seed, bool recall)
+{
+  unsigned char blob[blob_size];
+  fill_blob(blob, proof, previous, commitment);
+  crypto::hash out;
+  if (recall && recent().find(seed, blob, out))
+    return out;
+  rx_slow_hash(seed.data, blob, sizeof(blob), out.data);
+  recent().add(seed, blob, out);
+  return out;
+}
+}  // namespace
+
 crypto::hash proof_hash(std::uint32_t algorithm, const Proof &proof, const uint512 &target,
                         const crypto::hash &previous, const crypto::hash &commitment, const crypto::hash &seed)
 {
   crypto::hash out;
   unsigned char *o = reinterpret_cast<unsigned char *>(out.data);
   if (algorithm == 2)
-  {
-    unsigned char blob[blob_size];
-    fill_blob(blob, proof, previous, commitment);
-    rx_slow_hash(seed.data, blob, sizeof(blob), out.data);
-    return out;
-  }
+    return randomx_proof_hash(proof, previous, commitment, seed, false);
   unsigned char header[header_size];
   fill_header(header, algorithm, proof, target, previous, commitment);
   if (algorithm == 0)
@@ -232,6 +295,15 @@ crypto::hash proof_hash(std::uint32_t algorithm, const Proof &proof, const uint5
     std::fill(o, o + 32, 0xff);
   return out;
 }
+
+crypto::hash checked_proof_hash(std::uint32_t algorithm, const Proof &proof, const uint512 &target,
+                                const crypto::hash &previous, const crypto::hash &commitment, const crypto::hash &seed)
+{
+  if (algorithm == 2)
+    return randomx_proof_hash(proof, previous, commitment, seed, true);
+  return proof_hash(algorithm, proof, target, previous, commitment, seed);
+}
+
 std::uint64_t median_time(const State &state)
 {
   // A replay appends each round's time above the one before: the window is

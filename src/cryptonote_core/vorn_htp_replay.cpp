@@ -326,7 +326,8 @@ bool verify_round(const std::vector<block> &blocks, BlockchainDB &db, std::uint6
     crypto::hash commitment;
     if (!mining_commitment(blocks[i], m.offset, m.algorithm, parent, state.height, commitment))
       return false;
-    if (!meets_target(proof_hash(m.algorithm, round.proofs[m.algorithm], target, parent, commitment, seed), target))
+    const crypto::hash h = checked_proof_hash(m.algorithm, round.proofs[m.algorithm], target, parent, commitment, seed);
+    if (!meets_target(h, target))
       return false;
     const uint512 value = work_of(target) & work_mask;
     work.push_back(static_cast<work_value>(value));

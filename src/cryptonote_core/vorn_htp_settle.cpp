@@ -123,7 +123,7 @@ bool inspect_claim(State &state, const Claim &claim, const crypto::hash &seed, s
   const uint512 target = (uint512(1) << 256) / checked.difficulty - 1;
   const Proof proof{claim.time, claim.nonce, 0};
   const crypto::hash commitment = block_commitment(portable, portable.miner_tx.extra.size());
-  return meets_target(proof_hash(2, proof, target, it->hash, commitment, seed), target);
+  return meets_target(checked_proof_hash(2, proof, target, it->hash, commitment, seed), target);
 }
 
 bool settle_claims(State &state, const std::vector<std::string> &claims, const crypto::hash &seed,

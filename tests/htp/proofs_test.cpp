@@ -188,6 +188,55 @@ TEST(HtpProofs, BytesAndHashesMatchTheReference)
   }
 }
 
+// A check answers a RandomX proof from the hashes computed lately only when
+// the seed and the blob both match: every answer is the reference's,
+// whatever was hashed before it.
+TEST(HtpProofs, CheckedHashesMatchTheReferenceWhateverCameBefore)
+{
+  struct row
+  {
+    std::uint32_t algorithm;
+    Proof proof;
+    crypto::hash previous, seed;
+  };
+  const uint512 target = pow2(254) - 1;
+  const crypto::hash previous = hash_of("previous"), other_previous = hash_of("other previous");
+  const crypto::hash commitment = hash_of("commitment");
+  const crypto::hash seed = hash_of("seed"), other_seed = hash_of("other seed");
+  const std::vector<row> rows = {
+      {2, {1700000000, 3, 0}, previous, seed},  // hashed before the checks
+      {2, {1700000000, 4, 0}, previous, seed},
+      {2, {1700000000, 3, 0}, other_previous, seed},
+      {2, {1700000000, 3, 0}, previous, other_seed},
+      {1, {1700000000, 3, 0}, previous, seed},
+      {0, {1700000000, 3, 0}, previous, seed},
+  };
+  std::string commands;
+  for (const row &r : rows)
+    commands += "proof " + std::to_string(r.algorithm) + " " + std::to_string(r.proof.time) + " " +
+                std::to_string(r.proof.nonce) + " 0 " + hex(target) + " " + hex(r.previous) + " " + hex(commitment) +
+                " " + hex(r.seed) + "\n";
+  const std::vector<std::string> out = oracle(commands);
+  ASSERT_EQ(out.size(), rows.size());
+  std::vector<std::string> expected;
+  for (const std::string &line : out)
+  {
+    std::istringstream words(line);
+    std::string tx, bytes, hash;
+    words >> tx >> bytes >> hash;
+    expected.push_back(hash);
+  }
+  EXPECT_EQ(hex(proof_hash(2, rows[0].proof, target, previous, commitment, seed)), expected[0]);
+  // The second pass finds every RandomX row among the hashes computed lately.
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+      const row &r = rows[i];
+      EXPECT_EQ(hex(checked_proof_hash(r.algorithm, r.proof, target, r.previous, commitment, r.seed)), expected[i])
+          << pass << " " << i;
+    }
+}
+
 TEST(HtpProofs, RandomxBlobOpening)
 {
   const std::string blob = randomx_blob({1700000000, 0, 0}, {}, {});

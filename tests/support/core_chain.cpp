@@ -246,7 +246,7 @@ const chain_block &core_chain::add_block(const cryptonote::account_public_addres
   if (m_options.mode == core_mode::testnet)
     add_template_block(miner);
   else
-    add_round(miner);
+    append_round(mine_round(miner));
   return block_at(height() - 1);
 }
 
@@ -295,9 +295,8 @@ std::vector<cryptonote::block> core_chain::mine_round(const cryptonote::account_
   return members;
 }
 
-void core_chain::add_round(const cryptonote::account_public_address &miner)
+void core_chain::append_round(const std::vector<cryptonote::block> &members)
 {
-  const std::vector<cryptonote::block> members = mine_round(miner);
   if (!m_core->get_blockchain_storage().append_vorn_round(members, {}))
     throw std::runtime_error("round at height " + std::to_string(height()) + " refused");
   m_next_time += round_spacing;

@@ -95,6 +95,9 @@ public:
   // appended (main network, regtest): the last member holds what the pool
   // gives a template.
   std::vector<cryptonote::block> mine_round(const cryptonote::account_public_address &miner);
+  // Appends a round from mine_round through the core's round intake and
+  // moves the clock on as add_block does; throws when the core refuses it.
+  void append_round(const std::vector<cryptonote::block> &members);
   // Rounds or blocks until the chain has grown by at least count blocks.
   void add_blocks(std::size_t count, const cryptonote::account_public_address &miner) override;
   // Pops whole rounds down to at most the height (the genesis stays).
@@ -117,7 +120,6 @@ public:
 
 private:
   void start();
-  void add_round(const cryptonote::account_public_address &miner);
   void add_template_block(const cryptonote::account_public_address &miner);
   void set_time(std::uint64_t t);
   // Under the cache lock: drops what was read unless the chain only grew since.
