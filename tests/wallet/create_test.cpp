@@ -20,6 +20,7 @@
 #include "crypto/pow/slow_hash.h"
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "fake_http_client.h"
+#include "helpers.h"
 #include "log_capture.h"
 #include "mnemonics/electrum_words.h"
 #include "multisig/multisig.h"
@@ -37,6 +38,7 @@ namespace fs = boost::filesystem;
 namespace po = boost::program_options;
 using access = tools::wallet2_create_test_access;
 using tools::wallet2;
+using wallet_test::thrown_text;
 
 // ---------------------------------------------------------------- helpers
 std::string run_ref(const std::string &args, const std::string &env = "")
@@ -178,19 +180,6 @@ struct box
   node_script node;
   wallet2 wallet;
 };
-
-template <class F> std::string thrown_text(F &&f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &e)
-  {
-    return e.what();
-  }
-  return "<no throw>";
-}
 
 cryptonote::account_base random_account()
 {
