@@ -114,6 +114,23 @@ std::filesystem::path find_store(const std::filesystem::path &dir)
   return {};
 }
 
+// The flags a refused transaction came back with, for the error.
+std::string refusal_of(const cryptonote::tx_verification_context &c)
+{
+  std::string why;
+  const std::pair<bool, const char *> flags[] = {
+      {c.m_verification_failed, "verification_failed"}, {c.m_pool_rule_rejected, "pool_rule_rejected"},
+      {c.m_verification_impossible, "verification_impossible"}, {c.m_low_mixin, "low_mixin"},
+      {c.m_double_spend, "double_spend"}, {c.m_invalid_input, "invalid_input"},
+      {c.m_invalid_output, "invalid_output"}, {c.m_too_big, "too_big"}, {c.m_overspend, "overspend"},
+      {c.m_fee_too_low, "fee_too_low"}, {c.m_too_few_outputs, "too_few_outputs"},
+      {c.m_tx_extra_too_big, "tx_extra_too_big"}, {c.m_nonzero_unlock_time, "nonzero_unlock_time"}};
+  for (const auto &[set, name] : flags)
+    if (set)
+      why += std::string(why.empty() ? "" : " ") + name;
+  return why.empty() ? "not added" : why;
+}
+
 // A miner transaction paying the member's subsidy (plus the round's fees on
 // the last member) to the miner.
 cryptonote::transaction member_coinbase(std::uint64_t height, std::size_t median, std::uint64_t generated,
@@ -138,8 +155,9 @@ core_chain_options copy_of(const core_chain &built)
 }
 
 core_chain::core_chain(core_chain_options options)
-  : chain_builder(nettype_of(options.mode)), m_options(std::move(options)), m_dir(make_temp_dir())
+  : chain_builder(nettype_of(options.mode)), m_options(std::move(options)), m_own_dir(m_options.data_dir.empty())
 {
+  m_dir = m_own_dir ? make_temp_dir() : m_options.data_dir;
   if (m_options.mode == core_mode::regtest)
     set_fork_table({{1, 0}, {16, 1}, {17, 61}});
   if (!m_options.copy_from.empty())
@@ -163,7 +181,8 @@ core_chain::~core_chain()
   m_core->deinit();
   m_core.reset();
   std::error_code ec;
-  std::filesystem::remove_all(m_dir, ec);
+  if (m_own_dir)
+    std::filesystem::remove_all(m_dir, ec);
 }
 
 void core_chain::start()
@@ -241,7 +260,7 @@ const chain_block &core_chain::add_block(const cryptonote::account_public_addres
   {
     cryptonote::tx_verification_context tvc{};
     if (!submit(tx, &tvc))
-      throw std::runtime_error("the core refused a transaction of the block");
+      throw std::runtime_error("the core refused a transaction of the block: " + refusal_of(tvc));
   }
   if (m_options.mode == core_mode::testnet)
     add_template_block(miner);

@@ -54,6 +54,9 @@ struct core_chain_options
   std::uint64_t first_time = 0;
   // A copy of this folder's store is opened in place of a new chain.
   std::string copy_from;
+  // The chain runs in this folder, a store copy the caller made, and leaves
+  // it behind; empty: a temporary folder, removed with the chain.
+  std::string data_dir;
   // Sets the chain core's "now"; null sets core_clock.
   std::function<void(std::time_t)> set_clock;
 };
@@ -127,6 +130,7 @@ private:
 
   core_chain_options m_options;
   std::string m_dir;
+  bool m_own_dir;
   std::unique_ptr<cryptonote::core> m_core;
   std::uint64_t m_next_time = 0;
   mutable std::mutex m_cache_lock;

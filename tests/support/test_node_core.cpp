@@ -392,5 +392,8 @@ void test_node::core_staking_info(void *response)
   resp.twem_staking_active = core.get_blockchain_storage().allows_twem_staking_pool(next);
   resp.vorn_staking_activation_height =
       core.get_earliest_ideal_height_for_version(cryptonote::twem_staking::first_staking_version);
+  // The core runs the main network's first consensus rules; the other
+  // networks report none.
+  resp.vorn_rules_version = core.get_nettype() == cryptonote::MAINNET ? 1 : 0;
 }
 }  // namespace testnode

@@ -6,7 +6,8 @@
 // "clock now" (blocks stamped with the present time, so a wallet made from
 // keys scans them), "chain core" (a real node core over a temporary folder:
 // main-network and regtest chains grow by full rounds, testnet by blocks at
-// difficulty 1, and the chain ends near the present time).
+// difficulty 1, and the chain ends near the present time), "store DIR" (a
+// chain core running on the store copy in DIR, left there afterwards).
 // Commands: "blocks N" (mine N more; over a core chain whole rounds until
 // the chain has grown by at least N), "pop H" (drop down to height H),
 // "mine ADDRESS N" (mine N more to ADDRESS, over a core chain N rounds;
@@ -17,7 +18,8 @@
 // "fault ROUTE KIND [COUNT [STATUS]]" (KIND one of slow, not_found,
 // server_error, not_json, truncated, status, rpc_error, unequal_lengths,
 // bad_blob, short_indices, upper_case_hash), "clear", "price DIFF CREDITS
-// COST", "fee PER_BYTE", "version V", "time T", "sent".
+// COST", "fee PER_BYTE", "version V", "time T", "sent", "advance SECONDS"
+// (over a core chain: the next round or block is stamped that much later).
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "support/chain_builder.h"
@@ -62,7 +65,8 @@ bool fault_of(const std::string &name, testnode::fault_kind &kind)
   kind = it->second;
   return true;
 }
-std::unique_ptr<testnode::chain_builder> make_chain(const std::string &network, bool core, bool clock_now)
+std::unique_ptr<testnode::chain_builder> make_chain(const std::string &network, bool core, bool clock_now,
+                                                    const std::string &store)
 {
   if (core)
   {
@@ -70,6 +74,7 @@ std::unique_ptr<testnode::chain_builder> make_chain(const std::string &network, 
     o.mode = network == "testnet"   ? testnode::core_mode::testnet
              : network == "regtest" ? testnode::core_mode::regtest
                                     : testnode::core_mode::main_network;
+    o.data_dir = store;
     return std::make_unique<testnode::core_chain>(o);
   }
   testnode::chain_builder::clock_fn clock;
@@ -85,6 +90,7 @@ int main(int argc, char **argv)
   std::size_t blocks = 0;
   bool clock_now = false;
   bool core = false;
+  std::string store;
   if (argc > 1)
   {
     std::ifstream scenario(argv[1]);
@@ -112,6 +118,11 @@ int main(int argc, char **argv)
         scenario >> value;
         core = value == "core";
       }
+      else if (key == "store")
+      {
+        scenario >> store;
+        core = true;
+      }
       else
       {
         std::cerr << "unknown scenario line: " << key << std::endl;
@@ -119,7 +130,7 @@ int main(int argc, char **argv)
       }
     }
   }
-  const std::unique_ptr<testnode::chain_builder> owned = make_chain(network, core, clock_now);
+  const std::unique_ptr<testnode::chain_builder> owned = make_chain(network, core, clock_now, store);
   testnode::chain_builder &chain = *owned;
   chain.add_blocks(blocks, testnode::throwaway_address());
   testnode::test_node node(chain);
@@ -213,7 +224,19 @@ int main(int argc, char **argv)
       dest.amount = amount;
       dest.addr = info.address;
       dest.is_subaddress = info.is_subaddress;
-      const testnode::built_transfer t = chain.transfer(keys, source, 0, {dest}, keys.m_account_address);
+      std::vector<cryptonote::tx_destination_entry> dests = {dest};
+      // A core refuses a transfer of one output: the rest comes back less a
+      // fee of a fiftieth.
+      const std::uint64_t input = chain.block_at(source).blk.miner_tx.vout.at(0).amount;
+      if (core && (input < amount || input - amount <= input / 50))
+      {
+        held.unlock();
+        std::cout << "too much" << std::endl;
+        continue;
+      }
+      if (core)
+        dests.push_back(testnode::to(keys.m_account_address, input - amount - input / 50));
+      const testnode::built_transfer t = chain.transfer(keys, source, 0, dests, keys.m_account_address);
       chain.add_block(testnode::throwaway_address(), {t.tx});
       held.unlock();
       std::cout << "height " << chain.height() << " txid " << cryptonote::get_transaction_hash(t.tx) << std::endl;
@@ -271,6 +294,21 @@ int main(int argc, char **argv)
     }
     else if (cmd == "sent")
       std::cout << "sent " << node.sent().size() << std::endl;
+    else if (cmd == "advance")
+    {
+      std::uint64_t seconds = 0;
+      in >> seconds;
+      auto *on_core = dynamic_cast<testnode::core_chain *>(&chain);
+      if (!on_core)
+      {
+        std::cout << "no core chain" << std::endl;
+        continue;
+      }
+      auto held = node.hold_chain();
+      on_core->advance(seconds);
+      held.unlock();
+      std::cout << "next " << on_core->next_time() << std::endl;
+    }
     else if (testnode::pay_command(cmd, in, std::cout, node))
       continue;
     else if (testnode::cold_command(cmd, in, std::cout, node))

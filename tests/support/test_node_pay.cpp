@@ -8,18 +8,6 @@ namespace testnode
 {
 bool pay_command(const std::string &cmd, std::istream &in, std::ostream &out, test_node &node)
 {
-  if (cmd == "staking")
-  {
-    test_node::staking_status s;
-    int active = 0;
-    in >> active >> s.activation_height >> s.rules_version;
-    s.active = active != 0;
-    if (!(in >> s.chain_time))
-      s.chain_time = 0;
-    node.set_staking(s);
-    out << "ok" << std::endl;
-    return true;
-  }
   if (cmd == "routes")
   {
     std::set<std::string> routes;

@@ -1,5 +1,5 @@
-// Commands of the test node program for the payment and staking end-to-end
-// tests of the wallet service.
+// Commands of the test node program for the payment end-to-end tests of the
+// wallet service.
 #pragma once
 
 #include <istream>
@@ -10,8 +10,6 @@
 
 namespace testnode
 {
-// "staking ACTIVE ACTIVATION RULES [CHAIN_TIME]" (the staking fields of
-// "get_info", and the chain time the stake rules run at, 0: the top block's),
 // "routes" (every route and JSON-RPC method asked so far, one line),
 // "reject_send N" (the N-th "/sendrawtransaction" from now, and only it,
 // answers "Failed"). True when the command was one of these; its answer is

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The payment, relay, estimate and staking methods of vorn-wallet-rpc over
 Digest, started with the desktop wallet's arguments, against the test node
-program serving a main-network chain past the staking activation. The chain
-and the service are made once; the tests run in their numbered order on the
-same wallets. Loopback only.
+program serving a copy of the shared main-network chain of a real node core
+past the staking fork (VORN_STAKING_CHAIN). The node and the service are
+made once; the tests run in their numbered order on the same wallets.
+Loopback only.
 
 Rewards and payouts are computed here from the staking term table, not from
 the service's code; every node call the service made must be listed in
@@ -19,8 +20,22 @@ import wallet_methods_test as wm  # noqa: E402  (takes the binary, node and sour
 import query_methods_test as qm  # noqa: E402
 
 NODE_CALLS = os.path.join(wm.SOURCE, "tests", "rpc", "node_calls.txt")
+STAKING_CHAIN = os.environ.get("VORN_STAKING_CHAIN", "")
 RATES = {10: 33, 30: 100, 90: 300, 180: 500, 365: 1000}
 HEX64 = re.compile(r"^[0-9a-f]{64}$")
+
+
+def copy_store(source, target):
+    """Each closed store under source copied by mdb_copy to the same place under target."""
+    copied = 0
+    for folder, _, files in os.walk(source):
+        if "data.mdb" in files:
+            into = os.path.join(target, os.path.relpath(folder, source))
+            os.makedirs(into, exist_ok=True)
+            subprocess.run(["mdb_copy", folder, into], check=True, timeout=300)
+            copied += 1
+    if not copied:
+        raise RuntimeError("no chain store in %r" % source)
 
 
 def stake_reward(amount, term_days):
@@ -38,7 +53,9 @@ class Harness(wm.Service):
 
     def setUp(self):
         super().setUp()
-        self.serve("network main\nclock now\nblocks 10001\n")
+        store = os.path.join(self.cwd, "chain")
+        copy_store(STAKING_CHAIN, store)
+        self.serve("network main\nstore %s\n" % store)
         self.secrets = []
 
     def raw(self, method, params=None):
@@ -48,14 +65,6 @@ class Harness(wm.Service):
             body["params"] = params
         timeout = 600 if method in ("transfer", "transfer_split") else 180 if method == "refresh" else 60
         return wm.requests.post(self.url, json=body, auth=self.auth, timeout=timeout)
-
-    def node_says(self, line):
-        # The node program restarts its server on chain changes and binds its
-        # port again only when no connection lingers: the wallet lets go first.
-        self.ok("set_daemon", {"address": "127.0.0.1:1", "ssl_support": "disabled"})
-        words = self.node_line(line)
-        self.reconnect()
-        return words
 
     def reconnect(self):
         self.ok("set_daemon", {"address": "127.0.0.1:%d" % self.node_port, "trusted": True,
@@ -102,10 +111,12 @@ def load_tests(loader, tests, pattern):
 def setUpModule():
     global H
     H = two_wallet_harness(Harness)
+    # Twelve rounds to Alice, past their coinbases' 60-block lock. The unit
+    # paid around is three quarters of a member's coinbase: the node's own
+    # sender pays it from one, and one and a half of it takes two.
     words = H.node_line("mine %s 12" % H.alice.address())
-    H.reward = int(words[3]) // 12
+    H.reward = int(words[3]) * 3 // (4 * 36)
     H.node_line("blocks 70")
-    H.node_line("staking 1 10000 1")
     H.start()
     wm.drain(H.proc)
     # Only "refresh" reads the chain here.
@@ -150,7 +161,7 @@ class PayMethods(unittest.TestCase):
         self.assertEqual(H.sent(), sent + 1)
         pending = self.history().get("pending", [])
         self.assertEqual([e["txid"] for e in pending], [r["tx_hash"]])
-        H.node_says("mine_pool %s" % qm.Keys().address())
+        H.node_line("mine_pool %s" % qm.Keys().address())
         H.refresh()
         out = self.history().get("out", [])
         self.assertIn(r["tx_hash"], [e["txid"] for e in out])
@@ -167,7 +178,7 @@ class PayMethods(unittest.TestCase):
             self.assertEqual(len(r[name]), 2, name)
         self.assertEqual(sum(r["amount_list"]), sum(d["amount"] for d in many))
         self.assertEqual(H.sent(), sent + 2)
-        H.node_says("mine_pool %s" % qm.Keys().address())
+        H.node_line("mine_pool %s" % qm.Keys().address())
         H.refresh()
 
     def test_3_split_with_the_second_rejected_names_the_first(self):
@@ -180,7 +191,7 @@ class PayMethods(unittest.TestCase):
         self.assertIsNotNone(m, error[1])
         pending = [e["txid"] for e in H.ok("get_transfers", {"pending": True}).get("pending", [])]
         self.assertEqual(pending, [m.group(1)])
-        H.node_says("mine_pool %s" % qm.Keys().address())
+        H.node_line("mine_pool %s" % qm.Keys().address())
         H.refresh()
 
     def test_4_sweep_dust_with_nothing_to_sweep(self):
@@ -205,9 +216,9 @@ class PayMethods(unittest.TestCase):
         self.assertEqual((self.balance(), self.history()), (before, history))
 
         # Bob's payment relayed through Alice's wallet: its indexes name Alice's outputs.
-        words = H.node_says("send %s %d" % (H.bob.address(), H.reward))
+        words = H.node_line("send %s %d" % (H.bob.address(), H.reward))
         self.assertEqual(words[0], "height", words)
-        H.node_says("blocks 12")
+        H.node_line("blocks 12")
         H.open("bob", H.bob)
         # Bob's one output, paid whole to a subaddress and an address with the
         # fee taken from both: two outputs and no change, so two additional keys.
@@ -260,7 +271,7 @@ class PayMethods(unittest.TestCase):
             self.assertGreater(prepared["fee"], 0)
             self.assertEqual(H.ok("relay_tx", {"hex": prepared["tx_metadata"]}), {"tx_hash": prepared["tx_hash"]})
             deposits.append(prepared["tx_hash"])
-            H.node_says("mine_pool %s" % qm.Keys().address())
+            H.node_line("mine_pool %s" % qm.Keys().address())
             H.refresh()
         stakes = H.ok("vorn_stakes")
         self.assertTrue(stakes["active"])
@@ -279,12 +290,16 @@ class PayMethods(unittest.TestCase):
         withdrawn = {}
         for position, late in [(positions[0], False), (positions[1], True)]:
             if late:
-                H.node_says("staking 1 10000 1 %d" % (2 ** 40))
+                # The chain's clock is the median of its newest 60 timestamps:
+                # eleven rounds past the jump carry it past the term.
+                H.node_line("advance %d" % (10 * 86400))
+                H.node_line("blocks 33")
+                H.refresh()
             before = self.balance()[0]
             w = H.keep(H.ok("vorn_prepare_withdrawal", {"deposit_txid": position["deposit_txid"],
                                                          "output_index": position["output_index"]}))
             self.assertEqual(H.ok("relay_tx", {"hex": w["tx_metadata"]}), {"tx_hash": w["tx_hash"]})
-            H.node_says("mine_pool %s" % qm.Keys().address())
+            H.node_line("mine_pool %s" % qm.Keys().address())
             H.refresh()
             payout = principal + (stake_reward(principal, position["term_days"]) if late else 0) - w["fee"]
             self.assertEqual(self.balance()[0] - before, payout)

@@ -10,13 +10,7 @@ import query_methods_test as qm
 
 class RefreshMethods(wm.Service):
     def node_says(self, line):
-        # The node program restarts its server on every chain change and can
-        # bind its port again only when no connection of its own lingers: the
-        # wallet lets go of it first.
-        self.ok("set_daemon", {"address": "127.0.0.1:1", "ssl_support": "disabled"})
-        self.node.stdin.write(line + "\n")
-        self.node.stdin.flush()
-        return self.node.stdout.readline().strip()
+        return " ".join(self.node_line(line))
 
     def reconnect(self, trusted=True):
         self.ok("set_daemon", {"address": "127.0.0.1:%d" % self.node_port, "trusted": trusted,
@@ -29,10 +23,11 @@ class RefreshMethods(wm.Service):
 
     def test_refresh_follows_the_chain_and_its_splits(self):
         self.start()
+        # Only "refresh" reads the chain here, so each call's count is its own.
+        self.ok("auto_refresh", {"enable": False})
         self.refused("refresh", {}, -13, "No wallet file")
         self.open_wallet()
         self.assertEqual(self.node_says("blocks 30"), "height 31")
-        self.reconnect()
         got = self.ok("refresh")
         self.assertEqual(got, {"blocks_fetched": 30, "received_money": False})
         self.assertEqual(self.ok("refresh", {"start_height": 0}), {"blocks_fetched": 0, "received_money": False})
@@ -41,7 +36,6 @@ class RefreshMethods(wm.Service):
         # The node drops ten blocks and mines fifteen others: the wallet follows.
         self.assertEqual(self.node_says("pop 21"), "height 21")
         self.assertEqual(self.node_says("blocks 15"), "height 36")
-        self.reconnect()
         self.assertGreater(self.ok("refresh")["blocks_fetched"], 0)
         self.assertEqual(self.ok("get_height")["height"], 36)
 
@@ -59,7 +53,6 @@ class RefreshMethods(wm.Service):
         self.start()
         self.open_wallet()
         self.assertEqual(self.node_says("blocks 5"), "height 6")
-        self.reconnect()
         self.ok("refresh")
         good = secrets.token_bytes(32).hex()
         self.refused("scan_tx", {"txids": [good, good[2:]]}, -8, "TX ID has invalid format")

@@ -1,7 +1,7 @@
 // Payments with the real service and the test node: a subaddress payment, a
 // payment with a symbol, a batch of 3 and a payment larger than one
 // transaction holds (split into parts) on a short main-network chain; a stake
-// on a chain past the staking height. Each transaction relayed once and then
+// on a real node core's main-network chain past the staking fork. Each transaction relayed once and then
 // in the history.
 #include <functional>
 #include <memory>
@@ -36,9 +36,10 @@ struct Road
   std::unique_ptr<NativeWallet> wallet;
   QString address;
 
+  // On a short synthetic chain, or with blocks 0 on a copy of the shared staking chain.
   bool start(int blocks)
   {
-    if (!node.start(blocks))
+    if (!(blocks ? node.start(blocks) : node.startOnStakingChain()))
       return false;
     local = std::make_unique<FakeNode>(QJsonObject{{QStringLiteral("forward"), node.port}});
     wallet = std::make_unique<NativeWallet>(home.path() + QStringLiteral("/native-mainnet"));
@@ -174,8 +175,7 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
 void E2ePaymentTest::aStakeIsRelayedOnceAndListed()
 {
   Road road;
-  QVERIFY(road.start(10001));
-  QCOMPARE(road.node.command("staking 1 10000 1"), QByteArray("ok"));
+  QVERIFY(road.start(0));
   NativeWallet &wallet = *road.wallet;
   QVERIFY(road.fund(20) > 0);
   QVERIFY(wallet.property("networkBlocks").toLongLong() > wallet.property("stakingHeight").toLongLong());

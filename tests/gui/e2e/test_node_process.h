@@ -1,7 +1,9 @@
 // The test node program as a child process, serving a short main-network
-// chain; commands go to its standard input one line at a time.
+// chain or a copy of the shared staking chain; commands go to its standard
+// input one line at a time.
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,14 +18,31 @@ struct TestNode
 
   bool start(int blocks = 20)
   {
+    return serve("network main\nblocks " + QByteArray::number(blocks) + "\nclock now\n", 30000 + blocks * 10);
+  }
+
+  // A real node core on a copy of the shared main-network chain past the
+  // staking fork (VORN_STAKING_CHAIN), the closed store copied by mdb_copy.
+  bool startOnStakingChain()
+  {
+    const QString source = qEnvironmentVariable("VORN_STAKING_CHAIN") + QStringLiteral("/lmdb");
+    const QString chain = dir.path() + QStringLiteral("/chain");
+    if (!QFile::exists(source + QStringLiteral("/data.mdb")) || !QDir().mkpath(chain + QStringLiteral("/lmdb")) ||
+        QProcess::execute(QStringLiteral("mdb_copy"), {source, chain + QStringLiteral("/lmdb")}) != 0)
+      return false;
+    return serve("network main\nstore " + chain.toUtf8() + "\n", 60000);
+  }
+
+  bool serve(const QByteArray &text, int waitMs)
+  {
     QFile scenario(dir.path() + QStringLiteral("/scenario"));
     if (!scenario.open(QIODevice::WriteOnly))
       return false;
-    scenario.write("network main\nblocks " + QByteArray::number(blocks) + "\nclock now\n");
+    scenario.write(text);
     scenario.close();
     process.start(QStringLiteral(VORN_TEST_NODE), {scenario.fileName()});
     // A long chain is built before the port is told.
-    if (!process.waitForStarted() || !waitUntil([&]() { return process.canReadLine(); }, 30000 + blocks * 10))
+    if (!process.waitForStarted() || !waitUntil([&]() { return process.canReadLine(); }, waitMs))
       return false;
     port = static_cast<quint16>(process.readLine().trimmed().toUInt());
     return port != 0;
