@@ -114,23 +114,6 @@ std::filesystem::path find_store(const std::filesystem::path &dir)
   return {};
 }
 
-// The flags a refused transaction came back with, for the error.
-std::string refusal_of(const cryptonote::tx_verification_context &c)
-{
-  std::string why;
-  const std::pair<bool, const char *> flags[] = {
-      {c.m_verification_failed, "verification_failed"}, {c.m_pool_rule_rejected, "pool_rule_rejected"},
-      {c.m_verification_impossible, "verification_impossible"}, {c.m_low_mixin, "low_mixin"},
-      {c.m_double_spend, "double_spend"}, {c.m_invalid_input, "invalid_input"},
-      {c.m_invalid_output, "invalid_output"}, {c.m_too_big, "too_big"}, {c.m_overspend, "overspend"},
-      {c.m_fee_too_low, "fee_too_low"}, {c.m_too_few_outputs, "too_few_outputs"},
-      {c.m_tx_extra_too_big, "tx_extra_too_big"}, {c.m_nonzero_unlock_time, "nonzero_unlock_time"}};
-  for (const auto &[set, name] : flags)
-    if (set)
-      why += std::string(why.empty() ? "" : " ") + name;
-  return why.empty() ? "not added" : why;
-}
-
 // A miner transaction paying the member's subsidy (plus the round's fees on
 // the last member) to the miner.
 cryptonote::transaction member_coinbase(std::uint64_t height, std::size_t median, std::uint64_t generated,
@@ -144,6 +127,23 @@ cryptonote::transaction member_coinbase(std::uint64_t height, std::size_t median
   return tx;
 }
 }  // namespace
+
+std::string refusal_of(const cryptonote::tx_verification_context &c)
+{
+  std::string why;
+  const std::pair<bool, const char *> flags[] = {
+      {c.m_verification_failed, "verification_failed"}, {c.m_pool_rule_rejected, "pool_rule_rejected"},
+      {c.m_verification_impossible, "verification_impossible"}, {c.m_low_mixin, "low_mixin"},
+      {c.m_double_spend, "double_spend"}, {c.m_invalid_input, "invalid_input"},
+      {c.m_invalid_output, "invalid_output"}, {c.m_too_big, "too_big"}, {c.m_overspend, "overspend"},
+      {c.m_fee_too_low, "fee_too_low"}, {c.m_too_few_outputs, "too_few_outputs"},
+      {c.m_tx_extra_too_big, "tx_extra_too_big"}, {c.m_nonzero_unlock_time, "nonzero_unlock_time"},
+      {c.m_added_to_pool, "added_to_pool"}};
+  for (const auto &[set, name] : flags)
+    if (set)
+      why += std::string(why.empty() ? "" : " ") + name;
+  return why.empty() ? "no flag" : why;
+}
 
 core_chain_options copy_of(const core_chain &built)
 {

@@ -63,6 +63,9 @@ struct core_chain_options
 
 class core_chain;
 
+// The flags the core's intake set on a transaction, for error messages.
+std::string refusal_of(const cryptonote::tx_verification_context &c);
+
 // Options opening a copy of a built chain's store in the same mode, its
 // clock going on from the built top. The built chain's store must be on
 // disk whole (restart it once after building).

@@ -86,22 +86,6 @@ built_transfer pay_bob(const core_chain &chain, const cryptonote::account_keys &
                         alice.m_account_address);
 }
 
-// The refusal flags the intake set, for failure messages.
-std::string refusal(const cryptonote::tx_verification_context &tvc)
-{
-  std::string out;
-  const std::pair<bool, const char *> flags[] = {
-      {tvc.m_verification_failed, "failed"}, {tvc.m_verification_impossible, "impossible"},
-      {tvc.m_double_spend, "double spend"}, {tvc.m_invalid_input, "invalid input"},
-      {tvc.m_invalid_output, "invalid output"}, {tvc.m_fee_too_low, "fee too low"},
-      {tvc.m_low_mixin, "low mixin"}, {tvc.m_overspend, "overspend"}, {tvc.m_too_big, "too big"},
-      {tvc.m_pool_rule_rejected, "pool rule"}, {tvc.m_added_to_pool, "added"}};
-  for (const auto &f : flags)
-    if (f.first)
-      out += std::string(f.second) + "; ";
-  return out;
-}
-
 TEST(CoreChain, MainNetworkGrowsByFullRounds)
 {
   const core_chain &chain = base(core_mode::main_network).chain;
@@ -135,7 +119,7 @@ TEST(CoreChain, TransferEntersThePoolAndTheNextRound)
   const built_transfer t = pay_bob(chain, alice, 1, bob.get_keys().m_account_address);
   const crypto::hash id = cryptonote::get_transaction_hash(t.tx);
   cryptonote::tx_verification_context tvc{};
-  ASSERT_TRUE(chain.submit(t.tx, &tvc)) << refusal(tvc);
+  ASSERT_TRUE(chain.submit(t.tx, &tvc)) << refusal_of(tvc);
   EXPECT_TRUE(chain.core().pool_has_tx(id));
 
   // The same output spent again: the pool refuses it as a double spend.
@@ -325,7 +309,7 @@ TEST(CoreChain, TestnetCoinbaseSpendableAfterItsUnlock)
   bob.generate();
   const built_transfer t = pay_bob(chain, c.from.alice.get_keys(), 1, bob.get_keys().m_account_address);
   cryptonote::tx_verification_context tvc{};
-  ASSERT_TRUE(chain.submit(t.tx, &tvc)) << refusal(tvc);
+  ASSERT_TRUE(chain.submit(t.tx, &tvc)) << refusal_of(tvc);
   const chain_block &b = chain.add_block(throwaway_address());
   EXPECT_EQ(81u, chain.height());
   EXPECT_EQ(std::vector<crypto::hash>{cryptonote::get_transaction_hash(t.tx)}, b.blk.tx_hashes);
@@ -368,7 +352,7 @@ TEST(CoreChain, RingsStopAtTheFirstLockedOutput)
                                                                          to(alice.m_account_address, part / 80)},
                                            alice.m_account_address);
   cryptonote::tx_verification_context tvc{};
-  EXPECT_TRUE(chain.submit(spend.tx, &tvc)) << refusal(tvc);
+  EXPECT_TRUE(chain.submit(spend.tx, &tvc)) << refusal_of(tvc);
 }
 }  // namespace
 
@@ -569,7 +553,7 @@ cryptonote::transaction mined_payment(core_chain &chain, test_node &node, const 
   const built_transfer p = pay_bob(chain, alice, 1, bob.get_keys().m_account_address);
   const auto hold = node.hold_chain();
   cryptonote::tx_verification_context tvc{};
-  EXPECT_TRUE(chain.submit(p.tx, &tvc)) << refusal(tvc);
+  EXPECT_TRUE(chain.submit(p.tx, &tvc)) << refusal_of(tvc);
   EXPECT_EQ(1u, node.mine_pool(chain, throwaway_address()));
   return p.tx;
 }

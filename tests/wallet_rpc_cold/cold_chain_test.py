@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The cold-signing chain of vorn-wallet-rpc over Digest: a watch-only copy
-served against the test node program (main-network chain) and a full copy in
+served against the test node program (a copy of the shared main-network
+core chain) and a full copy in
 a second service whose node port is closed, so it never reaches a node.
 Outputs go from the watch-only copy to the full one, key images come back,
 the watch-only copy prepares a transfer, the full copy describes and signs it,
@@ -45,10 +46,10 @@ def setUpModule():
     H = pm.Harness()
     H.setUp()
     H.alice = qm.Keys()
-    words = H.node_line("mine %s 12" % H.alice.address())
+    # Four rounds: twelve coinbases.
+    words = H.node_line("mine %s 4" % H.alice.address())
     H.mined = int(words[3])
     H.node_line("blocks 70")
-    H.node_line("staking 1 10000 1")
     H.start()
     wm.drain(H.proc)
     H.ok("auto_refresh", {"enable": False})
@@ -172,7 +173,7 @@ class ColdChain(unittest.TestCase):
         pending = H.ok("get_transfers", {"pending": True}).get("pending", [])
         self.assertEqual([e["txid"] for e in pending], signed["tx_hash_list"])
 
-        H.node_says("mine_pool %s" % qm.Keys().address())
+        H.node_line("mine_pool %s" % qm.Keys().address())
         H.refresh()
         out = H.ok("get_transfers", {"out": True}).get("out", [])
         self.assertIn(signed["tx_hash_list"][0], [e["txid"] for e in out])

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The multisig methods of vorn-wallet-rpc over Digest against the test node
-program: three wallets of one service go 2-of-3 from "prepare_multisig" to a
+program on a copy of the shared main-network core chain: three wallets of one service go 2-of-3 from "prepare_multisig" to a
 spend the node accepts. The tests run in their numbered order on the same
 wallet files. Loopback only."""
 import os
@@ -82,8 +82,8 @@ class MultisigMethods(unittest.TestCase):
         H.address = addresses[0]
 
     def test_2_receive_and_swap_infos(self):
-        H.node_says("mine %s 2" % H.address)
-        H.node_says("blocks 70")
+        H.node_line("mine %s 2" % H.address)
+        H.node_line("blocks 70")
         infos = []
         for i in range(3):
             self.use(i)
@@ -111,7 +111,7 @@ class MultisigMethods(unittest.TestCase):
         submitted = H.ok("submit_multisig", {"tx_data_hex": signed["tx_data_hex"]})
         self.assertEqual(submitted["tx_hash_list"], signed["tx_hash_list"])
         self.assertEqual(H.sent(), sent + 1)
-        H.node_says("mine_pool %s" % qm.Keys().address())
+        H.node_line("mine_pool %s" % qm.Keys().address())
         txid = signed["tx_hash_list"][0]
         for i in range(3):
             self.use(i)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The proof and signature methods of vorn-wallet-rpc over Digest, started
 with the desktop wallet's arguments, against the test node program serving a
-main-network chain. One node and one service; the tests run in their
+copy of the shared main-network core chain. One node and one service; the tests run in their
 numbered order on the same wallets. Loopback only."""
 import os
 import re
@@ -56,7 +56,7 @@ class ProofMethods(unittest.TestCase):
         amount = H.reward // 3
         r = H.pay("transfer", {"destinations": [{"amount": amount, "address": H.bob.address()}],
                                "get_tx_key": True})
-        H.node_says("mine_pool %s" % qm.Keys().address())
+        H.node_line("mine_pool %s" % qm.Keys().address())
         H.refresh()
         txid = r["tx_hash"]
         key = H.keep(H.ok("get_tx_key", {"txid": txid.upper()}))["tx_key"]
