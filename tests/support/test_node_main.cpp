@@ -27,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <cstdlib>
+#include <exception>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -150,171 +151,180 @@ int main(int argc, char **argv)
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
-    if (cmd == "blocks" || cmd == "pop")
+    // A block or transaction the core refuses is answered with the reason,
+    // not fatal; what the command added before it stays.
+    try
     {
-      std::uint64_t n = 0;
-      in >> n;
-      auto held = node.hold_chain();
-      if (cmd == "blocks")
-        chain.add_blocks(n, testnode::throwaway_address());
-      else
-        chain.pop_to(n);
-      held.unlock();
-      std::cout << "height " << chain.height() << std::endl;
-    }
-    else if (cmd == "mine")
-    {
-      std::string text;
-      std::size_t n = 0;
-      in >> text >> n;
-      cryptonote::address_parse_info info;
-      if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
+      if (cmd == "blocks" || cmd == "pop")
       {
-        std::cout << "bad address" << std::endl;
-        continue;
-      }
-      auto held = node.hold_chain();
-      const std::uint64_t from = chain.height();
-      for (std::size_t i = 0; i < n; ++i)
-        chain.add_block(info.address);
-      std::uint64_t sum = 0;
-      for (std::uint64_t h = from; h < chain.height(); ++h)
-        for (const auto &out : chain.block_at(h).blk.miner_tx.vout)
-          sum += out.amount;
-      held.unlock();
-      std::cout << "height " << chain.height() << " amount " << sum << std::endl;
-    }
-    else if (cmd == "mine_pool")
-    {
-      std::string text;
-      in >> text;
-      cryptonote::address_parse_info info;
-      if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
-      {
-        std::cout << "bad address" << std::endl;
-        continue;
-      }
-      auto held = node.hold_chain();
-      const std::size_t mined = node.mine_pool(chain, info.address);
-      held.unlock();
-      std::cout << "height " << chain.height() << " txs " << mined << std::endl;
-    }
-    else if (cmd == "send")
-    {
-      std::string text;
-      std::uint64_t amount = 0;
-      in >> text >> amount;
-      cryptonote::address_parse_info info;
-      if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
-      {
-        std::cout << "bad address" << std::endl;
-        continue;
-      }
-      static cryptonote::account_base sender;
-      static const bool made = (sender.generate(), true);
-      (void)made;
-      const cryptonote::account_keys &keys = sender.get_keys();
-      auto held = node.hold_chain();
-      const std::uint64_t source = chain.height();
-      chain.add_block(keys.m_account_address);
-      // Rings are drawn from the chain's own outputs; a core also waits for
-      // the coinbase's unlock.
-      chain.add_blocks(core ? 60 : 16, testnode::throwaway_address());
-      cryptonote::tx_destination_entry dest;
-      dest.amount = amount;
-      dest.addr = info.address;
-      dest.is_subaddress = info.is_subaddress;
-      std::vector<cryptonote::tx_destination_entry> dests = {dest};
-      // A core refuses a transfer of one output: the rest comes back less a
-      // fee of a fiftieth.
-      const std::uint64_t input = chain.block_at(source).blk.miner_tx.vout.at(0).amount;
-      if (core && (input < amount || input - amount <= input / 50))
-      {
+        std::uint64_t n = 0;
+        in >> n;
+        auto held = node.hold_chain();
+        if (cmd == "blocks")
+          chain.add_blocks(n, testnode::throwaway_address());
+        else
+          chain.pop_to(n);
         held.unlock();
-        std::cout << "too much" << std::endl;
-        continue;
+        std::cout << "height " << chain.height() << std::endl;
       }
-      if (core)
-        dests.push_back(testnode::to(keys.m_account_address, input - amount - input / 50));
-      const testnode::built_transfer t = chain.transfer(keys, source, 0, dests, keys.m_account_address);
-      chain.add_block(testnode::throwaway_address(), {t.tx});
-      held.unlock();
-      std::cout << "height " << chain.height() << " txid " << cryptonote::get_transaction_hash(t.tx) << std::endl;
-    }
-    else if (cmd == "restart")
-    {
-      node.restart();
-      std::cout << "restarted" << std::endl;
-    }
-    else if (cmd == "height")
-      std::cout << "height " << chain.height() << std::endl;
-    else if (cmd == "fault")
-    {
-      std::string route, kind;
-      testnode::fault f;
-      in >> route >> kind;
-      if (!(in >> f.count))
-        f.count = 1;
-      std::getline(in >> std::ws, f.status);
-      // A slow reply waits the given milliseconds; an error object carries the given message.
-      if (kind == "slow")
-        f.delay = std::chrono::milliseconds(std::atoi(f.status.c_str()));
-      f.rpc_message = f.status;
-      if (route.empty() || !fault_of(kind, f.kind) || f.count == 0)
+      else if (cmd == "mine")
       {
-        std::cout << "bad fault" << std::endl;
-        continue;
+        std::string text;
+        std::size_t n = 0;
+        in >> text >> n;
+        cryptonote::address_parse_info info;
+        if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
+        {
+          std::cout << "bad address" << std::endl;
+          continue;
+        }
+        auto held = node.hold_chain();
+        const std::uint64_t from = chain.height();
+        for (std::size_t i = 0; i < n; ++i)
+          chain.add_block(info.address);
+        std::uint64_t sum = 0;
+        for (std::uint64_t h = from; h < chain.height(); ++h)
+          for (const auto &out : chain.block_at(h).blk.miner_tx.vout)
+            sum += out.amount;
+        held.unlock();
+        std::cout << "height " << chain.height() << " amount " << sum << std::endl;
       }
-      node.inject(route, f);
-      std::cout << "ok" << std::endl;
-    }
-    else if (cmd == "clear")
-    {
-      node.clear_faults();
-      std::cout << "ok" << std::endl;
-    }
-    else if (cmd == "price")
-    {
-      std::uint64_t diff = 0, credits = 0, cost = 0;
-      in >> diff >> credits >> cost;
-      node.set_price(diff, credits, cost);
-      std::cout << "ok" << std::endl;
-    }
-    else if (cmd == "fee" || cmd == "version" || cmd == "time")
-    {
-      std::uint64_t v = 0;
-      in >> v;
-      if (cmd == "fee")
-        node.set_fee(v);
-      else if (cmd == "version")
-        node.set_reported_version(static_cast<std::uint8_t>(v));
-      else
-        node.set_daemon_time(v);
-      std::cout << "ok" << std::endl;
-    }
-    else if (cmd == "sent")
-      std::cout << "sent " << node.sent().size() << std::endl;
-    else if (cmd == "advance")
-    {
-      std::uint64_t seconds = 0;
-      in >> seconds;
-      auto *on_core = dynamic_cast<testnode::core_chain *>(&chain);
-      if (!on_core)
+      else if (cmd == "mine_pool")
       {
-        std::cout << "no core chain" << std::endl;
-        continue;
+        std::string text;
+        in >> text;
+        cryptonote::address_parse_info info;
+        if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
+        {
+          std::cout << "bad address" << std::endl;
+          continue;
+        }
+        auto held = node.hold_chain();
+        const std::size_t mined = node.mine_pool(chain, info.address);
+        held.unlock();
+        std::cout << "height " << chain.height() << " txs " << mined << std::endl;
       }
-      auto held = node.hold_chain();
-      on_core->advance(seconds);
-      held.unlock();
-      std::cout << "next " << on_core->next_time() << std::endl;
+      else if (cmd == "send")
+      {
+        std::string text;
+        std::uint64_t amount = 0;
+        in >> text >> amount;
+        cryptonote::address_parse_info info;
+        if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
+        {
+          std::cout << "bad address" << std::endl;
+          continue;
+        }
+        static cryptonote::account_base sender;
+        static const bool made = (sender.generate(), true);
+        (void)made;
+        const cryptonote::account_keys &keys = sender.get_keys();
+        auto held = node.hold_chain();
+        const std::uint64_t source = chain.height();
+        chain.add_block(keys.m_account_address);
+        // Rings are drawn from the chain's own outputs; a core also waits for
+        // the coinbase's unlock.
+        chain.add_blocks(core ? 60 : 16, testnode::throwaway_address());
+        cryptonote::tx_destination_entry dest;
+        dest.amount = amount;
+        dest.addr = info.address;
+        dest.is_subaddress = info.is_subaddress;
+        std::vector<cryptonote::tx_destination_entry> dests = {dest};
+        // A core refuses a transfer of one output: the rest comes back less a
+        // fee of a fiftieth.
+        const std::uint64_t input = chain.block_at(source).blk.miner_tx.vout.at(0).amount;
+        if (core && (input < amount || input - amount <= input / 50))
+        {
+          held.unlock();
+          std::cout << "too much" << std::endl;
+          continue;
+        }
+        if (core)
+          dests.push_back(testnode::to(keys.m_account_address, input - amount - input / 50));
+        const testnode::built_transfer t = chain.transfer(keys, source, 0, dests, keys.m_account_address);
+        chain.add_block(testnode::throwaway_address(), {t.tx});
+        held.unlock();
+        std::cout << "height " << chain.height() << " txid " << cryptonote::get_transaction_hash(t.tx) << std::endl;
+      }
+      else if (cmd == "restart")
+      {
+        node.restart();
+        std::cout << "restarted" << std::endl;
+      }
+      else if (cmd == "height")
+        std::cout << "height " << chain.height() << std::endl;
+      else if (cmd == "fault")
+      {
+        std::string route, kind;
+        testnode::fault f;
+        in >> route >> kind;
+        if (!(in >> f.count))
+          f.count = 1;
+        std::getline(in >> std::ws, f.status);
+        // A slow reply waits the given milliseconds; an error object carries the given message.
+        if (kind == "slow")
+          f.delay = std::chrono::milliseconds(std::atoi(f.status.c_str()));
+        f.rpc_message = f.status;
+        if (route.empty() || !fault_of(kind, f.kind) || f.count == 0)
+        {
+          std::cout << "bad fault" << std::endl;
+          continue;
+        }
+        node.inject(route, f);
+        std::cout << "ok" << std::endl;
+      }
+      else if (cmd == "clear")
+      {
+        node.clear_faults();
+        std::cout << "ok" << std::endl;
+      }
+      else if (cmd == "price")
+      {
+        std::uint64_t diff = 0, credits = 0, cost = 0;
+        in >> diff >> credits >> cost;
+        node.set_price(diff, credits, cost);
+        std::cout << "ok" << std::endl;
+      }
+      else if (cmd == "fee" || cmd == "version" || cmd == "time")
+      {
+        std::uint64_t v = 0;
+        in >> v;
+        if (cmd == "fee")
+          node.set_fee(v);
+        else if (cmd == "version")
+          node.set_reported_version(static_cast<std::uint8_t>(v));
+        else
+          node.set_daemon_time(v);
+        std::cout << "ok" << std::endl;
+      }
+      else if (cmd == "sent")
+        std::cout << "sent " << node.sent().size() << std::endl;
+      else if (cmd == "advance")
+      {
+        std::uint64_t seconds = 0;
+        in >> seconds;
+        auto *on_core = dynamic_cast<testnode::core_chain *>(&chain);
+        if (!on_core)
+        {
+          std::cout << "no core chain" << std::endl;
+          continue;
+        }
+        auto held = node.hold_chain();
+        on_core->advance(seconds);
+        held.unlock();
+        std::cout << "next " << on_core->next_time() << std::endl;
+      }
+      else if (testnode::pay_command(cmd, in, std::cout, node))
+        continue;
+      else if (testnode::cold_command(cmd, in, std::cout, node))
+        continue;
+      else if (!cmd.empty())
+        std::cout << "unknown command" << std::endl;
     }
-    else if (testnode::pay_command(cmd, in, std::cout, node))
-      continue;
-    else if (testnode::cold_command(cmd, in, std::cout, node))
-      continue;
-    else if (!cmd.empty())
-      std::cout << "unknown command" << std::endl;
+    catch (const std::exception &e)
+    {
+      std::cout << "error " << e.what() << std::endl;
+    }
   }
   node.stop();
   return 0;
