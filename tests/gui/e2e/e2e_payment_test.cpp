@@ -124,7 +124,9 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
                                       "still being built")
                            .arg(QLatin1String(method))));
   }
-  QVERIFY(road.fund(27) > 0);
+  // 24 rounds, 72 coinbases: each round the pool is mined into pays three
+  // more, and the split below must stay within two transactions.
+  QVERIFY(road.fund(24) > 0);
 
   int code = 0;
   const QJsonObject sub = callAndWait(wallet, QStringLiteral("create_address"),
