@@ -51,8 +51,9 @@ private slots:
   {
     QFETCH(bool, viaLocalNode);
     TestNode node;
-    // More blocks than one reply of the service's first scan carries.
-    QVERIFY(node.start(1200));
+    // More blocks than one reply of the service's first scan carries. Synthetic:
+    // 400 core rounds would cost minutes a row and run hours ahead of the clock.
+    QVERIFY(node.startSynthetic(1200));
     FakeNode local(QJsonObject{{QStringLiteral("forward"), node.port}});
     QVERIFY(local.start());
     // The stand-in passes its calls to the same forwarder, which logs them;

@@ -1,8 +1,8 @@
 // Payments with the real service and the test node: a subaddress payment, a
 // payment with a symbol, a batch of 3 and a payment larger than one
-// transaction holds (split into parts) on a short main-network chain; a stake
-// on a real node core's main-network chain past the staking fork. Each transaction relayed once and then
-// in the history.
+// transaction holds (split into parts) on a real node core's short
+// main-network chain; a stake on a copy of the shared main-network chain past
+// the staking fork. Each transaction relayed once and then in the history.
 #include <functional>
 #include <memory>
 
@@ -36,7 +36,7 @@ struct Road
   std::unique_ptr<NativeWallet> wallet;
   QString address;
 
-  // On a short synthetic chain, or with blocks 0 on a copy of the shared staking chain.
+  // On a new short core chain, or with blocks 0 on a copy of the shared staking chain.
   bool start(int blocks)
   {
     if (!(blocks ? node.start(blocks) : node.startOnStakingChain()))
@@ -52,10 +52,10 @@ struct Road
     return address.size() == 95;
   }
 
-  // Mined to the wallet, matured, and seen by it.
-  qint64 fund(int blocks)
+  // Mined to the wallet in rounds of three coinbases, matured, and seen by it.
+  qint64 fund(int rounds)
   {
-    const QList<QByteArray> mined = node.command("mine " + address.toUtf8() + ' ' + QByteArray::number(blocks)).split(' ');
+    const QList<QByteArray> mined = node.command("mine " + address.toUtf8() + ' ' + QByteArray::number(rounds)).split(' ');
     if (mined.value(2) != "amount" || !node.command("blocks 60").startsWith("height"))
       return 0;
     wallet->refresh();
@@ -124,7 +124,9 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
                                       "still being built")
                            .arg(QLatin1String(method))));
   }
-  QVERIFY(road.fund(80) > 0);
+  // 24 rounds, 72 coinbases: each round the pool is mined into pays three
+  // more, and the split below must stay within two transactions.
+  QVERIFY(road.fund(24) > 0);
 
   int code = 0;
   const QJsonObject sub = callAndWait(wallet, QStringLiteral("create_address"),
@@ -160,7 +162,8 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
   // More than one transaction holds: many mined outputs, nearly all of them
   // spent, so "transfer" refuses (-18) and the parts of "transfer_split" go
   // out in order. (A chain this short leaves the ring members' spread unchecked.)
-  const qint64 mined = road.fund(200);
+  // 67 rounds: 201 coinbases, so what is left unpaid is two of them or more.
+  const qint64 mined = road.fund(67);
   QVERIFY(mined > 0);
   const QJsonObject balance = callAndWait(wallet, QStringLiteral("get_balance"),
                                           QJsonObject{{QStringLiteral("account_index"), 0}}, code, 60000);

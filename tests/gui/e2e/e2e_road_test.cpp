@@ -119,7 +119,8 @@ void E2eRoadTest::unlockSynchronisePayAndSeeItInHistory()
   QCOMPARE(address, nativeWallet.property("address").toString());
 
   // Mined funds appear after a refresh from the overview, and the wallet is synchronised.
-  QVERIFY(node.command("mine " + address.toUtf8() + " 80").startsWith("height"));
+  // 27 rounds: 81 coinbases, the first 21 past the 60-block unlock.
+  QVERIFY(node.command("mine " + address.toUtf8() + " 27").startsWith("height"));
   QVERIFY(road.click(QStringLiteral("chapter0")));
   QVERIFY(road.click(QStringLiteral("syncWallet")));
   QVERIFY2(waitUntil(

@@ -95,7 +95,8 @@ void E2eVoiceTest::notesTravelWithPayments()
   }, 120000));
 
   sender->lock();
-  QVERIFY(node.command("mine " + from.toUtf8() + " 80").startsWith("height"));
+  // 27 rounds: 81 coinbases, the first 21 past the 60-block unlock.
+  QVERIFY(node.command("mine " + from.toUtf8() + " 27").startsWith("height"));
   sender->access(password);
   QVERIFY(waitUntil([&]() { return idle(*sender); }, 120000));
 

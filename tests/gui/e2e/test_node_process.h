@@ -1,6 +1,6 @@
-// The test node program as a child process, serving a short main-network
-// chain or a copy of the shared staking chain; commands go to its standard
-// input one line at a time.
+// The test node program as a child process, serving a real node core's short
+// main-network chain, a copy of the shared staking chain or a synthetic chain;
+// commands go to its standard input one line at a time.
 #pragma once
 
 #include <QDir>
@@ -16,7 +16,15 @@ struct TestNode
   QProcess process;
   quint16 port = 0;
 
+  // A new core chain of whole rounds, at least the given blocks long; a round
+  // takes up to a second to mine.
   bool start(int blocks = 20)
+  {
+    return serve("network main\nchain core\nblocks " + QByteArray::number(blocks) + "\n", 30000 + blocks * 400);
+  }
+
+  // Blocks made up by the test node, as many as asked, cheap by the thousand.
+  bool startSynthetic(int blocks)
   {
     return serve("network main\nblocks " + QByteArray::number(blocks) + "\nclock now\n", 30000 + blocks * 10);
   }
@@ -47,10 +55,11 @@ struct TestNode
     port = static_cast<quint16>(process.readLine().trimmed().toUInt());
     return port != 0;
   }
+  // Over a core chain, mining scores of rounds takes a minute or more.
   QByteArray command(const QByteArray &line)
   {
     process.write(line + '\n');
-    if (!waitUntil([&]() { return process.canReadLine(); }, 60000))
+    if (!waitUntil([&]() { return process.canReadLine(); }, 300000))
       return QByteArray();
     return process.readLine().trimmed();
   }
