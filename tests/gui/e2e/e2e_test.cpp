@@ -68,7 +68,7 @@ void E2eTest::createLockUnlockSyncAndBalance()
   QCOMPARE(statusOf(wallet), QStringLiteral("Kniha je zavřená. Peněženka je zamčená."));
   QVERIFY(!wallet.property("open").toBool());
 
-  // Mined while the wallet is locked (the test node restarts to mine).
+  // Mined while the wallet is locked.
   QTest::qWait(300);
   const QList<QByteArray> mined = node.command("mine " + address.toUtf8() + " 2").split(' ');
   QCOMPARE(mined.size(), 4);
