@@ -145,6 +145,12 @@ int main(int argc, char **argv)
   // The chain is only changed while the node holds its requests back. It is
   // not stopped for that: the connections it would close itself would hold
   // its port, and the restart on that port would fail.
+  const auto address_of = [&chain](const std::string &text, cryptonote::address_parse_info &info) {
+    if (cryptonote::get_account_address_from_str(info, chain.nettype(), text))
+      return true;
+    std::cout << "bad address" << std::endl;
+    return false;
+  };
   std::string line;
   while (std::getline(std::cin, line))
   {
@@ -173,11 +179,8 @@ int main(int argc, char **argv)
         std::size_t n = 0;
         in >> text >> n;
         cryptonote::address_parse_info info;
-        if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
-        {
-          std::cout << "bad address" << std::endl;
+        if (!address_of(text, info))
           continue;
-        }
         auto held = node.hold_chain();
         const std::uint64_t from = chain.height();
         for (std::size_t i = 0; i < n; ++i)
@@ -194,11 +197,8 @@ int main(int argc, char **argv)
         std::string text;
         in >> text;
         cryptonote::address_parse_info info;
-        if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
-        {
-          std::cout << "bad address" << std::endl;
+        if (!address_of(text, info))
           continue;
-        }
         auto held = node.hold_chain();
         const std::size_t mined = node.mine_pool(chain, info.address);
         held.unlock();
@@ -210,11 +210,8 @@ int main(int argc, char **argv)
         std::uint64_t amount = 0;
         in >> text >> amount;
         cryptonote::address_parse_info info;
-        if (!cryptonote::get_account_address_from_str(info, chain.nettype(), text))
-        {
-          std::cout << "bad address" << std::endl;
+        if (!address_of(text, info))
           continue;
-        }
         static cryptonote::account_base sender;
         static const bool made = (sender.generate(), true);
         (void)made;
