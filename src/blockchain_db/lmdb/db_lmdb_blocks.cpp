@@ -2,6 +2,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/lmdb/db_lmdb_layout.h"
 #include "blockchain_db/log_categories.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -13,16 +14,10 @@ namespace cryptonote
 {
 namespace
 {
-constexpr std::uint64_t zerokey = 0;
-constexpr std::size_t block_info_size = 96;
-constexpr std::size_t height_record_size = 40;
-
-MDB_val zerokval() { return MDB_val{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)}; }
-
-// The 96-byte block information record.
+// The block information record.
 struct block_info_record
 {
-  unsigned char bytes[block_info_size] = {};
+  unsigned char bytes[layout::block_info::size] = {};
   template <typename T> void set(std::size_t offset, const T &v) { std::memcpy(bytes + offset, &v, sizeof(v)); }
   template <typename T> T get(std::size_t offset) const
   {
@@ -32,16 +27,10 @@ struct block_info_record
   }
   void set_difficulty(const difficulty_type &d)
   {
-    set<std::uint64_t>(32, static_cast<std::uint64_t>(d));
-    set<std::uint64_t>(40, static_cast<std::uint64_t>(d >> 64));
+    set<std::uint64_t>(layout::block_info::difficulty_low, static_cast<std::uint64_t>(d));
+    set<std::uint64_t>(layout::block_info::difficulty_high, static_cast<std::uint64_t>(d >> 64));
   }
 };
-
-void check_open(bool open)
-{
-  if (!open)
-    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
-}
 }  // namespace
 
 twem_policy::counters vorn_block_counters(std::uint64_t height, std::uint64_t generated_coins)
@@ -160,7 +149,7 @@ void BlockchainLMDB::add_block(const block &blk, std::size_t block_weight, std::
                                std::uint64_t num_rct_outs, const crypto::hash &blk_hash)
 {
   trace_writer("BlockchainLMDB::add_block");
-  check_open(m_open);
+  require_open(m_open);
   if (blk.major_version > 16)
     throw0(DB_ERROR("TWEM v1.2 active consensus integration is not complete"));
   add_block_metadata(blk, block_weight, long_term_block_weight, cumulative_difficulty, coins_generated, num_rct_outs,
@@ -174,7 +163,7 @@ std::uint64_t BlockchainLMDB::add_block(const std::pair<block, blobdata> &blk, s
                                         const std::vector<std::pair<transaction, blobdata>> &txs)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::add_block");
-  check_open(m_open);
+  require_open(m_open);
   // The growth check of every 1024th block runs in block_wtxn_start, before
   // the block's write transaction exists: here a resize would be refused.
   block_write_state state;
@@ -189,7 +178,7 @@ std::uint64_t BlockchainLMDB::add_block(const std::pair<block, blobdata> &blk, s
 void BlockchainLMDB::pop_block(block &blk, std::vector<transaction> &txs)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::pop_block");
-  check_open(m_open);
+  require_open(m_open);
   block_wtxn_start();
   blk.major_version = 0;
   try
@@ -220,7 +209,7 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
                                         std::uint64_t num_rct_outs, const crypto::hash &blk_hash,
                                         bool policy_written_by_caller)
 {
-  check_open(m_open);
+  require_open(m_open);
   MDB_txn *txn = write_txn();
   const std::uint64_t h = write_block_count();
   MDB_cursor *c_blocks = write_cursor(mdb_table::blocks);
@@ -228,9 +217,9 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   MDB_cursor *c_heights = write_cursor(mdb_table::block_heights);
 
   MDB_val key = zerokval();
-  unsigned char height_record[height_record_size];
-  std::memcpy(height_record, blk_hash.data, 32);
-  std::memcpy(height_record + 32, &h, 8);
+  unsigned char height_record[layout::block_heights::size];
+  std::memcpy(height_record + layout::block_heights::hash, blk_hash.data, 32);
+  std::memcpy(height_record + layout::block_heights::height, &h, 8);
   MDB_val value{sizeof(height_record), height_record};
   // The put refuses a hash already stored (the duplicate comparator looks at
   // the hash alone): one search serves the check and the write. A refused
@@ -250,13 +239,13 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
   {
     key = zerokval();
     MDB_val top;
-    if (mdb_cursor_get(c_info, &key, &top, MDB_LAST) == 0 && top.mv_size == block_info_size)
+    if (mdb_cursor_get(c_info, &key, &top, MDB_LAST) == 0 && top.mv_size == layout::block_info::size)
     {
       const char *record = static_cast<const char *>(top.mv_data);
       std::uint64_t top_height;
-      std::memcpy(&top_height, record, 8);
-      parent_on_top = top_height == h - 1 && std::memcmp(record + 48, blk.prev_id.data, 32) == 0;
-      std::memcpy(&top_rct, record + 80, 8);
+      std::memcpy(&top_height, record + layout::block_info::height, 8);
+      parent_on_top = top_height == h - 1 && std::memcmp(record + layout::block_info::hash, blk.prev_id.data, 32) == 0;
+      std::memcpy(&top_rct, record + layout::block_info::cumulative_rct_outputs, 8);
     }
   }
   if (h > 0 && !parent_on_top)
@@ -277,13 +266,13 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
       MLOG_TRACE(lmdb_log, "parent_key: " << hoxa::formatted_hex(blk.prev_id));
       throw0(DB_ERROR(lmdb_error("Failed to get top block hash to check for new block's parent: ", result)));
     }
-    if (parent_key.mv_size != height_record_size)
+    if (parent_key.mv_size != layout::block_heights::size)
     {
       take_back();
       throw0(DB_ERROR("Stored block height record has the wrong size"));
     }
     std::uint64_t parent_height;
-    std::memcpy(&parent_height, static_cast<const char *>(parent_key.mv_data) + 32, 8);
+    std::memcpy(&parent_height, static_cast<const char *>(parent_key.mv_data) + layout::block_heights::height, 8);
     if (parent_height != h - 1)
     {
       take_back();
@@ -299,12 +288,12 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
     throw0(DB_ERROR(lmdb_error("Failed to add block blob to db transaction: ", result)));
 
   block_info_record bi;
-  bi.set<std::uint64_t>(0, h);
-  bi.set<std::uint64_t>(8, blk.timestamp);
-  bi.set<std::uint64_t>(16, coins_generated);
-  bi.set<std::uint64_t>(24, block_weight);
+  bi.set<std::uint64_t>(layout::block_info::height, h);
+  bi.set<std::uint64_t>(layout::block_info::timestamp, blk.timestamp);
+  bi.set<std::uint64_t>(layout::block_info::coins_generated, coins_generated);
+  bi.set<std::uint64_t>(layout::block_info::weight, block_weight);
   bi.set_difficulty(cumulative_difficulty);
-  std::memcpy(bi.bytes + 48, blk_hash.data, 32);
+  std::memcpy(bi.bytes + layout::block_info::hash, blk_hash.data, 32);
   std::uint64_t cumulative_rct = num_rct_outs;
   if (blk.major_version >= 4 && parent_on_top)
   {
@@ -318,14 +307,14 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
     result = mdb_cursor_get(c_info, &key, &previous, MDB_GET_BOTH);
     if (result)
       throw1(BLOCK_DNE(lmdb_error("Failed to get block info: ", result)));
-    if (previous.mv_size != block_info_size)
+    if (previous.mv_size != layout::block_info::size)
       throw0(DB_ERROR("Stored block information has the wrong size"));
     std::uint64_t previous_rct;
-    std::memcpy(&previous_rct, static_cast<const char *>(previous.mv_data) + 80, 8);
+    std::memcpy(&previous_rct, static_cast<const char *>(previous.mv_data) + layout::block_info::cumulative_rct_outputs, 8);
     cumulative_rct += previous_rct;
   }
-  bi.set<std::uint64_t>(80, cumulative_rct);
-  bi.set<std::uint64_t>(88, long_term_block_weight);
+  bi.set<std::uint64_t>(layout::block_info::cumulative_rct_outputs, cumulative_rct);
+  bi.set<std::uint64_t>(layout::block_info::long_term_weight, long_term_block_weight);
   key = zerokval();
   MDB_val v_info{sizeof(bi.bytes), bi.bytes};
   result = mdb_cursor_put(c_info, &key, &v_info, MDB_APPENDDUP);
@@ -377,7 +366,7 @@ void BlockchainLMDB::add_block_metadata(const block &blk, std::uint64_t block_we
 void BlockchainLMDB::add_max_block_size(std::uint64_t sz)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::add_max_block_size");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::properties);
   MDB_val k{sizeof("max_block_size"), const_cast<char *>("max_block_size")};
   MDB_val v;
@@ -405,7 +394,7 @@ void BlockchainLMDB::correct_block_cumulative_difficulties(const std::uint64_t &
                                                            const std::vector<difficulty_type> &new_cumulative_difficulties)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::correct_block_cumulative_difficulties");
-  check_open(m_open);
+  require_open(m_open);
   block_wtxn_start();
   try
   {
@@ -420,12 +409,12 @@ void BlockchainLMDB::correct_block_cumulative_difficulties(const std::uint64_t &
       int result = mdb_cursor_get(c, &key, &v, MDB_GET_BOTH);
       if (result)
         throw1(BLOCK_DNE(lmdb_error("Failed to get block info: ", result)));
-      if (v.mv_size != block_info_size)
+      if (v.mv_size != layout::block_info::size)
         throw0(DB_ERROR("Stored block information has the wrong size"));
       block_info_record bi;
-      std::memcpy(bi.bytes, v.mv_data, block_info_size);
+      std::memcpy(bi.bytes, v.mv_data, sizeof(bi.bytes));
       bi.set_difficulty(new_cumulative_difficulties[height - start_height]);
-      MDB_val nv{block_info_size, bi.bytes};
+      MDB_val nv{sizeof(bi.bytes), bi.bytes};
       if ((result = mdb_cursor_put(c, &key, &nv, MDB_CURRENT)))
         throw0(DB_ERROR(lmdb_error("Failed to overwrite block info to db transaction: ", result)));
     }

@@ -6,6 +6,12 @@
 
 namespace cryptonote
 {
+void require_open(bool open)
+{
+  if (!open)
+    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
+}
+
 std::string lmdb_error(const std::string &error_string, int mdb_res)
 {
   return error_string + mdb_strerror(mdb_res);

@@ -25,6 +25,9 @@ template <typename T> [[noreturn]] void throw1(const T &e)
   throw e;
 }
 
+// The refusal of any operation on a store that is not open.
+void require_open(bool open);
+
 // The text followed directly by LMDB's text for the code: callers end their
 // text with ": " where they want a separator.
 std::string lmdb_error(const std::string &error_string, int mdb_res);

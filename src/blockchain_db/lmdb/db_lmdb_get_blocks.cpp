@@ -28,7 +28,7 @@ MDB_val block_info_at(mdb_read_scope &scope, const std::uint64_t &height, const 
     throw0(BLOCK_DNE(std::string(missing_head) + std::to_string(height) + missing_tail));
   if (result)
     throw0(DB_ERROR(error));
-  require_size(value, block_info_size, "block information");
+  require_size(value, layout::block_info::size, "block information");
   return value;
 }
 }  // namespace
@@ -48,9 +48,9 @@ bool BlockchainLMDB::block_exists(const crypto::hash &h, std::uint64_t *height) 
   }
   if (result)
     throw0(DB_ERROR(lmdb_error("DB error attempting to fetch block index from hash", result)));
-  require_size(value, block_height_size, "block height record");
+  require_size(value, layout::block_heights::size, "block height record");
   if (height)
-    *height = load_u64(value, 32);
+    *height = load_u64(value, layout::block_heights::height);
   return true;
 }
 
@@ -66,8 +66,8 @@ std::uint64_t BlockchainLMDB::get_block_height(const crypto::hash &h) const
     throw1(BLOCK_DNE("Attempted to retrieve non-existent block height"));
   if (result)
     throw0(DB_ERROR("Error attempting to retrieve a block height from the db"));
-  require_size(value, block_height_size, "block height record");
-  return load_u64(value, 32);
+  require_size(value, layout::block_heights::size, "block height record");
+  return load_u64(value, layout::block_heights::height);
 }
 
 blobdata BlockchainLMDB::get_block_blob_from_height(const std::uint64_t &height) const
@@ -88,14 +88,14 @@ blobdata BlockchainLMDB::get_block_blob_from_height(const std::uint64_t &height)
 blobdata BlockchainLMDB::get_block_blob(const crypto::hash &h) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_block_blob");
-  require_open(*this);
+  require_open(is_open());
   return get_block_blob_from_height(get_block_height(h));
 }
 
 block_header BlockchainLMDB::get_block_header(const crypto::hash &h) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_block_header");
-  require_open(*this);
+  require_open(is_open());
   const block b = parse_block(get_block_blob(h));
   block_header header;
   header.major_version = b.major_version;
@@ -118,14 +118,14 @@ crypto::hash BlockchainLMDB::get_block_hash_from_height(const std::uint64_t &hei
     throw0(BLOCK_DNE("Attempt to get hash from height " + std::to_string(height) + " failed -- hash not in db"));
   if (result)
     throw0(DB_ERROR(lmdb_error("Error attempting to retrieve a block hash from the db: ", result)));
-  require_size(value, block_info_size, "block information");
-  return load_hash(value, 48);
+  require_size(value, layout::block_info::size, "block information");
+  return load_hash(value, layout::block_info::hash);
 }
 
 crypto::hash BlockchainLMDB::top_block_hash(std::uint64_t *block_height) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::top_block_hash");
-  require_open(*this);
+  require_open(is_open());
   const std::uint64_t n = height();
   if (block_height)
     *block_height = n - 1;
@@ -137,7 +137,7 @@ crypto::hash BlockchainLMDB::top_block_hash(std::uint64_t *block_height) const
 block BlockchainLMDB::get_top_block() const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_top_block");
-  require_open(*this);
+  require_open(is_open());
   const std::uint64_t n = height();
   if (n == 0)
     return block{};
@@ -147,7 +147,7 @@ block BlockchainLMDB::get_top_block() const
 std::uint64_t BlockchainLMDB::get_top_block_timestamp() const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_top_block_timestamp");
-  require_open(*this);
+  require_open(is_open());
   const std::uint64_t n = height();
   if (n == 0)
     return 0;
@@ -160,7 +160,7 @@ std::uint64_t BlockchainLMDB::get_block_timestamp(const std::uint64_t &height) c
   mdb_read_scope scope(*this);
   const MDB_val v = block_info_at(scope, height, "Attempt to get timestamp from height ",
                                   " failed -- timestamp not in db", "Error attempting to retrieve a timestamp from the db");
-  return load_u64(v, 8);
+  return load_u64(v, layout::block_info::timestamp);
 }
 
 difficulty_type BlockchainLMDB::get_block_cumulative_difficulty(const std::uint64_t &height) const
@@ -170,13 +170,13 @@ difficulty_type BlockchainLMDB::get_block_cumulative_difficulty(const std::uint6
   const MDB_val v = block_info_at(scope, height, "Attempt to get cumulative difficulty from height ",
                                   " failed -- difficulty not in db",
                                   "Error attempting to retrieve a cumulative difficulty from the db");
-  return (difficulty_type(load_u64(v, 40)) << 64) | load_u64(v, 32);
+  return (difficulty_type(load_u64(v, layout::block_info::difficulty_high)) << 64) | load_u64(v, layout::block_info::difficulty_low);
 }
 
 difficulty_type BlockchainLMDB::get_block_difficulty(const std::uint64_t &height) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_block_difficulty");
-  require_open(*this);
+  require_open(is_open());
   const difficulty_type cumulative = get_block_cumulative_difficulty(height);
   if (height == 0)
     return cumulative;
@@ -190,7 +190,7 @@ std::uint64_t BlockchainLMDB::get_block_already_generated_coins(const std::uint6
   const MDB_val v = block_info_at(scope, height, "Attempt to get generated coins from height ",
                                   " failed -- block size not in db",
                                   "Error attempting to retrieve a total generated coins from the db");
-  return load_u64(v, 16);
+  return load_u64(v, layout::block_info::coins_generated);
 }
 
 std::uint64_t BlockchainLMDB::get_block_long_term_weight(const std::uint64_t &height) const
@@ -200,7 +200,7 @@ std::uint64_t BlockchainLMDB::get_block_long_term_weight(const std::uint64_t &he
   const MDB_val v = block_info_at(scope, height, "Attempt to get block long term weight from height ",
                                   " failed -- block info not in db",
                                   "Error attempting to retrieve a long term block weight from the db");
-  return load_u64(v, 88);
+  return load_u64(v, layout::block_info::long_term_weight);
 }
 
 std::uint8_t BlockchainLMDB::get_hard_fork_version(std::uint64_t height) const
@@ -285,8 +285,8 @@ bool BlockchainLMDB::get_blocks_from(
       result = mdb_cursor_get(c_indices, &ikey, &ivalue, MDB_GET_BOTH);
       if (result)
         throw0(DB_ERROR(lmdb_error("Error attempting to retrieve block coinbase transaction from the db: ", result)));
-      require_size(ivalue, tx_index_size, "transaction index");
-      next_id = load_u64(ivalue, 32);
+      require_size(ivalue, layout::tx_indices::size, "transaction index");
+      next_id = load_u64(ivalue, layout::tx_indices::tx_id);
     }
     // The miner transaction travels inside the block blob; its records are
     // stepped over either way.
@@ -319,7 +319,7 @@ bool BlockchainLMDB::get_blocks_from(
 std::vector<block> BlockchainLMDB::get_blocks_range(const std::uint64_t &h1, const std::uint64_t &h2) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_blocks_range");
-  require_open(*this);
+  require_open(is_open());
   std::vector<block> v;
   for (std::uint64_t h = h1; h <= h2 && h1 <= h2; ++h)
   {
@@ -333,7 +333,7 @@ std::vector<block> BlockchainLMDB::get_blocks_range(const std::uint64_t &h1, con
 std::vector<crypto::hash> BlockchainLMDB::get_hashes_range(const std::uint64_t &h1, const std::uint64_t &h2) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_hashes_range");
-  require_open(*this);
+  require_open(is_open());
   std::vector<crypto::hash> v;
   for (std::uint64_t h = h1; h <= h2 && h1 <= h2; ++h)
   {
@@ -406,8 +406,8 @@ std::vector<std::uint64_t> BlockchainLMDB::get_block_info_64bit_fields(std::uint
       else
       {
         result = mdb_cursor_get(c, &key, &value, MDB_NEXT_MULTIPLE);
-        begin = value.mv_size >= block_info_size ? load_u64(value, 0) : 0;
-        end = begin + value.mv_size / block_info_size;
+        begin = value.mv_size >= layout::block_info::size ? load_u64(value, layout::block_info::height) : 0;
+        end = begin + value.mv_size / layout::block_info::size;
         if (h < begin || h >= end)
           throw0(DB_ERROR("Height " + std::to_string(h) + " not included in multiple record range: " +
                           std::to_string(begin) + "-" + std::to_string(end)));
@@ -415,11 +415,11 @@ std::vector<std::uint64_t> BlockchainLMDB::get_block_info_64bit_fields(std::uint
       if (result)
         throw0(DB_ERROR(lmdb_error("Error attempting to retrieve block_info from the db: ", result)));
       if (h == start_height)
-        require_size(value, block_info_size, "block information");
+        require_size(value, layout::block_info::size, "block information");
       page = static_cast<const char *>(value.mv_data);
     }
     std::uint64_t v;
-    std::memcpy(&v, page + (h - begin) * block_info_size + offset, sizeof(v));
+    std::memcpy(&v, page + (h - begin) * layout::block_info::size + offset, sizeof(v));
     values.push_back(v);
   }
   return values;
@@ -427,19 +427,19 @@ std::vector<std::uint64_t> BlockchainLMDB::get_block_info_64bit_fields(std::uint
 
 std::vector<std::uint64_t> BlockchainLMDB::get_block_weights(std::uint64_t start_height, std::size_t count) const
 {
-  return get_block_info_64bit_fields(start_height, count, 24);
+  return get_block_info_64bit_fields(start_height, count, layout::block_info::weight);
 }
 
 std::vector<std::uint64_t> BlockchainLMDB::get_long_term_block_weights(std::uint64_t start_height,
                                                                        std::size_t count) const
 {
-  return get_block_info_64bit_fields(start_height, count, 88);
+  return get_block_info_64bit_fields(start_height, count, layout::block_info::long_term_weight);
 }
 
 std::vector<std::uint64_t> BlockchainLMDB::get_block_cumulative_rct_outputs(const std::vector<std::uint64_t> &heights) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_block_cumulative_rct_outputs");
-  require_open(*this);
+  require_open(is_open());
   std::vector<std::uint64_t> res;
   if (heights.empty())
     return res;
@@ -467,8 +467,8 @@ std::vector<std::uint64_t> BlockchainLMDB::get_block_cumulative_rct_outputs(cons
       if (have_window && h == prev + 1)
       {
         result = mdb_cursor_get(c, &key, &value, MDB_NEXT_MULTIPLE);
-        begin = value.mv_size >= block_info_size ? load_u64(value, 0) : 0;
-        end = begin + value.mv_size / block_info_size;
+        begin = value.mv_size >= layout::block_info::size ? load_u64(value, layout::block_info::height) : 0;
+        end = begin + value.mv_size / layout::block_info::size;
         if (h < begin || h >= end)
           throw0(DB_ERROR("Height " + std::to_string(h) + " not included in multuple record range: " +
                           std::to_string(begin) + "-" + std::to_string(end)));
@@ -480,7 +480,7 @@ std::vector<std::uint64_t> BlockchainLMDB::get_block_cumulative_rct_outputs(cons
         begin = h;
         end = h + 1;
         if (!result)
-          require_size(value, block_info_size, "block information");
+          require_size(value, layout::block_info::size, "block information");
       }
       if (result)
         throw0(DB_ERROR(lmdb_error("Error attempting to retrieve rct distribution from the db: ", result)));
@@ -488,7 +488,7 @@ std::vector<std::uint64_t> BlockchainLMDB::get_block_cumulative_rct_outputs(cons
       have_window = true;
     }
     std::uint64_t v;
-    std::memcpy(&v, page + (h - begin) * block_info_size + 80, sizeof(v));
+    std::memcpy(&v, page + (h - begin) * layout::block_info::size + layout::block_info::cumulative_rct_outputs, sizeof(v));
     res.push_back(v);
     prev = h;
   }

@@ -10,7 +10,7 @@ bool BlockchainLMDB::get_pruned_tx_blobs_from(const crypto::hash &h, std::size_t
                                               std::vector<blobdata> &bd) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_pruned_tx_blobs_from");
-  require_open(*this);
+  require_open(is_open());
   if (count == 0)
     return true;
   mdb_read_scope scope(*this);
@@ -25,8 +25,8 @@ bool BlockchainLMDB::get_pruned_tx_blobs_from(const crypto::hash &h, std::size_t
     return false;
   if (result)
     throw0(DB_ERROR(lmdb_error("DB error attempting to fetch tx from hash", result)));
-  require_size(record, tx_index_size, "transaction index");
-  const std::uint64_t id = load_u64(record, 32);
+  require_size(record, layout::tx_indices::size, "transaction index");
+  const std::uint64_t id = load_u64(record, layout::tx_indices::tx_id);
   MDB_val tx_key = u64_val(id);
   for (std::size_t i = 0; i < count; ++i)
   {
@@ -57,9 +57,9 @@ bool BlockchainLMDB::for_all_transactions(std::function<bool(const crypto::hash 
       return true;
     if (result)
       throw0(DB_ERROR(lmdb_error("Failed to enumerate transactions: ", result)));
-    require_size(record, tx_index_size, "transaction index");
-    const crypto::hash hash = load_hash(record, 0);
-    const std::uint64_t id = load_u64(record, 32);
+    require_size(record, layout::tx_indices::size, "transaction index");
+    const crypto::hash hash = load_hash(record, layout::tx_indices::hash);
+    const std::uint64_t id = load_u64(record, layout::tx_indices::tx_id);
     MDB_val tx_key = u64_val(id);
     MDB_val value;
     // An indexed transaction without its pruned row is damage, not the end.

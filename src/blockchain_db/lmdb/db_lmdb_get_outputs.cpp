@@ -13,16 +13,16 @@ namespace
 {
 void require_amount_record(const MDB_val &v, std::uint64_t amount)
 {
-  require_size(v, amount == 0 ? output_amount_rct_size : output_amount_plain_size, "output amount record");
+  require_size(v, amount == 0 ? layout::output_amounts::rct_size : layout::output_amounts::plain_size, "output amount record");
 }
 
 output_data_t output_from_record(const MDB_val &v)
 {
   output_data_t out;
   const char *p = static_cast<const char *>(v.mv_data);
-  std::memcpy(&out.pubkey, p + 16, sizeof(out.pubkey));
-  std::memcpy(&out.unlock_time, p + 48, sizeof(out.unlock_time));
-  std::memcpy(&out.height, p + 56, sizeof(out.height));
+  std::memcpy(&out.pubkey, p + layout::output_amounts::pubkey, sizeof(out.pubkey));
+  std::memcpy(&out.unlock_time, p + layout::output_amounts::unlock_time, sizeof(out.unlock_time));
+  std::memcpy(&out.height, p + layout::output_amounts::height, sizeof(out.height));
   return out;
 }
 
@@ -68,7 +68,7 @@ output_data_t BlockchainLMDB::get_output_key(const std::uint64_t &amount, const 
   require_amount_record(value, amount);
   output_data_t out = output_from_record(value);
   if (amount == 0)
-    std::memcpy(out.commitment.bytes, static_cast<const char *>(value.mv_data) + 64, 32);
+    std::memcpy(out.commitment.bytes, static_cast<const char *>(value.mv_data) + layout::output_amounts::commitment, 32);
   else if (include_commitment)
     out.commitment = rct::zeroCommit(amount);
   return out;
@@ -82,7 +82,7 @@ void BlockchainLMDB::get_output_key(const hoxa::span<const std::uint64_t> &amoun
     throw0(DB_ERROR("Invalid sizes of amounts and offsets"));
   MLOG_TRACE(category, "BlockchainLMDB::get_output_key");
   const std::uint64_t start = now_ms();
-  require_open(*this);
+  require_open(is_open());
   outputs.clear();
   outputs.reserve(offsets.size());
   {
@@ -111,7 +111,7 @@ void BlockchainLMDB::get_output_key(const hoxa::span<const std::uint64_t> &amoun
       require_amount_record(value, amount);
       output_data_t out = output_from_record(value);
       if (amount == 0)
-        std::memcpy(out.commitment.bytes, static_cast<const char *>(value.mv_data) + 64, 32);
+        std::memcpy(out.commitment.bytes, static_cast<const char *>(value.mv_data) + layout::output_amounts::commitment, 32);
       else
         out.commitment = rct::zeroCommit(amount);
       outputs.push_back(out);
@@ -132,15 +132,15 @@ tx_out_index BlockchainLMDB::get_output_tx_and_index_from_global(const std::uint
     throw1(OUTPUT_DNE("output with given index not in db"));
   if (result)
     throw0(DB_ERROR("DB error attempting to fetch output tx hash"));
-  require_size(value, output_tx_size, "output record");
-  return tx_out_index{load_hash(value, 8), load_u64(value, 40)};
+  require_size(value, layout::output_txs::size, "output record");
+  return tx_out_index{load_hash(value, layout::output_txs::tx_hash), load_u64(value, layout::output_txs::local_index)};
 }
 
 void BlockchainLMDB::get_output_tx_and_index_from_global(const std::vector<std::uint64_t> &global_indices,
                                                          std::vector<tx_out_index> &tx_out_indices) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_output_tx_and_index_from_global");
-  require_open(*this);
+  require_open(is_open());
   tx_out_indices.clear();
   tx_out_indices.reserve(global_indices.size());
   mdb_read_scope scope(*this);
@@ -154,8 +154,8 @@ void BlockchainLMDB::get_output_tx_and_index_from_global(const std::vector<std::
       throw1(OUTPUT_DNE("output with given index not in db"));
     if (result)
       throw0(DB_ERROR("DB error attempting to fetch output tx hash"));
-    require_size(value, output_tx_size, "output record");
-    tx_out_indices.push_back(tx_out_index{load_hash(value, 8), load_u64(value, 40)});
+    require_size(value, layout::output_txs::size, "output record");
+    tx_out_indices.push_back(tx_out_index{load_hash(value, layout::output_txs::tx_hash), load_u64(value, layout::output_txs::local_index)});
   }
 }
 
@@ -163,7 +163,7 @@ void BlockchainLMDB::get_output_tx_and_index(const std::uint64_t &amount, const 
                                              std::vector<tx_out_index> &indices) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_output_tx_and_index");
-  require_open(*this);
+  require_open(is_open());
   indices.clear();
   std::vector<std::uint64_t> ids;
   ids.reserve(offsets.size());
@@ -179,7 +179,7 @@ void BlockchainLMDB::get_output_tx_and_index(const std::uint64_t &amount, const 
     if (result)
       throw0(DB_ERROR(lmdb_error("Error attempting to retrieve an output from the db", result)));
     require_amount_record(value, amount);
-    ids.push_back(load_u64(value, 8));
+    ids.push_back(load_u64(value, layout::output_amounts::output_id));
   }
   const std::uint64_t start = now_ms();
   if (!ids.empty())

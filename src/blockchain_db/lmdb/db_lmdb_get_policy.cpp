@@ -19,7 +19,7 @@ constexpr std::uint64_t legacy_total_max = 85000000000000000ull;
 bool BlockchainLMDB::get_twem_stake_lock(const twem_policy::outpoint_bytes &outpoint,
                                          twem_policy::stored_lock &lock) const
 {
-  require_open(*this);
+  require_open(is_open());
   mdb_read_scope scope(*this, false);
   if (!m_twem_policy.tables_open)
     return false;
@@ -35,7 +35,7 @@ bool BlockchainLMDB::get_twem_stake_lock(const twem_policy::outpoint_bytes &outp
 
 twem_policy::counters BlockchainLMDB::get_block_twem_policy_counters(const std::uint64_t &height) const
 {
-  require_open(*this);
+  require_open(is_open());
   mdb_read_scope scope(*this, false);
   try
   {

@@ -13,7 +13,7 @@ namespace
 {
 const txpool_tx_meta_t &meta_of(const MDB_val &v)
 {
-  require_size(v, txpool_meta_size, "txpool metadata");
+  require_size(v, layout::txpool_meta_size, "txpool metadata");
   return *static_cast<const txpool_tx_meta_t *>(v.mv_data);
 }
 
@@ -210,14 +210,14 @@ bool BlockchainLMDB::get_alt_block_record(const crypto::hash &blkid, alt_block_d
     return false;
   if (result)
     throw0(DB_ERROR(lmdb_error("Error attempting to retrieve alternate block " + hex(blkid) + " from the db: ", result)));
-  if (value.mv_size < alt_data_size)
+  if (value.mv_size < layout::alt_data_size)
     throw0(DB_ERROR("Record size is less than expected"));
   if (data)
-    std::memcpy(data, value.mv_data, alt_data_size);
+    std::memcpy(data, value.mv_data, layout::alt_data_size);
   if (!blob && !txs)
     return true;
-  const char *rest = static_cast<const char *>(value.mv_data) + alt_data_size;
-  const std::size_t rest_size = value.mv_size - alt_data_size;
+  const char *rest = static_cast<const char *>(value.mv_data) + layout::alt_data_size;
+  const std::size_t rest_size = value.mv_size - layout::alt_data_size;
   if (is_twem_payload(rest, rest_size))
   {
     std::string_view in(rest + sizeof(twem_alt_magic) + 1, rest_size - sizeof(twem_alt_magic) - 1);
@@ -263,16 +263,16 @@ bool BlockchainLMDB::for_all_alt_blocks(
       return true;
     if (result)
       throw0(DB_ERROR(lmdb_error("Failed to enumerate alt blocks: ", result)));
-    if (key.mv_size != sizeof(crypto::hash) || value.mv_size < alt_data_size)
+    if (key.mv_size != sizeof(crypto::hash) || value.mv_size < layout::alt_data_size)
       throw0(DB_ERROR("Invalid alt_blocks key or record size"));
     const crypto::hash blkid = load_hash(key, 0);
     alt_block_data_t data;
-    std::memcpy(&data, value.mv_data, alt_data_size);
+    std::memcpy(&data, value.mv_data, layout::alt_data_size);
     std::string_view blob;
     if (include_blob)
     {
-      const char *rest = static_cast<const char *>(value.mv_data) + alt_data_size;
-      const std::size_t rest_size = value.mv_size - alt_data_size;
+      const char *rest = static_cast<const char *>(value.mv_data) + layout::alt_data_size;
+      const std::size_t rest_size = value.mv_size - layout::alt_data_size;
       blob = std::string_view(rest, rest_size);
       if (is_twem_payload(rest, rest_size))
       {

@@ -13,9 +13,9 @@ constexpr std::uint64_t unlocked_margin = 10;
 
 std::uint64_t record_height(const MDB_val &v)
 {
-  if (v.mv_size != output_amount_plain_size && v.mv_size != output_amount_rct_size)
+  if (v.mv_size != layout::output_amounts::plain_size && v.mv_size != layout::output_amounts::rct_size)
     throw0(DB_ERROR("Stored output amount record has the wrong size"));
-  return load_u64(v, 56);
+  return load_u64(v, layout::output_amounts::height);
 }
 }  // namespace
 
@@ -164,7 +164,7 @@ bool BlockchainLMDB::for_all_outputs(
       throw0(DB_ERROR("Failed to enumerate outputs"));
     const std::uint64_t amount = load_u64(key, 0);
     const std::uint64_t h = record_height(value);
-    const tx_out_index place = get_output_tx_and_index_from_global(load_u64(value, 8));
+    const tx_out_index place = get_output_tx_and_index_from_global(load_u64(value, layout::output_amounts::output_id));
     if (!f(amount, place.tx_hash, h, place.index))
       return false;
   }

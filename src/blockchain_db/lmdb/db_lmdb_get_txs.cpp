@@ -25,13 +25,9 @@ int find_tx_index(mdb_read_scope &scope, const crypto::hash &h, MDB_val &record)
   record = hash_val(h);
   const int result = mdb_cursor_get(c, &key, &record, MDB_GET_BOTH);
   if (result == 0)
-    require_size(record, tx_index_size, "transaction index");
+    require_size(record, layout::tx_indices::size, "transaction index");
   return result;
 }
-
-constexpr std::size_t tx_id_offset = 32;
-constexpr std::size_t unlock_time_offset = 40;
-constexpr std::size_t block_height_offset = 48;
 }  // namespace
 
 bool BlockchainLMDB::tx_exists(const crypto::hash &h) const
@@ -70,7 +66,7 @@ bool BlockchainLMDB::tx_exists(const crypto::hash &h, std::uint64_t &tx_id) cons
   }
   if (result)
     throw0(DB_ERROR(lmdb_error("DB error attempting to fetch transaction from hash", result)));
-  tx_id = load_u64(record, tx_id_offset);
+  tx_id = load_u64(record, layout::tx_indices::tx_id);
   return true;
 }
 
@@ -84,7 +80,7 @@ std::uint64_t BlockchainLMDB::get_tx_unlock_time(const crypto::hash &h) const
     throw1(TX_DNE(lmdb_error("tx data with hash " + hex(h) + " not found in db: ", result)));
   if (result)
     throw0(DB_ERROR(lmdb_error("DB error attempting to fetch tx data from hash: ", result)));
-  return load_u64(record, unlock_time_offset);
+  return load_u64(record, layout::tx_indices::unlock_time);
 }
 
 std::uint64_t BlockchainLMDB::get_tx_block_height(const crypto::hash &h) const
@@ -97,7 +93,7 @@ std::uint64_t BlockchainLMDB::get_tx_block_height(const crypto::hash &h) const
     throw1(TX_DNE("tx_data_t with hash " + hex(h) + " not found in db"));
   if (result)
     throw0(DB_ERROR(lmdb_error("DB error attempting to fetch tx height from hash", result)));
-  return load_u64(record, block_height_offset);
+  return load_u64(record, layout::tx_indices::block_height);
 }
 
 std::uint64_t BlockchainLMDB::get_tx_count() const
@@ -114,7 +110,7 @@ std::uint64_t BlockchainLMDB::get_tx_count() const
 std::vector<transaction> BlockchainLMDB::get_tx_list(const std::vector<crypto::hash> &hlist) const
 {
   MLOG_TRACE(category, "BlockchainLMDB::get_tx_list");
-  require_open(*this);
+  require_open(is_open());
   std::vector<transaction> v;
   for (const crypto::hash &h : hlist)
   {
@@ -181,7 +177,7 @@ int tx_row(mdb_read_scope &scope, const crypto::hash &h, mdb_table table, MDB_va
   int result = find_tx_index(scope, h, record);
   if (result)
     return result;
-  const std::uint64_t id = load_u64(record, tx_id_offset);
+  const std::uint64_t id = load_u64(record, layout::tx_indices::tx_id);
   MDB_val key = u64_val(id);
   return mdb_cursor_get(scope.cursor(table), &key, &value, MDB_SET);
 }
@@ -199,7 +195,7 @@ bool BlockchainLMDB::get_tx_blob(const crypto::hash &h, blobdata &bd) const
   MDB_val pruned, prunable;
   if (result == 0)
   {
-    const std::uint64_t id = load_u64(record, tx_id_offset);
+    const std::uint64_t id = load_u64(record, layout::tx_indices::tx_id);
     MDB_val key = u64_val(id);
     result = mdb_cursor_get(scope.cursor(mdb_table::txs_pruned), &key, &pruned, MDB_SET);
     if (result == 0)

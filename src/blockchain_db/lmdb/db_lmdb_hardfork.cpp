@@ -36,18 +36,12 @@ private:
   bool own;
   mdb_txn_safe holder;
 };
-
-void check_open(bool open)
-{
-  if (!open)
-    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
-}
 }  // namespace
 
 void BlockchainLMDB::set_hard_fork_version(std::uint64_t height, std::uint8_t version)
 {
   trace_writer("BlockchainLMDB::set_hard_fork_version");
-  check_open(m_open);
+  require_open(m_open);
   hf_txn t(*this, m_batch_in_progress || m_write_txn, "set_hard_fork_version");
   if (!t.txn)
     throw0(DB_ERROR_TXN_START("Attempted to write without a write transaction"));
@@ -64,7 +58,7 @@ void BlockchainLMDB::set_hard_fork_version(std::uint64_t height, std::uint8_t ve
 void BlockchainLMDB::drop_hard_fork_info()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::drop_hard_fork_info");
-  check_open(m_open);
+  require_open(m_open);
   // LMDB's writer lock is not recursive: a second write transaction on the
   // thread that holds one would wait for itself.
   if (!m_batch_in_progress && m_write_txn)

@@ -17,12 +17,6 @@ namespace
 {
 constexpr std::uint32_t current_version = 5;
 constexpr std::uint64_t minimum_map_size = 1073741824;
-
-void check_open(bool open)
-{
-  if (!open)
-    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
-}
 }  // namespace
 
 bool disable_ntfs_compression(const boost::filesystem::path &path)
@@ -340,7 +334,7 @@ void BlockchainLMDB::close()
 void BlockchainLMDB::sync()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::sync");
-  check_open(m_open);
+  require_open(m_open);
   if (is_read_only())
     return;
   const int result = mdb_env_sync(m_environment, 1);
@@ -359,20 +353,20 @@ void BlockchainLMDB::safesyncmode(bool onoff)
 bool BlockchainLMDB::lock()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::lock");
-  check_open(m_open);
+  require_open(m_open);
   return false;
 }
 
 void BlockchainLMDB::unlock()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::unlock");
-  check_open(m_open);
+  require_open(m_open);
 }
 
 void BlockchainLMDB::reset()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::reset");
-  check_open(m_open);
+  require_open(m_open);
   mdb_txn_safe txn;
   int result = mdb_txn_begin_adopting(m_environment, nullptr, 0, txn);
   if (result)

@@ -58,10 +58,10 @@ bool BlockchainLMDB::for_all_outputs(std::uint64_t amount, const std::function<b
     throw0(DB_ERROR("Failed to enumerate outputs"));
   while (true)
   {
-    if (v.mv_size < 64)
+    if (v.mv_size < layout::output_amounts::plain_size)
       throw0(DB_ERROR("Stored output record has the wrong size"));
     std::uint64_t height;
-    std::memcpy(&height, static_cast<const char *>(v.mv_data) + 56, sizeof(height));
+    std::memcpy(&height, static_cast<const char *>(v.mv_data) + layout::output_amounts::height, sizeof(height));
     if (!f(height))
       return false;
     result = mdb_cursor_get(c, &k, &v, MDB_NEXT_DUP);
@@ -152,7 +152,7 @@ void BlockchainLMDB::migrate_block_info(std::uint32_t target, std::size_t old_si
     {
       record = convert(v);
     }
-    MDB_val zk = migration::zerokval();
+    MDB_val zk = zerokval();
     MDB_val nv{record.size(), const_cast<char *>(record.data())};
     check(mdb_cursor_put(c_new, &zk, &nv, MDB_APPENDDUP), "Failed to put a record into block_infn: ");
     check(mdb_cursor_del(c_old, 0), "Failed to delete a record from block_info: ");
@@ -174,7 +174,7 @@ void BlockchainLMDB::migrate_2_3()
   MLOG_COLOR(::el::Level::Info, "global", ::el::Color::Yellow,
              "Migrating blockchain from DB version 2 to 3 - this may take a while:");
   MLOG_INFO(lmdb_log, "migrating block info:");
-  migrate_block_info(3, 72, nullptr);
+  migrate_block_info(3, layout::block_info_v1::size, nullptr);
 }
 
 void BlockchainLMDB::migrate_4_5()
@@ -183,11 +183,14 @@ void BlockchainLMDB::migrate_4_5()
   MLOG_COLOR(::el::Level::Info, "global", ::el::Color::Yellow,
              "Migrating blockchain from DB version 4 to 5 - this may take a while:");
   MLOG_INFO(lmdb_log, "migrating block info:");
-  migrate_block_info(5, 88, [](const MDB_val &v) {
+  migrate_block_info(5, layout::block_info_v4::size, [](const MDB_val &v) {
     const char *old = static_cast<const char *>(v.mv_data);
-    std::string record(96, '\0');
-    std::memcpy(&record[0], old, 40);        // height, timestamp, coins, weight, difficulty (low half)
-    std::memcpy(&record[48], old + 40, 48);  // hash, cumulative RingCT outputs, long-term weight
+    std::string record(layout::block_info::size, '\0');
+    // Height, timestamp, coins, weight and the difficulty as the low half;
+    // behind the high half, the hash, cumulative RingCT outputs and long-term weight.
+    std::memcpy(&record[layout::block_info::height], old + layout::block_info_v1::height, layout::block_info_v1::hash);
+    std::memcpy(&record[layout::block_info::hash], old + layout::block_info_v1::hash,
+                layout::block_info_v4::size - layout::block_info_v1::hash);
     return record;
   });
 }

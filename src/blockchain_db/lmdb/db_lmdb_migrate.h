@@ -9,13 +9,11 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/lmdb/db_lmdb_layout.h"
 #include "logging/log.h"
 
 namespace cryptonote::migration
 {
-constexpr std::uint64_t zerokey = 0;
-inline MDB_val zerokval() { return MDB_val{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)}; }
-
 inline void check(int result, const char *text)
 {
   if (result)

@@ -160,10 +160,10 @@ void BlockchainLMDB::migrate_0_1()
           check(result, "Failed to get a record from block_heights: ");
           if (k.mv_size != 32 || v.mv_size < 8)
             throw0(DB_ERROR("Wrong size of a block_heights record"));
-          unsigned char record[40];
-          std::memcpy(record, k.mv_data, 32);
-          std::memcpy(record + 32, v.mv_data, 8);
-          MDB_val zk = migration::zerokval(), nv{sizeof(record), record};
+          unsigned char record[layout::block_heights::size];
+          std::memcpy(record + layout::block_heights::hash, k.mv_data, 32);
+          std::memcpy(record + layout::block_heights::height, v.mv_data, 8);
+          MDB_val zk = zerokval(), nv{sizeof(record), record};
           check(put_in_order(c_new, &zk, &nv, MDB_APPENDDUP), "Failed to put a record into block_heightr: ");
           check(mdb_cursor_del(c_old, 0), "Failed to delete a record from block_heights: ");
           return true;
@@ -213,11 +213,11 @@ void BlockchainLMDB::migrate_0_1()
           if (result == MDB_NOTFOUND)
             return false;
           check(result, "Failed to get a record from block_coins: ");
-          unsigned char record[72] = {};
+          unsigned char record[layout::block_info_v1::size] = {};
           if (k.mv_size != 8 || v.mv_size != 8)
             throw0(DB_ERROR("Wrong size of a block_coins record"));
-          std::memcpy(record, k.mv_data, 8);
-          std::memcpy(record + 16, v.mv_data, 8);
+          std::memcpy(record + layout::block_info_v1::height, k.mv_data, 8);
+          std::memcpy(record + layout::block_info_v1::coins_generated, v.mv_data, 8);
           const auto next = [](MDB_cursor *c, const char *table, std::size_t size) {
             MDB_val key, value;
             check(mdb_cursor_get(c, &key, &value, MDB_NEXT), text("Failed to get a record from ", table).append(": ").c_str());
@@ -226,9 +226,9 @@ void BlockchainLMDB::migrate_0_1()
             return value;
           };
           v = next(c_diffs, "block_diffs", 8);
-          std::memcpy(record + 32, v.mv_data, 8);
+          std::memcpy(record + layout::block_info_v1::difficulty, v.mv_data, 8);
           v = next(c_hashes, "block_hashes", 32);
-          std::memcpy(record + 40, v.mv_data, 32);
+          std::memcpy(record + layout::block_info_v1::hash, v.mv_data, 32);
           v = next(c_sizes, "block_sizes", 0);
           std::uint64_t weight;
           if (v.mv_size == 4)
@@ -241,10 +241,10 @@ void BlockchainLMDB::migrate_0_1()
             std::memcpy(&weight, v.mv_data, 8);
           else
             throw0(DB_ERROR("Wrong size of a record of block_sizes"));
-          std::memcpy(record + 24, &weight, 8);
+          std::memcpy(record + layout::block_info_v1::weight, &weight, 8);
           v = next(c_timestamps, "block_timestamps", 8);
-          std::memcpy(record + 8, v.mv_data, 8);
-          MDB_val zk = migration::zerokval(), nv{sizeof(record), record};
+          std::memcpy(record + layout::block_info_v1::timestamp, v.mv_data, 8);
+          MDB_val zk = zerokval(), nv{sizeof(record), record};
           check(mdb_cursor_put(c_info, &zk, &nv, MDB_APPENDDUP), "Failed to put a record into block_info: ");
           check(mdb_cursor_del(c_coins, 0), "Failed to delete a record from block_coins: ");
           check(mdb_cursor_del(c_diffs, 0), "Failed to delete a record from block_diffs: ");
@@ -590,12 +590,13 @@ void BlockchainLMDB::migrate_3_4()
          result = mdb_cursor_get(c, &k, &v, MDB_PREV))
     {
       check(result, "Failed to get a record from block_infn: ");
-      if (v.mv_size != 88)
-        throw0(DB_ERROR("Wrong size of a block_infn record: " + std::to_string(v.mv_size) + " bytes, 88 expected"));
+      if (v.mv_size != layout::block_info_v4::size)
+        throw0(DB_ERROR("Wrong size of a block_infn record: " + std::to_string(v.mv_size) + " bytes, " +
+                        std::to_string(layout::block_info_v4::size) + " expected"));
       std::uint64_t weight;
-      std::memcpy(&weight, static_cast<const char *>(v.mv_data) + 80, 8);
+      std::memcpy(&weight, static_cast<const char *>(v.mv_data) + layout::block_info_v4::long_term_weight, 8);
       if (last.empty())
-        std::memcpy(&last_height, v.mv_data, 8);
+        std::memcpy(&last_height, static_cast<const char *>(v.mv_data) + layout::block_info_v1::height, 8);
       last.push_back(weight);
     }
     mdb_cursor_close(c);
@@ -606,11 +607,11 @@ void BlockchainLMDB::migrate_3_4()
       capped = true;
   }
 
-  migrate_block_info(4, 80, [&](const MDB_val &v) {
-    std::string record(static_cast<const char *>(v.mv_data), 80);
+  migrate_block_info(4, layout::block_info_v3::size, [&](const MDB_val &v) {
+    std::string record(static_cast<const char *>(v.mv_data), layout::block_info_v3::size);
     std::uint64_t height, weight, long_term_weight = 0;
-    std::memcpy(&height, v.mv_data, 8);
-    std::memcpy(&weight, static_cast<const char *>(v.mv_data) + 24, 8);
+    std::memcpy(&height, static_cast<const char *>(v.mv_data) + layout::block_info_v1::height, 8);
+    std::memcpy(&weight, static_cast<const char *>(v.mv_data) + layout::block_info_v1::weight, 8);
     if (!capped && major_version(height) <= 9)
       long_term_weight = weight;
     else

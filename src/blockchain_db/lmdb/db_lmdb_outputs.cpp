@@ -2,31 +2,19 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/lmdb/db_lmdb_layout.h"
 #include "blockchain_db/log_categories.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
-namespace
-{
-constexpr std::uint64_t zerokey = 0;
-
-MDB_val zerokval() { return MDB_val{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)}; }
-
-void check_open(bool open)
-{
-  if (!open)
-    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
-}
-}  // namespace
-
 std::uint64_t BlockchainLMDB::add_output(const crypto::hash &tx_hash, const tx_out &tx_output,
                                          const std::uint64_t &local_index, std::uint64_t unlock_time,
                                          const rct::key *commitment)
 {
   trace_writer("BlockchainLMDB::add_output");
-  check_open(m_open);
+  require_open(m_open);
   write_txn();
   const std::uint64_t h = write_height();
   MDB_cursor *c_txs = write_cursor(mdb_table::output_txs);
@@ -39,10 +27,10 @@ std::uint64_t BlockchainLMDB::add_output(const crypto::hash &tx_hash, const tx_o
   if (tx_output.amount == 0 && !commitment)
     throw0(DB_ERROR("RCT output without commitment"));
 
-  unsigned char ot[48];
-  std::memcpy(ot, &n, 8);
-  std::memcpy(ot + 8, tx_hash.data, 32);
-  std::memcpy(ot + 40, &local_index, 8);
+  unsigned char ot[layout::output_txs::size];
+  std::memcpy(ot + layout::output_txs::output_id, &n, 8);
+  std::memcpy(ot + layout::output_txs::tx_hash, tx_hash.data, 32);
+  std::memcpy(ot + layout::output_txs::local_index, &local_index, 8);
   MDB_val key = zerokval();
   MDB_val value{sizeof(ot), ot};
   int result = mdb_cursor_put(c_txs, &key, &value, MDB_APPENDDUP);
@@ -74,17 +62,17 @@ std::uint64_t BlockchainLMDB::add_output(const crypto::hash &tx_hash, const tx_o
     throw0(DB_ERROR(lmdb_error("Failed to get output amount in db transaction: ", result)));
   }
 
-  unsigned char row[96];
-  std::memcpy(row, &amount_index, 8);
-  std::memcpy(row + 8, &n, 8);
-  std::memcpy(row + 16, &pubkey, 32);
-  std::memcpy(row + 48, &unlock_time, 8);
-  std::memcpy(row + 56, &h, 8);
-  std::size_t row_size = 64;
+  unsigned char row[layout::output_amounts::rct_size];
+  std::memcpy(row + layout::output_amounts::amount_index, &amount_index, 8);
+  std::memcpy(row + layout::output_amounts::output_id, &n, 8);
+  std::memcpy(row + layout::output_amounts::pubkey, &pubkey, 32);
+  std::memcpy(row + layout::output_amounts::unlock_time, &unlock_time, 8);
+  std::memcpy(row + layout::output_amounts::height, &h, 8);
+  std::size_t row_size = layout::output_amounts::plain_size;
   if (tx_output.amount == 0)
   {
-    std::memcpy(row + 64, commitment->bytes, 32);
-    row_size = 96;
+    std::memcpy(row + layout::output_amounts::commitment, commitment->bytes, 32);
+    row_size = layout::output_amounts::rct_size;
   }
   amount_key = MDB_val{sizeof(tx_output.amount), const_cast<std::uint64_t *>(&tx_output.amount)};
   value = MDB_val{row_size, row};
@@ -102,7 +90,7 @@ void BlockchainLMDB::add_tx_amount_output_indices(std::uint64_t tx_id,
                                                   const std::vector<std::uint64_t> &amount_output_indices)
 {
   trace_writer("BlockchainLMDB::add_tx_amount_output_indices");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::tx_outputs);
   MDB_val k{sizeof(tx_id), &tx_id};
   MDB_val v{amount_output_indices.size() * sizeof(std::uint64_t),
@@ -115,7 +103,7 @@ void BlockchainLMDB::add_tx_amount_output_indices(std::uint64_t tx_id,
 void BlockchainLMDB::add_spent_key(const crypto::key_image &k_image)
 {
   trace_writer("BlockchainLMDB::add_spent_key");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::spent_keys);
   MDB_val k = zerokval();
   MDB_val v{sizeof(k_image), const_cast<crypto::key_image *>(&k_image)};
@@ -129,7 +117,7 @@ void BlockchainLMDB::add_spent_key(const crypto::key_image &k_image)
 void BlockchainLMDB::remove_spent_key(const crypto::key_image &k_image)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_spent_key");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::spent_keys);
   MDB_val k = zerokval();
   MDB_val v{sizeof(k_image), const_cast<crypto::key_image *>(&k_image)};

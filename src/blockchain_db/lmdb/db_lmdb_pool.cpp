@@ -3,6 +3,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/lmdb/db_lmdb_layout.h"
 #include "blockchain_db/log_categories.h"
 #include "common/varint_data.h"
 #include "hoxa/hex.h"
@@ -16,11 +17,8 @@ namespace
 // transaction blob behind its varint length.
 constexpr char twem_test_alt_magic[9] = {0x00, 'T', 'W', 'E', 'M', 'A', 'L', 'T', 0x01};
 
-void check_open(bool open)
-{
-  if (!open)
-    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
-}
+static_assert(sizeof(txpool_tx_meta_t) == layout::txpool_meta_size, "txpool_meta rows hold the record as it is");
+static_assert(sizeof(alt_block_data_t) == layout::alt_data_size, "alt_blocks rows begin with the data as it is");
 
 MDB_val key_of(const crypto::hash &h) { return MDB_val{sizeof(h), const_cast<crypto::hash *>(&h)}; }
 }  // namespace
@@ -28,7 +26,7 @@ MDB_val key_of(const crypto::hash &h) { return MDB_val{sizeof(h), const_cast<cry
 void BlockchainLMDB::add_txpool_tx(const crypto::hash &txid, const blobdata_ref &blob, const txpool_tx_meta_t &meta)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::add_txpool_tx");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c_meta = write_cursor(mdb_table::txpool_meta);
   MDB_cursor *c_blob = write_cursor(mdb_table::txpool_blob);
   MDB_val k = key_of(txid);
@@ -49,7 +47,7 @@ void BlockchainLMDB::add_txpool_tx(const crypto::hash &txid, const blobdata_ref 
 void BlockchainLMDB::update_txpool_tx(const crypto::hash &txid, const txpool_tx_meta_t &meta)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::update_txpool_tx");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c_meta = write_cursor(mdb_table::txpool_meta);
   write_cursor(mdb_table::txpool_blob);
   MDB_val k = key_of(txid), v;
@@ -67,7 +65,7 @@ void BlockchainLMDB::update_txpool_tx(const crypto::hash &txid, const txpool_tx_
 void BlockchainLMDB::remove_txpool_tx(const crypto::hash &txid)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_txpool_tx");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c_meta = write_cursor(mdb_table::txpool_meta);
   MDB_cursor *c_blob = write_cursor(mdb_table::txpool_blob);
   MDB_val k = key_of(txid);
@@ -89,7 +87,7 @@ void BlockchainLMDB::remove_txpool_tx(const crypto::hash &txid)
 void BlockchainLMDB::add_alt_block(const crypto::hash &blkid, const alt_block_data_t &data, const blobdata_ref &blob)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::add_alt_block");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::alt_blocks);
   std::string record(sizeof(data) + blob.size(), '\0');
   std::memcpy(&record[0], &data, sizeof(data));
@@ -126,7 +124,7 @@ void BlockchainLMDB::add_twem_test_alt_block(const crypto::hash &blkid, const al
 void BlockchainLMDB::remove_alt_block(const crypto::hash &blkid)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_alt_block");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c = write_cursor(mdb_table::alt_blocks);
   MDB_val k = key_of(blkid), v;
   const std::string hex = hoxa::to_hex::string(hoxa::as_byte_span(blkid));
@@ -140,7 +138,7 @@ void BlockchainLMDB::remove_alt_block(const crypto::hash &blkid)
 void BlockchainLMDB::drop_alt_blocks()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::drop_alt_blocks");
-  check_open(m_open);
+  require_open(m_open);
   // LMDB's writer lock is not recursive: a second write transaction on the
   // thread that holds one would wait for itself.
   if (!m_batch_in_progress && m_write_txn)

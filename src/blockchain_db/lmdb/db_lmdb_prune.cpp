@@ -109,7 +109,7 @@ bool BlockchainLMDB::prune_worker(int mode, std::uint32_t pruning_seed)
   std::uint32_t stripe = tools::get_pruning_stripe(pruning_seed);
   if (stripe > (1u << tools::PRUNING_LOG_STRIPES))
     throw0(DB_ERROR("Pruning seed not in range"));
-  require_open(*this);
+  require_open(is_open());
   // LMDB lets a thread hold one write transaction: beginning a second one
   // here would wait for ever on the thread's own.
   if ((m_write_txn && m_write_owner.load() == std::this_thread::get_id()) ||
@@ -222,9 +222,9 @@ bool BlockchainLMDB::prune_worker(int mode, std::uint32_t pruning_seed)
         break;
       if (result)
         throw0(DB_ERROR(lmdb_error("Failed to enumerate transactions: ", result)));
-      require_size(v, tx_index_size, "transaction index");
-      std::uint64_t tx_id = load_u64(v, 32);
-      const std::uint64_t block_height = load_u64(v, 48);
+      require_size(v, layout::tx_indices::size, "transaction index");
+      std::uint64_t tx_id = load_u64(v, layout::tx_indices::tx_id);
+      const std::uint64_t block_height = load_u64(v, layout::tx_indices::block_height);
       MDB_val id{sizeof(tx_id), &tx_id};
 
       if (block_height + tools::PRUNING_TIP_BLOCKS >= blockchain_height)
@@ -279,7 +279,7 @@ bool BlockchainLMDB::prune_worker(int mode, std::uint32_t pruning_seed)
       if (mode == prune_mode_prune && since_commit > deletions_per_commit)
       {
         // The record's bytes die with the transaction; the copy finds it again.
-        char record[tx_index_size];
+        char record[layout::tx_indices::size];
         std::memcpy(record, v.mv_data, sizeof(record));
         checkpoint();
         MDB_val zk = zerokval();
@@ -349,7 +349,7 @@ bool BlockchainLMDB::prune_worker(int mode, std::uint32_t pruning_seed)
 void BlockchainLMDB::prune_outputs(std::uint64_t amount)
 {
   MLOG_TRACE(category, "BlockchainLMDB::prune_outputs");
-  require_open(*this);
+  require_open(is_open());
   MDB_cursor *c_amounts = write_cursor(mdb_table::output_amounts);
   MDB_cursor *c_txs = write_cursor(mdb_table::output_txs);
 
@@ -372,9 +372,9 @@ void BlockchainLMDB::prune_outputs(std::uint64_t amount)
   result = mdb_cursor_get(c_amounts, &k, &v, MDB_GET_CURRENT);
   while (result == 0)
   {
-    if (v.mv_size < 2 * sizeof(std::uint64_t))
+    if (v.mv_size < layout::output_amounts::output_id + sizeof(std::uint64_t))
       throw0(DB_ERROR("Stored output amount record has the wrong size"));
-    const std::uint64_t id = load_u64(v, 8);
+    const std::uint64_t id = load_u64(v, layout::output_amounts::output_id);
     MLOG_DEBUG(category, "output id " << id);
     output_ids.push_back(id);
     result = mdb_cursor_get(c_amounts, &k, &v, MDB_NEXT_DUP);

@@ -2,6 +2,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/lmdb/db_lmdb_layout.h"
 #include "blockchain_db/log_categories.h"
 #include "logging/log.h"
 
@@ -11,8 +12,8 @@ namespace
 {
 const BlockchainLMDB &checked_open(const BlockchainLMDB &db, bool check_open)
 {
-  if (check_open && !db.is_open())
-    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
+  if (check_open)
+    require_open(db.is_open());
   return db;
 }
 
@@ -25,9 +26,6 @@ bool quiet_after_line(const char *operation)
   MLOG_TRACE(lmdb_log, operation);
   return false;
 }
-
-constexpr std::size_t block_info_size = 96;
-constexpr std::size_t block_info_weight_offset = 24;
 }  // namespace
 
 bool BlockchainLMDB::block_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur) const
@@ -174,9 +172,8 @@ std::size_t BlockchainLMDB::get_block_weight(const std::uint64_t &height) const
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::get_block_weight");
   mdb_read_scope scope(*this);
   MDB_cursor *c = scope.cursor(mdb_table::block_info);
-  std::uint64_t zero = 0;
-  MDB_val k{sizeof(zero), &zero};
-  MDB_val v{sizeof(height), const_cast<std::uint64_t *>(&height)};
+  MDB_val k = zerokval();
+  MDB_val v = u64_val(height);
   const int result = mdb_cursor_get(c, &k, &v, MDB_GET_BOTH);
   if (result == MDB_NOTFOUND)
     throw0(BLOCK_DNE(std::string("Attempt to get block size from height ")
@@ -185,10 +182,10 @@ std::size_t BlockchainLMDB::get_block_weight(const std::uint64_t &height) const
                          .c_str()));
   if (result)
     throw0(DB_ERROR("Error attempting to retrieve a block size from the db"));
-  if (v.mv_size != block_info_size)
+  if (v.mv_size != layout::block_info::size)
     throw0(DB_ERROR("Stored block information has the wrong size"));
   std::uint64_t weight;
-  std::memcpy(&weight, static_cast<const char *>(v.mv_data) + block_info_weight_offset, sizeof(weight));
+  std::memcpy(&weight, static_cast<const char *>(v.mv_data) + layout::block_info::weight, sizeof(weight));
   return weight;
 }
 }  // namespace cryptonote

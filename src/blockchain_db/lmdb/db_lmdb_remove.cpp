@@ -7,6 +7,7 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/lmdb/db_lmdb_layout.h"
 #include "blockchain_db/log_categories.h"
 #include "hoxa/hex.h"
 #include "hoxa/span.h"
@@ -16,19 +17,7 @@ namespace cryptonote
 {
 namespace
 {
-constexpr std::uint64_t zerokey = 0;
-constexpr std::size_t block_info_size = 96;
-constexpr std::size_t tx_index_size = 56;
 constexpr std::uint64_t no_ordinary_index = UINT64_MAX;
-
-MDB_val zerokval() { return MDB_val{sizeof(zerokey), const_cast<std::uint64_t *>(&zerokey)}; }
-MDB_val u64_val(const std::uint64_t &v) { return MDB_val{sizeof(v), const_cast<std::uint64_t *>(&v)}; }
-
-void check_open(bool open)
-{
-  if (!open)
-    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
-}
 
 bool indexed_under_zero(const transaction &tx)
 {
@@ -40,7 +29,7 @@ bool indexed_under_zero(const transaction &tx)
 void BlockchainLMDB::remove_block()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_block");
-  check_open(m_open);
+  require_open(m_open);
   // Without a write transaction the reads below would run on a read
   // transaction of their own: refuse before reading anything.
   MDB_txn *txn = write_txn();
@@ -60,13 +49,13 @@ void BlockchainLMDB::remove_block()
   int result = mdb_cursor_get(c_info, &key, &value, MDB_GET_BOTH);
   if (result)
     throw1(BLOCK_DNE(lmdb_error("Attempting to remove block that's not in the db: ", result)));
-  if (value.mv_size != block_info_size)
+  if (value.mv_size != layout::block_info::size)
     throw0(DB_ERROR("Stored block information has the wrong size"));
   crypto::hash block_hash;
-  std::memcpy(block_hash.data, static_cast<const char *>(value.mv_data) + 48, 32);
+  std::memcpy(block_hash.data, static_cast<const char *>(value.mv_data) + layout::block_info::hash, 32);
 
-  unsigned char height_record[40] = {};
-  std::memcpy(height_record, block_hash.data, 32);
+  unsigned char height_record[layout::block_heights::size] = {};
+  std::memcpy(height_record + layout::block_heights::hash, block_hash.data, 32);
   key = zerokval();
   MDB_val by_hash{sizeof(height_record), height_record};
   if ((result = mdb_cursor_get(c_heights, &key, &by_hash, MDB_GET_BOTH)))
@@ -117,7 +106,7 @@ void BlockchainLMDB::remove_block()
 void BlockchainLMDB::remove_transaction_data(const crypto::hash &tx_hash, const transaction &tx)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_transaction_data");
-  check_open(m_open);
+  require_open(m_open);
   write_txn();
 
   MDB_cursor *c_indices = write_cursor(mdb_table::tx_indices);
@@ -129,10 +118,10 @@ void BlockchainLMDB::remove_transaction_data(const crypto::hash &tx_hash, const 
 
   MDB_val key = zerokval();
   MDB_val index{32, const_cast<char *>(tx_hash.data)};
-  if (mdb_cursor_get(c_indices, &key, &index, MDB_GET_BOTH) || index.mv_size != tx_index_size)
+  if (mdb_cursor_get(c_indices, &key, &index, MDB_GET_BOTH) || index.mv_size != layout::tx_indices::size)
     throw1(TX_DNE("Attempting to remove transaction that isn't in the db"));
   std::uint64_t id;
-  std::memcpy(&id, static_cast<const char *>(index.mv_data) + 32, sizeof(id));
+  std::memcpy(&id, static_cast<const char *>(index.mv_data) + layout::tx_indices::tx_id, sizeof(id));
 
   MDB_val id_key = u64_val(id);
   MDB_val ignored;
@@ -220,7 +209,7 @@ void BlockchainLMDB::remove_tx_outputs(std::uint64_t tx_id, const transaction &t
 void BlockchainLMDB::remove_output(std::uint64_t amount, std::uint64_t index)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::remove_output");
-  check_open(m_open);
+  require_open(m_open);
   MDB_cursor *c_amounts = write_cursor(mdb_table::output_amounts);
   MDB_cursor *c_txs = write_cursor(mdb_table::output_txs);
 
@@ -231,10 +220,10 @@ void BlockchainLMDB::remove_output(std::uint64_t amount, std::uint64_t index)
     throw1(OUTPUT_DNE("Attempting to get an output index by amount and amount index, but amount not found"));
   if (result)
     throw0(DB_ERROR(lmdb_error("DB error attempting to get an output", result)));
-  if (row.mv_size < 16)
+  if (row.mv_size < layout::output_amounts::output_id + sizeof(std::uint64_t))
     throw0(DB_ERROR("Stored output record has the wrong size"));
   std::uint64_t output_id;
-  std::memcpy(&output_id, static_cast<const char *>(row.mv_data) + 8, sizeof(output_id));
+  std::memcpy(&output_id, static_cast<const char *>(row.mv_data) + layout::output_amounts::output_id, sizeof(output_id));
 
   MDB_val key = zerokval();
   MDB_val by_id = u64_val(output_id);

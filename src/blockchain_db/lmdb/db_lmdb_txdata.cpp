@@ -1,8 +1,10 @@
 // A transaction's own rows: its index record and its blob in two halves.
+#include <cstddef>
 #include <cstring>
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
+#include "blockchain_db/lmdb/db_lmdb_layout.h"
 #include "blockchain_db/log_categories.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
@@ -12,12 +14,6 @@ namespace cryptonote
 {
 namespace
 {
-void check_open(bool open)
-{
-  if (!open)
-    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
-}
-
 #pragma pack(push, 1)
 struct tx_index_record
 {
@@ -27,9 +23,11 @@ struct tx_index_record
   std::uint64_t block_id;
 };
 #pragma pack(pop)
-static_assert(sizeof(tx_index_record) == 56, "tx_index_record is stored as 56 bytes");
-
-std::uint64_t zerokey = 0;
+static_assert(sizeof(tx_index_record) == layout::tx_indices::size && offsetof(tx_index_record, key) == layout::tx_indices::hash &&
+                  offsetof(tx_index_record, tx_id) == layout::tx_indices::tx_id &&
+                  offsetof(tx_index_record, unlock_time) == layout::tx_indices::unlock_time &&
+                  offsetof(tx_index_record, block_id) == layout::tx_indices::block_height,
+              "tx_index_record is the stored tx_indices row");
 }  // namespace
 
 std::uint64_t BlockchainLMDB::add_transaction_data(const crypto::hash &blk_hash,
@@ -44,7 +42,7 @@ std::uint64_t BlockchainLMDB::add_transaction_data_view(const crypto::hash &, co
                                                         const crypto::hash &tx_prunable_hash)
 {
   trace_writer("BlockchainLMDB::add_transaction_data");
-  check_open(m_open);
+  require_open(m_open);
   // Without a write transaction nothing below may run, not even the reads.
   write_txn();
   const std::uint64_t h = write_height();
@@ -60,12 +58,12 @@ std::uint64_t BlockchainLMDB::add_transaction_data_view(const crypto::hash &, co
   // the hash alone), so one search serves the check and the write; only a
   // refusal looks the stored record up, for its id.
   tx_index_record record{tx_hash, tx_id, tx.unlock_time, h};
-  MDB_val zk{sizeof(zerokey), &zerokey};
+  MDB_val zk = zerokval();
   MDB_val v{sizeof(record), &record};
   int result = mdb_cursor_put(c_indices, &zk, &v, MDB_NODUPDATA);
   if (result == MDB_KEYEXIST)
   {
-    zk = MDB_val{sizeof(zerokey), &zerokey};
+    zk = zerokval();
     MDB_val probe{sizeof(tx_hash), const_cast<crypto::hash *>(&tx_hash)};
     result = mdb_cursor_get(c_indices, &zk, &probe, MDB_GET_BOTH);
     if (result)
