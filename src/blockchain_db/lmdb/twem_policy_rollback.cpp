@@ -1,3 +1,5 @@
+// The staking policy store's LMDB check and its rollback of the tip block:
+// undo entries restore the locks the block changed, then its snapshot goes.
 #include <cstring>
 #include <string>
 
