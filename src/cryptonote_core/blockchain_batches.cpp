@@ -9,10 +9,10 @@
 #include "crypto/pow/slow_hash.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/chain_lock_order.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
 #include "cryptonote_core/log_categories.h"
 #include "cryptonote_core/twem_staking.h"
-#include "hoxa/debug.h"
 #include "logging/log.h"
 
 namespace cryptonote
@@ -30,15 +30,6 @@ std::uint64_t ms_since(steady::time_point start)
 {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count());
-}
-
-// The chain lock after the pool lock the caller holds, with the test lock
-// delay between the two.
-void lock_chain_after_pool(std::unique_lock<std::recursive_mutex> &chain)
-{
-  if (const unsigned ms = hoxa::debug::g_test_dbg_lock_sleep())
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  chain.lock();
 }
 
 // Opens the store batch of an incoming frame. While another batch holds the

@@ -1,6 +1,5 @@
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "common/startup.h"
@@ -8,10 +7,10 @@
 #include "cryptonote_core/blockchain_clock.h"
 #include "cryptonote_basic/cryptonote_config.h"
 #include "cryptonote_core/blockchain_internal.h"
+#include "cryptonote_core/chain_lock_order.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
 #include "cryptonote_core/log_categories.h"
 #include "hardforks/hardforks.h"
-#include "hoxa/debug.h"
 #include "logging/log.h"
 
 namespace cryptonote
@@ -36,9 +35,7 @@ pool_then_chain_lock::pool_then_chain_lock(const tx_memory_pool &pool, std::recu
   pool.lock();
   try
   {
-    if (const unsigned ms = hoxa::debug::g_test_dbg_lock_sleep())
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    chain.lock();
+    lock_chain_after_pool(chain);
   }
   catch (...)
   {
