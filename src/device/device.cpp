@@ -10,6 +10,18 @@
 
 namespace hw
 {
+mode_reset::~mode_reset()
+{
+  try
+  {
+    m_device.set_mode(device::MODE_NONE);
+  }
+  catch (...)
+  {
+    MLOG_ERROR("device", "Failed to reset the key device's mode");
+  }
+}
+
 device &device_registry::get_device(const std::string &device_descriptor)
 {
   const std::string name = device_descriptor.substr(0, device_descriptor.find(':'));

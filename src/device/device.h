@@ -222,6 +222,22 @@ protected:
   device_mode mode = MODE_NONE;
 };
 
+// Puts a device back into MODE_NONE on every way out of a scope. It runs
+// while an exception may be unwinding, so a device that fails to leave its
+// mode is logged, never thrown from. Hold the device's lock around it: the
+// mode is reset before the lock is released.
+class mode_reset
+{
+public:
+  explicit mode_reset(device &dev) : m_device(dev) {}
+  ~mode_reset();
+  mode_reset(const mode_reset &) = delete;
+  mode_reset &operator=(const mode_reset &) = delete;
+
+private:
+  device &m_device;
+};
+
 // What a cold-signing device stored beside a transaction it signed; the
 // wallet reads and writes only the prefix hash (32 raw bytes, or empty when
 // the device did not keep it).

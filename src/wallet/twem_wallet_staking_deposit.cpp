@@ -1,5 +1,6 @@
 // A stake deposit: the ordinary transfer creation picks the inputs and
 // quotes the fee, then the same inputs are signed again as a deposit.
+#include <mutex>
 #include <string>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -48,13 +49,10 @@ wallet2::pending_tx wallet2::prepare_twem_deposit(unsigned long long amount, uns
   std::vector<cryptonote::tx_destination_entry> signing_dsts = dsts;
 
   hw::device &dev = m_account.get_keys().get_device();
-  dev.lock();
-  dev.set_mode(hw::device::MODE_CREATE_REAL);
   // Released last: mode none, then the lock.
-  const auto release = hoxa::misc_utils::create_scope_leave_handler([&dev] {
-    dev.set_mode(hw::device::MODE_NONE);
-    dev.unlock();
-  });
+  std::unique_lock<hw::device> dev_lock(dev);
+  const hw::mode_reset mode_reset(dev);
+  dev.set_mode(hw::device::MODE_CREATE_REAL);
   crypto::secret_key tx_key;
   const auto wipe_key = hoxa::misc_utils::create_scope_leave_handler([&tx_key] { memwipe(&tx_key, sizeof(tx_key)); });
   require_stake(dev.open_tx(tx_key), "Cannot open staking signer.");

@@ -1,5 +1,6 @@
 // A stake withdrawal: the version-3 claim that returns one deposit, with its
 // fee sized from its own weight and checked by the chain's claim rules.
+#include <mutex>
 #include <string>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -14,24 +15,6 @@ namespace
 namespace ts = cryptonote::twem_staking;
 
 constexpr int max_fee_rounds = 8;
-
-// Mode back to none and the lock released on every exit.
-struct device_session
-{
-  explicit device_session(hw::device &d) : dev(d)
-  {
-    dev.lock();
-    dev.set_mode(hw::device::MODE_CREATE_REAL);
-  }
-  ~device_session()
-  {
-    dev.set_mode(hw::device::MODE_NONE);
-    dev.unlock();
-  }
-  device_session(const device_session &) = delete;
-  device_session &operator=(const device_session &) = delete;
-  hw::device &dev;
-};
 } // namespace
 
 wallet2::pending_tx wallet2::prepare_twem_withdrawal(const std::string &deposit_txid, std::uint64_t output_index)
@@ -48,8 +31,11 @@ wallet2::pending_tx wallet2::prepare_twem_withdrawal(const std::string &deposit_
   const std::uint64_t payout = position.principal + (state.reward_claimable ? reward : 0);
 
   const cryptonote::account_keys &keys = m_account.get_keys();
-  device_session session(keys.get_device());
-  hw::device &dev = session.dev;
+  hw::device &dev = keys.get_device();
+  // Mode back to none and the lock released on every exit.
+  std::unique_lock<hw::device> dev_lock(dev);
+  const hw::mode_reset mode_reset(dev);
+  dev.set_mode(hw::device::MODE_CREATE_REAL);
 
   cryptonote::keypair deposit_keys;
   crypto::key_image image;

@@ -1,54 +1,26 @@
 // Sweeps: chosen outputs spent whole to one address, the fee taken out of the
 // swept amount, packed into as many transactions as the weight limit needs.
+#include <algorithm>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <random>
-#include <sstream>
-#include <unordered_set>
+#include <string>
 
 #include "cryptonote_basic/money_format.h"
-#include "hoxa/hex.h"
-#include "hoxa/span.h"
 #include "logging/log.h"
+#include "ringct/rctTypes.h"
 #include "wallet/index_lists.h"
 #include "wallet/mana_output.h"
 #include "wallet/tx_accumulator.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_estimate.h"
 #include "wallet/wallet2_log.h"
+#include "wallet/wallet2_spend.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
 namespace
 {
-constexpr std::uint64_t default_dust_threshold = 200000;
-// Rebuilds allowed to raise a transaction's fee to what its weight needs.
-constexpr std::size_t fee_tries_max = 10;
-
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b)
-{
-  std::uint64_t r;
-  return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
-
-std::uint64_t round_up(std::uint64_t value, std::uint64_t mask)
-{
-  if (mask == 0)
-    mask = 1;
-  if (value > std::numeric_limits<std::uint64_t>::max() - (mask - 1))
-    return std::numeric_limits<std::uint64_t>::max() / mask * mask;
-  return (value + mask - 1) / mask * mask;
-}
-
-// A device left in mode 0 however the sweep ends.
-struct device_mode_reset
-{
-  hw::device &dev;
-  ~device_mode_reset() { dev.set_mode(hw::device::MODE_NONE); }
-};
-
 bool is_normal_output(const wallet2::transfer_details &td)
 {
   return td.is_rct() || cryptonote::is_valid_decomposed_amount(td.amount());
@@ -60,24 +32,9 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_all(
     std::size_t fake_outputs_count, std::uint32_t priority, const std::vector<std::uint8_t> &extra,
     std::uint32_t subaddr_account, std::set<std::uint32_t> subaddr_indices)
 {
-  const bool use_rct = use_fork_rules(4, 0);
-  const bool use_per_byte_fee = use_fork_rules(8, 0);
-  const bool bulletproof = use_fork_rules(8, 0);
-  const bool bulletproof_plus = use_fork_rules(15, 0);
-  const bool clsag = use_fork_rules(13, 0);
-  const bool use_view_tags = use_fork_rules(15, 0);
-  const std::uint64_t base_fee = get_base_fee(priority);
-
-  const int mixin = static_cast<int>(fake_outputs_count);
-  const std::uint64_t tx_weight_one_ring =
-      estimate_tx_weight(use_rct, 1, mixin, 2, 0, bulletproof, clsag, bulletproof_plus, use_view_tags);
-  const std::uint64_t tx_weight_two_rings =
-      estimate_tx_weight(use_rct, 2, mixin, 2, 0, bulletproof, clsag, bulletproof_plus, use_view_tags);
-  THROW_WALLET_EXCEPTION_IF(tx_weight_one_ring > tx_weight_two_rings, error::wallet_internal_error,
-                            "Estimated tx weight with 1 input is larger than with 2 inputs!");
-  std::uint64_t fractional_threshold = saturating_mul(base_fee, tx_weight_two_rings - tx_weight_one_ring);
-  if (!use_per_byte_fee)
-    fractional_threshold /= 1024;
+  const spend::rules r(*this, priority, fake_outputs_count, true);
+  const bool use_rct = r.use_rct;
+  const std::uint64_t fractional_threshold = r.fractional_threshold();
 
   THROW_WALLET_EXCEPTION_IF(unlocked_balance(subaddr_account, false) == 0, error::wallet_internal_error,
                             "No unlocked balance in the specified account");
@@ -171,59 +128,18 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_from(
     std::vector<std::size_t> unused_transfers_indices, std::vector<std::size_t> unused_dust_indices,
     std::size_t fake_outputs_count, std::uint32_t priority, const std::vector<std::uint8_t> &extra, bool force_rct)
 {
-  hw::device &hwdev = m_account.get_keys().get_device();
-  std::unique_lock<hw::device> hwdev_lock(hwdev);
-  const device_mode_reset mode_reset{hwdev};
-
-  // One transaction being filled.
-  struct TX
-  {
-    std::vector<std::size_t> selected_transfers;
-    std::vector<cryptonote::tx_destination_entry> dsts;
-    cryptonote::transaction tx;
-    pending_tx ptx;
-    std::uint64_t weight = 0;
-    std::uint64_t needed_fee = 0;
-    std::vector<std::vector<ring_member_entry>> outs;
-  };
-
-  const bool use_per_byte_fee = use_fork_rules(8, 0);
-  const bool bulletproof = use_fork_rules(8, 0);
-  const bool clsag = use_fork_rules(13, 0);
-  const bool bulletproof_plus = use_fork_rules(15, 0);
-  const bool use_view_tags = use_fork_rules(15, 0);
-  const bool use_rct = (fake_outputs_count > 0 || force_rct) && use_fork_rules(4, 0);
-  const rct::RCTConfig rct_config{rct::RangeProofType::padded_bulletproof, bulletproof_plus ? 4 : 3};
-  const std::uint64_t base_fee = get_base_fee(priority);
-  const std::uint64_t fee_quantization_mask = get_fee_quantization_mask();
-  const std::uint64_t upper_transaction_weight_limit = get_upper_transaction_weight_limit();
-  const std::uint64_t tx_weight_target = upper_transaction_weight_limit * 2 / 3;
-  const int mixin = static_cast<int>(fake_outputs_count);
-  const tx_dust_policy dust_policy(default_dust_threshold, true, {});
+  spend::session run(*this, priority, fake_outputs_count, extra, fake_outputs_count > 0 || force_rct);
+  const spend::rules &r = run.r;
 
   MLOG_DEBUG(category, "Starting with " << unused_transfers_indices.size() << " non-dust outputs and "
                                         << unused_dust_indices.size() << " dust outputs");
   if (unused_dust_indices.empty() && unused_transfers_indices.empty())
     return {};
+  // Each transaction pays that many destinations and keeps no change: more
+  // than a transaction can carry is refused before any is made.
+  THROW_WALLET_EXCEPTION_IF(outputs > rct::BULLETPROOF_MAX_OUTPUTS, error::wallet_internal_error,
+                            "too many outputs per transaction: " + std::to_string(outputs));
 
-  std::unordered_set<crypto::public_key> checked_keys;
-  const auto build = [&](const std::vector<cryptonote::tx_destination_entry> &dsts,
-                         const std::vector<std::size_t> &selected_transfers,
-                         std::vector<std::vector<ring_member_entry>> &outs, std::uint64_t fee,
-                         cryptonote::transaction &tx, pending_tx &ptx) {
-    if (use_rct)
-      transfer_selected_rct(dsts, selected_transfers, fake_outputs_count, outs, checked_keys, fee, extra, tx, ptx,
-                            rct_config, use_view_tags);
-    else
-      transfer_selected(dsts, selected_transfers, fake_outputs_count, outs, checked_keys, fee, extra,
-                        &detail::digit_split_strategy, dust_policy, tx, ptx, use_view_tags);
-  };
-  const auto fee_of = [&](const cryptonote::transaction &tx, std::size_t blob_size) {
-    if (use_per_byte_fee)
-      return round_up(saturating_mul(cryptonote::get_transaction_weight(tx, blob_size), base_fee),
-                      fee_quantization_mask);
-    return saturating_mul(base_fee, (blob_size + 1023) / 1024);
-  };
   const auto sweep_destination = [&](std::uint64_t amount) {
     cryptonote::tx_destination_entry de;
     de.amount = amount;
@@ -231,32 +147,27 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_from(
     de.is_subaddress = is_subaddress;
     return de;
   };
+  const auto add_trial_destination = [&](TX &tx) {
+    tx.dsts.push_back(sweep_destination(1));
+    tx.dsts_are_fee_subtractable.push_back(false);
+  };
 
   std::vector<TX> txes(1);
-  std::vector<std::vector<ring_member_entry>> outs;
-  std::uint64_t accumulated_fee = 0, accumulated_change = 0, accumulated_outputs = 0;
-  hwdev.set_mode(hw::device::MODE_CREATE_TRIAL);
+  spend::rings outs;
+  std::uint64_t accumulated_outputs = 0;
+  run.start_trials();
   while (!unused_dust_indices.empty() || !unused_transfers_indices.empty())
   {
     TX &tx = txes.back();
 
-    std::uint64_t fee_dust_threshold;
-    if (use_per_byte_fee)
-    {
-      const std::uint64_t weight_one_more =
-          estimate_tx_weight(use_rct, static_cast<int>(tx.selected_transfers.size() + 1), mixin,
-                             static_cast<int>(tx.dsts.size() + 1), extra.size(), bulletproof, clsag,
-                             bulletproof_plus, use_view_tags);
-      fee_dust_threshold = round_up(saturating_mul(base_fee, weight_one_more), fee_quantization_mask);
-    }
-    else
-    {
-      fee_dust_threshold = static_cast<std::uint64_t>(
-          std::min<unsigned __int128>(static_cast<unsigned __int128>(upper_transaction_weight_limit + 1023) *
-                                          base_fee / 1024,
-                                      std::numeric_limits<std::uint64_t>::max()));
-    }
-
+    const std::uint64_t fee_dust_threshold =
+        r.use_per_byte_fee
+            ? spend::round_up(spend::sat_mul(r.base_fee, run.weight_of(tx.selected_transfers.size() + 1,
+                                                                       tx.dsts.size() + 1)),
+                              run.fee_quantization_mask)
+            : static_cast<std::uint64_t>(std::min<unsigned __int128>(
+                  static_cast<unsigned __int128>(run.upper_transaction_weight_limit + 1023) * r.base_fee / 1024,
+                  std::numeric_limits<std::uint64_t>::max()));
     std::size_t idx;
     if (unused_transfers_indices.empty())
       idx = pop_best_value_from(m_transfers, unused_dust_indices, tx.selected_transfers);
@@ -272,33 +183,27 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_from(
 
     MLOG_DEBUG(category, "Considering whether to create a tx now, " << tx.selected_transfers.size()
                                                                     << " inputs, tx limit "
-                                                                    << upper_transaction_weight_limit);
-    const std::uint64_t estimated_weight =
-        estimate_tx_weight(use_rct, static_cast<int>(tx.selected_transfers.size()), mixin,
-                           static_cast<int>(tx.dsts.size() + 2), extra.size(), bulletproof, clsag, bulletproof_plus,
-                           use_view_tags);
-    const bool try_tx =
-        (unused_dust_indices.empty() && unused_transfers_indices.empty()) || estimated_weight >= tx_weight_target;
+                                                                    << run.upper_transaction_weight_limit);
+    const std::uint64_t estimated_weight = run.weight_of(tx.selected_transfers.size(), tx.dsts.size() + 2);
+    const bool try_tx = (unused_dust_indices.empty() && unused_transfers_indices.empty()) ||
+                        estimated_weight >= run.tx_weight_target;
 
     if (try_tx)
     {
       cryptonote::transaction test_tx;
       pending_tx test_ptx;
 
-      std::uint64_t needed_fee = estimate_fee(
-          use_per_byte_fee, use_rct, static_cast<int>(tx.selected_transfers.size()), mixin,
-          static_cast<int>(get_num_outputs(tx.dsts, m_transfers, tx.selected_transfers)), extra.size(), bulletproof,
-          clsag, bulletproof_plus, use_view_tags, base_fee, fee_quantization_mask);
+      std::uint64_t needed_fee =
+          run.estimate_fee(tx.selected_transfers.size(), get_num_outputs(tx.dsts, m_transfers, tx.selected_transfers));
 
       const std::size_t trial_destinations = outputs > 1 ? outputs - 1 : outputs;
       for (std::size_t n = 0; n < trial_destinations; ++n)
-        tx.dsts.push_back(sweep_destination(1));
+        add_trial_destination(tx);
 
       MLOG_DEBUG(category, "Trying to create a tx now, with " << tx.dsts.size() << " destinations and "
                                                               << tx.selected_transfers.size() << " outputs");
-      build(tx.dsts, tx.selected_transfers, outs, needed_fee, test_tx, test_ptx);
-      std::size_t blob_size = cryptonote::t_serializable_object_to_blob(test_ptx.tx).size();
-      needed_fee = fee_of(test_ptx.tx, blob_size);
+      std::size_t blob_size = run.build(tx, needed_fee, outs, test_tx, test_ptx);
+      needed_fee = run.fee_of_built(test_ptx.tx, blob_size);
       std::uint64_t available_for_fee = test_ptx.fee + test_ptx.change_dts.amount;
       for (const cryptonote::tx_destination_entry &d : test_ptx.dests)
         available_for_fee += d.amount;
@@ -307,96 +212,42 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_from(
                                      << cryptonote::print_money(needed_fee) << " needed)");
 
       if (outputs > 1)
-        tx.dsts.push_back(sweep_destination(1));
+        add_trial_destination(tx);
 
-      std::size_t fee_tries = 0;
-      do
-      {
-        // Bounded: a fee that keeps growing would hold the worker thread for ever.
-        THROW_WALLET_EXCEPTION_IF(fee_tries == fee_tries_max, error::wallet_internal_error,
-                                  "Too many attempts to raise pending tx fee to level of needed fee");
+      // The swept amount less each needed fee, over the destinations.
+      const auto spread_over_destinations = [&](std::uint64_t needed_fee, const pending_tx &last) {
         // Checked on every round: a needed fee grown past what the outputs
-        // hold would wrap the spread below.
+        // hold would wrap the spread.
         THROW_WALLET_EXCEPTION_IF(needed_fee > available_for_fee, error::wallet_internal_error,
                                   "Transaction cannot pay for itself");
         MLOG_DEBUG(category, "We made a tx, adjusting fee and saving it, we need "
                                  << cryptonote::print_money(needed_fee) << " and we have "
-                                 << cryptonote::print_money(test_ptx.fee));
+                                 << cryptonote::print_money(last.fee));
         const std::uint64_t spread = available_for_fee - needed_fee;
         for (std::size_t n = 0; n < tx.dsts.size(); ++n)
           tx.dsts[n].amount = spread / outputs + (n < spread % outputs ? 1 : 0);
-        build(tx.dsts, tx.selected_transfers, outs, needed_fee, test_tx, test_ptx);
-        ++fee_tries;
-        blob_size = cryptonote::t_serializable_object_to_blob(test_ptx.tx).size();
-        needed_fee = fee_of(test_ptx.tx, blob_size);
-        MLOG_DEBUG(category, "Made an attempt at a final " << get_weight_string(test_ptx.tx, blob_size)
-                                                           << " tx, with " << cryptonote::print_money(test_ptx.fee)
-                                                           << " fee  and "
-                                                           << cryptonote::print_money(test_ptx.change_dts.amount)
-                                                           << " change");
-      } while (test_ptx.fee < needed_fee);
-
-      MLOG_DEBUG(category, "Made a final " << get_weight_string(test_ptx.tx, blob_size) << " tx, with "
-                                           << cryptonote::print_money(test_ptx.fee) << " fee  and "
-                                           << cryptonote::print_money(test_ptx.change_dts.amount) << " change");
-      tx.tx = test_tx;
-      tx.ptx = test_ptx;
-      tx.weight = cryptonote::get_transaction_weight(test_tx, blob_size);
-      tx.outs = outs;
-      tx.needed_fee = test_ptx.fee;
-      accumulated_fee += test_ptx.fee;
-      accumulated_change += test_ptx.change_dts.amount;
+      };
+      blob_size = run.raise_fee(tx, needed_fee, outs, test_tx, test_ptx, spread_over_destinations,
+                                "Made an attempt at a final ");
+      run.save(tx, std::move(test_tx), std::move(test_ptx), blob_size, outs);
       if (!unused_transfers_indices.empty() || !unused_dust_indices.empty())
       {
         MLOG_DEBUG(category, "We have more to pay, starting another tx");
-        txes.push_back(TX());
+        txes.emplace_back();
       }
     }
     accumulated_outputs += m_transfers[idx].amount();
   }
 
-  MLOG_INFO(category, "Done creating " << txes.size() << " transactions, " << cryptonote::print_money(accumulated_fee)
-                                       << " total fee, " << cryptonote::print_money(accumulated_change)
-                                       << " total change");
-
-  hwdev.set_mode(hw::device::MODE_CREATE_REAL);
-  for (TX &tx : txes)
-  {
-    cryptonote::transaction test_tx;
-    pending_tx test_ptx;
-    build(tx.dsts, tx.selected_transfers, tx.outs, tx.needed_fee, test_tx, test_ptx);
-    const std::size_t blob_size = cryptonote::t_serializable_object_to_blob(test_ptx.tx).size();
-    tx.tx = test_tx;
-    tx.ptx = test_ptx;
-    tx.weight = cryptonote::get_transaction_weight(test_tx, blob_size);
-  }
-
-  std::vector<pending_tx> ptx_vector;
-  ptx_vector.reserve(txes.size());
+  run.final_builds(txes);
   std::uint64_t swept = 0;
-  for (std::size_t n = 0; n < txes.size(); ++n)
+  for (const TX &tx : txes)
   {
-    const TX &tx = txes[n];
     std::uint64_t tx_money = 0;
     for (const std::size_t idx : tx.selected_transfers)
       tx_money += m_transfers[idx].amount();
     swept += tx_money - tx.ptx.fee;
-    if (el::log_site_allowed(el::Level::Info, category))
-    {
-      std::ostringstream id;
-      hoxa::to_hex::formatted(id, hoxa::as_byte_span(cryptonote::get_transaction_hash(tx.ptx.tx)));
-      MLOG_INFO(category, "  Transaction " << (n + 1) << "/" << txes.size() << " " << id.str() << ": "
-                                           << get_weight_string(tx.weight) << ", sending "
-                                           << cryptonote::print_money(tx_money) << " in "
-                                           << tx.selected_transfers.size() << " outputs to " << tx.dsts.size()
-                                           << " destination(s), including " << cryptonote::print_money(tx.ptx.fee)
-                                           << " fee, " << cryptonote::print_money(tx.ptx.change_dts.amount)
-                                           << " change");
-    }
-    ptx_vector.push_back(tx.ptx);
   }
-
-  sanity_check(ptx_vector, {sweep_destination(swept)}, {});
-  return ptx_vector;
+  return run.hand_over(txes, {sweep_destination(swept)}, {});
 }
 } // namespace tools

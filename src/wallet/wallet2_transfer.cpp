@@ -1,8 +1,6 @@
 // Transfer creation over destinations: turns payments into signed pending
 // transactions, filling each up to two thirds of the weight limit.
 #include <algorithm>
-#include <climits>
-#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +18,7 @@
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_assembly.h"
 #include "wallet/wallet2_estimate.h"
+#include "wallet/wallet2_spend.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
@@ -32,29 +31,7 @@ using rct::BULLETPROOF_MAX_OUTPUTS;
 constexpr std::size_t max_dsts_per_tx = BULLETPROOF_MAX_OUTPUTS - 1;
 constexpr std::uint64_t default_min_output_value = 200000000;
 constexpr std::uint32_t default_min_output_count = 5;
-constexpr std::uint64_t pre_rct_dust_threshold = 200000;
 constexpr std::uint64_t pre_rct_bytes_per_ring_member = 80;
-
-// A fee or total that does not fit is as good as unpayable: saturate, never wrap.
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b)
-{
-  std::uint64_t r;
-  return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
-
-std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b)
-{
-  std::uint64_t r;
-  return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
-
-// Counts go to the estimators as int; a count beyond int is no shape they can size.
-int as_count(std::size_t n)
-{
-  THROW_WALLET_EXCEPTION_IF(n > static_cast<std::size_t>(INT_MAX), error::wallet_internal_error,
-                            "count too large for a transaction estimate: " + std::to_string(n));
-  return static_cast<int>(n);
-}
 
 std::string joined(const std::vector<std::size_t> &list)
 {
@@ -62,21 +39,6 @@ std::string joined(const std::vector<std::size_t> &list)
   for (std::size_t i = 0; i < list.size(); ++i)
     s << (i ? " " : "") << list[i];
   return s.str();
-}
-
-// The fee of a built transaction: per byte of weight rounded up to the mask,
-// or per started kB of its blob.
-std::uint64_t fee_of_built(bool use_per_byte_fee, const cryptonote::transaction &tx, std::size_t blob_size,
-                           std::uint64_t base_fee, std::uint64_t mask)
-{
-  if (use_per_byte_fee)
-  {
-    const std::uint64_t weight = cryptonote::get_transaction_weight(tx, blob_size);
-    const std::uint64_t raw = sat_mul(weight, base_fee);
-    const std::uint64_t rounded = raw == std::numeric_limits<std::uint64_t>::max() ? raw : sat_add(raw, mask - 1);
-    return sat_mul(rounded / mask, mask);
-  }
-  return sat_mul((blob_size + 1023) / 1024, base_fee);
 }
 
 // One payment still owed, with its place in the caller's list.
@@ -87,29 +49,8 @@ struct owed_destination
 };
 
 using per_subaddr_lists = std::vector<std::pair<std::uint32_t, std::vector<std::size_t>>>;
-
-// Resets the device's mode on every way out; the lock outlives it.
-class device_mode_reset
-{
-public:
-  explicit device_mode_reset(hw::device &device) : m_device(device) {}
-  ~device_mode_reset()
-  {
-    try
-    {
-      m_device.set_mode(hw::device::MODE_NONE);
-    }
-    catch (...)
-    {
-      MLOG_ERROR(category, "Failed to reset the key device's mode");
-    }
-  }
-  device_mode_reset(const device_mode_reset &) = delete;
-  device_mode_reset &operator=(const device_mode_reset &) = delete;
-
-private:
-  hw::device &m_device;
-};
+using spend::sat_add;
+using spend::sat_mul;
 } // namespace
 
 std::string get_weight_string(std::uint64_t weight)
@@ -155,33 +96,14 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     const std::vector<std::uint8_t> &extra, std::uint32_t subaddr_account, std::set<std::uint32_t> subaddr_indices,
     const unique_index_container &subtract_fee_from_outputs)
 {
-  // Set-up. The device stays locked for the whole call; trial builds run in
-  // its trial mode, only the final ones in its real mode.
-  hw::device &hwdev = m_account.get_keys().get_device();
-  std::unique_lock<hw::device> hwdev_lock(hwdev);
-  const device_mode_reset mode_reset(hwdev);
-
+  // Set-up. Trial builds run in the device's trial mode, only the final
+  // ones in its real mode.
   const std::vector<cryptonote::tx_destination_entry> original_dsts = dsts;
-  const std::uint64_t upper_transaction_weight_limit = get_upper_transaction_weight_limit();
-  const bool use_per_byte_fee = use_fork_rules(8, 0);
-  const bool use_rct = use_fork_rules(4, 0);
-  const bool bulletproof = use_fork_rules(8, 0);
-  const bool bulletproof_plus = use_fork_rules(15, 0);
-  const bool clsag = use_fork_rules(13, 0);
-  const bool use_view_tags = use_fork_rules(15, 0);
-  const rct::RCTConfig rct_config{rct::RangeProofType::padded_bulletproof, bulletproof_plus ? 4 : 3};
-  std::unordered_set<crypto::public_key> checked_keys;
-  const std::uint64_t base_fee = get_base_fee(priority);
-  const std::uint64_t fee_quantization_mask = get_fee_quantization_mask();
-  const std::uint64_t tx_weight_target = upper_transaction_weight_limit / 3 * 2 +
-                                         (upper_transaction_weight_limit % 3) * 2 / 3;
-  const int mixin = as_count(fake_outputs_count);
+  spend::session run(*this, priority, fake_outputs_count, extra, true);
+  const bool use_rct = run.r.use_rct;
+  const std::uint64_t upper_transaction_weight_limit = run.upper_transaction_weight_limit;
+  const std::uint64_t tx_weight_target = run.tx_weight_target;
   const bool subtracting = !subtract_fee_from_outputs.empty();
-
-  const auto weight_of = [&](std::size_t n_inputs, std::size_t n_outputs, std::size_t extra_size) {
-    return estimate_tx_weight(use_rct, as_count(n_inputs), mixin, as_count(n_outputs), extra_size, bulletproof, clsag,
-                              bulletproof_plus, use_view_tags);
-  };
 
   // Checks, in the order clients see them.
   THROW_WALLET_EXCEPTION_IF(dsts.empty(), error::zero_destination);
@@ -208,10 +130,11 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
       subaddr_indices.insert(entry.first);
 
   const std::uint64_t min_tx_size =
-      use_rct ? estimate_rct_tx_size(1, mixin, 2, extra.size(), bulletproof, clsag, bulletproof_plus, use_view_tags)
+      use_rct ? estimate_rct_tx_size(1, run.r.mixin, 2, extra.size(), run.r.bulletproof, run.r.clsag,
+                                     run.r.bulletproof_plus, run.r.use_view_tags)
               : sat_add(sat_add(sat_mul(sat_add(fake_outputs_count, 1), pre_rct_bytes_per_ring_member), extra.size()),
-                        use_view_tags ? 2 : 0);
-  const std::uint64_t min_fee = sat_mul(base_fee, min_tx_size);
+                        run.r.use_view_tags ? 2 : 0);
+  const std::uint64_t min_fee = sat_mul(run.r.base_fee, min_tx_size);
   const std::uint64_t total_needed_money = sat_add(needed_money, subtracting ? 0 : min_fee);
 
   std::uint64_t balance_subtotal = 0;
@@ -233,13 +156,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
   for (const std::uint32_t index_minor : subaddr_indices)
     MLOG_DEBUG(category, "Candidate subaddress index for spending: " << index_minor);
 
-  const std::uint64_t tx_weight_one_ring = weight_of(1, 2, 0);
-  const std::uint64_t tx_weight_two_rings = weight_of(2, 2, 0);
-  THROW_WALLET_EXCEPTION_IF(tx_weight_one_ring > tx_weight_two_rings, error::wallet_internal_error,
-                            "Estimated tx weight with 1 input is larger than with 2 inputs!");
-  std::uint64_t fractional_threshold = sat_mul(base_fee, tx_weight_two_rings - tx_weight_one_ring);
-  if (!use_per_byte_fee)
-    fractional_threshold /= 1024;
+  const std::uint64_t fractional_threshold = run.r.fractional_threshold();
 
   // Gathering the spendable outputs per subaddress.
   per_subaddr_lists unused_transfers_indices_per_subaddr;
@@ -308,8 +225,6 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
   std::vector<std::size_t> *unused_dust_indices = &unused_dust_indices_per_subaddr.front().second;
 
   std::vector<TX> txes(1);
-  std::uint64_t accumulated_fee = 0;
-  std::uint64_t accumulated_change = 0;
   std::uint64_t needed_fee = 0;
   std::uint64_t available_for_fee = 0;
   std::uint32_t original_output_index = 0;
@@ -320,9 +235,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
   MLOG_DEBUG(category, "checking preferred");
   if (use_rct)
   {
-    const std::uint64_t estimated_fee =
-        estimate_fee(use_per_byte_fee, true, 2, mixin, 2, extra.size(), bulletproof, clsag, bulletproof_plus,
-                     use_view_tags, base_fee, fee_quantization_mask);
+    const std::uint64_t estimated_fee = run.estimate_fee(2, 2);
     preferred_inputs = pick_preferred_rct_inputs(sat_add(needed_money, subtracting ? 0 : estimated_fee),
                                                  subaddr_account, subaddr_indices);
   }
@@ -347,7 +260,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     unused_dust_indices = &unused_dust_indices_per_subaddr.front().second;
   }
   MLOG_DEBUG(category, "done checking preferred");
-  hwdev.set_mode(hw::device::MODE_CREATE_TRIAL);
+  run.start_trials();
 
   std::vector<owed_destination> owed;
   owed.reserve(dsts.size());
@@ -357,19 +270,6 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
 
   std::vector<std::vector<ring_member_entry>> outs;
   const auto something_to_pay = [&] { return !owed.empty() && owed.front().de.amount > 0; };
-  const auto build = [&](TX &tx, std::uint64_t fee, std::vector<std::vector<ring_member_entry>> &rings,
-                         cryptonote::transaction &built_tx, pending_tx &built_ptx) {
-    const std::vector<cryptonote::tx_destination_entry> adjusted = tx.get_adjusted_dsts(fee);
-    if (use_rct)
-      transfer_selected_rct(adjusted, tx.selected_transfers, fake_outputs_count, rings, checked_keys, fee, extra,
-                            built_tx, built_ptx, rct_config, use_view_tags);
-    else
-      transfer_selected(adjusted, tx.selected_transfers, fake_outputs_count, rings, checked_keys, fee, extra,
-                        &detail::digit_split_strategy,
-                        tx_dust_policy(pre_rct_dust_threshold, true, cryptonote::account_public_address{}), built_tx,
-                        built_ptx, use_view_tags);
-    return cryptonote::tx_to_blob(built_ptx.tx).size();
-  };
 
   // When the destination being paid was only partly paid by tx, part of that
   // payment goes back to it (a later transaction pays it) and to tx's fee.
@@ -402,9 +302,8 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     cryptonote::transaction test_tx;
     pending_tx test_ptx;
 
-    needed_fee = estimate_fee(use_per_byte_fee, use_rct, as_count(tx.selected_transfers.size()), mixin,
-                              as_count(get_num_outputs(tx.dsts, m_transfers, tx.selected_transfers)), extra.size(),
-                              bulletproof, clsag, bulletproof_plus, use_view_tags, base_fee, fee_quantization_mask);
+    needed_fee =
+        run.estimate_fee(tx.selected_transfers.size(), get_num_outputs(tx.dsts, m_transfers, tx.selected_transfers));
     available_for_fee = try_carving_from_partial_payment(tx, test_ptx, needed_fee, available_for_fee);
 
     std::uint64_t inputs = 0;
@@ -422,8 +321,8 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
 
     MLOG_DEBUG(category, "Trying to create a tx now, with " << tx.dsts.size() << " outputs and "
                                                             << tx.selected_transfers.size() << " inputs");
-    std::size_t blob_size = build(tx, needed_fee, outs, test_tx, test_ptx);
-    needed_fee = fee_of_built(use_per_byte_fee, test_ptx.tx, blob_size, base_fee, fee_quantization_mask);
+    std::size_t blob_size = run.build(tx, needed_fee, outs, test_tx, test_ptx);
+    needed_fee = run.fee_of_built(test_ptx.tx, blob_size);
 
     std::uint64_t freeable = test_ptx.change_dts.amount;
     if (std::find(tx.dsts_are_fee_subtractable.begin(), tx.dsts_are_fee_subtractable.end(), true) !=
@@ -450,33 +349,8 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     MLOG_DEBUG(category, "We made a tx, adjusting fee and saving it, we need "
                              << cryptonote::print_money(needed_fee) << " and we have "
                              << cryptonote::print_money(test_ptx.fee));
-    for (unsigned fee_tries = 0;;)
-    {
-      blob_size = build(tx, needed_fee, outs, test_tx, test_ptx);
-      ++fee_tries;
-      needed_fee = fee_of_built(use_per_byte_fee, test_ptx.tx, blob_size, base_fee, fee_quantization_mask);
-      MLOG_DEBUG(category, "Made an attempt at a  final " << get_weight_string(test_ptx.tx, blob_size) << " tx, with "
-                                                          << cryptonote::print_money(test_ptx.fee) << " fee  and "
-                                                          << cryptonote::print_money(test_ptx.change_dts.amount)
-                                                          << " change");
-      if (test_ptx.fee >= needed_fee)
-        break;
-      // At most ten rebuilds: a fee that keeps outrunning them will not settle.
-      THROW_WALLET_EXCEPTION_IF(fee_tries == 10, error::wallet_internal_error,
-                                "Too many attempts to raise pending tx fee to level of needed fee");
-    }
-
-    MLOG_DEBUG(category, "Made a final " << get_weight_string(test_ptx.tx, blob_size) << " tx, with "
-                                         << cryptonote::print_money(test_ptx.fee) << " fee  and "
-                                         << cryptonote::print_money(test_ptx.change_dts.amount) << " change");
-    // A second save of the same transaction replaces what the first counted.
-    accumulated_fee = accumulated_fee - tx.needed_fee + test_ptx.fee;
-    accumulated_change = accumulated_change - tx.ptx.change_dts.amount + test_ptx.change_dts.amount;
-    tx.weight = cryptonote::get_transaction_weight(test_tx, blob_size);
-    tx.tx = std::move(test_tx);
-    tx.ptx = std::move(test_ptx);
-    tx.outs = outs;
-    tx.needed_fee = tx.ptx.fee;
+    blob_size = run.raise_fee(tx, needed_fee, outs, test_tx, test_ptx, {}, "Made an attempt at a  final ");
+    run.save(tx, std::move(test_tx), std::move(test_ptx), blob_size, outs);
     adding_fee = false;
     if (!owed.empty())
     {
@@ -517,7 +391,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     {
       MLOG_DEBUG(category, "No more outputs to choose from");
       THROW_WALLET_EXCEPTION_IF(1, error::tx_not_possible, unlocked_balance(subaddr_account, false), needed_money,
-                                accumulated_fee + needed_fee);
+                                run.accumulated_fee + needed_fee);
     }
 
     std::size_t idx;
@@ -581,7 +455,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     else
     {
       while (!owed.empty() && owed.front().de.amount <= available_amount &&
-             weight_of(tx.selected_transfers.size(), tx.dsts.size() + 1, extra.size()) < tx_weight_target)
+             run.weight_of(tx.selected_transfers.size(), tx.dsts.size() + 1) < tx_weight_target)
       {
         cryptonote::tx_destination_entry &de = owed.front().de;
         MLOG_DEBUG(category, "We can fully pay "
@@ -601,7 +475,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
       }
 
       if (!out_slots_exhausted && available_amount > 0 && !owed.empty() &&
-          weight_of(tx.selected_transfers.size(), tx.dsts.size() + 1, extra.size()) < tx_weight_target)
+          run.weight_of(tx.selected_transfers.size(), tx.dsts.size() + 1) < tx_weight_target)
       {
         cryptonote::tx_destination_entry &de = owed.front().de;
         MLOG_DEBUG(category, "We can partially pay "
@@ -635,7 +509,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
       try_tx = available_for_fee >= needed_fee;
     else
     {
-      const std::uint64_t estimated_weight = weight_of(tx.selected_transfers.size(), tx.dsts.size() + 1, extra.size());
+      const std::uint64_t estimated_weight = run.weight_of(tx.selected_transfers.size(), tx.dsts.size() + 1);
       try_tx = owed.empty() || estimated_weight >= tx_weight_target;
       THROW_WALLET_EXCEPTION_IF(try_tx && tx.dsts.empty(), error::tx_too_big, estimated_weight,
                                 upper_transaction_weight_limit);
@@ -656,46 +530,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     }
   }
 
-  MLOG_INFO(category, "Done creating " << txes.size() << " transactions, " << cryptonote::print_money(accumulated_fee)
-                                       << " total fee, " << cryptonote::print_money(accumulated_change)
-                                       << " total change");
-
-  // Final builds in the device's real mode, on the rings the trials chose.
-  hwdev.set_mode(hw::device::MODE_CREATE_REAL);
-  for (TX &tx : txes)
-  {
-    cryptonote::transaction final_tx;
-    pending_tx final_ptx;
-    const std::size_t blob_size = build(tx, tx.needed_fee, tx.outs, final_tx, final_ptx);
-    tx.weight = cryptonote::get_transaction_weight(final_tx, blob_size);
-    tx.tx = std::move(final_tx);
-    tx.ptx = std::move(final_ptx);
-  }
-
-  std::vector<pending_tx> ptx_vector;
-  ptx_vector.reserve(txes.size());
-  for (std::size_t k = 0; k < txes.size(); ++k)
-  {
-    TX &tx = txes[k];
-    if (el::log_site_allowed(el::Level::Info, category))
-    {
-      std::uint64_t spent = 0;
-      for (const std::size_t idx : tx.selected_transfers)
-        spent += m_transfers[idx].amount();
-      std::ostringstream id;
-      hoxa::to_hex::formatted(id, hoxa::as_byte_span(cryptonote::get_transaction_hash(tx.ptx.tx)));
-      MLOG_INFO(category, "  Transaction " << (k + 1) << "/" << txes.size() << " " << id.str() << ": "
-                                           << get_weight_string(tx.weight) << ", sending "
-                                           << cryptonote::print_money(spent) << " in "
-                                           << tx.selected_transfers.size() << " outputs to " << tx.dsts.size()
-                                           << " destination(s), including " << cryptonote::print_money(tx.ptx.fee)
-                                           << " fee, " << cryptonote::print_money(tx.ptx.change_dts.amount)
-                                           << " change");
-    }
-    ptx_vector.push_back(std::move(tx.ptx));
-  }
-
-  sanity_check(ptx_vector, original_dsts, subtract_fee_from_outputs);
-  return ptx_vector;
+  run.final_builds(txes);
+  return run.hand_over(txes, original_dsts, subtract_fee_from_outputs);
 }
 } // namespace tools

@@ -1,8 +1,10 @@
 // Claims of Alice's deposits against the test node over a regtest node
 // core: the core's stake locks and clock judge them, and each test sends
 // into a copy of the chain of its own.
+#include "common/log_capture.h"
 #include "cryptonote_core/cryptonote_core.h"
 #include "cryptonote_core/twem_staking_chain.h"
+#include "device/test_device.h"
 #include "pyref.h"
 #include "staking_fixture.h"
 
@@ -185,5 +187,29 @@ TEST_F(withdrawal, only_a_software_signer)
   access::watch_only(w()) = false;
   node.set_info_hook([](auto &info) { info.twem_staking_active = false; });
   EXPECT_EQ("Native staking is not active on this chain.", failure([&] { withdraw(c.deposit); }));
+}
+
+// A device that cannot leave its mode while a refusal unwinds: the refusal
+// reaches the caller, the failure is logged and the lock is released.
+TEST_F(withdrawal, a_failing_mode_reset_while_refusing)
+{
+  hwtest::test_device dev;
+  cryptonote::account_base &account = access::account(w());
+  hw::device &before = account.get_keys().get_device();
+  account.get_keys_mutable().set_device(dev);
+  dev.script("set_mode", hwtest::test_device::action::raise, 1);
+  test::log_capture log("device:ERROR");
+  EXPECT_EQ("The network fee would consume the entire payout.", failure([&] { withdraw(c.small_deposit); }));
+  dev.clear_scripts();
+  account.get_keys_mutable().set_device(before);
+  std::vector<std::string> session;
+  for (const std::string &op : dev.journal())
+    if (op == "lock" || op == "unlock" || op == "set_mode")
+      session.push_back(op);
+  const std::vector<std::string> expected{"lock", "set_mode", "set_mode", "unlock"};
+  ASSERT_GE(session.size(), expected.size());
+  EXPECT_EQ(expected, std::vector<std::string>(session.end() - 4, session.end()));
+  EXPECT_EQ(2u, dev.calls("set_mode"));
+  EXPECT_EQ(1u, log.count(el::Level::Error, "device", "Failed to reset the key device's mode"));
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -274,6 +275,77 @@ TEST_F(Sweep, Refusals)
   const std::string what = failure<tools::error::not_enough_unlocked_money>(
       [&] { fresh.wallet.create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {3}); });
   EXPECT_EQ(0u, what.find("not enough unlocked money")) << what;
+}
+
+// Shapes no transaction can take are refused before a ring is sought or a
+// destination made: a ring beyond int, more outputs than a transaction
+// carries. Sixteen outputs still fit.
+TEST_F(Sweep, ShapesThatDoNotFit)
+{
+  const std::size_t huge_ring = (std::size_t{1} << 32) + 15;
+  const std::size_t huge_outputs = std::numeric_limits<std::size_t>::max();
+  struct row
+  {
+    const char *name;
+    std::function<void()> call;
+    std::string text;
+    bool takes_device;
+  };
+  const row rows[] = {
+      {"ring beyond int", [&] { w().create_transactions_all(0, bob(), false, 1, huge_ring, 1, {}, 0, {1}); },
+       "count too large for a transaction estimate: " + std::to_string(huge_ring), false},
+      {"ring beyond int, listed outputs",
+       [&] { w().create_transactions_from(bob(), false, 1, a->at({0, 1}), {}, huge_ring, 1, {}); },
+       "count too large for a transaction estimate: " + std::to_string(huge_ring), true},
+      {"seventeen outputs", [&] { w().create_transactions_all(0, bob(), false, 17, 15, 1, {}, 0, {1}); },
+       "too many outputs per transaction: 17", true},
+      {"outputs beyond memory",
+       [&] { w().create_transactions_all(0, bob(), false, huge_outputs, 15, 1, {}, 0, {1}); },
+       "too many outputs per transaction: " + std::to_string(huge_outputs), true},
+  };
+  const unsigned outs_before = node.count("/get_outs.bin");
+  for (const row &r : rows)
+  {
+    SCOPED_TRACE(r.name);
+    dev.modes.clear();
+    const std::string what = failure<tools::error::wallet_internal_error>(r.call);
+    EXPECT_NE(std::string::npos, what.find(r.text)) << what;
+    EXPECT_EQ(r.takes_device ? std::vector<device::device_mode>{device::MODE_NONE} : std::vector<device::device_mode>{},
+              dev.modes);
+    EXPECT_EQ(dev.calls("lock"), dev.calls("unlock"));
+  }
+  EXPECT_EQ(outs_before, node.count("/get_outs.bin"));
+
+  const std::vector<wallet2::pending_tx> ptxs = w().create_transactions_all(0, bob(), false, 16, 15, 1, {}, 0, {1});
+  ASSERT_EQ(1u, ptxs.size());
+  EXPECT_EQ(16u, ptxs[0].dests.size());
+  EXPECT_EQ(a->amount_of(a->at({0, 1})) - ptxs[0].fee, sum_of(ptxs[0].dests));
+}
+
+// A limit whose double passes 2^64 still fills transactions to two thirds
+// of it: both outputs of the subaddress go into one transaction.
+TEST_F(Sweep, WeightTargetOfAHugeLimit)
+{
+  access::weight_limit(w()) = (std::uint64_t{1} << 63) + 1;
+  const std::vector<wallet2::pending_tx> ptxs = w().create_transactions_all(0, bob(), false, 1, 15, 1, {}, 0, {1});
+  access::weight_limit(w()) = 0;
+  ASSERT_EQ(1u, ptxs.size());
+  EXPECT_EQ(2u, ptxs[0].selected_transfers.size());
+}
+
+// A device that cannot leave its mode while a refusal unwinds: the refusal
+// reaches the caller and the lock is released.
+TEST_F(Sweep, FailingModeResetWhileRefusing)
+{
+  dev.reset_counts();
+  dev.script("set_mode", hwtest::test_device::action::raise);
+  const std::string what = failure<tools::error::wallet_internal_error>(
+      [&] { w().create_transactions_from(bob(), false, 17, a->at({0, 1}), {}, 15, 1, {}); });
+  dev.clear_scripts();
+  EXPECT_NE(std::string::npos, what.find("too many outputs per transaction: 17")) << what;
+  EXPECT_EQ(1u, dev.calls("set_mode"));
+  EXPECT_EQ(1u, dev.calls("lock"));
+  EXPECT_EQ(1u, dev.calls("unlock"));
 }
 
 // An own RingCT output is never unmixable: the wallet asks about amount 0 only.
