@@ -20,7 +20,6 @@ using native_chain_writer::require;
 constexpr std::uint8_t native_version = 17;
 constexpr std::uint64_t coinbase_unlock_window = 60;
 constexpr std::uint64_t max_coinbase_extra = 1060;
-constexpr std::uint64_t legacy_ceiling = genesis_amount + mined_schedule_supply;
 constexpr std::uint64_t main_network_fork_height = 10000;
 
 tp::hash32 bytes_of(const crypto::hash &h)
@@ -97,7 +96,7 @@ tp::counters parent_counters(BlockchainLMDB &db, std::uint64_t parent, const cry
   tp::counters legacy;
   if (!db.m_mainnet_policy)
   {
-    if (generated < genesis_amount || generated > legacy_ceiling)
+    if (generated < genesis_amount || generated > generated_coins_cap)
       throw tp::storage_error("Invalid legacy emission total");
     legacy.original_mined = generated - genesis_amount;
   }
