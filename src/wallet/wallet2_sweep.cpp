@@ -23,7 +23,6 @@ namespace tools
 {
 namespace
 {
-constexpr std::uint64_t default_dust_threshold = 200000;
 // Rebuilds allowed to raise a transaction's fee to what its weight needs.
 constexpr std::size_t fee_tries_max = 10;
 
@@ -199,7 +198,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_from(
   const std::uint64_t upper_transaction_weight_limit = get_upper_transaction_weight_limit();
   const std::uint64_t tx_weight_target = upper_transaction_weight_limit * 2 / 3;
   const int mixin = static_cast<int>(fake_outputs_count);
-  const tx_dust_policy dust_policy(default_dust_threshold, true, {});
+  const tx_dust_policy dust_policy(cryptonote::config::DEFAULT_DUST_THRESHOLD, true, {});
 
   MLOG_DEBUG(category, "Starting with " << unused_transfers_indices.size() << " non-dust outputs and "
                                         << unused_dust_indices.size() << " dust outputs");

@@ -32,7 +32,6 @@ using rct::BULLETPROOF_MAX_OUTPUTS;
 constexpr std::size_t max_dsts_per_tx = BULLETPROOF_MAX_OUTPUTS - 1;
 constexpr std::uint64_t default_min_output_value = 200000000;
 constexpr std::uint32_t default_min_output_count = 5;
-constexpr std::uint64_t pre_rct_dust_threshold = 200000;
 constexpr std::uint64_t pre_rct_bytes_per_ring_member = 80;
 
 // A fee or total that does not fit is as good as unpayable: saturate, never wrap.
@@ -366,8 +365,9 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     else
       transfer_selected(adjusted, tx.selected_transfers, fake_outputs_count, rings, checked_keys, fee, extra,
                         &detail::digit_split_strategy,
-                        tx_dust_policy(pre_rct_dust_threshold, true, cryptonote::account_public_address{}), built_tx,
-                        built_ptx, use_view_tags);
+                        tx_dust_policy(cryptonote::config::DEFAULT_DUST_THRESHOLD, true,
+                                       cryptonote::account_public_address{}),
+                        built_tx, built_ptx, use_view_tags);
     return cryptonote::tx_to_blob(built_ptx.tx).size();
   };
 
