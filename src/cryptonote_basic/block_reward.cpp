@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 
 namespace cryptonote
@@ -102,7 +103,7 @@ bool mint_subsidy(counters &c, std::uint64_t &subsidy)
     return false;
   if (c.original_mined == mined_schedule_supply)
   {
-    if (c.safety_issued > UINT64_MAX - tail_reward)
+    if (hoxa::add_overflows(c.safety_issued, tail_reward))
       return false;
     subsidy = tail_reward;
     c.safety_issued += tail_reward;
@@ -127,9 +128,10 @@ std::uint64_t subsidy(std::uint64_t height)
 bool counters_through(std::uint64_t height, twem_policy::counters &c)
 {
   const std::uint64_t tail_blocks = height > last_era_height + 1 ? height - last_era_height - 1 : 0;
-  if (tail_blocks > UINT64_MAX / tail_reward)
+  std::uint64_t tail;
+  if (hoxa::mul_overflows(tail_blocks, tail_reward, tail))
     return false;
-  c = {mined_through(height), 0, 0, tail_blocks * tail_reward};
+  c = {mined_through(height), 0, 0, tail};
   return true;
 }
 }  // namespace vorn_htp

@@ -15,6 +15,7 @@
 #include "cryptonote_core/twem_native_chain_writer.h"
 #include "cryptonote_core/twem_staking.h"
 #include "cryptonote_core/vorn_htp.h"
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 
 namespace cryptonote
@@ -29,10 +30,7 @@ std::uint64_t ms_since(steady::time_point start)
       std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count());
 }
 
-bool add_overflows(std::uint64_t a, std::uint64_t b)
-{
-  return a > std::numeric_limits<std::uint64_t>::max() - b;
-}
+using hoxa::add_overflows;
 
 struct tx_meta
 {

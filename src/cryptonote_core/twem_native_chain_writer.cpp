@@ -8,6 +8,7 @@
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/twem_staking_chain.h"
+#include "hoxa/checked_math.h"
 #include "ringct/rctOps.h"
 
 namespace cryptonote::twem_staking
@@ -31,7 +32,7 @@ tp::hash32 bytes_of(const crypto::hash &h)
 
 void add_checked(std::uint64_t &sum, std::uint64_t value)
 {
-  require(sum <= UINT64_MAX - value, "Native storage amount overflow");
+  require(!hoxa::add_overflows(sum, value), "Native storage amount overflow");
   sum += value;
 }
 

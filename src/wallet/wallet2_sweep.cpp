@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "cryptonote_basic/money_format.h"
+#include "hoxa/checked_math.h"
 #include "hoxa/hex.h"
 #include "hoxa/span.h"
 #include "logging/log.h"
@@ -26,11 +27,7 @@ namespace
 // Rebuilds allowed to raise a transaction's fee to what its weight needs.
 constexpr std::size_t fee_tries_max = 10;
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b)
-{
-  std::uint64_t r;
-  return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
+using hoxa::saturating_mul;
 
 std::uint64_t round_up(std::uint64_t value, std::uint64_t mask)
 {

@@ -11,6 +11,7 @@
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/money_format.h"
+#include "hoxa/checked_math.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
 #include "ringct/rctTypes.h"
@@ -35,17 +36,8 @@ constexpr std::uint32_t default_min_output_count = 5;
 constexpr std::uint64_t pre_rct_bytes_per_ring_member = 80;
 
 // A fee or total that does not fit is as good as unpayable: saturate, never wrap.
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b)
-{
-  std::uint64_t r;
-  return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
-
-std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b)
-{
-  std::uint64_t r;
-  return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
+using hoxa::saturating_add;
+using hoxa::saturating_mul;
 
 // Counts go to the estimators as int; a count beyond int is no shape they can size.
 int as_count(std::size_t n)
@@ -71,11 +63,11 @@ std::uint64_t fee_of_built(bool use_per_byte_fee, const cryptonote::transaction 
   if (use_per_byte_fee)
   {
     const std::uint64_t weight = cryptonote::get_transaction_weight(tx, blob_size);
-    const std::uint64_t raw = sat_mul(weight, base_fee);
-    const std::uint64_t rounded = raw == std::numeric_limits<std::uint64_t>::max() ? raw : sat_add(raw, mask - 1);
-    return sat_mul(rounded / mask, mask);
+    const std::uint64_t raw = saturating_mul(weight, base_fee);
+    const std::uint64_t rounded = raw == std::numeric_limits<std::uint64_t>::max() ? raw : saturating_add(raw, mask - 1);
+    return saturating_mul(rounded / mask, mask);
   }
-  return sat_mul((blob_size + 1023) / 1024, base_fee);
+  return saturating_mul((blob_size + 1023) / 1024, base_fee);
 }
 
 // One payment still owed, with its place in the caller's list.
@@ -208,10 +200,10 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
 
   const std::uint64_t min_tx_size =
       use_rct ? estimate_rct_tx_size(1, mixin, 2, extra.size(), bulletproof, clsag, bulletproof_plus, use_view_tags)
-              : sat_add(sat_add(sat_mul(sat_add(fake_outputs_count, 1), pre_rct_bytes_per_ring_member), extra.size()),
+              : saturating_add(saturating_add(saturating_mul(saturating_add(fake_outputs_count, 1), pre_rct_bytes_per_ring_member), extra.size()),
                         use_view_tags ? 2 : 0);
-  const std::uint64_t min_fee = sat_mul(base_fee, min_tx_size);
-  const std::uint64_t total_needed_money = sat_add(needed_money, subtracting ? 0 : min_fee);
+  const std::uint64_t min_fee = saturating_mul(base_fee, min_tx_size);
+  const std::uint64_t total_needed_money = saturating_add(needed_money, subtracting ? 0 : min_fee);
 
   std::uint64_t balance_subtotal = 0;
   std::uint64_t unlocked_balance_subtotal = 0;
@@ -219,10 +211,10 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
   {
     const auto b = balance_per_subaddr.find(index_minor);
     if (b != balance_per_subaddr.end())
-      balance_subtotal = sat_add(balance_subtotal, b->second);
+      balance_subtotal = saturating_add(balance_subtotal, b->second);
     const auto u = unlocked_balance_per_subaddr.find(index_minor);
     if (u != unlocked_balance_per_subaddr.end())
-      unlocked_balance_subtotal = sat_add(unlocked_balance_subtotal, std::get<0>(u->second));
+      unlocked_balance_subtotal = saturating_add(unlocked_balance_subtotal, std::get<0>(u->second));
   }
   THROW_WALLET_EXCEPTION_IF(total_needed_money > balance_subtotal || min_fee > balance_subtotal,
                             error::not_enough_money, balance_subtotal, needed_money, 0);
@@ -236,7 +228,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
   const std::uint64_t tx_weight_two_rings = weight_of(2, 2, 0);
   THROW_WALLET_EXCEPTION_IF(tx_weight_one_ring > tx_weight_two_rings, error::wallet_internal_error,
                             "Estimated tx weight with 1 input is larger than with 2 inputs!");
-  std::uint64_t fractional_threshold = sat_mul(base_fee, tx_weight_two_rings - tx_weight_one_ring);
+  std::uint64_t fractional_threshold = saturating_mul(base_fee, tx_weight_two_rings - tx_weight_one_ring);
   if (!use_per_byte_fee)
     fractional_threshold /= 1024;
 
@@ -322,7 +314,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     const std::uint64_t estimated_fee =
         estimate_fee(use_per_byte_fee, true, 2, mixin, 2, extra.size(), bulletproof, clsag, bulletproof_plus,
                      use_view_tags, base_fee, fee_quantization_mask);
-    preferred_inputs = pick_preferred_rct_inputs(sat_add(needed_money, subtracting ? 0 : estimated_fee),
+    preferred_inputs = pick_preferred_rct_inputs(saturating_add(needed_money, subtracting ? 0 : estimated_fee),
                                                  subaddr_account, subaddr_indices);
   }
   if (!preferred_inputs.empty())
@@ -409,10 +401,10 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
 
     std::uint64_t inputs = 0;
     for (const std::size_t idx : tx.selected_transfers)
-      inputs = sat_add(inputs, m_transfers[idx].amount());
+      inputs = saturating_add(inputs, m_transfers[idx].amount());
     std::uint64_t outputs = subtracting ? 0 : needed_fee;
     for (const cryptonote::tx_destination_entry &d : tx.dsts)
-      outputs = sat_add(outputs, d.amount);
+      outputs = saturating_add(outputs, d.amount);
     if (inputs < outputs)
     {
       MLOG_DEBUG(category, "We don't have enough for the basic fee, switching to adding_fee");
@@ -432,9 +424,9 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
       freeable = 0;
       for (std::size_t n = 0; n < tx.dsts.size(); ++n)
         if (tx.dsts_are_fee_subtractable[n])
-          freeable = sat_add(freeable, tx.dsts[n].amount);
+          freeable = saturating_add(freeable, tx.dsts[n].amount);
     }
-    available_for_fee = sat_add(sat_add(test_ptx.fee, freeable), test_ptx.dust_added_to_fee ? 0 : test_ptx.dust);
+    available_for_fee = saturating_add(saturating_add(test_ptx.fee, freeable), test_ptx.dust_added_to_fee ? 0 : test_ptx.dust);
     MLOG_DEBUG(category, "Made a " << get_weight_string(test_ptx.tx, blob_size) << " tx, with "
                                    << cryptonote::print_money(available_for_fee) << " available for fee ("
                                    << cryptonote::print_money(needed_fee) << " needed)");
@@ -576,7 +568,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     if (adding_fee)
     {
       MLOG_DEBUG(category, "We need more fee, adding it to fee");
-      available_for_fee = sat_add(available_for_fee, available_amount);
+      available_for_fee = saturating_add(available_for_fee, available_amount);
     }
     else
     {
