@@ -3,24 +3,42 @@
 #include <algorithm>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
+constexpr std::uint64_t era_reward(unsigned era) { return first_era_reward >> era; }
+
+// The reward after `mined` was paid: eras end by amount, not by height.
 std::uint64_t era_schedule(std::uint64_t mined)
 {
   std::uint64_t left = mined;
   for (unsigned era = 0; era < era_count; ++era)
   {
-    const std::uint64_t era_reward = first_era_reward >> era;
-    const std::uint64_t era_total = blocks_per_era * era_reward;
+    const std::uint64_t era_total = blocks_per_era * era_reward(era);
     if (left < era_total)
-      return std::min(era_reward, mined_schedule_supply - mined);
+      return std::min(era_reward(era), mined_schedule_supply - mined);
     left -= era_total;
   }
   return mined_schedule_supply - mined;
+}
+
+// What the mined schedule paid through `height`, one full reward a block.
+std::uint64_t mined_through(std::uint64_t height)
+{
+  if (height > last_era_height)
+    return mined_schedule_supply;
+  std::uint64_t sum = 0;
+  for (unsigned era = 0; height > 0; ++era)
+  {
+    const std::uint64_t n = std::min(height, blocks_per_era);
+    sum += n * era_reward(era);
+    height -= n;
+  }
+  return sum;
 }
 
 std::size_t full_reward_zone(std::uint8_t version)
@@ -85,7 +103,7 @@ bool mint_subsidy(counters &c, std::uint64_t &subsidy)
     return false;
   if (c.original_mined == mined_schedule_supply)
   {
-    if (c.safety_issued > UINT64_MAX - tail_reward)
+    if (hoxa::add_overflows(c.safety_issued, tail_reward))
       return false;
     subsidy = tail_reward;
     c.safety_issued += tail_reward;
@@ -101,14 +119,20 @@ namespace vorn_htp
 {
 std::uint64_t subsidy(std::uint64_t height)
 {
-  const std::uint64_t last_era_height = blocks_per_era * era_count;
   if (height == 0)
     return 0;
-  if (height <= last_era_height)
-    return first_era_reward >> ((height - 1) / blocks_per_era);
-  if (height == last_era_height + 1)
-    return 23375000;
-  return tail_reward;
+  const std::uint64_t mined = mined_through(height - 1);
+  return mined < mined_schedule_supply ? era_schedule(mined) : tail_reward;
+}
+
+bool counters_through(std::uint64_t height, twem_policy::counters &c)
+{
+  const std::uint64_t tail_blocks = height > last_era_height + 1 ? height - last_era_height - 1 : 0;
+  std::uint64_t tail;
+  if (hoxa::mul_overflows(tail_blocks, tail_reward, tail))
+    return false;
+  c = {mined_through(height), 0, 0, tail};
+  return true;
 }
 }  // namespace vorn_htp
 

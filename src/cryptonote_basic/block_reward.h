@@ -50,13 +50,22 @@ namespace vorn_htp
 // Height-based form of the mined schedule; the callers pass it as the fixed
 // reward on the main network and the test chain.
 std::uint64_t subsidy(std::uint64_t height);
+
+// The counters after `height` blocks that each paid `subsidy` of their
+// height: the mined schedule in `original_mined`, the tail in
+// `safety_issued`. False when the tail would pass 64 bits.
+bool counters_through(std::uint64_t height, twem_policy::counters &c);
 }  // namespace vorn_htp
 
 constexpr std::uint64_t genesis_amount = config::GENESIS_AMOUNT;
 constexpr std::uint64_t mined_schedule_supply = 85000000000000000ull;
+// The most the legacy path ever generates: genesis and the whole schedule.
+constexpr std::uint64_t generated_coins_cap = genesis_amount + mined_schedule_supply;
 constexpr std::uint64_t first_era_reward = 20000000000ull;
 constexpr std::uint64_t blocks_per_era = 2125000;
 constexpr unsigned era_count = 35;
+// The last height of the eras; the next block pays what the eras left of the supply.
+constexpr std::uint64_t last_era_height = blocks_per_era * era_count;
 constexpr std::uint64_t tail_reward = 750000000;
 constexpr std::uint64_t staking_cap = 200000000000000000ull;
 constexpr std::uint8_t staking_policy_version = 17;

@@ -43,6 +43,12 @@ constexpr uint64_t CRYPTONOTE_MAX_TX_SIZE = 1000000;
 constexpr uint64_t CRYPTONOTE_MAX_TX_PER_BLOCK = 0x10000000;
 constexpr uint64_t TX_EXTRA_NONCE_MAX_COUNT = 255;
 constexpr uint64_t TX_EXTRA_PADDING_MAX_COUNT = 255;
+// Blocks an output's block must be below the top before the output may be
+// spent or offered as a ring member.
+constexpr uint64_t CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE = 10;
+// Change pieces of at most this many atomic units are dust in transactions
+// without RingCT, and in the coinbase of the first versions.
+constexpr uint64_t DEFAULT_DUST_THRESHOLD = 200000;
 // Domain prefix of the subaddress secret, terminating zero byte included.
 constexpr char HASH_KEY_SUBADDRESS[] = "SubAddr";
 // Domain of the Bulletproof generators, hashed without its terminator.

@@ -15,20 +15,13 @@
 #include "cryptonote_core/twem_native_chain_writer.h"
 #include "cryptonote_core/twem_staking.h"
 #include "cryptonote_core/vorn_htp.h"
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 
 namespace cryptonote
 {
 namespace
 {
-constexpr std::uint64_t coins_cap = 100000000000000000ull;
-constexpr std::uint64_t mining_cap = 85000000000000000ull;
-constexpr std::uint64_t staking_cap = 200000000000000000ull;
-constexpr std::uint64_t tail_reward = 750000000ull;
-constexpr std::uint64_t first_era_reward = 20000000000ull;
-constexpr std::uint64_t era_blocks = 2125000ull;
-constexpr unsigned max_eras = 35;
-
 using steady = std::chrono::steady_clock;
 
 std::uint64_t ms_since(steady::time_point start)
@@ -37,37 +30,7 @@ std::uint64_t ms_since(steady::time_point start)
       std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count());
 }
 
-bool add_overflows(std::uint64_t a, std::uint64_t b)
-{
-  return a > std::numeric_limits<std::uint64_t>::max() - b;
-}
-
-// The native base reward from the emission counters after the previous
-// block; false refuses the block.
-bool native_base_reward(const twem_policy::counters &c, std::uint64_t &base)
-{
-  if (c.original_mined > mining_cap || c.staking_issued > staking_cap || c.staking_reserved > staking_cap - c.staking_issued)
-    return false;
-  if (c.original_mined == mining_cap)
-  {
-    base = tail_reward;
-    return c.safety_issued <= std::numeric_limits<std::uint64_t>::max() - tail_reward;
-  }
-  std::uint64_t era_reward = first_era_reward;
-  std::uint64_t rest = c.original_mined;
-  for (unsigned era = 0; era < max_eras; ++era)
-  {
-    if (rest < era_reward * era_blocks)
-    {
-      base = std::min(mining_cap - c.original_mined, era_reward);
-      return true;
-    }
-    rest -= era_reward * era_blocks;
-    era_reward /= 2;
-  }
-  base = mining_cap - c.original_mined;
-  return true;
-}
+using hoxa::add_overflows;
 
 struct tx_meta
 {
@@ -534,15 +497,17 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
       }
       generated += base;
     }
-    else if (generated < coins_cap)
+    else if (generated < generated_coins_cap)
     {
-      generated += std::min(base, coins_cap - generated);
+      generated += std::min(base, generated_coins_cap - generated);
     }
   }
   else
   {
     bvc.m_partial_block_reward = false;
-    if (!native_base_reward(m_db->get_block_twem_policy_counters(height - 1), base))
+    // The subsidy the parent's counters allow; the writer mints it.
+    twem_policy::counters parent = m_db->get_block_twem_policy_counters(height - 1);
+    if (!twem_policy::mint_subsidy(parent, base))
     {
       bvc.m_verification_failed = true;
       return false;

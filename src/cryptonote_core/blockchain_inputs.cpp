@@ -27,8 +27,8 @@ namespace cryptonote
 {
 namespace
 {
-// Ring members must be this many blocks old from the version that asks it.
-constexpr std::uint64_t min_spend_age_blocks = 10;
+using config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
+// Ring members must be the spendable age old from this version on.
 constexpr std::uint8_t hf_min_spend_age = 12;
 constexpr std::uint8_t hf_min_two_outputs = 12;
 constexpr std::uint8_t hf_sorted_key_images = 7;
@@ -281,7 +281,7 @@ bool Blockchain::check_tx_inputs(transaction &tx, tx_verification_context &tvc,
   if (parallel_v1 && !waiter.wait())
     return false;
 
-  if (hf_version >= hf_min_spend_age && m_db->height() < *pmax_used_block_height + min_spend_age_blocks)
+  if (hf_version >= hf_min_spend_age && m_db->height() < *pmax_used_block_height + CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE)
   {
     MLOG_ERROR("blockchain", "Transaction spends at least one output which is too young");
     return false;

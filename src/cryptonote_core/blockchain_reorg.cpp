@@ -17,8 +17,6 @@ namespace cryptonote
 {
 namespace
 {
-constexpr std::uint64_t coins_cap = 100000000000000000ull;
-
 // Connects one block to the tip; a store error while reading counts as a
 // refusal so the caller can restore the chain it popped.
 bool connect_block(Blockchain &chain, const block &b)
@@ -92,8 +90,9 @@ bool Blockchain::handle_alternative_block(const block &b, const crypto::hash &id
   const std::uint64_t reward = get_outs_money_amount(b.miner_tx);
   const std::uint64_t prev_coins =
       alt_chain.empty() ? m_db->get_block_already_generated_coins(bei.height - 1) : parent_data.already_generated_coins;
-  bei.already_generated_coins = prev_coins < coins_cap && reward < coins_cap - prev_coins ? prev_coins + reward
-                                                                                          : coins_cap;
+  bei.already_generated_coins = prev_coins < generated_coins_cap && reward < generated_coins_cap - prev_coins
+                                    ? prev_coins + reward
+                                    : generated_coins_cap;
 
   std::uint64_t median_ts = 0;
   if (!check_block_timestamp(timestamps, b, median_ts))

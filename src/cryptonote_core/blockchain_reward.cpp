@@ -17,8 +17,6 @@ namespace
 {
 constexpr std::uint64_t miner_unlock_window = 60;
 constexpr std::size_t legacy_median_window = 100;
-constexpr std::uint64_t staking_cap_amount = 200000000000000000ull;
-constexpr std::uint64_t mined_cap_amount = 85000000000000000ull;
 
 std::string reward_hash_text(const crypto::hash &h)
 {
@@ -202,10 +200,9 @@ std::uint64_t Blockchain::twem_staking_reserve() const
   const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
   const std::uint64_t top = m_db->height() - 1;
   const twem_policy::counters c = m_db->get_block_twem_policy_counters(top);
-  if (c.original_mined > mined_cap_amount || c.staking_issued > staking_cap_amount ||
-      c.staking_reserved > staking_cap_amount - c.staking_issued)
+  if (!twem_policy::counters_within_bounds(c))
     throw DB_ERROR("Invalid staking reserve at the chain tip");
-  return staking_cap_amount - c.staking_issued - c.staking_reserved;
+  return staking_cap - c.staking_issued - c.staking_reserved;
 }
 
 bool Blockchain::allows_twem_staking_pool(std::uint8_t version) const

@@ -9,8 +9,7 @@ namespace cryptonote
 {
 namespace
 {
-// Outputs count as mature this many blocks after theirs.
-constexpr std::uint64_t mature_after_blocks = 10;
+using config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
 
 // Collects ring members that may be spent at the given fork version.
 class outputs_visitor
@@ -197,7 +196,7 @@ std::uint64_t Blockchain::get_num_mature_outputs(std::uint64_t amount) const
   while (n > 0)
   {
     const tx_out_index where = m_db->get_output_tx_and_index(amount, n - 1);
-    if (h >= m_db->get_tx_block_height(where.tx_hash) + mature_after_blocks)
+    if (h >= m_db->get_tx_block_height(where.tx_hash) + CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE)
       break;
     --n;
   }

@@ -12,6 +12,7 @@
 #include "cryptonote_core/cryptonote_tx_construct_internal.h"
 #include "cryptonote_core/log_categories.h"
 #include "device/device.h"
+#include "hoxa/checked_math.h"
 #include "hoxa/hex.h"
 #include "hoxa/hex_stream.h"
 #include "hoxa/memwipe.h"
@@ -43,11 +44,7 @@ bool need_additional_keys(std::size_t num_std, std::size_t num_sub)
   return num_sub >= 1 && (num_std >= 1 || num_sub >= 2);
 }
 
-bool add_overflows(std::uint64_t a, std::uint64_t b, std::uint64_t &sum)
-{
-  sum = a + b;
-  return sum < a;
-}
+using hoxa::add_overflows;
 
 // The payment-id nonce: encrypts a given 8-byte id for the single payee, or
 // adds an encrypted dummy when one payee and change are all there is.

@@ -17,7 +17,6 @@ namespace
 {
 constexpr std::uint64_t unlock_window = 60;
 constexpr std::uint64_t reward_clamp = 10000;
-constexpr std::uint64_t old_dust_threshold = 200000;
 constexpr std::uint8_t view_tag_version = 15;
 
 std::string formatted(const crypto::public_key &k)
@@ -76,7 +75,7 @@ bool construct_miner_tx(std::size_t height, std::size_t median_weight, std::uint
   if (hard_fork_version == 2 || hard_fork_version == 3)
     block_reward -= block_reward % reward_clamp;
   else if (hard_fork_version < 2)
-    dust_threshold = old_dust_threshold;
+    dust_threshold = config::DEFAULT_DUST_THRESHOLD;
   std::vector<std::uint64_t> amounts;
   const auto keep = [&amounts](std::uint64_t a) { amounts.push_back(a); };
   decompose_amount_into_digits(block_reward, dust_threshold, keep, keep);

@@ -3,6 +3,7 @@
 #include "cryptonote_core/twem_staking.h"
 
 #include "device/device.h"
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 
 namespace cryptonote
@@ -22,11 +23,7 @@ bool fail(const char *text)
   return false;
 }
 
-bool add_overflows(std::uint64_t a, std::uint64_t b, std::uint64_t &sum)
-{
-  sum = a + b;
-  return sum < a;
-}
+using hoxa::add_overflows;
 } // namespace
 
 bool staking_checks(const std::vector<tx_source_entry> &sources, const std::vector<tx_destination_entry> &destinations,

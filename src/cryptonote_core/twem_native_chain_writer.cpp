@@ -8,6 +8,7 @@
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/twem_staking_chain.h"
+#include "hoxa/checked_math.h"
 #include "ringct/rctOps.h"
 
 namespace cryptonote::twem_staking
@@ -20,7 +21,6 @@ using native_chain_writer::require;
 constexpr std::uint8_t native_version = 17;
 constexpr std::uint64_t coinbase_unlock_window = 60;
 constexpr std::uint64_t max_coinbase_extra = 1060;
-constexpr std::uint64_t legacy_ceiling = genesis_amount + mined_schedule_supply;
 constexpr std::uint64_t main_network_fork_height = 10000;
 
 tp::hash32 bytes_of(const crypto::hash &h)
@@ -32,7 +32,7 @@ tp::hash32 bytes_of(const crypto::hash &h)
 
 void add_checked(std::uint64_t &sum, std::uint64_t value)
 {
-  require(sum <= UINT64_MAX - value, "Native storage amount overflow");
+  require(!hoxa::add_overflows(sum, value), "Native storage amount overflow");
   sum += value;
 }
 
@@ -97,7 +97,7 @@ tp::counters parent_counters(BlockchainLMDB &db, std::uint64_t parent, const cry
   tp::counters legacy;
   if (!db.m_mainnet_policy)
   {
-    if (generated < genesis_amount || generated > legacy_ceiling)
+    if (generated < genesis_amount || generated > generated_coins_cap)
       throw tp::storage_error("Invalid legacy emission total");
     legacy.original_mined = generated - genesis_amount;
   }

@@ -8,6 +8,7 @@
 #include "crypto/crypto-ops.h"
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "hoxa/checked_math.h"
 #include "ringct/rctOps.h"
 
 namespace cryptonote::twem_staking
@@ -19,11 +20,7 @@ constexpr char claim_domain[] = "TWEM:stake-claim:v1";
 constexpr std::size_t claim_message_size = sizeof(claim_domain) + 1 + 16 + 32 + 32;
 static_assert(claim_message_size == 101, "the claim message is 101 bytes");
 
-bool add_overflows(std::uint64_t a, std::uint64_t b, std::uint64_t &sum)
-{
-  sum = a + b;
-  return sum < a;
-}
+using hoxa::add_overflows;
 
 bool valid_context(const context &ctx)
 {

@@ -10,13 +10,14 @@
 
 #include "crypto/crypto.h"
 #include "crypto/hash.h"
+#include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "cryptonote_basic/cryptonote_config.h"
 
 namespace cryptonote::twem_staking
 {
 // The rewards all stakes together may ever be promised.
-constexpr std::uint64_t staking_reserve = 200000000000000000ull;
+constexpr std::uint64_t staking_reserve = staking_cap;
 constexpr std::uint64_t seconds_per_day = 86400;
 constexpr std::size_t max_stake_outputs = 16;
 constexpr std::size_t max_claim_inputs = 16;

@@ -15,7 +15,7 @@ namespace
 constexpr std::size_t clock_window = 60;
 constexpr std::uint64_t median_lead = 1830;
 constexpr std::uint64_t newest_lead = 60;
-constexpr std::uint64_t maturity = 10;
+using config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
 constexpr std::uint64_t max_height_unlock = 499999999;
 
 [[noreturn]] void fail(const char *message) { throw DB_ERROR(message); }
@@ -104,7 +104,7 @@ bool deterministic_parent_time(const std::vector<std::uint64_t> &timestamps, std
 bool canonical_funding_unlocked(std::uint64_t output_height, std::uint64_t unlock_time, std::uint64_t view_height,
                                 std::uint64_t chain_time)
 {
-  if (output_height >= view_height || view_height - output_height < maturity)
+  if (output_height >= view_height || view_height - output_height < CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE)
     return false;
   if (unlock_time <= max_height_unlock)
     return unlock_time <= view_height;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cryptonote_basic/cryptonote_config.h"
 #include "logging/log.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
@@ -11,7 +12,7 @@ namespace tools
 {
 namespace
 {
-constexpr std::uint64_t spendable_age = 10;
+using cryptonote::config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
 constexpr std::size_t left_out_entries = 9;
 constexpr std::uint64_t block_time = 60;
 constexpr std::uint64_t blocks_in_a_year = 86400 * 365 / block_time;
@@ -29,7 +30,7 @@ std::uint64_t uniform_below(std::uint64_t n)
 gamma_picker::gamma_picker(const std::vector<std::uint64_t> &rct_offsets, double shape, double scale)
     : m_gamma(shape, scale), m_rct_offsets(rct_offsets)
 {
-  THROW_WALLET_EXCEPTION_IF(m_rct_offsets.size() <= spendable_age, error::wallet_internal_error,
+  THROW_WALLET_EXCEPTION_IF(m_rct_offsets.size() <= CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE, error::wallet_internal_error,
                             "Bad offset calculation");
   const std::size_t size = m_rct_offsets.size();
   const std::size_t blocks_to_consider = std::min<std::size_t>(size, blocks_in_a_year);

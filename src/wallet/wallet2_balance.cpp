@@ -10,7 +10,7 @@ namespace
 {
 // Unlock times up to this are heights, above it Unix times.
 constexpr std::uint64_t max_block_number = 499999999;
-constexpr std::uint64_t spendable_age = 10;
+using cryptonote::config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
 
 // In the strict view an output spent by a transaction still in the pool
 // is not spent yet.
@@ -90,7 +90,7 @@ wallet2::unlocked_balance_per_subaddress(std::uint32_t index_major, bool strict)
     else
     {
       const std::uint64_t unlock_time = td.m_tx.unlock_time;
-      const std::uint64_t age_height = td.m_block_height + spendable_age;
+      const std::uint64_t age_height = td.m_block_height + CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
       if (unlock_time > max_block_number)
       {
         blocks_to_unlock = age_height > height ? age_height - height : 0;

@@ -7,6 +7,7 @@
 #include <boost/filesystem.hpp>
 
 #include "crypto/crypto.h"
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 #include "multisig/multisig.h"
 #include "ringct/rctOps.h"
@@ -56,10 +57,8 @@ std::uint32_t read_le32(const char *p)
 bool multisig_seed_size(std::uint64_t keys, std::uint64_t total, std::uint64_t &size)
 {
   std::uint64_t words;
-  if (__builtin_add_overflow(keys, total, &words) || __builtin_add_overflow(words, 4, &words) ||
-      __builtin_mul_overflow(words, 32, &size) || __builtin_add_overflow(size, 8, &size))
-    return false;
-  return true;
+  return !(hoxa::add_overflows(keys, total, words) || hoxa::add_overflows(words, 4, words) ||
+           hoxa::mul_overflows(words, 32, size) || hoxa::add_overflows(size, 8, size));
 }
 
 template <class T> void read_pod(const hoxa::wipeable_string &data, std::size_t &offset, T &out)

@@ -20,7 +20,7 @@ namespace tools
 {
 namespace
 {
-constexpr std::uint64_t spendable_age = 10;
+using cryptonote::config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
 constexpr double request_factor = 1.5;
 constexpr std::size_t rct_extra_requests = 50;
 constexpr double recent_output_blocks = 1296.0;
@@ -125,7 +125,7 @@ void wallet2::plan_decoys(decoy_plan &plan, const std::vector<std::size_t> &sele
       THROW_WALLET_EXCEPTION_IF(!get_rct_distribution(rct_start_height, rct_offsets),
                                 error::get_output_distribution, "Could not obtain output distribution.");
     }
-    THROW_WALLET_EXCEPTION_IF(rct_offsets.size() <= spendable_age, error::get_output_distribution,
+    THROW_WALLET_EXCEPTION_IF(rct_offsets.size() <= CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE, error::get_output_distribution,
                               "Not enough rct outputs");
     THROW_WALLET_EXCEPTION_IF(!std::is_sorted(rct_offsets.begin(), rct_offsets.end()), error::get_output_distribution,
                               "Daemon reports non-monotonic rct output distribution");

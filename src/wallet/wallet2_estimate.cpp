@@ -3,6 +3,7 @@
 // arithmetic and a shape that does not fit is refused, not wrapped.
 #include "wallet/wallet2_estimate.h"
 
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -21,7 +22,7 @@ constexpr const char *category = "wallet.wallet2";
 std::uint64_t mul(std::uint64_t a, std::uint64_t b)
 {
   std::uint64_t r;
-  if (__builtin_mul_overflow(a, b, &r))
+  if (hoxa::mul_overflows(a, b, r))
     refuse_shape();
   return r;
 }
@@ -29,7 +30,7 @@ std::uint64_t mul(std::uint64_t a, std::uint64_t b)
 std::uint64_t add(std::uint64_t a, std::uint64_t b)
 {
   std::uint64_t r;
-  if (__builtin_add_overflow(a, b, &r))
+  if (hoxa::add_overflows(a, b, r))
     refuse_shape();
   return r;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cryptonote_basic/money_format.h"
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2.h"
@@ -57,10 +58,7 @@ std::uint64_t wallet2::get_base_fee(std::uint32_t priority)
   const std::uint64_t base_fee = get_base_fee();
   const std::uint64_t multiplier = get_fee_multiplier(priority, -1);
   // A node's base fee is not trusted to stay small: no wrap to a tiny fee.
-  std::uint64_t fee;
-  if (__builtin_mul_overflow(base_fee, multiplier, &fee))
-    return std::numeric_limits<std::uint64_t>::max();
-  return fee;
+  return hoxa::saturating_mul(base_fee, multiplier);
 }
 
 std::uint64_t wallet2::get_base_fee()

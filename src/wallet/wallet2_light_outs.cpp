@@ -72,7 +72,7 @@ void wallet2::light_wallet_get_unspent_outs()
   request.amount = "0";
   request.mixin = 0;
   request.use_dust = true;
-  request.dust_threshold = "200000";
+  request.dust_threshold = std::to_string(cryptonote::config::DEFAULT_DUST_THRESHOLD);
   const bool r = light_wallet_exchange("/get_unspent_outs", request, response);
   THROW_WALLET_EXCEPTION_IF(!r, error::no_connection_to_daemon, "get_unspent_outs");
   THROW_WALLET_EXCEPTION_IF(response.status == "error", error::wallet_internal_error, response.reason);

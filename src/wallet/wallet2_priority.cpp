@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 #include "rpc/core_rpc_invoke.h"
 #include "wallet/wallet2.h"
@@ -20,11 +21,7 @@ constexpr std::uint64_t recent_blocks = 10;
 // Percent of the full-reward zone above which recent blocks count as full.
 constexpr std::uint64_t full_blocks_percent = 80;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b)
-{
-  std::uint64_t r;
-  return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
+using hoxa::saturating_add;
 } // namespace
 
 std::uint32_t wallet2::adjust_priority(std::uint32_t priority)

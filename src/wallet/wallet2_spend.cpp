@@ -10,6 +10,8 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/money_format.h"
+#include "cryptonote_basic/cryptonote_config.h"
+#include "hoxa/checked_math.h"
 #include "hoxa/hex.h"
 #include "hoxa/span.h"
 #include "logging/log.h"
@@ -23,27 +25,12 @@ namespace tools
 {
 namespace spend
 {
-namespace
-{
-// Pre-RingCT change pieces up to this go to the fee.
-constexpr std::uint64_t dust_threshold = 200000;
-} // namespace
-
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b)
-{
-  std::uint64_t r;
-  return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
-
-std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b)
-{
-  std::uint64_t r;
-  return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
+using hoxa::saturating_add;
+using hoxa::saturating_mul;
 
 std::uint64_t round_up(std::uint64_t value, std::uint64_t mask)
 {
-  return sat_add(value, mask - 1) / mask * mask;
+  return saturating_add(value, mask - 1) / mask * mask;
 }
 
 int as_count(std::size_t n)
@@ -78,7 +65,7 @@ std::uint64_t rules::fractional_threshold() const
   const std::uint64_t tx_weight_two_rings = weight_of(2, 2, 0);
   THROW_WALLET_EXCEPTION_IF(tx_weight_one_ring > tx_weight_two_rings, error::wallet_internal_error,
                             "Estimated tx weight with 1 input is larger than with 2 inputs!");
-  const std::uint64_t threshold = sat_mul(base_fee, tx_weight_two_rings - tx_weight_one_ring);
+  const std::uint64_t threshold = saturating_mul(base_fee, tx_weight_two_rings - tx_weight_one_ring);
   return use_per_byte_fee ? threshold : threshold / 1024;
 }
 
@@ -107,8 +94,8 @@ std::uint64_t session::estimate_fee(std::size_t n_inputs, std::size_t n_outputs)
 std::uint64_t session::fee_of_built(const cryptonote::transaction &tx, std::size_t blob_size) const
 {
   if (r.use_per_byte_fee)
-    return round_up(sat_mul(cryptonote::get_transaction_weight(tx, blob_size), r.base_fee), fee_quantization_mask);
-  return sat_mul((blob_size + 1023) / 1024, r.base_fee);
+    return round_up(saturating_mul(cryptonote::get_transaction_weight(tx, blob_size), r.base_fee), fee_quantization_mask);
+  return saturating_mul((blob_size + 1023) / 1024, r.base_fee);
 }
 
 void session::start_trials() { m_lock.mutex()->set_mode(hw::device::MODE_CREATE_TRIAL); }
@@ -123,7 +110,7 @@ std::size_t session::build(const TX &tx, std::uint64_t fee, rings &outs, crypton
   else
     m_wallet.transfer_selected(dsts, tx.selected_transfers, r.fake_outputs_count, outs, m_checked_keys, fee, m_extra,
                                &detail::digit_split_strategy,
-                               tx_dust_policy(dust_threshold, true, cryptonote::account_public_address{}), built_tx,
+                               tx_dust_policy(cryptonote::config::DEFAULT_DUST_THRESHOLD, true, cryptonote::account_public_address{}), built_tx,
                                built_ptx, r.use_view_tags);
   return cryptonote::tx_to_blob(built_ptx.tx).size();
 }

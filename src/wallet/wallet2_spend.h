@@ -20,9 +20,6 @@ namespace tools
 {
 namespace spend
 {
-// A fee or total that does not fit is as good as unpayable: saturate, never wrap.
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b);
-std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b);
 // Up to a multiple of mask (never 0); the largest multiple when that does not fit.
 std::uint64_t round_up(std::uint64_t value, std::uint64_t mask);
 // Counts go to the estimators as int; a count beyond int is no shape they

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cryptonote_basic/money_format.h"
+#include "hoxa/checked_math.h"
 #include "logging/log.h"
 #include "ringct/rctTypes.h"
 #include "wallet/index_lists.h"
@@ -162,7 +163,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_from(
 
     const std::uint64_t fee_dust_threshold =
         r.use_per_byte_fee
-            ? spend::round_up(spend::sat_mul(r.base_fee, run.weight_of(tx.selected_transfers.size() + 1,
+            ? spend::round_up(hoxa::saturating_mul(r.base_fee, run.weight_of(tx.selected_transfers.size() + 1,
                                                                        tx.dsts.size() + 1)),
                               run.fee_quantization_mask)
             : static_cast<std::uint64_t>(std::min<unsigned __int128>(

@@ -9,6 +9,7 @@
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/money_format.h"
+#include "hoxa/checked_math.h"
 #include "hoxa/hex.h"
 #include "logging/log.h"
 #include "ringct/rctTypes.h"
@@ -49,8 +50,8 @@ struct owed_destination
 };
 
 using per_subaddr_lists = std::vector<std::pair<std::uint32_t, std::vector<std::size_t>>>;
-using spend::sat_add;
-using spend::sat_mul;
+using hoxa::saturating_add;
+using hoxa::saturating_mul;
 } // namespace
 
 std::string get_weight_string(std::uint64_t weight)
@@ -132,10 +133,10 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
   const std::uint64_t min_tx_size =
       use_rct ? estimate_rct_tx_size(1, run.r.mixin, 2, extra.size(), run.r.bulletproof, run.r.clsag,
                                      run.r.bulletproof_plus, run.r.use_view_tags)
-              : sat_add(sat_add(sat_mul(sat_add(fake_outputs_count, 1), pre_rct_bytes_per_ring_member), extra.size()),
+              : saturating_add(saturating_add(saturating_mul(saturating_add(fake_outputs_count, 1), pre_rct_bytes_per_ring_member), extra.size()),
                         run.r.use_view_tags ? 2 : 0);
-  const std::uint64_t min_fee = sat_mul(run.r.base_fee, min_tx_size);
-  const std::uint64_t total_needed_money = sat_add(needed_money, subtracting ? 0 : min_fee);
+  const std::uint64_t min_fee = saturating_mul(run.r.base_fee, min_tx_size);
+  const std::uint64_t total_needed_money = saturating_add(needed_money, subtracting ? 0 : min_fee);
 
   std::uint64_t balance_subtotal = 0;
   std::uint64_t unlocked_balance_subtotal = 0;
@@ -143,10 +144,10 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
   {
     const auto b = balance_per_subaddr.find(index_minor);
     if (b != balance_per_subaddr.end())
-      balance_subtotal = sat_add(balance_subtotal, b->second);
+      balance_subtotal = saturating_add(balance_subtotal, b->second);
     const auto u = unlocked_balance_per_subaddr.find(index_minor);
     if (u != unlocked_balance_per_subaddr.end())
-      unlocked_balance_subtotal = sat_add(unlocked_balance_subtotal, std::get<0>(u->second));
+      unlocked_balance_subtotal = saturating_add(unlocked_balance_subtotal, std::get<0>(u->second));
   }
   THROW_WALLET_EXCEPTION_IF(total_needed_money > balance_subtotal || min_fee > balance_subtotal,
                             error::not_enough_money, balance_subtotal, needed_money, 0);
@@ -236,7 +237,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
   if (use_rct)
   {
     const std::uint64_t estimated_fee = run.estimate_fee(2, 2);
-    preferred_inputs = pick_preferred_rct_inputs(sat_add(needed_money, subtracting ? 0 : estimated_fee),
+    preferred_inputs = pick_preferred_rct_inputs(saturating_add(needed_money, subtracting ? 0 : estimated_fee),
                                                  subaddr_account, subaddr_indices);
   }
   if (!preferred_inputs.empty())
@@ -308,10 +309,10 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
 
     std::uint64_t inputs = 0;
     for (const std::size_t idx : tx.selected_transfers)
-      inputs = sat_add(inputs, m_transfers[idx].amount());
+      inputs = saturating_add(inputs, m_transfers[idx].amount());
     std::uint64_t outputs = subtracting ? 0 : needed_fee;
     for (const cryptonote::tx_destination_entry &d : tx.dsts)
-      outputs = sat_add(outputs, d.amount);
+      outputs = saturating_add(outputs, d.amount);
     if (inputs < outputs)
     {
       MLOG_DEBUG(category, "We don't have enough for the basic fee, switching to adding_fee");
@@ -331,9 +332,9 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
       freeable = 0;
       for (std::size_t n = 0; n < tx.dsts.size(); ++n)
         if (tx.dsts_are_fee_subtractable[n])
-          freeable = sat_add(freeable, tx.dsts[n].amount);
+          freeable = saturating_add(freeable, tx.dsts[n].amount);
     }
-    available_for_fee = sat_add(sat_add(test_ptx.fee, freeable), test_ptx.dust_added_to_fee ? 0 : test_ptx.dust);
+    available_for_fee = saturating_add(saturating_add(test_ptx.fee, freeable), test_ptx.dust_added_to_fee ? 0 : test_ptx.dust);
     MLOG_DEBUG(category, "Made a " << get_weight_string(test_ptx.tx, blob_size) << " tx, with "
                                    << cryptonote::print_money(available_for_fee) << " available for fee ("
                                    << cryptonote::print_money(needed_fee) << " needed)");
@@ -450,7 +451,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_2(
     if (adding_fee)
     {
       MLOG_DEBUG(category, "We need more fee, adding it to fee");
-      available_for_fee = sat_add(available_for_fee, available_amount);
+      available_for_fee = saturating_add(available_for_fee, available_amount);
     }
     else
     {

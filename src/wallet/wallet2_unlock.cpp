@@ -22,7 +22,7 @@ namespace
 {
 constexpr std::uint64_t max_block_number = 500000000;
 constexpr std::uint64_t locked_tx_allowed_delta_seconds = 60;
-constexpr std::uint64_t spendable_age = 10;
+using cryptonote::config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
 constexpr std::size_t key_images_per_call = 1000;
 
 [[noreturn]] void fail(const char *text)
@@ -221,7 +221,7 @@ bool wallet2::is_transfer_unlocked(std::uint64_t unlock_time, std::uint64_t bloc
 {
   if (!is_tx_spendtime_unlocked(unlock_time, block_height))
     return false;
-  return current_chain_height() >= block_height + spendable_age;
+  return current_chain_height() >= block_height + CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
 }
 
 bool wallet2::is_transfer_unlocked(const transfer_details &td)

@@ -10,6 +10,7 @@
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
+#include "hoxa/checked_math.h"
 #include "hoxa/hex.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/span.h"
@@ -58,7 +59,7 @@ std::string address_key(const cryptonote::account_public_address &a)
 std::uint64_t add_amount(std::uint64_t a, std::uint64_t b)
 {
   std::uint64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum))
+  if (hoxa::add_overflows(a, b, sum))
     throw std::overflow_error("amount overflow");
   return sum;
 }

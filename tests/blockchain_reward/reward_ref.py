@@ -4,6 +4,8 @@
   native MINED             base reward at version 17 from the policy counters
   legacy GENERATED         base reward from the already generated coins
   subsidy HEIGHT           the height form of the mined schedule
+  through HEIGHT           "MINED TAIL" paid by heights 1 to HEIGHT, or
+                           "refused" when the tail passes 64 bits
 """
 import sys
 
@@ -50,7 +52,23 @@ def subsidy(height):
     return TAIL
 
 
-COMMANDS = {"native": native, "legacy": legacy, "subsidy": subsidy}
+def through(height):
+    # Whole eras and the part of the current one counted by height, not by
+    # summing block after block.
+    mined = 0
+    for era in range(ERAS):
+        first, last = era * ERA_BLOCKS + 1, (era + 1) * ERA_BLOCKS
+        if height >= first:
+            mined += (min(height, last) - first + 1) * (FIRST >> era)
+    if height > ERA_BLOCKS * ERAS:
+        mined = MINED_CAP
+    tail = max(0, height - ERA_BLOCKS * ERAS - 1) * TAIL
+    if tail >= 1 << 64:
+        return "refused"
+    return "%d %d" % (mined, tail)
+
+
+COMMANDS = {"native": native, "legacy": legacy, "subsidy": subsidy, "through": through}
 
 for line in sys.stdin:
     words = line.split()

@@ -487,7 +487,7 @@ test_node::reply test_node::get_outs(const std::string &body, const std::string 
     cmd::outkey k;
     k.key = out->key;
     k.mask = out->commitment;
-    k.unlocked = out->height + 10 <= height;
+    k.unlocked = out->height + cryptonote::config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE <= height;
     k.height = out->height;
     if (req.get_txid)
       k.txid = out->txid;

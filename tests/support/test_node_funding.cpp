@@ -9,11 +9,6 @@
 
 namespace testnode
 {
-namespace
-{
-constexpr std::uint64_t spendable_age = 10;
-} // namespace
-
 cryptonote::twem_staking::funding_ledger funding_ledger_of(const chain_view &chain)
 {
   auto spent = std::make_shared<std::unordered_set<crypto::key_image>>();
@@ -34,7 +29,7 @@ cryptonote::twem_staking::funding_ledger funding_ledger_of(const chain_view &cha
     // The node's own "/get_outs.bin" rule, so that it never refuses a ring it
     // handed out: 10 blocks on, unlock times (the miner's 60 blocks) aside.
     // Stakes are kept under an amount of their own: no index here names one.
-    out.unlocked = o->height + spendable_age <= height;
+    out.unlocked = o->height + cryptonote::config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE <= height;
     out.staked = false;
     return true;
   };

@@ -48,7 +48,7 @@ void output_histogram(const chain_view &chain, const cryptonote::COMMAND_RPC_GET
       if (!o)
         break;
       ++e.total_instances;
-      if (o->height + 10 <= height)
+      if (o->height + cryptonote::config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE <= height)
         ++e.unlocked_instances;
       if (req.recent_cutoff && chain.block_at(o->height).blk.timestamp >= req.recent_cutoff)
         ++e.recent_instances;

@@ -184,6 +184,21 @@ TEST_F(DecoyNode, Lies)
     EXPECT_EQ(outcome(outs, first_rct(row.inputs), row.fake), row.outcome) << row.name;
   }
 }
+
+// A distribution no longer than the spendable age is refused, and the log
+// names the condition by the constant.
+TEST_F(DecoyNode, ShortDistributionLogsTheSpendableAge)
+{
+  view.set_distribution(std::vector<std::uint64_t>(10, 100));
+  serve_decoys(node, view, decoy_lies{});
+  test::log_capture log("wallet.wallet2:ERROR");
+  std::vector<ring> outs;
+  EXPECT_EQ(outcome(outs, first_rct(1), 15), "Not enough rct outputs");
+  EXPECT_EQ(log.count(el::Level::Error, "wallet.wallet2",
+                      "rct_offsets.size() <= CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE. THROW EXCEPTION: "
+                      "error::get_output_distribution"),
+            1u);
+}
 } // namespace
 
 namespace

@@ -38,37 +38,13 @@ twem_policy::counters vorn_block_counters(std::uint64_t height, std::uint64_t ge
   const auto invalid = [&] {
     return twem_policy::storage_error("Invalid VORN emission total at height " + std::to_string(height));
   };
-  constexpr std::uint64_t schedule_end = blocks_per_era * era_count;
-  constexpr std::uint64_t tail_start = schedule_end + 1;
-  constexpr std::uint64_t tail_blocks_max = 24595658764ull;
-  if (height == 0)
-  {
-    if (generated_coins != genesis_amount)
-      throw invalid();
-    return {};
-  }
-  if (generated_coins < genesis_amount)
+  if (height == 0 ? generated_coins != genesis_amount : generated_coins < genesis_amount)
     throw invalid();
   const std::uint64_t mined = generated_coins - genesis_amount;
-  if (height <= schedule_end)
-  {
-    std::uint64_t sum = 0, left = height;
-    for (unsigned era = 0; left > 0; ++era)
-    {
-      const std::uint64_t n = left < blocks_per_era ? left : blocks_per_era;
-      sum += n * (first_era_reward >> era);
-      left -= n;
-    }
-    if (mined < sum)
-      throw invalid();
-    return {sum, 0, 0, 0};
-  }
-  if (height > tail_start + tail_blocks_max)
+  twem_policy::counters c;
+  if (!vorn_htp::counters_through(height, c) || mined < c.original_mined || mined - c.original_mined < c.safety_issued)
     throw invalid();
-  const std::uint64_t tail = (height - tail_start) * tail_reward;
-  if (mined < mined_schedule_supply || mined - mined_schedule_supply < tail)
-    throw invalid();
-  return {mined_schedule_supply, 0, 0, tail};
+  return c;
 }
 
 MDB_txn *BlockchainLMDB::write_txn() const

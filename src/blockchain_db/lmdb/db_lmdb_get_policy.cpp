@@ -12,8 +12,6 @@ namespace
 // The main network's early heights follow the legacy split, whatever their snapshot says.
 constexpr std::uint64_t legacy_schedule_last_height = 9999;
 constexpr std::uint8_t last_pre_fork_version = 16;
-constexpr std::uint64_t genesis_total = 15000000000000000ull;
-constexpr std::uint64_t legacy_total_max = 85000000000000000ull;
 }  // namespace
 
 bool BlockchainLMDB::get_twem_stake_lock(const twem_policy::outpoint_bytes &outpoint,
@@ -61,8 +59,8 @@ twem_policy::counters BlockchainLMDB::get_block_twem_policy_counters(const std::
       throw DB_ERROR("Failed to parse block from blob retrieved from the db");
     if (b.major_version > last_pre_fork_version)
       throw twem_policy::storage_error("Missing or stale post-fork TWEM policy snapshot");
-    const std::uint64_t mined = get_block_already_generated_coins(height) - genesis_total;
-    if (mined > legacy_total_max)
+    const std::uint64_t mined = get_block_already_generated_coins(height) - genesis_amount;
+    if (mined > mined_schedule_supply)
       throw twem_policy::storage_error("Invalid legacy emission total");
     return twem_policy::counters{mined, 0, 0, 0};
   }

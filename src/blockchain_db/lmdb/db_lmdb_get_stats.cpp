@@ -8,8 +8,7 @@ using namespace lmdb_get;
 
 namespace
 {
-// Outputs this many blocks deep can be spent.
-constexpr std::uint64_t unlocked_margin = 10;
+using config::CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE;
 
 std::uint64_t record_height(const MDB_val &v)
 {
@@ -82,7 +81,7 @@ BlockchainLMDB::get_output_histogram(const std::vector<std::uint64_t> &amounts, 
       for (std::uint64_t i = total; i-- > 0;)
       {
         const tx_out_index place = get_output_tx_and_index(amount, i);
-        if (get_tx_block_height(place.tx_hash) + unlocked_margin <= blockchain_height)
+        if (get_tx_block_height(place.tx_hash) + CRYPTONOTE_DEFAULT_TX_SPENDABLE_AGE <= blockchain_height)
         {
           unlocked_count = i + 1;
           break;
