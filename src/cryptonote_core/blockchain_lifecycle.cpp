@@ -134,13 +134,13 @@ bool Blockchain::init(BlockchainDB *db, network_type nettype, bool offline, cons
     switch (nettype)
     {
     case MAINNET:
-      lmdb->m_mainnet_policy = true;
+      lmdb->set_mainnet_policy(true);
       break;
     case FAKECHAIN:
-      lmdb->m_mainnet_policy = !m_twem_branch_enabled || test_mode == 3;
+      lmdb->set_mainnet_policy(!m_twem_branch_enabled || test_mode == 3);
       break;
     default:
-      lmdb->m_mainnet_policy = false;
+      lmdb->set_mainnet_policy(false);
       break;
     }
   }

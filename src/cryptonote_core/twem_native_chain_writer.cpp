@@ -73,7 +73,8 @@ void check_claim_origin(const BlockchainLMDB &db, const crypto::hash &deposit_tx
 tp::counters parent_counters(BlockchainLMDB &db, std::uint64_t parent, const crypto::hash &tip)
 {
   const std::uint64_t generated = db.get_block_already_generated_coins(parent);
-  MDB_txn *txn = db.m_write_txn ? db.m_write_txn->m_txn : nullptr;
+  const native_write_access access(db);
+  MDB_txn *txn = access.write_txn();
   std::optional<tp::snapshot> snapshot;
   const auto key = tp::height_key(parent);
   if (db.m_twem_policy.tables_open)
@@ -95,7 +96,7 @@ tp::counters parent_counters(BlockchainLMDB &db, std::uint64_t parent, const cry
   }
 
   tp::counters legacy;
-  if (!db.m_mainnet_policy)
+  if (!db.mainnet_policy())
   {
     if (generated < genesis_amount || generated > generated_coins_cap)
       throw tp::storage_error("Invalid legacy emission total");
@@ -171,6 +172,7 @@ void write_block(BlockchainLMDB &db, network_type nettype, const block &blk, con
   block copy = blk;
   require(copy.major_version == native_version && copy.tx_hashes.size() == txs.size(),
           "Invalid native storage block shape");
+  const native_write_access access(db);
   const std::uint64_t height = db.height();
   crypto::hash tip;
   context ctx;
@@ -181,7 +183,7 @@ void write_block(BlockchainLMDB &db, network_type nettype, const block &blk, con
   }
   require(copy.prev_id == tip, "Native storage parent mismatch");
   require(height != 0, "Missing native storage parent");
-  require(mana == 0 || db.m_mainnet_policy, "Unexpected VORN mana on another network");
+  require(mana == 0 || db.mainnet_policy(), "Unexpected VORN mana on another network");
 
   const std::uint64_t parent = height - 1;
   const std::uint64_t parent_generated = db.get_block_already_generated_coins(parent);
@@ -213,9 +215,8 @@ void write_block(BlockchainLMDB &db, network_type nettype, const block &blk, con
   const std::uint64_t paid = coinbase_total(copy.miner_tx);
 
   const crypto::hash block_id = get_block_hash(copy);
-  tp::policy_store::update update(db.m_twem_policy, db.m_write_txn ? db.m_write_txn->m_txn : nullptr, height,
-                                  bytes_of(block_id), bytes_of(tip), before,
-                                  tp::policy_store::update::transaction_mode::outer);
+  tp::policy_store::update update(db.m_twem_policy, access.write_txn(), height, bytes_of(block_id), bytes_of(tip),
+                                  before, tp::policy_store::update::transaction_mode::outer);
   update.require_usable();
   std::uint64_t subsidy = 0;
   if (!tp::mint_subsidy(update.counters, subsidy))
@@ -266,7 +267,7 @@ void write_block(BlockchainLMDB &db, network_type nettype, const block &blk, con
   require(update.counters.staking_issued >= before.staking_issued, "Staking issuance decreased inside a block");
 
   std::uint64_t generated = 0;
-  if (db.m_mainnet_policy)
+  if (db.mainnet_policy())
   {
     generated = parent_generated;
     add_checked(generated, subsidy);
@@ -294,7 +295,8 @@ void store(BlockchainLMDB &db, network_type nettype, const block &blk, const std
            const difficulty_type &cumulative_difficulty)
 {
   require(nettype == FAKECHAIN, "Experimental native storage is restricted to isolated FAKECHAIN fixtures");
-  require(!db.m_batch_in_progress && db.m_write_txn == nullptr, "Native storage requires its own non-batch transaction");
+  const native_write_access access(db);
+  require(access.idle(), "Native storage requires its own non-batch transaction");
   db.block_wtxn_start();
   try
   {
@@ -304,7 +306,7 @@ void store(BlockchainLMDB &db, network_type nettype, const block &blk, const std
   }
   catch (...)
   {
-    if (db.m_write_txn != nullptr)
+    if (access.has_write_txn())
       db.block_wtxn_abort();
     throw;
   }
@@ -320,8 +322,8 @@ void store_validated_in_batch(BlockchainLMDB &db, network_type nettype, const bl
                               hard_fork->get_ideal_version(db.height()) == native_version &&
                               hard_fork->get_current_version() == native_version;
   require(scheduled_main || nettype == FAKECHAIN, "Native storage outside its scheduled network fork");
-  require(db.m_batch_in_progress && db.m_write_txn != nullptr && db.m_batch_txn == db.m_write_txn,
-          "Native batch storage requires an active caller batch");
+  const native_write_access access(db);
+  require(access.in_batch(), "Native batch storage requires an active caller batch");
   db.block_wtxn_start();
   try
   {
@@ -330,7 +332,7 @@ void store_validated_in_batch(BlockchainLMDB &db, network_type nettype, const bl
   }
   catch (...)
   {
-    db.m_write_txn->m_invalidated = true;
+    access.invalidate_write_txn();
     throw;
   }
 }

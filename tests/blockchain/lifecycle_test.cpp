@@ -81,7 +81,7 @@ TEST(init, opens_a_stored_chain)
   EXPECT_EQ(16, node.chain.get_hard_fork()->get_current_version());
   EXPECT_EQ(60u, node.chain.get_difficulty_target());
   EXPECT_EQ(TESTNET, node.chain.get_nettype());
-  EXPECT_FALSE(dynamic_cast<BlockchainLMDB &>(node.chain.get_db()).m_mainnet_policy);
+  EXPECT_FALSE(dynamic_cast<BlockchainLMDB &>(node.chain.get_db()).mainnet_policy());
   EXPECT_TRUE(node.chain.deinit());
   EXPECT_TRUE(node.chain.deinit());
 }
@@ -113,7 +113,7 @@ TEST(init, test_modes)
     chaintest::node node(dir.path());
     ASSERT_TRUE(node.start(c.given, &c.opts, 0, c.offline));
     EXPECT_EQ(FAKECHAIN, node.chain.get_nettype());
-    EXPECT_EQ(c.policy_counters, dynamic_cast<BlockchainLMDB &>(node.chain.get_db()).m_mainnet_policy);
+    EXPECT_EQ(c.policy_counters, dynamic_cast<BlockchainLMDB &>(node.chain.get_db()).mainnet_policy());
     EXPECT_EQ(c.staking_pool, node.chain.allows_twem_staking_pool(17));
     EXPECT_FALSE(node.chain.allows_twem_staking_pool(16));
     EXPECT_EQ(c.fast_difficulty_at_10000, node.chain.twem_fast_difficulty_active(10000));
@@ -140,7 +140,7 @@ TEST(init, mainnet_sets_both_flags)
   chain_env::get().copy_to(dir.path());
   chaintest::node node(dir.path());
   ASSERT_TRUE(node.start(MAINNET));
-  EXPECT_TRUE(dynamic_cast<BlockchainLMDB &>(node.chain.get_db()).m_mainnet_policy);
+  EXPECT_TRUE(dynamic_cast<BlockchainLMDB &>(node.chain.get_db()).mainnet_policy());
   EXPECT_TRUE(node.chain.allows_twem_staking_pool(17));
   EXPECT_TRUE(node.chain.twem_fast_difficulty_active(10000));
 }

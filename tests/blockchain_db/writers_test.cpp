@@ -232,7 +232,7 @@ TEST(EmissionCounters, MatchThePythonSchedule)
 
 TEST_F(WritersTest, MainnetSnapshotsFollowTheSchedule)
 {
-  store->m_mainnet_policy = true;
+  store->set_mainnet_policy(true);
   chain c;
   store->block_wtxn_start();
   const block b0 = c.next(1);

@@ -215,12 +215,12 @@ TEST_F(PolicyReads, MainnetLegacySchedule)
     put_snapshot(9999, h9999, tp::counters{1, 0, 0, 0});
     put_snapshot(10000, h10000, tp::counters{2, 0, 0, 0});
   });
-  store->m_mainnet_policy = true;
+  store->set_mainnet_policy(true);
   EXPECT_TRUE(db().get_block_twem_policy_counters(9999) == (tp::counters{sum9999, 0, 0, 0}));
   EXPECT_TRUE(db().get_block_twem_policy_counters(10000) == (tp::counters{2, 0, 0, 0}));
   EXPECT_TRUE(db().get_block_twem_policy_counters(0) == (tp::counters{0, 0, 0, 0}));
   EXPECT_EQ(error_of([&] { db().get_block_twem_policy_counters(5); }), "Invalid VORN emission total at height 5");
-  store->m_mainnet_policy = false;
+  store->set_mainnet_policy(false);
   EXPECT_TRUE(db().get_block_twem_policy_counters(9999) == (tp::counters{1, 0, 0, 0}));
 }
 }  // namespace

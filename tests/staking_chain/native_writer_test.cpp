@@ -236,7 +236,7 @@ TEST_F(NativeWriter, ManaNetworkParentCountsTheScheduleOnly)
   ASSERT_EQ(scheduled, 59 * 20000000000ull);
   const std::uint64_t mana_paid = 7000000000ull;
   store.set_generated_coins(59, generated() + mana_paid);
-  store.m_mainnet_policy = true;
+  store.set_mainnet_policy(true);
 
   store_block(next());
   const auto parent = snapshot_at(59);
@@ -251,7 +251,7 @@ TEST_F(NativeWriter, ManaNetworkParentBelowItsScheduleIsRefused)
   grow(60);
   load();
   store.set_generated_coins(59, generated() - 1);
-  store.m_mainnet_policy = true;
+  store.set_mainnet_policy(true);
   EXPECT_EQ(refusal(next()), "Invalid VORN emission total at height 59");
   EXPECT_EQ(store.height(), 60u);
 }

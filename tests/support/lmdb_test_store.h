@@ -19,6 +19,9 @@ class test_store : public cryptonote::BlockchainLMDB
 {
 public:
   using cryptonote::BlockchainLMDB::BlockchainLMDB;
+  // The write state the store keeps to itself, for tests to look at.
+  using cryptonote::BlockchainLMDB::m_write_txn;
+  using cryptonote::BlockchainLMDB::m_batch_in_progress;
 
   // Puts one row through the current write transaction.
   void put(MDB_dbi table, const std::string &key, const std::string &value, unsigned flags = 0)

@@ -42,6 +42,9 @@ class reads_store : public BlockchainLMDB
 {
 public:
   using BlockchainLMDB::BlockchainLMDB;
+  // The write state the store keeps to itself, for tests to look at.
+  using BlockchainLMDB::m_write_txn;
+  using BlockchainLMDB::m_batch_in_progress;
 
   // Raw rows through the current write transaction.
   void put(MDB_dbi table, const std::string &key, const std::string &value, unsigned flags = 0)

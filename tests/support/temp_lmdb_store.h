@@ -28,6 +28,10 @@ namespace chaintest
 class temp_lmdb_store : public cryptonote::BlockchainLMDB
 {
 public:
+  // The write state the store keeps to itself, for tests to look at.
+  using cryptonote::BlockchainLMDB::m_write_txn;
+  using cryptonote::BlockchainLMDB::m_batch_in_progress;
+
   // Failure switches.
   std::optional<std::uint64_t> fail_block_read_at;
   bool fail_block_metadata = false;

@@ -162,10 +162,12 @@ public:
   // The environment, for readers and writers of the store's own sources.
   MDB_env *environment() const { return m_environment; }
 
+  // Set by the blockchain for the main network and for fake chains that act as one.
+  void set_mainnet_policy(bool on) { m_mainnet_policy = on; }
+  bool mainnet_policy() const { return m_mainnet_policy; }
+
   MDB_env *m_environment = nullptr;
   twem_policy::policy_store m_twem_policy;
-  // Set by the blockchain for the main network and for fake chains that act as one.
-  bool m_mainnet_policy = false;
 
   MDB_dbi m_blocks = 0;
   MDB_dbi m_block_heights = 0;
@@ -191,13 +193,6 @@ public:
   mutable std::uint32_t m_recent_block_count = 0;
 
   std::string m_db_folder = "thishsouldnotexistbecauseitisgibberish";
-
-  mdb_txn_safe *m_write_txn = nullptr;
-  mdb_txn_safe *m_batch_txn = nullptr;
-  boost::thread::id m_writer_thread;
-  bool m_batch_enabled;
-  bool m_batch_in_progress = false;
-  mdb_txn_cursors m_write_cursors;
 
   // ---- readers
   // Blocks by hash and height.
@@ -299,6 +294,16 @@ public:
   virtual twem_policy::counters get_block_twem_policy_counters(const std::uint64_t &height) const;
 
 protected:
+  bool m_mainnet_policy = false;
+
+  // The write transaction (a batch's, or one block's) and the batch state.
+  mdb_txn_safe *m_write_txn = nullptr;
+  mdb_txn_safe *m_batch_txn = nullptr;
+  boost::thread::id m_writer_thread;
+  bool m_batch_enabled;
+  bool m_batch_in_progress = false;
+  mdb_txn_cursors m_write_cursors;
+
   // Releases the batch's wrapper and clears the batch state.
   void cleanup_batch();
 
@@ -354,6 +359,8 @@ private:
   std::uint64_t next_output_id(MDB_cursor *output_txs);
 
   void set_write_txn(mdb_txn_safe *txn);
+  // The checks every end of a batch runs first.
+  void check_batch() const;
   // The write transaction's cursor on a table, opened on first use; a writer
   // without a write transaction fails before it writes anything.
   MDB_cursor *write_cursor(mdb_table t);
@@ -372,6 +379,7 @@ private:
   bool scope_rtxn_start(MDB_txn **mtxn, mdb_txn_cursors **mcur, mdb_threadinfo **info, bool may_trace) const;
 
   friend class mdb_read_scope;
+  friend class native_write_access;
 
   // Removal of the top block and its transactions, in the current write transaction.
 public:
@@ -399,6 +407,30 @@ private:
     prune_mode_check = 2,
   };
   bool prune_worker(int mode, std::uint32_t pruning_seed);
+};
+
+// What the native chain writer reaches beyond the store's interface: the
+// current write transaction and the batch it belongs to.
+class native_write_access
+{
+public:
+  explicit native_write_access(BlockchainLMDB &db) : db(db) {}
+
+  // The current write transaction; null without one.
+  MDB_txn *write_txn() const { return db.m_write_txn ? db.m_write_txn->m_txn : nullptr; }
+  bool has_write_txn() const { return db.m_write_txn != nullptr; }
+  // Neither a batch nor a write transaction is open.
+  bool idle() const { return !db.m_batch_in_progress && db.m_write_txn == nullptr; }
+  // The current write transaction is the caller's batch.
+  bool in_batch() const
+  {
+    return db.m_batch_in_progress && db.m_write_txn != nullptr && db.m_batch_txn == db.m_write_txn;
+  }
+  // Nothing of the current write transaction may be committed any more.
+  void invalidate_write_txn() const { db.m_write_txn->m_invalidated = true; }
+
+private:
+  BlockchainLMDB &db;
 };
 
 // The read prefix every reader runs: the store must be open, the thread's

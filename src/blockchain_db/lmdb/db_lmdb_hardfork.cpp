@@ -13,14 +13,15 @@ class hf_txn
 {
 public:
   // Only a transaction of its own counts among the live ones.
-  hf_txn(BlockchainLMDB &db, bool use_callers, const char *operation) : own(!use_callers), holder(own)
+  hf_txn(MDB_env *env, const mdb_txn_safe *callers, bool use_callers, const char *operation)
+      : own(!use_callers), holder(own)
   {
     if (!own)
     {
-      txn = db.m_write_txn->m_txn;
+      txn = callers->m_txn;
       return;
     }
-    const int result = mdb_txn_begin_adopting(db.environment(), nullptr, 0, holder);
+    const int result = mdb_txn_begin_adopting(env, nullptr, 0, holder);
     if (result)
       throw0(DB_ERROR(lmdb_error(std::string("Failed to create a transaction for the db in ") + operation + ": ", result)));
     txn = holder.m_txn;
@@ -42,7 +43,7 @@ void BlockchainLMDB::set_hard_fork_version(std::uint64_t height, std::uint8_t ve
 {
   trace_writer("BlockchainLMDB::set_hard_fork_version");
   require_open(m_open);
-  hf_txn t(*this, m_batch_in_progress || m_write_txn, "set_hard_fork_version");
+  hf_txn t(m_environment, m_write_txn, m_batch_in_progress || m_write_txn, "set_hard_fork_version");
   if (!t.txn)
     throw0(DB_ERROR_TXN_START("Attempted to write without a write transaction"));
   MDB_val k{sizeof(height), &height};
@@ -63,7 +64,7 @@ void BlockchainLMDB::drop_hard_fork_info()
   // thread that holds one would wait for itself.
   if (!m_batch_in_progress && m_write_txn)
     throw0(DB_ERROR_TXN_START("Attempted to start new write txn when write txn already exists in drop_hard_fork_info"));
-  hf_txn t(*this, m_batch_in_progress, "drop_hard_fork_info");
+  hf_txn t(m_environment, m_write_txn, m_batch_in_progress, "drop_hard_fork_info");
   if (!t.txn)
     throw0(DB_ERROR_TXN_START("Attempted to write without a write transaction"));
   int result = mdb_drop(t.txn, m_hf_starting_heights, 1);

@@ -147,27 +147,23 @@ bool BlockchainLMDB::batch_start(std::uint64_t batch_num_blocks, std::uint64_t b
   return true;
 }
 
-namespace
+void BlockchainLMDB::check_batch() const
 {
-void check_batch(const BlockchainLMDB &db)
-{
-  if (!db.m_batch_enabled)
+  if (!m_batch_enabled)
     throw0(DB_ERROR("batch transactions not enabled"));
-  if (!db.m_batch_in_progress)
+  if (!m_batch_in_progress)
     throw1(DB_ERROR("batch transaction not in progress"));
-  if (!db.m_batch_txn)
+  if (!m_batch_txn)
     throw1(DB_ERROR("batch transaction not in progress"));
-  if (db.m_writer_thread != boost::this_thread::get_id())
+  if (m_writer_thread != boost::this_thread::get_id())
     throw1(DB_ERROR("batch transaction owned by other thread"));
-  if (!db.is_open())
-    throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
+  require_open(is_open());
 }
-}  // namespace
 
 void BlockchainLMDB::batch_stop()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::batch_stop");
-  check_batch(*this);
+  check_batch();
   MLOG_TRACE(lmdb_log, "batch transaction: committing...");
   const std::uint64_t start = now_ms();
   try
@@ -187,7 +183,7 @@ void BlockchainLMDB::batch_stop()
 void BlockchainLMDB::batch_abort()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::batch_abort");
-  check_batch(*this);
+  check_batch();
   set_write_txn(nullptr);
   m_batch_txn->abort();
   delete m_batch_txn;
@@ -200,7 +196,7 @@ void BlockchainLMDB::batch_abort()
 void BlockchainLMDB::batch_commit()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::batch_commit");
-  check_batch(*this);
+  check_batch();
   MLOG_TRACE(lmdb_log, "batch transaction: committing...");
   const std::uint64_t start = now_ms();
   m_write_txn->commit();
