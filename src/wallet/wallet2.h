@@ -38,13 +38,13 @@
 #include "hoxa/serialization/json_rpc_error.h"
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
-#include "wallet/message_store.h"
+#include "wallet/mms/message_store.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "rpc/core_rpc_proxy_commands.h"
 #include "wallet/node_rpc_proxy.h"
 #include "wallet/wallet2_assembly.h"
 #include "wallet/wallet2_cache.h"
-#include "wallet/wallet_light_rpc.h"
+#include "wallet/light/wallet_light_rpc.h"
 
 namespace boost
 {

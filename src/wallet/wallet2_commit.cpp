@@ -14,7 +14,7 @@
 #include "rpc/core_rpc_invoke.h"
 #include "rpc/core_rpc_json_commands.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_light_internal.h"
+#include "wallet/light/wallet2_light_internal.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 

@@ -19,7 +19,7 @@
 #include "serialization/crypto.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
-#include "wallet/wallet2_legacy_sets.h"
+#include "wallet/legacy/wallet2_legacy_sets.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools

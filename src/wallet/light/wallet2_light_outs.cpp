@@ -1,6 +1,5 @@
 // Light-wallet mode: the owned outputs rebuilt from the server's unspent
-// outputs, and rings filled from its random outputs. Also the decoy test that
-// every ring member passes, in this mode and when decoys come from the node.
+// outputs, and rings filled from its random outputs.
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -14,7 +13,7 @@
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_light_internal.h"
+#include "wallet/light/wallet2_light_internal.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
@@ -301,48 +300,5 @@ void wallet2::light_wallet_get_outs(std::vector<std::vector<get_outs_entry>> &ou
     for (const auto &e : ring)
       MLOG_TRACE(category, std::get<0>(e));
   }
-}
-
-bool wallet2::tx_add_fake_output(std::vector<std::vector<get_outs_entry>> &outs, std::uint64_t global_index,
-                                 const crypto::public_key &output_public_key, const rct::key &mask,
-                                 std::uint64_t real_index, bool unlocked,
-                                 std::unordered_set<crypto::public_key> &valid_public_keys_cache) const
-{
-  if (!unlocked || global_index == real_index)
-    return false;
-  if (outs.empty())
-  {
-    MLOG_ERROR(category, "internal error: outs is empty");
-    return false;
-  }
-  std::vector<get_outs_entry> &ring = outs.back();
-  const get_outs_entry item{global_index, output_public_key, mask};
-  if (std::find(ring.begin(), ring.end(), item) != ring.end())
-    return false;
-
-  // A point outside the main subgroup would make the ring unverifiable.
-  if (valid_public_keys_cache.count(output_public_key) == 0)
-  {
-    if (!rct::isInMainSubgroup(rct::pk2rct(output_public_key)))
-    {
-      MLOG_WARNING(category, "Key " << output_public_key << " at index " << global_index
-                                    << " is not in the main subgroup");
-      return false;
-    }
-    valid_public_keys_cache.insert(output_public_key);
-  }
-  const crypto::public_key commitment = rct::rct2pk(mask);
-  if (valid_public_keys_cache.count(commitment) == 0)
-  {
-    if (!rct::isInMainSubgroup(mask))
-    {
-      MLOG_WARNING(category, "Commitment " << commitment << " at index " << global_index
-                                           << " is not in the main subgroup");
-      return false;
-    }
-    valid_public_keys_cache.insert(commitment);
-  }
-  ring.push_back(item);
-  return true;
 }
 } // namespace tools

@@ -11,7 +11,7 @@
 #include "logging/log.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
-#include "wallet/wallet2_light_internal.h"
+#include "wallet/light/wallet2_light_internal.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
