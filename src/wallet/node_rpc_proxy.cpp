@@ -26,8 +26,7 @@ constexpr std::size_t least_blob_size = 43;
 bool decode_hash(const std::string &text, crypto::hash &out)
 {
   crypto::hash h{};
-  if (!text.empty() &&
-      (text.size() != 64 || !hoxa::from_hex::to_buffer({reinterpret_cast<std::uint8_t *>(&h), sizeof(h)}, text)))
+  if (!text.empty() && !hoxa::from_hex::pod(text, h))
     return false;
   out = h;
   return true;
@@ -393,8 +392,7 @@ std::optional<std::string> NodeRPCProxy::get_transactions(const std::vector<cryp
     cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response res{};
     req.txs_hashes.reserve(n);
     for (std::size_t i = offset; i < offset + n; ++i)
-      req.txs_hashes.push_back(
-          hoxa::to_hex::string({reinterpret_cast<const std::uint8_t *>(&txids[i]), sizeof(crypto::hash)}));
+      req.txs_hashes.push_back(hoxa::to_hex::pod(txids[i]));
     req.decode_as_json = false;
     req.prune = true;
     req.split = false;

@@ -24,16 +24,6 @@ namespace
 // Ids scanned from the pool are remembered for one to two generations.
 constexpr std::size_t seen_pool_generation = 5000;
 
-std::string hex_of(const crypto::hash &h)
-{
-  return hoxa::to_hex::string({reinterpret_cast<const std::uint8_t *>(&h), sizeof(h)});
-}
-
-bool hash_from_hex(const std::string &text, crypto::hash &out)
-{
-  return hoxa::from_hex::to_buffer({reinterpret_cast<std::uint8_t *>(&out), sizeof(out)}, text);
-}
-
 // The known set: transactions a pool payment record already exists for.
 std::unordered_set<crypto::hash> pool_payment_txids(const pool_payment_container &pool_payments)
 {
@@ -79,7 +69,7 @@ bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry,
     }
     tx_hash = cryptonote::get_transaction_hash(tx);
     // Only the writer's own lower-case form counts as the same id.
-    if (!entry.tx_hash.empty() && entry.tx_hash != hex_of(tx_hash))
+    if (!entry.tx_hash.empty() && entry.tx_hash != hoxa::to_hex::pod(tx_hash))
     {
       MLOG_ERROR(category, "Response claims a different hash than the data yields");
       return false;
@@ -89,7 +79,7 @@ bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry,
   if (!entry.pruned_as_hex.empty() && !entry.prunable_hash.empty())
   {
     crypto::hash prunable_hash;
-    if (!hash_from_hex(entry.prunable_hash, prunable_hash))
+    if (!hoxa::from_hex::pod(entry.prunable_hash, prunable_hash))
     {
       MLOG_ERROR(category, "Failed to parse prunable hash");
       return false;
@@ -113,7 +103,7 @@ bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry,
         return false;
       }
     }
-    else if (!hash_from_hex(entry.tx_hash, tx_hash))
+    else if (!hoxa::from_hex::pod(entry.tx_hash, tx_hash))
     {
       // A version 1 transaction has no separate prunable part to hash: the
       // node's word is all there is.

@@ -29,11 +29,6 @@ namespace
 constexpr std::size_t header_len = 14;
 using spend_key_signatures = serialization::serializable_unordered_map<crypto::public_key, crypto::signature>;
 
-std::string hex_of(const void *p, std::size_t n)
-{
-  return hoxa::to_hex::string(hoxa::span<const std::uint8_t>(static_cast<const std::uint8_t *>(p), n));
-}
-
 // Keccak of the message, the address (spend key, then view key) and the
 // key images in proof order.
 crypto::hash reserve_prefix_hash(const std::string &message, const cryptonote::account_public_address &address,
@@ -262,7 +257,7 @@ bool wallet2::check_reserve_proof(const cryptonote::account_public_address &addr
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::request gettx_req{};
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response gettx_res{};
   for (const reserve_proof_entry &proof : proofs)
-    gettx_req.txs_hashes.push_back(hex_of(proof.txid.data, sizeof(proof.txid.data)));
+    gettx_req.txs_hashes.push_back(hoxa::to_hex::pod(proof.txid));
   gettx_req.decode_as_json = false;
   gettx_req.prune = true;
   {
@@ -279,7 +274,7 @@ bool wallet2::check_reserve_proof(const cryptonote::account_public_address &addr
   cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT::request kispent_req{};
   cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT::response kispent_res{};
   for (const reserve_proof_entry &proof : proofs)
-    kispent_req.key_images.push_back(hex_of(&proof.key_image, sizeof(proof.key_image)));
+    kispent_req.key_images.push_back(hoxa::to_hex::pod(proof.key_image));
   {
     std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
     const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;

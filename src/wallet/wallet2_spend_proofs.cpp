@@ -19,17 +19,12 @@ namespace
 constexpr const char header[] = "SpendProofV1";
 constexpr std::size_t header_len = sizeof(header) - 1;
 
-std::string hex_of(const void *p, std::size_t n)
-{
-  return hoxa::to_hex::string(hoxa::span<const std::uint8_t>(static_cast<const std::uint8_t *>(p), n));
-}
-
 // The transaction as the node reports it; parse_failure names the caller's text.
 cryptonote::transaction fetch_tx(wallet2 &w, const crypto::hash &txid, const char *parse_failure)
 {
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::request req{};
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response res{};
-  req.txs_hashes.push_back(hex_of(txid.data, sizeof(txid.data)));
+  req.txs_hashes.push_back(hoxa::to_hex::pod(txid));
   req.decode_as_json = false;
   req.prune = true;
   req.split = false;

@@ -8,6 +8,7 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
+#include "hoxa/hex_stream.h"
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 #include "rpc/core_rpc_invoke.h"
@@ -23,9 +24,6 @@ namespace
 // Nodes from this RPC version on report confirmations themselves.
 constexpr std::uint32_t rpc_version_with_confirmations = (3u << 16) | 7u;
 
-std::string hex_id(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
-std::string bracketed(const crypto::hash &h) { return "<" + hex_id(h) + ">"; }
-
 // Constant time: the key is a secret.
 bool is_null_key(const crypto::secret_key &key)
 {
@@ -39,7 +37,7 @@ bool wallet2::get_single_tx(const crypto::hash &txid, single_tx_fetch kind, cryp
 {
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::request req{};
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response res{};
-  req.txs_hashes.push_back(hex_id(txid));
+  req.txs_hashes.push_back(hoxa::to_hex::pod(txid));
   req.decode_as_json = false;
   req.prune = true;
   req.split = false;
@@ -110,7 +108,7 @@ bool wallet2::get_tx_key(const crypto::hash &txid, crypto::secret_key &tx_key,
 {
   if (get_tx_key_cached(txid, tx_key, additional_tx_keys))
   {
-    MLOG_DEBUG(category, "tx key cached for txid: " << bracketed(txid));
+    MLOG_DEBUG(category, "tx key cached for txid: " << hoxa::formatted_hex(txid));
     return true;
   }
 
@@ -121,7 +119,7 @@ bool wallet2::get_tx_key(const crypto::hash &txid, crypto::secret_key &tx_key,
   const auto aux = m_tx_device.find(txid);
   if (aux == m_tx_device.end())
   {
-    MLOG_DEBUG(category, "Aux data not found for txid: " << bracketed(txid));
+    MLOG_DEBUG(category, "Aux data not found for txid: " << hoxa::formatted_hex(txid));
     return false;
   }
 
@@ -152,7 +150,7 @@ bool wallet2::get_tx_key(const crypto::hash &txid, crypto::secret_key &tx_key,
   dev_cold->recover_tx_keys(tx_keys, record, m_account.get_keys().m_view_secret_key);
   if (tx_keys.empty())
   {
-    MLOG_DEBUG(category, "Empty tx keys for txid: " << bracketed(txid));
+    MLOG_DEBUG(category, "Empty tx keys for txid: " << hoxa::formatted_hex(txid));
     return false;
   }
   if (is_null_key(tx_keys.front()))

@@ -25,7 +25,6 @@ namespace
 // transaction can have, and trusting it would exhaust memory.
 constexpr std::uint64_t max_output_index = 65535;
 
-std::string key_hex(const rct::key &k) { return hoxa::to_hex::string(hoxa::as_byte_span(k)); }
 } // namespace
 
 bool wallet2::light_wallet_parse_rct_str(const std::string &rct_string, const crypto::public_key &tx_pub_key,
@@ -37,10 +36,10 @@ bool wallet2::light_wallet_parse_rct_str(const std::string &rct_string, const cr
   // Too short a text has no commitment to cut: refused like a malformed one.
   const std::string rct_commit_str = rct_string.substr(0, std::min<std::size_t>(64, rct_string.size()));
   const std::string encrypted_mask_str = rct_string.size() > 64 ? rct_string.substr(64, 64) : std::string();
-  THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(rct_commit_str, hoxa::as_mut_byte_span(rct_commit)),
+  THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(rct_commit_str, rct_commit),
                             error::wallet_internal_error, "Invalid rct commit hash: " + rct_commit_str);
   rct::key encrypted_mask;
-  THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(encrypted_mask_str, hoxa::as_mut_byte_span(encrypted_mask)),
+  THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(encrypted_mask_str, encrypted_mask),
                             error::wallet_internal_error, "Invalid rct mask: " + encrypted_mask_str);
   if (decrypt)
   {
@@ -90,7 +89,7 @@ void wallet2::light_wallet_get_unspent_outs()
   for (const auto &o : response.outputs)
   {
     crypto::public_key tx_pub_key;
-    THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(o.tx_pub_key, hoxa::as_mut_byte_span(tx_pub_key)),
+    THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(o.tx_pub_key, tx_pub_key),
                               error::wallet_internal_error, "Invalid tx_pub_key field");
     THROW_WALLET_EXCEPTION_IF(o.index > max_output_index, error::wallet_internal_error, "Invalid index field");
 
@@ -99,7 +98,7 @@ void wallet2::light_wallet_get_unspent_outs()
     for (const std::string &ski : o.spend_key_images)
     {
       crypto::key_image candidate;
-      THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(ski, hoxa::as_mut_byte_span(candidate)),
+      THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(ski, candidate),
                                 error::wallet_internal_error, "Invalid key image");
       if (light_wallet_key_image_is_ours(candidate, tx_pub_key, o.index))
       {
@@ -113,9 +112,9 @@ void wallet2::light_wallet_get_unspent_outs()
 
     crypto::hash txid;
     crypto::public_key public_key;
-    THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(o.tx_hash, hoxa::as_mut_byte_span(txid)),
+    THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(o.tx_hash, txid),
                               error::wallet_internal_error, "Invalid tx_hash field");
-    THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(o.public_key, hoxa::as_mut_byte_span(public_key)),
+    THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(o.public_key, public_key),
                               error::wallet_internal_error, "Invalid public_key field");
 
     const auto existing = pub_keys.find(public_key);
@@ -179,8 +178,8 @@ void wallet2::light_wallet_get_unspent_outs()
       if (!rct::equalKeys(calculated, rct_commit))
       {
         MLOG_DEBUG(category, "output index: " << o.global_index);
-        MLOG_DEBUG(category, "calculated commit: " << key_hex(calculated));
-        MLOG_DEBUG(category, "expected commit: " << key_hex(rct_commit));
+        MLOG_DEBUG(category, "calculated commit: " << hoxa::to_hex::pod(calculated));
+        MLOG_DEBUG(category, "expected commit: " << hoxa::to_hex::pod(rct_commit));
         MLOG_DEBUG(category, "amount: " << td.amount());
         THROW_WALLET_EXCEPTION(error::wallet_internal_error, "Lightwallet: rct commit hash mismatch!");
       }
@@ -271,7 +270,7 @@ void wallet2::light_wallet_get_outs(std::vector<std::vector<get_outs_entry>> &ou
                                     << candidate.global_index << " (real " << td.m_global_output_index
                                     << "), unlocked (always in light), key " << candidate.public_key);
       crypto::public_key candidate_key;
-      THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(candidate.public_key, hoxa::as_mut_byte_span(candidate_key)),
+      THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(candidate.public_key, candidate_key),
                                 error::wallet_internal_error, "Invalid public_key");
       rct::key mask{};
       rct::key commitment{};
