@@ -82,8 +82,7 @@ std::optional<std::string> NodeRPCProxy::guarded_call(const char *method, typena
                                                       typename C::response &res, bool sign,
                                                       std::optional<double> cost)
 {
-  std::lock_guard<std::recursive_mutex> lock(m_node_lock);
-  const std::uint64_t pre_call_credits = cost ? m_payment_state.credits : 0;
+  paid_node_call paid(m_node_lock, m_payment_state, cost_category);
   if constexpr (std::is_base_of_v<cryptonote::node_paid_request_base, typename C::request>)
   {
     if (sign)
@@ -118,7 +117,7 @@ std::optional<std::string> NodeRPCProxy::guarded_call(const char *method, typena
   if constexpr (std::is_base_of_v<cryptonote::node_paid_reply_base, typename C::response>)
   {
     if (cost)
-      check_rpc_cost(m_payment_state, method, res.credits, pre_call_credits, *cost, cost_category);
+      paid.check_cost(method, res.credits, *cost);
   }
   return std::nullopt;
 }
@@ -399,14 +398,12 @@ std::optional<std::string> NodeRPCProxy::get_transactions(const std::vector<cryp
     MLOG_DEBUG(category, "asking for " << n << " transactions");
     bool r;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_node_lock);
-      const std::uint64_t pre_call_credits = m_payment_state.credits;
+      paid_node_call paid(m_node_lock, m_payment_state, cost_category);
       req.client = cryptonote::make_rpc_payment_signature(m_client_secret_key, m_clock());
       r = hoxa::net_utils::invoke_http_json("/gettransactions", req, res, m_http_client,
                                             cryptonote::rpc_timeouts::standard, "POST");
       if (r && res.status == "OK")
-        check_rpc_cost(m_payment_state, "/gettransactions", res.credits, pre_call_credits, 0.5 * res.txs.size(),
-                       cost_category);
+        paid.check_cost("/gettransactions", res.credits, 0.5 * res.txs.size());
     }
     f(req, res, r);
   }

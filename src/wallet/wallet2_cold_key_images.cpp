@@ -335,9 +335,7 @@ std::uint64_t wallet2::import_key_images(const std::vector<signed_key_image> &si
   {
     LoggingPerformanceTimer phase("import_key_images_RPC", perf_category, 1000000, el::Level::Info);
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-      req.client = get_client_signature();
+      paid_node_call paid = paid_call(req.client);
       const bool r = hoxa::net_utils::invoke_http_json("/is_key_image_spent", req, daemon_resp, *m_http_client,
                                                        std::chrono::milliseconds(210000), "POST");
       throw_on_rpc_response_error(r, {}, daemon_resp.status, "is_key_image_spent");
@@ -348,8 +346,7 @@ std::uint64_t wallet2::import_key_images(const std::vector<signed_key_image> &si
                                 "daemon returned wrong response for is_key_image_spent, wrong amounts count = " +
                                     std::to_string(daemon_resp.spent_status.size()) + ", expected " +
                                     std::to_string(signed_key_images.size()));
-      check_rpc_cost("/is_key_image_spent", daemon_resp.credits, pre_call_credits,
-                     0.01 * signed_key_images.size());
+      paid.check_cost("/is_key_image_spent", daemon_resp.credits, 0.01 * signed_key_images.size());
     }
     for (std::size_t n = 0; n < daemon_resp.spent_status.size(); ++n)
       m_transfers[n + offset].m_spent = daemon_resp.spent_status[n] != 0;
@@ -435,9 +432,7 @@ void wallet2::reconcile_spending_txes(const std::unordered_set<crypto::hash> &sp
     gettxs_req.txs_hashes.reserve(order.size());
     for (const crypto::hash &h : order)
       gettxs_req.txs_hashes.push_back(hoxa::to_hex::pod(h));
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    gettxs_req.client = get_client_signature();
+    paid_node_call paid = paid_call(gettxs_req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/gettransactions", gettxs_req, gettxs_res, *m_http_client,
                                                      std::chrono::milliseconds(210000), "POST");
     throw_on_rpc_response_error(r, {}, gettxs_res.status, "gettransactions");
@@ -447,7 +442,7 @@ void wallet2::reconcile_spending_txes(const std::unordered_set<crypto::hash> &sp
                               "daemon returned wrong response for gettransactions, wrong count = " +
                                   std::to_string(gettxs_res.txs.size()) + ", expected " +
                                   std::to_string(order.size()));
-    check_rpc_cost("/gettransactions", gettxs_res.credits, pre_call_credits, 0.5 * gettxs_res.txs.size());
+    paid.check_cost("/gettransactions", gettxs_res.credits, 0.5 * gettxs_res.txs.size());
   }
 
   LoggingPerformanceTimer phase("import_key_images_F", perf_category, 1000000, el::Level::Info);

@@ -43,9 +43,7 @@ void wallet2::fetch_and_complete_rings(std::vector<std::vector<ring_member_entry
     const std::size_t end = std::min(request.size(), offset + outputs_per_request);
     chunk_req.outputs.assign(request.begin() + offset, request.begin() + end);
     chunk_req.get_txid = false;
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    chunk_req.client = get_client_signature();
+    paid_node_call paid = paid_call(chunk_req.client);
     const bool r = hoxa::net_utils::invoke_http_bin("/get_outs.bin", chunk_req, chunk_daemon_resp, *m_http_client,
                                                     cryptonote::rpc_timeouts::standard, "POST");
     throw_on_rpc_response_error(r, {}, chunk_daemon_resp.status, "get_outs.bin");
@@ -55,8 +53,7 @@ void wallet2::fetch_and_complete_rings(std::vector<std::vector<ring_member_entry
                               "daemon returned wrong response for get_outs.bin, wrong amounts count = " +
                                   std::to_string(chunk_daemon_resp.outs.size()) + ", expected " +
                                   std::to_string(chunk_req.outputs.size()));
-    check_rpc_cost("/get_outs.bin", chunk_daemon_resp.credits, pre_call_credits,
-                   static_cast<double>(chunk_req.outputs.size()));
+    paid.check_cost("/get_outs.bin", chunk_daemon_resp.credits, static_cast<double>(chunk_req.outputs.size()));
     daemon_outs.insert(daemon_outs.end(), chunk_daemon_resp.outs.begin(), chunk_daemon_resp.outs.end());
   }
 

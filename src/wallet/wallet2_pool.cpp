@@ -188,9 +188,7 @@ void wallet2::update_pool_state(std::vector<pool_tx_entry> &pool_txs, bool after
     req.prune = true;
     req.pool_info_since = m_pool_info_query_time;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-      req.client = get_client_signature();
+      paid_node_call paid = paid_call(req.client);
       const bool r = hoxa::net_utils::invoke_http_bin("/getblocks.bin", req, res, *m_http_client,
                                                       cryptonote::rpc_timeouts::standard, "POST");
       throw_on_rpc_response_error(r, {}, res.status, "getblocks.bin");
@@ -199,7 +197,7 @@ void wallet2::update_pool_state(std::vector<pool_tx_entry> &pool_txs, bool after
       const std::uint64_t pool_cost = static_cast<std::uint64_t>(
           (res.remaining_added_pool_txids.size() + res.removed_pool_txids.size()) * 0.01 +
           res.added_pool_txs.size() * 0.5);
-      check_rpc_cost("/getblocks.bin", res.credits, pre_call_credits, static_cast<double>(pool_cost));
+      paid.check_cost("/getblocks.bin", res.credits, static_cast<double>(pool_cost));
     }
     m_pool_info_query_time = res.daemon_time;
     if (res.pool_info_extent != cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::NONE)
@@ -222,15 +220,12 @@ void wallet2::update_pool_state_by_pool_query(std::vector<pool_tx_entry> &pool_t
   cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::request req{};
   cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response res{};
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    req.client = get_client_signature();
+    paid_node_call paid = paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/get_transaction_pool_hashes.bin", req, res, *m_http_client,
                                                      cryptonote::rpc_timeouts::standard, "POST");
     throw_on_rpc_response_error(r, {}, res.status, "get_transaction_pool_hashes.bin");
     THROW_WALLET_EXCEPTION_IF_CAT(category, res.status != "OK", error::get_tx_pool_error);
-    check_rpc_cost("/get_transaction_pool_hashes.bin", res.credits, pre_call_credits,
-                   1 + res.tx_hashes.size() * 0.01);
+    paid.check_cost("/get_transaction_pool_hashes.bin", res.credits, 1 + res.tx_hashes.size() * 0.01);
   }
   MLOG_TRACE(category, "update_pool_state_by_pool_query got pool");
 

@@ -261,14 +261,12 @@ bool wallet2::check_reserve_proof(const cryptonote::account_public_address &addr
   gettx_req.decode_as_json = false;
   gettx_req.prune = true;
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    gettx_req.client = get_client_signature();
+    paid_node_call paid = paid_call(gettx_req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/gettransactions", gettx_req, gettx_res, *m_http_client,
                                                      cryptonote::rpc_timeouts::proofs, "POST");
     THROW_WALLET_EXCEPTION_IF(!r || gettx_res.txs.size() != proofs.size(), error::wallet_internal_error,
                               "Failed to get transaction from daemon");
-    check_rpc_cost("/gettransactions", gettx_res.credits, pre_call_credits, gettx_res.txs.size() * 0.5);
+    paid.check_cost("/gettransactions", gettx_res.credits, gettx_res.txs.size() * 0.5);
   }
 
   cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT::request kispent_req{};
@@ -276,15 +274,12 @@ bool wallet2::check_reserve_proof(const cryptonote::account_public_address &addr
   for (const reserve_proof_entry &proof : proofs)
     kispent_req.key_images.push_back(hoxa::to_hex::pod(proof.key_image));
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    kispent_req.client = get_client_signature();
+    paid_node_call paid = paid_call(kispent_req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/is_key_image_spent", kispent_req, kispent_res,
                                                      *m_http_client, cryptonote::rpc_timeouts::standard, "POST");
     THROW_WALLET_EXCEPTION_IF(!r || kispent_res.spent_status.size() != proofs.size(), error::wallet_internal_error,
                               "Failed to get key image spent status from daemon");
-    check_rpc_cost("/is_key_image_spent", kispent_res.credits, pre_call_credits,
-                   kispent_res.spent_status.size() * 0.01);
+    paid.check_cost("/is_key_image_spent", kispent_res.credits, kispent_res.spent_status.size() * 0.01);
   }
 
   total = spent = 0;

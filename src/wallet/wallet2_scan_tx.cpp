@@ -47,8 +47,7 @@ wallet2::tx_entry_data wallet2::get_tx_entries(const std::unordered_set<crypto::
     req.prune = true;
     req.split = false;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      req.client = get_client_signature();
+      paid_node_call paid = paid_call(req.client);
       const bool r = hoxa::net_utils::invoke_http_json("/gettransactions", req, res, *m_http_client,
                                                        cryptonote::rpc_timeouts::standard, "POST");
       THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error, "Failed to get transaction from daemon");
@@ -94,8 +93,7 @@ wallet2::scan_tx_blocks wallet2::get_scan_tx_blocks(const std::vector<process_tx
   }
 
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    req.client = get_client_signature();
+    paid_node_call paid = paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_bin("/getblocks_by_height.bin", req, res, *m_http_client,
                                                     cryptonote::rpc_timeouts::standard, "POST");
     THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error, "Failed to get blocks by height from daemon");

@@ -3,6 +3,7 @@
 // with the fetch of one transaction by id that the proofs share.
 #include <sodium/crypto_verify_32.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -46,12 +47,9 @@ bool wallet2::get_single_tx(const crypto::hash &txid, single_tx_fetch kind, cryp
       kind == single_tx_fetch::proof ? cryptonote::rpc_timeouts::proofs : cryptonote::rpc_timeouts::standard;
   {
     std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    std::uint64_t pre_call_credits = 0;
+    std::optional<paid_node_call> paid;
     if (is_signed)
-    {
-      pre_call_credits = m_rpc_payment_state.credits;
-      req.client = get_client_signature();
-    }
+      paid.emplace(paid_call(req.client));
     bool r = false;
     if (kind != single_tx_fetch::ring_removal || !m_offline)
       r = hoxa::net_utils::invoke_http_json("/gettransactions", req, res, *m_http_client, timeout, "POST");
@@ -66,8 +64,8 @@ bool wallet2::get_single_tx(const crypto::hash &txid, single_tx_fetch kind, cryp
     else
       THROW_WALLET_EXCEPTION_IF(!r || res.txs.size() != 1, error::wallet_internal_error,
                                 "Failed to get transaction from daemon");
-    if (is_signed)
-      check_rpc_cost("/gettransactions", res.credits, pre_call_credits, 0.5);
+    if (paid)
+      paid->check_cost("/gettransactions", res.credits, 0.5);
   }
 
   crypto::hash tx_hash;
