@@ -26,8 +26,7 @@ constexpr std::size_t least_blob_size = 43;
 bool decode_hash(const std::string &text, crypto::hash &out)
 {
   crypto::hash h{};
-  if (!text.empty() &&
-      (text.size() != 64 || !hoxa::from_hex::to_buffer({reinterpret_cast<std::uint8_t *>(&h), sizeof(h)}, text)))
+  if (!text.empty() && !hoxa::from_hex::pod(text, h))
     return false;
   out = h;
   return true;
@@ -83,8 +82,7 @@ std::optional<std::string> NodeRPCProxy::guarded_call(const char *method, typena
                                                       typename C::response &res, bool sign,
                                                       std::optional<double> cost)
 {
-  std::lock_guard<std::recursive_mutex> lock(m_node_lock);
-  const std::uint64_t pre_call_credits = cost ? m_payment_state.credits : 0;
+  paid_node_call paid(m_node_lock, m_payment_state, cost_category);
   if constexpr (std::is_base_of_v<cryptonote::node_paid_request_base, typename C::request>)
   {
     if (sign)
@@ -119,7 +117,7 @@ std::optional<std::string> NodeRPCProxy::guarded_call(const char *method, typena
   if constexpr (std::is_base_of_v<cryptonote::node_paid_reply_base, typename C::response>)
   {
     if (cost)
-      check_rpc_cost(m_payment_state, method, res.credits, pre_call_credits, *cost, cost_category);
+      paid.check_cost(method, res.credits, *cost);
   }
   return std::nullopt;
 }
@@ -393,22 +391,19 @@ std::optional<std::string> NodeRPCProxy::get_transactions(const std::vector<cryp
     cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response res{};
     req.txs_hashes.reserve(n);
     for (std::size_t i = offset; i < offset + n; ++i)
-      req.txs_hashes.push_back(
-          hoxa::to_hex::string({reinterpret_cast<const std::uint8_t *>(&txids[i]), sizeof(crypto::hash)}));
+      req.txs_hashes.push_back(hoxa::to_hex::pod(txids[i]));
     req.decode_as_json = false;
     req.prune = true;
     req.split = false;
     MLOG_DEBUG(category, "asking for " << n << " transactions");
     bool r;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_node_lock);
-      const std::uint64_t pre_call_credits = m_payment_state.credits;
+      paid_node_call paid(m_node_lock, m_payment_state, cost_category);
       req.client = cryptonote::make_rpc_payment_signature(m_client_secret_key, m_clock());
       r = hoxa::net_utils::invoke_http_json("/gettransactions", req, res, m_http_client,
                                             cryptonote::rpc_timeouts::standard, "POST");
       if (r && res.status == "OK")
-        check_rpc_cost(m_payment_state, "/gettransactions", res.credits, pre_call_credits, 0.5 * res.txs.size(),
-                       cost_category);
+        paid.check_cost("/gettransactions", res.credits, 0.5 * res.txs.size());
     }
     f(req, res, r);
   }

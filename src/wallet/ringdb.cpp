@@ -16,7 +16,7 @@
 #include "common/varint_data.h"
 #include "cryptonote_basic/cryptonote_config.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "hoxa/hex.h"
+#include "hoxa/hex_stream.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/misc_utils.h"
 #include "hoxa/varint.h"
@@ -80,13 +80,6 @@ std::string join(const std::vector<std::uint64_t> &v)
   std::ostringstream s;
   for (std::size_t i = 0; i < v.size(); ++i)
     s << (i ? " " : "") << v[i];
-  return s.str();
-}
-
-std::string hex_key_image(const crypto::key_image &ki)
-{
-  std::ostringstream s;
-  hoxa::to_hex::formatted(s, hoxa::as_byte_span(ki));
   return s.str();
 }
 
@@ -354,7 +347,7 @@ bool ringdb::remove_rings(const crypto::chacha_key &chacha_key, const std::vecto
     if (dbr == MDB_NOTFOUND)
       continue;
     RINGDB_THROW_IF(data.mv_size <= 0, "Invalid ring data size");
-    MLOG_DEBUG(RINGDB_CATEGORY, "Removing ring data for key image " << hex_key_image(key_image));
+    MLOG_DEBUG(RINGDB_CATEGORY, "Removing ring data for key image " << hoxa::formatted_hex(key_image));
     dbr = mdb_del(scope.txn, rings_dbi, &k, nullptr);
     RINGDB_THROW_IF(dbr, "Failed to remove ring to database: " + lmdb_text(dbr));
   }
@@ -411,7 +404,7 @@ bool ringdb::get_rings(const crypto::chacha_key &chacha_key, const std::vector<c
     }
     if (!tagged)
       outs = decompress_ring(decrypt(stored, key_image, chacha_key, 0), 0);
-    MLOG_DEBUG(RINGDB_CATEGORY, "Found ring for key image " << hex_key_image(key_image) << ":");
+    MLOG_DEBUG(RINGDB_CATEGORY, "Found ring for key image " << hoxa::formatted_hex(key_image) << ":");
     MLOG_DEBUG(RINGDB_CATEGORY, "Relative: " << join(outs));
     outs = cryptonote::relative_output_offsets_to_absolute(outs);
     MLOG_DEBUG(RINGDB_CATEGORY, "Absolute: " << join(outs));

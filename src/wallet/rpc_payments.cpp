@@ -47,4 +47,14 @@ void check_rpc_cost(rpc_payment_state_t &state, const char *call, std::uint64_t 
   }
   state.discrepancy += over;
 }
+
+paid_node_call::paid_node_call(std::recursive_mutex &node_lock, rpc_payment_state_t &state, const char *category)
+    : m_lock(node_lock), m_state(state), m_pre_call_credits(state.credits), m_category(category)
+{
+}
+
+void paid_node_call::check_cost(const char *call, std::uint64_t post_call_credits, double expected_cost)
+{
+  check_rpc_cost(m_state, call, post_call_credits, m_pre_call_credits, expected_cost, m_category);
+}
 }  // namespace tools

@@ -38,13 +38,13 @@
 #include "hoxa/serialization/json_rpc_error.h"
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
-#include "wallet/message_store.h"
+#include "wallet/mms/message_store.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "rpc/core_rpc_proxy_commands.h"
 #include "wallet/node_rpc_proxy.h"
 #include "wallet/wallet2_assembly.h"
 #include "wallet/wallet2_cache.h"
-#include "wallet/wallet_light_rpc.h"
+#include "wallet/light/wallet_light_rpc.h"
 
 namespace boost
 {
@@ -342,8 +342,8 @@ public:
   const rpc_payment_state_t &get_rpc_payment_state() const { return m_rpc_payment_state; }
   // A fresh "client" text for one node request; never cached or logged.
   std::string get_client_signature() const;
-  void check_rpc_cost(const char *call, std::uint64_t post_call_credits, std::uint64_t pre_call_credits,
-                      double expected_cost);
+  // Holds the node connection for one charged call and signs its request.
+  paid_node_call paid_call(std::string &client);
   // Turns a failed node call into the wallet's exception; other statuses pass.
   void throw_on_rpc_response_error(bool r, const hoxa::json_rpc::error &error, const std::string &status,
                                    const char *method) const;

@@ -73,7 +73,6 @@ void run_in_chunks(threadpool &tpool, threadpool::waiter &waiter, std::size_t co
         leaf);
 }
 
-std::string plain_hex(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
 } // namespace
 
 bool wallet2::should_skip_block(const cryptonote::block &b, std::uint64_t height) const
@@ -262,8 +261,9 @@ void wallet2::process_parsed_blocks(std::uint64_t start_height,
     {
       THROW_WALLET_EXCEPTION_IF(current_index == start_height, error::wallet_internal_error,
                                 "wrong daemon response: split starts from the first block in response " +
-                                    plain_hex(bl_id) + " (height " + std::to_string(start_height) +
-                                    "), local block id at this height: " + plain_hex(m_blockchain[current_index]));
+                                    hoxa::to_hex::pod(bl_id) + " (height " + std::to_string(start_height) +
+                                    "), local block id at this height: " +
+                                    hoxa::to_hex::pod(m_blockchain[current_index]));
       const std::uint64_t reorg_depth = m_blockchain.size() - current_index;
       THROW_WALLET_EXCEPTION_IF(reorg_depth > m_max_reorg_depth, error::reorg_depth_error,
                                 tr("reorg exceeds maximum allowed depth, use 'set max-reorg-depth N' to allow it, "
@@ -274,7 +274,7 @@ void wallet2::process_parsed_blocks(std::uint64_t start_height,
                                    tx_cache_data_offset, output_tracker_cache);
     }
     else
-      MLOG_DEBUG(category, "Block is already in blockchain: " << plain_hex(bl_id));
+      MLOG_DEBUG(category, "Block is already in blockchain: " << hoxa::to_hex::pod(bl_id));
     tx_cache_data_offset += 1 + parsed_blocks[i].txes.size();
   }
 }

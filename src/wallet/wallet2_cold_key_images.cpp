@@ -37,8 +37,6 @@ constexpr std::size_t key_image_magic_len = sizeof(KEY_IMAGE_EXPORT_FILE_MAGIC) 
 constexpr std::size_t key_image_header_len = 4 + 2 * sizeof(crypto::public_key);
 constexpr std::size_t signed_key_image_len = sizeof(crypto::key_image) + sizeof(crypto::signature);
 
-template <class T> std::string hex_of(const T &v) { return hoxa::to_hex::string(hoxa::as_byte_span(v)); }
-
 bool is_zero(const crypto::key_image &ki)
 {
   static const crypto::key_image zero{};
@@ -306,16 +304,18 @@ std::uint64_t wallet2::import_key_images(const std::vector<signed_key_image> &si
         THROW_WALLET_EXCEPTION_IF(!(rct::scalarmultKey(rct::ki2rct(key_image), l) == rct::identity()),
                                   error::wallet_internal_error,
                                   "Key image out of validity domain: input " + std::to_string(n + offset) + "/" +
-                                      std::to_string(signed_key_images.size()) + ", key image " + hex_of(key_image));
+                                      std::to_string(signed_key_images.size()) + ", key image " +
+                                      hoxa::to_hex::pod(key_image));
         const crypto::public_key *ring[] = {&pkey};
         THROW_WALLET_EXCEPTION_IF(
             !crypto::check_ring_signature(reinterpret_cast<const crypto::hash &>(key_image), key_image, ring, 1,
                                           &signature),
             error::signature_check_failed,
             std::to_string(n + offset) + "/" + std::to_string(signed_key_images.size()) + ", key image " +
-                hex_of(key_image) + ", signature " + hex_of(signature) + ", pubkey " + hex_of(pkey));
+                hoxa::to_hex::pod(key_image) + ", signature " + hoxa::to_hex::pod(signature) + ", pubkey " +
+                hoxa::to_hex::pod(pkey));
       }
-      req.key_images.push_back(hex_of(key_image));
+      req.key_images.push_back(hoxa::to_hex::pod(key_image));
     }
   }
 
@@ -335,9 +335,7 @@ std::uint64_t wallet2::import_key_images(const std::vector<signed_key_image> &si
   {
     LoggingPerformanceTimer phase("import_key_images_RPC", perf_category, 1000000, el::Level::Info);
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-      req.client = get_client_signature();
+      paid_node_call paid = paid_call(req.client);
       const bool r = hoxa::net_utils::invoke_http_json("/is_key_image_spent", req, daemon_resp, *m_http_client,
                                                        std::chrono::milliseconds(210000), "POST");
       throw_on_rpc_response_error(r, {}, daemon_resp.status, "is_key_image_spent");
@@ -348,8 +346,7 @@ std::uint64_t wallet2::import_key_images(const std::vector<signed_key_image> &si
                                 "daemon returned wrong response for is_key_image_spent, wrong amounts count = " +
                                     std::to_string(daemon_resp.spent_status.size()) + ", expected " +
                                     std::to_string(signed_key_images.size()));
-      check_rpc_cost("/is_key_image_spent", daemon_resp.credits, pre_call_credits,
-                     0.01 * signed_key_images.size());
+      paid.check_cost("/is_key_image_spent", daemon_resp.credits, 0.01 * signed_key_images.size());
     }
     for (std::size_t n = 0; n < daemon_resp.spent_status.size(); ++n)
       m_transfers[n + offset].m_spent = daemon_resp.spent_status[n] != 0;
@@ -385,7 +382,7 @@ std::uint64_t wallet2::import_key_images(const std::vector<signed_key_image> &si
       (td.m_spent ? spent : unspent) += td.amount();
       MLOG_DEBUG(category, "Transfer " << n << ": " << cryptonote::print_money(td.amount()) << " ("
                                        << td.m_global_output_index << "): " << (td.m_spent ? "spent" : "unspent")
-                                       << " (key image " << hex_of(td.m_key_image) << ")");
+                                       << " (key image " << hoxa::to_hex::pod(td.m_key_image) << ")");
       if (n < daemon_resp.spent_status.size() && daemon_resp.spent_status[n] == 1)
       {
         const auto found = spent_key_images.find(td.m_key_image);
@@ -434,10 +431,8 @@ void wallet2::reconcile_spending_txes(const std::unordered_set<crypto::hash> &sp
     gettxs_req.split = false;
     gettxs_req.txs_hashes.reserve(order.size());
     for (const crypto::hash &h : order)
-      gettxs_req.txs_hashes.push_back(hex_of(h));
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    gettxs_req.client = get_client_signature();
+      gettxs_req.txs_hashes.push_back(hoxa::to_hex::pod(h));
+    paid_node_call paid = paid_call(gettxs_req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/gettransactions", gettxs_req, gettxs_res, *m_http_client,
                                                      std::chrono::milliseconds(210000), "POST");
     throw_on_rpc_response_error(r, {}, gettxs_res.status, "gettransactions");
@@ -447,7 +442,7 @@ void wallet2::reconcile_spending_txes(const std::unordered_set<crypto::hash> &sp
                               "daemon returned wrong response for gettransactions, wrong count = " +
                                   std::to_string(gettxs_res.txs.size()) + ", expected " +
                                   std::to_string(order.size()));
-    check_rpc_cost("/gettransactions", gettxs_res.credits, pre_call_credits, 0.5 * gettxs_res.txs.size());
+    paid.check_cost("/gettransactions", gettxs_res.credits, 0.5 * gettxs_res.txs.size());
   }
 
   LoggingPerformanceTimer phase("import_key_images_F", perf_category, 1000000, el::Level::Info);
@@ -521,7 +516,8 @@ void wallet2::reconcile_spending_txes(const std::unordered_set<crypto::hash> &sp
                                   "Inconsistent amount in tx input: got " + cryptonote::print_money(amount) +
                                       ", expected " + cryptonote::print_money(td.amount()));
       tx_money_spent_in_ins += td.amount();
-      MLOG_WARNING(category, "Spent money: " << cryptonote::print_money(td.amount()) << ", with tx: " << hex_of(spent_txid));
+      MLOG_WARNING(category, "Spent money: " << cryptonote::print_money(td.amount())
+                                             << ", with tx: " << hoxa::to_hex::pod(spent_txid));
       set_spent(it->second, e.block_height);
       if (m_callback)
         m_callback->on_money_spent(e.block_height, spent_txid, spent_tx, td.amount(), spent_tx, td.m_subaddr_index);

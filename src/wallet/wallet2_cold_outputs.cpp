@@ -15,7 +15,7 @@
 #include "serialization/binary_archive.h"
 #include "serialization/containers.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_legacy_sets.h"
+#include "wallet/legacy/wallet2_legacy_sets.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools

@@ -14,7 +14,7 @@
 #include "rpc/core_rpc_invoke.h"
 #include "rpc/core_rpc_json_commands.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_light_internal.h"
+#include "wallet/light/wallet2_light_internal.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
@@ -109,15 +109,13 @@ void wallet2::commit_tx(const pending_tx &ptx)
     req.do_not_relay = false;
     req.do_sanity_checks = true;
     cryptonote::COMMAND_RPC_SEND_RAW_TX::response daemon_send_resp{};
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    req.client = get_client_signature();
+    paid_node_call paid = paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/sendrawtransaction", req, daemon_send_resp, *m_http_client,
                                                      cryptonote::rpc_timeouts::standard, "POST");
     throw_on_rpc_response_error(r, {}, daemon_send_resp.status, "sendrawtransaction");
     THROW_WALLET_EXCEPTION_IF(daemon_send_resp.status != CORE_RPC_STATUS_OK, error::tx_rejected, ptx.tx,
                               get_rpc_status(daemon_send_resp.status), rejection_reasons(daemon_send_resp));
-    check_rpc_cost("/sendrawtransaction", daemon_send_resp.credits, pre_call_credits, 100.0);
+    paid.check_cost("/sendrawtransaction", daemon_send_resp.credits, 100.0);
   }
 
   const crypto::hash txid = cryptonote::get_transaction_hash(ptx.tx);

@@ -1,6 +1,8 @@
 // Ring completion: the planned candidates fetched from the node, the own
-// output checked, each ring filled in drawing order and stored.
+// output checked, each ring filled in drawing order and stored. Also the test
+// every ring member passes, here and in light-wallet mode.
 #include <algorithm>
+#include <unordered_set>
 
 #include "cryptonote_basic/money_format.h"
 #include "hoxa/hex.h"
@@ -41,9 +43,7 @@ void wallet2::fetch_and_complete_rings(std::vector<std::vector<ring_member_entry
     const std::size_t end = std::min(request.size(), offset + outputs_per_request);
     chunk_req.outputs.assign(request.begin() + offset, request.begin() + end);
     chunk_req.get_txid = false;
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    chunk_req.client = get_client_signature();
+    paid_node_call paid = paid_call(chunk_req.client);
     const bool r = hoxa::net_utils::invoke_http_bin("/get_outs.bin", chunk_req, chunk_daemon_resp, *m_http_client,
                                                     cryptonote::rpc_timeouts::standard, "POST");
     throw_on_rpc_response_error(r, {}, chunk_daemon_resp.status, "get_outs.bin");
@@ -53,8 +53,7 @@ void wallet2::fetch_and_complete_rings(std::vector<std::vector<ring_member_entry
                               "daemon returned wrong response for get_outs.bin, wrong amounts count = " +
                                   std::to_string(chunk_daemon_resp.outs.size()) + ", expected " +
                                   std::to_string(chunk_req.outputs.size()));
-    check_rpc_cost("/get_outs.bin", chunk_daemon_resp.credits, pre_call_credits,
-                   static_cast<double>(chunk_req.outputs.size()));
+    paid.check_cost("/get_outs.bin", chunk_daemon_resp.credits, static_cast<double>(chunk_req.outputs.size()));
     daemon_outs.insert(daemon_outs.end(), chunk_daemon_resp.outs.begin(), chunk_daemon_resp.outs.end());
   }
 
@@ -183,5 +182,48 @@ void wallet2::store_rings(const std::vector<std::vector<ring_member_entry>> &out
   }
   if (!set_rings(rings, false))
     MLOG_ERROR(category, "Failed to set rings");
+}
+
+bool wallet2::tx_add_fake_output(std::vector<std::vector<get_outs_entry>> &outs, std::uint64_t global_index,
+                                 const crypto::public_key &output_public_key, const rct::key &mask,
+                                 std::uint64_t real_index, bool unlocked,
+                                 std::unordered_set<crypto::public_key> &valid_public_keys_cache) const
+{
+  if (!unlocked || global_index == real_index)
+    return false;
+  if (outs.empty())
+  {
+    MLOG_ERROR(category, "internal error: outs is empty");
+    return false;
+  }
+  std::vector<get_outs_entry> &ring = outs.back();
+  const get_outs_entry item{global_index, output_public_key, mask};
+  if (std::find(ring.begin(), ring.end(), item) != ring.end())
+    return false;
+
+  // A point outside the main subgroup would make the ring unverifiable.
+  if (valid_public_keys_cache.count(output_public_key) == 0)
+  {
+    if (!rct::isInMainSubgroup(rct::pk2rct(output_public_key)))
+    {
+      MLOG_WARNING(category, "Key " << output_public_key << " at index " << global_index
+                                    << " is not in the main subgroup");
+      return false;
+    }
+    valid_public_keys_cache.insert(output_public_key);
+  }
+  const crypto::public_key commitment = rct::rct2pk(mask);
+  if (valid_public_keys_cache.count(commitment) == 0)
+  {
+    if (!rct::isInMainSubgroup(mask))
+    {
+      MLOG_WARNING(category, "Commitment " << commitment << " at index " << global_index
+                                           << " is not in the main subgroup");
+      return false;
+    }
+    valid_public_keys_cache.insert(commitment);
+  }
+  ring.push_back(item);
+  return true;
 }
 } // namespace tools

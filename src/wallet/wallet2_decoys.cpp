@@ -149,15 +149,13 @@ void wallet2::plan_decoys(decoy_plan &plan, const std::vector<std::size_t> &sele
     req_t.recent_cutoff = static_cast<std::uint64_t>(time(nullptr)) - recent_output_zone;
     req_t.min_count = 0;
     req_t.max_count = 0;
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    req_t.client = get_client_signature();
+    paid_node_call paid = paid_call(req_t.client);
     const bool r = hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "get_output_histogram", req_t, resp_t,
                                                          *m_http_client, cryptonote::rpc_timeouts::standard, "POST",
                                                          "0");
     throw_on_rpc_response_error(r, {}, resp_t.status, "get_output_histogram");
     THROW_WALLET_EXCEPTION_IF(resp_t.status != "OK", error::get_histogram_error, get_rpc_status(resp_t.status));
-    check_rpc_cost("get_output_histogram", resp_t.credits, pre_call_credits, 25000.0 * amounts.size());
+    paid.check_cost("get_output_histogram", resp_t.credits, 25000.0 * amounts.size());
     plan.histogram = std::move(resp_t.histogram);
   }
 
@@ -180,9 +178,7 @@ void wallet2::plan_decoys(decoy_plan &plan, const std::vector<std::size_t> &sele
     req_t.binary = true;
     req_t.compress = false;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-      req_t.client = get_client_signature();
+      paid_node_call paid = paid_call(req_t.client);
       const bool r = hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "get_output_distribution", req_t, resp_t,
                                                            *m_http_client,
                                                            cryptonote::rpc_timeouts::output_distribution, "POST",
@@ -193,7 +189,7 @@ void wallet2::plan_decoys(decoy_plan &plan, const std::vector<std::size_t> &sele
       double expected_cost = 0;
       for (const std::uint64_t a : lookups)
         expected_cost += a ? 50000 : 20;
-      check_rpc_cost("get_output_distribution", resp_t.credits, pre_call_credits, expected_cost);
+      paid.check_cost("get_output_distribution", resp_t.credits, expected_cost);
     }
 
     for (const std::size_t idx : selected_transfers)

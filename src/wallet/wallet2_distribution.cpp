@@ -25,15 +25,13 @@ bool wallet2::get_rct_distribution(std::uint64_t &start_height, std::vector<std:
   req.compress = true;
   try
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    req.client = get_client_signature();
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
+    paid_node_call paid = paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_bin("/get_output_distribution.bin", req, res, *m_http_client,
                                                     cryptonote::rpc_timeouts::standard, "POST");
     throw_on_rpc_response_error(r, {}, res.status, "/get_output_distribution.bin");
     THROW_WALLET_EXCEPTION_IF(res.status != "OK", error::wallet_generic_rpc_error, "/get_output_distribution.bin",
                               res.status);
-    check_rpc_cost("/get_output_distribution.bin", res.credits, pre_call_credits, distribution_cost);
+    paid.check_cost("/get_output_distribution.bin", res.credits, distribution_cost);
   }
   catch (...)
   {

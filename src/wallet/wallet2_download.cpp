@@ -91,9 +91,7 @@ void wallet2::pull_blocks(bool first, bool try_incremental, std::uint64_t start_
 
   MLOG_DEBUG(category, "Pulling blocks: start_height " << start_height);
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    req.client = get_client_signature();
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
+    paid_node_call paid = paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_bin("/getblocks.bin", req, res, *m_http_client,
                                                     cryptonote::rpc_timeouts::standard, "POST");
     throw_on_rpc_response_error(r, {}, res.status, "getblocks.bin");
@@ -106,8 +104,7 @@ void wallet2::pull_blocks(bool first, bool try_incremental, std::uint64_t start_
     const std::uint64_t pool_cost = static_cast<std::uint64_t>(
         0.5 * res.added_pool_txs.size() +
         0.01 * (res.remaining_added_pool_txids.size() + res.removed_pool_txids.size()));
-    check_rpc_cost("/getblocks.bin", res.credits, pre_call_credits,
-                   1 + res.blocks.size() * 0.05 + static_cast<double>(pool_cost));
+    paid.check_cost("/getblocks.bin", res.credits, 1 + res.blocks.size() * 0.05 + static_cast<double>(pool_cost));
   }
 
   blocks_start_height = res.start_height;
@@ -139,15 +136,13 @@ void wallet2::pull_hashes(std::uint64_t start_height, std::uint64_t &blocks_star
   req.block_ids.assign(short_chain_history.begin(), short_chain_history.end());
   req.start_height = start_height;
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    req.client = get_client_signature();
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
+    paid_node_call paid = paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_bin("/gethashes.bin", req, res, *m_http_client,
                                                     cryptonote::rpc_timeouts::standard, "POST");
     throw_on_rpc_response_error(r, {}, res.status, "gethashes.bin");
     THROW_WALLET_EXCEPTION_IF_CAT(category, res.status != "OK", error::get_hashes_error,
                                   get_rpc_status(res.status));
-    check_rpc_cost("/gethashes.bin", res.credits, pre_call_credits, 1 + res.m_block_ids.size() * 0.002);
+    paid.check_cost("/gethashes.bin", res.credits, 1 + res.m_block_ids.size() * 0.002);
   }
   blocks_start_height = res.start_height;
   hashes = std::move(res.m_block_ids);

@@ -26,8 +26,6 @@ crypto::key_derivation identity_derivation()
   return d;
 }
 
-std::string plain_hex(const crypto::public_key &key) { return hoxa::to_hex::string(hoxa::as_byte_span(key)); }
-
 void take_out_ignored(std::unordered_map<cryptonote::subaddress_index, std::uint64_t> &got,
                       std::unordered_map<cryptonote::subaddress_index, std::vector<std::uint64_t>> &individual,
                       const cryptonote::subaddress_index &index, std::uint64_t amount)
@@ -340,7 +338,7 @@ void wallet2::process_new_transaction(const crypto::hash &txid, const cryptonote
       transfer_details &existing = m_transfers[idx];
       if (!existing.m_spent && existing.amount() < info.amount)
       {
-        MLOG_ERROR(category, "Public key " << plain_hex(info.in_ephemeral.pub) << " from received "
+        MLOG_ERROR(category, "Public key " << hoxa::to_hex::pod(info.in_ephemeral.pub) << " from received "
                                            << cryptonote::print_money(info.amount) << " output already exists with "
                                            << cryptonote::print_money(existing.amount())
                                            << ", replacing with new output");
@@ -369,7 +367,7 @@ void wallet2::process_new_transaction(const crypto::hash &txid, const cryptonote
         continue;
       }
 
-      MLOG_ERROR(category, "Public key " << plain_hex(info.in_ephemeral.pub) << " from received "
+      MLOG_ERROR(category, "Public key " << hoxa::to_hex::pod(info.in_ephemeral.pub) << " from received "
                                          << cryptonote::print_money(info.amount) << " output already exists with "
                                          << (existing.m_spent ? "spent" : "unspent") << " "
                                          << cryptonote::print_money(existing.amount()) << " in tx " << existing.m_txid

@@ -15,7 +15,7 @@
 #include "serialization/containers.h"
 #include "serialization/crypto.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_legacy_sets.h"
+#include "wallet/legacy/wallet2_legacy_sets.h"
 #include "wallet/wallet2_multisig_keys.h"
 #include "wallet/wallet_errors.h"
 

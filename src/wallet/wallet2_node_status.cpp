@@ -142,13 +142,11 @@ std::uint64_t wallet2::get_blockchain_height_by_date(std::uint16_t year, std::ui
     req.heights = {height_min, height_mid, height_max};
     bool r;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-      req.client = get_client_signature();
+      paid_node_call paid = paid_call(req.client);
       r = hoxa::net_utils::invoke_http_bin("/getblocks_by_height.bin", req, res, *m_http_client,
                                            cryptonote::rpc_timeouts::standard, "POST");
       if (r && res.status == "OK")
-        check_rpc_cost("/getblocks_by_height.bin", res.credits, pre_call_credits, 3 * 0.05);
+        paid.check_cost("/getblocks_by_height.bin", res.credits, 3 * 0.05);
     }
     if (!r || res.status != "OK")
     {

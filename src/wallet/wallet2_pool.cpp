@@ -24,16 +24,6 @@ namespace
 // Ids scanned from the pool are remembered for one to two generations.
 constexpr std::size_t seen_pool_generation = 5000;
 
-std::string hex_of(const crypto::hash &h)
-{
-  return hoxa::to_hex::string({reinterpret_cast<const std::uint8_t *>(&h), sizeof(h)});
-}
-
-bool hash_from_hex(const std::string &text, crypto::hash &out)
-{
-  return hoxa::from_hex::to_buffer({reinterpret_cast<std::uint8_t *>(&out), sizeof(out)}, text);
-}
-
 // The known set: transactions a pool payment record already exists for.
 std::unordered_set<crypto::hash> pool_payment_txids(const pool_payment_container &pool_payments)
 {
@@ -79,7 +69,7 @@ bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry,
     }
     tx_hash = cryptonote::get_transaction_hash(tx);
     // Only the writer's own lower-case form counts as the same id.
-    if (!entry.tx_hash.empty() && entry.tx_hash != hex_of(tx_hash))
+    if (!entry.tx_hash.empty() && entry.tx_hash != hoxa::to_hex::pod(tx_hash))
     {
       MLOG_ERROR(category, "Response claims a different hash than the data yields");
       return false;
@@ -89,7 +79,7 @@ bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry,
   if (!entry.pruned_as_hex.empty() && !entry.prunable_hash.empty())
   {
     crypto::hash prunable_hash;
-    if (!hash_from_hex(entry.prunable_hash, prunable_hash))
+    if (!hoxa::from_hex::pod(entry.prunable_hash, prunable_hash))
     {
       MLOG_ERROR(category, "Failed to parse prunable hash");
       return false;
@@ -113,7 +103,7 @@ bool get_pruned_tx(const cryptonote::COMMAND_RPC_GET_TRANSACTIONS::entry &entry,
         return false;
       }
     }
-    else if (!hash_from_hex(entry.tx_hash, tx_hash))
+    else if (!hoxa::from_hex::pod(entry.tx_hash, tx_hash))
     {
       // A version 1 transaction has no separate prunable part to hash: the
       // node's word is all there is.
@@ -198,9 +188,7 @@ void wallet2::update_pool_state(std::vector<pool_tx_entry> &pool_txs, bool after
     req.prune = true;
     req.pool_info_since = m_pool_info_query_time;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-      req.client = get_client_signature();
+      paid_node_call paid = paid_call(req.client);
       const bool r = hoxa::net_utils::invoke_http_bin("/getblocks.bin", req, res, *m_http_client,
                                                       cryptonote::rpc_timeouts::standard, "POST");
       throw_on_rpc_response_error(r, {}, res.status, "getblocks.bin");
@@ -209,7 +197,7 @@ void wallet2::update_pool_state(std::vector<pool_tx_entry> &pool_txs, bool after
       const std::uint64_t pool_cost = static_cast<std::uint64_t>(
           (res.remaining_added_pool_txids.size() + res.removed_pool_txids.size()) * 0.01 +
           res.added_pool_txs.size() * 0.5);
-      check_rpc_cost("/getblocks.bin", res.credits, pre_call_credits, static_cast<double>(pool_cost));
+      paid.check_cost("/getblocks.bin", res.credits, static_cast<double>(pool_cost));
     }
     m_pool_info_query_time = res.daemon_time;
     if (res.pool_info_extent != cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::NONE)
@@ -232,15 +220,12 @@ void wallet2::update_pool_state_by_pool_query(std::vector<pool_tx_entry> &pool_t
   cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::request req{};
   cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_HASHES_BIN::response res{};
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    req.client = get_client_signature();
+    paid_node_call paid = paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/get_transaction_pool_hashes.bin", req, res, *m_http_client,
                                                      cryptonote::rpc_timeouts::standard, "POST");
     throw_on_rpc_response_error(r, {}, res.status, "get_transaction_pool_hashes.bin");
     THROW_WALLET_EXCEPTION_IF_CAT(category, res.status != "OK", error::get_tx_pool_error);
-    check_rpc_cost("/get_transaction_pool_hashes.bin", res.credits, pre_call_credits,
-                   1 + res.tx_hashes.size() * 0.01);
+    paid.check_cost("/get_transaction_pool_hashes.bin", res.credits, 1 + res.tx_hashes.size() * 0.01);
   }
   MLOG_TRACE(category, "update_pool_state_by_pool_query got pool");
 

@@ -69,9 +69,7 @@ std::uint32_t wallet2::adjust_priority(std::uint32_t priority)
     getbh_req.start_height = height - recent_blocks;
     getbh_req.end_height = height - 1;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-      getbh_req.client = get_client_signature();
+      paid_node_call paid = paid_call(getbh_req.client);
       hoxa::json_rpc::error error;
       const bool r = hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "getblockheadersrange", getbh_req, getbh_res,
                                                            error, *m_http_client, cryptonote::rpc_timeouts::standard,
@@ -79,7 +77,7 @@ std::uint32_t wallet2::adjust_priority(std::uint32_t priority)
       throw_on_rpc_response_error(r, error, getbh_res.status, "getblockheadersrange");
       THROW_WALLET_EXCEPTION_IF(getbh_res.status != CORE_RPC_STATUS_OK, error::get_blocks_error,
                                 get_rpc_status(getbh_res.status));
-      check_rpc_cost("/getblockheadersrange", getbh_res.credits, pre_call_credits, 1);
+      paid.check_cost("/getblockheadersrange", getbh_res.credits, 1);
     }
     if (getbh_res.headers.size() != recent_blocks)
     {
@@ -126,16 +124,14 @@ wallet2::estimate_backlog(const std::vector<std::pair<double, double>> &fee_leve
   cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_BACKLOG::request req{};
   cryptonote::COMMAND_RPC_GET_TRANSACTION_POOL_BACKLOG::response res{};
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    req.client = get_client_signature();
+    paid_node_call paid = paid_call(req.client);
     hoxa::json_rpc::error error;
     const bool r = hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "get_txpool_backlog", req, res, error,
                                                          *m_http_client, cryptonote::rpc_timeouts::standard, "POST",
                                                          "0");
     throw_on_rpc_response_error(r, error, res.status, "get_txpool_backlog");
     THROW_WALLET_EXCEPTION_IF(res.status != CORE_RPC_STATUS_OK, error::get_tx_pool_error);
-    check_rpc_cost("get_txpool_backlog", res.credits, pre_call_credits, 0.2 * res.backlog.size());
+    paid.check_cost("get_txpool_backlog", res.credits, 0.2 * res.backlog.size());
   }
 
   std::uint64_t block_weight_limit = 0;

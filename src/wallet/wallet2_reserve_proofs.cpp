@@ -19,7 +19,7 @@
 #include "serialization/crypto.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
-#include "wallet/wallet2_legacy_sets.h"
+#include "wallet/legacy/wallet2_legacy_sets.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
@@ -28,11 +28,6 @@ namespace
 {
 constexpr std::size_t header_len = 14;
 using spend_key_signatures = serialization::serializable_unordered_map<crypto::public_key, crypto::signature>;
-
-std::string hex_of(const void *p, std::size_t n)
-{
-  return hoxa::to_hex::string(hoxa::span<const std::uint8_t>(static_cast<const std::uint8_t *>(p), n));
-}
 
 // Keccak of the message, the address (spend key, then view key) and the
 // key images in proof order.
@@ -262,34 +257,29 @@ bool wallet2::check_reserve_proof(const cryptonote::account_public_address &addr
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::request gettx_req{};
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response gettx_res{};
   for (const reserve_proof_entry &proof : proofs)
-    gettx_req.txs_hashes.push_back(hex_of(proof.txid.data, sizeof(proof.txid.data)));
+    gettx_req.txs_hashes.push_back(hoxa::to_hex::pod(proof.txid));
   gettx_req.decode_as_json = false;
   gettx_req.prune = true;
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    gettx_req.client = get_client_signature();
+    paid_node_call paid = paid_call(gettx_req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/gettransactions", gettx_req, gettx_res, *m_http_client,
                                                      cryptonote::rpc_timeouts::proofs, "POST");
     THROW_WALLET_EXCEPTION_IF(!r || gettx_res.txs.size() != proofs.size(), error::wallet_internal_error,
                               "Failed to get transaction from daemon");
-    check_rpc_cost("/gettransactions", gettx_res.credits, pre_call_credits, gettx_res.txs.size() * 0.5);
+    paid.check_cost("/gettransactions", gettx_res.credits, gettx_res.txs.size() * 0.5);
   }
 
   cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT::request kispent_req{};
   cryptonote::COMMAND_RPC_IS_KEY_IMAGE_SPENT::response kispent_res{};
   for (const reserve_proof_entry &proof : proofs)
-    kispent_req.key_images.push_back(hex_of(&proof.key_image, sizeof(proof.key_image)));
+    kispent_req.key_images.push_back(hoxa::to_hex::pod(proof.key_image));
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    kispent_req.client = get_client_signature();
+    paid_node_call paid = paid_call(kispent_req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/is_key_image_spent", kispent_req, kispent_res,
                                                      *m_http_client, cryptonote::rpc_timeouts::standard, "POST");
     THROW_WALLET_EXCEPTION_IF(!r || kispent_res.spent_status.size() != proofs.size(), error::wallet_internal_error,
                               "Failed to get key image spent status from daemon");
-    check_rpc_cost("/is_key_image_spent", kispent_res.credits, pre_call_credits,
-                   kispent_res.spent_status.size() * 0.01);
+    paid.check_cost("/is_key_image_spent", kispent_res.credits, kispent_res.spent_status.size() * 0.01);
   }
 
   total = spent = 0;

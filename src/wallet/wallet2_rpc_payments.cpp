@@ -55,10 +55,11 @@ std::string wallet2::get_client_signature() const
   return cryptonote::make_rpc_payment_signature(m_rpc_client_secret_key);
 }
 
-void wallet2::check_rpc_cost(const char *call, std::uint64_t post_call_credits, std::uint64_t pre_call_credits,
-                             double expected_cost)
+paid_node_call wallet2::paid_call(std::string &client)
 {
-  tools::check_rpc_cost(m_rpc_payment_state, call, post_call_credits, pre_call_credits, expected_cost);
+  paid_node_call call(m_daemon_rpc_mutex, m_rpc_payment_state);
+  client = get_client_signature();
+  return call;
 }
 
 void wallet2::throw_on_rpc_response_error(bool r, const hoxa::json_rpc::error &error, const std::string &status,

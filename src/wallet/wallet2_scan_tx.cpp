@@ -21,8 +21,6 @@ namespace
 {
 constexpr std::size_t txids_per_request = 100;
 
-std::string hex_id(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
-
 bool in_pool_or_coinbase(const wallet2::process_tx_entry_t &e)
 {
   return e.tx_entry.in_pool || cryptonote::is_coinbase(e.tx);
@@ -42,15 +40,14 @@ wallet2::tx_entry_data wallet2::get_tx_entries(const std::unordered_set<crypto::
     std::unordered_set<crypto::hash> asked;
     for (; it != txids.end() && req.txs_hashes.size() < txids_per_request; ++it)
     {
-      req.txs_hashes.push_back(hex_id(*it));
+      req.txs_hashes.push_back(hoxa::to_hex::pod(*it));
       asked.insert(*it);
     }
     req.decode_as_json = false;
     req.prune = true;
     req.split = false;
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      req.client = get_client_signature();
+      paid_node_call paid = paid_call(req.client);
       const bool r = hoxa::net_utils::invoke_http_json("/gettransactions", req, res, *m_http_client,
                                                        cryptonote::rpc_timeouts::standard, "POST");
       THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error, "Failed to get transaction from daemon");
@@ -96,8 +93,7 @@ wallet2::scan_tx_blocks wallet2::get_scan_tx_blocks(const std::vector<process_tx
   }
 
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    req.client = get_client_signature();
+    paid_node_call paid = paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_bin("/getblocks_by_height.bin", req, res, *m_http_client,
                                                     cryptonote::rpc_timeouts::standard, "POST");
     THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error, "Failed to get blocks by height from daemon");
@@ -139,8 +135,9 @@ void wallet2::sort_scan_tx_entries(std::vector<process_tx_entry_t> &unsorted_tx_
               const auto found = parsed_blocks.find(l.tx_entry.block_height);
               THROW_WALLET_EXCEPTION_IF(parsed_blocks.find(l.tx_entry.block_height) == parsed_blocks.end(),
                                         error::wallet_internal_error,
-                                        "Expected block not returned by daemon, left tx: " + hex_id(l.tx_hash) +
-                                            ", right tx: " + hex_id(r.tx_hash));
+                                        "Expected block not returned by daemon, left tx: " +
+                                            hoxa::to_hex::pod(l.tx_hash) + ", right tx: " +
+                                            hoxa::to_hex::pod(r.tx_hash));
               for (const crypto::hash &h : found->second.tx_hashes)
               {
                 if (h == r.tx_hash)

@@ -19,24 +19,17 @@ namespace
 constexpr const char header[] = "SpendProofV1";
 constexpr std::size_t header_len = sizeof(header) - 1;
 
-std::string hex_of(const void *p, std::size_t n)
-{
-  return hoxa::to_hex::string(hoxa::span<const std::uint8_t>(static_cast<const std::uint8_t *>(p), n));
-}
-
 // The transaction as the node reports it; parse_failure names the caller's text.
 cryptonote::transaction fetch_tx(wallet2 &w, const crypto::hash &txid, const char *parse_failure)
 {
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::request req{};
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response res{};
-  req.txs_hashes.push_back(hex_of(txid.data, sizeof(txid.data)));
+  req.txs_hashes.push_back(hoxa::to_hex::pod(txid));
   req.decode_as_json = false;
   req.prune = true;
   req.split = false;
   {
-    std::lock_guard<std::recursive_mutex> lock(w.daemon_rpc_mutex());
-    const std::uint64_t pre_call_credits = w.get_rpc_payment_state().credits;
-    req.client = w.get_client_signature();
+    paid_node_call paid = w.paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_json("/gettransactions", req, res, w.http_client(),
                                                      cryptonote::rpc_timeouts::standard, "POST");
     w.throw_on_rpc_response_error(r, {}, res.status, "gettransactions");
@@ -44,7 +37,7 @@ cryptonote::transaction fetch_tx(wallet2 &w, const crypto::hash &txid, const cha
     THROW_WALLET_EXCEPTION_IF(res.txs.size() != 1, error::wallet_internal_error,
                               "daemon returned wrong response for gettransactions, wrong txs count = " +
                                   std::to_string(res.txs.size()) + ", expected 1");
-    w.check_rpc_cost("/gettransactions", res.credits, pre_call_credits, 0.5);
+    paid.check_cost("/gettransactions", res.credits, 0.5);
   }
   cryptonote::transaction tx;
   crypto::hash tx_hash;
@@ -65,9 +58,7 @@ std::vector<crypto::public_key> fetch_ring(wallet2 &w, const cryptonote::txin_to
     req.outputs.push_back({in.amount, index});
   req.get_txid = false;
   {
-    std::lock_guard<std::recursive_mutex> lock(w.daemon_rpc_mutex());
-    const std::uint64_t pre_call_credits = w.get_rpc_payment_state().credits;
-    req.client = w.get_client_signature();
+    paid_node_call paid = w.paid_call(req.client);
     const bool r = hoxa::net_utils::invoke_http_bin("/get_outs.bin", req, res, w.http_client(),
                                                     cryptonote::rpc_timeouts::standard, "POST");
     w.throw_on_rpc_response_error(r, {}, res.status, "get_outs.bin");
@@ -76,7 +67,7 @@ std::vector<crypto::public_key> fetch_ring(wallet2 &w, const cryptonote::txin_to
                               "daemon returned wrong response for get_outs.bin, wrong amounts count = " +
                                   std::to_string(res.outs.size()) + ", expected " +
                                   std::to_string(req.outputs.size()));
-    w.check_rpc_cost("/get_outs.bin", res.credits, pre_call_credits, static_cast<double>(req.outputs.size()));
+    paid.check_cost("/get_outs.bin", res.credits, static_cast<double>(req.outputs.size()));
   }
   std::vector<crypto::public_key> keys;
   keys.reserve(res.outs.size());

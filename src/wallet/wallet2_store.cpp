@@ -23,7 +23,7 @@
 #include "ringct/rctOps.h"
 #include "serialization/serialization.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_legacy.h"
+#include "wallet/legacy/wallet2_legacy.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 

@@ -3,11 +3,13 @@
 // with the fetch of one transaction by id that the proofs share.
 #include <sodium/crypto_verify_32.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
+#include "hoxa/hex_stream.h"
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 #include "rpc/core_rpc_invoke.h"
@@ -23,9 +25,6 @@ namespace
 // Nodes from this RPC version on report confirmations themselves.
 constexpr std::uint32_t rpc_version_with_confirmations = (3u << 16) | 7u;
 
-std::string hex_id(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
-std::string bracketed(const crypto::hash &h) { return "<" + hex_id(h) + ">"; }
-
 // Constant time: the key is a secret.
 bool is_null_key(const crypto::secret_key &key)
 {
@@ -39,7 +38,7 @@ bool wallet2::get_single_tx(const crypto::hash &txid, single_tx_fetch kind, cryp
 {
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::request req{};
   cryptonote::COMMAND_RPC_GET_TRANSACTIONS::response res{};
-  req.txs_hashes.push_back(hex_id(txid));
+  req.txs_hashes.push_back(hoxa::to_hex::pod(txid));
   req.decode_as_json = false;
   req.prune = true;
   req.split = false;
@@ -48,12 +47,9 @@ bool wallet2::get_single_tx(const crypto::hash &txid, single_tx_fetch kind, cryp
       kind == single_tx_fetch::proof ? cryptonote::rpc_timeouts::proofs : cryptonote::rpc_timeouts::standard;
   {
     std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    std::uint64_t pre_call_credits = 0;
+    std::optional<paid_node_call> paid;
     if (is_signed)
-    {
-      pre_call_credits = m_rpc_payment_state.credits;
-      req.client = get_client_signature();
-    }
+      paid.emplace(paid_call(req.client));
     bool r = false;
     if (kind != single_tx_fetch::ring_removal || !m_offline)
       r = hoxa::net_utils::invoke_http_json("/gettransactions", req, res, *m_http_client, timeout, "POST");
@@ -68,8 +64,8 @@ bool wallet2::get_single_tx(const crypto::hash &txid, single_tx_fetch kind, cryp
     else
       THROW_WALLET_EXCEPTION_IF(!r || res.txs.size() != 1, error::wallet_internal_error,
                                 "Failed to get transaction from daemon");
-    if (is_signed)
-      check_rpc_cost("/gettransactions", res.credits, pre_call_credits, 0.5);
+    if (paid)
+      paid->check_cost("/gettransactions", res.credits, 0.5);
   }
 
   crypto::hash tx_hash;
@@ -110,7 +106,7 @@ bool wallet2::get_tx_key(const crypto::hash &txid, crypto::secret_key &tx_key,
 {
   if (get_tx_key_cached(txid, tx_key, additional_tx_keys))
   {
-    MLOG_DEBUG(category, "tx key cached for txid: " << bracketed(txid));
+    MLOG_DEBUG(category, "tx key cached for txid: " << hoxa::formatted_hex(txid));
     return true;
   }
 
@@ -121,7 +117,7 @@ bool wallet2::get_tx_key(const crypto::hash &txid, crypto::secret_key &tx_key,
   const auto aux = m_tx_device.find(txid);
   if (aux == m_tx_device.end())
   {
-    MLOG_DEBUG(category, "Aux data not found for txid: " << bracketed(txid));
+    MLOG_DEBUG(category, "Aux data not found for txid: " << hoxa::formatted_hex(txid));
     return false;
   }
 
@@ -152,7 +148,7 @@ bool wallet2::get_tx_key(const crypto::hash &txid, crypto::secret_key &tx_key,
   dev_cold->recover_tx_keys(tx_keys, record, m_account.get_keys().m_view_secret_key);
   if (tx_keys.empty())
   {
-    MLOG_DEBUG(category, "Empty tx keys for txid: " << bracketed(txid));
+    MLOG_DEBUG(category, "Empty tx keys for txid: " << hoxa::formatted_hex(txid));
     return false;
   }
   if (is_null_key(tx_keys.front()))

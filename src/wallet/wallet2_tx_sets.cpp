@@ -13,7 +13,7 @@
 #include "serialization/containers.h"
 #include "serialization/cryptonote_types.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_legacy_sets.h"
+#include "wallet/legacy/wallet2_legacy_sets.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools

@@ -256,9 +256,7 @@ void wallet2::rescan_spent()
     for (std::size_t n = start; n < start + n_outputs; ++n)
       req.key_images.push_back(hoxa::to_hex::string(hoxa::as_byte_span(m_transfers[n].m_key_image)));
     {
-      std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-      const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-      req.client = get_client_signature();
+      paid_node_call paid = paid_call(req.client);
       const bool r = hoxa::net_utils::invoke_http_json("/is_key_image_spent", req, daemon_resp, *m_http_client,
                                                        cryptonote::rpc_timeouts::standard, "POST");
       throw_on_rpc_response_error(r, {}, daemon_resp.status, "is_key_image_spent");
@@ -268,7 +266,7 @@ void wallet2::rescan_spent()
                                 "daemon returned wrong response for is_key_image_spent, wrong amounts count = " +
                                     std::to_string(daemon_resp.spent_status.size()) + ", expected " +
                                     std::to_string(n_outputs));
-      check_rpc_cost("/is_key_image_spent", daemon_resp.credits, pre_call_credits, n_outputs * 0.01);
+      paid.check_cost("/is_key_image_spent", daemon_resp.credits, n_outputs * 0.01);
     }
     spent_status.insert(spent_status.end(), daemon_resp.spent_status.begin(), daemon_resp.spent_status.end());
   }

@@ -58,18 +58,16 @@ std::vector<std::size_t> wallet2::select_available_outputs_from_histogram(std::u
   req_t.unlocked = unlocked;
   req_t.recent_cutoff = 0;
   {
-    std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-    const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-    req_t.client = get_client_signature();
+    paid_node_call paid = paid_call(req_t.client);
     hoxa::json_rpc::error error;
     const bool r = hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "get_output_histogram", req_t, resp_t, error,
                                                          *m_http_client, cryptonote::rpc_timeouts::standard, "POST",
                                                          "0");
     throw_on_rpc_response_error(r, error, resp_t.status, "get_output_histogram");
     THROW_WALLET_EXCEPTION_IF(resp_t.status != CORE_RPC_STATUS_OK, error::get_histogram_error, resp_t.status);
-    check_rpc_cost("get_output_histogram", resp_t.credits, pre_call_credits,
-                   req_t.amounts.empty() ? whole_histogram_cost
-                                         : histogram_cost_per_amount * static_cast<double>(req_t.amounts.size()));
+    paid.check_cost("get_output_histogram", resp_t.credits,
+                    req_t.amounts.empty() ? whole_histogram_cost
+                                          : histogram_cost_per_amount * static_cast<double>(req_t.amounts.size()));
   }
 
   std::set<std::uint64_t> mixable;
@@ -124,9 +122,7 @@ std::uint64_t wallet2::get_num_rct_outputs()
   req_t.max_count = 0;
   req_t.unlocked = true;
   req_t.recent_cutoff = 0;
-  std::lock_guard<std::recursive_mutex> lock(m_daemon_rpc_mutex);
-  const std::uint64_t pre_call_credits = m_rpc_payment_state.credits;
-  req_t.client = get_client_signature();
+  paid_node_call paid = paid_call(req_t.client);
   hoxa::json_rpc::error error;
   const bool r = hoxa::net_utils::invoke_http_json_rpc("/json_rpc", "get_output_histogram", req_t, resp_t, error,
                                                        *m_http_client, cryptonote::rpc_timeouts::standard, "POST",
@@ -135,7 +131,7 @@ std::uint64_t wallet2::get_num_rct_outputs()
   THROW_WALLET_EXCEPTION_IF(resp_t.status != CORE_RPC_STATUS_OK, error::get_histogram_error, resp_t.status);
   THROW_WALLET_EXCEPTION_IF(resp_t.histogram.size() != 1, error::get_histogram_error, "Expected exactly one response");
   THROW_WALLET_EXCEPTION_IF(resp_t.histogram[0].amount != 0, error::get_histogram_error, "Expected 0 amount");
-  check_rpc_cost("get_output_histogram", resp_t.credits, pre_call_credits, histogram_cost_per_amount);
+  paid.check_cost("get_output_histogram", resp_t.credits, histogram_cost_per_amount);
   return resp_t.histogram[0].total_instances;
 }
 } // namespace tools

@@ -94,8 +94,7 @@ std::vector<std::string> split(const std::string &text, char separator)
 bool wallet2::parse_long_payment_id(const std::string &payment_id_str, crypto::hash &payment_id)
 {
   crypto::hash parsed;
-  if (!hoxa::from_hex::to_buffer(hoxa::span<std::uint8_t>(reinterpret_cast<std::uint8_t *>(parsed.data), 32),
-                                 payment_id_str))
+  if (!hoxa::from_hex::pod(payment_id_str, parsed))
     return false;
   payment_id = parsed;
   return true;
@@ -104,8 +103,7 @@ bool wallet2::parse_long_payment_id(const std::string &payment_id_str, crypto::h
 bool wallet2::parse_short_payment_id(const std::string &payment_id_str, crypto::hash8 &payment_id)
 {
   crypto::hash8 parsed;
-  if (!hoxa::from_hex::to_buffer(hoxa::span<std::uint8_t>(reinterpret_cast<std::uint8_t *>(parsed.data), 8),
-                                 payment_id_str))
+  if (!hoxa::from_hex::pod(payment_id_str, parsed))
     return false;
   payment_id = parsed;
   return true;

@@ -25,10 +25,6 @@ using namespace wallet_rpc;
 
 namespace
 {
-template <class T> std::string cold_hex(const T &pod) { return hoxa::to_hex::string(hoxa::as_byte_span(pod)); }
-
-std::string cold_hex_bytes(const std::string &bytes) { return hoxa::to_hex::string(hoxa::to_byte_span(bytes)); }
-
 // A byte string that may hold a set file or a signed transaction: wiped when the call ends.
 struct wiped_text
 {
@@ -131,7 +127,7 @@ bool wallet_rpc_server::on_sign_transfer(const COMMAND_RPC_SIGN_TRANSFER::reques
     signed_text.bytes = m_wallet->sign_tx_dump_to_str(set, ptxs, signed_set);
     if (signed_text.bytes.empty())
       return refuse(er, WALLET_RPC_ERROR_CODE_SIGN_UNSIGNED, "Failed to sign unsigned tx");
-    res.signed_txset = cold_hex_bytes(signed_text.bytes);
+    res.signed_txset = hoxa::to_hex::string(hoxa::to_byte_span(signed_text.bytes));
   }
   catch (const std::exception &e)
   {
@@ -140,13 +136,13 @@ bool wallet_rpc_server::on_sign_transfer(const COMMAND_RPC_SIGN_TRANSFER::reques
 
   for (const wallet2::pending_tx &ptx : ptxs)
   {
-    res.tx_hash_list.push_back(cold_hex(cryptonote::get_transaction_hash(ptx.tx)));
+    res.tx_hash_list.push_back(hoxa::to_hex::pod(cryptonote::get_transaction_hash(ptx.tx)));
     if (req.get_tx_keys)
       res.tx_key_list.push_back(tx_keys_text(ptx));
   }
   if (req.export_raw)
     for (const wallet2::pending_tx &ptx : ptxs)
-      res.tx_raw_list.push_back(cold_hex_bytes(cryptonote::tx_to_blob(ptx.tx)));
+      res.tx_raw_list.push_back(hoxa::to_hex::string(hoxa::to_byte_span(cryptonote::tx_to_blob(ptx.tx))));
   return true;
 }
 
@@ -260,12 +256,12 @@ bool wallet_rpc_server::describe_records(const std::vector<wallet2::tx_construct
       {
         if (payment_id8 != crypto::null_hash8)
         {
-          desc.payment_id = cold_hex(payment_id8);
+          desc.payment_id = hoxa::to_hex::pod(payment_id8);
           has_encrypted_id = true;
         }
       }
       else if (cryptonote::get_payment_id_from_tx_extra_nonce(nonce.nonce, payment_id))
-        desc.payment_id = cold_hex(payment_id);
+        desc.payment_id = hoxa::to_hex::pod(payment_id);
     }
 
     for (const cryptonote::tx_source_entry &src : cd.sources)
@@ -275,7 +271,7 @@ bool wallet_rpc_server::describe_records(const std::vector<wallet2::tx_construct
       shown.amount = src.amount;
       shown.global_index = real.first;
       shown.rct = src.rct;
-      shown.pubkey = cold_hex(real.second);
+      shown.pubkey = hoxa::to_hex::pod(real.second);
       desc.amount_in = add_amount(desc.amount_in, src.amount);
       if (src.outputs.size() < desc.ring_size)
         desc.ring_size = static_cast<std::uint32_t>(src.outputs.size());
@@ -356,7 +352,8 @@ bool wallet_rpc_server::on_export_outputs(const COMMAND_RPC_EXPORT_OUTPUTS::requ
   if (!cold_prologue(method, cold_check_device, er))
     return false;
   return guarded(method, er, [&] {
-    res.outputs_data_hex = cold_hex_bytes(m_wallet->export_outputs_to_str(req.all, req.start, req.count));
+    const std::string outputs = m_wallet->export_outputs_to_str(req.all, req.start, req.count);
+    res.outputs_data_hex = hoxa::to_hex::string(hoxa::to_byte_span(outputs));
     return true;
   });
 }
@@ -389,7 +386,7 @@ bool wallet_rpc_server::on_export_key_images(const COMMAND_RPC_EXPORT_KEY_IMAGES
     res.offset = static_cast<std::uint32_t>(ski.first);
     res.signed_key_images.reserve(ski.second.size());
     for (const wallet2::signed_key_image &e : ski.second)
-      res.signed_key_images.push_back({cold_hex(e.first), cold_hex(e.second)});
+      res.signed_key_images.push_back({hoxa::to_hex::pod(e.first), hoxa::to_hex::pod(e.second)});
     return true;
   });
 }

@@ -22,8 +22,6 @@ using namespace wallet_rpc;
 
 namespace
 {
-template <class Pod> std::string hex_of(const Pod &pod) { return hoxa::to_hex::string(hoxa::as_byte_span(pod)); }
-
 // 64 digits, or 16 widened with zero bytes; anything else is refused by the caller.
 enum class id_parse
 {
@@ -48,7 +46,7 @@ void fill_payment(wallet2 &wallet, const std::string &address, const wallet2::pa
 {
   wallet_rpc::payment_details rpc;
   rpc.payment_id = std::move(payment_id);
-  rpc.tx_hash = hex_of(pd.m_tx_hash);
+  rpc.tx_hash = hoxa::to_hex::pod(pd.m_tx_hash);
   rpc.amount = pd.m_amount;
   rpc.block_height = pd.m_block_height;
   rpc.unlock_time = pd.m_unlock_time;
@@ -103,10 +101,10 @@ bool wallet_rpc_server::on_incoming_transfers(const COMMAND_RPC_INCOMING_TRANSFE
     rpc.amount = td.amount();
     rpc.spent = td.m_spent;
     rpc.global_index = td.m_global_output_index;
-    rpc.tx_hash = hex_of(td.m_txid);
+    rpc.tx_hash = hoxa::to_hex::pod(td.m_txid);
     rpc.subaddr_index = td.m_subaddr_index;
-    rpc.key_image = td.m_key_image_known ? hex_of(td.m_key_image) : std::string();
-    rpc.pubkey = hex_of(td.get_public_key());
+    rpc.key_image = td.m_key_image_known ? hoxa::to_hex::pod(td.m_key_image) : std::string();
+    rpc.pubkey = hoxa::to_hex::pod(td.get_public_key());
     rpc.block_height = td.m_block_height;
     rpc.frozen = td.m_frozen;
     rpc.unlocked = m_wallet->is_transfer_unlocked(td.m_tx.unlock_time, td.m_block_height);
@@ -152,7 +150,7 @@ bool wallet_rpc_server::on_get_bulk_payments(const COMMAND_RPC_GET_BULK_PAYMENTS
     std::list<std::pair<crypto::hash, wallet2::payment_details>> payments;
     m_wallet->get_payments(payments, req.min_block_height);
     for (const auto &[id, pd] : payments)
-      fill_payment(*m_wallet, address_text(pd.m_subaddr_index), pd, hex_of(id), res.payments);
+      fill_payment(*m_wallet, address_text(pd.m_subaddr_index), pd, hoxa::to_hex::pod(id), res.payments);
     return true;
   }
   for (const std::string &text : req.payment_ids)

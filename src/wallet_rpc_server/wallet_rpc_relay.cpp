@@ -13,7 +13,7 @@
 #include "logging/log.h"
 #include "serialization/legacy_iarchive.h"
 #include "serialization/serialization.h"
-#include "wallet/legacy_construction.h"
+#include "wallet/legacy/legacy_construction.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
 #include "wallet_rpc_server/wallet_rpc_util.h"

@@ -24,8 +24,6 @@ constexpr std::uint64_t k_seconds_per_block = 60;
 // Marks a change amount the wallet does not know.
 constexpr std::uint64_t k_unknown_change = UINT64_MAX;
 
-std::string hex_of(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
-
 // Change that the wallet does not know counts as none, or "amount" would wrap.
 std::uint64_t known_change(std::uint64_t change) { return change == k_unknown_change ? 0 : change; }
 }  // namespace
@@ -34,7 +32,7 @@ namespace wallet_rpc
 {
 std::string payment_id_text(const crypto::hash &payment_id)
 {
-  std::string text = hex_of(payment_id);
+  std::string text = hoxa::to_hex::pod(payment_id);
   if (text.find_first_not_of('0', 16) == std::string::npos)
     text.resize(16);
   return text;
@@ -144,7 +142,7 @@ void fill_destinations(transfer_entry &entry, const Record &record, cryptonote::
 void wallet_rpc_server::fill_transfer_entry(transfer_entry &entry, const crypto::hash &, const crypto::hash &payment_id,
                                             const wallet2_records::payment_details &pd)
 {
-  entry.txid = hex_of(pd.m_tx_hash);
+  entry.txid = hoxa::to_hex::pod(pd.m_tx_hash);
   entry.payment_id = payment_id_text(payment_id);
   entry.height = pd.m_block_height;
   entry.timestamp = pd.m_timestamp;
@@ -165,7 +163,7 @@ void wallet_rpc_server::fill_transfer_entry(transfer_entry &entry, const crypto:
                                             const wallet2_records::pool_payment_details &ppd)
 {
   const wallet2_records::payment_details &pd = ppd.m_pd;
-  entry.txid = hex_of(pd.m_tx_hash);
+  entry.txid = hoxa::to_hex::pod(pd.m_tx_hash);
   entry.payment_id = payment_id_text(payment_id);
   entry.height = 0;
   entry.timestamp = pd.m_timestamp;
@@ -186,7 +184,7 @@ void wallet_rpc_server::fill_transfer_entry(transfer_entry &entry, const crypto:
 void wallet_rpc_server::fill_transfer_entry(transfer_entry &entry, const crypto::hash &txid,
                                             const wallet2_records::unconfirmed_transfer_details &utd)
 {
-  entry.txid = hex_of(txid);
+  entry.txid = hoxa::to_hex::pod(txid);
   entry.payment_id = payment_id_text(utd.m_payment_id);
   entry.height = 0;
   entry.timestamp = utd.m_timestamp;
@@ -207,7 +205,7 @@ void wallet_rpc_server::fill_transfer_entry(transfer_entry &entry, const crypto:
 void wallet_rpc_server::fill_transfer_entry(transfer_entry &entry, const crypto::hash &txid,
                                             const wallet2_records::confirmed_transfer_details &ctd)
 {
-  entry.txid = hex_of(txid);
+  entry.txid = hoxa::to_hex::pod(txid);
   entry.payment_id = payment_id_text(ctd.m_payment_id);
   entry.height = ctd.m_block_height;
   entry.timestamp = ctd.m_timestamp;

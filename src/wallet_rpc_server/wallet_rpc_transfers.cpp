@@ -36,8 +36,6 @@ constexpr const char *k_multisig_disabled_text =
 constexpr const char *k_txin_names[] = {"txin_gen", "txin_to_script", "txin_to_scripthash", "txin_to_key",
                                         "txin_from_stake"};
 
-template <class T> std::string hex_text(const T &pod) { return hoxa::to_hex::string(hoxa::as_byte_span(pod)); }
-
 // The single form assigns a field, the list form appends one element per transaction.
 template <class T, class V> void put(T &field, V &&value) { field = std::forward<V>(value); }
 template <class T, class V> void put(std::list<T> &field, V &&value) { field.emplace_back(std::forward<V>(value)); }
@@ -55,7 +53,7 @@ key_image_list spent_images(const cryptonote::transaction &tx)
       const bool all_are_txin_to_key = false;
       THROW_WALLET_EXCEPTION_IF_CAT(k_transfer_category, !all_are_txin_to_key, error::unexpected_txin_type, tx);
     }
-    out.key_images.push_back(hex_text(key->k_image));
+    out.key_images.push_back(hoxa::to_hex::pod(key->k_image));
   }
   return out;
 }
@@ -219,7 +217,7 @@ bool wallet_rpc_server::fill_response(std::vector<wallet2::pending_tx> &ptx_vect
       for (const wallet2::pending_tx &ptx : ptx_vector)
       {
         m_wallet->commit_tx(ptx);
-        sent.push_back(hex_text(cryptonote::get_transaction_hash(ptx.tx)));
+        sent.push_back(hoxa::to_hex::pod(cryptonote::get_transaction_hash(ptx.tx)));
       }
     }
     catch (...)
@@ -234,7 +232,7 @@ bool wallet_rpc_server::fill_response(std::vector<wallet2::pending_tx> &ptx_vect
 
   for (const wallet2::pending_tx &ptx : ptx_vector)
   {
-    std::string hash = hex_text(cryptonote::get_transaction_hash(ptx.tx));
+    std::string hash = hoxa::to_hex::pod(cryptonote::get_transaction_hash(ptx.tx));
     if (hash.empty())
       return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to save tx info");
     put(tx_hash, std::move(hash));
@@ -398,8 +396,7 @@ bool wallet_rpc_server::on_sweep_single(const COMMAND_RPC_SWEEP_SINGLE::request 
   if (!validate_transfer(destination, req.payment_id, dsts, extra, true, er))
     return false;
   crypto::key_image ki{};
-  if (!hoxa::from_hex::to_buffer(hoxa::span<std::uint8_t>(reinterpret_cast<std::uint8_t *>(&ki), sizeof(ki)),
-                                 req.key_image))
+  if (!hoxa::from_hex::pod(req.key_image, ki))
     return refuse(er, WALLET_RPC_ERROR_CODE_BAD_KEY_IMAGE, "failed to parse key image");
   try
   {

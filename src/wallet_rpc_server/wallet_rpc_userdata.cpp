@@ -13,12 +13,6 @@ namespace tools
 {
 namespace
 {
-// Exactly 64 hex digits, either case, into 32 bytes.
-template <class Pod> bool parse_pod(const std::string &text, Pod &out)
-{
-  return text.size() == 2 * sizeof(Pod) && hoxa::from_hex::to_buffer(hoxa::as_mut_byte_span(out), text);
-}
-
 // Decodes every hash before the caller acts on any.
 bool parse_txids(const std::list<std::string> &texts, std::vector<crypto::hash> &hashes)
 {
@@ -27,7 +21,7 @@ bool parse_txids(const std::list<std::string> &texts, std::vector<crypto::hash> 
   for (const std::string &text : texts)
   {
     crypto::hash h{};
-    if (!parse_pod(text, h))
+    if (!hoxa::from_hex::pod(text, h))
       return false;
     hashes.push_back(h);
   }
@@ -110,7 +104,7 @@ bool by_key_image(const std::string &text, const char *missing, hoxa::json_rpc::
   if (text.empty())
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, missing);
   crypto::key_image ki{};
-  if (!parse_pod(text, ki))
+  if (!hoxa::from_hex::pod(text, ki))
     return refuse(er, WALLET_RPC_ERROR_CODE_BAD_KEY_IMAGE, "failed to parse key image");
   act(ki);
   return true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -117,6 +118,37 @@ TEST(hex, strict_readers)
   EXPECT_EQ(9, four[0]);
   EXPECT_TRUE(hoxa::from_hex::to_buffer(hoxa::span<std::uint8_t>(four.data(), 4), "0A0b0C0d"));
   EXPECT_EQ((std::array<std::uint8_t, 4>{10, 11, 12, 13}), four);
+}
+
+// A key-sized value: its bytes in memory order, lower case out, either case in,
+// exactly twice its size in digits.
+TEST(hex, plain_values)
+{
+  struct key
+  {
+    std::uint8_t data[32];
+  };
+  key k{};
+  for (std::size_t i = 0; i < sizeof(k.data); ++i)
+    k.data[i] = static_cast<std::uint8_t>(0xf0 + i);
+  const std::string text = hoxa::to_hex::pod(k);
+  EXPECT_EQ("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff000102030405060708090a0b0c0d0e0f", text);
+
+  key back{};
+  EXPECT_TRUE(hoxa::from_hex::pod(text, back));
+  EXPECT_EQ(0, std::memcmp(k.data, back.data, sizeof(k.data)));
+  key upper{};
+  EXPECT_TRUE(hoxa::from_hex::pod("F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF000102030405060708090A0B0C0D0E0F", upper));
+  EXPECT_EQ(0, std::memcmp(k.data, upper.data, sizeof(k.data)));
+
+  key untouched{};
+  EXPECT_FALSE(hoxa::from_hex::pod(text.substr(2), untouched));
+  EXPECT_FALSE(hoxa::from_hex::pod(text + "00", untouched));
+  EXPECT_FALSE(hoxa::from_hex::pod(text + "\n", untouched));
+  EXPECT_FALSE(hoxa::from_hex::pod("", untouched));
+  for (const std::uint8_t b : untouched.data)
+    EXPECT_EQ(0, b);
+  EXPECT_FALSE(hoxa::from_hex::pod(std::string(63, '0') + "g", untouched));
 }
 
 TEST(hex, lenient_reader)

@@ -9,7 +9,7 @@
 
 #include "legacy_forms/alloc_probe.h"
 #include "legacy_forms/portable_builder.h"
-#include "wallet/wallet2_legacy.h"
+#include "wallet/legacy/wallet2_legacy.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "legacy_forms/portable_builder.h"
 #include "serialization/legacy_iarchive.h"
-#include "wallet/legacy_construction.h"
+#include "wallet/legacy/legacy_construction.h"
 
 namespace
 {

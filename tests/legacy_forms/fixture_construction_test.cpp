@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "serialization/legacy_iarchive.h"
-#include "wallet/legacy_construction.h"
-#include "wallet/wallet2_legacy_sets.h"
+#include "wallet/legacy/legacy_construction.h"
+#include "wallet/legacy/wallet2_legacy_sets.h"
 
 #include "legacy_forms/fixture_reader.h"
 #include "legacy_forms/generator/sample.h"

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "serialization/legacy_iarchive.h"
-#include "wallet/legacy_records.h"
-#include "wallet/wallet2_legacy.h"
+#include "wallet/legacy/legacy_records.h"
+#include "wallet/legacy/wallet2_legacy.h"
 
 #include "legacy_forms/fixture_reader.h"
 #include "legacy_forms/generator/sample.h"

@@ -6,7 +6,7 @@
 
 #include "legacy_forms/portable_builder.h"
 #include "serialization/legacy_iarchive.h"
-#include "wallet/legacy_records.h"
+#include "wallet/legacy/legacy_records.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "legacy_forms/portable_builder.h"
-#include "wallet/wallet2_legacy_sets.h"
+#include "wallet/legacy/wallet2_legacy_sets.h"
 
 namespace
 {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,31 @@ TEST(credit_check, RecordAndLines)
             << c.name << " " << category << " " << l.second;
       }
     }
+}
+
+// The charge is measured from the credits held when the call began, and the
+// connection stays taken until the call is over.
+TEST(credit_check, PaidCallBracket)
+{
+  std::recursive_mutex node;
+  tools::rpc_payment_state_t state;
+  state.credits = 100;
+  test::log_capture capture("*:DEBUG");
+  {
+    tools::paid_node_call paid(node, state, "serialization");
+    state.credits = 50; // the record may move while the call runs
+    std::thread other([&] { EXPECT_FALSE(node.try_lock()); });
+    other.join();
+    paid.check_cost("get_info", 95, 5.0);
+  }
+  EXPECT_EQ(state.credits, 95u);
+  EXPECT_EQ(state.discrepancy, 0u);
+  EXPECT_EQ(capture.count(el::Level::Debug, "serialization", "Call get_info cost 5 credits"), 1u);
+  std::thread after([&] {
+    EXPECT_TRUE(node.try_lock());
+    node.unlock();
+  });
+  after.join();
 }
 
 TEST(credit_check, ExpectedTotalWraps)

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "wallet/wallet2_legacy.h"
+#include "wallet/legacy/wallet2_legacy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

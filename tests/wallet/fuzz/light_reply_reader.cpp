@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "logging/loggers.h"
-#include "wallet/wallet_light_rpc.h"
+#include "wallet/light/wallet_light_rpc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

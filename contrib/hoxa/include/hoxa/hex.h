@@ -44,6 +44,9 @@ struct to_hex
 
   // Writes 2 * src.size() characters, no terminator; the caller provides the room.
   static void buffer_unchecked(char *out, span<const std::uint8_t> src) noexcept;
+
+  // The bytes of a plain value (a key, a hash), as string() writes them.
+  template <class T> static std::string pod(const T &value) { return string(as_byte_span(value)); }
 };
 
 struct from_hex
@@ -56,6 +59,12 @@ struct from_hex
 
   // False, without decoding, unless the text is exactly twice the span's size.
   static bool to_buffer(span<std::uint8_t> out, std::string_view text) noexcept;
+
+  // Exactly 2 * sizeof(T) digits, either case, into a plain value (a key, a hash).
+  template <class T> static bool pod(std::string_view text, T &out) noexcept
+  {
+    return to_buffer(as_mut_byte_span(out), text);
+  }
 };
 
 // Lenient reader: ':' and white space between bytes are skipped. Throws

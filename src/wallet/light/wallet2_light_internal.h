@@ -6,7 +6,6 @@
 #include <mutex>
 #include <string>
 
-#include "hoxa/span.h"
 #include "hoxa/storages/http_abstract_invoke.h"
 #include "wallet/wallet2.h"
 
@@ -15,9 +14,6 @@ namespace tools
 namespace light_detail
 {
 constexpr std::chrono::milliseconds timeout{210000};
-
-// True when text is 64 hexadecimal digits, decoded into out.
-bool parse_hex32(const std::string &text, hoxa::span<std::uint8_t> out);
 } // namespace light_detail
 
 template <class Request, class Response>

@@ -18,7 +18,7 @@
 #include "cryptonote_basic/cryptonote_config.h"
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/wipeable_string.h"
-#include "wallet/message_transporter.h"
+#include "wallet/mms/message_transporter.h"
 
 namespace boost
 {

@@ -10,7 +10,7 @@
 #include "serialization/legacy_iarchive.h"
 #include "serialization/legacy_conventions.h"
 #include "hoxa/memwipe.h"
-#include "wallet/message_store_internal.h"
+#include "wallet/mms/message_store_internal.h"
 
 namespace mms
 {

@@ -14,7 +14,7 @@
 
 #include "cryptonote_core/cryptonote_tx_utils.h"
 #include "serialization/legacy_rct.h"
-#include "wallet/legacy_records.h"
+#include "wallet/legacy/legacy_records.h"
 
 BOOST_CLASS_VERSION(cryptonote::tx_source_entry, 1)
 BOOST_CLASS_VERSION(rct::multisig_out, 1)

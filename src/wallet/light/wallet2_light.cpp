@@ -7,24 +7,15 @@
 #include "hoxa/hex.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/storages/http_abstract_invoke.h"
-#include "hoxa/string_tools.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_internal.h"
-#include "wallet/wallet2_light_internal.h"
+#include "wallet/light/wallet2_light_internal.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
 {
-namespace light_detail
-{
-bool parse_hex32(const std::string &text, hoxa::span<std::uint8_t> out)
-{
-  return hoxa::string_tools::validate_hex(64, text) && hoxa::from_hex::to_buffer(out, text);
-}
-} // namespace light_detail
-
 void wallet2::light_wallet_fill_identity(light_rpc_detail::identity_fields &fields) const
 {
   fields.address = m_account.get_public_address_str(m_nettype);
@@ -122,9 +113,9 @@ void wallet2::light_wallet_get_address_txs()
     {
       crypto::public_key tx_public_key;
       crypto::key_image key_image;
-      THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(so.tx_pub_key, hoxa::as_mut_byte_span(tx_public_key)),
+      THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(so.tx_pub_key, tx_public_key),
                                 error::wallet_internal_error, "Invalid tx_pub_key field");
-      THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(so.key_image, hoxa::as_mut_byte_span(key_image)),
+      THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(so.key_image, key_image),
                                 error::wallet_internal_error, "Invalid key_image field");
       // The server cannot tell a spend from a use as a decoy: only the keys can.
       if (!light_wallet_key_image_is_ours(key_image, tx_public_key, so.out_index))
@@ -140,9 +131,9 @@ void wallet2::light_wallet_get_address_txs()
 
     crypto::hash payment_id{};
     crypto::hash tx_hash{};
-    THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(t.payment_id, hoxa::as_mut_byte_span(payment_id)),
+    THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(t.payment_id, payment_id),
                               error::wallet_internal_error, "Invalid payment_id field");
-    THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(t.hash, hoxa::as_mut_byte_span(tx_hash)),
+    THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(t.hash, tx_hash),
                               error::wallet_internal_error, "Invalid hash field");
 
     const bool incoming = t.total_received > total_sent;

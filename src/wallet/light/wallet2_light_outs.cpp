@@ -1,6 +1,5 @@
 // Light-wallet mode: the owned outputs rebuilt from the server's unspent
-// outputs, and rings filled from its random outputs. Also the decoy test that
-// every ring member passes, in this mode and when decoys come from the node.
+// outputs, and rings filled from its random outputs.
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -14,7 +13,7 @@
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_light_internal.h"
+#include "wallet/light/wallet2_light_internal.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
@@ -26,7 +25,6 @@ namespace
 // transaction can have, and trusting it would exhaust memory.
 constexpr std::uint64_t max_output_index = 65535;
 
-std::string key_hex(const rct::key &k) { return hoxa::to_hex::string(hoxa::as_byte_span(k)); }
 } // namespace
 
 bool wallet2::light_wallet_parse_rct_str(const std::string &rct_string, const crypto::public_key &tx_pub_key,
@@ -38,10 +36,10 @@ bool wallet2::light_wallet_parse_rct_str(const std::string &rct_string, const cr
   // Too short a text has no commitment to cut: refused like a malformed one.
   const std::string rct_commit_str = rct_string.substr(0, std::min<std::size_t>(64, rct_string.size()));
   const std::string encrypted_mask_str = rct_string.size() > 64 ? rct_string.substr(64, 64) : std::string();
-  THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(rct_commit_str, hoxa::as_mut_byte_span(rct_commit)),
+  THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(rct_commit_str, rct_commit),
                             error::wallet_internal_error, "Invalid rct commit hash: " + rct_commit_str);
   rct::key encrypted_mask;
-  THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(encrypted_mask_str, hoxa::as_mut_byte_span(encrypted_mask)),
+  THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(encrypted_mask_str, encrypted_mask),
                             error::wallet_internal_error, "Invalid rct mask: " + encrypted_mask_str);
   if (decrypt)
   {
@@ -91,7 +89,7 @@ void wallet2::light_wallet_get_unspent_outs()
   for (const auto &o : response.outputs)
   {
     crypto::public_key tx_pub_key;
-    THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(o.tx_pub_key, hoxa::as_mut_byte_span(tx_pub_key)),
+    THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(o.tx_pub_key, tx_pub_key),
                               error::wallet_internal_error, "Invalid tx_pub_key field");
     THROW_WALLET_EXCEPTION_IF(o.index > max_output_index, error::wallet_internal_error, "Invalid index field");
 
@@ -100,7 +98,7 @@ void wallet2::light_wallet_get_unspent_outs()
     for (const std::string &ski : o.spend_key_images)
     {
       crypto::key_image candidate;
-      THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(ski, hoxa::as_mut_byte_span(candidate)),
+      THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(ski, candidate),
                                 error::wallet_internal_error, "Invalid key image");
       if (light_wallet_key_image_is_ours(candidate, tx_pub_key, o.index))
       {
@@ -114,9 +112,9 @@ void wallet2::light_wallet_get_unspent_outs()
 
     crypto::hash txid;
     crypto::public_key public_key;
-    THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(o.tx_hash, hoxa::as_mut_byte_span(txid)),
+    THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(o.tx_hash, txid),
                               error::wallet_internal_error, "Invalid tx_hash field");
-    THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(o.public_key, hoxa::as_mut_byte_span(public_key)),
+    THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(o.public_key, public_key),
                               error::wallet_internal_error, "Invalid public_key field");
 
     const auto existing = pub_keys.find(public_key);
@@ -180,8 +178,8 @@ void wallet2::light_wallet_get_unspent_outs()
       if (!rct::equalKeys(calculated, rct_commit))
       {
         MLOG_DEBUG(category, "output index: " << o.global_index);
-        MLOG_DEBUG(category, "calculated commit: " << key_hex(calculated));
-        MLOG_DEBUG(category, "expected commit: " << key_hex(rct_commit));
+        MLOG_DEBUG(category, "calculated commit: " << hoxa::to_hex::pod(calculated));
+        MLOG_DEBUG(category, "expected commit: " << hoxa::to_hex::pod(rct_commit));
         MLOG_DEBUG(category, "amount: " << td.amount());
         THROW_WALLET_EXCEPTION(error::wallet_internal_error, "Lightwallet: rct commit hash mismatch!");
       }
@@ -272,7 +270,7 @@ void wallet2::light_wallet_get_outs(std::vector<std::vector<get_outs_entry>> &ou
                                     << candidate.global_index << " (real " << td.m_global_output_index
                                     << "), unlocked (always in light), key " << candidate.public_key);
       crypto::public_key candidate_key;
-      THROW_WALLET_EXCEPTION_IF(!light_detail::parse_hex32(candidate.public_key, hoxa::as_mut_byte_span(candidate_key)),
+      THROW_WALLET_EXCEPTION_IF(!hoxa::from_hex::pod(candidate.public_key, candidate_key),
                                 error::wallet_internal_error, "Invalid public_key");
       rct::key mask{};
       rct::key commitment{};
@@ -301,48 +299,5 @@ void wallet2::light_wallet_get_outs(std::vector<std::vector<get_outs_entry>> &ou
     for (const auto &e : ring)
       MLOG_TRACE(category, std::get<0>(e));
   }
-}
-
-bool wallet2::tx_add_fake_output(std::vector<std::vector<get_outs_entry>> &outs, std::uint64_t global_index,
-                                 const crypto::public_key &output_public_key, const rct::key &mask,
-                                 std::uint64_t real_index, bool unlocked,
-                                 std::unordered_set<crypto::public_key> &valid_public_keys_cache) const
-{
-  if (!unlocked || global_index == real_index)
-    return false;
-  if (outs.empty())
-  {
-    MLOG_ERROR(category, "internal error: outs is empty");
-    return false;
-  }
-  std::vector<get_outs_entry> &ring = outs.back();
-  const get_outs_entry item{global_index, output_public_key, mask};
-  if (std::find(ring.begin(), ring.end(), item) != ring.end())
-    return false;
-
-  // A point outside the main subgroup would make the ring unverifiable.
-  if (valid_public_keys_cache.count(output_public_key) == 0)
-  {
-    if (!rct::isInMainSubgroup(rct::pk2rct(output_public_key)))
-    {
-      MLOG_WARNING(category, "Key " << output_public_key << " at index " << global_index
-                                    << " is not in the main subgroup");
-      return false;
-    }
-    valid_public_keys_cache.insert(output_public_key);
-  }
-  const crypto::public_key commitment = rct::rct2pk(mask);
-  if (valid_public_keys_cache.count(commitment) == 0)
-  {
-    if (!rct::isInMainSubgroup(mask))
-    {
-      MLOG_WARNING(category, "Commitment " << commitment << " at index " << global_index
-                                           << " is not in the main subgroup");
-      return false;
-    }
-    valid_public_keys_cache.insert(commitment);
-  }
-  ring.push_back(item);
-  return true;
 }
 } // namespace tools

@@ -6,8 +6,8 @@
 #include "crypto/chacha.h"
 #include "hoxa/memwipe.h"
 #include "logging/log.h"
-#include "wallet/message_store_internal.h"
-#include "wallet/transport_message.h"
+#include "wallet/mms/message_store_internal.h"
+#include "wallet/mms/transport_message.h"
 #include "wallet/wallet_errors.h"
 
 namespace mms

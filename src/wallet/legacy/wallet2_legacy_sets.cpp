@@ -1,4 +1,4 @@
-#include "wallet/wallet2_legacy_sets.h"
+#include "wallet/legacy/wallet2_legacy_sets.h"
 
 #include <stdexcept>
 
@@ -6,7 +6,7 @@
 #include <boost/serialization/utility.hpp>
 
 #include "serialization/legacy_iarchive.h"
-#include "wallet/legacy_construction.h"
+#include "wallet/legacy/legacy_construction.h"
 
 BOOST_CLASS_VERSION(tools::wallet2_records::signed_tx_set, 1)
 BOOST_CLASS_VERSION(tools::wallet2_records::multisig_tx_set, 1)

@@ -8,7 +8,7 @@
 #include "hoxa/memwipe.h"
 #include "logging/log.h"
 #include "serialization/serialization.h"
-#include "wallet/message_store_internal.h"
+#include "wallet/mms/message_store_internal.h"
 #include "wallet/wallet_errors.h"
 
 namespace mms

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "serialization/binary_archive.h"
-#include "wallet/message_store.h"
+#include "wallet/mms/message_store.h"
 
 namespace mms
 {

@@ -1,7 +1,7 @@
 // The next step of the multisig workflow, chosen from the stored messages.
 #include <boost/format.hpp>
 
-#include "wallet/message_store_internal.h"
+#include "wallet/mms/message_store_internal.h"
 
 namespace mms
 {

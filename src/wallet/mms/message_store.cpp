@@ -1,6 +1,6 @@
 // The store's model: construction, options, signers, message bookkeeping and
 // the texts a front end shows.
-#include "wallet/message_store.h"
+#include "wallet/mms/message_store.h"
 
 #include <algorithm>
 #include <ctime>
@@ -12,7 +12,7 @@
 #include "hoxa/memwipe.h"
 #include "hoxa/utf8.h"
 #include "logging/log.h"
-#include "wallet/message_store_internal.h"
+#include "wallet/mms/message_store_internal.h"
 #include "wallet/wallet_errors.h"
 
 namespace mms

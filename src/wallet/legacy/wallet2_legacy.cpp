@@ -1,4 +1,4 @@
-#include "wallet/wallet2_legacy.h"
+#include "wallet/legacy/wallet2_legacy.h"
 
 #include <deque>
 #include <map>
@@ -8,7 +8,7 @@
 #include <boost/serialization/string.hpp>
 
 #include "serialization/legacy_iarchive.h"
-#include "wallet/legacy_records.h"
+#include "wallet/legacy/legacy_records.h"
 
 BOOST_CLASS_VERSION(tools::wallet2_cache_state, 32)
 

@@ -1,7 +1,7 @@
 // The Bitmessage transport: XML-RPC over HTTP POST with Basic authentication,
 // one request per connection. Nothing here logs a login, a key or content.
-#include "wallet/message_transporter.h"
-#include "wallet/transport_message.h"
+#include "wallet/mms/message_transporter.h"
+#include "wallet/mms/transport_message.h"
 
 #include <utility>
 
