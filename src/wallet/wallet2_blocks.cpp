@@ -227,11 +227,7 @@ void wallet2::process_parsed_blocks(std::uint64_t start_height,
   // Phases 2 and 3 parse on the device; it is back in its ordinary mode on
   // every way out.
   hwdev.set_mode(hw::device::MODE_PARSE);
-  struct mode_guard
-  {
-    hw::device &dev;
-    ~mode_guard() { dev.set_mode(hw::device::MODE_NONE); }
-  } guard{hwdev};
+  const hw::mode_reset guard(hwdev);
 
   // Phase 2: one derivation per transaction public key; empty slots cost
   // nothing.
