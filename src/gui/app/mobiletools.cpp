@@ -4,12 +4,12 @@
 
 #include <QAudioOutput>
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QSet>
 
+#include "gui/common/vorn_sha256.h"
 #include "gui/services/addressqr.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/secrets.h"
@@ -149,7 +149,7 @@ void MobileTools::history()
     return;
   // The address itself stays out of the settings.
   const QString group = QStringLiteral("desktop/receipts/") +
-                        QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex()) +
+                        vorn_hash::sha256Hex(address.toUtf8()) +
                         QLatin1Char('/');
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   const qint64 from = settings.value(group + QStringLiteral("from"), qint64(-1)).toLongLong();

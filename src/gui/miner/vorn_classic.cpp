@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include "gui/common/vorn_sha256.h"
+
 namespace vorn_classic
 {
 namespace
@@ -130,9 +132,9 @@ bool meetsTarget(const unsigned char *hash, const unsigned char *target)
 
 void sha256d(const unsigned char *data, size_t size, unsigned char *out)
 {
-  unsigned char first[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(first, data, size);
-  crypto_hash_sha256(out, first, sizeof first);
+  unsigned char first[vorn_hash::sha256Bytes];
+  vorn_hash::sha256(data, size, first);
+  vorn_hash::sha256(first, sizeof first, out);
 }
 
 bool scrypt(const unsigned char *header, unsigned char *out)

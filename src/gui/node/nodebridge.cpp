@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "gui/common/bounded_reply.h"
 #include "gui/common/vorn_endpoints.h"
 #include "gui/common/vorn_mainnet.h"
 
@@ -110,11 +111,7 @@ QNetworkRequest peerRequest(const QUrl &base, const QString &route, bool local)
 // Aborts a reply as soon as it buffers or announces more than limit bytes.
 void bound(QNetworkReply *reply, qint64 limit)
 {
-  reply->setReadBufferSize(limit + 1);
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit]() {
-    if (reply->isRunning() && reply->bytesAvailable() > limit)
-      reply->abort();
-  });
+  vorn_reply::bound(reply, limit);
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit]() {
     if (!reply->hasRawHeader("Content-Length"))
       return;

@@ -6,13 +6,13 @@
 #include <QFile>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
 
 #include "gui/common/vorn_endpoints.h"
+#include "gui/common/vorn_hex.h"
 
 namespace
 {
@@ -107,14 +107,13 @@ QString VornNodeHost::dataDirectory() const
 
 bool VornNodeHost::readInstalled()
 {
-  static const QRegularExpression hashPattern(QStringLiteral("^[0-9a-f]{64}$"));
   const QDir root(rootDirectory());
   QFile active(root.filePath(QStringLiteral("active")));
   QByteArray activeBytes;
   if (active.open(QIODevice::ReadOnly) && active.size() <= maxActiveFile)
     activeBytes = active.readAll();
   const QString hash = QString::fromLatin1(activeBytes);
-  if (!hashPattern.match(hash).hasMatch())
+  if (!vorn_hex::lowerHex64(hash))
     return false;
   const QString directory = root.filePath(QStringLiteral("packages/") + hash);
   QFile manifestFile(QDir(directory).filePath(QStringLiteral("manifest.json")));

@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include "gui/common/vorn_endpoints.h"
+#include "gui/common/bounded_reply.h"
+#include "gui/common/vorn_sha256.h"
 #include "gui/node/vornnode.h"
 #include "gui/node/vornnode_hash.h"
 
@@ -31,7 +33,7 @@ QNetworkRequest downloadRequest(const QUrl &url)
 struct Download
 {
   QFile file;
-  vorn_node::Sha256 sha256;
+  vorn_hash::Sha256 sha256;
   qint64 written = 0;
   bool broken = false;
 };
@@ -69,11 +71,7 @@ void VornNodeHost::installAndStart()
 
   QNetworkReply *reply = downloadManager.get(downloadRequest(QUrl(QString::fromLatin1(vorn_node::manifest_url))));
   downloadReply = reply;
-  reply->setReadBufferSize(maxManifest + 1);
-  connect(reply, &QNetworkReply::readyRead, reply, [reply]() {
-    if (reply->bytesAvailable() > maxManifest && reply->isRunning())
-      reply->abort();
-  });
+  vorn_reply::bound(reply, maxManifest);
   connect(reply, &QNetworkReply::finished, this, [this, reply]() {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError ||

@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include "gui/common/vorn_endpoints.h"
+#include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_mainnet.h"
 
 namespace vorn_node
@@ -65,7 +66,6 @@ bool decode(const QByteArray &document, const QString &platform, qint64 now, qin
             Manifest &out, QString &error)
 {
   static const QRegularExpression versionPattern(QStringLiteral("^[0-9]{1,4}\\.[0-9]{1,4}\\.[0-9]{1,4}$"));
-  static const QRegularExpression hashPattern(QStringLiteral("^[0-9a-f]{64}$"));
 
   if (sodium_init() < 0 || document.isEmpty() || document.size() > maxDocument)
     return fail(error, unreadable);
@@ -106,7 +106,7 @@ bool decode(const QByteArray &document, const QString &platform, qint64 now, qin
   const QString binarySha256 = asset.value(QLatin1String("binary_sha256")).toString();
   if (!versionPattern.match(version).hasMatch() ||
       asset.value(QLatin1String("filename")).toString() != expectedName || bytes < 1 || bytes > maxArchive ||
-      !hashPattern.match(sha256).hasMatch() || !hashPattern.match(binarySha256).hasMatch())
+      !vorn_hex::lowerHex64(sha256) || !vorn_hex::lowerHex64(binarySha256))
     return fail(error, badAsset);
 
   out = Manifest{body, version, expectedName, sha256, binarySha256, bytes, serial};

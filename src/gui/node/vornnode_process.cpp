@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "gui/common/vorn_mainnet.h"
+#include "gui/common/bounded_reply.h"
 #include "gui/node/vornnode.h"
 
 namespace
@@ -132,11 +133,7 @@ void VornNodeHost::callRpc(const QString &method, const QJsonObject &params,
                          {QStringLiteral("method"), method},
                          {QStringLiteral("params"), params}};
   QNetworkReply *reply = rpcManager.post(request, QJsonDocument(call).toJson(QJsonDocument::Compact));
-  reply->setReadBufferSize(maxRpcReply + 1);
-  connect(reply, &QNetworkReply::readyRead, reply, [reply]() {
-    if (reply->bytesAvailable() > maxRpcReply && reply->isRunning())
-      reply->abort();
-  });
+  vorn_reply::bound(reply, maxRpcReply);
   connect(reply, &QNetworkReply::finished, this, [this, reply, started, callback = std::move(callback)]() {
     const QByteArray body = reply->readAll();
     const bool acceptable = reply->error() == QNetworkReply::NoError &&

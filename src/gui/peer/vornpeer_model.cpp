@@ -1,12 +1,13 @@
 #include "gui/peer/vornpeer_model.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QVariant>
 
 #include "gui/common/vorn_endpoints.h"
+#include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_mainnet.h"
+#include "gui/common/vorn_sha256.h"
 #include "gui/peer/vornpeer_impl.h"
 
 namespace vorn_peer
@@ -67,7 +68,7 @@ bool parseHeader(const QJsonObject &header, Head &head)
   const QString hash = header.value(QLatin1String("hash")).toString();
   const QString difficulty = header.value(QLatin1String("wide_cumulative_difficulty")).toString();
   qint64 height = 0;
-  if (!wholeNumber(header.value(QLatin1String("height")), 0, maxHeight, height) || !validHash(hash))
+  if (!wholeNumber(header.value(QLatin1String("height")), 0, maxHeight, height) || !vorn_hex::lowerHex64(hash))
     return false;
   if (!difficulty.startsWith(QLatin1String("0x")) || difficulty.size() < 3 || difficulty.size() > 34)
     return false;
@@ -104,7 +105,7 @@ bool readRound(const QJsonObject &round, qint64 start, const Head &target, QJson
   if (nextHeight != start + blocks.size() || nextHeight > target.height)
     return false;
   lastBlock = round.value(QLatin1String("last_block")).toString();
-  if (!validHash(lastBlock))
+  if (!vorn_hex::lowerHex64(lastBlock))
     return false;
   if (nextHeight == target.height && lastBlock != target.hash)
     return false;
@@ -123,16 +124,6 @@ bool readRound(const QJsonObject &round, qint64 start, const Head &target, QJson
   return true;
 }
 
-bool validHash(const QString &text)
-{
-  if (text.size() != 64)
-    return false;
-  for (QChar c : text)
-    if (!lowerHexDigit(c))
-      return false;
-  return true;
-}
-
 bool validHex(const QString &text, qint64 maximum)
 {
   if (text.isEmpty() || text.size() > maximum || text.size() % 2 != 0)
@@ -145,8 +136,7 @@ bool validHex(const QString &text, qint64 maximum)
 
 QString fingerprint(const QString &hex)
 {
-  return QString::fromLatin1(
-      QCryptographicHash::hash(QByteArray::fromHex(hex.toLatin1()), QCryptographicHash::Sha256).toHex());
+  return vorn_hash::sha256Hex(QByteArray::fromHex(hex.toLatin1()));
 }
 
 bool accepted(const QJsonObject &reply)

@@ -41,6 +41,5 @@ constexpr qint64 roundCharacters = 67108864;
 bool parseHeader(const QJsonObject &header, Head &head);
 bool readRound(const QJsonObject &round, qint64 start, const Head &target, QJsonObject &normalized,
                qint64 &nextHeight, QString &lastBlock, qint64 &characters);
-bool validHash(const QString &text);
 bool validHex(const QString &text, qint64 maximum);
 }  // namespace vorn_peer

@@ -7,6 +7,8 @@
 
 #include "gui/peer/vornpeer_impl.h"
 
+#include "gui/common/vorn_hex.h"
+
 namespace
 {
 constexpr int nodeTimeoutMs = 12000;
@@ -68,7 +70,7 @@ void VornPeer::Impl::readPool(std::function<void(QList<PoolRow>, QString)> done)
         continue;
       const QString id = entry.value(QLatin1String("id_hash")).toString();
       const QString blob = entry.value(QLatin1String("tx_blob")).toString();
-      if (!vorn_peer::validHash(id) || !vorn_peer::validHex(blob, blobLimit) || ids.contains(id))
+      if (!vorn_hex::lowerHex64(id) || !vorn_peer::validHex(blob, blobLimit) || ids.contains(id))
         return done({}, QStringLiteral("Neplatná transakce v mempoolu."));
       ids.insert(id);
       rows.append({id, blob.toLower()});
@@ -210,7 +212,7 @@ void VornPeer::Impl::pullPool(const QStringList &peerList, int index)
     const QJsonValue nextValue = result.value(QLatin1String("next"));
     const QString next = nextValue.toString();
     if (!text.isEmpty() || !list.isArray() || list.toArray().size() > 64 ||
-        (!next.isEmpty() && !vorn_peer::validHash(next)))
+        (!next.isEmpty() && !vorn_hex::lowerHex64(next)))
       return drop();
     QList<PoolRow> rows;
     QString after = cursor;
@@ -220,7 +222,7 @@ void VornPeer::Impl::pullPool(const QStringList &peerList, int index)
       const QJsonObject entry = value.toObject();
       const QString id = entry.value(QLatin1String("id_hash")).toString();
       const QString blob = entry.value(QLatin1String("tx_blob")).toString();
-      if (!vorn_peer::validHash(id) || QString::compare(id, after) <= 0 || !vorn_peer::validHex(blob, blobLimit) ||
+      if (!vorn_hex::lowerHex64(id) || QString::compare(id, after) <= 0 || !vorn_peer::validHex(blob, blobLimit) ||
           total + blob.size() > pageCharacters)
         return drop();
       after = id;

@@ -9,6 +9,8 @@
 
 #include "gui/peer/vornpeer_impl.h"
 
+#include "gui/common/vorn_hex.h"
+
 namespace
 {
 constexpr qint64 maxBuffer = 2129920;
@@ -190,7 +192,7 @@ void VornPeer::Impl::dispatch(QPointer<QTcpSocket> socket, const QByteArray &met
       return rpc(QStringLiteral("get_block_header_by_height"), {{QStringLiteral("height"), height}},
                  blockHeader(404, false), nodeTimeoutMs);
     const QString parent = query.value(QStringLiteral("parent"));
-    if (height < 1 || !vorn_peer::validHash(parent))
+    if (height < 1 || !vorn_hex::lowerHex64(parent))
       return reject(socket, 400);
     return rpc(QStringLiteral("get_vorn_round"),
                {{QStringLiteral("start_height"), height}, {QStringLiteral("previous_block"), parent}},
@@ -208,7 +210,7 @@ void VornPeer::Impl::dispatch(QPointer<QTcpSocket> socket, const QByteArray &met
   if (action == QLatin1String("pool"))
   {
     const QString after = query.value(QStringLiteral("after"));
-    if (!after.isEmpty() && !vorn_peer::validHash(after))
+    if (!after.isEmpty() && !vorn_hex::lowerHex64(after))
       return reject(socket, 400);
     return readPool([this, socket, after](QList<PoolRow> rows, QString text) {
       if (!text.isEmpty())

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "gui/common/bounded_reply.h"
 #include "gui/common/vorn_endpoints.h"
 
 namespace
@@ -41,11 +42,7 @@ void Confessional::post(QJsonObject body, std::function<void(const QJsonObject &
   if (!token.isEmpty())
     body.insert(QStringLiteral("token"), token);
   QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-  reply->setReadBufferSize(replyCap + 1);
-  connect(reply, &QNetworkReply::readyRead, reply, [reply]() {
-    if (reply->bytesAvailable() > replyCap)
-      reply->abort();
-  });
+  vorn_reply::bound(reply, replyCap);
   const qint64 sent = generation;
   connect(reply, &QNetworkReply::finished, this, [this, reply, sent, continuation = std::move(continuation)]() {
     reply->deleteLater();

@@ -1,7 +1,6 @@
 #include "gui/services/devwallet.h"
 
 #include <QClipboard>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +17,8 @@
 #include <sodium.h>
 
 #include <array>
+
+#include "gui/common/vorn_sha256.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ QString addressChecksum(const QString &body)
   const QByteArray text =
     QJsonDocument(QJsonArray{QStringLiteral("VORN-dev-address-v1"), QJsonArray{DevWallet::chainId(), body}})
       .toJson(QJsonDocument::Compact);
-  return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(8));
+  return vorn_hash::sha256Hex(text).left(8);
 }
 
 // A fixed-size Base64 field of the key file, empty unless exactly n bytes.

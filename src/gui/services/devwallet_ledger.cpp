@@ -8,22 +8,17 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <limits>
+
+#include "gui/common/vorn_hex.h"
 
 namespace
 {
 constexpr qint64 replyLimit = 4198400;
 constexpr int keptEntries = 60;
 constexpr qint64 atomsPerCoin = 100000000;
-
-bool isId(const QString &text)
-{
-  static const QRegularExpression idPattern(QStringLiteral("\\A[0-9a-f]{64}\\z"));
-  return idPattern.match(text).hasMatch();
-}
 
 // An integer member, or the fallback when it is missing or not an integer.
 qint64 integer(const QJsonObject &object, const QString &name, qint64 fallback)
@@ -157,7 +152,7 @@ bool DevWallet::accept(const QByteArray &data, const QString &expectedAddress, b
   const QJsonValue chain = reply.value(QStringLiteral("chain_id"));
   if (!chain.isString() || chain.toString() != chainId() || !validAddress(replyAddress) ||
       (!expectedAddress.isEmpty() && expectedAddress != replyAddress) || confirmed < 0 || spendable < 0 ||
-      height < 0 || spendable > confirmed || !isId(reply.value(QStringLiteral("tip")).toString()) ||
+      height < 0 || spendable > confirmed || !vorn_hex::lowerHex64(reply.value(QStringLiteral("tip")).toString()) ||
       !reply.value(QStringLiteral("history")).isArray())
     return false;
 
@@ -172,7 +167,7 @@ bool DevWallet::accept(const QByteArray &data, const QString &expectedAddress, b
     const qint64 delta = integer(entry, QStringLiteral("delta_atoms"), std::numeric_limits<qint64>::min());
     const qint64 at = integer(entry, QStringLiteral("height"), -1);
     const bool mining = kind == QLatin1String("mining");
-    if ((!mining && kind != QLatin1String("transfer")) || !isId(txid) ||
+    if ((!mining && kind != QLatin1String("transfer")) || !vorn_hex::lowerHex64(txid) ||
         delta == std::numeric_limits<qint64>::min() || (mining && delta < 1) || at < 1 || at > height)
       return false;
     if (entries.size() >= keptEntries)

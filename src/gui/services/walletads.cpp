@@ -12,6 +12,7 @@
 
 #include <limits>
 
+#include "gui/common/bounded_reply.h"
 #include "gui/common/twem_amount.h"
 #include "gui/common/vorn_endpoints.h"
 
@@ -192,11 +193,7 @@ void WalletAds::refresh()
   get.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   get.setTransferTimeout(10000);
   QNetworkReply *reply = network.get(get);
-  reply->setReadBufferSize(catalogueLimit + 1);
-  connect(reply, &QNetworkReply::readyRead, reply, [reply] {
-    if (reply->bytesAvailable() > catalogueLimit)
-      reply->abort();
-  });
+  vorn_reply::bound(reply, catalogueLimit);
   connect(reply, &QNetworkReply::finished, this, [this, reply, request] {
     reply->deleteLater();
     // A reply started before a close, or after the wallet was locked, is stale.

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "gui/common/bounded_reply.h"
 #include "gui/common/vorn_endpoints.h"
 
 namespace
@@ -127,11 +128,7 @@ void WalletUpdates::checkNow()
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setTransferTimeout(transferTimeout);
   QNetworkReply *reply = network.get(request);
-  reply->setReadBufferSize(pageLimit + 1);
-  connect(reply, &QNetworkReply::readyRead, reply, [reply] {
-    if (reply->bytesAvailable() > pageLimit)
-      reply->abort();
-  });
+  vorn_reply::bound(reply, pageLimit);
   connect(reply, &QNetworkReply::finished, this, [this, reply, pattern] { complete(reply, pattern); });
 }
 

@@ -11,10 +11,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/payment_json.h"
+#include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_mainnet.h"
 
 using vorn_payment::integer;
@@ -161,7 +161,6 @@ void NativeWallet::repairFounderHistory()
   call(
       QStringLiteral("incoming_transfers"), allOutputs(),
       [this](const QJsonObject &result) {
-        static const QRegularExpression keyPattern(QStringLiteral("^[0-9a-f]{64}$"));
         QString keyImage;
         bool found = false;
         for (const QJsonValue &value : result.value(QLatin1String("transfers")).toArray())
@@ -172,7 +171,7 @@ void NativeWallet::repairFounderHistory()
             continue;
           const QString key = text(entry, "key_image");
           if (found || integer(entry, "amount", -1) != vorn_mainnet::genesis_reward ||
-              integer(entry, "block_height", -1) != 0 || !keyPattern.match(key).hasMatch())
+              integer(entry, "block_height", -1) != 0 || !vorn_hex::lowerHex64(key))
           {
             historyRepairFailed(tr("Původní výstup Genesis nelze ověřit."));
             return;

@@ -13,6 +13,7 @@
 
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/payment_json.h"
+#include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_mainnet.h"
 
 using vorn_payment::integer;
@@ -21,12 +22,6 @@ using vorn_payment::text;
 namespace
 {
 const QString migrationKind = QStringLiteral("genesis-migration");
-
-bool lowerHex64(const QString &value)
-{
-  static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
-  return pattern.match(value).hasMatch();
-}
 
 bool isGenesisEntry(const QJsonObject &entry)
 {
@@ -155,7 +150,7 @@ void NativeWallet::sweepGenesis(const QString &keyImage)
         const QJsonArray keyImages = spent.at(0).toObject().value(QLatin1String("key_images")).toArray();
         const qint64 reward = vorn_mainnet::genesis_reward;
         // amount <= reward and fee >= 0 keep the sum from overflowing.
-        const bool accepted = keyImages.size() == 1 && keyImages.at(0).toString() == keyImage && lowerHex64(hash) &&
+        const bool accepted = keyImages.size() == 1 && keyImages.at(0).toString() == keyImage && vorn_hex::lowerHex64(hash) &&
                               !metadata.isEmpty() && metadata.size() % 2 == 0 &&
                               metadataPattern.match(metadata).hasMatch() && amount >= 1 && amount <= reward &&
                               fee >= 0 && fee <= reward && amount + fee == reward;
@@ -184,7 +179,7 @@ void NativeWallet::recoverGenesisMigration()
       text(pendingPayment, "recipient") != address)
     return;
   const QString id = text(pendingPayment, "id");
-  if (!lowerHex64(id))
+  if (!vorn_hex::lowerHex64(id))
   {
     fail(tr("Záznam Genesis nelze ověřit."));
     return;
@@ -225,7 +220,7 @@ void NativeWallet::recoverGenesisMigration()
              [this](const QJsonObject &result) {
                QString keyImage;
                const GenesisScan scan = scanGenesisOutput(
-                   result, [](const QJsonObject &, const QString &key) { return lowerHex64(key); }, keyImage);
+                   result, [](const QJsonObject &, const QString &key) { return vorn_hex::lowerHex64(key); }, keyImage);
                if (scan == GenesisScan::unusable)
                {
                  fail(tr("Záznam Genesis nelze ověřit."));

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 
 #include "gui/common/clipboard.h"
+#include "gui/common/vorn_hex.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/payment_json.h"
 #include "gui/common/vorn_mainnet.h"
@@ -29,13 +30,6 @@ namespace
 constexpr int attributeMissing = -45;
 
 // Character checks in place of patterns: they run several times a row.
-bool historyId(const QString &candidate)
-{
-  return candidate.size() == 64 && std::all_of(candidate.cbegin(), candidate.cend(), [](QChar c) {
-           return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-         });
-}
-
 bool base58Character(QChar c)
 {
   return (c >= u'1' && c <= u'9') || (c >= u'A' && c <= u'Z' && c != u'I' && c != u'O') ||
@@ -250,7 +244,7 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       QString from;
       if (!isIncoming)
       {
-        if (!isFailed && !accountAddress.isEmpty() && historyId(txid))
+        if (!isFailed && !accountAddress.isEmpty() && vorn_hex::lowerHex64(txid))
           selfTransfers.insert(txid, accountAddress);
         shown = shownDestinations(element.value(QLatin1String("destinations")).toArray(), amounts);
         source = native;
@@ -410,7 +404,7 @@ void NativeWallet::mergeHistoryReceipts(const QJsonObject &transferLists, std::f
             const QString owner = text(entry, "address");
             const QJsonArray destinations = historyDestinations(entry.value(QLatin1String("destinations")).toArray());
             // The first entry seen for a transaction wins; a stored receipt is never replaced here.
-            if (historyId(txid) && historyAddress(owner) && !destinations.isEmpty() && !merged.contains(txid))
+            if (vorn_hex::lowerHex64(txid) && historyAddress(owner) && !destinations.isEmpty() && !merged.contains(txid))
               merged.insert(txid, QJsonObject{{QStringLiteral("owner"), owner},
                                               {QStringLiteral("destinations"), destinations}});
           }
@@ -441,7 +435,7 @@ void NativeWallet::saveAcceptedHistory(std::function<void()> then)
 {
   const QString id = text(pendingPayment, "id");
   const QString owner = text(pendingPayment, "owner");
-  if (!historyId(id) || owner != address || !historyAddress(owner))
+  if (!vorn_hex::lowerHex64(id) || owner != address || !historyAddress(owner))
   {
     then();
     return;
@@ -506,7 +500,7 @@ void NativeWallet::saveAcceptedHistory(std::function<void()> then)
 
 bool NativeWallet::hasOutgoingTransfer(const QString &txid, const QJsonObject &reply, bool confirmedOnly)
 {
-  if (!historyId(txid))
+  if (!vorn_hex::lowerHex64(txid))
     return false;
   const auto matches = [&](const QJsonObject &transfer) {
     const QString type = text(transfer, "type");

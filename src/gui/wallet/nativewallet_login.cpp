@@ -1,19 +1,18 @@
 // The mining pool's login challenge, signed with the wallet's spend key.
-#include <QRegularExpression>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_mainnet.h"
 
 void NativeWallet::signManaLogin(const QString &challenge)
 {
   if (operationBusy || !open())
     return;
-  static const QRegularExpression nonce(QStringLiteral("^[0-9a-f]{64}$"));
   // Empty fields count: a trailing "|" makes a fifth field.
   const QStringList fields = challenge.split(QLatin1Char('|'), Qt::KeepEmptyParts);
   const bool accepted = fields.size() == 4 && fields.at(0) == QLatin1String("VORN-MANA-POOL-LOGIN/1") &&
                         fields.at(1).size() == 64 && fields.at(1) == QLatin1String(vorn_mainnet::genesis) &&
-                        fields.at(2) == address && nonce.match(fields.at(3)).hasMatch();
+                        fields.at(2) == address && vorn_hex::lowerHex64(fields.at(3));
   if (!accepted)
   {
     fail(tr("Výzva neodpovídá této adrese a síti VORN."));

@@ -8,12 +8,12 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/payment_json.h"
 #include "gui/common/vorn_clock.h"
+#include "gui/common/vorn_hex.h"
 
 using vorn_payment::integer;
 using vorn_payment::text;
@@ -145,8 +145,7 @@ void NativeWallet::recoverRelay(int code, bool resend)
 
 int NativeWallet::verifiedPendingState(const QString &txid, const QJsonObject &reply)
 {
-  static const QRegularExpression idPattern(QStringLiteral("\\A[0-9a-f]{64}\\z"));
-  if (!idPattern.match(txid).hasMatch() || reply.value(QLatin1String("status")).toString() != QLatin1String("OK"))
+  if (!vorn_hex::lowerHex64(txid) || reply.value(QLatin1String("status")).toString() != QLatin1String("OK"))
     return -1;
   const QJsonArray txs = reply.value(QLatin1String("txs")).toArray();
   const QJsonArray missed = reply.value(QLatin1String("missed_tx")).toArray();

@@ -1,21 +1,17 @@
 // Synchronisation: the wallet's height against the network's, the service's
 // refresh, and the balance verification that ends every round.
 #include <QJsonArray>
-#include <QRegularExpression>
 
 #include "gui/wallet/nativewallet.h"
+
+#include "gui/common/payment_json.h"
+#include "gui/common/vorn_hex.h"
 
 namespace
 {
 constexpr int unsettledInterval = 5000;
 constexpr int settledInterval = 15000;
 
-qint64 integerOr(const QJsonObject &object, const char *key, qint64 fallback)
-{
-  const QJsonValue value = object.value(QLatin1String(key));
-  // Never through a double: amounts reach past 2^53.
-  return value.isDouble() ? value.toInteger(fallback) : fallback;
-}
 }  // namespace
 
 bool NativeWallet::syncReady() const
@@ -84,7 +80,7 @@ void NativeWallet::syncAtCount(qint64 count)
   call(
       QStringLiteral("get_height"), QJsonObject(),
       [this](const QJsonObject &result) {
-        scannedHeight = integerOr(result, "height", -1);
+        scannedHeight = vorn_payment::integer(result, "height", -1);
         if (scannedHeight <= 0)
         {
           syncFailed(tr("Výška peněženky není dostupná."));
@@ -127,7 +123,7 @@ void NativeWallet::syncAtCount(qint64 count)
         call(
             QStringLiteral("refresh"), QJsonObject{{QStringLiteral("start_height"), 0}},
             [this](const QJsonObject &refreshed) {
-              if (integerOr(refreshed, "blocks_fetched", -1) < 0)
+              if (vorn_payment::integer(refreshed, "blocks_fetched", -1) < 0)
                 syncFailed(tr("Jádro nevrátilo výsledek synchronizace."));
               else
                 readSyncedHeight();
@@ -151,7 +147,7 @@ void NativeWallet::readSyncedHeight()
   call(
       QStringLiteral("get_height"), QJsonObject(),
       [this](const QJsonObject &result) {
-        scannedHeight = integerOr(result, "height", -1);
+        scannedHeight = vorn_payment::integer(result, "height", -1);
         if (scannedHeight <= 0)
         {
           syncFailed(tr("Výška peněženky není dostupná."));
@@ -230,8 +226,8 @@ void NativeWallet::balances()
   call(
       QStringLiteral("get_balance"), QJsonObject{{QStringLiteral("account_index"), 0}},
       [this, failed](const QJsonObject &result) {
-        const qint64 total = integerOr(result, "balance", -1);
-        const qint64 spendable = integerOr(result, "unlocked_balance", -1);
+        const qint64 total = vorn_payment::integer(result, "balance", -1);
+        const qint64 spendable = vorn_payment::integer(result, "unlocked_balance", -1);
         if (total < 0 || spendable < 0 || spendable > total)
         {
           failed();
@@ -271,8 +267,7 @@ void NativeWallet::publicRead(const QString &route, const QJsonObject &params,
 
 void NativeWallet::checkGenesisInput(const QString &keyImage, std::function<void(int)> callback)
 {
-  static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
-  if (!hex.match(keyImage).hasMatch())
+  if (!vorn_hex::lowerHex64(keyImage))
   {
     callback(-1);
     return;

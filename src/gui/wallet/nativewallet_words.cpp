@@ -1,8 +1,8 @@
 // Recovery words, shown for half a minute after the unlock password was
 // given again, and invoices: an integrated address carrying a variable symbol.
-#include <QRegularExpression>
 
 #include "gui/common/clipboard.h"
+#include "gui/common/vorn_hex.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/secrets.h"
 #include "gui/wallet/vorn_vs.h"
@@ -125,7 +125,6 @@ void NativeWallet::copyAddress()
 
 void NativeWallet::copyTransactionId(const QString &id)
 {
-  static const QRegularExpression pattern(QStringLiteral("\\A[0-9a-f]{64}\\z"));
-  if (open() && pattern.match(id).hasMatch())
+  if (open() && vorn_hex::lowerHex64(id))
     vorn_clipboard::put(id);
 }

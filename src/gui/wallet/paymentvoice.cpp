@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 
 #include "gui/common/secrets.h"
+#include "gui/common/vorn_hex.h"
 
 namespace vorn_voice
 {
@@ -308,24 +309,6 @@ bool sealedSizeFits(const QString &format, qsizetype size)
 
 namespace vorn_voicefiles
 {
-bool hex64(const QString &text)
-{
-  if (text.size() != 64)
-    return false;
-  for (const QChar c : text)
-    if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
-      return false;
-  return true;
-}
-
-QString hash(const QByteArray &bytes)
-{
-  unsigned char digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                     static_cast<unsigned long long>(bytes.size()));
-  return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
-}
-
 // Filled in one pass, so a "%" inside a value is never expanded again.
 QString proofMessage(const QString &recipient, const QString &txid, const QString &digest, const QString &format)
 {
@@ -375,7 +358,7 @@ QSet<QString> attachedIds(const QVariantList &history, const QSet<QString> &remo
   {
     const QVariantMap map = row.toMap();
     const QString id = map.value(idKey).toString();
-    if (!hex64(id))
+    if (!vorn_hex::lowerHex64(id))
       continue;
     const bool incoming = map.value(incomingKey).toBool();
     if ((incoming && remote.contains(id)) || (incoming ? inbox : sent).contains(id))

@@ -58,10 +58,6 @@ QByteArray seal(const QByteArray &payload, const unsigned char *publicKey);
 
 namespace vorn_voicefiles
 {
-// Exactly 64 characters of 0-9 and a-f.
-bool hex64(const QString &text);
-// Lower-case hexadecimal SHA-256.
-QString hash(const QByteArray &bytes);
 QString proofMessage(const QString &recipient, const QString &txid, const QString &digest, const QString &format);
 QString registerText(const QString &address, const QString &keyHex);
 // Attachment records: no links, nothing over 1 MiB; any problem reads as {}.

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/common/bounded_reply.h"
+#include "gui/common/vorn_hex.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui/common/secrets.h"
 #include "gui/common/vorn_clock.h"
@@ -43,11 +45,7 @@ void NativeWallet::voiceRequest(const QJsonObject &body, std::function<void(cons
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setTransferTimeout(15000);
   QNetworkReply *reply = voiceNetwork.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-  reply->setReadBufferSize(replyCap + 1);
-  connect(reply, &QNetworkReply::readyRead, reply, [reply]() {
-    if (reply->bytesAvailable() > replyCap)
-      reply->abort();
-  });
+  vorn_reply::bound(reply, replyCap);
   const qint64 sent = generation;
   connect(reply, &QNetworkReply::finished, this,
           [this, reply, sent, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)]() {
@@ -91,7 +89,7 @@ void NativeWallet::voiceKey(std::function<void(QByteArray)> onSeed, std::functio
     QStringLiteral("query_key"), QJsonObject{{QStringLiteral("key_type"), QStringLiteral("view_key")}},
     [onSeed, onFailure](const QJsonObject &result) {
       QString key = result.value(QLatin1String("key")).toString();
-      if (!hex64(key))
+      if (!vorn_hex::lowerHex64(key))
       {
         vorn_secret::wipe(key);
         onFailure();
@@ -231,7 +229,7 @@ void NativeWallet::refreshVoiceIndex()
           QSet<QString> remote;
           for (const QJsonValue &id : ids)
           {
-            if (!hex64(id.toString()))
+            if (!vorn_hex::lowerHex64(id.toString()))
               return;
             remote.insert(id.toString());
           }

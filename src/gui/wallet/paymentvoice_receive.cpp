@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/common/vorn_hex.h"
+#include "gui/common/vorn_sha256.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui/common/secrets.h"
 #include "gui/common/vorn_foreground.h"
@@ -16,7 +18,7 @@ void NativeWallet::receiveVoice(const QString &id) { playPaymentVoice(id, false)
 
 void NativeWallet::playPaymentVoice(const QString &id, bool automatic)
 {
-  if (!open() || busy() || localAudioBusy || !hex64(id))
+  if (!open() || busy() || localAudioBusy || !vorn_hex::lowerHex64(id))
     return;
   QVariantMap entry;
   for (const QVariant &row : std::as_const(history))
@@ -99,7 +101,7 @@ void NativeWallet::openVoiceRecord(const QString &id, const QJsonObject &record,
     QStringLiteral("check_tx_proof"),
     QJsonObject{{QStringLiteral("txid"), id},
                 {QStringLiteral("address"), address},
-                {QStringLiteral("message"), proofMessage(address, id, hash(box), format)},
+                {QStringLiteral("message"), proofMessage(address, id, vorn_hash::sha256Hex(box), format)},
                 {QStringLiteral("signature"), proof}},
     [=](const QJsonObject &result) {
       if (result.value(QLatin1String("good")).toBool() != true ||

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/common/vorn_hex.h"
+#include "gui/common/vorn_sha256.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui/common/secrets.h"
 #include "gui/common/vorn_clock.h"
@@ -58,7 +60,7 @@ void NativeWallet::attachVoice(const QString &destination, const QString &recipi
       }
       const QString key = answer.value(QLatin1String("key")).toString();
       const QString signature = answer.value(QLatin1String("signature")).toString();
-      if (!hex64(key) || !signature.startsWith(QLatin1String("SigV2")) || signature.size() > 120)
+      if (!vorn_hex::lowerHex64(key) || !signature.startsWith(QLatin1String("SigV2")) || signature.size() > 120)
       {
         refuse();
         return;
@@ -129,7 +131,7 @@ bool NativeWallet::saveAcceptedVoice()
   if (!pendingPayment.value(QLatin1String("voice")).isObject())
     return true;
   const QString id = pendingPayment.value(QLatin1String("id")).toString();
-  if (!hex64(id) || !walletDirectory.mkpath(QStringLiteral("voice-outbox")))
+  if (!vorn_hex::lowerHex64(id) || !walletDirectory.mkpath(QStringLiteral("voice-outbox")))
     return false;
   if (pendingPayment.value(QLatin1String("voiceLocal")).isObject())
   {
@@ -166,7 +168,7 @@ void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
     failedOutbox.insert(outboxName);
     attachmentRetry();
   };
-  if (!hex64(id) || !hex64(key) || to.size() != 95 || !vorn_attachment::sealedSizeFits(format, box.size()))
+  if (!vorn_hex::lowerHex64(id) || !vorn_hex::lowerHex64(key) || to.size() != 95 || !vorn_attachment::sealedSizeFits(format, box.size()))
   {
     retry();
     return;
@@ -174,7 +176,7 @@ void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
   operationBusy = true;
   status = tr("Doručuji šifrovanou přílohu k platbě…");
   emit changed();
-  const QString digest = hash(box);
+  const QString digest = vorn_hash::sha256Hex(box);
   call(
     QStringLiteral("get_tx_proof"),
     QJsonObject{{QStringLiteral("txid"), id},

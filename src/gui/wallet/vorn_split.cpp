@@ -5,17 +5,15 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "gui/common/payment_json.h"
+#include "gui/common/vorn_hex.h"
+
 namespace vorn_split
 {
 namespace
 {
 constexpr int maxParts = 128;
 constexpr qint64 metadataLimit = 33554432;
-
-qint64 integerOr(const QJsonValue &value, qint64 fallback)
-{
-  return value.isDouble() ? value.toInteger(fallback) : fallback;
-}
 
 bool addWithin(qint64 &sum, qint64 value)
 {
@@ -40,11 +38,11 @@ QJsonArray decode(const QJsonObject &reply, qint64 totalAtoms, qint64 &feeAtoms)
   qint64 feeSum = 0;
   for (qsizetype i = 0; i < n; ++i)
   {
-    const qint64 amount = integerOr(amounts.at(i), -1);
+    const qint64 amount = vorn_payment::integer(amounts.at(i), -1);
     const QJsonArray own = byDest.at(i).toObject().value(QLatin1String("amounts")).toArray();
-    if (own.size() != 1 || integerOr(own.at(0), -2) != amount)
+    if (own.size() != 1 || vorn_payment::integer(own.at(0), -2) != amount)
       return {};
-    const qint64 fee = integerOr(fees.at(i), -1);
+    const qint64 fee = vorn_payment::integer(fees.at(i), -1);
     if (fee <= 0 || !addWithin(feeSum, fee))
       return {};
     parts.append(QJsonObject{{QStringLiteral("id"), hashes.at(i)},
@@ -60,7 +58,6 @@ QJsonArray decode(const QJsonObject &reply, qint64 totalAtoms, qint64 &feeAtoms)
 
 bool validParts(const QJsonArray &parts, qint64 totalAtoms, qint64 feeAtoms)
 {
-  static const QRegularExpression idPattern(QStringLiteral("\\A[0-9a-f]{64}\\z"));
   static const QRegularExpression hexPattern(QStringLiteral("\\A[0-9a-fA-F]+\\z"));
   if (parts.isEmpty() || parts.size() > maxParts)
     return false;
@@ -78,11 +75,11 @@ bool validParts(const QJsonArray &parts, qint64 totalAtoms, qint64 feeAtoms)
     metadataSum += metadata.size();
     if (metadataSum > metadataLimit)
       return false;
-    if (!idPattern.match(id).hasMatch() || !hexPattern.match(metadata).hasMatch() || seen.contains(id))
+    if (!vorn_hex::lowerHex64(id) || !hexPattern.match(metadata).hasMatch() || seen.contains(id))
       return false;
     seen.insert(id);
-    const qint64 atoms = integerOr(part.value(QLatin1String("atoms")), -1);
-    const qint64 fee = integerOr(part.value(QLatin1String("fee")), -1);
+    const qint64 atoms = vorn_payment::integer(part.value(QLatin1String("atoms")), -1);
+    const qint64 fee = vorn_payment::integer(part.value(QLatin1String("fee")), -1);
     if (atoms <= 0 || !addWithin(atomsSum, atoms) || fee <= 0 || !addWithin(feeSum, fee))
       return false;
   }
@@ -92,11 +89,11 @@ bool validParts(const QJsonArray &parts, qint64 totalAtoms, qint64 feeAtoms)
 bool validJournal(const QJsonObject &journal)
 {
   const QJsonArray parts = journal.value(QLatin1String("parts")).toArray();
-  const qint64 index = integerOr(journal.value(QLatin1String("partIndex")), -1);
+  const qint64 index = vorn_payment::integer(journal.value(QLatin1String("partIndex")), -1);
   if (index < 0 || index >= parts.size())
     return false;
-  if (!validParts(parts, integerOr(journal.value(QLatin1String("totalAtoms")), -1),
-                  integerOr(journal.value(QLatin1String("feeAtoms")), -1)))
+  if (!validParts(parts, vorn_payment::integer(journal.value(QLatin1String("totalAtoms")), -1),
+                  vorn_payment::integer(journal.value(QLatin1String("feeAtoms")), -1)))
     return false;
   const QJsonObject part = parts.at(index).toObject();
   return journal.value(QLatin1String("id")) == part.value(QLatin1String("id")) &&

@@ -178,6 +178,8 @@ private slots:
         {"file name in other case", setAsset("filename", "vorn-node-1.4.2-linux-x86_64.tar.gz"), badAsset},
         {"upper-case sha256", setAsset("sha256", hash.toUpper()), badAsset},
         {"short binary hash", setAsset("binary_sha256", hash.left(63)), badAsset},
+        {"sha256 with a line end", setAsset("sha256", hash + QLatin1Char('\n')), badAsset},
+        {"binary hash with a line end", setAsset("binary_sha256", hash + QLatin1Char('\n')), badAsset},
     };
     QList<QByteArray> payloads;
     for (const Case &c : cases)

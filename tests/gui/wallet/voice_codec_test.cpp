@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "gui/common/vorn_hex.h"
+#include "gui/common/vorn_sha256.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui_test_support.h"
 
@@ -456,11 +458,11 @@ private slots:
     QCOMPARE(registerText(QStringLiteral("A%1"), QStringLiteral("K%2")), QStringLiteral("VORN-VOICE-REGISTER-1\nA%1\nK%2"));
     QCOMPARE(proofMessage(QStringLiteral("%2"), QStringLiteral("%1"), QStringLiteral("d"), QStringLiteral("ogg")),
              QStringLiteral("VORN-VOICE-PROOF-1\n%2\n%1\nd\nogg"));
-    QVERIFY(hex64(QString(64, QLatin1Char('a'))));
-    QVERIFY(!hex64(QString(64, QLatin1Char('A'))));
-    QVERIFY(!hex64(QString(63, QLatin1Char('a'))));
-    QVERIFY(!hex64(QString(65, QLatin1Char('a'))));
-    QVERIFY(!hex64(QString(63, QLatin1Char('a')) + QLatin1Char('g')));
+    QVERIFY(vorn_hex::lowerHex64(QString(64, QLatin1Char('a'))));
+    QVERIFY(!vorn_hex::lowerHex64(QString(64, QLatin1Char('A'))));
+    QVERIFY(!vorn_hex::lowerHex64(QString(63, QLatin1Char('a'))));
+    QVERIFY(!vorn_hex::lowerHex64(QString(65, QLatin1Char('a'))));
+    QVERIFY(!vorn_hex::lowerHex64(QString(63, QLatin1Char('a')) + QLatin1Char('g')));
     QTemporaryDir dir;
     for (const QByteArray &bytes : {QByteArray(), QByteArray("abc"), QByteArray(100000, '\x7f')})
     {
@@ -469,7 +471,7 @@ private slots:
       file.write(bytes);
       file.close();
       const QByteArray sum = run(QStringLiteral("sha256sum"), {file.fileName()}).left(64);
-      QCOMPARE(hash(bytes), QString::fromLatin1(sum));
+      QCOMPARE(vorn_hash::sha256Hex(bytes), QString::fromLatin1(sum));
     }
   }
 

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "fake_clock.h"
+#include "gui/common/vorn_sha256.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui_test_support.h"
@@ -500,7 +501,7 @@ private slots:
     QCOMPARE(upload.value(QLatin1String("from")).toString(), own);
     QCOMPARE(upload.value(QLatin1String("id")).toString(), txC);
     QCOMPARE(upload.value(QLatin1String("proof")).toString(), QStringLiteral("OutProofV2xyz"));
-    const QString digest = vorn_voicefiles::hash(box);
+    const QString digest = vorn_hash::sha256Hex(box);
     QCOMPARE(paramsOf(s.fake.requests(QStringLiteral("get_tx_proof")).last()).value(QLatin1String("message")).toString(),
              QStringList({QStringLiteral("VORN-VOICE-PROOF-1"), alice, txC, digest, QStringLiteral("ogg")}).join(QLatin1Char('\n')));
     QCOMPARE(paramsOf(s.fake.requests(QStringLiteral("sign")).last()).value(QLatin1String("data")).toString(),
@@ -791,7 +792,7 @@ private slots:
     QCOMPARE(voice, ogg);
     const QJsonObject check = paramsOf(s.fake.requests(QStringLiteral("check_tx_proof")).last());
     QCOMPARE(check.value(QLatin1String("message")).toString(),
-             QStringList({QStringLiteral("VORN-VOICE-PROOF-1"), own, txA, vorn_voicefiles::hash(box), QStringLiteral("payment-v1")})
+             QStringList({QStringLiteral("VORN-VOICE-PROOF-1"), own, txA, vorn_hash::sha256Hex(box), QStringLiteral("payment-v1")})
                .join(QLatin1Char('\n')));
     const QJsonObject inbox = s.maker.requests(QStringLiteral("inbox")).at(0);
     QCOMPARE(inbox.value(QLatin1String("id")).toString(), txA);

@@ -286,6 +286,7 @@ void WordsTest::poolLoginChallenges()
       challenge(genesis, other, nonce),                              // another wallet
       challenge(QString(64, QLatin1Char('f')), own, nonce),          // another network
       challenge(genesis, own, nonce.left(63)),                       // short nonce
+      challenge(genesis, own, nonce + QLatin1Char('\n')),           // a line end after the nonce
       QStringLiteral("VORN-MANA-POOL-LOGIN/1|") + genesis + QStringLiteral("||") + own + QLatin1Char('|') + nonce,
   };
   for (const QString &text : rejected)
