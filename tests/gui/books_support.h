@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <QTest>
 
-#include "gui/nativewallet.h"
-#include "gui/vorn_mainnet.h"
+#include "gui/wallet/nativewallet.h"
+#include "gui/common/vorn_mainnet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
 

@@ -10,9 +10,9 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
-#include "gui/nodebridge.h"
-#include "gui/vorn_endpoints.h"
-#include "gui/vorn_mainnet.h"
+#include "gui/node/nodebridge.h"
+#include "gui/common/vorn_endpoints.h"
+#include "gui/common/vorn_mainnet.h"
 #include "gui_test_support.h"
 
 namespace

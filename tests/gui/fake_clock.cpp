@@ -1,6 +1,6 @@
 #include "fake_clock.h"
 
-#include "gui/vorn_clock.h"
+#include "gui/common/vorn_clock.h"
 
 namespace fake_clock
 {

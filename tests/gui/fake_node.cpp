@@ -6,8 +6,8 @@
 #include <QSaveFile>
 #include <QSignalSpy>
 
-#include "gui/nativewallet.h"
-#include "gui/vorn_mainnet.h"
+#include "gui/wallet/nativewallet.h"
+#include "gui/common/vorn_mainnet.h"
 #include "gui_test_support.h"
 
 FakeNode::FakeNode(const QJsonObject &initial) : script(initial)

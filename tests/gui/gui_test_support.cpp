@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "gui/nativewallet.h"
+#include "gui/wallet/nativewallet.h"
 
 FakeService::FakeService(const QJsonObject &scenario)
 {

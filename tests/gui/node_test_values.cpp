@@ -2,8 +2,8 @@
 // made at build time). The genesis hash holds
 // letters, so a change of case is a different hash; the HTTPS origin of these
 // tests (fakes/maker_origin.py) listens on the gateway's port.
-#include "gui/vorn_endpoints.h"
-#include "gui/vorn_mainnet.h"
+#include "gui/common/vorn_endpoints.h"
+#include "gui/common/vorn_mainnet.h"
 
 namespace vorn_mainnet
 {

@@ -21,7 +21,7 @@ def make(out_cpp, out_seed):
         f.write(bytes(key).hex())
     with open(out_cpp, "w") as f:
         f.write('// Generated at build time by tests/gui/release_key.py.\n'
-                '#include "gui/vorn_endpoints.h"\n\n'
+                '#include "gui/common/vorn_endpoints.h"\n\n'
                 'namespace vorn_node\n{\nconst char publisher_key[] = "%s";\n}  // namespace vorn_node\n'
                 % bytes(key.verify_key).hex())
 

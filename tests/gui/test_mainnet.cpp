@@ -3,8 +3,8 @@
 // test offers answers the bridge.
 #include <string>
 
-#include "gui/vorn_endpoints.h"
-#include "gui/vorn_mainnet.h"
+#include "gui/common/vorn_endpoints.h"
+#include "gui/common/vorn_mainnet.h"
 #include "test_origin.h"
 
 namespace vorn_mainnet

@@ -3,7 +3,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 
-#include "gui/nativewallet.h"
+#include "gui/wallet/nativewallet.h"
 
 WalletWindowEngine::WalletWindowEngine(NativeWallet &nativeWallet, const QString &walletDirectory)
     : walletBooks(walletDirectory, nativeWallet), preferences(engine), mobile(nativeWallet, walletBooks)

@@ -5,11 +5,11 @@
 #include <QQmlApplicationEngine>
 #include <QString>
 
-#include "gui/mobiletools.h"
-#include "gui/preferences.h"
-#include "gui/wallet.h"
-#include "gui/walletads.h"
-#include "gui/walletbooks.h"
+#include "gui/app/mobiletools.h"
+#include "gui/app/preferences.h"
+#include "gui/wallet/wallet.h"
+#include "gui/services/walletads.h"
+#include "gui/wallet/walletbooks.h"
 
 class NativeWallet;
 class QQuickWindow;

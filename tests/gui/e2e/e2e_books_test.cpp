@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "gui/nativewallet.h"
-#include "gui/walletbooks.h"
+#include "gui/wallet/nativewallet.h"
+#include "gui/wallet/walletbooks.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "test_node_process.h"

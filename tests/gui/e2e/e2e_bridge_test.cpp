@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "bridge_test_support.h"
-#include "gui/nativewallet.h"
+#include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "test_node_process.h"

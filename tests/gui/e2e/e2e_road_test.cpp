@@ -7,7 +7,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "gui/nativewallet.h"
+#include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "test_node_process.h"

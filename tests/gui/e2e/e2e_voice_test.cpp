@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "gui/nativewallet.h"
+#include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "maker_fake.h"
 #include "fake_node.h"

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "gui/nativewallet.h"
+#include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 
 // The result of one call, or the error code in `code` (-1 for a transport failure).

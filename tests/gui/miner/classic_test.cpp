@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "gui/vorn_classic.h"
+#include "gui/miner/vorn_classic.h"
 #include "miner_test_support.h"
 
 using vorn_classic::Work;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/handover.h"
-#include "gui/mining.h"
+#include "gui/common/handover.h"
+#include "gui/miner/mining.h"
 #include "miner_test_support.h"
 #include "recording_engine.h"
 

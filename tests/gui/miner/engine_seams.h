@@ -2,8 +2,8 @@
 // built, and feeds the device state the engine and its preparation read.
 #pragma once
 
-#include "gui/embedded_miner.h"
-#include "gui/randomx_mobile.h"
+#include "gui/miner/embedded_miner.h"
+#include "gui/miner/randomx_mobile.h"
 
 namespace seams
 {

@@ -11,8 +11,8 @@
 #include <randomx.h>
 
 #include "engine_seams.h"
-#include "gui/embedded_miner_impl.h"
-#include "gui/vorn_mainnet.h"
+#include "gui/miner/embedded_miner_impl.h"
+#include "gui/common/vorn_mainnet.h"
 #include "miner_test_support.h"
 
 namespace

@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "gui/embedded_miner.h"
-#include "gui/vorn_mainnet.h"
+#include "gui/miner/embedded_miner.h"
+#include "gui/common/vorn_mainnet.h"
 
 extern char **environ;
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/randomx_mobile.h"
+#include "gui/miner/randomx_mobile.h"
 #include "miner_test_support.h"
 
 using mobile_rx::DeviceState;

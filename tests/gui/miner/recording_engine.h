@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "gui/embedded_miner.h"
+#include "gui/miner/embedded_miner.h"
 
 namespace recording
 {

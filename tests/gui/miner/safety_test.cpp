@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_seams.h"
-#include "gui/embedded_miner_impl.h"
+#include "gui/miner/embedded_miner_impl.h"
 #include "miner_test_support.h"
 
 namespace

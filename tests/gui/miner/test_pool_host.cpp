@@ -1,5 +1,5 @@
 // The pool host of the miner's test programs: the fake pool listens here.
-#include "gui/vorn_mainnet.h"
+#include "gui/common/vorn_mainnet.h"
 
 namespace vorn_mainnet
 {

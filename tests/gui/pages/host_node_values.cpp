@@ -1,6 +1,6 @@
 // Release and peer locations of the person's-run host: loopback ports where
 // nothing listens, and no publisher key, so no release is ever fetched or trusted.
-#include "gui/vorn_endpoints.h"
+#include "gui/common/vorn_endpoints.h"
 
 namespace vorn_node
 {

@@ -24,13 +24,13 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "gui/biblereader.h"
-#include "gui/confessional.h"
-#include "gui/desktopstartup.h"
-#include "gui/mining.h"
-#include "gui/nativewallet.h"
-#include "gui/vornnode.h"
-#include "gui/walletupdates.h"
+#include "gui/services/biblereader.h"
+#include "gui/services/confessional.h"
+#include "gui/app/desktopstartup.h"
+#include "gui/miner/mining.h"
+#include "gui/wallet/nativewallet.h"
+#include "gui/node/vornnode.h"
+#include "gui/services/walletupdates.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "maker_fake.h"

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "gui/common/vorn_hex.h"
 #include "peer_support.h"
 
 using vorn_peer::Head;
@@ -194,9 +195,9 @@ private slots:
 
   void textChecks()
   {
-    QVERIFY(vorn_peer::validHash(hashA));
-    QVERIFY(!vorn_peer::validHash(QString(63, u'a') + QLatin1Char('A')));
-    QVERIFY(!vorn_peer::validHash(QString(65, u'a')));
+    QVERIFY(vorn_hex::lowerHex64(hashA));
+    QVERIFY(!vorn_hex::lowerHex64(QString(63, u'a') + QLatin1Char('A')));
+    QVERIFY(!vorn_hex::lowerHex64(QString(65, u'a')));
     QVERIFY(!vorn_peer::validHex(QString(), 10));
     QVERIFY(!vorn_peer::validHex(QStringLiteral("abc"), 10));
     QVERIFY(vorn_peer::validHex(QStringLiteral("AbCd"), 4));

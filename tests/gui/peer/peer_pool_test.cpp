@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
-#include "gui/nodebridge.h"
+#include "gui/node/nodebridge.h"
 #include "peer_support.h"
 
 namespace

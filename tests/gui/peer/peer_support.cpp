@@ -11,7 +11,7 @@
 #include <QNetworkReply>
 #include <QTest>
 
-#include "gui/vorn_mainnet.h"
+#include "gui/common/vorn_mainnet.h"
 
 namespace
 {

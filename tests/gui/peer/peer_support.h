@@ -11,8 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "gui/vornpeer.h"
-#include "gui/vornpeer_impl.h"
+#include "gui/peer/vornpeer.h"
+#include "gui/peer/vornpeer_impl.h"
 
 struct VornPeerProbe
 {

@@ -1,0 +1,366 @@
+// vorn-wallet: the desktop wallet. Start-up alone builds, wires and publishes
+// the long-lived objects; with "layout-test" it checks the real main window
+// unattended and ends with the verdict as its exit code.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+
+#include "gui/services/biblereader.h"
+#include "gui/services/confessional.h"
+#include "gui/app/desktopstartup.h"
+#include "gui/services/devwallet.h"
+#include "gui/miner/mining.h"
+#include "gui/app/mobiletools.h"
+#include "gui/wallet/nativewallet.h"
+#include "gui/app/preferences.h"
+#include "gui/node/vornnode.h"
+#include "gui/peer/vornpeer.h"
+#include "gui/wallet/wallet.h"
+#include "gui/services/walletads.h"
+#include "gui/wallet/walletbooks.h"
+#include "gui/services/walletupdates.h"
+
+namespace
+{
+// Pages are created and destroyed as chapters turn: every item is held weakly.
+using Item = QPointer<QQuickItem>;
+
+void require(bool condition, const char *description)
+{
+  if (!condition)
+    QMessageLogger(nullptr, 0, nullptr, "default").critical("Layout check failed: %s", description);
+}
+
+QQuickItem *findVisualItem(QQuickItem *item, const QString &name)
+{
+  if (!item)
+    return nullptr;
+  if (item->objectName() == name)
+    return item;
+  const QList<QQuickItem *> children = item->childItems();
+  for (QQuickItem *child : children)
+    if (QQuickItem *found = findVisualItem(child, name))
+      return found;
+  return nullptr;
+}
+
+QQuickItem *find(QQuickWindow *window, const QString &name)
+{
+  return window->findChild<QQuickItem *>(name);
+}
+
+QQuickItem *visual(QQuickWindow *window, const QString &name)
+{
+  return findVisualItem(window->contentItem(), name);
+}
+
+bool visible(const Item &item)
+{
+  return item && item->isVisible();
+}
+
+QString text(const Item &item)
+{
+  return item ? item->property("text").toString() : QString();
+}
+
+void invoke(QQuickWindow *window, const char *method)
+{
+  QMetaObject::invokeMethod(window, method);
+}
+
+void turnTo(QQuickWindow *window, int chapter)
+{
+  QMetaObject::invokeMethod(window, "turnTo", Q_ARG(QVariant, QVariant(chapter)));
+}
+
+void click(const Item &item)
+{
+  if (item)
+    QMetaObject::invokeMethod(item.data(), "clicked");
+}
+
+bool screenshot(QQuickWindow *window, const QString &prefix, const char *suffix)
+{
+  return window->grabWindow().save(prefix + QLatin1String(suffix));
+}
+
+int rounded(qreal value)
+{
+  return static_cast<int>(std::lround(value));
+}
+
+void checkPages(QQuickWindow *window, int width, const QString &capturePrefix)
+{
+  bool passed = true;
+  const bool single = width <= 679;
+  auto check = [&passed](bool condition, const char *description) {
+    require(condition, description);
+    passed = passed && condition;
+  };
+
+  const Item frame = find(window, QStringLiteral("openBookFrame"));
+  const Item panel = find(window, QStringLiteral("chapterPanel"));
+  const Item paper = find(window, QStringLiteral("paper"));
+  const Item scroll = find(window, QStringLiteral("pageScroll"));
+  const Item body = find(window, QStringLiteral("pageBody"));
+  const Item title = find(window, QStringLiteral("pageTitle"));
+  const Item password = find(window, QStringLiteral("unlockPassword"));
+  if (!frame || !panel || !paper || !scroll || !body || !title || !password)
+  {
+    require(false, "all items present");
+    QCoreApplication::exit(1);
+    return;
+  }
+  check(visible(frame) && frame->width() <= width, "open book fits window");
+  check(single ? !visible(panel) : visible(panel) && panel && paper && panel->x() < paper->x(),
+        "wide navigation is visible and the mobile toolbar starts folded");
+  check(body && scroll && paper && body->width() <= scroll->width() && scroll->width() < paper->width(),
+        "page stays inside viewport");
+  check(password && body && password->width() <= body->width() && password->width() > 175 && password->height() >= 44,
+        "form field fits and has a touch target");
+  check(text(title) == QCoreApplication::translate("Main", "Odeslat"), "chapter navigates");
+  check(scroll && password && scroll->property("contentHeight").toReal() >= password->height(),
+        "locked form can scroll");
+  for (const char *name : {"sendRecipient", "sendAmount", "sendVariableSymbol", "recordPaymentVoice",
+                           "attachPaymentMp3", "receiveVariableSymbol", "registerPaymentVoice"})
+    check(visual(window, QString::fromLatin1(name)) != nullptr, "payment control exists in the actual page");
+  QMessageLogger(nullptr, 0, nullptr, "default")
+    .info("Layout %dx%d  content=%d  field=%d  pages=%s", width, window->geometry().height(),
+          scroll ? rounded(scroll->width()) : 0, password ? rounded(password->width()) : 0, single ? "single" : "spread");
+  if (!capturePrefix.isEmpty())
+    check(screenshot(window, capturePrefix, "-open.png"), "open screenshot saved");
+
+  turnTo(window, 8);
+  const Item activation = find(window, QStringLiteral("stakingActivation"));
+  check(visible(activation) && text(activation).contains(QStringLiteral("10000")),
+        "staking activation is visible when locked");
+
+  turnTo(window, 7);
+  const Item installed = find(window, QStringLiteral("installedWalletVersion"));
+  check(visible(installed) && text(installed).contains(QCoreApplication::applicationVersion()),
+        "settings shows the installed version");
+  check(find(window, QStringLiteral("automaticWalletUpdates")) != nullptr,
+        "settings includes automatic wallet update checks");
+  check(find(window, QStringLiteral("mineAtWalletStart")) != nullptr, "settings offers starting mining at launch");
+  const Item startAtLogin = find(window, QStringLiteral("walletStartAtLogin"));
+  if (startAtLogin && QSysInfo::productType() == QLatin1String("debian"))
+    check(visible(startAtLogin), "desktop startup switch visible");
+  const Item adsSettings = find(window, QStringLiteral("openAdsSettings"));
+  check(visible(adsSettings), "settings exposes advertising");
+  click(adsSettings);
+  check(window->property("page").toInt() == 11 && find(window, QStringLiteral("receiveVornAds")) != nullptr,
+        "settings ad button opens advertising");
+
+  turnTo(window, 9);
+  check(find(window, QStringLiteral("confessionalRooms")) != nullptr, "Zpovednice loads its room picker");
+  const Item chat = visual(window, QStringLiteral("chapter9"));
+  const Item altar = visual(window, QStringLiteral("chapter10"));
+  check(chat && altar, "chat and altar are reachable from chapter navigation");
+  click(altar);
+  for (const char *key : {"blessing", "sermon", "cleansing", "redemption", "candle"})
+    check(visual(window, QStringLiteral("altar-") + QLatin1String(key)) != nullptr,
+          "altar offering is visible to a locked wallet");
+  if (single)
+  {
+    const Item toggle = find(window, QStringLiteral("toolbarToggle"));
+    if (toggle && !visible(panel))
+      click(toggle);
+  }
+  const Item adsChapter = visual(window, QStringLiteral("chapter11"));
+  check(visible(adsChapter), "advertising is reachable through the actual chapter menu");
+  click(adsChapter);
+  check(window->property("page").toInt() == 11, "advertising chapter button navigates");
+  check(find(window, QStringLiteral("receiveVornAds")) && find(window, QStringLiteral("showVornAdsWhileLocked")),
+        "advertising preferences are available while the wallet is locked");
+
+  turnTo(window, 12);
+  QCoreApplication::processEvents();
+  const Item nodeStatus = visual(window, QStringLiteral("localNodeStatus"));
+  const Item nodePeers = visual(window, QStringLiteral("ownNodePeers"));
+  const Item nodePort = visual(window, QStringLiteral("ownNodePeerPort"));
+  const bool nodeControls = nodeStatus && nodePeers && nodePort;
+  check(nodeControls, "own node page loads its actual controls");
+  if (nodeControls)
+  {
+    bool fits = true;
+    for (const Item &control : {nodeStatus, nodePeers, nodePort})
+      fits = fits && control && body && control->width() > 80 && control->width() <= body->width();
+    check(fits && nodePort && nodePort->height() >= 44, "own node controls fit the mobile and desktop page");
+  }
+  if (!capturePrefix.isEmpty())
+    check(screenshot(window, capturePrefix, "-node.png"), "own node screenshot saved");
+
+  invoke(window, "closeBook");
+  const bool closed = !window->property("bookOpened").toBool();
+  require(closed, "close restores the cover");
+  QCoreApplication::exit(passed && closed ? 0 : 1);
+}
+
+void openingStep(QQuickWindow *window, int width, const QString &capturePrefix)
+{
+  if (!window->property("bookOpened").toBool())
+  {
+    require(false, "cover opens");
+    QCoreApplication::exit(1);
+    return;
+  }
+  turnTo(window, 4);
+  if (!find(window, QStringLiteral("revealHolyWords")))
+  {
+    require(false, "native recovery chapter exists");
+    QCoreApplication::exit(1);
+    return;
+  }
+  turnTo(window, 1);
+  QTimer::singleShot(80, window, [window, width, capturePrefix] { checkPages(window, width, capturePrefix); });
+}
+
+void coverStep(QQuickWindow *window, int width, const QString &capturePrefix)
+{
+  const Item closedBook = find(window, QStringLiteral("closedBook"));
+  const Item openButton = find(window, QStringLiteral("openBook"));
+  auto stop = [](const char *description) {
+    require(false, description);
+    QCoreApplication::exit(1);
+  };
+  if (!closedBook || !openButton || !visible(closedBook))
+    return stop("starts closed");
+  if (!(openButton->height() >= 44 && openButton->mapToScene(QPointF(openButton->width(), 0)).x() <= width))
+    return stop("cover button has a touch target and fits");
+  if (!capturePrefix.isEmpty() && !screenshot(window, capturePrefix, "-closed.png"))
+    return stop("cover screenshot saved");
+  invoke(window, "openBook");
+  QTimer::singleShot(325, window, [window, width, capturePrefix] { openingStep(window, width, capturePrefix); });
+}
+}
+
+int main(int argc, char **argv)
+{
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/vorn-brand/vorn-coin-logo.png")));
+  QGuiApplication::setFont(QFont(QStringLiteral("Segoe UI"), -1, -1, false));
+  QCoreApplication::setApplicationName(QStringLiteral("VORN Wallet"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("1.0.20"));
+  QCoreApplication::setOrganizationName(QStringLiteral("Orvane Coin"));
+
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption layoutTest(QStringLiteral("layout-test"), QStringLiteral("Verify the wallet layout at this width."),
+                                      QStringLiteral("width"));
+  const QCommandLineOption capture(QStringLiteral("capture"), QStringLiteral("Output prefix for layout screenshots."),
+                                   QStringLiteral("path"));
+  parser.addOption(layoutTest);
+  parser.addOption(capture);
+  parser.process(app);
+  const bool layoutMode = parser.isSet(layoutTest);
+  // A layout run never sees the user's wallets or settings.
+  if (layoutMode)
+  {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("VORN-Wallet-QA"));
+    QCoreApplication::setApplicationName(QStringLiteral("VORN Layout"));
+  }
+
+  const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  if (dataRoot.isEmpty())
+    return 1;
+  const QString walletDirectory = QDir(dataRoot).filePath(QStringLiteral("native-mainnet"));
+
+  Wallet wallet;
+  WalletAds walletAds;
+  DevWallet devnet(QDir(dataRoot).filePath(QStringLiteral("vorn-dev-key-v1.json")));
+  NativeWallet nativeWallet(walletDirectory);
+  QObject::connect(&nativeWallet, &NativeWallet::voiceReceived, &wallet, &Wallet::playReceivedVoice);
+  QObject::connect(&wallet, &Wallet::audioChanged, &nativeWallet, [&] {
+    nativeWallet.localAudioBusy = wallet.property("recording").toBool() || wallet.property("playing").toBool();
+  });
+  QObject::connect(&nativeWallet, &NativeWallet::closed, &wallet, &Wallet::clearVoice);
+
+  WalletBooks walletBooks(walletDirectory, nativeWallet);
+  QQmlApplicationEngine engine;
+  Mining mining;
+  DesktopStartup desktopStartup;
+  VornNodeHost nodeHost(nullptr, QString());
+  VornPeer peer;
+  QObject::connect(&nodeHost, &VornNodeHost::localEndpointChanged, &nativeWallet, &NativeWallet::setLocalNodeEndpoint);
+  QObject::connect(&nodeHost, &VornNodeHost::rpcEndpointChanged, &peer, &VornPeer::setLocalEndpoint);
+  QObject::connect(&peer, &VornPeer::stateChanged, &nodeHost, &VornNodeHost::setPeerState);
+  QObject::connect(&peer, &VornPeer::listenChanged, &nodeHost, &VornNodeHost::setListenState);
+  QObject::connect(&nativeWallet, &NativeWallet::localTransactionQueued, &peer, &VornPeer::requestRelay);
+  QObject::connect(&nodeHost, &VornNodeHost::peerConfigurationChanged, &peer,
+                   [&peer](const QStringList &peers, int listenPort, bool shareEnabled) {
+                     peer.setPeers(peers);
+                     peer.setListenPort(listenPort);
+                     peer.setShareEnabled(shareEnabled);
+                   });
+  peer.setPeers(nodeHost.peerList());
+  peer.setListenPort(nodeHost.peerListenPort());
+  peer.setShareEnabled(nodeHost.sharing());
+
+  QQmlContext *context = engine.rootContext();
+  context->setContextProperty(QStringLiteral("vornNodeHost"), &nodeHost);
+  Confessional confessional;
+  context->setContextProperty(QStringLiteral("confessional"), &confessional);
+  QObject::connect(&walletBooks, &WalletBooks::switching, &mining, &Mining::switchWallet);
+  // The miner learns the address before the catalogue learns the open state.
+  QObject::connect(&nativeWallet, &NativeWallet::changed, &mining,
+                   [&] { mining.rememberAddress(nativeWallet.property("address").toString()); });
+  context->setContextProperty(QStringLiteral("desktopStartup"), &desktopStartup);
+  context->setContextProperty(QStringLiteral("walletBooks"), &walletBooks);
+
+  BibleReader bibleReader;
+  Preferences preferences(engine);
+  WalletUpdates walletUpdates;
+  MobileTools mobile(nativeWallet, walletBooks);
+  context->setContextProperty(QStringLiteral("mobile"), &mobile);
+  context->setContextProperty(QStringLiteral("walletUpdates"), &walletUpdates);
+  context->setContextProperty(QStringLiteral("bibleReader"), &bibleReader);
+  context->setContextProperty(QStringLiteral("preferences"), &preferences);
+  context->setContextProperty(QStringLiteral("mining"), &mining);
+  context->setContextProperty(QStringLiteral("nativeWallet"), &nativeWallet);
+  context->setContextProperty(QStringLiteral("devnet"), &devnet);
+  context->setContextProperty(QStringLiteral("wallet"), &wallet);
+  context->setContextProperty(QStringLiteral("walletAds"), &walletAds);
+  QObject::connect(&nativeWallet, &NativeWallet::changed, &walletAds,
+                   [&] { walletAds.setWalletOpen(nativeWallet.property("open").toBool()); });
+
+  // This Qt has no loading by module name; the module's resource path is the same file.
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
+  if (engine.rootObjects().isEmpty())
+    return 1;
+
+  if (!layoutMode)
+  {
+    QTimer::singleShot(0, &mining, &Mining::startIfEnabled);
+    QTimer::singleShot(0, &nodeHost, &VornNodeHost::startIfEnabled);
+    return QGuiApplication::exec();
+  }
+
+  bool numeric = false;
+  const int width = parser.value(layoutTest).toInt(&numeric, 10);
+  QQuickWindow *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+  if (!numeric || width < 300 || width > 2000 || !window)
+    return 1;
+  window->resize(width, width < 680 ? 720 : 780);
+  const QString capturePrefix = parser.value(capture);
+  QTimer::singleShot(180, &app, [window, width, capturePrefix] { coverStep(window, width, capturePrefix); });
+  return QGuiApplication::exec();
+}

@@ -1,0 +1,220 @@
+// The desktop notice service MobileTools: payment notices with their sound,
+// receipt tracking and the address QR helpers (the name is the class's).
+#include "gui/app/mobiletools.h"
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QSet>
+
+#include "gui/common/vorn_sha256.h"
+#include "gui/services/addressqr.h"
+#include "gui/wallet/nativewallet.h"
+#include "gui/common/secrets.h"
+
+namespace
+{
+const QString alertsKey = QStringLiteral("desktop/alerts");
+const QString soundKey = QStringLiteral("desktop/sound");
+const QString soundFileKey = QStringLiteral("desktop/soundFile");
+const QUrl builtInSound(QStringLiteral("qrc:/vorn-sounds/vorn_payment.wav"));
+constexpr qint64 soundLimit = 20971520;
+constexpr int receiptLimit = 512;
+}
+
+MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books)
+  : QObject(nullptr), controller(wallet), books(books), notifier(new QMediaPlayer(this)),
+    notifierOutput(new QAudioOutput(this))
+{
+  notifier->setAudioOutput(notifierOutput);
+  notifierOutput->setVolume(0.65f);
+  connect(notifier, &QMediaPlayer::errorOccurred, this, [this] {
+    status = tr("Vybraný zvuk oznámení se nepodařilo přehrát.");
+    emit changed();
+  });
+  connect(&controller, &NativeWallet::closed, this, [this] {
+    notifier->stop();
+    status.clear();
+    emit changed();
+  });
+  connect(&controller, &NativeWallet::historyLoaded, this, &MobileTools::history);
+}
+
+MobileTools::~MobileTools()
+{
+  vorn_secret::wipe(restorePhrase);
+  vorn_secret::wipe(bioSetupSecret);
+}
+
+bool MobileTools::alerts() const
+{
+  return settings.value(alertsKey, true).toBool();
+}
+
+bool MobileTools::sound() const
+{
+  return settings.value(soundKey, true).toBool();
+}
+
+bool MobileTools::customSound() const
+{
+  return !settings.value(soundFileKey).toUrl().isEmpty();
+}
+
+void MobileTools::setStatus(const QString &text)
+{
+  if (text == status)
+    return;
+  status = text;
+  emit changed();
+}
+
+void MobileTools::useBuiltInSound(bool)
+{
+  settings.remove(soundFileKey);
+  status.clear();
+  emit changed();
+}
+
+void MobileTools::testNotification()
+{
+  desktopNotice(tr("VORN: zkušební oznámení platby"));
+}
+
+void MobileTools::cancelBioSetup()
+{
+  vorn_secret::wipe(bioSetupSecret);
+  bioSetupText.clear();
+}
+
+void MobileTools::passwordUnlock(const QString &)
+{
+  status = tr("Heslo peněženky nesouhlasí.");
+  emit changed();
+}
+
+void MobileTools::setAlerts(bool value)
+{
+  settings.setValue(alertsKey, value);
+  emit changed();
+}
+
+void MobileTools::setSound(bool value)
+{
+  settings.setValue(soundKey, value);
+  if (!value)
+    notifier->stop();
+  emit changed();
+}
+
+void MobileTools::setDesktopSound(const QUrl &file)
+{
+  const QFileInfo info(file.isLocalFile() ? file.toLocalFile() : QString());
+  static const QStringList suffixes = {QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("ogg"),
+                                       QStringLiteral("flac"), QStringLiteral("m4a")};
+  if (!info.filePath().isEmpty() && info.isFile() && info.size() > 0 && info.size() <= soundLimit &&
+      suffixes.contains(info.suffix().toLower()))
+  {
+    settings.setValue(soundFileKey, file);
+    status.clear();
+  }
+  else
+  {
+    status = tr("Zvol podporovaný místní zvukový soubor do 20 MB.");
+  }
+  emit changed();
+}
+
+void MobileTools::desktopNotice(const QString &message)
+{
+  if (!alerts())
+    return;
+  emit paymentNotice(message);
+  if (!sound())
+    return;
+  const QUrl chosen = settings.value(soundFileKey).toUrl();
+  // A chosen file that has gone falls back to the built-in sound.
+  const QUrl source = chosen.isLocalFile() && QFileInfo(chosen.toLocalFile()).isFile() ? chosen : builtInSound;
+  notifier->stop();
+  notifier->setSource(source);
+  notifier->play();
+}
+
+void MobileTools::history()
+{
+  const QString address = controller.property("address").toString();
+  if (address.isEmpty())
+    return;
+  // The address itself stays out of the settings.
+  const QString group = QStringLiteral("desktop/receipts/") +
+                        vorn_hash::sha256Hex(address.toUtf8()) +
+                        QLatin1Char('/');
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  const qint64 from = settings.value(group + QStringLiteral("from"), qint64(-1)).toLongLong();
+  const qint64 watermark = settings.value(group + QStringLiteral("watermark"), from).toLongLong();
+  const bool armed = from >= 0 && settings.contains(group + QStringLiteral("watermark"));
+  const bool first = !armed;
+  QStringList ids = settings.value(group + QStringLiteral("ids")).toStringList();
+  QSet<QString> seen(ids.cbegin(), ids.cend());
+  const qint64 threshold = qMax(from, watermark);
+  qint64 newest = watermark;
+  int count = 0;
+  const QVariantList rows = controller.property("history").toList();
+  for (const QVariant &entry : rows)
+  {
+    const QVariantMap row = entry.toMap();
+    if (!row.value(QStringLiteral("incoming")).toBool() || row.value(QStringLiteral("failed")).toBool())
+      continue;
+    const QString id = row.value(QStringLiteral("id")).toString();
+    const qint64 t = row.value(QStringLiteral("timestamp")).toLongLong();
+    if (id.size() != 64 || t < 1)
+      continue;
+    const bool fresh = !seen.contains(id) && t >= threshold;
+    if (armed && fresh && alerts())
+      ++count;
+    if (fresh)
+    {
+      seen.insert(id);
+      ids.append(id);
+    }
+    newest = qMax(newest, t);
+  }
+  while (ids.size() > receiptLimit)
+    ids.removeFirst();
+  settings.setValue(group + QStringLiteral("ids"), ids);
+  if (from < 0)
+    settings.setValue(group + QStringLiteral("from"), now);
+  settings.setValue(group + QStringLiteral("watermark"), qMax(first ? now : from, newest));
+  if (count > 0)
+    desktopNotice(tr("VORN: nová příchozí platba"));
+}
+
+QString MobileTools::qrImage(const QString &address) const
+{
+  const QImage image = vorn_qr::encode(address);
+  if (image.isNull())
+    return {};
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    return {};
+  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+void MobileTools::scanFile(const QUrl &file)
+{
+  if (controller.property("address").toString().isEmpty())
+    return;
+  const QString address = vorn_qr::decodeFile(file);
+  if (!address.isEmpty())
+  {
+    status.clear();
+    emit changed();
+    emit scanned(address);
+    return;
+  }
+  status = tr("Obrázek neobsahuje jediný čitelný QR kód adresy VORN.");
+  emit changed();
+}

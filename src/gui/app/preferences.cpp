@@ -1,0 +1,50 @@
+#include "gui/app/preferences.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+
+namespace
+{
+const QString languageKey = QStringLiteral("interface/language");
+
+bool offered(const QString &code)
+{
+  return code == QLatin1String("cs") || code == QLatin1String("en") || code == QLatin1String("de");
+}
+}
+
+Preferences::Preferences(QQmlApplicationEngine &engine) : engine(engine)
+{
+  QString system = QLocale::system().name();
+  if (system.size() > 2)
+    system.truncate(2);
+  QString stored = settings.value(languageKey, system).toString();
+  // Any other stored text (a wrong case, a region) starts in the source language.
+  if (!offered(stored))
+    stored = QStringLiteral("cs");
+  setLanguage(stored);
+}
+
+void Preferences::setLanguage(const QString &language)
+{
+  if (language == current || !offered(language))
+    return;
+  QCoreApplication::removeTranslator(&translator);
+  if (language != QLatin1String("cs") && translator.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")))
+    QCoreApplication::installTranslator(&translator);
+  current = language;
+  settings.setValue(languageKey, language);
+  QLocale::setDefault(QLocale(language));
+  engine.setUiLanguage(language);
+  engine.retranslate();
+  emit languageChanged();
+}
+
+void Preferences::setScreenshots(bool enabled)
+{
+  if (enabled == screenshotsAllowed)
+    return;
+  screenshotsAllowed = enabled;
+  emit screenshotsChanged();
+}

@@ -1,0 +1,13 @@
+// Alone in its archive member, so that a test program can link a clock of its own.
+#include "gui/common/vorn_clock.h"
+
+#include <chrono>
+
+namespace vorn_clock
+{
+qint64 seconds()
+{
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace vorn_clock

@@ -1,6 +1,0 @@
-#include "gui/vorn_mainnet.h"
-
-namespace vorn_mainnet
-{
-const char pool_host[] = VORN_POOL_HOST;
-}

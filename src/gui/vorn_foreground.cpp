@@ -1,8 +1,0 @@
-#include "gui/vorn_foreground.h"
-
-#include <QGuiApplication>
-
-namespace vorn_foreground
-{
-bool active() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
-}  // namespace vorn_foreground

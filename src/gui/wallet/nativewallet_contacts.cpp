@@ -1,0 +1,241 @@
+// Contacts: the open wallet's address book inside the service, checked before
+// every change, sorted for display, and a change not yet on disk tracked
+// until its store succeeds.
+#include <algorithm>
+
+#include <QCollator>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "gui/wallet/nativewallet.h"
+#include "gui/common/payment_json.h"
+
+using vorn_payment::integer;
+using vorn_payment::text;
+
+namespace
+{
+constexpr qint64 indexLimit = 1000000;
+constexpr qsizetype nameLimit = 80;
+constexpr qsizetype addressLimit = 200;
+
+bool validName(const QString &name)
+{
+  return !name.isEmpty() && name.size() <= nameLimit && !name.contains(QChar(0)) &&
+         !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r'));
+}
+
+bool validAddress(const QString &address)
+{
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("[1-9A-HJ-NP-Za-km-z]{95}(?:[1-9A-HJ-NP-Za-km-z]{11})?")));
+  return pattern.match(address).hasMatch();
+}
+}  // namespace
+
+void NativeWallet::loadContacts()
+{
+  if (!open() || busy() || contactsBusy)
+    return;
+  contactsBusy = true;
+  operationBusy = true;
+  contactsStatus = contactsSavePending
+                       ? tr("Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.")
+                       : QString();
+  emit changed();
+  emit contactsChanged();
+  readContacts(contactsStatus);
+}
+
+void NativeWallet::readContacts(const QString &message)
+{
+  const auto done = [this]() {
+    contactsBusy = false;
+    operationBusy = false;
+    emit changed();
+    emit contactsChanged();
+  };
+  call(
+      QStringLiteral("get_address_book"), QJsonObject{{QStringLiteral("entries"), QJsonArray()}},
+      [this, message, done](const QJsonObject &result) {
+        const QJsonValue entries = result.value(QLatin1String("entries"));
+        bool valid = !result.contains(QLatin1String("entries")) || entries.isArray();
+        QVariantList list;
+        QSet<qint64> seen;
+        for (const QJsonValue &value : entries.toArray())
+        {
+          const QJsonObject entry = value.toObject();
+          const qint64 index = integer(entry, "index", -1);
+          const QString address = text(entry, "address");
+          if (index < 0 || index > indexLimit || seen.contains(index) || address.isEmpty() ||
+              address.size() > addressLimit)
+          {
+            valid = false;
+            break;
+          }
+          seen.insert(index);
+          list.append(QVariantMap{{QStringLiteral("index"), index},
+                                  {QStringLiteral("name"), text(entry, "description")},
+                                  {QStringLiteral("address"), address}});
+        }
+        if (valid)
+        {
+          QCollator collator;
+          std::stable_sort(list.begin(), list.end(), [&collator](const QVariant &a, const QVariant &b) {
+            return collator.compare(a.toMap().value(QStringLiteral("name")).toString(),
+                                    b.toMap().value(QStringLiteral("name")).toString()) < 0;
+          });
+          contacts = list;
+          contactsStatus = message;
+        }
+        else
+          contactsStatus = tr("Adresář se nepodařilo ověřit. Zkus ho znovu načíst.");
+        done();
+      },
+      [this, done]() {
+        contactsStatus = tr("Adresář se nepodařilo načíst. Uložené kontakty zůstávají v peněžence.");
+        done();
+      });
+}
+
+void NativeWallet::saveContact(const QString &name, const QString &address, int index)
+{
+  if (!open() || busy() || contactsBusy)
+    return;
+  const auto refuse = [this](const QString &text) {
+    contactsStatus = text;
+    emit contactsChanged();
+  };
+  if (contactsSavePending)
+  {
+    refuse(tr("Nejprve zopakuj uložení předchozí změny adresáře."));
+    return;
+  }
+  const QString trimmedName = name.trimmed();
+  const QString trimmedAddress = address.trimmed();
+  if (!validName(trimmedName) || !validAddress(trimmedAddress))
+  {
+    refuse(tr("Zadej jméno do 80 znaků a celou adresu VORN."));
+    return;
+  }
+  bool known = false;
+  for (const QVariant &value : contacts)
+  {
+    const QVariantMap contact = value.toMap();
+    const qint64 existing = contact.value(QStringLiteral("index")).toLongLong();
+    if (contact.value(QStringLiteral("address")).toString() == trimmedAddress && existing != index)
+    {
+      refuse(tr("Tato adresa už je v adresáři. Uprav existující kontakt."));
+      return;
+    }
+    known = known || existing == index;
+  }
+  if (index != -1 && !known)
+  {
+    refuse(tr("Kontakt se změnil. Znovu načti adresář."));
+    return;
+  }
+  contactsBusy = true;
+  operationBusy = true;
+  contactsStatus = tr("Ověřuji adresu příjemce…");
+  emit changed();
+  emit contactsChanged();
+  const auto failed = [this]() {
+    contactsBusy = false;
+    operationBusy = false;
+    contactsStatus = tr("Kontakt se nepodařilo uložit. Zkontroluj adresu a zkus to znovu.");
+    emit changed();
+    emit contactsChanged();
+  };
+  call(
+      QStringLiteral("validate_address"),
+      QJsonObject{{QStringLiteral("address"), trimmedAddress},
+                  {QStringLiteral("any_net_type"), false},
+                  {QStringLiteral("allow_openalias"), false}},
+      [this, trimmedName, trimmedAddress, index, failed](const QJsonObject &result) {
+        if (!result.value(QLatin1String("valid")).toBool() || text(result, "nettype") != QLatin1String("mainnet"))
+        {
+          failed();
+          return;
+        }
+        QJsonObject params{{QStringLiteral("address"), trimmedAddress}, {QStringLiteral("description"), trimmedName}};
+        if (index != -1)
+        {
+          params.insert(QStringLiteral("index"), index);
+          params.insert(QStringLiteral("set_address"), true);
+          params.insert(QStringLiteral("set_description"), true);
+        }
+        call(index == -1 ? QStringLiteral("add_address_book") : QStringLiteral("edit_address_book"), params,
+             [this](const QJsonObject &) { storeContacts(tr("Kontakt je uložený.")); }, failed);
+      },
+      failed);
+}
+
+void NativeWallet::deleteContact(int index, const QString &expectedAddress)
+{
+  if (!open() || busy() || contactsBusy || index < 0)
+    return;
+  if (contactsSavePending)
+  {
+    contactsStatus = tr("Nejprve zopakuj uložení předchozí změny adresáře.");
+    emit contactsChanged();
+    return;
+  }
+  const bool present = std::any_of(contacts.cbegin(), contacts.cend(), [&](const QVariant &value) {
+    const QVariantMap contact = value.toMap();
+    return contact.value(QStringLiteral("index")).toLongLong() == index &&
+           contact.value(QStringLiteral("address")).toString() == expectedAddress;
+  });
+  if (!present)
+  {
+    contactsStatus = tr("Kontakt se změnil. Znovu načti adresář.");
+    emit contactsChanged();
+    return;
+  }
+  contactsBusy = true;
+  operationBusy = true;
+  emit changed();
+  emit contactsChanged();
+  call(
+      QStringLiteral("delete_address_book"), QJsonObject{{QStringLiteral("index"), index}},
+      [this](const QJsonObject &) { storeContacts(tr("Kontakt je odstraněný.")); },
+      [this]() {
+        contactsBusy = false;
+        operationBusy = false;
+        contactsStatus = tr("Kontakt se nepodařilo odstranit.");
+        emit changed();
+        emit contactsChanged();
+      });
+}
+
+void NativeWallet::retryContactsStore()
+{
+  if (!open() || busy() || contactsBusy || !contactsSavePending)
+    return;
+  contactsBusy = true;
+  operationBusy = true;
+  contactsStatus = tr("Ukládám změnu adresáře…");
+  emit changed();
+  emit contactsChanged();
+  storeContacts(contactsStoreMessage);
+}
+
+void NativeWallet::storeContacts(const QString &message)
+{
+  contactsSavePending = true;
+  contactsStoreMessage = message;
+  emit contactsChanged();
+  call(
+      QStringLiteral("store"), QJsonObject(),
+      [this, message](const QJsonObject &) {
+        contactsSavePending = false;
+        contactsStoreMessage.clear();
+        emit contactSaved();
+        readContacts(message);
+      },
+      [this]() {
+        readContacts(tr("Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat uložení "
+                        "adresáře."));
+      });
+}

@@ -1,0 +1,588 @@
+// History: the payment receipts kept in a wallet attribute, the history rows
+// built from the service's lists, and the mana sums at the end of a balance
+// round.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include "gui/common/clipboard.h"
+#include "gui/common/vorn_hex.h"
+#include "gui/wallet/nativewallet.h"
+#include "gui/common/payment_json.h"
+#include "gui/common/vorn_mainnet.h"
+#include "gui/wallet/vorn_vs.h"
+
+using vorn_payment::integer;
+using vorn_payment::text;
+
+const QString NativeWallet::receiptAttribute = QStringLiteral("vorn.payment.receipts.v1");
+
+namespace
+{
+constexpr int attributeMissing = -45;
+
+// Character checks in place of patterns: they run several times a row.
+bool base58Character(QChar c)
+{
+  return (c >= u'1' && c <= u'9') || (c >= u'A' && c <= u'Z' && c != u'I' && c != u'O') ||
+         (c >= u'a' && c <= u'z' && c != u'l');
+}
+
+// A standard address (95 characters) or an integrated one (106).
+bool historyAddress(const QString &candidate)
+{
+  return (candidate.size() == 95 || candidate.size() == 106) &&
+         std::all_of(candidate.cbegin(), candidate.cend(), base58Character);
+}
+
+// Hands keep(address, amount) each destination worth keeping: a valid address and an amount of 0 or more.
+template <typename Keep> void eachKeptDestination(const QJsonArray &array, Keep keep)
+{
+  for (const QJsonValue &value : array)
+  {
+    const QJsonObject destination = value.toObject();
+    const QString to = text(destination, "address");
+    const qint64 amount = integer(destination, "amount", -1);
+    if (historyAddress(to) && amount >= 0)
+      keep(to, amount);
+  }
+}
+
+QJsonArray historyDestinations(const QJsonArray &array)
+{
+  QJsonArray kept;
+  eachKeptDestination(array, [&](const QString &to, qint64 amount) {
+    kept.append(QJsonObject{{QStringLiteral("address"), to}, {QStringLiteral("amount"), amount}});
+  });
+  return kept;
+}
+
+QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+// Each row's map is made in key order behind an end hint from keys made once:
+// no key is built or compared twice, and a balance round makes tens of
+// thousands of rows.
+enum Field
+{
+  Kind,
+  Category,
+  Height,
+  Id,
+  Timestamp,
+  Amount,
+  VariableSymbol,
+  Incoming,
+  Failed,
+  Mining,
+  SourceAddress,
+  AccountAddress,
+  Destinations,
+  DestinationSource,
+  Fee,
+  Note,
+  DoubleSpendSeen,
+  Confirmations,
+  MaturityRemaining,
+  AdditionalLock,
+  FieldCount
+};
+using Row = std::array<QVariant, FieldCount>;
+
+struct RowKeys
+{
+  std::array<QString, FieldCount> names{
+      QStringLiteral("kind"),          QStringLiteral("category"),          QStringLiteral("height"),
+      QStringLiteral("id"),            QStringLiteral("timestamp"),         QStringLiteral("amount"),
+      QStringLiteral("variableSymbol"), QStringLiteral("incoming"),         QStringLiteral("failed"),
+      QStringLiteral("mining"),        QStringLiteral("sourceAddress"),     QStringLiteral("accountAddress"),
+      QStringLiteral("destinations"),  QStringLiteral("destinationSource"), QStringLiteral("fee"),
+      QStringLiteral("note"),          QStringLiteral("doubleSpendSeen"),   QStringLiteral("confirmations"),
+      QStringLiteral("maturityRemaining"), QStringLiteral("additionalLock")};
+  std::array<int, FieldCount> order{};
+  const QString address = QStringLiteral("address");
+  const QString amount = QStringLiteral("amount");
+
+  RowKeys()
+  {
+    for (int i = 0; i < FieldCount; ++i)
+      order[i] = i;
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return names[a] < names[b]; });
+  }
+};
+
+const RowKeys &rowKeys()
+{
+  static const RowKeys keys;
+  return keys;
+}
+
+QVariantMap rowMap(Row &values)
+{
+  const RowKeys &keys = rowKeys();
+  std::map<QString, QVariant> map;
+  for (const int field : keys.order)
+    map.emplace_hint(map.end(), keys.names[field], std::move(values[field]));
+  return QVariantMap(std::move(map));
+}
+
+QVariant destinationRow(const QString &address, const QString &amount)
+{
+  const RowKeys &keys = rowKeys();
+  std::map<QString, QVariant> map;
+  map.emplace_hint(map.end(), keys.address, address);
+  map.emplace_hint(map.end(), keys.amount, amount);
+  return QVariantMap(std::move(map));
+}
+
+// The amount texts of a row repeat (a received amount is also its one
+// destination's; fees are often alike): the last one is kept for reuse.
+class AmountTexts
+{
+public:
+  const QString &operator()(qint64 atoms)
+  {
+    if (atoms != last || text.isNull())
+    {
+      last = atoms;
+      text = amountText(atoms);
+    }
+    return text;
+  }
+
+private:
+  qint64 last = 0;
+  QString text;
+};
+
+// The kept destinations of a list, as shown.
+QVariantList shownDestinations(const QJsonArray &array, AmountTexts &amounts)
+{
+  QVariantList shown;
+  eachKeptDestination(array, [&](const QString &to, qint64 amount) {
+    shown.append(destinationRow(to, amounts(amount)));
+  });
+  return shown;
+}
+
+QVariantMap genesisEntry(const QString &id, qint64 amount, qint64 timestamp, qint64 scannedHeight)
+{
+  Row row{QStringLiteral("Genesis"), QStringLiteral("genesis"), qint64(0), id, timestamp, amountText(amount),
+          QString(), false, false, false, QString(), QString(), QVariantList(), QString(), QString(), QString(), false,
+          scannedHeight > 0 ? scannedHeight : qint64(-1), qint64(-1), false};
+  return rowMap(row);
+}
+}  // namespace
+
+QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const QJsonArray &incoming,
+                                           qint64 scannedHeight, const QJsonObject &receipts)
+{
+  const QString genesisId = QLatin1String(vorn_mainnet::genesis_transaction);
+  const QString native = QStringLiteral("native");
+  const QString local = QStringLiteral("local");
+  // Translated once, not once per row.
+  const QString miningLabel = tr("Těžební odměna");
+
+  // Equal times keep the order of the lists as the service names them, and
+  // each list's own order.
+  struct Event
+  {
+    qint64 timestamp;
+    int list;
+    qsizetype index;
+    QVariantMap entry;
+  };
+  std::vector<Event> events;
+  qsizetype total = 0;
+  for (const char *list : {"in", "out", "pending", "pool", "failed"})
+    total += transfers.value(QLatin1String(list)).toArray().size();
+  events.reserve(static_cast<size_t>(total));
+  QVariantMap genesis;
+  AmountTexts amounts;
+  AmountTexts fees;
+  // Outgoing lists first: the incoming rows look up their own sending address there.
+  QHash<QString, QString> selfTransfers;
+  const std::pair<const char *, int> lists[] = {{"out", 1}, {"pending", 2}, {"in", 0}, {"pool", 3}, {"failed", 4}};
+  for (const auto &[list, listOrder] : lists)
+  {
+    const QLatin1String category(list);
+    const bool inOrOut = category == QLatin1String("in") || category == QLatin1String("out");
+    const bool isIncoming = category == QLatin1String("in") || category == QLatin1String("pool");
+    const bool isFailed = category == QLatin1String("failed");
+    const QString categoryName = category;
+    const QString label = category == QLatin1String("in")    ? tr("Příjem")
+                          : category == QLatin1String("out") ? tr("Odesláno")
+                          : isFailed                         ? tr("Platba selhala")
+                                                             : tr("Čeká na potvrzení");
+    const QJsonArray entries = transfers.value(category).toArray();
+    for (qsizetype index = 0; index < entries.size(); ++index)
+    {
+      const QJsonObject element = entries.at(index).toObject();
+      const qint64 height = inOrOut ? integer(element, "height", -1) : -1;
+      const QString txid = text(element, "txid");
+      const qint64 timestamp = integer(element, "timestamp", 0);
+      const qint64 amount = integer(element, "amount", -1);
+      if (category == QLatin1String("in") && height == 0 && txid == genesisId)
+      {
+        genesis = genesisEntry(txid, amount, timestamp, scannedHeight);
+        continue;
+      }
+      const bool mining = text(element, "type") == QLatin1String("block");
+
+      QString accountAddress = text(element, "address");
+      if (!historyAddress(accountAddress))
+        accountAddress.clear();
+      QVariantList shown;
+      QString source;
+      QString from;
+      if (!isIncoming)
+      {
+        if (!isFailed && !accountAddress.isEmpty() && vorn_hex::lowerHex64(txid))
+          selfTransfers.insert(txid, accountAddress);
+        shown = shownDestinations(element.value(QLatin1String("destinations")).toArray(), amounts);
+        source = native;
+        const QJsonObject receipt = receipts.isEmpty() ? QJsonObject() : receipts.value(txid).toObject();
+        if (accountAddress.isEmpty())
+        {
+          const QString owner = text(receipt, "owner");
+          if (historyAddress(owner))
+            accountAddress = owner;
+        }
+        if (shown.isEmpty())
+        {
+          shown = shownDestinations(receipt.value(QLatin1String("destinations")).toArray(), amounts);
+          source = local;
+        }
+        from = accountAddress;
+      }
+      else
+      {
+        if (!accountAddress.isEmpty() && amount >= 0)
+        {
+          shown.append(destinationRow(accountAddress, amounts(amount)));
+          source = native;
+        }
+        from = selfTransfers.value(txid);
+      }
+      if (shown.isEmpty())
+        source.clear();
+
+      const qint64 fee = integer(element, "fee", -1);
+      const qint64 threshold = mining ? 60 : 10;
+      qint64 confirmations = 0;
+      if (inOrOut)
+        confirmations = height >= 0 && scannedHeight > 0 ? std::max<qint64>(0, scannedHeight - height) : -1;
+      const qint64 maturity = isFailed || confirmations == -1 ? -1 : std::max<qint64>(0, threshold - confirmations);
+      const bool additionalLock =
+          inOrOut && confirmations >= threshold && element.value(QLatin1String("locked")).toBool(false);
+
+      Row row{mining ? miningLabel : label,
+              categoryName,
+              height,
+              txid,
+              timestamp,
+              amounts(amount),
+              vorn_vs::decode(text(element, "payment_id")),
+              isIncoming,
+              isFailed,
+              mining,
+              from,
+              accountAddress,
+              shown,
+              source,
+              fee >= 0 ? fees(fee) : QString(),
+              text(element, "note"),
+              element.value(QLatin1String("double_spend_seen")).toBool(false),
+              confirmations,
+              maturity,
+              additionalLock};
+      events.push_back(Event{timestamp, listOrder, index, rowMap(row)});
+    }
+  }
+  if (genesis.isEmpty())
+    for (const QJsonValue &value : incoming)
+    {
+      const QJsonObject output = value.toObject();
+      const qint64 amount = integer(output, "amount", -1);
+      if (integer(output, "block_height", -1) == 0 && text(output, "tx_hash") == genesisId && amount > 0)
+      {
+        genesis = genesisEntry(genesisId, amount, 0, scannedHeight);
+        break;
+      }
+    }
+  std::sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
+    if (a.timestamp != b.timestamp)
+      return a.timestamp > b.timestamp;
+    return a.list != b.list ? a.list < b.list : a.index < b.index;
+  });
+  QVariantList rows;
+  rows.reserve(static_cast<qsizetype>(events.size()) + 1);
+  for (Event &event : events)
+    rows.append(std::move(event.entry));
+  if (!genesis.isEmpty())
+    rows.append(genesis);
+  return rows;
+}
+
+NativeWallet::RoundView NativeWallet::roundView(const QJsonObject &transfers, const QJsonArray &outputs,
+                                                qint64 scannedHeight, const QJsonObject &receipts)
+{
+  RoundView view;
+  view.history = transferHistory(transfers, outputs, scannedHeight, receipts);
+  // The service writes "vorn_mana" only where it is true: a missing flag
+  // is an ordinary output, so the sums are shown beside ordinary outputs.
+  for (const QJsonValue &value : outputs)
+  {
+    const QJsonObject output = value.toObject();
+    if (!output.value(QLatin1String("vorn_mana")).toBool(false) || output.value(QLatin1String("spent")).toBool(false))
+      continue;
+    const qint64 amount = integer(output, "amount", 0);
+    if (output.value(QLatin1String("unlocked")).toBool(false) && !output.value(QLatin1String("frozen")).toBool(false))
+      view.manaAvailable += amount;
+    else
+      view.manaMaturing += amount;
+  }
+  return view;
+}
+
+void NativeWallet::readHistoryReceipts(std::function<void()> onLoaded, std::function<void()> onFailed)
+{
+  call(
+      QStringLiteral("get_attribute"), QJsonObject{{QStringLiteral("key"), receiptAttribute}},
+      [this, onLoaded, onFailed](const QJsonObject &result) {
+        const QByteArray value = text(result, "value").toUtf8();
+        if (value.isEmpty())
+        {
+          historyReceipts = QJsonObject();
+          onLoaded();
+          return;
+        }
+        if (value.size() > vorn_payment::receiptLimit)
+        {
+          onFailed();
+          return;
+        }
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(value, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+        {
+          onFailed();
+          return;
+        }
+        historyReceipts = document.object();
+        onLoaded();
+      },
+      nullptr,
+      [this, onLoaded, onFailed](int code) {
+        if (code != attributeMissing)
+        {
+          onFailed();
+          return;
+        }
+        historyReceipts = QJsonObject();
+        onLoaded();
+      });
+}
+
+void NativeWallet::mergeHistoryReceipts(const QJsonObject &transferLists, std::function<void()> then)
+{
+  readHistoryReceipts(
+      [this, transferLists, then]() {
+        QJsonObject merged = historyReceipts;
+        for (const char *list : {"out", "pending"})
+          for (const QJsonValue &value : transferLists.value(QLatin1String(list)).toArray())
+          {
+            const QJsonObject entry = value.toObject();
+            const QString txid = text(entry, "txid");
+            const QString owner = text(entry, "address");
+            const QJsonArray destinations = historyDestinations(entry.value(QLatin1String("destinations")).toArray());
+            // The first entry seen for a transaction wins; a stored receipt is never replaced here.
+            if (vorn_hex::lowerHex64(txid) && historyAddress(owner) && !destinations.isEmpty() && !merged.contains(txid))
+              merged.insert(txid, QJsonObject{{QStringLiteral("owner"), owner},
+                                              {QStringLiteral("destinations"), destinations}});
+          }
+        if (merged == historyReceipts)
+        {
+          then();
+          return;
+        }
+        const QByteArray value = compact(merged);
+        if (value.size() > vorn_payment::receiptLimit)
+        {
+          then();
+          return;
+        }
+        call(
+            QStringLiteral("set_attribute"),
+            QJsonObject{{QStringLiteral("key"), receiptAttribute}, {QStringLiteral("value"), QString::fromUtf8(value)}},
+            [this, merged, then](const QJsonObject &) {
+              historyReceipts = merged;
+              then();
+            },
+            then);
+      },
+      then);
+}
+
+void NativeWallet::saveAcceptedHistory(std::function<void()> then)
+{
+  const QString id = text(pendingPayment, "id");
+  const QString owner = text(pendingPayment, "owner");
+  if (!vorn_hex::lowerHex64(id) || owner != address || !historyAddress(owner))
+  {
+    then();
+    return;
+  }
+  QJsonArray destinations = historyDestinations(pendingPayment.value(QLatin1String("historyDestinations")).toArray());
+  const QJsonArray parts = pendingPayment.value(QLatin1String("parts")).toArray();
+  if (!parts.isEmpty())
+  {
+    const qint64 index = integer(pendingPayment, "partIndex", -1);
+    if (index < 0 || index >= parts.size() || destinations.size() != 1)
+    {
+      then();
+      return;
+    }
+    const qint64 atoms = integer(parts.at(index).toObject(), "atoms", -1);
+    if (atoms < 1)
+    {
+      then();
+      return;
+    }
+    QJsonObject only = destinations.at(0).toObject();
+    only.insert(QStringLiteral("amount"), atoms);
+    destinations = QJsonArray{only};
+  }
+  if (destinations.isEmpty())
+  {
+    then();
+    return;
+  }
+  const QJsonObject receipt{{QStringLiteral("owner"), owner}, {QStringLiteral("destinations"), destinations}};
+  const auto warn = [this, then]() {
+    historyReceiptWarning = tr("Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.");
+    emit changed();
+    then();
+  };
+  readHistoryReceipts(
+      [this, id, receipt, then, warn]() {
+        if (historyReceipts.value(id).toObject() == receipt)
+        {
+          then();
+          return;
+        }
+        QJsonObject updated = historyReceipts;
+        updated.insert(id, receipt);
+        const QByteArray value = compact(updated);
+        if (value.size() > vorn_payment::receiptLimit)
+        {
+          warn();
+          return;
+        }
+        call(
+            QStringLiteral("set_attribute"),
+            QJsonObject{{QStringLiteral("key"), receiptAttribute}, {QStringLiteral("value"), QString::fromUtf8(value)}},
+            [this, updated, then](const QJsonObject &) {
+              historyReceipts = updated;
+              then();
+            },
+            warn);
+      },
+      warn);
+}
+
+bool NativeWallet::hasOutgoingTransfer(const QString &txid, const QJsonObject &reply, bool confirmedOnly)
+{
+  if (!vorn_hex::lowerHex64(txid))
+    return false;
+  const auto matches = [&](const QJsonObject &transfer) {
+    const QString type = text(transfer, "type");
+    return text(transfer, "txid") == txid &&
+           (type == QLatin1String("out") || (type == QLatin1String("pending") && !confirmedOnly));
+  };
+  if (matches(reply.value(QLatin1String("transfer")).toObject()))
+    return true;
+  for (const QJsonValue &value : reply.value(QLatin1String("transfers")).toArray())
+    if (matches(value.toObject()))
+      return true;
+  return false;
+}
+
+void NativeWallet::manaBalances(const QJsonObject &transferLists)
+{
+  call(
+      QStringLiteral("incoming_transfers"),
+      QJsonObject{{QStringLiteral("transfer_type"), QStringLiteral("all")}, {QStringLiteral("account_index"), 0}},
+      [this, transferLists](const QJsonObject &result) {
+        const QJsonArray outputs = result.value(QLatin1String("transfers")).toArray();
+        // The rows and sums are built on a pool thread from copies; the round
+        // goes on here, unless the wallet was closed meanwhile.
+        const qint64 asked = generation;
+        auto built = std::make_shared<QPromise<RoundView>>();
+        built->future().then(this, [this, asked, outputs](const RoundView &view) {
+          if (asked != generation || !open())
+            return;
+          // The rows shown before are released on the pool as well.
+          QThreadPool::globalInstance()->start([previous = std::exchange(history, view.history)]() mutable {
+            previous.clear();
+          });
+          emit historyLoaded();
+          manaAvailable = amountText(view.manaAvailable);
+          manaConfirmed = amountText(view.manaMaturing);
+          founderCheckOrStore(outputs);
+        });
+        QThreadPool::globalInstance()->start(
+            [built, transferLists, outputs, height = scannedHeight, receipts = historyReceipts]() {
+              built->start();
+              built->addResult(roundView(transferLists, outputs, height, receipts));
+              built->finish();
+            });
+      },
+      [this, transferLists]() {
+        history = transferHistory(transferLists, QJsonArray(), scannedHeight, historyReceipts);
+        manaAvailable.clear();
+        manaConfirmed.clear();
+        syncFailed(tr("Zůstatek se nepodařilo ověřit."));
+      });
+}
+
+void NativeWallet::founderCheckOrStore(const QJsonArray &outputs)
+{
+  if (address == QLatin1String(vorn_mainnet::founder))
+    for (const QJsonValue &value : outputs)
+    {
+      const QJsonObject output = value.toObject();
+      // A missing "spent" counts as spent: no check on incomplete data.
+      if (text(output, "tx_hash") != QLatin1String(vorn_mainnet::genesis_transaction) ||
+          integer(output, "block_height", -1) != 0 || output.value(QLatin1String("spent")).toBool(true))
+        continue;
+      checkGenesisInput(text(output, "key_image"), [this](int spent) {
+        if (spent == 0)
+          storeAndFinish();
+        else if (spent == 1)
+        {
+          syncFailed(tr("Genesis už je utracený. Oprav historii peněženky."));
+          syncTimer.start(15000);
+        }
+        else
+          syncFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
+      });
+      return;
+    }
+  storeAndFinish();
+}
+
+void NativeWallet::copyHistoryAddress(const QString &candidate)
+{
+  // Only what history itself accepts reaches the clipboard: the text comes from
+  // receipts and service replies.
+  if (open() && historyAddress(candidate))
+    vorn_clipboard::put(candidate);
+}

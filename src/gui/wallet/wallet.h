@@ -1,0 +1,83 @@
+// The send page's payment draft with its voice note.
+#pragma once
+
+#include <QAudioInput>
+#include <QAudioOutput>
+#include <QByteArray>
+#include <QMediaCaptureSession>
+#include <QMediaPlayer>
+#include <QMediaRecorder>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+// The send page's draft and its voice note: recording, MP3 import, playback
+// of the own note and of notes received with payments. GUI thread only.
+class Wallet : public QObject
+{
+  Q_OBJECT
+  Q_PROPERTY(QVariantMap snapshot READ snapshot CONSTANT)
+  Q_PROPERTY(QVariantMap draft READ draftMap NOTIFY draftChanged)
+  Q_PROPERTY(bool recording READ isRecording NOTIFY audioChanged)
+  Q_PROPERTY(bool audioReady READ isAudioReady NOTIFY audioChanged)
+  Q_PROPERTY(bool playing READ playing NOTIFY audioChanged)
+  Q_PROPERTY(QString audioError READ audioErrorText NOTIFY audioChanged)
+
+public:
+  explicit Wallet(QObject *parent = nullptr);
+
+  Q_INVOKABLE QString prepare(const QString &recipient, const QString &amount, const QString &note);
+  Q_INVOKABLE void clearDraft();
+  Q_INVOKABLE void startVoice();
+  Q_INVOKABLE void stopVoice();
+  Q_INVOKABLE void playVoice();
+  Q_INVOKABLE void importMp3(const QUrl &source);
+  Q_INVOKABLE void clearVoice();
+  Q_INVOKABLE QByteArray voiceData() const;
+  Q_INVOKABLE QString voiceFormat() const;
+
+  // Plays the note of a received payment (the controller's voiceReceived).
+  void playReceivedVoice(const QByteArray &data, const QString &format);
+
+  QVariantMap snapshot() const;
+  QVariantMap draftMap() const { return draft; }
+  bool isRecording() const { return recording; }
+  bool isAudioReady() const { return audioReady; }
+  bool playing() const { return player.playbackState() == QMediaPlayer::PlayingState; }
+  QString audioErrorText() const { return audioError; }
+
+signals:
+  void draftChanged();
+  void audioChanged();
+
+private:
+  void beginRecording();
+  void finishRecording();
+  void settleRecordedFile();
+  void clearReceivedVoice();
+  void failAudio(const QString &message);
+  void recorderDuration(qint64 duration);
+  void recorderState(QMediaRecorder::RecorderState state);
+  void recorderError();
+  void playerState(QMediaPlayer::PlaybackState state);
+  void playerDuration(qint64 duration);
+
+  QTemporaryDir tempDir;
+  QAudioInput microphone;
+  QAudioOutput speaker;
+  QMediaCaptureSession capture;
+  QMediaRecorder recorder;
+  QMediaPlayer player;
+  QTimer recordLimit;
+  QTimer playLimit;
+  QVariantMap draft;
+  QString voicePath;
+  QString receivedPath;
+  QString audioError;
+  bool recording = false;
+  bool audioReady = false;
+  bool permissionPending = false;
+};

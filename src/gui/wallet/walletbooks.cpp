@@ -1,0 +1,152 @@
+// The book index: loading, the compare-and-replace write and selecting.
+#include "gui/wallet/walletbooks.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include "gui/wallet/nativewallet.h"
+#include "gui/wallet/walletbooks_job.h"
+#include "gui/wallet/walletbooks_lock.h"
+
+namespace
+{
+const QString original = QStringLiteral("original");
+const QString localKey = QStringLiteral("vorn.keys");
+const QString indexName = QStringLiteral("books.json");
+constexpr qint64 indexLimit = 1048576;
+}  // namespace
+
+bool WalletBooks::validId(const QString &id)
+{
+  // Whole-text matches: "$" alone would also match before a final line feed.
+  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("book-[A-Za-z0-9]{6,32}")));
+  return id == original || pattern.match(id).hasMatch();
+}
+
+bool WalletBooks::validAddress(const QString &address)
+{
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("C[1-9A-HJ-NP-Za-km-z]{94}")));
+  return pattern.match(address).hasMatch();
+}
+
+QByteArray WalletBooks::readFile(const QString &path, qint64 limit)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray bytes = file.read(limit + 1);
+  if (bytes.size() > limit || file.error() != QFileDevice::NoError || !file.atEnd())
+    return {};
+  return bytes;
+}
+
+WalletBooks::WalletBooks(const QString &directory, NativeWallet &controller, QObject *parent)
+    : QObject(parent), root(directory), native(controller), activeId(original)
+{
+  const QString path = root.absoluteFilePath(indexName);
+  if (!QFileInfo::exists(path))
+    return;
+  indexBytes = readFile(path, indexLimit);
+  const QJsonObject index = QJsonDocument::fromJson(indexBytes).object();
+  const QString activeBook = index.value(QLatin1String("active")).toString();
+  const QJsonValue version = index.value(QLatin1String("version"));
+  const QJsonArray list = index.value(QLatin1String("books")).toArray();
+  bool valid = version.isDouble() && version.toInteger(0) == 1 && !list.isEmpty();
+  QSet<QString> ids;
+  QSet<QString> addresses;
+  for (const QJsonValue &value : list)
+  {
+    const QString id = value.toObject().value(QLatin1String("id")).toString();
+    const QString address = value.toObject().value(QLatin1String("address")).toString();
+    if (!validId(id) || !validAddress(address) || ids.contains(id) || addresses.contains(address))
+      valid = false;
+    ids.insert(id);
+    addresses.insert(address);
+  }
+  if (valid && ids.contains(activeBook) && QFileInfo::exists(QDir(folder(activeBook)).absoluteFilePath(localKey)))
+  {
+    books = list;
+    activeId = activeBook;
+    native.changeDirectory(folder(activeBook));
+    return;
+  }
+  indexValid = false;
+  statusOnly(tr("Seznam peněženek se nepodařilo ověřit."));
+}
+
+QString WalletBooks::folder(const QString &id) const
+{
+  if (id == original)
+    return root.absolutePath();
+  return root.absoluteFilePath(QStringLiteral("books/") + id);
+}
+
+void WalletBooks::statusOnly(const QString &text)
+{
+  status = text;
+  emit changed();
+}
+
+bool WalletBooks::saveIndex(const QJsonArray &entries, const QString &activeBook)
+{
+  if (!indexValid)
+    return false;
+  const BooksLock lock(root.absoluteFilePath(QStringLiteral("books.lock")));
+  if (!lock.held())
+    return false;
+  // Only over the file as this object last saw it.
+  const QString path = root.absoluteFilePath(indexName);
+  if (QFileInfo::exists(path) != !indexBytes.isEmpty() || readFile(path, indexLimit) != indexBytes)
+    return false;
+  // The list is written again as it was last time unless it changed:
+  // selecting only moves "active", and the list's text is most of the work.
+  const QByteArray list = entries == books && !booksText.isEmpty()
+                             ? booksText
+                             : QJsonDocument(entries).toJson(QJsonDocument::Compact);
+  const QByteArray active = QJsonDocument(QJsonArray{activeBook}).toJson(QJsonDocument::Compact);
+  // Keys in order, as QJsonDocument writes an object.
+  const QByteArray bytes =
+      "{\"active\":" + active.mid(1, active.size() - 2) + ",\"books\":" + list + ",\"version\":1}";
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
+    return false;
+  indexBytes = bytes;
+  books = entries;
+  booksText = list;
+  activeId = activeBook;
+  return true;
+}
+
+void WalletBooks::select(const QString &id)
+{
+  if (isBusy() || native.busy() || id == activeId)
+    return;
+  if (!native.review().isEmpty())
+  {
+    statusOnly(tr("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
+    return;
+  }
+  bool listed = false;
+  for (const QJsonValue &value : books)
+    if (value.toObject().value(QLatin1String("id")).toString() == id)
+    {
+      listed = true;
+      break;
+    }
+  if (!listed)
+    return;
+  if (QFileInfo::exists(QDir(folder(id)).absoluteFilePath(localKey)) && saveIndex(books, id))
+  {
+    emit switching();
+    native.changeDirectory(folder(id));
+    status = tr("Vybraná peněženka je připravená k odemčení.");
+  }
+  else
+    status = tr("Výběr peněženky se nepodařilo uložit.");
+  emit changed();
+}

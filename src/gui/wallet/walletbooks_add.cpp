@@ -1,0 +1,354 @@
+// Adding a book: a second controller with a service child of its own builds
+// the new wallet in a fresh folder, step by step; only a finished, verified
+// wallet enters the index. Every failure removes the folder and wipes the
+// secrets.
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "gui/wallet/nativewallet.h"
+#include "gui/common/secrets.h"
+#include "gui/wallet/walletbooks.h"
+#include "gui/wallet/walletbooks_job.h"
+
+namespace
+{
+const QString original = QStringLiteral("original");
+const QString personalWordsKey = QStringLiteral("vorn.personal.words.v1");
+constexpr qint64 backupLimit = 4194304;
+constexpr qsizetype wordsLimit = 2048;
+constexpr int recoveryWords = 25;
+
+QString deepCopy(const QString &text) { return QString(text.constData(), text.size()); }
+
+qsizetype wordCount(const QString &words) { return words.split(QLatin1Char(' '), Qt::SkipEmptyParts).size(); }
+
+bool saveBytes(const QString &path, const QByteArray &bytes)
+{
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit();
+}
+}  // namespace
+
+
+WalletBooks::~WalletBooks()
+{
+  if (job && job->controller)
+    disconnect(job->controller.get(), nullptr, this, nullptr);
+  job.reset();
+}
+
+void WalletBooks::add(const QString &mode, const QString &password, const QString &words, const QUrl &backup)
+{
+  if (job || native.busy())
+    return;
+  if (!indexValid)
+  {
+    statusOnly(tr("Seznam peněženek se nepodařilo ověřit."));
+    return;
+  }
+  if (!native.review().isEmpty())
+  {
+    statusOnly(tr("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
+    return;
+  }
+  if (native.exists() ? !native.matchesPassword(password) : password.size() < 8)
+  {
+    statusOnly(tr("Zkontroluj heslo peněženky."));
+    return;
+  }
+  const bool personalMode = mode == QLatin1String("personal");
+  const bool backupMode = mode == QLatin1String("backup");
+  if (mode != QLatin1String("random") && mode != QLatin1String("seed") && !personalMode && !backupMode)
+    return;
+  // An own copy first: normalising may hand back the caller's own buffer.
+  QString typed = deepCopy(words);
+  QString composed = typed.normalized(QString::NormalizationForm_C);
+  QString normalized = vorn_secret::simplified(composed);
+  vorn_secret::wipe(composed);
+  vorn_secret::wipe(typed);
+  const auto refuse = [this, &normalized](const QString &text) {
+    vorn_secret::wipe(normalized);
+    statusOnly(text);
+  };
+  if (mode == QLatin1String("seed") && wordCount(normalized) != recoveryWords)
+  {
+    refuse(tr("Zadej všech 25 slov nativní zálohy ve správném pořadí."));
+    return;
+  }
+  if (personalMode || backupMode)
+  {
+    const QString path = backup.isLocalFile() ? backup.toLocalFile() : QString();
+    if (normalized.isEmpty() || normalized.size() > wordsLimit || path.isEmpty())
+    {
+      refuse(tr("Vyber záložní soubor a zadej vlastní slova."));
+      return;
+    }
+    const QFileInfo file(path);
+    const QString base = QFileInfo(root.absolutePath()).canonicalFilePath();
+    const QString parent = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (!base.isEmpty() &&
+        (parent == base || parent.startsWith(base + QLatin1Char('/')) || file.isSymLink()))
+    {
+      refuse(tr("Vyber záložní soubor mimo složku peněženky."));
+      return;
+    }
+  }
+  if (!root.mkpath(QStringLiteral("books")))
+  {
+    refuse(tr("Pro novou peněženku nelze vytvořit složku."));
+    return;
+  }
+  auto next = std::make_unique<Job>();
+  next->words = normalized;
+  next->directory = std::make_unique<QTemporaryDir>(root.absoluteFilePath(QStringLiteral("books/book-XXXXXX")));
+  if (!next->directory->isValid())
+  {
+    next.reset();
+    refuse(tr("Pro novou peněženku nelze vytvořit složku."));
+    return;
+  }
+  next->mode = mode;
+  next->password = deepCopy(password);
+  next->backup = backup;
+  next->previousAddress = native.address;
+  next->previousGeneration = native.generation;
+  next->controller = std::make_unique<NativeWallet>(next->directory->path());
+  job = std::move(next);
+  // The job holds the only copy now.
+  normalized = QString();
+  status = tr("Připravuji peněženku…");
+  emit changed();
+
+  if (backupMode)
+  {
+    const QByteArray keys = readFile(backup.toLocalFile(), backupLimit);
+    if (keys.isEmpty() ||
+        !saveBytes(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), keys))
+    {
+      reject(tr("Záložní soubor se nepodařilo načíst."));
+      return;
+    }
+  }
+  NativeWallet *controller = job->controller.get();
+  controller->operationBusy = true;
+  connect(controller, &NativeWallet::changed, this, [this, controller]() {
+    if (job && !job->finished && job->controller.get() == controller && !controller->operationBusy &&
+        !controller->status.isEmpty())
+      reject(tr("Místní jádro se nepodařilo otevřít."));
+  });
+  controller->start([this]() { run(); });
+}
+
+void WalletBooks::rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult)
+{
+  NativeWallet *controller = job->controller.get();
+  // The body, with any password or words in it, is wiped once answered.
+  controller->post(
+      method, std::move(params),
+      [this, onResult = std::move(onResult)](const QJsonObject &result) {
+        if (job && !job->finished)
+          onResult(result);
+      },
+      [this]() { reject(tr("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")); }, nullptr);
+}
+
+void WalletBooks::rpc(const QString &method, const QJsonObject &params,
+                      std::function<void(const QJsonObject &)> onResult)
+{
+  vorn_secret::JsonWriter text;
+  text.object(params);
+  rpc(method, text.take(), std::move(onResult));
+}
+
+void WalletBooks::closeThen(std::function<void()> next)
+{
+  rpc(QStringLiteral("close_wallet"), QJsonObject(), [next = std::move(next)](const QJsonObject &) { next(); });
+}
+
+void WalletBooks::run()
+{
+  if (!job || job->finished)
+    return;
+  const bool ownWords = job->mode == QLatin1String("personal") || job->mode == QLatin1String("backup");
+  const QString &secret = ownWords ? job->words : job->password;
+  vorn_secret::JsonWriter params;
+  QString method;
+  params.begin();
+  params.member(QStringLiteral("filename"), QJsonValue(QStringLiteral("vorn")));
+  if (job->mode == QLatin1String("backup"))
+  {
+    method = QStringLiteral("open_wallet");
+    params.secretMember(QStringLiteral("password"), secret);
+  }
+  else if (job->mode == QLatin1String("seed"))
+  {
+    method = QStringLiteral("restore_deterministic_wallet");
+    params.secretMember(QStringLiteral("password"), secret);
+    params.member(QStringLiteral("restore_height"), QJsonValue(0));
+    params.secretMember(QStringLiteral("seed"), job->words);
+  }
+  else
+  {
+    method = QStringLiteral("create_wallet");
+    params.member(QStringLiteral("language"), QJsonValue(QStringLiteral("English")));
+    params.secretMember(QStringLiteral("password"), secret);
+  }
+  params.end();
+  rpc(method, params.take(), [this](const QJsonObject &) { readAddress(); });
+}
+
+void WalletBooks::readAddress()
+{
+  rpc(QStringLiteral("get_address"), QJsonObject{{QStringLiteral("account_index"), 0}},
+      [this](const QJsonObject &result) {
+        job->address = result.value(QLatin1String("address")).toString();
+        if (!validAddress(job->address))
+        {
+          reject(tr("Jádro nevrátilo nativní adresu VORN."));
+          return;
+        }
+        bool known = job->address == job->previousAddress;
+        for (const QJsonValue &value : books)
+          known = known || value.toObject().value(QLatin1String("address")).toString() == job->address;
+        if (known)
+        {
+          reject(tr("Tuto adresu už máš mezi uloženými peněženkami."));
+          return;
+        }
+        if (job->mode == QLatin1String("random") || job->mode == QLatin1String("seed"))
+        {
+          closeThen([this]() { verifyKey(); });
+          return;
+        }
+        rpc(QStringLiteral("query_key"), QJsonObject{{QStringLiteral("key_type"), QStringLiteral("mnemonic")}},
+            [this](const QJsonObject &keys) {
+              QString mnemonic = keys.value(QLatin1String("key")).toString();
+              QString simplified = vorn_secret::simplified(mnemonic);
+              const qsizetype count = wordCount(simplified);
+              vorn_secret::wipe(simplified);
+              vorn_secret::wipe(mnemonic);
+              if (count != recoveryWords)
+              {
+                reject(tr("Záloha neobsahuje nativní peněženku s 25 slovy."));
+                return;
+              }
+              closeThen([this]() { personalise(); });
+            });
+      });
+}
+
+void WalletBooks::personalise()
+{
+  if (job->mode == QLatin1String("personal"))
+  {
+    const QString failure = tr("Uložení a kontrola záložního souboru se nezdařily.");
+    const QByteArray keys =
+        readFile(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), backupLimit);
+    const QString path = job->backup.isLocalFile() ? job->backup.toLocalFile() : QString();
+    if (path.isEmpty() || keys.isEmpty() || !saveBytes(path, keys) || readFile(path, backupLimit) != keys)
+    {
+      reject(failure);
+      return;
+    }
+  }
+  vorn_secret::JsonWriter open;
+  open.begin();
+  open.member(QStringLiteral("filename"), QJsonValue(QStringLiteral("vorn")));
+  open.secretMember(QStringLiteral("password"), job->words);
+  open.end();
+  rpc(QStringLiteral("open_wallet"), open.take(), [this](const QJsonObject &) {
+    vorn_secret::JsonWriter change;
+    change.begin();
+    change.secretMember(QStringLiteral("new_password"), job->password);
+    change.secretMember(QStringLiteral("old_password"), job->words);
+    change.end();
+    rpc(QStringLiteral("change_wallet_password"), change.take(), [this](const QJsonObject &) {
+      vorn_secret::JsonWriter attribute;
+      attribute.begin();
+      attribute.member(QStringLiteral("key"), QJsonValue(personalWordsKey));
+      attribute.secretMember(QStringLiteral("value"), job->words);
+      attribute.end();
+      rpc(QStringLiteral("set_attribute"), attribute.take(), [this](const QJsonObject &) {
+        rpc(QStringLiteral("store"), QJsonObject(),
+            [this](const QJsonObject &) { closeThen([this]() { verifyKey(); }); });
+      });
+    });
+  });
+}
+
+void WalletBooks::verifyKey()
+{
+  vorn_secret::JsonWriter open;
+  open.begin();
+  open.member(QStringLiteral("filename"), QJsonValue(QStringLiteral("vorn")));
+  open.secretMember(QStringLiteral("password"), job->password);
+  open.end();
+  rpc(QStringLiteral("open_wallet"), open.take(), [this](const QJsonObject &) {
+    rpc(QStringLiteral("get_address"), QJsonObject{{QStringLiteral("account_index"), 0}},
+        [this](const QJsonObject &result) {
+          if (result.value(QLatin1String("address")).toString() != job->address)
+          {
+            reject(tr("Ověření nové peněženky selhalo."));
+            return;
+          }
+          closeThen([this]() {
+            // Never inside a reply handler of the controller the commit destroys.
+            QTimer::singleShot(0, this, [this]() {
+              if (job && !job->finished)
+                commit();
+            });
+          });
+        });
+  });
+}
+
+void WalletBooks::commit()
+{
+  if (native.generation != job->previousGeneration || native.address != job->previousAddress || native.busy() ||
+      !native.review().isEmpty())
+  {
+    reject(tr("Stav původní peněženky se změnil. Otevři ji a zkus to znovu."));
+    return;
+  }
+  QJsonArray entries = books;
+  if (entries.isEmpty() && validAddress(job->previousAddress))
+    entries.append(QJsonObject{{QStringLiteral("id"), original}, {QStringLiteral("address"), job->previousAddress}});
+  const QString id = QFileInfo(job->directory->path()).fileName();
+  const bool personal = job->mode == QLatin1String("personal") || job->mode == QLatin1String("backup");
+  entries.append(QJsonObject{
+      {QStringLiteral("id"), id}, {QStringLiteral("address"), job->address}, {QStringLiteral("personal"), personal}});
+  if (!validId(id) || !saveIndex(entries, id))
+  {
+    reject(tr("Výběr peněženky se nepodařilo uložit."));
+    return;
+  }
+  job->directory->setAutoRemove(false);
+  QString password = deepCopy(job->password);
+  disconnect(job->controller.get(), nullptr, this, nullptr);
+  job.reset();
+  emit switching();
+  native.changeDirectory(folder(id));
+  native.access(password, QString());
+  vorn_secret::wipe(password);
+  status = tr("Nová peněženka je vybraná.");
+  emit changed();
+  emit added();
+}
+
+void WalletBooks::reject(const QString &text)
+{
+  if (!job || job->finished)
+    return;
+  job->finished = true;
+  QTimer::singleShot(0, this, [this, text]() {
+    if (!job)
+      return;
+    disconnect(job->controller.get(), nullptr, this, nullptr);
+    std::unique_ptr<Job> discarded = std::move(job);
+    discarded.reset();
+    status = text;
+    emit changed();
+  });
+}

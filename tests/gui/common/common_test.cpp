@@ -1,0 +1,126 @@
+// The bottom library's primitives: the hash text check, SHA-256 against
+// Python's hashlib, and the bound on replies read whole.
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "gui/common/bounded_reply.h"
+#include "gui/common/vorn_hex.h"
+#include "gui/common/vorn_sha256.h"
+
+namespace
+{
+QString pythonSha256(const QByteArray &bytes)
+{
+  QProcess python;
+  python.start(QStringLiteral(VORN_PYTHON),
+               {QStringLiteral("-c"), QStringLiteral("import hashlib,sys; print(hashlib.sha256(sys.stdin.buffer.read()).hexdigest())")});
+  python.write(bytes);
+  python.closeWriteChannel();
+  python.waitForFinished(30000);
+  return QString::fromLatin1(python.readAllStandardOutput().trimmed());
+}
+}  // namespace
+
+class CommonTest : public QObject
+{
+  Q_OBJECT
+
+private slots:
+  void lowerHex64_data()
+  {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    const QString digits = QStringLiteral("0123456789abcdef").repeated(4);
+    QTest::newRow("every digit") << digits << true;
+    QTest::newRow("trailing newline") << digits + QLatin1Char('\n') << false;
+    QTest::newRow("newline in place of the last digit") << digits.left(63) + QLatin1Char('\n') << false;
+    QTest::newRow("leading newline") << QLatin1Char('\n') + digits << false;
+    QTest::newRow("leading space") << QLatin1Char(' ') + digits.left(63) << false;
+    QTest::newRow("upper case") << digits.toUpper() << false;
+    QTest::newRow("one upper-case digit") << digits.left(63) + QLatin1Char('F') << false;
+    QTest::newRow("63 digits") << digits.left(63) << false;
+    QTest::newRow("65 digits") << digits + QLatin1Char('0') << false;
+    QTest::newRow("g") << digits.left(63) + QLatin1Char('g') << false;
+    QTest::newRow("empty") << QString() << false;
+  }
+
+  void lowerHex64()
+  {
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QCOMPARE(vorn_hex::lowerHex64(text), accepted);
+  }
+
+  void sha256MatchesHashlib()
+  {
+    QByteArray large(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i)
+      large[i] = char(i * 131 + (i >> 9));
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("abc"), QByteArray(55, 'x'), QByteArray(64, 'y'), large})
+    {
+      const QString expected = pythonSha256(bytes);
+      QCOMPARE(expected.size(), 64);
+      QCOMPARE(vorn_hash::sha256Hex(bytes), expected);
+      // The same bytes in uneven pieces.
+      vorn_hash::Sha256 stream;
+      for (qint64 at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 + 1)
+        stream.add(bytes.constData() + at, std::min<qint64>(piece, bytes.size() - at));
+      QCOMPARE(stream.hex(), expected);
+      QVERIFY(stream.hex().isEmpty());
+    }
+  }
+
+  void boundedReply_data()
+  {
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the limit") << 4096 << true;
+    QTest::newRow("one byte over") << 4097 << false;
+    QTest::newRow("far over") << 1048576 << false;
+  }
+
+  void boundedReply()
+  {
+    QFETCH(int, bodySize);
+    QFETCH(bool, kept);
+    const QByteArray body(bodySize, 'b');
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    // Sent without a length, so that only the bytes themselves can tell.
+    connect(&server, &QTcpServer::newConnection, &server, [&server, body]() {
+      QTcpSocket *socket = server.nextPendingConnection();
+      connect(socket, &QTcpSocket::readyRead, socket, [socket, body]() {
+        if (!socket->readAll().contains("\r\n\r\n"))
+          return;
+        socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        socket->write(body);
+        socket->disconnectFromHost();
+      });
+    });
+    QNetworkAccessManager network;
+    QNetworkReply *reply =
+      network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()))));
+    vorn_reply::bound(reply, 4096);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(20000));
+    if (kept)
+    {
+      QCOMPARE(reply->error(), QNetworkReply::NoError);
+      QCOMPARE(reply->readAll(), body);
+    }
+    else
+    {
+      QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    }
+    reply->deleteLater();
+  }
+};
+
+QTEST_GUILESS_MAIN(CommonTest)
+#include "common_test.moc"

@@ -1,0 +1,253 @@
+// The voice note of the payment draft through the microphone permission this
+// program answers itself, and on a PulseAudio null source (skipped, saying
+// why, where none starts): recording to the limit, stopping and clearing
+// mid-recording, received notes while recording, import and playback rules.
+#include <QDir>
+#include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "gui/wallet/paymentvoice.h"
+#include "gui/common/vorn_permission.h"
+#include "gui/wallet/wallet.h"
+#include "gui_test_support.h"
+
+// The permission as this program answers it: a status, and requests held
+// until the test answers them.
+namespace permission
+{
+vorn_permission::Status status = vorn_permission::Status::Granted;
+QList<std::function<void(vorn_permission::Status)>> waiting;
+}  // namespace permission
+
+namespace vorn_permission
+{
+Status microphoneStatus() { return permission::status; }
+void requestMicrophone(QObject *, std::function<void(Status)> answer) { permission::waiting << std::move(answer); }
+}  // namespace vorn_permission
+
+namespace
+{
+QByteArray mp3Frames(int count)
+{
+  QByteArray frame(96, '\0');
+  frame[0] = char(0xFF);
+  frame[1] = char(0xFB);
+  frame[2] = char(0x14);
+  QByteArray out;
+  for (int i = 0; i < count; ++i)
+    out += frame;
+  return out;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+  QFile file(dir.filePath(name));
+  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  file.write(bytes);
+  return file.fileName();
+}
+}  // namespace
+
+class VoiceRecorderTest : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir pulseDir;
+  QProcess pulse;
+  QString noAudio;
+
+private slots:
+  void initTestCase()
+  {
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    const QString server = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (server.isEmpty())
+    {
+      noAudio = QStringLiteral("pulseaudio is not installed (scripts/install-deps.sh)");
+      return;
+    }
+    const QString socket = pulseDir.filePath(QStringLiteral("pulse.sock"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), pulseDir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pulseDir.path());
+    pulse.setProcessEnvironment(env);
+    pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pulse.start(server, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=0"),
+                         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=vornnull"),
+                         QStringLiteral("-L"), QStringLiteral("module-null-source source_name=vornmic"),
+                         QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+    if (!pulse.waitForStarted(10000) || !waitUntil([&]() { return QFile::exists(socket); }, 10000))
+    {
+      noAudio = QStringLiteral("no PulseAudio server with a null source could start here");
+      return;
+    }
+    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("vornmic")});
+    if (QMediaDevices::defaultAudioInput().isNull())
+      noAudio = QStringLiteral("the multimedia backend sees no input on the PulseAudio null source");
+  }
+
+  void cleanupTestCase()
+  {
+    if (pulse.state() != QProcess::NotRunning)
+    {
+      pulse.terminate();
+      pulse.waitForFinished(5000);
+    }
+  }
+
+  void init()
+  {
+    permission::status = vorn_permission::Status::Granted;
+    permission::waiting.clear();
+  }
+
+  // A Granted answer after stopVoice records nothing; a Denied one says so.
+  void permissionAnswers()
+  {
+    Wallet wallet;
+    permission::status = vorn_permission::Status::Undetermined;
+    wallet.startVoice();
+    QCOMPARE(permission::waiting.size(), 1);
+    wallet.startVoice();  // still waiting: no second request
+    QCOMPARE(permission::waiting.size(), 1);
+    wallet.stopVoice();
+    permission::waiting.takeFirst()(vorn_permission::Status::Granted);
+    QVERIFY(!wallet.isRecording());
+    QCOMPARE(wallet.audioErrorText(), QString());
+
+    wallet.startVoice();
+    wallet.clearVoice();
+    permission::waiting.takeFirst()(vorn_permission::Status::Granted);
+    QVERIFY(!wallet.isRecording());
+
+    wallet.startVoice();
+    permission::waiting.takeFirst()(vorn_permission::Status::Denied);
+    QCOMPARE(wallet.audioErrorText(), QStringLiteral("Povol přístup k mikrofonu v nastavení systému."));
+    permission::status = vorn_permission::Status::Denied;
+    wallet.clearVoice();
+    wallet.startVoice();
+    QVERIFY(permission::waiting.isEmpty());
+    QCOMPARE(wallet.audioErrorText(), QStringLiteral("Povol přístup k mikrofonu v nastavení systému."));
+  }
+
+  // clearVoice mid-recording drops the note without a message; a received
+  // note arriving while recording is ignored.
+  void clearingAndReceivingWhileRecording()
+  {
+    if (!noAudio.isEmpty())
+      QSKIP(qPrintable(noAudio));
+    Wallet wallet;
+    wallet.startVoice();
+    QVERIFY2(wallet.isRecording(), qPrintable(wallet.audioErrorText()));
+    QTest::qWait(800);
+    const QByteArray ogg = QByteArray("OggS") + QByteArray(300, 'x');
+    wallet.playReceivedVoice(ogg, QStringLiteral("ogg"));
+    QVERIFY(!wallet.playing());
+    QVERIFY(!QDir(QDir::tempPath()).entryList({QStringLiteral("vorn-wallet-*")}).isEmpty());
+    wallet.clearVoice();
+    QVERIFY(!wallet.isRecording());
+    QTest::qWait(1000);
+    QCOMPARE(wallet.audioErrorText(), QString());
+    QVERIFY(!wallet.isAudioReady());
+    QVERIFY(wallet.voiceData().isEmpty());
+    QCOMPARE(wallet.voiceFormat(), QString());
+  }
+
+  // A recording stopped by the user is kept and plays back.
+  void shortRecordingIsKept()
+  {
+    if (!noAudio.isEmpty())
+      QSKIP(qPrintable(noAudio));
+    Wallet wallet;
+    wallet.startVoice();
+    QVERIFY2(wallet.isRecording(), qPrintable(wallet.audioErrorText()));
+    QTest::qWait(2000);
+    wallet.stopVoice();
+    QVERIFY(wallet.isRecording());  // until the recorder says it stopped
+    QVERIFY(waitUntil([&]() { return !wallet.isRecording(); }, 10000));
+    QVERIFY2(wallet.isAudioReady(), qPrintable(wallet.audioErrorText()));
+    QVERIFY(vorn_voice::validMedia(wallet.voiceData(), QStringLiteral("ogg")));
+  }
+
+  // A recording left to run to the limit is kept, and what is kept is an
+  // Ogg/Opus note of at most 30 s by ffprobe.
+  void recordingToTheLimitIsKept()
+  {
+    if (!noAudio.isEmpty())
+      QSKIP(qPrintable(noAudio));
+    Wallet wallet;
+    wallet.startVoice();
+    QVERIFY2(wallet.isRecording(), qPrintable(wallet.audioErrorText()));
+    QVERIFY(waitUntil([&]() { return !wallet.isRecording(); }, 40000));
+    QVERIFY2(wallet.isAudioReady(), qPrintable(wallet.audioErrorText()));
+    QCOMPARE(wallet.voiceFormat(), QStringLiteral("ogg"));
+    const QByteArray data = wallet.voiceData();
+    QVERIFY(data.startsWith("OggS"));
+    QVERIFY(data.size() <= 256000);
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+      return;
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("note.ogg"), data);
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=codec_name:format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("default=nw=1"), path});
+    QVERIFY(probe.waitForFinished(30000));
+    const QString out = QString::fromLatin1(probe.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("codec_name=opus")), qPrintable(out));
+    const double seconds = out.section(QStringLiteral("duration="), 1).section(QLatin1Char('\n'), 0, 0).toDouble();
+    // The stop must be asked with headroom: the backend finishes the file a
+    // little after it is asked, and a note asked to stop at the limit itself
+    // lands on it or past it and is thrown away on some machines.
+    QVERIFY2(seconds > 25 && seconds <= 29.9, qPrintable(out));
+  }
+
+  void importRules()
+  {
+    Wallet wallet;
+    QTemporaryDir dir;
+    const QString good = writeFile(dir, QStringLiteral("a.mp3"), mp3Frames(100));
+    struct Row
+    {
+      const char *name;
+      QUrl source;
+      QString error;
+    };
+    const Row rows[] = {
+      {"remote", QUrl(QStringLiteral("https://example.invalid/a.mp3")), QStringLiteral("Vyber místní MP3 soubor.")},
+      {"missing", QUrl::fromLocalFile(dir.filePath(QStringLiteral("none.mp3"))), QStringLiteral("MP3 soubor nelze otevřít.")},
+      {"31 s", QUrl::fromLocalFile(writeFile(dir, QStringLiteral("b.mp3"), mp3Frames(1251))),
+       QStringLiteral("MP3 musí být platná nahrávka do 30 sekund a 512 kB.")},
+      {"512001 bytes", QUrl::fromLocalFile(writeFile(dir, QStringLiteral("c.mp3"), mp3Frames(100) + QByteArray(512001 - 9600, '\0'))),
+       QStringLiteral("MP3 musí být platná nahrávka do 30 sekund a 512 kB.")},
+    };
+    wallet.importMp3(QUrl::fromLocalFile(good));
+    QVERIFY(wallet.isAudioReady());
+    QCOMPARE(wallet.voiceFormat(), QStringLiteral("mp3"));
+    QCOMPARE(wallet.voiceData(), mp3Frames(100));
+    for (const Row &row : rows)
+    {
+      wallet.importMp3(row.source);
+      QVERIFY2(wallet.audioErrorText() == row.error, row.name);
+      QVERIFY2(wallet.isAudioReady(), row.name);  // the earlier note stays
+    }
+    wallet.clearVoice();
+    QCOMPARE(wallet.voiceFormat(), QString());
+    QVERIFY(wallet.voiceData().isEmpty());
+    // A received note that fails the media rule plays nothing and says nothing.
+    wallet.playReceivedVoice(QByteArray(128, 'x'), QStringLiteral("ogg"));
+    QVERIFY(!wallet.playing());
+    QCOMPARE(wallet.audioErrorText(), QString());
+  }
+};
+
+QTEST_MAIN(VoiceRecorderTest)
+#include "voice_recorder_test.moc"
