@@ -12,11 +12,6 @@ namespace cryptonote
 {
 namespace
 {
-template <class Pod> std::string hex_of(const Pod &pod)
-{
-  return hoxa::to_hex::string(hoxa::as_byte_span(pod));
-}
-
 // The row's fields both report records share, the times masked as the
 // caller's view asks.
 template <class Record>
@@ -55,12 +50,12 @@ bool tx_memory_pool::get_transactions_and_spent_keys_info(std::vector<tx_info> &
           return true;
         }
         tx_info info;
-        info.id_hex = hex_of(txid);
+        info.id_hex = hoxa::to_hex::pod(txid);
         info.blob = std::string(*bd);
         info.json = obj_to_json_str(tx);
         copy_shared_fields(info, bd->size(), meta, include_sensitive_data);
-        info.max_used_block_id_hex = hex_of(meta.max_used_block_id);
-        info.last_failed_id_hex = hex_of(meta.last_failed_id);
+        info.max_used_block_id_hex = hoxa::to_hex::pod(meta.max_used_block_id);
+        info.last_failed_id_hex = hoxa::to_hex::pod(meta.last_failed_id);
         tx_infos.push_back(std::move(info));
         return true;
       },
@@ -69,10 +64,10 @@ bool tx_memory_pool::get_transactions_and_spent_keys_info(std::vector<tx_info> &
   for (const auto &spent : m_spent_key_images)
   {
     spent_key_image_info entry;
-    entry.key_image_hex = hex_of(spent.first);
+    entry.key_image_hex = hoxa::to_hex::pod(spent.first);
     for (const crypto::hash &txid : spent.second)
       if (m_blockchain.txpool_tx_matches_category(txid, visible))
-        entry.tx_ids_hex.push_back(hex_of(txid));
+        entry.tx_ids_hex.push_back(hoxa::to_hex::pod(txid));
     if (!entry.tx_ids_hex.empty())
       key_image_infos.push_back(std::move(entry));
   }

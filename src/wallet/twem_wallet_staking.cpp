@@ -40,11 +40,6 @@ const char *network_name(cryptonote::network_type nettype)
     return "stagenet";
   }
 }
-
-std::string hash_hex(const crypto::hash &h)
-{
-  return hoxa::to_hex::string(hoxa::as_byte_span(h));
-}
 } // namespace
 
 void require_stake(bool condition, const char *message)
@@ -106,7 +101,7 @@ bool wallet2::twem_staking_active()
   if (before_activation && !res.twem_staking_active)
     return false;
   require_stake(m_blockchain.size() == res.height && m_blockchain.is_in_bounds(top) &&
-                    hash_hex(m_blockchain[top]) == res.top_block_hash,
+                    hoxa::to_hex::pod(m_blockchain[top]) == res.top_block_hash,
                 "Wait for wallet and node to synchronize on the same block.");
   return res.twem_staking_active && !before_activation;
 }
@@ -140,7 +135,7 @@ std::vector<wallet2::twem_stake_position> wallet2::twem_owned_stakes() const
 cryptonote::COMMAND_RPC_GET_TWEM_STAKE::response_t wallet2::twem_stake_state(const twem_stake_position &position)
 {
   cryptonote::COMMAND_RPC_GET_TWEM_STAKE::request req{};
-  req.txid = hash_hex(position.deposit_txid);
+  req.txid = hoxa::to_hex::pod(position.deposit_txid);
   req.output_index = position.output_index;
   cryptonote::COMMAND_RPC_GET_TWEM_STAKE::response res{};
   bool called = false;
@@ -154,7 +149,7 @@ cryptonote::COMMAND_RPC_GET_TWEM_STAKE::response_t wallet2::twem_stake_state(con
   require_stake(called && res.status == "OK", "Could not verify this deposit with the node.");
 
   require_stake(res.height != 0 && res.height == m_blockchain.size() && m_blockchain.is_in_bounds(res.height - 1) &&
-                    res.tip_hash == hash_hex(m_blockchain[res.height - 1]),
+                    res.tip_hash == hoxa::to_hex::pod(m_blockchain[res.height - 1]),
                 "The node and wallet have different tips. Refresh and try again.");
 
   const char *inconsistent = "The node returned inconsistent deposit details.";

@@ -25,7 +25,6 @@ struct network_name
 constexpr network_name k_networks[] = {
     {cryptonote::MAINNET, "mainnet"}, {cryptonote::TESTNET, "testnet"}, {cryptonote::STAGENET, "stagenet"}};
 
-std::string id_text(const crypto::hash8 &id) { return hoxa::to_hex::string(hoxa::as_byte_span(id)); }
 }  // namespace
 
 void wallet_rpc_server::bind_address_methods()
@@ -119,7 +118,7 @@ bool wallet_rpc_server::on_make_integrated_address(const COMMAND_RPC_MAKE_INTEGR
       res.integrated_address =
           cryptonote::get_account_integrated_address_as_str(m_wallet->nettype(), info.address, payment_id);
     }
-    res.payment_id = id_text(payment_id);
+    res.payment_id = hoxa::to_hex::pod(payment_id);
     return true;
   });
 }
@@ -138,7 +137,7 @@ bool wallet_rpc_server::on_split_integrated_address(const COMMAND_RPC_SPLIT_INTE
     if (!info.has_payment_id)
       return refuse(er, WALLET_RPC_ERROR_CODE_WRONG_ADDRESS, "Address is not an integrated address");
     res.standard_address = cryptonote::get_account_address_as_str(m_wallet->nettype(), info.is_subaddress, info.address);
-    res.payment_id = id_text(info.payment_id);
+    res.payment_id = hoxa::to_hex::pod(info.payment_id);
     return true;
   });
 }

@@ -21,7 +21,6 @@ namespace
 {
 void wipe(std::string &s) { memwipe(s.data(), s.size()); }
 
-std::string hash_text(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
 }  // namespace
 
 void wallet_rpc::wipe_secrets(COMMAND_RPC_MAKE_MULTISIG::request &req) { wipe(req.password); }
@@ -231,7 +230,7 @@ bool wallet_rpc_server::on_sign_multisig(const COMMAND_RPC_SIGN_MULTISIG::reques
   const std::string signed_set = m_wallet->save_multisig_tx(txs);
   res.tx_data_hex = hoxa::to_hex::string(hoxa::to_byte_span(signed_set));
   for (const crypto::hash &txid : txids)
-    res.tx_hash_list.push_back(hash_text(txid));
+    res.tx_hash_list.push_back(hoxa::to_hex::pod(txid));
   return true;
 }
 

@@ -18,12 +18,10 @@ using namespace wallet_rpc;
 
 namespace
 {
-std::string hash_text(const crypto::hash &h) { return hoxa::to_hex::string(hoxa::as_byte_span(h)); }
-
 // Fills a preparing method's result from a signed pending transaction.
 void prepared_vorn_stake(const wallet2::pending_tx &ptx, vorn_prepared_stake &result)
 {
-  result.tx_hash = hash_text(cryptonote::get_transaction_hash(ptx.tx));
+  result.tx_hash = hoxa::to_hex::pod(cryptonote::get_transaction_hash(ptx.tx));
   result.tx_metadata = ptx_to_string(ptx);
   if (result.tx_metadata.empty())
     throw std::runtime_error("Could not serialize the signed staking transaction");
@@ -55,13 +53,13 @@ bool wallet_rpc_server::on_vorn_stakes(const COMMAND_RPC_VORN_STAKES::request &,
     for (const wallet2::twem_stake_position &p : m_wallet->twem_owned_stakes())
     {
       COMMAND_RPC_VORN_STAKES::position out;
-      out.deposit_txid = hash_text(p.deposit_txid);
+      out.deposit_txid = hoxa::to_hex::pod(p.deposit_txid);
       out.output_index = p.output_index;
       out.height = p.height;
       out.principal = p.principal;
       out.term_days = p.term_days;
       if (p.withdrawal_txid != crypto::null_hash)
-        out.withdrawal_txid = hash_text(p.withdrawal_txid);
+        out.withdrawal_txid = hoxa::to_hex::pod(p.withdrawal_txid);
       res.positions.push_back(std::move(out));
     }
     return true;
