@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include "gui/common/json_number.h"
+
 namespace vorn_payment
 {
 // The relay journal and the payment receipts, in bytes of compact JSON.
@@ -14,7 +16,7 @@ constexpr qint64 receiptLimit = 4194304;
 // An integer member, or the fallback; never through a double, for amounts reach past 2^53.
 inline qint64 integer(const QJsonValue &value, qint64 fallback)
 {
-  return value.isDouble() ? value.toInteger(fallback) : fallback;
+  return vorn_json::wholeNumberOr(value, fallback);
 }
 inline qint64 integer(const QJsonObject &object, const char *key, qint64 fallback)
 {

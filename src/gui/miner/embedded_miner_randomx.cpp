@@ -1,12 +1,12 @@
 // The RandomX pool protocol: login, jobs, shares, keep-alive and the pool's
 // announcements.
-#include <cmath>
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include "gui/miner/embedded_miner_impl.h"
+#include "gui/common/json_number.h"
 #include "gui/common/vorn_mainnet.h"
 
 namespace
@@ -37,15 +37,11 @@ quint64 heightOf(const QJsonValue &value)
   return 0;
 }
 
-// Integral JSON number, or `fallback`.
+// Integral JSON number within +-9e15, or `fallback`.
 qint64 integerOf(const QJsonValue &value, qint64 fallback)
 {
-  if (!value.isDouble())
-    return fallback;
-  const double v = value.toDouble();
-  if (v != std::floor(v) || v < -9.0e15 || v > 9.0e15)
-    return fallback;
-  return qint64(v);
+  constexpr qint64 bound = 9000000000000000LL;
+  return vorn_json::wholeNumberOr(value, fallback, -bound, bound);
 }
 }  // namespace
 

@@ -4,11 +4,11 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 
-#include <cmath>
 #include <sodium.h>
 
 #include "gui/common/vorn_endpoints.h"
 #include "gui/common/vorn_hex.h"
+#include "gui/common/json_number.h"
 #include "gui/common/vorn_mainnet.h"
 
 namespace vorn_node
@@ -29,15 +29,11 @@ const char expired[] = "Platnost podepsaného seznamu uzlů vypršela. Nainstalo
 const char unsupported[] = "Pro tento systém zatím není ověřený balík uzlu.";
 const char badAsset[] = "Balík uzlu má neplatný název, velikost nebo kontrolní součet.";
 
-// A whole JSON number, else -1.
+// A whole JSON number within a double's exact range (2^53), else -1.
 qint64 integer(const QJsonValue &value)
 {
-  if (!value.isDouble())
-    return -1;
-  const double d = value.toDouble();
-  if (std::floor(d) != d || std::fabs(d) > 9007199254740992.0)
-    return -1;
-  return static_cast<qint64>(d);
+  constexpr qint64 exact = 9007199254740992LL;
+  return vorn_json::wholeNumberOr(value, -1, -exact, exact);
 }
 
 QByteArray base64(const QJsonValue &value)

@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include "gui/common/json_number.h"
 #include "gui/peer/vornpeer.h"
 #include "gui/peer/vornpeer_model.h"
 
@@ -27,8 +28,7 @@ class QUrlQuery;
 namespace vorn_peer
 {
 constexpr qint64 maxHeight = 9223372036854775806LL;
-// A JSON number with a whole value in [low, high].
-bool wholeNumber(const QJsonValue &value, qint64 low, qint64 high, qint64 &out);
+using vorn_json::wholeNumber;
 // SHA-256 of the decoded blob, 64 lower-case digits: one transaction's bytes
 // whatever the case of its hex text.
 QString fingerprint(const QString &hex);

@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QVariant>
 
 #include "gui/common/vorn_endpoints.h"
 #include "gui/common/vorn_hex.h"
@@ -39,28 +38,6 @@ bool Head::outranks(const Head &other) const
   if (wideCumulativeDifficulty != other.wideCumulativeDifficulty)
     return wideCumulativeDifficulty > other.wideCumulativeDifficulty;
   return hash < other.hash;
-}
-
-bool wholeNumber(const QJsonValue &value, qint64 low, qint64 high, qint64 &out)
-{
-  if (!value.isDouble())
-    return false;
-  const QVariant variant = value.toVariant();
-  qint64 number = 0;
-  if (variant.metaType().id() == QMetaType::LongLong)
-    number = variant.toLongLong();
-  else
-  {
-    const double d = value.toDouble();
-    // 2^63 itself does not fit; every smaller whole double does.
-    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || static_cast<double>(static_cast<qint64>(d)) != d)
-      return false;
-    number = static_cast<qint64>(d);
-  }
-  if (number < low || number > high)
-    return false;
-  out = number;
-  return true;
 }
 
 bool parseHeader(const QJsonObject &header, Head &head)

@@ -12,6 +12,7 @@
 
 #include <limits>
 
+#include "gui/common/json_number.h"
 #include "gui/common/vorn_hex.h"
 
 namespace
@@ -23,13 +24,7 @@ constexpr qint64 atomsPerCoin = 100000000;
 // An integer member, or the fallback when it is missing or not an integer.
 qint64 integer(const QJsonObject &object, const QString &name, qint64 fallback)
 {
-  const QJsonValue value = object.value(name);
-  if (!value.isDouble())
-    return fallback;
-  const QVariant number = value.toVariant();
-  if (number.typeId() != QMetaType::LongLong && number.typeId() != QMetaType::Int)
-    return fallback;
-  return number.toLongLong();
+  return vorn_json::wholeNumberOr(object.value(name), fallback);
 }
 }
 

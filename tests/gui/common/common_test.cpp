@@ -1,6 +1,8 @@
 // The bottom library's primitives: the hash text check, SHA-256 against
-// Python's hashlib, and the bound on replies read whole.
+// Python's hashlib, the bound on replies read whole and the whole-number reader.
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -10,6 +12,7 @@
 #include <QTest>
 
 #include "gui/common/bounded_reply.h"
+#include "gui/common/json_number.h"
 #include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_sha256.h"
 
@@ -32,6 +35,50 @@ class CommonTest : public QObject
   Q_OBJECT
 
 private slots:
+  // Numbers as the JSON parser stores them: integers exactly, the rest as doubles.
+  void wholeNumber_data()
+  {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<qint64>("low");
+    QTest::addColumn<qint64>("high");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<qint64>("value");
+    const qint64 min = std::numeric_limits<qint64>::min();
+    const qint64 max = std::numeric_limits<qint64>::max();
+    QTest::newRow("integer") << QByteArray("3") << min << max << true << qint64(3);
+    QTest::newRow("whole double") << QByteArray("3.0") << min << max << true << qint64(3);
+    QTest::newRow("exponent") << QByteArray("1e3") << min << max << true << qint64(1000);
+    QTest::newRow("fraction") << QByteArray("3.5") << min << max << false << qint64(0);
+    QTest::newRow("text") << QByteArray("\"3\"") << min << max << false << qint64(0);
+    QTest::newRow("true") << QByteArray("true") << min << max << false << qint64(0);
+    QTest::newRow("null") << QByteArray("null") << min << max << false << qint64(0);
+    // Past 2^53 a double would round: the integer is read exactly.
+    QTest::newRow("2^53 + 1 exactly") << QByteArray("9007199254740993") << min << max << true
+                                      << qint64(9007199254740993LL);
+    QTest::newRow("largest") << QByteArray("9223372036854775807") << min << max << true << max;
+    QTest::newRow("2^63") << QByteArray("9223372036854775808") << min << max << false << qint64(0);
+    QTest::newRow("smallest") << QByteArray("-9223372036854775808") << min << max << true << min;
+    QTest::newRow("at the top of the range") << QByteArray("4") << qint64(0) << qint64(4) << true << qint64(4);
+    QTest::newRow("above the range") << QByteArray("5") << qint64(0) << qint64(4) << false << qint64(0);
+    QTest::newRow("below the range") << QByteArray("-1") << qint64(0) << qint64(4) << false << qint64(0);
+    QTest::newRow("2^53 + 1 past a 2^53 range") << QByteArray("9007199254740993") << -qint64(9007199254740992LL)
+                                               << qint64(9007199254740992LL) << false << qint64(0);
+  }
+
+  void wholeNumber()
+  {
+    QFETCH(QByteArray, json);
+    QFETCH(qint64, low);
+    QFETCH(qint64, high);
+    QFETCH(bool, accepted);
+    QFETCH(qint64, value);
+    const QJsonValue number = QJsonDocument::fromJson("[" + json + "]").array().at(0);
+    qint64 out = -7;
+    QCOMPARE(vorn_json::wholeNumber(number, low, high, out), accepted);
+    QCOMPARE(out, accepted ? value : qint64(-7));
+    QCOMPARE(vorn_json::wholeNumberOr(number, -7, low, high), accepted ? value : qint64(-7));
+  }
+
   void lowerHex64_data()
   {
     QTest::addColumn<QString>("text");
