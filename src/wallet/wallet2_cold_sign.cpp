@@ -12,6 +12,7 @@
 #include "cryptonote_basic/tx_extra.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
 #include "hoxa/hex.h"
+#include "hoxa/hex_stream.h"
 #include "hoxa/memwipe.h"
 #include "logging/log.h"
 #include "ringct/rctOps.h"
@@ -23,8 +24,6 @@ namespace tools
 namespace
 {
 constexpr const char *category = "wallet.wallet2";
-
-std::string bracketed(const crypto::hash &h) { return "<" + hoxa::to_hex::string(hoxa::as_byte_span(h)) + ">"; }
 
 // Constant time: the key is a secret.
 bool is_null_key(const crypto::secret_key &key)
@@ -124,7 +123,7 @@ bool wallet2::sign_tx(unsigned_tx_set &exported_txs, std::vector<pending_tx> &tx
     crypto::key_derivation derivation;
     if (!hwdev.generate_key_derivation(tx_pub_key, m_account.get_keys().m_view_secret_key, derivation))
     {
-      MLOG_WARNING(category, "Failed to generate key derivation from tx pubkey in " << bracketed(txid)
+      MLOG_WARNING(category, "Failed to generate key derivation from tx pubkey in " << hoxa::formatted_hex(txid)
                                                                                      << ", skipping");
       static_assert(sizeof(derivation) == sizeof(rct::key), "Mismatched sizes of key_derivation and rct::key");
       std::memcpy(&derivation, rct::identity().bytes, sizeof(derivation));
@@ -135,7 +134,7 @@ bool wallet2::sign_tx(unsigned_tx_set &exported_txs, std::vector<pending_tx> &tx
                                          additional_derivations[i]))
       {
         MLOG_WARNING(category, "Failed to generate key derivation from additional tx pubkey in "
-                                   << bracketed(txid) << ", skipping");
+                                   << hoxa::formatted_hex(txid) << ", skipping");
         std::memcpy(&additional_derivations[i], rct::identity().bytes, sizeof(crypto::key_derivation));
       }
 
