@@ -127,19 +127,26 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
     const crypto::secret_key *decrypt_key = &state.view_secret_key;
     if (rm.type == static_cast<std::uint32_t>(message_type::auto_config_data))
     {
+      // Only a running auto-config has a token key nobody outside knows; the
+      // destination inside the message is the sender's to choose.
       bool found = false;
       for (std::uint32_t i = 1; i < m_num_authorized_signers; ++i)
       {
-        if (m_signers[i].auto_config_transport_address == rm.destination_transport_address)
+        const authorized_signer &signer = m_signers[i];
+        if (signer.auto_config_running && !signer.auto_config_transport_address.empty() &&
+            signer.auto_config_transport_address == rm.delivered_to)
         {
           sender_index = i;
-          decrypt_key = &m_signers[i].auto_config_secret_key;
+          decrypt_key = &signer.auto_config_secret_key;
           found = true;
           break;
         }
       }
       if (!found)
+      {
+        MLOG_ERROR(k_category, "Auto-config data for no running auto-config");
         continue;
+      }
     }
     else
     {
