@@ -1166,6 +1166,32 @@ TEST(MessageStoreTraffic, AutoConfigDataFromAStrangerIsSkipped)
   EXPECT_EQ(g.stores[0]->get_signer(1).ostrel_address, g.states[1].address);
 }
 
+// Signed and addressed right, but its key is no curve point.
+TEST(MessageStoreTraffic, UndecryptableMessageIsSkipped)
+{
+  group g;
+  complete_pair(g);
+  stranger s(g.service.port);
+  auto m = s.message(message_type::signer_config, "config", g.states[0].address.m_view_public_key);
+  m.destination_ostrel_address = g.states[0].address;
+  m.destination_transport_address = "BM-own-0";
+  for (unsigned char b = 1; crypto::check_key(m.encryption_public_key); ++b)
+    std::memset(&m.encryption_public_key, b, sizeof(m.encryption_public_key));
+  s.deliver("BM-own-0", m);
+  const std::size_t genuine =
+      g.stores[1]->add_message(g.states[1], 1, message_type::note, message_direction::out, "genuine");
+  g.stores[1]->send_message(g.states[1], g.stores[1]->get_all_messages()[genuine].id);
+
+  test::log_capture logs("wallet.mms:ERROR");
+  const std::vector<mms::message> got = g.receive(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].content, "genuine");
+  EXPECT_EQ(count_containing(logs, "Message could not be decrypted"), 1u);
+  // Skipped again on the next check, not stored.
+  EXPECT_TRUE(g.receive(0).empty());
+  EXPECT_EQ(g.stores[0]->get_all_messages().size(), 1u);
+}
+
 // The wallet hands its own keys and file name to the store, writes an active
 // store with itself and reads it back when opened.
 TEST(MessageStoreWallet, ActiveStoreTravelsWithTheWallet)

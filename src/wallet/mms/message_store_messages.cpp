@@ -172,7 +172,15 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
     }
 
     std::string plaintext;
-    decrypt(rm.content, rm.encryption_public_key, rm.iv, *decrypt_key, plaintext);
+    try
+    {
+      decrypt(rm.content, rm.encryption_public_key, rm.iv, *decrypt_key, plaintext);
+    }
+    catch (const std::exception &)
+    {
+      MLOG_ERROR(k_category, "Message could not be decrypted");
+      continue;
+    }
     const std::size_t index =
         add_message(state, sender_index, static_cast<message_type>(rm.type), message_direction::in, plaintext);
     memwipe(plaintext.data(), plaintext.size());
