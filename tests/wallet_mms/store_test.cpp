@@ -1192,6 +1192,39 @@ TEST(MessageStoreTraffic, UndecryptableMessageIsSkipped)
   EXPECT_EQ(g.stores[0]->get_all_messages().size(), 1u);
 }
 
+// A store of one signer has no position for anyone else's record.
+TEST(MessageStoreConfig, SignerConfigForAOneSignerStoreIsRefused)
+{
+  const auto me = fresh_state("");
+  auto store = offline_store();
+  store->init(me, "me", "BM-me", 1, 1);
+  const auto other = fresh_state("");
+  auto strange = offline_store();
+  strange->init(other, "x", "BM-stranger", 1, 1);
+  std::string config;
+  strange->get_signer_config(config);
+  const std::string before = store->get_config_checksum();
+  try
+  {
+    store->process_signer_config(me, config);
+    ADD_FAILURE() << "accepted";
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_NE(std::string(e.what()).find("No free signer position"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(store->get_config_checksum(), before);
+  EXPECT_EQ(store->get_signer(0).label, "me");
+  EXPECT_EQ(store->get_signer(0).ostrel_address, me.address);
+  // Its own record, relabelled, is still taken.
+  auto relabelled = offline_store();
+  relabelled->init(me, "renamed", "BM-me", 1, 1);
+  std::string own;
+  relabelled->get_signer_config(own);
+  store->process_signer_config(me, own);
+  EXPECT_EQ(store->get_signer(0).label, "renamed");
+}
+
 // The wallet hands its own keys and file name to the store, writes an active
 // store with itself and reads it back when opened.
 TEST(MessageStoreWallet, ActiveStoreTravelsWithTheWallet)
