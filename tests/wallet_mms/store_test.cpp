@@ -1225,6 +1225,17 @@ TEST(MessageStoreConfig, SignerConfigForAOneSignerStoreIsRefused)
   EXPECT_EQ(store->get_signer(0).label, "renamed");
 }
 
+TEST(MessageStoreTraffic, StoreNeverInitialisedRefuses)
+{
+  const auto me = fresh_state("");
+  auto store = offline_store();
+  std::vector<mms::message> got;
+  EXPECT_THROW(store->check_for_messages(me, got), tools::error::wallet_not_initialized);
+  EXPECT_THROW(store->add_auto_config_data_message(me, message_store::create_auto_config_token()),
+               tools::error::wallet_not_initialized);
+  EXPECT_TRUE(store->get_all_messages().empty());
+}
+
 // The wallet hands its own keys and file name to the store, writes an active
 // store with itself and reads it back when opened.
 TEST(MessageStoreWallet, ActiveStoreTravelsWithTheWallet)

@@ -130,6 +130,7 @@ void message_store::stop_auto_config()
 std::size_t message_store::add_auto_config_data_message(const multisig_wallet_state &state,
                                                         const std::string &auto_config_token)
 {
+  THROW_WALLET_EXCEPTION_IF_CAT(k_category, !m_active, tools::error::wallet_not_initialized);
   authorized_signer &me = m_signers[0];
   setup_signer_for_auto_config(0, auto_config_token, false);
   me.auto_config_running = true;

@@ -104,6 +104,7 @@ void message_store::send_message(const multisig_wallet_state &state, std::uint32
 
 bool message_store::check_for_messages(const multisig_wallet_state &state, std::vector<message> &messages)
 {
+  THROW_WALLET_EXCEPTION_IF_CAT(k_category, !m_active, tools::error::wallet_not_initialized);
   m_run.store(true, std::memory_order_relaxed);
   std::vector<std::string> destinations;
   destinations.push_back(m_signers[0].transport_address);
