@@ -1266,4 +1266,37 @@ TEST(MessageStoreWallet, ActiveStoreTravelsWithTheWallet)
   ASSERT_EQ(s.get_all_messages().size(), 1u);
   EXPECT_EQ(s.get_all_messages()[0].content, "kept");
 }
+
+// A wallet restored from its multisig seed has no original keys, and no store
+// file until it makes one.
+TEST(MessageStoreWallet, MultisigWalletFromSeedOpensQuietly)
+{
+  test::scratch_dir dir;
+  const hoxa::wipeable_string password("pw");
+  std::vector<std::unique_ptr<tools::wallet2>> members;
+  for (int i = 0; i < 2; ++i)
+  {
+    members.push_back(std::make_unique<tools::wallet2>(cryptonote::TESTNET, 1, true,
+                                                       std::make_unique<net::http::client_factory>()));
+    members.back()->generate("", password);
+  }
+  std::vector<std::string> first, second;
+  for (const auto &m : members)
+    first.push_back(m->get_multisig_first_kex_msg());
+  for (int i = 0; i < 2; ++i)
+    second.push_back(members[i]->make_multisig(password, {first[1 - i]}, 2));
+  for (int i = 0; i < 2; ++i)
+    members[i]->exchange_multisig_keys(password, {second[1 - i]});
+  hoxa::wipeable_string seed;
+  ASSERT_TRUE(members[0]->get_multisig_seed(seed));
+  {
+    tools::wallet2 w(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+    w.generate(dir.file("m"), password, hoxa::wipeable_string(unhex(std::string(seed.data(), seed.size()))));
+  }
+  test::log_capture logs("wallet.wallet2:ERROR");
+  tools::wallet2 w(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+  w.load(dir.file("m"), password);
+  EXPECT_EQ(count_containing(logs, "Failed to initialize MMS"), 0u);
+  EXPECT_FALSE(w.get_message_store().get_active());
+}
 } // namespace
