@@ -320,7 +320,12 @@ void wallet2::load(const std::string &wallet, const hoxa::wipeable_string &passw
   {
     try
     {
-      m_message_store.read_from_file(get_multisig_wallet_state(), m_mms_file, m_load_deprecated_formats);
+      // The state needs the original keys, which a wallet restored from its
+      // multisig seed lacks; without a file the store only notes its absence.
+      boost::system::error_code ec;
+      const bool mms_file_exists = boost::filesystem::exists(m_mms_file, ec) && !ec;
+      m_message_store.read_from_file(mms_file_exists ? get_multisig_wallet_state() : mms::multisig_wallet_state{},
+                                     m_mms_file, m_load_deprecated_formats);
     }
     catch (const std::exception &)
     {

@@ -1009,16 +1009,18 @@ TEST(MessageStoreReference, PythonReadsFileMessagesAndTokens)
     EXPECT_EQ(fields["message0." + name], value) << name;
 }
 
-// A real client that runs a hook once each request is answered.
+// A real client that can change each request and runs a hook once it is answered.
 class hooked_client final : public hoxa::net_utils::http::abstract_http_client
 {
 public:
+  std::function<std::string(std::string)> rewrite;
   std::function<void()> after_invoke;
   bool invoke(std::string_view uri, std::string_view method, std::string_view body, std::chrono::milliseconds t,
               const hoxa::net_utils::http::http_response_info **info,
               const hoxa::net_utils::http::fields_list &fields) override
   {
-    const bool r = m_real.invoke(uri, method, body, t, info, fields);
+    const std::string sent = rewrite ? rewrite(std::string(body)) : std::string(body);
+    const bool r = m_real.invoke(uri, method, sent, t, info, fields);
     if (after_invoke)
       after_invoke();
     return r;
@@ -1076,6 +1078,164 @@ TEST(MessageStoreTraffic, StopDuringCheck)
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].content, "n");
 }
+// Someone outside the group who knows a member's Bitmessage address: its own
+// keys and address, messages signed by itself, and a service request it may
+// address elsewhere than the message inside says.
+struct stranger
+{
+  mms::multisig_wallet_state state = fresh_state("");
+  hooked_client *client = new hooked_client;
+  message_transporter transport{std::unique_ptr<hooked_client>(client)};
+
+  explicit stranger(int port)
+  {
+    transport.set_options("http://127.0.0.1:" + std::to_string(port), hoxa::wipeable_string("alice:secret&pw"));
+  }
+  hoxa::misc_utils::struct_init<mms::transport_message_t> message(message_type type, const std::string &plain,
+                                                                  const crypto::public_key &to_key) const
+  {
+    hoxa::misc_utils::struct_init<mms::transport_message_t> m;
+    m.source_transport_address = "BM-stranger";
+    m.source_ostrel_address = state.address;
+    message_store::encrypt(to_key, plain, m.content, m.encryption_public_key, m.iv);
+    m.type = static_cast<std::uint32_t>(type);
+    m.timestamp = 1700000000;
+    m.subject = "MMS V0";
+    m.hash = crypto::cn_fast_hash(m.content.data(), m.content.size());
+    crypto::generate_signature(m.hash, state.address.m_view_public_key, state.view_secret_key, m.signature);
+    return m;
+  }
+  // The service delivers to `to`, whatever the message names inside.
+  void deliver(const std::string &to, const hoxa::misc_utils::struct_init<mms::transport_message_t> &m)
+  {
+    const std::string inner = "<string>" + m.destination_transport_address + "</string>";
+    client->rewrite = [&](std::string body) {
+      return body.replace(body.find(inner), inner.size(), "<string>" + to + "</string>");
+    };
+    ASSERT_TRUE(transport.send_message(m));
+    client->rewrite = nullptr;
+  }
+};
+
+// Two members with a complete configuration, as a front end leaves them.
+void complete_pair(group &g)
+{
+  for (int i = 0; i < 2; ++i)
+    g.stores[i]->init(g.states[i], "m" + std::to_string(i), "BM-own-" + std::to_string(i), 2, 2);
+  g.stores[0]->set_signer(g.states[0], 1, std::string("b"), std::string("BM-own-1"), g.states[1].address);
+  g.stores[1]->set_signer(g.states[1], 1, std::string("a"), std::string("BM-own-0"), g.states[0].address);
+}
+
+std::string auto_config_bytes(const std::string &label, const std::string &transport_address,
+                              const cryptonote::account_public_address &address)
+{
+  return varint(0) + varint(label.size()) + label + varint(transport_address.size()) + transport_address +
+         std::string(reinterpret_cast<const char *>(&address.m_spend_public_key), 32) +
+         std::string(reinterpret_cast<const char *>(&address.m_view_public_key), 32);
+}
+
+// Outside a running auto-config a signer's token key is all zero, known to all.
+TEST(MessageStoreTraffic, AutoConfigDataFromAStrangerIsSkipped)
+{
+  group g;
+  complete_pair(g);
+  g.stores[2]->init(g.states[2], "c", "BM-own-2", 2, 2);
+  g.stores[2]->set_signer(g.states[2], 1, std::string("d"), std::nullopt, std::nullopt);
+  g.stores[2]->start_auto_config(g.states[2]);
+  const std::string chan = g.stores[2]->get_signer(1).auto_config_transport_address;
+  ASSERT_FALSE(chan.empty());
+
+  stranger s(g.service.port);
+  crypto::public_key zero_key;
+  ASSERT_TRUE(crypto::secret_key_to_public_key(crypto::secret_key{}, zero_key));
+  const std::string data = auto_config_bytes("x", "BM-stranger", s.state.address);
+  // No destination inside, matching every signer with no auto-config.
+  s.deliver("BM-own-0", s.message(message_type::auto_config_data, data, zero_key));
+  // The chan of a running auto-config named inside, the member's own address outside.
+  auto claimed = s.message(message_type::auto_config_data, data, zero_key);
+  claimed.destination_transport_address = chan;
+  s.deliver("BM-own-2", claimed);
+
+  test::log_capture logs("wallet.mms:ERROR");
+  EXPECT_TRUE(g.receive(0).empty());
+  EXPECT_TRUE(g.receive(2).empty());
+  EXPECT_EQ(count_containing(logs, "Auto-config data for no running auto-config"), 2u);
+  EXPECT_TRUE(g.stores[0]->get_all_messages().empty());
+  EXPECT_TRUE(g.stores[2]->get_all_messages().empty());
+  EXPECT_EQ(g.stores[0]->get_signer(1).transport_address, "BM-own-1");
+  EXPECT_EQ(g.stores[0]->get_signer(1).ostrel_address, g.states[1].address);
+}
+
+// Signed and addressed right, but its key is no curve point.
+TEST(MessageStoreTraffic, UndecryptableMessageIsSkipped)
+{
+  group g;
+  complete_pair(g);
+  stranger s(g.service.port);
+  auto m = s.message(message_type::signer_config, "config", g.states[0].address.m_view_public_key);
+  m.destination_ostrel_address = g.states[0].address;
+  m.destination_transport_address = "BM-own-0";
+  for (unsigned char b = 1; crypto::check_key(m.encryption_public_key); ++b)
+    std::memset(&m.encryption_public_key, b, sizeof(m.encryption_public_key));
+  s.deliver("BM-own-0", m);
+  const std::size_t genuine =
+      g.stores[1]->add_message(g.states[1], 1, message_type::note, message_direction::out, "genuine");
+  g.stores[1]->send_message(g.states[1], g.stores[1]->get_all_messages()[genuine].id);
+
+  test::log_capture logs("wallet.mms:ERROR");
+  const std::vector<mms::message> got = g.receive(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].content, "genuine");
+  EXPECT_EQ(count_containing(logs, "Message could not be decrypted"), 1u);
+  // Skipped again on the next check, not stored.
+  EXPECT_TRUE(g.receive(0).empty());
+  EXPECT_EQ(g.stores[0]->get_all_messages().size(), 1u);
+}
+
+// A store of one signer has no position for anyone else's record.
+TEST(MessageStoreConfig, SignerConfigForAOneSignerStoreIsRefused)
+{
+  const auto me = fresh_state("");
+  auto store = offline_store();
+  store->init(me, "me", "BM-me", 1, 1);
+  const auto other = fresh_state("");
+  auto strange = offline_store();
+  strange->init(other, "x", "BM-stranger", 1, 1);
+  std::string config;
+  strange->get_signer_config(config);
+  const std::string before = store->get_config_checksum();
+  try
+  {
+    store->process_signer_config(me, config);
+    ADD_FAILURE() << "accepted";
+  }
+  catch (const tools::error::wallet_internal_error &e)
+  {
+    EXPECT_NE(std::string(e.what()).find("No free signer position"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(store->get_config_checksum(), before);
+  EXPECT_EQ(store->get_signer(0).label, "me");
+  EXPECT_EQ(store->get_signer(0).ostrel_address, me.address);
+  // Its own record, relabelled, is still taken.
+  auto relabelled = offline_store();
+  relabelled->init(me, "renamed", "BM-me", 1, 1);
+  std::string own;
+  relabelled->get_signer_config(own);
+  store->process_signer_config(me, own);
+  EXPECT_EQ(store->get_signer(0).label, "renamed");
+}
+
+TEST(MessageStoreTraffic, StoreNeverInitialisedRefuses)
+{
+  const auto me = fresh_state("");
+  auto store = offline_store();
+  std::vector<mms::message> got;
+  EXPECT_THROW(store->check_for_messages(me, got), tools::error::wallet_not_initialized);
+  EXPECT_THROW(store->add_auto_config_data_message(me, message_store::create_auto_config_token()),
+               tools::error::wallet_not_initialized);
+  EXPECT_TRUE(store->get_all_messages().empty());
+}
+
 // The wallet hands its own keys and file name to the store, writes an active
 // store with itself and reads it back when opened.
 TEST(MessageStoreWallet, ActiveStoreTravelsWithTheWallet)
@@ -1105,5 +1265,38 @@ TEST(MessageStoreWallet, ActiveStoreTravelsWithTheWallet)
   EXPECT_EQ(s.get_signer(0).label, "me");
   ASSERT_EQ(s.get_all_messages().size(), 1u);
   EXPECT_EQ(s.get_all_messages()[0].content, "kept");
+}
+
+// A wallet restored from its multisig seed has no original keys, and no store
+// file until it makes one.
+TEST(MessageStoreWallet, MultisigWalletFromSeedOpensQuietly)
+{
+  test::scratch_dir dir;
+  const hoxa::wipeable_string password("pw");
+  std::vector<std::unique_ptr<tools::wallet2>> members;
+  for (int i = 0; i < 2; ++i)
+  {
+    members.push_back(std::make_unique<tools::wallet2>(cryptonote::TESTNET, 1, true,
+                                                       std::make_unique<net::http::client_factory>()));
+    members.back()->generate("", password);
+  }
+  std::vector<std::string> first, second;
+  for (const auto &m : members)
+    first.push_back(m->get_multisig_first_kex_msg());
+  for (int i = 0; i < 2; ++i)
+    second.push_back(members[i]->make_multisig(password, {first[1 - i]}, 2));
+  for (int i = 0; i < 2; ++i)
+    members[i]->exchange_multisig_keys(password, {second[1 - i]});
+  hoxa::wipeable_string seed;
+  ASSERT_TRUE(members[0]->get_multisig_seed(seed));
+  {
+    tools::wallet2 w(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+    w.generate(dir.file("m"), password, hoxa::wipeable_string(unhex(std::string(seed.data(), seed.size()))));
+  }
+  test::log_capture logs("wallet.wallet2:ERROR");
+  tools::wallet2 w(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+  w.load(dir.file("m"), password);
+  EXPECT_EQ(count_containing(logs, "Failed to initialize MMS"), 0u);
+  EXPECT_FALSE(w.get_message_store().get_active());
 }
 } // namespace

@@ -130,6 +130,7 @@ void message_store::stop_auto_config()
 std::size_t message_store::add_auto_config_data_message(const multisig_wallet_state &state,
                                                         const std::string &auto_config_token)
 {
+  THROW_WALLET_EXCEPTION_IF_CAT(k_category, !m_active, tools::error::wallet_not_initialized);
   authorized_signer &me = m_signers[0];
   setup_signer_for_auto_config(0, auto_config_token, false);
   me.auto_config_running = true;
@@ -228,6 +229,9 @@ void message_store::process_signer_config(const multisig_wallet_state &state, co
     std::uint32_t index = 0;
     if (!get_signer_index_by_ostrel_address(record.ostrel_address, index))
     {
+      // Only a store of one signer has no other position to fill.
+      THROW_WALLET_EXCEPTION_IF_CAT(k_category, new_index >= m_num_authorized_signers,
+                                    tools::error::wallet_internal_error, "No free signer position for signer config");
       index = new_index;
       if (new_index + 1 < m_num_authorized_signers)
         ++new_index;

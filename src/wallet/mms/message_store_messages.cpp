@@ -104,6 +104,7 @@ void message_store::send_message(const multisig_wallet_state &state, std::uint32
 
 bool message_store::check_for_messages(const multisig_wallet_state &state, std::vector<message> &messages)
 {
+  THROW_WALLET_EXCEPTION_IF_CAT(k_category, !m_active, tools::error::wallet_not_initialized);
   m_run.store(true, std::memory_order_relaxed);
   std::vector<std::string> destinations;
   destinations.push_back(m_signers[0].transport_address);
@@ -127,19 +128,26 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
     const crypto::secret_key *decrypt_key = &state.view_secret_key;
     if (rm.type == static_cast<std::uint32_t>(message_type::auto_config_data))
     {
+      // Only a running auto-config has a token key nobody outside knows; the
+      // destination inside the message is the sender's to choose.
       bool found = false;
       for (std::uint32_t i = 1; i < m_num_authorized_signers; ++i)
       {
-        if (m_signers[i].auto_config_transport_address == rm.destination_transport_address)
+        const authorized_signer &signer = m_signers[i];
+        if (signer.auto_config_running && !signer.auto_config_transport_address.empty() &&
+            signer.auto_config_transport_address == rm.delivered_to)
         {
           sender_index = i;
-          decrypt_key = &m_signers[i].auto_config_secret_key;
+          decrypt_key = &signer.auto_config_secret_key;
           found = true;
           break;
         }
       }
       if (!found)
+      {
+        MLOG_ERROR(k_category, "Auto-config data for no running auto-config");
         continue;
+      }
     }
     else
     {
@@ -165,7 +173,15 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
     }
 
     std::string plaintext;
-    decrypt(rm.content, rm.encryption_public_key, rm.iv, *decrypt_key, plaintext);
+    try
+    {
+      decrypt(rm.content, rm.encryption_public_key, rm.iv, *decrypt_key, plaintext);
+    }
+    catch (const std::exception &)
+    {
+      MLOG_ERROR(k_category, "Message could not be decrypted");
+      continue;
+    }
     const std::size_t index =
         add_message(state, sender_index, static_cast<message_type>(rm.type), message_direction::in, plaintext);
     memwipe(plaintext.data(), plaintext.size());

@@ -206,6 +206,7 @@ bool message_transporter::receive_messages(const std::vector<std::string> &desti
         MLOG_ERROR(k_category, "Failed to deserialize message");
         continue;
       }
+      message.delivered_to = entry.toAddress;
       message.transport_id = entry.msgid;
       messages.push_back(std::move(message));
     }

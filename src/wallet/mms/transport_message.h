@@ -81,6 +81,9 @@ struct transport_message_t
   std::uint32_t round;
   std::uint32_t signature_count;
   std::string transport_id;
+  // Where the service delivered it, from the service's own record, not the
+  // sender's; never part of the message itself.
+  std::string delivered_to;
 
   template <class S>
   bool store(S &stg, typename S::hsection hparent = nullptr) const
