@@ -293,6 +293,38 @@ TEST(StoreOpen, Cases)
   }
 }
 
+// A failed read of the version on a store holding blocks is the store's
+// error, with LMDB's text: the store is not called incompatible, and opens
+// once the read succeeds.
+TEST(StoreOpen, VersionReadErrorIsAStoreError)
+{
+  el::Loggers::addFlag(el::LoggingFlag::DisableApplicationAbortOnFatalLog);
+  for (const int code : {EIO, MDB_CORRUPTED})
+  {
+    SCOPED_TRACE(code);
+    reset_seams();
+    test::scratch_dir base;
+    const std::string chain = base.file("chain");
+    made_with_flags_2(chain);
+    raw(chain, 0, [](MDB_txn *txn) {
+      std::uint64_t h = 0;
+      MDB_val k{8, &h}, v{4, const_cast<char *>("blob")};
+      EXPECT_EQ(mdb_put(txn, table(txn, "blocks"), &k, &v, 0), 0);
+    });
+    test_store s;
+    test::log_capture log("blockchain.db.lmdb:INFO");
+    fail_version_read = code;
+    EXPECT_EQ(outcome_of([&] { s.open(chain, db_open_fast); }),
+              std::string("DB_ERROR Failed to read the database version: ") + mdb_strerror(code));
+    EXPECT_FALSE(s.is_open());
+    EXPECT_EQ(s.environment(), nullptr);
+    EXPECT_EQ(log.count(incompatible[1].first, "blockchain.db.lmdb", incompatible[1].second), 0u);
+    s.open(chain, db_open_fast);
+    EXPECT_TRUE(s.is_open());
+  }
+  reset_seams();
+}
+
 TEST(StoreOpen, ParentDirectoryWarnings)
 {
   test::scratch_dir base;
