@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -194,6 +195,64 @@ TEST(OldLayouts, LongChainFromVersionOne)
   ASSERT_TRUE(std::regex_search(out, first, std::regex("[0-9]+ / [0-9]+  \r"))) << out;
   EXPECT_EQ(first.str(), "1000 / 2000  \r");
   EXPECT_TRUE(same_tables(dump_tables(dir), fixtures::get().reference_dump(chain)));
+}
+
+namespace
+{
+// Opens the store's environment for a raw change of its rows.
+void raw_change(const std::string &dir, const std::function<void(MDB_txn *)> &change)
+{
+  MDB_env *env = nullptr;
+  ASSERT_EQ(mdb_env_create(&env), 0);
+  mdb_env_set_maxdbs(env, 64);
+  ASSERT_EQ(mdb_env_open(env, dir.c_str(), 0, 0644), 0);
+  MDB_txn *txn = nullptr;
+  ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
+  change(txn);
+  EXPECT_EQ(mdb_txn_commit(txn), 0);
+  mdb_env_close(env);
+}
+
+std::uint32_t stored_version(const std::string &dir)
+{
+  std::uint32_t version = 0;
+  raw_change(dir, [&](MDB_txn *txn) {
+    MDB_dbi props;
+    ASSERT_EQ(mdb_dbi_open(txn, "properties", 0, &props), 0);
+    mdb_set_compare(txn, props, cryptonote::BlockchainLMDB::compare_string);
+    MDB_val k{8, const_cast<char *>("version")}, v;
+    ASSERT_EQ(mdb_get(txn, props, &k, &v), 0);
+    std::memcpy(&version, v.mv_data, sizeof(version));
+  });
+  return version;
+}
+}  // namespace
+
+// Old ids with a gap: the walk stops at the missing id, and the store keeps
+// version 1 rather than call itself converted with transactions in txs.
+TEST(OldLayouts, VersionOneWithAGapInTheIdsStaysAtOne)
+{
+  const std::string dir = converted_copy(fixtures::get().layout(transfer_chain(), 1));
+  raw_change(dir, [](MDB_txn *txn) {
+    MDB_dbi txs;
+    ASSERT_EQ(mdb_dbi_open(txn, "txs", 0, &txs), 0);
+    std::uint64_t id = 1;
+    MDB_val k{sizeof(id), &id};
+    ASSERT_EQ(mdb_del(txn, txs, &k, nullptr), 0);
+  });
+  {
+    test_store s;
+    try
+    {
+      s.open(dir, db_open_fast);
+      ADD_FAILURE() << "the store opened";
+    }
+    catch (const DB_ERROR &e)
+    {
+      EXPECT_NE(std::string(e.what()).find("transactions in txs"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(stored_version(dir), 1u);
 }
 
 namespace
