@@ -110,6 +110,48 @@ TEST_P(append, a_failing_round_changes_nothing)
   EXPECT_EQ(1u, notices.size());
 }
 
+// A round whose last member holds two transactions that spend one key image
+// is refused, the first one from the pool or both from the supplement: the
+// store, its pool rows and the pool stay as they were.
+TEST_P(append, two_spends_of_one_key_image_in_the_last_member)
+{
+  const std::uint64_t first = env().builder.block_at(1).blk.miner_tx.vout[0].amount;
+  const transaction again =
+      chaintest::pay_away(env().builder, env().alice.get_keys(), 1, first / 3, first - first / 3 - first / 100);
+  ASSERT_EQ(std::get<txin_to_key>(again.vin[0]).k_image, std::get<txin_to_key>(env().spend.vin[0]).k_image);
+  for (const bool from_pool : {true, false})
+  {
+    SCOPED_TRACE(from_pool ? "the first from the pool" : "both from the supplement");
+    roundtest::node fresh_node;
+    env().start_copy(fresh_node);
+    std::vector<notice> heard;
+    listen(fresh_node.chain, heard);
+    testnode::chain_builder b = env().builder;
+    const std::vector<block> round =
+        roundtest::mine_round(b, fresh_node.chain, env().next_time, {{}, {}, {env().spend, again}});
+    pool_supplement s = roundtest::supplement_of({again});
+    if (from_pool)
+      fresh_node.put_in_pool(env().spend);
+    else
+      s = roundtest::supplement_of({env().spend, again});
+    fresh_node.chain.store_blockchain();
+    const std::string before = roundtest::dump_chain_tables(fresh_node.dir.path());
+    const std::uint64_t weight = fresh_node.pool.get_txpool_weight();
+
+    EXPECT_FALSE(fresh_node.chain.append_vorn_round(round, s));
+    EXPECT_EQ(round_env::base_height, fresh_node.chain.get_current_blockchain_height());
+    EXPECT_FALSE(fresh_node.chain.have_tx(get_transaction_hash(env().spend)));
+    EXPECT_FALSE(fresh_node.chain.have_tx(get_transaction_hash(again)));
+    EXPECT_EQ(from_pool, fresh_node.in_pool(env().spend));
+    EXPECT_FALSE(fresh_node.in_pool(again));
+    EXPECT_EQ(weight, fresh_node.pool.get_txpool_weight());
+    EXPECT_EQ(fresh_node.row_weight(), fresh_node.pool.get_txpool_weight());
+    EXPECT_TRUE(heard.empty());
+    fresh_node.chain.store_blockchain();
+    EXPECT_TRUE(before == roundtest::dump_chain_tables(fresh_node.dir.path()));
+  }
+}
+
 // A round that does not verify as a whole never reaches the block entry: a
 // member whose proof no longer matches it, a member before the last with a
 // transaction, no members at all.
