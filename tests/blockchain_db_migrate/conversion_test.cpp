@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -199,24 +198,10 @@ TEST(OldLayouts, LongChainFromVersionOne)
 
 namespace
 {
-// Opens the store's environment for a raw change of its rows.
-void raw_change(const std::string &dir, const std::function<void(MDB_txn *)> &change)
-{
-  MDB_env *env = nullptr;
-  ASSERT_EQ(mdb_env_create(&env), 0);
-  mdb_env_set_maxdbs(env, 64);
-  ASSERT_EQ(mdb_env_open(env, dir.c_str(), 0, 0644), 0);
-  MDB_txn *txn = nullptr;
-  ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
-  change(txn);
-  EXPECT_EQ(mdb_txn_commit(txn), 0);
-  mdb_env_close(env);
-}
-
 std::uint32_t stored_version(const std::string &dir)
 {
   std::uint32_t version = 0;
-  raw_change(dir, [&](MDB_txn *txn) {
+  storetest::raw_change(dir, 0, [&](MDB_txn *txn) {
     MDB_dbi props;
     ASSERT_EQ(mdb_dbi_open(txn, "properties", 0, &props), 0);
     mdb_set_compare(txn, props, cryptonote::BlockchainLMDB::compare_string);
@@ -233,7 +218,7 @@ std::uint32_t stored_version(const std::string &dir)
 TEST(OldLayouts, VersionOneWithAGapInTheIdsStaysAtOne)
 {
   const std::string dir = converted_copy(fixtures::get().layout(transfer_chain(), 1));
-  raw_change(dir, [](MDB_txn *txn) {
+  storetest::raw_change(dir, 0, [](MDB_txn *txn) {
     MDB_dbi txs;
     ASSERT_EQ(mdb_dbi_open(txn, "txs", 0, &txs), 0);
     std::uint64_t id = 1;

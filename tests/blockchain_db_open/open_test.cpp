@@ -19,21 +19,7 @@ using storetest::test_store;
 
 constexpr std::uint64_t gib = 1ull << 30;
 
-// Changes a store's environment directly, as another program would.
-void raw(const std::string &dir, std::uint64_t map_size, const std::function<void(MDB_txn *)> &change)
-{
-  MDB_env *env = nullptr;
-  ASSERT_EQ(mdb_env_create(&env), 0);
-  mdb_env_set_maxdbs(env, 32);
-  if (map_size)
-    mdb_env_set_mapsize(env, map_size);
-  ASSERT_EQ(mdb_env_open(env, dir.c_str(), 0, 0644), 0);
-  MDB_txn *txn = nullptr;
-  ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
-  change(txn);
-  EXPECT_EQ(mdb_txn_commit(txn), 0);
-  mdb_env_close(env);
-}
+constexpr auto raw = &storetest::raw_change;
 
 MDB_dbi table(MDB_txn *txn, const char *name)
 {

@@ -111,7 +111,7 @@ TEST_P(append, a_failing_round_changes_nothing)
 }
 
 // A round whose last member holds two transactions that spend one key image
-// is refused, the first one from the pool or both from the supplement: the
+// is refused, both from the supplement or the first one from the pool: the
 // store, its pool rows and the pool stay as they were.
 TEST_P(append, two_spends_of_one_key_image_in_the_last_member)
 {
@@ -119,36 +119,29 @@ TEST_P(append, two_spends_of_one_key_image_in_the_last_member)
   const transaction again =
       chaintest::pay_away(env().builder, env().alice.get_keys(), 1, first / 3, first - first / 3 - first / 100);
   ASSERT_EQ(std::get<txin_to_key>(again.vin[0]).k_image, std::get<txin_to_key>(env().spend.vin[0]).k_image);
-  for (const bool from_pool : {true, false})
+  const std::vector<block> round = next_round({{}, {}, {env().spend, again}});
+  for (const bool from_pool : {false, true})
   {
     SCOPED_TRACE(from_pool ? "the first from the pool" : "both from the supplement");
-    roundtest::node fresh_node;
-    env().start_copy(fresh_node);
-    std::vector<notice> heard;
-    listen(fresh_node.chain, heard);
-    testnode::chain_builder b = env().builder;
-    const std::vector<block> round =
-        roundtest::mine_round(b, fresh_node.chain, env().next_time, {{}, {}, {env().spend, again}});
-    pool_supplement s = roundtest::supplement_of({again});
     if (from_pool)
-      fresh_node.put_in_pool(env().spend);
-    else
-      s = roundtest::supplement_of({env().spend, again});
-    fresh_node.chain.store_blockchain();
-    const std::string before = roundtest::dump_chain_tables(fresh_node.dir.path());
-    const std::uint64_t weight = fresh_node.pool.get_txpool_weight();
+      n.put_in_pool(env().spend);
+    n.chain.store_blockchain();
+    const std::string before = roundtest::dump_chain_tables(n.dir.path());
+    const std::uint64_t weight = n.pool.get_txpool_weight();
 
-    EXPECT_FALSE(fresh_node.chain.append_vorn_round(round, s));
-    EXPECT_EQ(round_env::base_height, fresh_node.chain.get_current_blockchain_height());
-    EXPECT_FALSE(fresh_node.chain.have_tx(get_transaction_hash(env().spend)));
-    EXPECT_FALSE(fresh_node.chain.have_tx(get_transaction_hash(again)));
-    EXPECT_EQ(from_pool, fresh_node.in_pool(env().spend));
-    EXPECT_FALSE(fresh_node.in_pool(again));
-    EXPECT_EQ(weight, fresh_node.pool.get_txpool_weight());
-    EXPECT_EQ(fresh_node.row_weight(), fresh_node.pool.get_txpool_weight());
-    EXPECT_TRUE(heard.empty());
-    fresh_node.chain.store_blockchain();
-    EXPECT_TRUE(before == roundtest::dump_chain_tables(fresh_node.dir.path()));
+    EXPECT_FALSE(n.chain.append_vorn_round(
+        round, roundtest::supplement_of(from_pool ? std::vector<transaction>{again}
+                                                  : std::vector<transaction>{env().spend, again})));
+    EXPECT_EQ(round_env::base_height, n.chain.get_current_blockchain_height());
+    EXPECT_FALSE(n.chain.have_tx(get_transaction_hash(env().spend)));
+    EXPECT_FALSE(n.chain.have_tx(get_transaction_hash(again)));
+    EXPECT_EQ(from_pool, n.in_pool(env().spend));
+    EXPECT_FALSE(n.in_pool(again));
+    EXPECT_EQ(weight, n.pool.get_txpool_weight());
+    EXPECT_EQ(n.row_weight(), n.pool.get_txpool_weight());
+    EXPECT_TRUE(notices.empty());
+    n.chain.store_blockchain();
+    EXPECT_TRUE(before == roundtest::dump_chain_tables(n.dir.path()));
   }
 }
 
