@@ -144,16 +144,7 @@ void replay_10000(benchmark::State &state)
     const std::uint32_t mask = varied && n % 10 == 9 ? partial_masks[n / 10 % 3] : 7;
     // A partial round comes at least 180 s after the one before.
     time += !varied ? 180 : mask == 7 ? 120 + (n * 7919) % 120 : 180 + (n * 7919) % 60;
-    const crypto::hash parent = store.top_block_hash();
-    std::vector<block> blocks;
-    for (unsigned i = 0; i < mask_bits(mask); ++i)
-      blocks.push_back(maker.make(parent, store.height() + i, time));
-    Round r;
-    r.mask = mask;
-    for (Proof &p : r.proofs)
-      p.time = time;
-    attach_mining_proofs(blocks, r);
-    chain.add(blocks);
+    chain.add_round(maker, mask, time);
   }
   const crypto::hash tip = store.top_block_hash();
   const std::uint64_t height = store.height();

@@ -12,6 +12,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_basic/tx_extra.h"
+#include "cryptonote_core/vorn_htp_internal.h"
 
 namespace htpbench
 {
@@ -51,6 +52,21 @@ struct chain_store
       throw;
     }
     store.block_wtxn_stop();
+  }
+
+  // One round of the members in `mask` on the tip, every proof at `time`.
+  template <class Maker> void add_round(const Maker &maker, std::uint32_t mask, std::uint64_t time)
+  {
+    const crypto::hash parent = store.top_block_hash();
+    std::vector<cryptonote::block> blocks;
+    for (unsigned i = 0; i < cryptonote::vorn_htp::mask_bits(mask); ++i)
+      blocks.push_back(maker.make(parent, store.height() + i, time));
+    cryptonote::vorn_htp::Round r;
+    r.mask = mask;
+    for (cryptonote::vorn_htp::Proof &p : r.proofs)
+      p.time = time;
+    cryptonote::vorn_htp::attach_mining_proofs(blocks, r);
+    add(blocks);
   }
 
   test::scratch_dir dir;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <stdexcept>
 
 #include "cryptonote_core/blockchain_internal.h"
 #include "cryptonote_core/log_categories.h"
@@ -14,7 +15,7 @@ namespace
 class checkpoint_batch
 {
 public:
-  explicit checkpoint_batch(BlockchainDB &db) : db(db), active(db.batch_start(0, 0)) {}
+  explicit checkpoint_batch(BlockchainDB &db) : db(db), started(db.batch_start(0, 0)), active(started) {}
   ~checkpoint_batch()
   {
     if (active)
@@ -32,14 +33,16 @@ public:
   checkpoint_batch(const checkpoint_batch &) = delete;
   checkpoint_batch &operator=(const checkpoint_batch &) = delete;
 
-  // True when this call ended an open batch.
+  // True when this call opened the batch, which is gone now: aborted here,
+  // or by the commit that failed.
   bool abort()
   {
-    if (!active)
-      return false;
-    active = false;
-    db.batch_abort();
-    return true;
+    if (active)
+    {
+      active = false;
+      db.batch_abort();
+    }
+    return started;
   }
   void commit()
   {
@@ -51,6 +54,7 @@ public:
 
 private:
   BlockchainDB &db;
+  const bool started;
   bool active;
 };
 } // namespace
@@ -73,6 +77,13 @@ void Blockchain::check_against_checkpoints(const checkpoints &points, bool enfor
         continue;
       if (enforce)
       {
+        // No rollback mends another genesis block: the store belongs to
+        // another chain.
+        if (pt.first == 0)
+        {
+          MLOG_ERROR(blockchain_log, "Local genesis block does not match the checkpoint at height 0");
+          throw std::runtime_error("genesis block mismatch");
+        }
         MLOG_ERROR(blockchain_log, "Local blockchain failed to pass a checkpoint, rolling back!");
         // The genesis block stays whatever the point's height.
         std::list<block> empty;
@@ -89,25 +100,30 @@ void Blockchain::check_against_checkpoints(const checkpoints &points, bool enfor
                    "command-line option");
       }
     }
+    batch.commit();
   }
   catch (...)
   {
     // The aborted batch takes back the pops made so far: what was derived
-    // from the popped chain is read again from the store.
+    // from the popped chain is read again from the store, the pool included.
     if (batch.abort())
     {
-      m_reset_timestamps_and_difficulties_height = true;
-      m_timestamps_and_difficulties_height = 0;
-      invalidate_block_template_cache();
-      m_hardfork->reorganize_from_chain_height(m_db->height());
-      update_next_cumulative_weight_limit();
-      std::uint64_t top_height = 0;
-      const crypto::hash top_id = get_tail_id(top_height);
-      m_tx_pool.on_blockchain_dec(top_height, top_id);
+      try
+      {
+        m_reset_timestamps_and_difficulties_height = true;
+        m_timestamps_and_difficulties_height = 0;
+        invalidate_block_template_cache();
+        m_hardfork->reorganize_from_chain_height(m_db->height());
+        rebuild_after_abort();
+        update_next_cumulative_weight_limit();
+      }
+      catch (const std::exception &e)
+      {
+        MLOG_ERROR(blockchain_log, "Failed to rebuild after the checkpoint rollback: " << e.what());
+      }
     }
     throw;
   }
-  batch.commit();
 }
 
 bool Blockchain::update_checkpoints(const std::string &file_path, bool check_dns)

@@ -140,7 +140,9 @@ std::pair<bool, std::uint64_t> Blockchain::check_difficulty_checkpoints() const
 
 std::uint64_t Blockchain::recalculate_difficulties(std::optional<std::uint64_t> start_height)
 {
-  if (m_fixed_difficulty)
+  // Above the genesis block these networks store each round's work as the
+  // block's difficulty: the classic rule would rewrite them on another scale.
+  if (m_fixed_difficulty || m_nettype == MAINNET || m_nettype == FAKECHAIN)
     return 0;
   const std::lock_guard<std::recursive_mutex> chain_lock(m_blockchain_lock);
 

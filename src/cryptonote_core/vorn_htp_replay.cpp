@@ -225,7 +225,13 @@ bool replay(BlockchainDB &db, const crypto::hash &parent, State &state, replay_c
     state.height += mask_bits(round.mask);
     const std::uint64_t next = h + n;
     if (kept && next / kept->spacing != h / kept->spacing)
+    {
+      // Older states would go at the end anyway: held till then, they grow
+      // with the chain.
+      if (!passed.empty() && passed.size() >= kept->spaced_kept)
+        passed.erase(passed.begin());
       passed.push_back({next, db.get_block_hash_from_height(next - 1), state, true});
+    }
     h = next;
   }
   if (kept)

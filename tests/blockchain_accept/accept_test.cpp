@@ -231,6 +231,52 @@ TEST_F(grown, refusals)
   EXPECT_FALSE(n.chain.have_block(get_block_hash(plain.blk)));
 }
 
+// A block holding two transactions that spend one key image is refused,
+// whether the first comes from the pool or both from the supplement: the
+// chain's tables, the pool's transactions and its weight stay as they were.
+// (A transaction taken from the pool comes back to it as kept by a block,
+// its row's times and marks rewritten.)
+TEST_F(grown, two_spends_of_one_key_image_in_a_block)
+{
+  const accept_env &env = accept_env::get();
+  const std::uint64_t second = env.builder.block_at(2).blk.miner_tx.vout[0].amount;
+  const transaction again =
+      chaintest::pay_away(env.builder, env.alice.get_keys(), 2, second / 3, second - second / 3 - second / 100);
+  ASSERT_EQ(std::get<txin_to_key>(again.vin[0]).k_image, std::get<txin_to_key>(env.fresh.vin[0]).k_image);
+  const testnode::chain_block twice = env.next_block({env.fresh, again});
+  const std::vector<std::string> tables = {"blocks",     "block_info", "txs_pruned", "txs_prunable", "tx_indices",
+                                           "output_txs", "spent_keys", "txpool_blob"};
+  for (const bool from_pool : {true, false})
+  {
+    SCOPED_TRACE(from_pool ? "the first from the pool" : "both from the supplement");
+    accepttest::node fresh_node;
+    accepttest::copy_grown(fresh_node.dir.path());
+    ASSERT_TRUE(fresh_node.start());
+    pool_supplement s = accepttest::supplement_of(twice);
+    if (from_pool)
+    {
+      fresh_node.put_in_pool(env.fresh);
+      s.m_txs_by_id.erase(get_transaction_hash(env.fresh));
+    }
+    fresh_node.chain.store_blockchain();
+    const std::string before = accepttest::dump_tables(fresh_node.dir.path(), tables);
+    const std::uint64_t weight = fresh_node.pool.get_txpool_weight();
+
+    block_verification_context bvc{};
+    EXPECT_FALSE(fresh_node.add_block(twice.blk, bvc, s));
+    EXPECT_TRUE(bvc.m_verification_failed);
+    EXPECT_EQ(accept_env::top, fresh_node.chain.get_current_blockchain_height());
+    EXPECT_FALSE(fresh_node.chain.have_tx(get_transaction_hash(env.fresh)));
+    EXPECT_FALSE(fresh_node.chain.have_tx(get_transaction_hash(again)));
+    EXPECT_EQ(from_pool, fresh_node.in_pool(env.fresh));
+    EXPECT_FALSE(fresh_node.in_pool(again));
+    EXPECT_EQ(weight, fresh_node.pool.get_txpool_weight());
+    EXPECT_EQ(fresh_node.row_weight(), fresh_node.pool.get_txpool_weight());
+    fresh_node.chain.store_blockchain();
+    EXPECT_TRUE(before == accepttest::dump_tables(fresh_node.dir.path(), tables));
+  }
+}
+
 // A store error while a block's inputs are checked leaves the call as an
 // exception; the transaction already taken from the pool is back in it, and
 // the same block goes in afterwards.

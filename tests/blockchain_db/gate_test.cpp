@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -188,6 +189,40 @@ TEST(TxnWrapper, CountedConstructorWaitsForTheGate)
   mdb_txn_safe::allow_new_txns();
   t.join();
   EXPECT_TRUE(passed.load());
+  EXPECT_EQ(units(), base);
+}
+
+// A resize waiting for a unit held for seconds, and a transaction waiting
+// at the gate it closed, each log one warning and still wait it out.
+TEST(TxnWrapper, LongWaitsAreLogged)
+{
+  const std::uint64_t base = units();
+  test::log_capture log("blockchain.db.lmdb:WARNING");
+  std::promise<void> held;
+  std::thread holder([&] {
+    mdb_txn_safe unit;
+    held.set_value();
+    std::this_thread::sleep_for(4s);
+  });
+  held.get_future().wait();
+  mdb_txn_safe::prevent_new_txns();
+  std::atomic<bool> passed{false};
+  std::thread waiter([&] {
+    mdb_txn_safe w;
+    passed = true;
+  });
+  mdb_txn_safe::wait_no_active_txns();
+  EXPECT_FALSE(passed.load());
+  mdb_txn_safe::allow_new_txns();
+  holder.join();
+  waiter.join();
+  EXPECT_TRUE(passed.load());
+  EXPECT_EQ(log.count(el::Level::Warning, "blockchain.db.lmdb",
+                      "A map resize has waited for open transactions for more than 3 s"),
+            1u);
+  EXPECT_EQ(log.count(el::Level::Warning, "blockchain.db.lmdb",
+                      "A transaction has waited at the closed resize gate for more than 3 s"),
+            1u);
   EXPECT_EQ(units(), base);
 }
 

@@ -198,6 +198,50 @@ TEST(OldLayouts, LongChainFromVersionOne)
 
 namespace
 {
+std::uint32_t stored_version(const std::string &dir)
+{
+  std::uint32_t version = 0;
+  storetest::raw_change(dir, 0, [&](MDB_txn *txn) {
+    MDB_dbi props;
+    ASSERT_EQ(mdb_dbi_open(txn, "properties", 0, &props), 0);
+    mdb_set_compare(txn, props, cryptonote::BlockchainLMDB::compare_string);
+    MDB_val k{8, const_cast<char *>("version")}, v;
+    ASSERT_EQ(mdb_get(txn, props, &k, &v), 0);
+    std::memcpy(&version, v.mv_data, sizeof(version));
+  });
+  return version;
+}
+}  // namespace
+
+// Old ids with a gap: the walk stops at the missing id, and the store keeps
+// version 1 rather than call itself converted with transactions in txs.
+TEST(OldLayouts, VersionOneWithAGapInTheIdsStaysAtOne)
+{
+  const std::string dir = converted_copy(fixtures::get().layout(transfer_chain(), 1));
+  storetest::raw_change(dir, 0, [](MDB_txn *txn) {
+    MDB_dbi txs;
+    ASSERT_EQ(mdb_dbi_open(txn, "txs", 0, &txs), 0);
+    std::uint64_t id = 1;
+    MDB_val k{sizeof(id), &id};
+    ASSERT_EQ(mdb_del(txn, txs, &k, nullptr), 0);
+  });
+  {
+    test_store s;
+    try
+    {
+      s.open(dir, db_open_fast);
+      ADD_FAILURE() << "the store opened";
+    }
+    catch (const DB_ERROR &e)
+    {
+      EXPECT_NE(std::string(e.what()).find("transactions in txs"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(stored_version(dir), 1u);
+}
+
+namespace
+{
 // A version-3 store of blocks given as (major version, weight); version 0
 // stands for an empty block blob.
 std::string version_three(const std::vector<std::pair<char, std::uint64_t>> &blocks)

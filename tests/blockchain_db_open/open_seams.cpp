@@ -1,5 +1,7 @@
 #include "open_seams.h"
 
+#include <cstring>
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/system/system_error.hpp>
 
@@ -10,6 +12,7 @@ std::atomic<std::uint64_t> reported_last_page{0};
 std::atomic<double> reported_map_use{0};
 std::atomic<int> fail_next_set_mapsize{0};
 std::atomic<int> set_mapsize_calls{0};
+std::atomic<int> fail_version_read{0};
 std::atomic<std::int64_t> reported_free_space{0};
 std::atomic<unsigned> reported_concurrency{0};
 
@@ -19,6 +22,7 @@ void reset_seams()
   reported_last_page = 0;
   reported_map_use = 0;
   fail_next_set_mapsize = 0;
+  fail_version_read = 0;
   reported_free_space = 0;
   reported_concurrency = 0;
 }
@@ -29,6 +33,7 @@ extern "C"
   unsigned __real__ZN5tools19get_max_concurrencyEv();
   int __real_mdb_env_set_mapsize(MDB_env *env, size_t size);
   int __real_mdb_env_info(MDB_env *env, MDB_envinfo *stat);
+  int __real_mdb_get(MDB_txn *txn, MDB_dbi dbi, MDB_val *key, MDB_val *data);
   boost::filesystem::space_info
   __real__ZN5boost10filesystem6detail5spaceERKNS0_4pathEPNS_6system10error_codeE(const boost::filesystem::path &p,
                                                                                   boost::system::error_code *ec);
@@ -38,6 +43,14 @@ extern "C"
     ++opentest::set_mapsize_calls;
     const int code = opentest::fail_next_set_mapsize.exchange(0);
     return code ? code : __real_mdb_env_set_mapsize(env, size);
+  }
+
+  int __wrap_mdb_get(MDB_txn *txn, MDB_dbi dbi, MDB_val *key, MDB_val *data)
+  {
+    if (key->mv_size == sizeof("version") && std::memcmp(key->mv_data, "version", sizeof("version")) == 0)
+      if (const int code = opentest::fail_version_read.exchange(0))
+        return code;
+    return __real_mdb_get(txn, dbi, key, data);
   }
 
   int __wrap_mdb_env_info(MDB_env *env, MDB_envinfo *stat)

@@ -19,6 +19,8 @@ extern std::atomic<double> reported_map_use;
 // An LMDB result for the next mdb_env_set_mapsize to fail with.
 extern std::atomic<int> fail_next_set_mapsize;
 extern std::atomic<int> set_mapsize_calls;
+// An LMDB result for the next mdb_get of the "version" row to fail with.
+extern std::atomic<int> fail_version_read;
 // Bytes available on the store's disk; 0 asks the file system, -1 makes the
 // query throw.
 extern std::atomic<std::int64_t> reported_free_space;

@@ -19,21 +19,7 @@ using storetest::test_store;
 
 constexpr std::uint64_t gib = 1ull << 30;
 
-// Changes a store's environment directly, as another program would.
-void raw(const std::string &dir, std::uint64_t map_size, const std::function<void(MDB_txn *)> &change)
-{
-  MDB_env *env = nullptr;
-  ASSERT_EQ(mdb_env_create(&env), 0);
-  mdb_env_set_maxdbs(env, 32);
-  if (map_size)
-    mdb_env_set_mapsize(env, map_size);
-  ASSERT_EQ(mdb_env_open(env, dir.c_str(), 0, 0644), 0);
-  MDB_txn *txn = nullptr;
-  ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
-  change(txn);
-  EXPECT_EQ(mdb_txn_commit(txn), 0);
-  mdb_env_close(env);
-}
+constexpr auto raw = &storetest::raw_change;
 
 MDB_dbi table(MDB_txn *txn, const char *name)
 {
@@ -291,6 +277,38 @@ TEST(StoreOpen, Cases)
     if (c.check && s.is_open())
       c.check(s);
   }
+}
+
+// A failed read of the version on a store holding blocks is the store's
+// error, with LMDB's text: the store is not called incompatible, and opens
+// once the read succeeds.
+TEST(StoreOpen, VersionReadErrorIsAStoreError)
+{
+  el::Loggers::addFlag(el::LoggingFlag::DisableApplicationAbortOnFatalLog);
+  for (const int code : {EIO, MDB_CORRUPTED})
+  {
+    SCOPED_TRACE(code);
+    reset_seams();
+    test::scratch_dir base;
+    const std::string chain = base.file("chain");
+    made_with_flags_2(chain);
+    raw(chain, 0, [](MDB_txn *txn) {
+      std::uint64_t h = 0;
+      MDB_val k{8, &h}, v{4, const_cast<char *>("blob")};
+      EXPECT_EQ(mdb_put(txn, table(txn, "blocks"), &k, &v, 0), 0);
+    });
+    test_store s;
+    test::log_capture log("blockchain.db.lmdb:INFO");
+    fail_version_read = code;
+    EXPECT_EQ(outcome_of([&] { s.open(chain, db_open_fast); }),
+              std::string("DB_ERROR Failed to read the database version: ") + mdb_strerror(code));
+    EXPECT_FALSE(s.is_open());
+    EXPECT_EQ(s.environment(), nullptr);
+    EXPECT_EQ(log.count(incompatible[1].first, "blockchain.db.lmdb", incompatible[1].second), 0u);
+    s.open(chain, db_open_fast);
+    EXPECT_TRUE(s.is_open());
+  }
+  reset_seams();
 }
 
 TEST(StoreOpen, ParentDirectoryWarnings)

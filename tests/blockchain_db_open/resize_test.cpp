@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "common/log_capture.h"
@@ -232,6 +233,19 @@ TEST_F(ResizeCases, ThreadHoldingAReadSkips)
                       "Skipping a map resize on a thread that holds a transaction"),
             1u);
   EXPECT_EQ(real_map_size(store->environment()), before);
+}
+
+// The skip comes before the resize lock: a resizer holding the lock waits
+// for the unit this thread holds.
+TEST_F(ResizeCases, ThreadHoldingAReadSkipsWhileAnotherResizes)
+{
+  std::unique_lock<std::recursive_mutex> resizer(store->synchronization_lock());
+  EXPECT_TRUE(finishes(
+      [&] {
+        mdb_read_scope scope(*store);
+        store->do_resize(0);
+      },
+      [&] { resizer.unlock(); }));
 }
 
 // A map that may not grow fills up: the write fails as a DB_ERROR carrying

@@ -110,6 +110,41 @@ TEST_P(append, a_failing_round_changes_nothing)
   EXPECT_EQ(1u, notices.size());
 }
 
+// A round whose last member holds two transactions that spend one key image
+// is refused, both from the supplement or the first one from the pool: the
+// store, its pool rows and the pool stay as they were.
+TEST_P(append, two_spends_of_one_key_image_in_the_last_member)
+{
+  const std::uint64_t first = env().builder.block_at(1).blk.miner_tx.vout[0].amount;
+  const transaction again =
+      chaintest::pay_away(env().builder, env().alice.get_keys(), 1, first / 3, first - first / 3 - first / 100);
+  ASSERT_EQ(std::get<txin_to_key>(again.vin[0]).k_image, std::get<txin_to_key>(env().spend.vin[0]).k_image);
+  const std::vector<block> round = next_round({{}, {}, {env().spend, again}});
+  for (const bool from_pool : {false, true})
+  {
+    SCOPED_TRACE(from_pool ? "the first from the pool" : "both from the supplement");
+    if (from_pool)
+      n.put_in_pool(env().spend);
+    n.chain.store_blockchain();
+    const std::string before = roundtest::dump_chain_tables(n.dir.path());
+    const std::uint64_t weight = n.pool.get_txpool_weight();
+
+    EXPECT_FALSE(n.chain.append_vorn_round(
+        round, roundtest::supplement_of(from_pool ? std::vector<transaction>{again}
+                                                  : std::vector<transaction>{env().spend, again})));
+    EXPECT_EQ(round_env::base_height, n.chain.get_current_blockchain_height());
+    EXPECT_FALSE(n.chain.have_tx(get_transaction_hash(env().spend)));
+    EXPECT_FALSE(n.chain.have_tx(get_transaction_hash(again)));
+    EXPECT_EQ(from_pool, n.in_pool(env().spend));
+    EXPECT_FALSE(n.in_pool(again));
+    EXPECT_EQ(weight, n.pool.get_txpool_weight());
+    EXPECT_EQ(n.row_weight(), n.pool.get_txpool_weight());
+    EXPECT_TRUE(notices.empty());
+    n.chain.store_blockchain();
+    EXPECT_TRUE(before == roundtest::dump_chain_tables(n.dir.path()));
+  }
+}
+
 // A round that does not verify as a whole never reaches the block entry: a
 // member whose proof no longer matches it, a member before the last with a
 // transaction, no members at all.

@@ -191,6 +191,31 @@ TEST_P(branch, less_work_loses)
   EXPECT_TRUE(before == dump());
 }
 
+// Every block above the genesis stores its round's work: the periodic
+// difficulty recalculation, from the checkpoints or from a given height,
+// leaves the stored cumulative difficulties as they were, and a branch
+// lighter than the chain above the fork point still loses.
+TEST_P(branch, recalculation_keeps_round_work)
+{
+  const std::vector<block> second = roundtest::mine_round(old_builder, n.chain, t0() + 180);
+  ASSERT_TRUE(n.chain.append_vorn_round(second, {}));
+  const crypto::hash tip = n.chain.get_tail_id();
+  notices.clear();
+  const std::string before = dump();
+  const difficulty_type next = n.chain.get_difficulty_for_next_block();
+
+  EXPECT_EQ(0u, n.chain.recalculate_difficulties());
+  EXPECT_EQ(0u, n.chain.recalculate_difficulties(1));
+  EXPECT_TRUE(before == dump());
+  EXPECT_EQ(next, n.chain.get_difficulty_for_next_block());
+
+  rounds_t rounds{{base_round(), {}}};
+  EXPECT_FALSE(n.chain.adopt_vorn_branch(tip, rounds));
+  EXPECT_EQ(tip, n.chain.get_tail_id());
+  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(before == dump());
+}
+
 // During the switch a branch block's transactions come from its supplement
 // only: one that is merely in the pool makes the branch fail, the old chain
 // and the pool staying as they were; offered with the branch, it goes in

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "blockchain/chain_env.h"
@@ -22,6 +23,24 @@ constexpr char rolling_back[] = "Local blockchain failed to pass a checkpoint, r
 constexpr char warning[] = "WARNING: local blockchain failed to pass a OstrelBeacon checkpoint, and you could be on a "
                            "fork. You should either sync up from scratch, OR download a fresh blockchain bootstrap, "
                            "OR enable checkpoint enforcing with the --enforce-dns-checkpointing command-line option";
+
+// The next commit fails the way LMDB's does: the batch is gone and the
+// error thrown.
+class failing_commit_store : public chaintest::lmdb_store
+{
+public:
+  bool fail_commit = false;
+  void batch_stop() override
+  {
+    if (fail_commit)
+    {
+      fail_commit = false;
+      batch_abort();
+      throw DB_ERROR("injected commit failure");
+    }
+    chaintest::lmdb_store::batch_stop();
+  }
+};
 
 std::string hex(const crypto::hash &h)
 {
@@ -133,8 +152,8 @@ TEST_F(checkpoint_check, an_unenforced_mismatch_only_warns)
 
 // An enforced mismatch cuts the chain to two blocks below the point, never
 // below the genesis block: a point at 2 once asked for height 0, whose pop
-// threw out of the check with its batch still open, and points at 0 and 1
-// asked for heights past the tip and were let pass.
+// threw out of the check with its batch still open, and a point at 1 asked
+// for a height past the tip and was let pass.
 TEST_F(checkpoint_check, an_enforced_mismatch_rolls_back_below_the_point)
 {
   struct rollback_case
@@ -142,7 +161,7 @@ TEST_F(checkpoint_check, an_enforced_mismatch_rolls_back_below_the_point)
     std::uint64_t point;
     std::uint64_t height_after;
   };
-  const rollback_case cases[] = {{50, 48}, {3, 1}, {2, 1}, {1, 1}, {0, 1}};
+  const rollback_case cases[] = {{50, 48}, {3, 1}, {2, 1}, {1, 1}};
   for (const rollback_case &c : cases)
   {
     SCOPED_TRACE(c.point);
@@ -158,6 +177,75 @@ TEST_F(checkpoint_check, an_enforced_mismatch_rolls_back_below_the_point)
     EXPECT_EQ(genesis, chain().get_block_id_by_height(0));
     expect_no_open_batch();
   }
+}
+
+// Another genesis block is refused as such: nothing is popped, on any
+// later check either.
+TEST_F(checkpoint_check, an_enforced_genesis_mismatch_leaves_the_chain)
+{
+  const crypto::hash tip = chain().get_tail_id();
+  checkpoints points;
+  ASSERT_TRUE(points.add_checkpoint(0, wrong_hash()));
+  ASSERT_TRUE(points.add_checkpoint(30, id_at(30)));
+  for (int check = 0; check < 2; ++check)
+  {
+    dnstest::log_capture log;
+    EXPECT_THROW(chain().check_against_checkpoints(points, true), std::runtime_error);
+    EXPECT_NE(std::string::npos, log.text().find("Local genesis block does not match the checkpoint at height 0"));
+    EXPECT_EQ(std::string::npos, log.text().find(rolling_back));
+    EXPECT_EQ(70u, chain().get_current_blockchain_height());
+    EXPECT_EQ(tip, chain().get_tail_id());
+    expect_no_open_batch();
+  }
+}
+
+// A rollback whose commit fails: the store keeps the chain, the error that
+// failed it comes out, and the pool holds nothing of the popped transfer,
+// as a restart of the same store finds it.
+TEST_F(checkpoint_check, a_failed_rollback_commit_restores_chain_and_pool)
+{
+  node.reset();
+  node = std::make_unique<chaintest::node>(dir.path());
+  auto *store = new failing_commit_store;
+  store->open(dir.path(), db_open_fast);
+  ASSERT_TRUE(chain().init(store, TESTNET, false, nullptr, 1));
+  ASSERT_TRUE(node->pool.init());
+  const chain_env &env = chain_env::get();
+  const crypto::hash tip = chain().get_tail_id();
+  const transaction transfer = chain().get_db().get_tx(env.transfer_id);
+  std::vector<crypto::key_image> images;
+  for (const txin_v &in : transfer.vin)
+    images.push_back(std::get<txin_to_key>(in).k_image);
+
+  checkpoints points;
+  ASSERT_TRUE(points.add_checkpoint(env.transfer_height, wrong_hash()));
+  store->fail_commit = true;
+  try
+  {
+    chain().check_against_checkpoints(points, true);
+    ADD_FAILURE() << "the failed commit was not reported";
+  }
+  catch (const std::exception &e)
+  {
+    EXPECT_EQ(std::string("injected commit failure"), e.what());
+  }
+  expect_no_open_batch();
+
+  const auto state = [&](chaintest::node &n) {
+    std::vector<bool> spent;
+    EXPECT_TRUE(n.pool.check_for_key_images(images, spent));
+    return std::make_tuple(n.chain.get_current_blockchain_height(), n.chain.get_tail_id(),
+                           n.chain.get_current_cumulative_block_weight_limit(),
+                           n.pool.get_transactions_count(true), n.pool.get_txpool_weight(),
+                           n.pool.have_tx(env.transfer_id, relay_category::all), spent);
+  };
+  const auto after = state(*node);
+  EXPECT_EQ(70u, std::get<0>(after));
+  EXPECT_EQ(tip, std::get<1>(after));
+  EXPECT_TRUE(chain().have_tx(env.transfer_id));
+  node.reset();
+  start(false);
+  EXPECT_EQ(state(*node), after);
 }
 
 TEST_F(checkpoint_check, the_file_is_enforced)

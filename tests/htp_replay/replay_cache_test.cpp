@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "htp_replay/heap_seams.h"
 #include "htp_replay/replay_answers.h"
 
 using namespace replaytest;
@@ -117,6 +118,29 @@ TEST_F(cached_chain, HoldsTheSpacedStatesNearestTheTipAndTheLatestTips)
   EXPECT_TRUE(load_parent(chain.store, chain.tip(), s));
   chain.store.fail_block_read_at.reset();
   EXPECT_EQ(describe(s), replayed_fully(chain.store, chain.tip()));
+}
+
+// The first replay of a chain holds no more states while it walks than the
+// cache keeps: its peak heap is the same for a chain four times as long.
+TEST(replay_memory, first_replay_flat_in_the_chain_length)
+{
+  std::size_t peaks[2] = {};
+  for (const unsigned rounds : {100u, 400u})
+  {
+    SCOPED_TRACE(rounds);
+    history chain;
+    chain.append_full(rounds, 180);
+    replay_cache cache(3, 4, 2);
+    cache.attach(chain.store);
+    const crypto::hash tip = chain.tip();
+    const std::size_t base = reset_heap_peak();
+    {
+      State s;
+      ASSERT_TRUE(load_parent(chain.store, tip, s));
+    }
+    peaks[rounds == 400u] = heap_peak() - base;
+  }
+  EXPECT_LT(peaks[1], peaks[0] + peaks[0] / 4) << peaks[0] << " then " << peaks[1];
 }
 
 TEST_F(cached_chain, FilledOnlyBySuccessfulReplays)

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "hoxa/hex.h"
+#include "key_seams.h"
 #include "policy_env.h"
 
 namespace
@@ -195,7 +196,12 @@ TEST_F(PolicyUpdate, RollbackUndoesCreatedAndSettledLocks)
   EXPECT_EQ(failure_of([&] { env.store.rollback_in_transaction(env.txn, 3, hash_of(0x99)); }),
             "TWEM rollback is not the current policy tip");
   EXPECT_EQ(env.entries(env.store.undo), 2u);
+  // The journal's keys are LMDB's data: the writes get copies of them.
+  policytest::keys_in_map = 0;
+  policytest::watch_keys = true;
   env.store.rollback_in_transaction(env.txn, 3, block_at(3));
+  policytest::watch_keys = false;
+  EXPECT_EQ(policytest::keys_in_map.load(), 0);
   env.commit();
 
   EXPECT_FALSE(env.lock_at(created));

@@ -247,7 +247,14 @@ void BlockchainLMDB::open_environment(const std::string &filename, int db_flags)
   };
   MDB_val k{sizeof("version"), const_cast<char *>("version")};
   MDB_val v;
-  if (mdb_get(txn, m_properties, &k, &v) == 0 && v.mv_size == sizeof(std::uint32_t))
+  // Only a missing row means no version: any other failure is the store's.
+  const int version_read = mdb_get(txn, m_properties, &k, &v);
+  if (version_read != 0 && version_read != MDB_NOTFOUND)
+  {
+    close_soft();
+    throw0(DB_ERROR(lmdb_error("Failed to read the database version: ", version_read)));
+  }
+  if (version_read == 0 && v.mv_size == sizeof(std::uint32_t))
   {
     std::uint32_t version;
     std::memcpy(&version, v.mv_data, sizeof(version));

@@ -541,6 +541,9 @@ void BlockchainLMDB::migrate_1_2()
   }
 
   begin(t.safe, m_environment);
+  // A gap in the ids ends the walk early: version 2 holds no row in txs.
+  if (const std::uint64_t left = entries(t.safe, m_txs, "Failed to query m_txs: "))
+    throw0(DB_ERROR("Conversion to version 2 left " + std::to_string(left) + " transactions in txs"));
   migration::write_version(t.safe, m_properties, 2);
   t.safe.commit();
 }

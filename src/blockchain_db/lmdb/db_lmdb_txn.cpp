@@ -1,5 +1,7 @@
 #include "blockchain_db/lmdb/db_lmdb_txn.h"
 
+#include <chrono>
+
 #include "blockchain_db/lmdb/db_lmdb_errors.h"
 #include "blockchain_db/blockchain_db.h"
 #include "blockchain_db/log_categories.h"
@@ -11,6 +13,24 @@ namespace cryptonote
 namespace
 {
 thread_local std::uint64_t units_here = 0;
+
+constexpr auto long_wait = std::chrono::seconds(3);
+
+// Spins until `done`, logging one warning once the wait passes a few
+// seconds: a unit never given back shows in the log, not as a silent hang.
+template <typename Done> void spin_until(Done done, const char *waiting)
+{
+  const auto start = std::chrono::steady_clock::now();
+  bool warned = false;
+  while (!done())
+  {
+    if (!warned && std::chrono::steady_clock::now() - start > long_wait)
+    {
+      warned = true;
+      MLOG_WARNING(lmdb_log, waiting << " for more than " << long_wait.count() << " s");
+    }
+  }
+}
 }  // namespace
 
 std::atomic<bool> mdb_txn_safe::creation_gate{false};
@@ -55,9 +75,8 @@ mdb_txn_safe::mdb_txn_safe(bool check) : m_counted(check)
     while (creation_gate.load())
     {
       num_active_txns.fetch_sub(1);
-      while (creation_gate.load(std::memory_order_relaxed))
-      {
-      }
+      spin_until([] { return !creation_gate.load(std::memory_order_relaxed); },
+                 "A transaction has waited at the closed resize gate");
       num_active_txns.fetch_add(1);
     }
   }
@@ -132,9 +151,7 @@ void mdb_txn_safe::prevent_new_txns()
 
 void mdb_txn_safe::wait_no_active_txns()
 {
-  while (num_active_txns.load() > 0)
-  {
-  }
+  spin_until([] { return num_active_txns.load() == 0; }, "A map resize has waited for open transactions");
 }
 
 void mdb_txn_safe::allow_new_txns() { creation_gate.store(false); }

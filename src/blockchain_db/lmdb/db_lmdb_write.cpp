@@ -314,13 +314,14 @@ bool BlockchainLMDB::need_resize(std::uint64_t threshold_size) const
 void BlockchainLMDB::do_resize(std::uint64_t increase)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::do_resize");
-  std::lock_guard<std::recursive_mutex> guard(m_synchronization_lock);
-  // A thread holding a unit would wait here for itself.
+  // A thread holding a unit would wait here for itself, and before the lock:
+  // a resizer holding it waits for that unit.
   if (mdb_txn_safe::units_held_here() > 0)
   {
     MLOG_WARNING(lmdb_log, "Skipping a map resize on a thread that holds a transaction");
     return;
   }
+  std::lock_guard<std::recursive_mutex> guard(m_synchronization_lock);
   try
   {
     const auto si = boost::filesystem::space(boost::filesystem::path(m_db_folder));

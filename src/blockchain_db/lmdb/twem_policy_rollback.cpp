@@ -1,5 +1,6 @@
 // The staking policy store's LMDB check and its rollback of the tip block:
 // undo entries restore the locks the block changed, then its snapshot goes.
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -52,7 +53,11 @@ void policy_store::rollback_in_transaction(MDB_txn *txn, std::uint64_t height, c
     {
       if (uk.mv_size != undo_key_size || uv.mv_size < 1)
         throw storage_error("Invalid TWEM undo entry");
-      MDB_val lk{40, static_cast<std::uint8_t *>(uk.mv_data) + key.size()};
+      // The cursor's key lives in an LMDB page, valid only until the next
+      // write: the writes below get their own copy of the outpoint.
+      std::array<std::uint8_t, 40> outpoint;
+      std::memcpy(outpoint.data(), static_cast<const std::uint8_t *>(uk.mv_data) + key.size(), outpoint.size());
+      MDB_val lk{outpoint.size(), outpoint.data()};
       const auto *value = static_cast<const std::uint8_t *>(uv.mv_data);
       if (uv.mv_size == 1 && value[0] == 0)
       {
