@@ -66,6 +66,8 @@ wallet2::get_subaddress_index(const cryptonote::account_public_address &address)
 
 std::size_t wallet2::get_num_subaddresses(std::uint32_t index_major) const
 {
+  if (index_major >= m_subaddress_labels.size())
+    return 0;
   return m_subaddress_labels[index_major].size();
 }
 

@@ -139,6 +139,15 @@ TEST(Subaddresses, ExpandingCreatesLabelsAndAccounts)
   EXPECT_EQ(f.indices(), expected);
 }
 
+TEST(Subaddresses, AccountBeyondTheTableHasNone)
+{
+  account_fixture f(2, 3);
+  f.wallet.add_subaddress(0, "");
+  EXPECT_EQ(f.wallet.get_num_subaddresses(0), 2u);
+  for (const std::uint32_t major : {1u, 5u, 0xFFFFFFFFu})
+    EXPECT_EQ(f.wallet.get_num_subaddresses(major), 0u) << major;
+}
+
 TEST(Subaddresses, OneOffDoesNotMoveTheFirstGap)
 {
   account_fixture f(2, 3);

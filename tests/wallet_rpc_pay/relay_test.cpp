@@ -314,3 +314,25 @@ TEST(WalletRpcPayEstimates, DefaultPriorityOnlyWhenTheWalletChooses)
   }
 }
 }  // namespace
+
+namespace
+{
+// Every subaddress of an account the wallet lacks is none: the sweep finds
+// no balance there instead of reading past the label table.
+TEST(WalletRpcPaySweep, EveryAddressOfAMissingAccountHasNoBalance)
+{
+  testnode::core_chain chain(testnode::copy_of(testnode::built_fixture<main_chain>("main")));
+  testnode::test_node node(chain);
+  ASSERT_TRUE(node.start());
+  node_served w(cryptonote::MAINNET, node.port());
+  const std::string own = w.wallet->get_account().get_public_address_str(cryptonote::MAINNET);
+  for (const char *account : {"1", "5", "4294967295"})
+  {
+    SCOPED_TRACE(account);
+    const auto a = call(w.server, "sweep_all",
+                        "{\"address\":\"" + own + "\",\"account_index\":" + account + ",\"subaddr_indices_all\":true}");
+    EXPECT_EQ(a.code, -4) << a.body;
+    EXPECT_EQ(a.message, "No unlocked balance in the specified account");
+  }
+}
+}  // namespace
