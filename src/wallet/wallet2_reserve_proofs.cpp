@@ -249,6 +249,14 @@ bool wallet2::check_reserve_proof(const cryptonote::account_public_address &addr
                               "Duplicate output in reserve proof");
   }
 
+  // The ring signature holds for an image with a small-order part as often
+  // as the challenge kills it, and the node knows no such image as spent.
+  for (std::size_t i = 0; i < proofs.size(); ++i)
+    THROW_WALLET_EXCEPTION_IF(!rct::isInMainSubgroup(rct::ki2rct(proofs[i].key_image)), error::wallet_internal_error,
+                              "Key image out of validity domain: input " + std::to_string(i) + "/" +
+                                  std::to_string(proofs.size()) + ", key image " +
+                                  hoxa::to_hex::pod(proofs[i].key_image));
+
   THROW_WALLET_EXCEPTION_IF(subaddr_spendkeys.count(address.m_spend_public_key) == 0, error::wallet_internal_error,
                             "The given address isn't found in the proof");
 

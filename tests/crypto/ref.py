@@ -516,6 +516,19 @@ def cmd_json_fields(args):
         print(k, json.dumps(doc[k], separators=(",", ":")))
 
 
+def cmd_point_order(args):
+    """Lines of a point in hex: prints its order when it divides 8 ("large"
+    otherwise) and libsodium's verdict on it as a prime-order point."""
+    for line in sys.stdin:
+        enc = bytes.fromhex(line.strip())
+        pt, order = decode_point(enc), 1
+        q = pt
+        while q != (0, 1) and order < 16:
+            q, order = ed_add(q, pt), order + 1
+        valid = nacl().crypto_core_ed25519_is_valid_point(enc)
+        print(order if order in (1, 2, 4, 8) else "large", "valid" if valid else "invalid")
+
+
 COMMANDS.update({
     "verify_tx_proof": cmd_verify_tx_proof,
     "make_out_proof": cmd_make_out_proof,
@@ -523,6 +536,7 @@ COMMANDS.update({
     "decode_reserve_proof": cmd_decode_reserve_proof,
     "make_reserve_proof": cmd_make_reserve_proof,
     "json_fields": cmd_json_fields,
+    "point_order": cmd_point_order,
 })
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include "cryptonote_basic/base58.h"
 #include "proofs_chain.h"
+#include "ringct/rctOps.h"
 #include "serialization/binary_archive.h"
 #include "serialization/containers.h"
 #include "serialization/crypto.h"
@@ -39,6 +40,31 @@ std::string encode(const std::string &header, payload p, const std::string &trai
   serialization::binary_archive<true> ar(bytes);
   EXPECT_TRUE(serialization::do_serialize(ar, p.entries) && serialization::do_serialize(ar, p.keys));
   return header + tools::base58::encode(bytes + trailing);
+}
+
+// Points of order 2, 4 and 8: l times a point off the prime-order subgroup
+// keeps its small-order part alone; twice and four times one of order 8 give
+// the other two.
+std::vector<rct::key> small_order_points()
+{
+  for (std::uint8_t y = 2;; ++y)
+  {
+    rct::key p{};
+    p.bytes[0] = y;
+    rct::key t8;
+    try
+    {
+      t8 = rct::scalarmultKey(p, rct::curveOrder);
+    }
+    catch (const std::exception &)
+    {
+      continue;
+    }
+    const rct::key t4 = rct::scalarmultKey(t8, rct::d2h(2));
+    const rct::key t2 = rct::scalarmultKey(t4, rct::d2h(2));
+    if (!(t2 == rct::identity()))
+      return {t2, t4, t8};
+  }
 }
 
 // Dave's wallet on the shared node; his outputs of 5 and 3 units, spent on
@@ -200,6 +226,68 @@ TEST_F(ReserveProofs, CheckerRefusalsInOrder)
       [&] { down.wallet.check_reserve_proof(dave(), "m", "garbage", total, spent); });
   EXPECT_EQ(0u, what.find("Failed to connect to daemon: ")) << what;
   EXPECT_TRUE(has(what, down.wallet.get_daemon_address())) << what;
+}
+
+// A key image with a small-order part added: the node never saw it, so a
+// spent output would count as reserve, and the signature over it holds
+// whenever the challenge is a multiple of that part's order.
+TEST_F(ReserveProofs, KeyImagesOffThePrimeOrderSubgroup)
+{
+  std::size_t mined = dw().m_transfers.size();
+  for (std::size_t i = 0; i < dw().m_transfers.size(); ++i)
+    if (dw().m_transfers[i].amount() == 5 * c.unit)
+      mined = i;
+  ASSERT_LT(mined, dw().m_transfers.size());
+  const crypto::key_image real = dw().m_transfers[mined].m_key_image;
+
+  const std::vector<rct::key> torsion = small_order_points();
+  std::vector<crypto::key_image> images;
+  std::ostringstream points;
+  for (const rct::key &t : torsion)
+  {
+    images.push_back(rct::rct2ki(rct::addKeys(rct::ki2rct(real), t)));
+    points << hex_of(t) << '\n' << hex_of(images.back()) << '\n';
+  }
+  points << hex_of(real) << '\n';
+  EXPECT_EQ(testref::run("point_order", points.str()),
+            (std::vector<std::string>{"2 invalid", "large invalid", "4 invalid", "large invalid", "8 invalid",
+                                      "large invalid", "large valid"}));
+
+  for (std::size_t k = 0; k < images.size(); ++k)
+  {
+    const crypto::key_image &image = images[k];
+    SCOPED_TRACE(hex_of(image));
+    dw().m_transfers[mined].m_key_image = image;
+    // Signed again until the signature holds, as a prover would.
+    std::string proof;
+    std::size_t position = 0;
+    bool holds = false;
+    for (int tries = 0; tries < 400 && !holds; ++tries)
+    {
+      proof = dw().get_reserve_proof(std::nullopt, "m");
+      const payload p = decode(proof);
+      std::string hashed = "m";
+      hashed.append(reinterpret_cast<const char *>(&dave()), sizeof(cryptonote::account_public_address));
+      for (const auto &e : p.entries)
+        hashed.append(reinterpret_cast<const char *>(&e.key_image), sizeof(e.key_image));
+      const crypto::hash prefix = crypto::cn_fast_hash(hashed.data(), hashed.size());
+      for (std::size_t i = 0; i < p.entries.size(); ++i)
+        if (p.entries[i].key_image == image)
+        {
+          crypto::public_key out_key;
+          ASSERT_TRUE(cryptonote::get_output_public_key(c.to_dave.tx.vout[p.entries[i].index_in_tx], out_key));
+          const crypto::public_key *ring = &out_key;
+          holds = crypto::check_ring_signature(prefix, image, &ring, 1, &p.entries[i].key_image_sig);
+          position = i;
+        }
+    }
+    ASSERT_TRUE(holds);
+    std::uint64_t total = 0, spent = 0;
+    EXPECT_EQ("Key image out of validity domain: input " + std::to_string(position) + "/3, key image " +
+                  hex_of(image),
+              failure<tools::error::wallet_internal_error>(
+                  [&] { dw().check_reserve_proof(dave(), "m", proof, total, spent); }));
+  }
 }
 
 // A record whose output position lies beyond the transaction's additional
