@@ -182,9 +182,10 @@ bool wallet2::import_key_images(std::vector<crypto::key_image> key_images, std::
     const std::size_t transfer_idx = offset + ki_idx;
     if (selected_transfers && selected_transfers->count(transfer_idx) == 0)
       continue;
-    // The signer did not know this one; the record stays unknown and goes out
-    // again with the next export.
-    if (is_zero(key_images[ki_idx]))
+    // The signer did not know this one, or sent an image no spend can carry
+    // (one made without the spend key may hide spends this way); the record
+    // stays unknown and goes out again with the next export.
+    if (is_zero(key_images[ki_idx]) || !rct::isInMainSubgroup(rct::ki2rct(key_images[ki_idx])))
       continue;
     transfer_details &td = m_transfers[transfer_idx];
     if (td.m_key_image_known && !td.m_key_image_partial && td.m_key_image != key_images[ki_idx])

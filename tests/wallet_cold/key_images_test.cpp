@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cold_fixture.h"
+#include "small_order.h"
 
 namespace cold_test
 {
@@ -296,5 +297,33 @@ TEST_F(key_images, plain_import_skips_zero_entries_and_unselected_records)
   EXPECT_TRUE(w().import_key_images(other, 0));
   EXPECT_EQ(0u, w().m_key_images.count(list[0]));
   EXPECT_EQ(0u, w().m_key_images.at(list[1]));
+}
+
+// Images off the prime-order subgroup: the real ones with a part of order 2,
+// 4 or 8 added, and one of order 8 alone. Each record stays as if never
+// imported; the one true image is taken.
+TEST_F(key_images, plain_import_leaves_images_off_the_subgroup_unknown)
+{
+  std::vector<crypto::key_image> list;
+  for (const auto &p : ski)
+    list.push_back(p.first);
+  const std::vector<rct::key> torsion = testops::small_order_points();
+  const std::size_t off[] = {0, 1, 3};
+  for (std::size_t k = 0; k < 3; ++k)
+    list[off[k]] = rct::rct2ki(rct::addKeys(rct::ki2rct(list[off[k]]), torsion[k]));
+  list[4] = rct::rct2ki(torsion[2]);
+
+  EXPECT_TRUE(w().import_key_images(list, 0));
+  for (const std::size_t i : {0, 1, 3, 4})
+  {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(w().m_transfers[i].m_key_image_known);
+    EXPECT_TRUE(w().m_transfers[i].m_key_image_request);
+    EXPECT_EQ(0u, w().m_key_images.count(list[i]));
+  }
+  EXPECT_TRUE(w().m_transfers[2].m_key_image_known);
+  EXPECT_EQ(1u, w().m_key_images.size());
+  EXPECT_EQ(2u, w().m_key_images.at(list[2]));
+  EXPECT_EQ(0u, std::get<0>(w().export_outputs()));
 }
 } // namespace cold_test

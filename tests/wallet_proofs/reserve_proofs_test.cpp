@@ -7,6 +7,7 @@
 
 #include "cryptonote_basic/base58.h"
 #include "proofs_chain.h"
+#include "crypto/small_order.h"
 #include "ringct/rctOps.h"
 #include "serialization/binary_archive.h"
 #include "serialization/containers.h"
@@ -40,31 +41,6 @@ std::string encode(const std::string &header, payload p, const std::string &trai
   serialization::binary_archive<true> ar(bytes);
   EXPECT_TRUE(serialization::do_serialize(ar, p.entries) && serialization::do_serialize(ar, p.keys));
   return header + tools::base58::encode(bytes + trailing);
-}
-
-// Points of order 2, 4 and 8: l times a point off the prime-order subgroup
-// keeps its small-order part alone; twice and four times one of order 8 give
-// the other two.
-std::vector<rct::key> small_order_points()
-{
-  for (std::uint8_t y = 2;; ++y)
-  {
-    rct::key p{};
-    p.bytes[0] = y;
-    rct::key t8;
-    try
-    {
-      t8 = rct::scalarmultKey(p, rct::curveOrder);
-    }
-    catch (const std::exception &)
-    {
-      continue;
-    }
-    const rct::key t4 = rct::scalarmultKey(t8, rct::d2h(2));
-    const rct::key t2 = rct::scalarmultKey(t4, rct::d2h(2));
-    if (!(t2 == rct::identity()))
-      return {t2, t4, t8};
-  }
 }
 
 // Dave's wallet on the shared node; his outputs of 5 and 3 units, spent on
@@ -240,7 +216,7 @@ TEST_F(ReserveProofs, KeyImagesOffThePrimeOrderSubgroup)
   ASSERT_LT(mined, dw().m_transfers.size());
   const crypto::key_image real = dw().m_transfers[mined].m_key_image;
 
-  const std::vector<rct::key> torsion = small_order_points();
+  const std::vector<rct::key> torsion = testops::small_order_points();
   std::vector<crypto::key_image> images;
   std::ostringstream points;
   for (const rct::key &t : torsion)
