@@ -256,6 +256,13 @@ void wallet2::check_pending_txes_from_outside(const std::vector<pending_tx> &ptx
     }
     THROW_WALLET_EXCEPTION_IF(unmatched.size() > unknown, error::wallet_internal_error,
                               bad_index(ptx.selected_transfers.size()));
+    // An input whose image the wallet knows is spent by that record alone.
+    for (const crypto::key_image &ki : unmatched)
+    {
+      const auto mapped = m_key_images.find(ki);
+      THROW_WALLET_EXCEPTION_IF(mapped != m_key_images.end(), error::wallet_internal_error,
+                                bad_index(mapped->second));
+    }
 
     // The construction record, when it names transfers, names the same ones.
     const std::vector<std::uint64_t> &recorded = ptx.construction_data.selected_transfers;

@@ -252,7 +252,7 @@ TEST(WalletRpcPaySelection, SelectedOutputsMustBeTheTransactionsInputs)
       {"the construction record names the same", selecting(transfer, {0}, {0}), true},
       {"the construction record names another", selecting(transfer, {0}, {1}), false},
       {"the construction record names one more", selecting(transfer, {0}, {0, 2}), false},
-      {"only an output of unknown image", selecting(transfer, {2}), true},
+      {"only an output of unknown image in place of the one the wallet knows", selecting(transfer, {2}), false},
       {"no output for the input", selecting(transfer, {}), false},
       {"a claim selects none", ptxs[2], true},
   };
@@ -264,6 +264,7 @@ TEST(WalletRpcPaySelection, SelectedOutputsMustBeTheTransactionsInputs)
     ASSERT_TRUE(node.start());
     node_served w(cryptonote::FAKECHAIN, node.port());
     tools::wallet2_test_access::transfers(*w.wallet) = outputs();
+    tools::wallet2_test_access::key_images(*w.wallet) = {{spent, 0}, {other, 1}};
     const unsigned before = node.count("/sendrawtransaction");
     const auto a = call(w.server, "relay_tx", "{\"hex\":\"" + tools::ptx_to_string(c.ptx) + "\"}");
     EXPECT_EQ(node.count("/sendrawtransaction") - before, c.sent ? 1u : 0u) << a.body;

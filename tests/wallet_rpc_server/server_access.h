@@ -20,6 +20,7 @@ struct wallet2_test_access
   static bool &multisig(wallet2 &w) { return w.m_multisig; }
   static hw::device::device_type &device_type(wallet2 &w) { return w.m_key_device_type; }
   static std::vector<wallet2::transfer_details> &transfers(wallet2 &w) { return w.m_transfers; }
+  static auto &key_images(wallet2 &w) { return w.m_key_images; }
 };
 
 struct wallet_rpc_server_test_access
