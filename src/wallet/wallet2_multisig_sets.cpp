@@ -213,13 +213,26 @@ bool wallet2::load_multisig_tx(cryptonote::blobdata blob, multisig_tx_set &expor
     return false;
   }
 
-  // A fully signed set is about to be relayed: keep its transaction keys.
+  // A fully signed set is about to be relayed: what its commit marks spent
+  // must be what it spends, and its transaction keys are kept only for
+  // transactions the wallet has no record of, so that no set replaces the
+  // key that proves an earlier one.
   if (exported_txs.m_signers.size() >= m_multisig_threshold)
   {
+    try
+    {
+      check_pending_txes_from_outside(exported_txs.m_ptx);
+    }
+    catch (const std::exception &e)
+    {
+      MLOG_WARNING(category, e.what());
+      return false;
+    }
     for (const pending_tx &ptx : exported_txs.m_ptx)
     {
       const crypto::hash txid = cryptonote::get_transaction_hash(ptx.tx);
-      if (m_store_tx_info)
+      if (m_store_tx_info && m_tx_keys.count(txid) == 0 && m_confirmed_txs.count(txid) == 0 &&
+          m_unconfirmed_txs.count(txid) == 0)
       {
         m_tx_keys[txid] = ptx.tx_key;
         m_additional_tx_keys[txid] = ptx.additional_tx_keys;

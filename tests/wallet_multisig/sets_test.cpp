@@ -145,6 +145,77 @@ TEST_F(MultisigSets, LoadingAsksTheCallbackAndKeepsKeysOfCompleteSets)
   EXPECT_EQ(access::tx_keys(reader), keys_before + 1);
 }
 
+// A complete set is about to be committed: each input whose image the reader
+// knows must be spent by the record it names, and a transaction the reader
+// already has keeps its own key.
+TEST_F(MultisigSets, LoadingACompleteSetChecksWhatItSpendsAndKeepsEarlierKeys)
+{
+  pay_group(g, 0);
+  pay_group(g, 0);
+  wallet2 &reader = *g.wallets[1];
+  crypto::key_image images[3];
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    images[i] = rct::rct2ki(rct::scalarmultBase(rct::skGen()));
+    access::transfers(reader)[i].m_key_image = images[i];
+  }
+  // Records 0 and 1 known to the reader, 2 not yet.
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    access::transfers(reader)[i].m_key_image_known = true;
+    access::key_images(reader)[images[i]] = i;
+  }
+  const auto spending = [&](std::uint64_t index, const crypto::key_image &input) {
+    wallet2::pending_tx ptx = pending(index);
+    std::get<cryptonote::txin_to_key>(ptx.tx.vin[0]).k_image = input;
+    // A transaction id of its own.
+    cryptonote::add_tx_pub_key_to_extra(ptx.tx, rct::rct2pk(rct::scalarmultBase(rct::skGen())));
+    return ptx;
+  };
+  const auto complete = [&](const wallet2::pending_tx &ptx) {
+    wallet2::multisig_tx_set set;
+    EXPECT_TRUE(reader.parse_multisig_tx_from_str(text_of({ptx}), set));
+    set.m_signers.insert(reader.get_multisig_signer_public_key());
+    return w().save_multisig_tx(set);
+  };
+  const crypto::key_image stranger = rct::rct2ki(rct::scalarmultBase(rct::skGen()));
+  const struct
+  {
+    const char *what;
+    wallet2::pending_tx ptx;
+    bool loads;
+  } rows[] = {
+      {"the record of the input", spending(0, images[0]), true},
+      {"another known record", spending(1, images[0]), false},
+      {"a record of unknown image in place of the known one", spending(2, images[0]), false},
+      {"a record of unknown image for an input the reader does not know", spending(2, stranger), true},
+      {"a known record for an input the reader does not know", spending(0, stranger), false},
+  };
+  for (const auto &r : rows)
+  {
+    SCOPED_TRACE(r.what);
+    const crypto::hash txid = cryptonote::get_transaction_hash(r.ptx.tx);
+    wallet2::multisig_tx_set set;
+    EXPECT_EQ(reader.load_multisig_tx(complete(r.ptx), set), r.loads);
+    EXPECT_EQ(access::tx_key_map(reader).count(txid), r.loads ? 1u : 0u);
+  }
+
+  // A transaction of the reader's own, with a key or only a record: the set's key is not taken.
+  const wallet2::pending_tx own = spending(0, images[0]);
+  const crypto::hash own_id = cryptonote::get_transaction_hash(own.tx);
+  const crypto::secret_key earlier = rct::rct2sk(rct::skGen());
+  access::tx_key_map(reader)[own_id] = earlier;
+  wallet2::multisig_tx_set set;
+  ASSERT_TRUE(reader.load_multisig_tx(complete(own), set));
+  EXPECT_EQ(access::tx_key_map(reader).at(own_id), earlier);
+
+  const wallet2::pending_tx confirmed = spending(0, images[0]);
+  const crypto::hash confirmed_id = cryptonote::get_transaction_hash(confirmed.tx);
+  access::confirmed_txs(reader)[confirmed_id] = wallet2::confirmed_transfer_details{};
+  ASSERT_TRUE(reader.load_multisig_tx(complete(confirmed), set));
+  EXPECT_EQ(access::tx_key_map(reader).count(confirmed_id), 0u);
+}
+
 TEST_F(MultisigSets, SigningRefusesInOrder)
 {
   wallet2 &signer = *g.wallets[1];
