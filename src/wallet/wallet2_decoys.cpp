@@ -234,10 +234,19 @@ void wallet2::plan_decoys(decoy_plan &plan, const std::vector<std::size_t> &sele
   }
   if (!key_images.empty())
   {
+    // The spend goes on without stored rings when the key device cannot
+    // give the key that opens them.
     std::vector<std::vector<std::uint64_t>> rings;
-    if (get_rings(get_ringdb_key(), key_images, rings) && rings.size() == key_images.size())
-      for (std::size_t i = 0; i < key_images.size(); ++i)
-        plan.existing_rings[key_images[i]] = std::move(rings[i]);
+    try
+    {
+      if (get_rings(get_ringdb_key(), key_images, rings) && rings.size() == key_images.size())
+        for (std::size_t i = 0; i < key_images.size(); ++i)
+          plan.existing_rings[key_images[i]] = std::move(rings[i]);
+    }
+    catch (const std::exception &e)
+    {
+      MLOG_WARNING(category, "Stored rings not read: " << e.what());
+    }
   }
 
   plan.base_requested_outputs_count =

@@ -1,6 +1,7 @@
 // Decoy selection with a ring database: stored rings reused and mended,
 // blackballed outputs avoided while others remain.
 #include "decoy_node_fixture.h"
+#include "device/test_device.h"
 #include "log_capture.h"
 #include "scratch_dir.h"
 
@@ -87,5 +88,29 @@ TEST_F(DecoyRingdb, BlackballsUntilUsableOutsRunOut)
   ASSERT_EQ(outcome(outs, selected, 15), "");
   for (const auto i : indices(outs[0]))
     EXPECT_LT(i, scenario_blocks - 3000);
+}
+
+// A key device that cannot give the ring database's key: the spend plans
+// without stored rings, with no database open and with one.
+TEST_F(DecoyNode, RefusedRingKeyLeavesThePlanWithoutStoredRings)
+{
+  test::scratch_dir dir;
+  hwtest::test_device device;
+  access::account(w).get_keys_mutable().set_device(device);
+  device.script("generate_chacha_key", hwtest::test_device::action::refuse);
+  const auto selected = first_rct(1);
+  for (const bool open : {false, true})
+  {
+    SCOPED_TRACE(open);
+    if (open)
+      ASSERT_TRUE(w.set_ring_database(dir.path()));
+    device.reset_counts();
+    std::vector<ring> outs;
+    EXPECT_EQ(outcome(outs, selected, 15), "");
+    ASSERT_EQ(outs.size(), 1u);
+    check_ring(outs[0], 16, td(selected[0]));
+    EXPECT_GE(device.calls("generate_chacha_key"), 1u);
+  }
+  access::account(w).get_keys_mutable().set_device(hw::get_device("default"));
 }
 } // namespace
