@@ -11,6 +11,7 @@
 #include "hoxa/hex.h"
 #include "net/http.h"
 #include "proofs_access.h"
+#include "ringct/rctOps.h"
 #include "rpc_call.h"
 #include "support/built_store.h"
 #include "support/chain_builder.h"
@@ -154,6 +155,50 @@ TEST(WalletRpcMultisig, ThreeWalletsBecomeOneTwoOfThree)
   // A wallet that is multisig cannot start again.
   EXPECT_EQ(call(w[0].server, "prepare_multisig").code, -28);
   EXPECT_EQ(call(w[0].server, "make_multisig", R"({"multisig_info":[],"threshold":2})").code, -28);
+}
+
+// A complete set whose selection is not what its input spends is refused
+// before anything goes out; the sound one reaches the commit (no node here).
+TEST(WalletRpcMultisig, SubmitRefusesASetMarkingAnotherOutputSpent)
+{
+  proofs_test::served w;
+  tools::wallet2_test_access::make_multisig(*w.wallet, 2, 3, true, true);
+  auto &tds = tools::wallet2_test_access::transfers(*w.wallet);
+  tds.resize(2);
+  crypto::key_image images[2];
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    images[i] = rct::rct2ki(rct::scalarmultBase(rct::skGen()));
+    tds[i].m_key_image = images[i];
+    tds[i].m_key_image_known = true;
+    tools::wallet2_test_access::key_images(*w.wallet)[images[i]] = i;
+  }
+  const auto submitted = [&](std::uint64_t selected) {
+    tools::wallet2::pending_tx ptx;
+    ptx.tx.version = 2;
+    ptx.tx.rct_signatures.type = rct::rct_type_null;
+    cryptonote::txin_to_key in;
+    in.k_image = images[0];
+    ptx.tx.vin.push_back(in);
+    ptx.selected_transfers = {selected};
+    ptx.construction_data.selected_transfers = {selected};
+    cryptonote::tx_source_entry source;
+    source.outputs.push_back({0, rct::ctkey{rct::identity(), rct::identity()}});
+    ptx.construction_data.sources = {source};
+    tools::wallet2::multisig_tx_set set;
+    set.m_ptx = {ptx};
+    set.m_signers = {rct::rct2pk(rct::scalarmultBase(rct::skGen())), rct::rct2pk(rct::scalarmultBase(rct::skGen()))};
+    const std::string text = w.wallet->save_multisig_tx(set);
+    return call(w.server, "submit_multisig",
+                "{\"tx_data_hex\":\"" + hoxa::to_hex::string(hoxa::to_byte_span(text)) + "\"}");
+  };
+  auto a = submitted(1);
+  EXPECT_EQ(a.code, -34) << a.body;
+  EXPECT_EQ(a.message, "Failed to parse multisig tx data.");
+  a = submitted(0);
+  EXPECT_EQ(a.code, -36) << a.body;
+  for (const auto &td : tds)
+    EXPECT_FALSE(td.m_spent);
 }
 
 TEST(WalletRpcMultisig, MakeMultisigPassesTheWalletsRefusalUnderMinusOne)

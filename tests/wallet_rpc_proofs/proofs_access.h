@@ -21,6 +21,8 @@ struct wallet2_test_access
   static bool &background_syncing(wallet2 &w) { return w.m_background_syncing; }
   static bool &watch_only(wallet2 &w) { return w.m_watch_only; }
   static bool &trusted_daemon(wallet2 &w) { return w.m_trusted_daemon; }
+  static std::vector<wallet2::transfer_details> &transfers(wallet2 &w) { return w.m_transfers; }
+  static auto &key_images(wallet2 &w) { return w.m_key_images; }
 
   // Multisig state as the wallet keeps it: M of N signers, ready or one round short.
   static void make_multisig(wallet2 &w, std::uint32_t threshold, std::uint32_t signers, bool ready, bool enabled)
