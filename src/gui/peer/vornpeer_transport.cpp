@@ -116,7 +116,7 @@ void VornPeer::Impl::rpc(const QString &method, const QJsonObject &params, Reply
             const QJsonValue result = reply.value(QLatin1String("result"));
             if (reply.contains(QLatin1String("error")) || !result.isObject() ||
                 result.toObject().value(QLatin1String("status")) != QJsonValue(QStringLiteral("OK")))
-              return done({}, QStringLiteral("Místní VORN uzel požadavek neověřil."));
+              return done({}, VornPeer::tr("Místní VORN uzel požadavek neověřil."));
             done(result.toObject(), QString());
           },
           false);
@@ -132,7 +132,7 @@ void VornPeer::Impl::route(const QString &name, const QJsonObject &params, Reply
             if (!text.isEmpty())
               return done({}, text);
             if (reply.value(QLatin1String("status")) != QJsonValue(QStringLiteral("OK")))
-              return done(reply, QStringLiteral("Místní VORN uzel požadavek odmítl."));
+              return done(reply, VornPeer::tr("Místní VORN uzel požadavek odmítl."));
             done(reply, QString());
           },
           false);
