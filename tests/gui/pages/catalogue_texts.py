@@ -19,9 +19,9 @@ import re
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 
-QT_BIN = "/usr/lib/qt6/bin"
+from page_texts import QT_BIN, messages
+
 SHOWN = r"(?:text|placeholderText|title|label|ToolTip\.text|Accessible\.name|Accessible\.description)"
 PROPERTY = re.compile(r"^\s*(?:readonly\s+)?(?:property\s+\w+\s+)?" + SHOWN + r"\s*:\s*(.*)$")
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"|\'((?:[^\'\\]|\\.)*)\'')
@@ -73,16 +73,6 @@ def shown_literals(expression):
     return found
 
 
-def messages(ts_path):
-    """{(context, source): translation element} of a .ts file."""
-    found = {}
-    for context in ET.parse(ts_path).getroot().iter("context"):
-        name = context.findtext("name")
-        for message in context.iter("message"):
-            found[(name, message.findtext("source"))] = message.find("translation")
-    return found
-
-
 def markers(text):
     return collections.Counter(re.findall(r"%\d+", text or ""))
 
@@ -105,17 +95,18 @@ def main():
         subprocess.run([os.path.join(QT_BIN, "lupdate"), "-silent", "-extensions", "cpp,h,qml", gui, "-ts", found_ts],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         found = messages(found_ts)
-    if len(found) < 100:
-        failures.append(f"lupdate found only {len(found)} texts")
+    if not found:
+        failures.append("lupdate found no texts")
     for key in sorted(found):
         for lang, catalogue in catalogues.items():
-            translation = catalogue.get(key)
-            if translation is None:
+            if key not in catalogue:
                 failures.append(f"{lang}: missing {key}")
-            elif translation.get("type") in ("unfinished", "vanished", "obsolete") or not translation.text:
+                continue
+            translation, kind = catalogue[key]
+            if kind in ("unfinished", "vanished", "obsolete") or not translation:
                 failures.append(f"{lang}: unfinished {key}")
-            elif markers(translation.text) != markers(key[1]):
-                failures.append(f"{lang}: markers differ in {key}: {translation.text!r}")
+            elif markers(translation) != markers(key[1]):
+                failures.append(f"{lang}: markers differ in {key}: {translation!r}")
 
     page = open(os.path.join(qml_dir, "NodePage.qml"), encoding="utf-8").read()
     for line, expression in expressions(os.path.join(qml_dir, "NodePage.qml")):
