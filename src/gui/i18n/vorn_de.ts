@@ -4036,6 +4036,10 @@ Adresse2;2,75</translation>
         <source>Místní VORN uzel požadavek odmítl.</source>
         <translation>Der lokale VORN-Knoten hat die Anfrage abgelehnt.</translation>
     </message>
+    <message>
+        <source>Pool na podíl neodpověděl. Obnovuji spojení…</source>
+        <translation>Der Pool hat auf den Anteil nicht geantwortet. Verbindung wird wiederhergestellt…</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>

@@ -4036,6 +4036,10 @@ Address2;2,75</translation>
         <source>Místní VORN uzel požadavek odmítl.</source>
         <translation>The local VORN node refused the request.</translation>
     </message>
+    <message>
+        <source>Pool na podíl neodpověděl. Obnovuji spojení…</source>
+        <translation>The pool did not answer the share. Reconnecting…</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>
