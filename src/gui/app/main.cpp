@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <cstring>
 
 #include "gui/services/biblereader.h"
 #include "gui/services/confessional.h"
@@ -249,28 +250,63 @@ void coverStep(QQuickWindow *window, int width, const QString &capturePrefix)
   invoke(window, "openBook");
   QTimer::singleShot(325, window, [window, width, capturePrefix] { openingStep(window, width, capturePrefix); });
 }
-}
 
-int main(int argc, char **argv)
+void nameApplication()
 {
-  QGuiApplication app(argc, argv);
-  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/vorn-brand/vorn-coin-logo.png")));
-  QGuiApplication::setFont(QFont(QStringLiteral("Segoe UI"), -1, -1, false));
   QCoreApplication::setApplicationName(QStringLiteral("VORN Wallet"));
   QCoreApplication::setApplicationVersion(QStringLiteral("1.0.20"));
   QCoreApplication::setOrganizationName(QStringLiteral("Orvane Coin"));
+}
 
-  QCommandLineParser parser;
+struct Options
+{
+  QCommandLineOption layoutTest{QStringLiteral("layout-test"), QStringLiteral("Verify the wallet layout at this width."),
+                                QStringLiteral("width")};
+  QCommandLineOption capture{QStringLiteral("capture"), QStringLiteral("Output prefix for layout screenshots."),
+                             QStringLiteral("path")};
+};
+
+void describeOptions(QCommandLineParser &parser, const Options &options)
+{
   parser.addHelpOption();
   parser.addVersionOption();
-  const QCommandLineOption layoutTest(QStringLiteral("layout-test"), QStringLiteral("Verify the wallet layout at this width."),
-                                      QStringLiteral("width"));
-  const QCommandLineOption capture(QStringLiteral("capture"), QStringLiteral("Output prefix for layout screenshots."),
-                                   QStringLiteral("path"));
-  parser.addOption(layoutTest);
-  parser.addOption(capture);
+  parser.addOption(options.layoutTest);
+  parser.addOption(options.capture);
+}
+
+// The options that only print and end, and so must work without a display.
+bool printsOnly(int argc, char **argv)
+{
+  for (int i = 1; i < argc; ++i)
+    for (const char *option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+      if (std::strcmp(argv[i], option) == 0)
+        return true;
+  return false;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  if (printsOnly(argc, argv))
+  {
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    QCommandLineParser parser;
+    describeOptions(parser, Options());
+    // Prints the help or the version (or the refusal of another option) and ends.
+    parser.process(app);
+    return 0;
+  }
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/vorn-brand/vorn-coin-logo.png")));
+  QGuiApplication::setFont(QFont(QStringLiteral("Segoe UI"), -1, -1, false));
+  nameApplication();
+
+  const Options options;
+  QCommandLineParser parser;
+  describeOptions(parser, options);
   parser.process(app);
-  const bool layoutMode = parser.isSet(layoutTest);
+  const bool layoutMode = parser.isSet(options.layoutTest);
   // A layout run never sees the user's wallets or settings.
   if (layoutMode)
   {
@@ -355,12 +391,12 @@ int main(int argc, char **argv)
   }
 
   bool numeric = false;
-  const int width = parser.value(layoutTest).toInt(&numeric, 10);
+  const int width = parser.value(options.layoutTest).toInt(&numeric, 10);
   QQuickWindow *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
   if (!numeric || width < 300 || width > 2000 || !window)
     return 1;
   window->resize(width, width < 680 ? 720 : 780);
-  const QString capturePrefix = parser.value(capture);
+  const QString capturePrefix = parser.value(options.capture);
   QTimer::singleShot(180, &app, [window, width, capturePrefix] { coverStep(window, width, capturePrefix); });
   return QGuiApplication::exec();
 }

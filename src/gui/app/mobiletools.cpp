@@ -159,7 +159,9 @@ void MobileTools::history()
   QStringList ids = settings.value(group + QStringLiteral("ids")).toStringList();
   QSet<QString> seen(ids.cbegin(), ids.cend());
   const qint64 threshold = qMax(from, watermark);
-  qint64 newest = watermark;
+  // Block times need not rise along the chain: what was announced is known
+  // by its id, and the time bound rises only past the ids let go.
+  QHash<QString, qint64> times;
   int count = 0;
   const QVariantList rows = controller.property("history").toList();
   for (const QVariant &entry : rows)
@@ -179,14 +181,19 @@ void MobileTools::history()
       seen.insert(id);
       ids.append(id);
     }
-    newest = qMax(newest, t);
+    times.insert(id, t);
   }
+  qint64 floor = first ? now : threshold;
   while (ids.size() > receiptLimit)
-    ids.removeFirst();
+  {
+    const auto dropped = times.constFind(ids.takeFirst());
+    if (dropped != times.cend())
+      floor = qMax(floor, *dropped + 1);
+  }
   settings.setValue(group + QStringLiteral("ids"), ids);
   if (from < 0)
     settings.setValue(group + QStringLiteral("from"), now);
-  settings.setValue(group + QStringLiteral("watermark"), qMax(first ? now : from, newest));
+  settings.setValue(group + QStringLiteral("watermark"), floor);
   if (count > 0)
     desktopNotice(tr("VORN: nová příchozí platba"));
 }

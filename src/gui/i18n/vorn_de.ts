@@ -99,6 +99,22 @@
         <source>Peer má jinou síť, genesis nebo pravidla.</source>
         <translation>Der Peer hat ein anderes Netzwerk, eine andere Genesis oder andere Regeln.</translation>
     </message>
+    <message>
+        <source>Neplatná místní hlavička.</source>
+        <translation>Der lokale Header ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neplatnou hlavičku.</source>
+        <translation>Der Peer lieferte einen ungültigen Header.</translation>
+    </message>
+    <message>
+        <source>Místní VORN uzel požadavek neověřil.</source>
+        <translation>Der lokale VORN-Knoten hat die Anfrage nicht bestätigt.</translation>
+    </message>
+    <message>
+        <source>Místní VORN uzel požadavek odmítl.</source>
+        <translation>Der lokale VORN-Knoten hat die Anfrage abgelehnt.</translation>
+    </message>
 </context>
 <context>
     <name>VornNodeHost</name>
@@ -1339,6 +1355,12 @@ Netzwerkgebühr · %3 VORN</translation>
     <message>
         <source>Slova se sama skryjí po 30 sekundách.</source>
         <translation>Die Wörter werden nach 30 Sekunden von selbst ausgeblendet.</translation>
+    </message>
+    <message>
+        <source>Adresa1;1,5
+Adresa2;2,75</source>
+        <translation>Adresse1;1,5
+Adresse2;2,75</translation>
     </message>
 </context>
 <context>
@@ -3997,6 +4019,26 @@ Netzwerkgebühr · %3 VORN</translation>
     <message>
         <source>RandomX je připraven.</source>
         <translation>RandomX ist bereit.</translation>
+    </message>
+    <message>
+        <source>Neplatná místní hlavička.</source>
+        <translation>Der lokale Header ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neplatnou hlavičku.</source>
+        <translation>Der Peer lieferte einen ungültigen Header.</translation>
+    </message>
+    <message>
+        <source>Místní VORN uzel požadavek neověřil.</source>
+        <translation>Der lokale VORN-Knoten hat die Anfrage nicht bestätigt.</translation>
+    </message>
+    <message>
+        <source>Místní VORN uzel požadavek odmítl.</source>
+        <translation>Der lokale VORN-Knoten hat die Anfrage abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Pool na podíl neodpověděl. Obnovuji spojení…</source>
+        <translation>Der Pool hat auf den Anteil nicht geantwortet. Verbindung wird wiederhergestellt…</translation>
     </message>
 </context>
 <context>

@@ -99,6 +99,22 @@
         <source>Peer má jinou síť, genesis nebo pravidla.</source>
         <translation>The peer has another network, genesis or rules.</translation>
     </message>
+    <message>
+        <source>Neplatná místní hlavička.</source>
+        <translation>The local header is invalid.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neplatnou hlavičku.</source>
+        <translation>The peer returned an invalid header.</translation>
+    </message>
+    <message>
+        <source>Místní VORN uzel požadavek neověřil.</source>
+        <translation>The local VORN node did not verify the request.</translation>
+    </message>
+    <message>
+        <source>Místní VORN uzel požadavek odmítl.</source>
+        <translation>The local VORN node refused the request.</translation>
+    </message>
 </context>
 <context>
     <name>VornNodeHost</name>
@@ -1339,6 +1355,12 @@ Network fee · %3 VORN</translation>
     <message>
         <source>Slova se sama skryjí po 30 sekundách.</source>
         <translation>The words hide themselves after 30 seconds.</translation>
+    </message>
+    <message>
+        <source>Adresa1;1,5
+Adresa2;2,75</source>
+        <translation>Address1;1,5
+Address2;2,75</translation>
     </message>
 </context>
 <context>
@@ -3997,6 +4019,26 @@ Network fee · %3 VORN</translation>
     <message>
         <source>RandomX je připraven.</source>
         <translation>RandomX is ready.</translation>
+    </message>
+    <message>
+        <source>Neplatná místní hlavička.</source>
+        <translation>The local header is invalid.</translation>
+    </message>
+    <message>
+        <source>Peer vrátil neplatnou hlavičku.</source>
+        <translation>The peer returned an invalid header.</translation>
+    </message>
+    <message>
+        <source>Místní VORN uzel požadavek neověřil.</source>
+        <translation>The local VORN node did not verify the request.</translation>
+    </message>
+    <message>
+        <source>Místní VORN uzel požadavek odmítl.</source>
+        <translation>The local VORN node refused the request.</translation>
+    </message>
+    <message>
+        <source>Pool na podíl neodpověděl. Obnovuji spojení…</source>
+        <translation>The pool did not answer the share. Reconnecting…</translation>
     </message>
 </context>
 <context>

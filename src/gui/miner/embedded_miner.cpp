@@ -12,6 +12,7 @@ namespace
 {
 const QString reconnecting = QStringLiteral("V cestě ti stojí peklo. Obnovuji spojení…");
 constexpr int readLimit = 131072;
+constexpr int shareTimeoutMs = 30000;
 }  // namespace
 
 QByteArray fromHexStrict(const QString &text, int length)
@@ -31,6 +32,8 @@ EmbeddedMiner::Impl::Impl(EmbeddedMiner *owner_) : owner(owner_)
   keepAliveTimer.setInterval(30000);
   reconnectTimer.setInterval(3000);
   reconnectTimer.setSingleShot(true);
+  shareTimer.setInterval(shareTimeoutMs);
+  shareTimer.setSingleShot(true);
 
   QObject::connect(&socket, &QTcpSocket::connected, owner, [this] { onConnected(); });
   QObject::connect(&socket, &QTcpSocket::readyRead, owner, [this] { readLines(); });
@@ -40,6 +43,7 @@ EmbeddedMiner::Impl::Impl(EmbeddedMiner *owner_) : owner(owner_)
   QObject::connect(&statsTimer, &QTimer::timeout, owner, [this] { updateStats(); });
   QObject::connect(&keepAliveTimer, &QTimer::timeout, owner, [this] { keepAlive(); });
   QObject::connect(&reconnectTimer, &QTimer::timeout, owner, [this] { reconnect(); });
+  QObject::connect(&shareTimer, &QTimer::timeout, owner, [this] { shareTimedOut(); });
 
   preparation = std::make_unique<mobile_rx::Preparation>(
       owner,
@@ -135,6 +139,7 @@ void EmbeddedMiner::Impl::onSocketError()
 void EmbeddedMiner::Impl::onDisconnected()
 {
   keepAliveTimer.stop();
+  shareTimer.stop();
   invalidateJob();
   workerId.clear();
   pendingSubmits.clear();
@@ -276,6 +281,7 @@ void EmbeddedMiner::Impl::stop()
   statsTimer.stop();
   keepAliveTimer.stop();
   reconnectTimer.stop();
+  shareTimer.stop();
   invalidateJob();
   quit = true;
   if (socket.state() != QAbstractSocket::UnconnectedState)

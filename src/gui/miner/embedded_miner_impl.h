@@ -86,6 +86,9 @@ struct EmbeddedMiner::Impl
   QString lastFeedbackKey;
   QElapsedTimer rateClock;
   QTimer reconnectTimer;
+  // A pool that keeps the connection but never answers a share would stop
+  // every later one; past this the connection is dropped and made again.
+  QTimer shareTimer;
   quint64 lastHashes = 0;
   double hashRate = 0.0;
   bool startedSignalled = false;
@@ -111,6 +114,7 @@ struct EmbeddedMiner::Impl
   void handleJob(const QJsonObject &job);
   void submitShare(quint64 epoch, const QString &jobId, const QString &nonce, const QString &result);
   void keepAlive();
+  void shareTimedOut();
   void poolFeedback(const QJsonObject &extras);
 
   // Stratum.

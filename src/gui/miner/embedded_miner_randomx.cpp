@@ -72,6 +72,7 @@ void EmbeddedMiner::Impl::handleRandomX(const QJsonObject &object, int id)
     detail = poolText(detail);
     if (id > 999 && id == pendingSubmitId)
     {
+      shareTimer.stop();
       pendingSubmitId = -1;
       shareInFlight = false;
       ++rejected;
@@ -117,6 +118,7 @@ void EmbeddedMiner::Impl::handleRandomX(const QJsonObject &object, int id)
   }
   if (id > 999 && id == pendingSubmitId)
   {
+    shareTimer.stop();
     pendingSubmitId = -1;
     shareInFlight = false;
     if (result.value(QStringLiteral("status")).toString() == QLatin1String("OK"))
@@ -219,6 +221,15 @@ void EmbeddedMiner::Impl::submitShare(quint64 epoch, const QString &jobId, const
                                                               {QStringLiteral("job_id"), jobId},
                                                               {QStringLiteral("nonce"), nonce},
                                                               {QStringLiteral("result"), result}}}});
+  shareTimer.start();
+}
+
+void EmbeddedMiner::Impl::shareTimedOut()
+{
+  if (stopped || pendingSubmitId < 0)
+    return;
+  emit owner->notice(QStringLiteral("Pool na podíl neodpověděl. Obnovuji spojení…"), QString());
+  socket.abort();
 }
 
 void EmbeddedMiner::Impl::keepAlive()

@@ -25,6 +25,7 @@ bool validAddress(const QString &address)
 }
 
 constexpr quint16 basePort = 43433;
+constexpr int journalIntervalMs = 250;
 }  // namespace
 
 Mining::Mining(QObject *parent) : QObject(parent), minerContext(new QObject)
@@ -37,6 +38,16 @@ Mining::Mining(QObject *parent) : QObject(parent), minerContext(new QObject)
   startupAddress = settings.value(QStringLiteral("mining/publicAddress")).toString();
   const int profile = settings.value(QStringLiteral("mining/mobileProfile"), 0).toInt();
   m_mobileProfile = profile >= 0 && profile <= 4 ? profile : 0;
+
+  journalTimer.setInterval(journalIntervalMs);
+  journalTimer.setSingleShot(true);
+  connect(&journalTimer, &QTimer::timeout, this, [this] {
+    if (!journalPending)
+      return;
+    journalPending = false;
+    emit eventsChanged();
+    journalTimer.start();
+  });
 
   minerContext->moveToThread(&minerThread);
   connect(&minerThread, &QThread::finished, minerContext, &QObject::deleteLater);
@@ -230,7 +241,7 @@ void Mining::startWorker(const QString &address)
     relay(&EmbeddedMiner::error, showText);
     relay(&EmbeddedMiner::notice, [this, current](const QString &message, const QString &detail) {
       if (current())
-        record(message, detail);
+        recordNotice(message, detail);
     });
     relay(&EmbeddedMiner::preparationChanged, [this, current](bool isPreparing, int percent) {
       if (!current())
@@ -306,15 +317,49 @@ void Mining::stopWorker()
 
 void Mining::record(const QString &message, const QString &detail)
 {
+  if (!enter(message, detail))
+    return;
+  journalPending = false;
+  emit eventsChanged();
+}
+
+void Mining::recordNotice(const QString &message, const QString &detail)
+{
+  if (!enter(message, detail))
+    return;
+  if (journalTimer.isActive())
+  {
+    journalPending = true;
+    return;
+  }
+  emit eventsChanged();
+  journalTimer.start();
+}
+
+bool Mining::enter(const QString &message, const QString &detail)
+{
   if (message.isEmpty())
-    return;
-  if (!events.isEmpty() && detail.isEmpty() &&
-      events.first().toMap().value(QStringLiteral("message")).toString() == message)
-    return;
+    return false;
+  const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+  // A repeat of the newest entry's message updates it in place: every
+  // answered share would otherwise push the whole journal out.
+  if (!events.isEmpty())
+  {
+    QVariantMap newest = events.first().toMap();
+    if (newest.value(QStringLiteral("message")).toString() == message)
+    {
+      if (detail.isEmpty() || newest.value(QStringLiteral("detail")).toString() == detail)
+        return false;
+      newest.insert(QStringLiteral("time"), now);
+      newest.insert(QStringLiteral("detail"), detail);
+      events.first() = newest;
+      return true;
+    }
+  }
   if (events.size() >= 50)
     events.removeLast();
-  events.prepend(QVariantMap{{QStringLiteral("time"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
+  events.prepend(QVariantMap{{QStringLiteral("time"), now},
                              {QStringLiteral("message"), message},
                              {QStringLiteral("detail"), detail}});
-  emit eventsChanged();
+  return true;
 }

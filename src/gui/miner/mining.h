@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 #include <QVariantList>
 
 class EmbeddedMiner;
@@ -75,8 +76,15 @@ private:
   template <class Signal, class Slot>
   void relay(Signal signal, Slot slot);
   void record(const QString &message, const QString &detail);
+  // A notice of the pool: folded like every entry, and announced at most
+  // once a journal interval however fast the pool sends them.
+  void recordNotice(const QString &message, const QString &detail);
+  // Whether the entry changed the journal.
+  bool enter(const QString &message, const QString &detail);
 
   QVariantList events;
+  QTimer journalTimer;
+  bool journalPending = false;
   QSettings settings;
   QThread minerThread;
   QObject *minerContext;

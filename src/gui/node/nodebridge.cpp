@@ -181,10 +181,26 @@ void NodeBridge::attach(QTcpSocket *socket)
     const QList<QByteArray> parts = lines.first().trimmed().split(' ');
     if (parts.size() != 3 || parts[0] != "POST" || !parts[1].startsWith('/'))
       return refuse(socket, 405);
+    // A web page the user opens can reach loopback too, directly or through
+    // a name rebound to 127.0.0.1: a browser always names the host it thinks
+    // it talks to, and sends an Origin on every cross-site POST. The service
+    // names this address bare, its own port not added.
+    const QByteArray ownHost = "127.0.0.1:" + QByteArray::number(serverPort());
+    bool hostSeen = false;
     qint64 contentLength = -1;
     for (const QByteArray &line : lines)
     {
       const QByteArray lower = line.toLower();
+      if (lower.startsWith("origin:"))
+        return refuse(socket, 403);
+      if (lower.startsWith("host:"))
+      {
+        const QByteArray host = lower.mid(5).trimmed();
+        if (hostSeen || (host != "127.0.0.1" && host != ownHost))
+          return refuse(socket, 403);
+        hostSeen = true;
+        continue;
+      }
       if (lower.startsWith("transfer-encoding:"))
         return refuse(socket, 400);
       if (!lower.startsWith("content-length:"))

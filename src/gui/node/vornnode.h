@@ -169,6 +169,8 @@ private:
   int progress = 0;
   int generation = 0;
   int pollFailures = 0;
+  // Consecutive unanswered polls of a verified node.
+  int missedPolls = 0;
   int crashCount = 0;
   quint16 rpcPort = 0;
   qint64 height = 0;

@@ -22,6 +22,9 @@ constexpr int terminateAfterMs = 15000;
 constexpr int killAfterMs = 5000;
 constexpr qint64 patienceMs = 90000;
 constexpr int patiencePolls = 4;
+// A node busy writing a round may miss a poll or two; the route, the
+// community peer and a round import in flight stay until it misses this many.
+constexpr int missesBeforeWithdrawal = 3;
 
 QString program(const QString &runtimeDir)
 {
@@ -114,6 +117,7 @@ void VornNodeHost::processStarted()
 {
   startClock.restart();
   pollFailures = 0;
+  missedPolls = 0;
   status = tr("Uzel běží. Ověřuji VORN síť a místní spojení…");
   pollTimer.start();
   pollRpc();
@@ -162,6 +166,8 @@ void VornNodeHost::checkIdentity(const QJsonObject &result, bool ok)
   if (!ok)
   {
     pollInFlight = false;
+    if (rpcVerified && ++missedPolls < missesBeforeWithdrawal)
+      return;
     invalidateRpc();
     ++pollFailures;
     status = tr("Čekám na místní VORN uzel…");
@@ -189,6 +195,7 @@ void VornNodeHost::checkIdentity(const QJsonObject &result, bool ok)
     return publishState();
   }
   height = reported.toInteger();
+  missedPolls = 0;
   if (rpcVerified)
   {
     pollInFlight = false;

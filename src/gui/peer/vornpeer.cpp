@@ -1,10 +1,13 @@
 #include "gui/peer/vornpeer.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPromise>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 
@@ -56,6 +59,24 @@ void VornPeer::Impl::stopWork()
 
 qint64 VornPeer::Impl::now() { return QDateTime::currentMSecsSinceEpoch(); }
 
+void VornPeer::Impl::offThread(std::function<void()> work, std::function<void()> then)
+{
+  auto promise = std::make_shared<QPromise<void>>();
+  auto *watcher = new QFutureWatcher<void>(owner);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, then = std::move(then)] {
+    watcher->deleteLater();
+    then();
+  });
+  watcher->setFuture(promise->future());
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    work();
+    // What work held goes before the answer is announced.
+    work = nullptr;
+    promise->finish();
+  });
+}
+
 void VornPeer::Impl::reset()
 {
   stopWork();
@@ -65,6 +86,7 @@ void VornPeer::Impl::reset()
   peerCount = 0;
   localCheckedAt = 0;
   candidates.clear();
+  roundAnswers.clear();
   poolPeers.clear();
   seen.clear();
   relayed.clear();

@@ -80,6 +80,20 @@ struct VornPeer::Impl
     QString txBlob;
   };
 
+  // A round answer served to every client asking for the same round while
+  // the local tip stays; clients asking before it is ready wait for it.
+  struct RoundAnswer
+  {
+    qint64 height = 0;
+    QString parent;
+    QString tip;
+    int generation = 0;
+    bool ready = false;
+    int status = 0;
+    QByteArray body;
+    QList<QPointer<QTcpSocket>> waiting;
+  };
+
   VornPeer *owner;
   vorn_peer::Network network;
   QNetworkAccessManager nodeManager;
@@ -99,6 +113,7 @@ struct VornPeer::Impl
   QSet<QString> poolPeers;
   QSet<QString> localPool;
   QList<Candidate> candidates;
+  QList<std::shared_ptr<RoundAnswer>> roundAnswers;
   vorn_peer::Head localHead;
   qint64 targetHeight = 0;
   qint64 localCheckedAt = 0;
@@ -119,6 +134,9 @@ struct VornPeer::Impl
   // Stops the timers and the node calls; answers still queued see a new generation.
   void stopWork();
   static qint64 now();
+  // Runs work on the thread pool, then, unless the peer is gone, then on
+  // this thread; work must touch nothing but what it was given.
+  void offThread(std::function<void()> work, std::function<void()> then);
 
   // Peer server.
   void configureServer();
@@ -127,7 +145,12 @@ struct VornPeer::Impl
   void dispatch(QPointer<QTcpSocket> socket, const QByteArray &method, const QByteArray &target,
                 const QByteArray &body);
   void respond(QPointer<QTcpSocket> socket, int status, const QJsonObject &object);
+  // The answer's text, built off this thread; a text over the answer limit
+  // becomes the limit's 503.
+  void serialize(int status, const QJsonObject &object, std::function<void(int, QByteArray)> then);
+  static void write(QPointer<QTcpSocket> socket, int status, const QByteArray &body);
   void reject(QPointer<QTcpSocket> socket, int status);
+  void serveRound(QPointer<QTcpSocket> socket, qint64 height, const QString &parent);
   QJsonObject envelope(const QJsonObject &result) const;
   bool envelopeMatches(const QJsonObject &object) const;
   bool gateOpen() const;

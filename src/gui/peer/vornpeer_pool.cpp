@@ -53,31 +53,47 @@ void VornPeer::Impl::readPool(std::function<void(QList<PoolRow>, QString)> done)
   route(QStringLiteral("get_transaction_pool"), {}, [this, done](QJsonObject reply, QString text) {
     if (!text.isEmpty())
       return done({}, text);
-    const QJsonValue list = reply.value(QLatin1String("transactions"));
-    if (reply.contains(QLatin1String("transactions")) && !list.isArray())
-      return done({}, QStringLiteral("Neplatný mempool."));
-    const QJsonArray entries = list.toArray();
-    if (entries.size() > 32768)
-      return done({}, QStringLiteral("Mempool překročil bezpečný limit."));
-    QList<PoolRow> rows;
-    QSet<QString> ids;
-    for (const QJsonValue &value : entries)
-    {
-      if (!value.isObject())
-        return done({}, QStringLiteral("Neplatný mempool."));
-      const QJsonObject entry = value.toObject();
-      if (entry.value(QLatin1String("do_not_relay")) == QJsonValue(true))
-        continue;
-      const QString id = entry.value(QLatin1String("id_hash")).toString();
-      const QString blob = entry.value(QLatin1String("tx_blob")).toString();
-      if (!vorn_hex::lowerHex64(id) || !vorn_peer::validHex(blob, blobLimit) || ids.contains(id))
-        return done({}, QStringLiteral("Neplatná transakce v mempoolu."));
-      ids.insert(id);
-      rows.append({id, blob.toLower()});
-      remember(seen, QStringLiteral("local:") + vorn_peer::fingerprint(blob), now() + 60000);
-    }
-    std::sort(rows.begin(), rows.end(), [](const PoolRow &a, const PoolRow &b) { return a.idHash < b.idHash; });
-    done(rows, QString());
+    // Up to 72 MiB of blobs checked and hashed off the GUI thread.
+    auto rows = std::make_shared<QList<PoolRow>>();
+    auto prints = std::make_shared<QStringList>();
+    auto failure = std::make_shared<QString>();
+    const int sent = generation;
+    offThread(
+        [reply = std::move(reply), rows, prints, failure] {
+          const QJsonValue list = reply.value(QLatin1String("transactions"));
+          if (reply.contains(QLatin1String("transactions")) && !list.isArray())
+            return void(*failure = QStringLiteral("Neplatný mempool."));
+          const QJsonArray entries = list.toArray();
+          if (entries.size() > 32768)
+            return void(*failure = QStringLiteral("Mempool překročil bezpečný limit."));
+          QSet<QString> ids;
+          for (const QJsonValue &value : entries)
+          {
+            if (!value.isObject())
+              return void(*failure = QStringLiteral("Neplatný mempool."));
+            const QJsonObject entry = value.toObject();
+            if (entry.value(QLatin1String("do_not_relay")) == QJsonValue(true))
+              continue;
+            const QString id = entry.value(QLatin1String("id_hash")).toString();
+            const QString blob = entry.value(QLatin1String("tx_blob")).toString();
+            if (!vorn_hex::lowerHex64(id) || !vorn_peer::validHex(blob, blobLimit) || ids.contains(id))
+              return void(*failure = QStringLiteral("Neplatná transakce v mempoolu."));
+            ids.insert(id);
+            rows->append({id, blob.toLower()});
+            prints->append(vorn_peer::fingerprint(blob));
+          }
+          std::sort(rows->begin(), rows->end(),
+                    [](const PoolRow &a, const PoolRow &b) { return a.idHash < b.idHash; });
+        },
+        [this, rows, prints, failure, sent, done] {
+          if (generation != sent)
+            return;
+          if (!failure->isEmpty())
+            return done({}, *failure);
+          for (const QString &print : *prints)
+            remember(seen, QStringLiteral("local:") + print, now() + 60000);
+          done(std::move(*rows), QString());
+        });
   }, nodeTimeoutMs);
 }
 

@@ -1,6 +1,9 @@
 // The peer server: five actions answered from the local node inside an
 // identity envelope. Its reader is its own: it judges one request per
 // connection and never forwards raw bytes.
+#include <algorithm>
+#include <utility>
+
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -19,6 +22,10 @@ constexpr qint64 maxBody = 2097408;
 constexpr qint64 maxAnswer = 75497472;
 constexpr int nodeTimeoutMs = 12000;
 constexpr int gateMs = 30000;
+// One host cannot take all the slots from the others.
+constexpr int connectionsPerAddress = 2;
+constexpr int keptRoundAnswers = 2;
+const QByteArray unavailable = QByteArrayLiteral("{\"error\":\"Request unavailable\"}");
 
 bool decimalHeight(const QString &text, qint64 &height)
 {
@@ -54,7 +61,10 @@ void VornPeer::Impl::acceptConnections()
 {
   while (QTcpSocket *socket = server.nextPendingConnection())
   {
-    if (connections.size() > 7)
+    const QHostAddress address = socket->peerAddress();
+    const auto sameAddress = [&address](QTcpSocket *open) { return open->peerAddress().isEqual(address); };
+    if (connections.size() > 7 ||
+        std::count_if(connections.cbegin(), connections.cend(), sameAddress) >= connectionsPerAddress)
     {
       socket->abort();
       socket->deleteLater();
@@ -194,18 +204,7 @@ void VornPeer::Impl::dispatch(QPointer<QTcpSocket> socket, const QByteArray &met
     const QString parent = query.value(QStringLiteral("parent"));
     if (height < 1 || !vorn_hex::lowerHex64(parent))
       return reject(socket, 400);
-    return rpc(QStringLiteral("get_vorn_round"),
-               {{QStringLiteral("start_height"), height}, {QStringLiteral("previous_block"), parent}},
-               [this, socket](QJsonObject result, QString text) {
-                 if (!text.isEmpty())
-                   return reject(socket, 404);
-                 QJsonObject round{{QStringLiteral("transactions"), result.value(QLatin1String("transactions")).toArray()}};
-                 for (const char *key : {"blocks", "next_height", "last_block"})
-                   if (result.contains(QLatin1String(key)))
-                     round.insert(QLatin1String(key), result.value(QLatin1String(key)));
-                 respond(socket, 200, envelope(round));
-               },
-               nodeTimeoutMs);
+    return serveRound(socket, height, parent);
   }
   if (action == QLatin1String("pool"))
   {
@@ -261,16 +260,75 @@ void VornPeer::Impl::dispatch(QPointer<QTcpSocket> socket, const QByteArray &met
   reject(socket, 404);
 }
 
+void VornPeer::Impl::serveRound(QPointer<QTcpSocket> socket, qint64 height, const QString &parent)
+{
+  for (const std::shared_ptr<RoundAnswer> &kept : roundAnswers)
+    if (kept->height == height && kept->parent == parent && kept->tip == localHead.hash &&
+        kept->generation == generation)
+    {
+      if (kept->ready)
+        return write(socket, kept->status, kept->body);
+      return kept->waiting.append(socket);
+    }
+  auto answer = std::make_shared<RoundAnswer>();
+  answer->height = height;
+  answer->parent = parent;
+  answer->tip = localHead.hash;
+  answer->generation = generation;
+  answer->waiting.append(socket);
+  roundAnswers.prepend(answer);
+  if (roundAnswers.size() > keptRoundAnswers)
+    roundAnswers.removeLast();
+  // Everyone waiting gets the same bytes; only a good answer is kept.
+  const auto finish = [this, answer](int status, const QByteArray &body) {
+    answer->ready = true;
+    answer->status = status;
+    if (status == 200)
+      answer->body = body;
+    else
+      roundAnswers.removeOne(answer);
+    for (const QPointer<QTcpSocket> &waiting : std::exchange(answer->waiting, {}))
+      write(waiting, status, body);
+  };
+  rpc(QStringLiteral("get_vorn_round"),
+      {{QStringLiteral("start_height"), height}, {QStringLiteral("previous_block"), parent}},
+      [this, finish](QJsonObject result, QString text) {
+        if (!text.isEmpty())
+          return finish(404, unavailable);
+        QJsonObject round{{QStringLiteral("transactions"), result.value(QLatin1String("transactions")).toArray()}};
+        for (const char *key : {"blocks", "next_height", "last_block"})
+          if (result.contains(QLatin1String(key)))
+            round.insert(QLatin1String(key), result.value(QLatin1String(key)));
+        serialize(200, envelope(round), finish);
+      },
+      nodeTimeoutMs);
+}
+
 void VornPeer::Impl::respond(QPointer<QTcpSocket> socket, int status, const QJsonObject &object)
+{
+  serialize(status, object, [socket](int finalStatus, const QByteArray &body) { write(socket, finalStatus, body); });
+}
+
+void VornPeer::Impl::serialize(int status, const QJsonObject &object, std::function<void(int, QByteArray)> then)
+{
+  auto body = std::make_shared<QByteArray>();
+  auto finalStatus = std::make_shared<int>(status);
+  offThread(
+      [object, body, finalStatus] {
+        *body = vorn_peer::compactJson(object);
+        if (body->size() > maxAnswer)
+        {
+          *body = QByteArrayLiteral("{\"error\":\"Response limit\"}");
+          *finalStatus = 503;
+        }
+      },
+      [body, finalStatus, then = std::move(then)] { then(*finalStatus, std::move(*body)); });
+}
+
+void VornPeer::Impl::write(QPointer<QTcpSocket> socket, int status, const QByteArray &body)
 {
   if (!socket || socket->state() != QAbstractSocket::ConnectedState)
     return;
-  QByteArray body = vorn_peer::compactJson(object);
-  if (body.size() > maxAnswer)
-  {
-    body = QByteArrayLiteral("{\"error\":\"Response limit\"}");
-    status = 503;
-  }
   QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") +
                     "\r\nContent-Type: application/json\r\nCache-Control: no-store\r\nConnection: close\r\n"
                     "Content-Length: " +
@@ -282,7 +340,7 @@ void VornPeer::Impl::respond(QPointer<QTcpSocket> socket, int status, const QJso
 
 void VornPeer::Impl::reject(QPointer<QTcpSocket> socket, int status)
 {
-  respond(socket, status, {{QStringLiteral("error"), QStringLiteral("Request unavailable")}});
+  write(socket, status, unavailable);
 }
 
 QJsonObject VornPeer::Impl::envelope(const QJsonObject &result) const

@@ -73,7 +73,7 @@ void VornPeer::Impl::localHeader(qint64 index, HeadReply done)
         Head head;
         if (!vorn_peer::parseHeader(result.value(QLatin1String("block_header")).toObject(), head) ||
             head.height != index + 1)
-          return done({}, QStringLiteral("Neplatná místní hlavička."));
+          return done({}, VornPeer::tr("Neplatná místní hlavička."));
         done(head, QString());
       },
       nodeTimeoutMs);
@@ -87,7 +87,7 @@ void VornPeer::Impl::peerHeader(const QString &url, qint64 index, HeadReply done
              return done({}, text);
            Head head;
            if (!vorn_peer::parseHeader(result, head) || head.height != index + 1)
-             return done({}, QStringLiteral("Peer vrátil neplatnou hlavičku."));
+             return done({}, VornPeer::tr("Peer vrátil neplatnou hlavičku."));
            done(head, QString());
          });
 }

@@ -75,12 +75,26 @@ void VornPeer::Impl::request(const QUrl &url, const QByteArray &method, const QJ
                           reply->rawHeader("X-VORN-Staking-Height") !=
                               QByteArray::number(network.stakingActivationHeight)))
                        return done({}, VornPeer::tr("Nesouhlasí identita záložního uzlu."));
-                     QJsonParseError error;
-                     const QJsonDocument document = QJsonDocument::fromJson(*buffer, &error);
+                     // A round is up to 72 MiB of text: parsed where it cannot hold up the GUI.
+                     auto raw = std::make_shared<QByteArray>(std::move(*buffer));
                      buffer->clear();
-                     if (error.error != QJsonParseError::NoError || !document.isObject())
-                       return done({}, VornPeer::tr("Neplatná odpověď uzlu."));
-                     done(document.object(), QString());
+                     auto parsed = std::make_shared<QJsonObject>();
+                     auto valid = std::make_shared<bool>(false);
+                     offThread(
+                         [raw, parsed, valid] {
+                           QJsonParseError error;
+                           const QJsonDocument document = QJsonDocument::fromJson(*raw, &error);
+                           raw->clear();
+                           *valid = error.error == QJsonParseError::NoError && document.isObject();
+                           *parsed = document.object();
+                         },
+                         [this, parsed, valid, sent, done] {
+                           if (generation != sent)
+                             return;
+                           if (!*valid)
+                             return done({}, VornPeer::tr("Neplatná odpověď uzlu."));
+                           done(std::move(*parsed), QString());
+                         });
                    });
 }
 
@@ -102,7 +116,7 @@ void VornPeer::Impl::rpc(const QString &method, const QJsonObject &params, Reply
             const QJsonValue result = reply.value(QLatin1String("result"));
             if (reply.contains(QLatin1String("error")) || !result.isObject() ||
                 result.toObject().value(QLatin1String("status")) != QJsonValue(QStringLiteral("OK")))
-              return done({}, QStringLiteral("Místní VORN uzel požadavek neověřil."));
+              return done({}, VornPeer::tr("Místní VORN uzel požadavek neověřil."));
             done(result.toObject(), QString());
           },
           false);
@@ -118,7 +132,7 @@ void VornPeer::Impl::route(const QString &name, const QJsonObject &params, Reply
             if (!text.isEmpty())
               return done({}, text);
             if (reply.value(QLatin1String("status")) != QJsonValue(QStringLiteral("OK")))
-              return done(reply, QStringLiteral("Místní VORN uzel požadavek odmítl."));
+              return done(reply, VornPeer::tr("Místní VORN uzel požadavek odmítl."));
             done(reply, QString());
           },
           false);

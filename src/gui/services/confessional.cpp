@@ -216,3 +216,8 @@ void Confessional::poll()
          emit changed();
        });
 }
+
+QString Confessional::roomLine(const QString &text, const QString &nick, int count) const
+{
+  return text.arg(nick, QString::number(count));
+}

@@ -29,6 +29,9 @@ public:
   Q_INVOKABLE void leave();
   Q_INVOKABLE void send(const QString &text);
   Q_INVOKABLE void report(qlonglong id);
+  // text (the page's translated "%1 · Online %2") with the nickname and the
+  // count put in at once, so a nickname holding "%2" stays as written.
+  Q_INVOKABLE QString roomLine(const QString &text, const QString &nick, int count) const;
 
   bool joined() const { return !room.isEmpty(); }
   // The text shown for a service error code.

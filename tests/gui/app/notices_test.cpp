@@ -244,7 +244,8 @@ private slots:
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("VORN: nová příchozí platba"));
     QCOMPARE(QSettings().value(g + "ids").toStringList().mid(3), (QStringList{txid(20), txid(21)}));
-    QCOMPARE(QSettings().value(g + "watermark").toLongLong(), qMax(from, watermark + 10));
+    // Announced payments are known by their ids: their times leave the watermark.
+    QCOMPARE(QSettings().value(g + "watermark").toLongLong(), watermark);
     load(history);
     QCOMPARE(notices.size(), 1);
 
@@ -290,6 +291,45 @@ private slots:
     load({incoming(txid(2), now)});
     QCOMPARE(notices.size(), 1);
     QCOMPARE(QSettings().value(g + "from").toLongLong(), now - 100);
+  }
+
+  // A later block may carry an earlier time than one already seen.
+  void aLaterPaymentWithAnEarlierTimeIsAnnounced()
+  {
+    QSignalSpy notices(tools.get(), &MobileTools::paymentNotice);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    load({});
+    const QVariantMap first = incoming(txid(1), now + 1000);
+    load({first});
+    QCOMPARE(notices.size(), 1);
+    load({first, incoming(txid(2), now + 500)});
+    QCOMPARE(notices.size(), 2);
+    load({first, incoming(txid(2), now + 500)});
+    QCOMPARE(notices.size(), 2);
+    QCOMPARE(QSettings().value(group(address) + "ids").toStringList(), (QStringList{txid(1), txid(2)}));
+  }
+
+  // An id let go past the 512 kept takes the time bound past its own time,
+  // so it is not announced again.
+  void droppedIdsRaiseTheWatermark()
+  {
+    QSignalSpy notices(tools.get(), &MobileTools::paymentNotice);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    load({});
+    const QString g = group(address);
+    const qint64 watermark = QSettings().value(g + "watermark").toLongLong();
+    QVariantList history;
+    for (int i = 0; i < 513; ++i)
+      history << incoming(txid(2000 + i), now + 10 + i);
+    load(history);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(QSettings().value(g + "ids").toStringList().size(), 512);
+    QCOMPARE(QSettings().value(g + "ids").toStringList().first(), txid(2001));
+    QCOMPARE(QSettings().value(g + "watermark").toLongLong(), now + 11);
+    QVERIFY(watermark < now + 11);
+    load(history);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(QSettings().value(g + "ids").toStringList().first(), txid(2001));
   }
 
   void qrImageRoundTrip()

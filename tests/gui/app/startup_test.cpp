@@ -26,10 +26,17 @@ class StartupTest : public QObject
 
   const QString root = qEnvironmentVariable("HOME");
 
-  Run wallet(const QStringList &arguments, const char *program = VORN_WALLET_PROGRAM)
+  Run wallet(const QStringList &arguments, const char *program = VORN_WALLET_PROGRAM, bool display = true)
   {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!display)
+    {
+      // The platform a desktop session has, with no display to reach.
+      for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        env.remove(QString::fromLatin1(name));
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QString::fromUtf8(program), arguments);
@@ -50,6 +57,29 @@ private slots:
     const Run run = wallet({QStringLiteral("--version")});
     QCOMPARE(run.code, 0);
     QVERIFY2(run.output.contains(QStringLiteral("VORN Wallet 1.0.20")), qPrintable(run.output));
+  }
+
+  void printsWithoutADisplay_data()
+  {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "VORN Wallet 1.0.20";
+    QTest::newRow("-v") << QStringList{"-v"} << 0 << "VORN Wallet 1.0.20";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--layout-test <width>";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "--capture <path>";
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << "--layout-test <width>";
+    QTest::newRow("unknown beside --help") << QStringList{"--help", "--nonsense"} << 1 << "Unknown option 'nonsense'";
+  }
+
+  void printsWithoutADisplay()
+  {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, printed);
+    const Run run = wallet(arguments, VORN_WALLET_PROGRAM, false);
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.output.contains(printed), qPrintable(run.output));
   }
 
   void refusedWidths_data()

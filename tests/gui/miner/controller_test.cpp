@@ -1,6 +1,9 @@
 // The mining controller over a recording engine: settings and their clamps,
 // runs and restarts, the journal and late signals of stopped runs.
+#include <functional>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
@@ -186,12 +189,13 @@ TEST_F(ControllerTest, JournalKeepsFiftyAndFoldsRepeats)
   emit e->notice(QStringLiteral("B"), QStringLiteral("#1"));
   emit e->notice(QStringLiteral("B"), QStringLiteral("#1"));
   emit e->notice(QString(), QStringLiteral("#2"));
-  ASSERT_TRUE(waitUntil([&] { return journal(m).size() == 5; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return journal(m).size() == 3; }, 5000));
   waitUntil([] { return false; }, 100);
-  EXPECT_EQ(journal(m), (QStringList{QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("B"),
-                                     QStringLiteral("A"), connecting}));
+  // A repeat takes the newest entry's place, its detail too.
+  EXPECT_EQ(journal(m), (QStringList{QStringLiteral("B"), QStringLiteral("A"), connecting}));
   EXPECT_EQ(m.property("status").toString(), QStringLiteral("A"));
   const QVariantMap newest = m.property("events").toList().first().toMap();
+  EXPECT_EQ(newest.value(QStringLiteral("detail")).toString(), QStringLiteral("#1"));
   EXPECT_EQ(newest.keys(), (QStringList{QStringLiteral("detail"), QStringLiteral("message"), QStringLiteral("time")}));
   EXPECT_TRUE(QTime::fromString(newest.value(QStringLiteral("time")).toString(), QStringLiteral("HH:mm:ss")).isValid());
 
@@ -200,6 +204,64 @@ TEST_F(ControllerTest, JournalKeepsFiftyAndFoldsRepeats)
   ASSERT_TRUE(waitUntil([&] { return journal(m).first() == QStringLiteral("n59"); }, 5000));
   EXPECT_EQ(journal(m).size(), 50);
   EXPECT_EQ(journal(m).last(), QStringLiteral("n10"));
+}
+
+// A pool answering shares as fast as it can: one folded entry, and the
+// journal announced at most once every 250 ms, the last state included.
+TEST_F(ControllerTest, APoolFloodIsFoldedAndAnnouncedAtABoundedRate)
+{
+  Mining m;
+  m.start(address);
+  ASSERT_TRUE(waitUntil([] { return startCount() == 1; }, 5000));
+  EmbeddedMiner *e = engine();
+  const QString acceptedText = QStringLiteral("Podíl přijat.");
+  struct Case
+  {
+    const char *name;
+    std::function<QPair<QString, QString>(int)> notice;
+    QStringList newest;
+    QString detail;
+  };
+  const QList<Case> cases = {
+      {"one text, counted",
+       [&](int i) { return qMakePair(acceptedText, QStringLiteral("#%1").arg(i + 1)); },
+       {acceptedText, connecting},
+       QStringLiteral("#2000")},
+      {"two texts in turn",
+       [](int i) { return qMakePair(QStringLiteral("t%1").arg(i % 2), QStringLiteral("#%1").arg(i)); },
+       {QStringLiteral("t1"), QStringLiteral("t0"), QStringLiteral("t1")},
+       QStringLiteral("#1999")},
+  };
+  for (const Case &c : cases)
+  {
+    waitUntil([] { return false; }, 300);
+    QSignalSpy announced(&m, &Mining::eventsChanged);
+    QElapsedTimer clock;
+    clock.start();
+    handover::post(e, [e, &c] {
+      for (int i = 0; i < 2000; ++i)
+      {
+        const auto [message, detail] = c.notice(i);
+        emit e->notice(message, detail);
+      }
+    });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          const QVariantList list = m.property("events").toList();
+          return !list.isEmpty() && list.first().toMap().value(QStringLiteral("detail")) == c.detail;
+        },
+        10000))
+        << c.name;
+    const int beforeQuiet = int(announced.count());
+    waitUntil([] { return false; }, 400);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LE(announced.count(), 2 + elapsed / 250) << c.name;
+    // The final state is announced once the interval is over.
+    EXPECT_GE(announced.count(), 1) << c.name;
+    EXPECT_LE(announced.count(), beforeQuiet + 1) << c.name;
+    EXPECT_EQ(journal(m).mid(0, c.newest.size()), c.newest) << c.name;
+    EXPECT_LE(journal(m).size(), 50) << c.name;
+  }
 }
 
 TEST_F(ControllerTest, SignalsOfAStoppedRunAreIgnored)

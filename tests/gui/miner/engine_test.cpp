@@ -306,12 +306,19 @@ TEST(Engine, RandomXSharesAreTheLibrarysHashesOneInFlight)
   EXPECT_GE(accepted, 5);
 }
 
-TEST(Engine, UnansweredRandomXShareBlocksTheNext)
+// The first connection never answers a share: the next ones wait for it
+// until the share time-out, then the connection is made again, the journal
+// says why, and the second connection takes shares.
+TEST(Engine, UnansweredRandomXShareTimesOutAndReconnects)
 {
-  FakePool pool(QStringLiteral("rx"), oneConnection({{QStringLiteral("target"), QStringLiteral("ffffffff")},
-                                                    {QStringLiteral("submit"), QStringLiteral("silent")}}));
+  FakePool pool(QStringLiteral("rx"),
+                connections({QJsonObject{{QStringLiteral("target"), QStringLiteral("ffffffff")},
+                                         {QStringLiteral("submit"), QStringLiteral("silent")}},
+                             QJsonObject{{QStringLiteral("target"), QStringLiteral("ffffffff")}}}));
   EmbeddedMiner miner;
   EmbeddedMiner::Impl *impl = seams::lastEngine;
+  EXPECT_EQ(impl->shareTimer.interval(), 30000);
+  impl->shareTimer.setInterval(8000);
   SignalLog signals_(miner);
   ASSERT_TRUE(startOn(miner, pool, vorn_classic::RandomX, 2));
   ASSERT_TRUE(waitUntil([&] { return impl->nextRequestId == 1001; }, 60000));
@@ -320,7 +327,22 @@ TEST(Engine, UnansweredRandomXShareBlocksTheNext)
   ASSERT_TRUE(waitUntil([&] { return impl->hashes >= seen + 6; }, 60000));
   EXPECT_EQ(impl->nextRequestId, 1001);
   EXPECT_TRUE(impl->shareInFlight.load());
-  EXPECT_TRUE(waitUntil([&] { return pool.received(QStringLiteral("submit")).size() == 1; }, 30000));
+  EXPECT_EQ(pool.received(QStringLiteral("submit")).size(), 1);
+  EXPECT_EQ(pool.received(QStringLiteral("login")).size(), 1);
+
+  const QString timedOut = QStringLiteral("Pool na podíl neodpověděl. Obnovuji spojení…");
+  ASSERT_TRUE(waitUntil([&] { return signals_.has(QStringLiteral("notice"), {timedOut, QString()}); }, 30000));
+  EXPECT_TRUE(signals_.has(QStringLiteral("status"), {reconnecting}));
+  ASSERT_TRUE(waitUntil([&] { return pool.received(QStringLiteral("login")).size() == 2; }, 30000));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const Emitted &e : signals_.of(QStringLiteral("notice")))
+          if (e.args.first() == QStringLiteral("Podíl přijat."))
+            return true;
+        return false;
+      },
+      60000));
+  EXPECT_EQ(signals_.count(QStringLiteral("stopped")), 0);
 }
 
 TEST(Engine, PoolAnnouncements)

@@ -139,6 +139,48 @@ private slots:
     QVERIFY(origins.localLog("getblocks_by_height.bin").isEmpty());
   }
 
+  // A page in a browser reaches loopback too, by address or by a name
+  // rebound to it; only the bridge's own address passes, and no page's Origin.
+  void foreignHostsAndOriginsAreRefused()
+  {
+    NodeBridge bridge;
+    QVERIFY(bridge.start());
+    QVERIFY(origins.verifyLocal(bridge));
+    origins.clearLogs();
+    const QByteArray port = QByteArray::number(bridge.serverPort());
+    const QByteArray otherPort = QByteArray::number(bridge.serverPort() == 65535 ? 1 : bridge.serverPort() + 1);
+    auto headed = [](const QByteArray &headers) {
+      return "POST /get_info HTTP/1.1\r\n" + headers + "Content-Length: 2\r\n\r\n{}";
+    };
+    const QByteArray passed = okReply(json, echo("/get_info", json, 2));
+    const QList<std::pair<QByteArray, QByteArray>> cases = {
+        {"Host: 127.0.0.1\r\n", passed},
+        {"Host: 127.0.0.1:" + port + "\r\n", passed},
+        {"host:127.0.0.1:" + port + " \r\n", passed},
+        {"Host: 127.0.0.1:" + otherPort + "\r\n", errorReply(403)},
+        {"Host: localhost:" + port + "\r\n", errorReply(403)},
+        {"Host: rebound.example:" + port + "\r\n", errorReply(403)},
+        {"Host: rebound.example\r\n", errorReply(403)},
+        {"Host: 127.0.0.2:" + port + "\r\n", errorReply(403)},
+        {"Host: 127.0.0.1\r\nHost: rebound.example\r\n", errorReply(403)},
+        {"Host: 127.0.0.1\r\nOrigin: http://rebound.example\r\n", errorReply(403)},
+        {"Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + port + "\r\n", errorReply(403)},
+        {"Origin: null\r\nHost: 127.0.0.1\r\n", errorReply(403)},
+    };
+    QJsonArray sent;
+    for (const auto &c : cases)
+      sent.append(QJsonObject{{"send", QJsonArray{QString::fromLatin1(headed(c.first).toHex())}}});
+    const QJsonArray results = origins.rawClient(bridge.serverPort(), sent);
+    QCOMPARE(results.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i)
+    {
+      const QByteArray reply = QByteArray::fromHex(results[i]["reply"].toString().toLatin1());
+      QVERIFY2(reply == cases[i].second, qPrintable(QString::fromLatin1(cases[i].first + " -> " + reply.left(200))));
+    }
+    // Nothing refused reached the node.
+    QCOMPARE(origins.localLog("get_info").size(), 3);
+  }
+
   void curlRequests()
   {
     NodeBridge bridge;

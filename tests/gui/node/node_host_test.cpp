@@ -352,6 +352,42 @@ private slots:
     QVERIFY(settled(host, 30000));
   }
 
+  // A poll answered after its 2.5 s is one miss: the route stays until three
+  // in a row go unanswered.
+  void aLateHealthAnswerKeepsTheRoute()
+  {
+    const Release release = pack("1.4.2", 3);
+    serve(release);
+    VornNodeHost host(nullptr, newRoot());
+    QSignalSpy endpoints(&host, &VornNodeHost::rpcEndpointChanged);
+    host.installAndStart();
+    QVERIFY(verified(host, endpoints));
+    const int announced = int(endpoints.size());
+    const auto healthPolls = [&]() {
+      int n = 0;
+      for (const QJsonObject &call : fakeLog("call"))
+        n += call["call"].toString() == QLatin1String("get_info");
+      return n;
+    };
+
+    int before = healthPolls();
+    script(QJsonObject{{"delay", QJsonObject{{"get_info", 3}}}});
+    QVERIFY(waitUntil([&]() { return healthPolls() == before + 1; }, 10000));
+    script(QJsonObject());
+    QVERIFY(waitUntil([&]() { return healthPolls() == before + 3; }, 15000));
+    QCOMPARE(endpoints.size(), announced);
+    QVERIFY(host.running());
+
+    before = healthPolls();
+    script(QJsonObject{{"delay", QJsonObject{{"get_info", 3}}}});
+    QVERIFY(waitUntil([&]() { return endpoints.size() > announced; }, 30000));
+    QCOMPARE(endpoints.last().first().toString(), QString());
+    QCOMPARE(healthPolls() - before, 3);
+    script(QJsonObject());
+    host.stop();
+    QVERIFY(settled(host, 30000));
+  }
+
   void aNodeIgnoringTheStopIsKilled()
   {
     script(QJsonObject{{"ignore_stop", true}});

@@ -148,6 +148,11 @@ TestCase {
         verify(shown("confessionalRoomLine"))
         compare(item("confessionalRoomLine").text, "Poutník 7 · Online 3")
         compare(item("confessionalRoomLine").textFormat, Text.PlainText)
+        // A nickname's own markers stay as written, and the line follows the count.
+        confessional.nickname = "%2 a %1"
+        compare(item("confessionalRoomLine").text, "%2 a %1 · Online 3")
+        confessional.online = 4
+        compare(item("confessionalRoomLine").text, "%2 a %1 · Online 4")
         const rows = bubbles()
         compare(rows.length, 2)
         // Others' messages: the light fill and a report button; own: the darker fill, none.

@@ -1,9 +1,13 @@
 // The peer server from the outside: curl and Python raw sockets against our
 // server in front of a fake node, statuses and bodies compared.
+#include <atomic>
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QTest>
+#include <QThread>
 
 #include "peer_support.h"
 
@@ -76,7 +80,44 @@ QByteArray post(const QByteArray &target, const QByteArray &body, const QByteArr
          QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// Link-time seams (-Wl,--wrap): the largest parse and answer text, on the
+// GUI thread and elsewhere.
+struct Largest
+{
+  std::atomic<qint64> parsedHere{0}, parsedElsewhere{0}, writtenHere{0}, writtenElsewhere{0};
+  Largest &operator=(const Largest &)
+  {
+    parsedHere = parsedElsewhere = writtenHere = writtenElsewhere = 0;
+    return *this;
+  }
+} largest;
+
+void note(std::atomic<qint64> &here, std::atomic<qint64> &elsewhere, qint64 size)
+{
+  std::atomic<qint64> &slot = QThread::currentThread() == QCoreApplication::instance()->thread() ? here : elsewhere;
+  qint64 seen = slot.load();
+  while (size > seen && !slot.compare_exchange_weak(seen, size))
+  {
+  }
+}
 }  // namespace
+
+extern "C" QJsonDocument __real__ZN13QJsonDocument8fromJsonERK10QByteArrayP15QJsonParseError(const QByteArray &,
+                                                                                              QJsonParseError *);
+extern "C" QJsonDocument __wrap__ZN13QJsonDocument8fromJsonERK10QByteArrayP15QJsonParseError(const QByteArray &json,
+                                                                                              QJsonParseError *error)
+{
+  note(largest.parsedHere, largest.parsedElsewhere, json.size());
+  return __real__ZN13QJsonDocument8fromJsonERK10QByteArrayP15QJsonParseError(json, error);
+}
+
+extern "C" QByteArray __real__ZN9vorn_peer11compactJsonERK11QJsonObject(const QJsonObject &);
+extern "C" QByteArray __wrap__ZN9vorn_peer11compactJsonERK11QJsonObject(const QJsonObject &object)
+{
+  QByteArray text = __real__ZN9vorn_peer11compactJsonERK11QJsonObject(object);
+  note(largest.writtenHere, largest.writtenElsewhere, text.size());
+  return text;
+}
 
 class PeerServerTest : public QObject
 {
@@ -268,9 +309,11 @@ private slots:
     const QString program = QStringLiteral(R"(
 import socket, sys, time
 port = int(sys.argv[1])
-held = [socket.create_connection(("127.0.0.1", port)) for _ in range(8)]
+# Two from each of four hosts: every slot taken within the per-host cap.
+held = [socket.create_connection(("127.0.0.1", port), source_address=("127.0.0.%d" % (1 + i // 2), 0))
+        for i in range(8)]
 time.sleep(0.5)
-extra = socket.create_connection(("127.0.0.1", port))
+extra = socket.create_connection(("127.0.0.1", port), source_address=("127.0.0.9", 0))
 extra.settimeout(10)
 try:
     print("ninth:", repr(extra.recv(100)))
@@ -285,6 +328,108 @@ print("first:", held[0].recv(12).decode())
     QVERIFY2(out.contains("first: HTTP/1.1 200"), out.constData());
   }
 
+  void thirdConnectionFromOneHostIsDropped()
+  {
+    const QString program = QStringLiteral(R"(
+import socket, sys, time
+port = int(sys.argv[1])
+def open_from(host):
+    return socket.create_connection(("127.0.0.1", port), source_address=(host, 0))
+def answer(s):
+    s.settimeout(10)
+    try:
+        return repr(s.recv(12))
+    except socket.timeout:
+        return "still open"
+    except OSError:
+        return "reset"
+held = [open_from("127.0.0.1") for _ in range(2)]
+time.sleep(0.5)
+third = open_from("127.0.0.1")
+other = open_from("127.0.0.2")
+time.sleep(0.5)
+print("third:", answer(third))
+other.sendall(b"GET /peer?action=tip HTTP/1.1\r\n\r\n")
+print("other:", answer(other))
+held[0].close()
+time.sleep(0.5)
+again = open_from("127.0.0.1")
+again.sendall(b"GET /peer?action=tip HTTP/1.1\r\n\r\n")
+print("again:", answer(again))
+)");
+    const QByteArray out = runPython(program, port, QByteArray());
+    QVERIFY2(out.contains("third: b''") || out.contains("third: reset"), out.constData());
+    QVERIFY2(out.contains("other: b'HTTP/1.1 200'"), out.constData());
+    QVERIFY2(out.contains("again: b'HTTP/1.1 200'"), out.constData());
+  }
+
+  // Repeated requests for one round, at once or one after another, cost the
+  // node one read while the local tip stays.
+  void repeatedRoundsComeFromTheCache()
+  {
+    const QByteArray first = get("/?action=round&height=1&parent=" + testGenesis().toLatin1());
+    const QString program = QStringLiteral(R"(
+import socket, sys, threading
+port = int(sys.argv[1])
+request = sys.stdin.buffer.read()
+answers = [b""] * 4
+def ask(i):
+    s = socket.create_connection(("127.0.0.1", port), source_address=("127.0.0.%d" % (1 + i), 0))
+    s.sendall(request)
+    s.settimeout(30)
+    while True:
+        d = s.recv(65536)
+        if not d:
+            break
+        answers[i] += d
+threads = [threading.Thread(target=ask, args=(i,)) for i in range(4)]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+print(len(set(answers)), answers[0][:12].decode())
+)");
+    impl().roundAnswers.clear();
+    node->clearLog();
+    QCOMPARE(runPython(program, port, first).trimmed(), QByteArray("1 HTTP/1.1 200"));
+    QCOMPARE(node->count(QStringLiteral("get_vorn_round")), 1);
+    const Answer again = exchange(port, first);
+    QCOMPARE(again.status, 200);
+    QCOMPARE(node->count(QStringLiteral("get_vorn_round")), 1);
+
+    // Another parent is another round.
+    const QByteArray other = get("/?action=round&height=1&parent=" + QByteArray(64, 'a'));
+    const Answer refused = exchange(port, other);
+    QCOMPARE(node->count(QStringLiteral("get_vorn_round")), 2);
+    // A refusal is not kept.
+    QCOMPARE(exchange(port, other).status, refused.status);
+    QCOMPARE(node->count(QStringLiteral("get_vorn_round")), refused.status == 200 ? 2 : 3);
+
+    // A new local tip reads the node again.
+    impl().localHead.hash = QString(64, 'b');
+    const Answer fresh = exchange(port, first);
+    QCOMPARE(fresh.body, again.body);
+    QCOMPARE(node->count(QStringLiteral("get_vorn_round")), refused.status == 200 ? 3 : 4);
+  }
+
+  // A round is parsed and written out on the thread pool, never on the GUI thread.
+  void roundsAreBuiltOffTheGuiThread()
+  {
+    QJsonObject script = chain(rounds(5));
+    script.insert(QStringLiteral("round_tx_chars"), 4000000);
+    node->setScript(script);
+    impl().roundAnswers.clear();
+    largest = {};
+    const Answer answer = exchange(port, get("/?action=round&height=1&parent=" + testGenesis().toLatin1()));
+    node->setScript(chain(rounds(5)));
+    QCOMPARE(answer.status, 200);
+    QVERIFY(answer.body.size() > 4000000);
+    QVERIFY2(largest.parsedElsewhere > 4000000, qPrintable(QString::number(largest.parsedElsewhere)));
+    QVERIFY2(largest.writtenElsewhere > 4000000, qPrintable(QString::number(largest.writtenElsewhere)));
+    QVERIFY2(largest.parsedHere < 1000000, qPrintable(QString::number(largest.parsedHere)));
+    QVERIFY2(largest.writtenHere < 1000000, qPrintable(QString::number(largest.writtenHere)));
+  }
+
   void answerOverTheLimit()
   {
     // Node answers just under the reply limit; our envelope is larger.
@@ -293,6 +438,8 @@ print("first:", held[0].recv(12).decode())
       QJsonObject script = chain(rounds(5));
       script.insert(QStringLiteral("round_tx_chars"), characters);
       node->setScript(script);
+      // The node's answer changes behind the kept one.
+      impl().roundAnswers.clear();
       const QByteArray request = get("/?action=round&height=1&parent=" + testGenesis().toLatin1());
       return exchange(port, request);
     };

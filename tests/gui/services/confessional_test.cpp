@@ -108,6 +108,23 @@ private slots:
     }
   }
 
+  // The nickname is the service's text: its markers are never filled in.
+  void roomLineTakesTheNicknameAsWritten()
+  {
+    const Confessional c;
+    const QString line = QStringLiteral("%1 · Online %2");
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("Poutník"), QStringLiteral("Poutník · Online 3")},
+        {QStringLiteral("%2"), QStringLiteral("%2 · Online 3")},
+        {QStringLiteral("%1%2%3"), QStringLiteral("%1%2%3 · Online 3")},
+        {QStringLiteral("%L2 %99"), QStringLiteral("%L2 %99 · Online 3")},
+    };
+    for (const auto &[nick, expected] : cases)
+      QCOMPARE(c.roomLine(line, nick, 3), expected);
+    // A catalogue may put the count first.
+    QCOMPARE(c.roomLine(QStringLiteral("Online %2 · %1"), QStringLiteral("%1"), 2), QStringLiteral("Online 2 · %1"));
+  }
+
   // Ids 5, 7, 6 after 4: 5 and 7 shown, 6 skipped, the next poll after 7;
   // 150 held and 20 new keep the newest 160.
   void pollingOrderAndCap()

@@ -75,7 +75,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: "#44362c"
-        text: qsTr("%1 · Online %2").arg(confessional.nickname).arg(confessional.online)
+        text: confessional.roomLine(qsTr("%1 · Online %2"), confessional.nickname, confessional.online)
     }
 
     ListView {

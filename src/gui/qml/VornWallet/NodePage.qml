@@ -21,6 +21,11 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
+    // The host's texts may predate the interface language (the host starts
+    // before the catalogue is loaded, or the user switched since).
+    function runtime(text) {
+        return text === "" ? "" : qsTranslate("Runtime", text)
+    }
     function showStored() {
         addresses.text = vornNodeHost.peersText
         share.checked = vornNodeHost.shareEnabled
@@ -44,7 +49,7 @@ ColumnLayout {
     }
     Line {
         objectName: "localNodeStatus"
-        text: vornNodeHost.status
+        text: node.runtime(vornNodeHost.status)
         color: vornNodeHost.ready ? "#326947" : "#564538"
         font.bold: true
     }
@@ -116,7 +121,7 @@ ColumnLayout {
         objectName: "ownNodeError"
         visible: text !== ""
         color: "#68291f"
-        text: vornNodeHost.error !== "" ? vornNodeHost.error : desktopStartup.error
+        text: node.runtime(vornNodeHost.error !== "" ? vornNodeHost.error : desktopStartup.error)
     }
     Line {
         color: "#30221b"
@@ -170,7 +175,7 @@ ColumnLayout {
         objectName: "ownNodeSharingStatus"
         visible: vornNodeHost.sharingStatus !== ""
         color: vornNodeHost.shareEnabled && vornNodeHost.activeListenPort === 0 ? "#68291f" : "#564538"
-        text: vornNodeHost.sharingStatus
+        text: node.runtime(vornNodeHost.sharingStatus)
     }
     BookButton {
         objectName: "saveOwnNodePeers"

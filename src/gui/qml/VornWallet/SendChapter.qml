@@ -61,7 +61,7 @@ ColumnLayout {
             TextArea {
                 id: batchInput
                 objectName: "batchRecipients"
-                placeholderText: "Adresa1;1,5\nAdresa2;2,75"
+                placeholderText: qsTranslate("NativePage", "Adresa1;1,5\nAdresa2;2,75")
                 Accessible.name: qsTranslate("NativePage", "Adresy a částky hromadné platby")
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.WrapAnywhere

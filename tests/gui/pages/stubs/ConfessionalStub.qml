@@ -31,4 +31,8 @@ QtObject {
     function leave() { calls.push(["leave"]) }
     function send(text) { calls.push(["send", text]) }
     function report(id) { calls.push(["report", id]) }
+    // Both markers put in in one pass, as the service's own does.
+    function roomLine(text, nick, count) {
+        return text.replace(/%([12])/g, function (marker, digit) { return digit === "1" ? nick : String(count) })
+    }
 }

@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""Every text the pages show goes through the catalogues.
+
+Usage: catalogue_texts.py GUI_SOURCE_DIR
+
+1. No page shows a literal of words as it stands: a string in a shown
+   property (text, placeholderText, title, ...) is either the argument of
+   qsTr or qsTranslate, a key, or a name (the brand, "JIT").
+2. lupdate over the program's pages and code finds no text that vorn_en.ts
+   or vorn_de.ts lacks or leaves unfinished, and each translation keeps the
+   source's %N markers.
+3. The own-node page shows the host's texts translated once more in the
+   context "Runtime" (the host sets them before the catalogue is loaded), and
+   every text of the host and its peer without markers has its entry there.
+"""
+import collections
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+from page_texts import QT_BIN, messages
+
+SHOWN = r"(?:text|placeholderText|title|label|ToolTip\.text|Accessible\.name|Accessible\.description)"
+PROPERTY = re.compile(r"^\s*(?:readonly\s+)?(?:property\s+\w+\s+)?" + SHOWN + r"\s*:\s*(.*)$")
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"|\'((?:[^\'\\]|\\.)*)\'')
+TRANSLATED = re.compile(r"(?:qsTr|qsTranslate)\s*\(\s*$|qsTranslate\s*\(\s*\"\w+\"\s*,\s*$")
+COMPARED = re.compile(r"(?:===|!==|==|!=)\s*$")
+CONTINUES = ("?", ":", "+", ".", "||", "&&")
+# Node-host texts on the own-node page, each passed through "Runtime".
+# Names shown as they are in every language.
+NAMES = r"VORN|JIT"
+HOST_TEXTS = ("vornNodeHost.status", "vornNodeHost.error", "vornNodeHost.sharingStatus", "desktopStartup.error")
+
+
+def expressions(path):
+    """(line number, expression) of every shown property, continuation lines joined."""
+    lines = open(path, encoding="utf-8").read().split("\n")
+    out = []
+    i = 0
+    while i < len(lines):
+        match = PROPERTY.match(lines[i])
+        if not match:
+            i += 1
+            continue
+        start, expression = i + 1, match.group(1)
+        while i + 1 < len(lines) and (lines[i + 1].strip().startswith(CONTINUES) or
+                                      expression.rstrip().endswith(CONTINUES + ("(", ","))):
+            i += 1
+            expression += " " + lines[i].strip()
+        out.append((start, expression))
+        i += 1
+    return out
+
+
+def shown_literals(expression):
+    """Literals that stand as a shown value: not translated, compared, or passed to a call."""
+    found = []
+    for match in LITERAL.finditer(expression):
+        text = match.group(1) if match.group(1) is not None else match.group(2)
+        before = expression[:match.start()].rstrip()
+        after = expression[match.end():].lstrip()
+        if TRANSLATED.search(before) or COMPARED.search(before) or re.match(r"(?:===|!==|==|!=)", after):
+            continue
+        # An argument of some other call (a key, a field name).
+        if re.search(r"[\w\]\)]\s*\($", before) or before.endswith(","):
+            continue
+        # A word, not a single letter such as the version's "v".
+        words = re.sub(r"%\d+|\\n|" + NAMES, " ", text)
+        if re.search(r"[^\W\d_]{2,}", words):
+            found.append(text)
+    return found
+
+
+def markers(text):
+    return collections.Counter(re.findall(r"%\d+", text or ""))
+
+
+def main():
+    gui = sys.argv[1]
+    qml_dir = os.path.join(gui, "qml", "VornWallet")
+    failures = []
+
+    for name in sorted(os.listdir(qml_dir)):
+        if not name.endswith(".qml"):
+            continue
+        for line, expression in expressions(os.path.join(qml_dir, name)):
+            for text in shown_literals(expression):
+                failures.append(f"{name}:{line}: shown untranslated: {text!r}")
+
+    catalogues = {lang: messages(os.path.join(gui, "i18n", f"vorn_{lang}.ts")) for lang in ("en", "de")}
+    with tempfile.TemporaryDirectory() as tmp:
+        found_ts = os.path.join(tmp, "found.ts")
+        subprocess.run([os.path.join(QT_BIN, "lupdate"), "-silent", "-extensions", "cpp,h,qml", gui, "-ts", found_ts],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found = messages(found_ts)
+    if not found:
+        failures.append("lupdate found no texts")
+    for key in sorted(found):
+        for lang, catalogue in catalogues.items():
+            if key not in catalogue:
+                failures.append(f"{lang}: missing {key}")
+                continue
+            translation, kind = catalogue[key]
+            if kind in ("unfinished", "vanished", "obsolete") or not translation:
+                failures.append(f"{lang}: unfinished {key}")
+            elif markers(translation) != markers(key[1]):
+                failures.append(f"{lang}: markers differ in {key}: {translation!r}")
+
+    page = open(os.path.join(qml_dir, "NodePage.qml"), encoding="utf-8").read()
+    for line, expression in expressions(os.path.join(qml_dir, "NodePage.qml")):
+        for host_text in HOST_TEXTS:
+            if host_text in expression and not re.search(r"runtime\(", expression):
+                failures.append(f"NodePage.qml:{line}: {host_text} shown without the Runtime translation")
+    if not re.search(r'qsTranslate\("Runtime",', page):
+        failures.append("NodePage.qml: no Runtime translation")
+    for context in ("VornNodeHost", "VornPeer", "DesktopStartup"):
+        for (name, source) in sorted(found):
+            if name != context or "%" in source:
+                continue
+            for lang, catalogue in catalogues.items():
+                if ("Runtime", source) not in catalogue:
+                    failures.append(f"{lang}: Runtime lacks the {context} text {source!r}")
+
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
