@@ -1,9 +1,13 @@
 #include "gui/wallet/nativewallet.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <sodium.h>
@@ -41,6 +45,28 @@ constexpr qsizetype offThreadReply = 65536;
 constexpr int loginPolls = 150;
 
 QString loginFileName(quint16 port) { return QStringLiteral("ostrel-wallet-rpc.%1.login").arg(port); }
+
+// Held shared by the controller and its child while either lives, so that a
+// session folder whose lock can be taken alone belongs to nobody.
+const QString sessionLockName = QStringLiteral("owner.lock");
+
+// Session folders left by children that ended with their controller killed.
+void removeDeadSessions(const QDir &walletDirectory)
+{
+  const QStringList sessions = walletDirectory.entryList({QStringLiteral(".session-??????")},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+  for (const QString &name : sessions)
+  {
+    QDir session(walletDirectory.absoluteFilePath(name));
+    const QByteArray lockPath = QFile::encodeName(session.absoluteFilePath(sessionLockName));
+    const int fd = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool dead = fd < 0 ? errno == ENOENT : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (dead)
+      session.removeRecursively();
+    if (fd >= 0)
+      ::close(fd);
+  }
+}
 
 bool hasNonSpace(const QString &text)
 {
@@ -162,6 +188,16 @@ NativeWallet::NativeWallet(const QString &directory, QObject *parent) : QObject(
   connect(&rpcNetwork, &QNetworkAccessManager::authenticationRequired, this, &NativeWallet::answerLogin);
   serviceProcess.setStandardOutputFile(QProcess::nullDevice());
   serviceProcess.setStandardErrorFile(QProcess::nullDevice());
+  // The child ends with this program, also when it is killed: the service
+  // answers SIGTERM by storing the wallet, and the keys file is free again.
+  serviceProcess.setChildProcessModifier([this, parent = ::getpid()]() {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+      ::_exit(1);
+    const int fd = ::open(sessionLockPath.constData(), O_RDONLY | O_NOFOLLOW);
+    if (fd >= 0)
+      ::flock(fd, LOCK_SH);
+  });
   connect(&syncTimer, &QTimer::timeout, this, &NativeWallet::pollSync);
   wordsTimer.setSingleShot(true);
   connect(&wordsTimer, &QTimer::timeout, this, &NativeWallet::hideWords);
@@ -236,8 +272,10 @@ void NativeWallet::post(const QString &method, QByteArray paramsText, ResultCont
               }
               if (onError)
               {
-                const QJsonValue code = top.value(QLatin1String("error")).toObject().value(QLatin1String("code"));
-                onError(static_cast<int>(code.toInteger(0)));
+                const QJsonObject error = top.value(QLatin1String("error")).toObject();
+                errorMessage = error.value(QLatin1String("message")).toString();
+                onError(static_cast<int>(error.value(QLatin1String("code")).toInteger(0)));
+                errorMessage.clear();
               }
               else if (onFailure)
                 onFailure();
@@ -297,9 +335,19 @@ void NativeWallet::start(std::function<void()> ready)
     return;
   }
   rpcPort = portProbe.serverPort();
+  releaseSession();
+  removeDeadSessions(walletDirectory);
   sessionDirectory = std::make_unique<QTemporaryDir>(walletDirectory.absoluteFilePath(QStringLiteral(".session-XXXXXX")));
-  if (!sessionDirectory->isValid())
+  if (sessionDirectory->isValid())
   {
+    sessionLockPath = QFile::encodeName(QDir(sessionDirectory->path()).absoluteFilePath(sessionLockName));
+    sessionLock = ::open(sessionLockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (sessionLock >= 0 && ::flock(sessionLock, LOCK_SH) != 0)
+      releaseSession();
+  }
+  if (!sessionDirectory || !sessionDirectory->isValid() || sessionLock < 0)
+  {
+    releaseSession();
     sessionDirectory.reset();
     fail(tr("Soukromou relaci nelze vytvořit."));
     return;
@@ -447,13 +495,17 @@ void NativeWallet::unlock(const std::shared_ptr<UnlockSecrets> &secrets)
         vorn_secret::wipe(secrets->words);
         identity();
       },
-      [this, secrets, keys]() {
+      nullptr,
+      [this, secrets, keys](int) {
         vorn_secret::wipe(secrets->password);
         vorn_secret::wipe(secrets->words);
-        fail(keys ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
-                  : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."));
-      },
-      nullptr);
+        // The service's words for a keys file locked by another program.
+        if (errorMessage.contains(QLatin1String(" is opened by another wallet program")))
+          fail(tr("Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu."));
+        else
+          fail(keys ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
+                    : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."));
+      });
 }
 
 void NativeWallet::identity()
@@ -609,7 +661,15 @@ void NativeWallet::lock()
   if (wasOpen)
     status = tr("Kniha je zavřená. Peněženka je zamčená.");
   emit changed();
+  releaseSession();
   session.reset();
+}
+
+void NativeWallet::releaseSession()
+{
+  if (sessionLock >= 0)
+    ::close(sessionLock);
+  sessionLock = -1;
 }
 
 void NativeWallet::changeDirectory(const QString &path)

@@ -186,6 +186,7 @@ private:
   void identity();
   void identityReply(const QJsonObject &result);
   void serviceEnded();
+  void releaseSession();
   void routeChanged();
 
   void pollSync();
@@ -239,6 +240,11 @@ private:
   bool syncHoldsBusy = false;
   QString syncStatus;
   std::unique_ptr<QTemporaryDir> sessionDirectory;
+  // The session folder's lock: its open file, and its path for the child.
+  int sessionLock = -1;
+  QByteArray sessionLockPath;
+  // The message of the error reply whose continuation runs.
+  QString errorMessage;
   quint16 rpcPort = 0;
   QString rpcUser;
   QString rpcPassword;

@@ -1090,10 +1090,8 @@ void PaymentTest::crashAfterTheJournalWrite()
   QVERIFY(waitUntil([&]() { return fake.requests(QStringLiteral("relay_tx")).size() == 1; }, 30000));
   ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
   QVERIFY(child.waitForFinished(5000));
-  // The child's service lives on, as it would after a crash; it is ended here.
-  for (const QJsonObject &e : fake.log())
-    if (e.value(QLatin1String("event")).toString() == QLatin1String("start"))
-      ::kill(static_cast<pid_t>(e.value(QLatin1String("pid")).toInt()), SIGKILL);
+  // The child's service ends with it, asked to store the wallet.
+  QVERIFY(waitUntil([&]() { return fake.events(QStringLiteral("SIGTERM")) == 1; }, 3000));
 
   const QByteArray written = [&]() {
     QFile f(fake.walletDir() + QStringLiteral("/relay.json"));
