@@ -2851,6 +2851,10 @@ Netzwerkgebühr · %3 VORN</translation>
         <translation>Das Wallet konnte nicht entsperrt werden. Prüfe das Passwort.</translation>
     </message>
     <message>
+        <source>Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu.</source>
+        <translation>Ein anderes Programm hat das Wallet geöffnet. Beende es und versuche es erneut.</translation>
+    </message>
+    <message>
         <source>Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí.</source>
         <translation>Das Wallet konnte nicht erstellt werden. Prüfe bei der Wiederherstellung alle Wörter und ihre Reihenfolge.</translation>
     </message>

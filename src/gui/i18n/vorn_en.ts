@@ -2851,6 +2851,10 @@ Network fee · %3 VORN</translation>
         <translation>The wallet could not be unlocked. Check the password.</translation>
     </message>
     <message>
+        <source>Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu.</source>
+        <translation>Another program has the wallet open. Close it and try again.</translation>
+    </message>
+    <message>
         <source>Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí.</source>
         <translation>The wallet could not be created. When restoring, check every word and their order.</translation>
     </message>

@@ -269,6 +269,9 @@ void UnlockTest::childGetsItsArgumentsAndAPrivateSession()
   QCOMPARE(::stat(QFile::encodeName(cwd).constData(), &st), 0);
   QCOMPARE(st.st_mode & 07777, 0700u);
   QVERIFY(QFile::exists(cwd + QStringLiteral("/ostrel-wallet-rpc.%1.login").arg(port)));
+  // The wallet folder the controller made is the owner's alone.
+  QCOMPARE(::stat(QFile::encodeName(fake.walletDir()).constData(), &st), 0);
+  QCOMPARE(st.st_mode & 07777, 0700u);
 
   QVERIFY(wallet.matchesPassword(QStringLiteral("password-123")));
   QVERIFY(!wallet.matchesPassword(QStringLiteral("password-124")));
@@ -637,6 +640,17 @@ void UnlockTest::killedControllerTakesItsChild()
     ::kill(static_cast<pid_t>(pid), SIGKILL);
   QVERIFY(ended);
   QCOMPARE(fake.events(QStringLiteral("SIGTERM")), 1);
+  // Its last threads may still hold the session's lock a moment after the
+  // process itself is a zombie.
+  const QByteArray lockPath = QFile::encodeName(fake.walletDir() + QLatin1Char('/') + left.at(0) + QStringLiteral("/owner.lock"));
+  QVERIFY(waitUntil(
+      [&]() {
+        const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
+      },
+      3000));
 
   // The next unlock opens the wallet and takes the dead child's folder away.
   NativeWallet again(fake.walletDir());
