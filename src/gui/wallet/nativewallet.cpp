@@ -30,6 +30,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
 #include "gui/common/twem_amount.h"
 #include "gui/common/vorn_mainnet.h"
@@ -323,7 +324,7 @@ void NativeWallet::start(std::function<void()> ready)
   }
   const QString program = engine();
   const QFileInfo programInfo(program);
-  if (!programInfo.isFile() || !programInfo.isExecutable() || !walletDirectory.mkpath(QStringLiteral(".")))
+  if (!programInfo.isFile() || !programInfo.isExecutable() || !vorn_private_file::makeFolder(walletDirectory.absolutePath()))
   {
     fail(tr("Místní jádro VORN není dostupné."));
     return;

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStringDecoder>
 
+#include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
 #include "gui/common/vorn_hex.h"
 
@@ -369,14 +369,6 @@ QSet<QString> attachedIds(const QVariantList &history, const QSet<QString> &remo
 
 bool writeVoiceJson(const QString &path, const QJsonObject &object)
 {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-    return false;
-  const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
-  if (file.write(text) != text.size())
-    return false;
-  return file.commit();
+  return vorn_private_file::write(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 }  // namespace vorn_voicefiles

@@ -1,6 +1,11 @@
 // The bottom library's primitives: the hash text check, SHA-256 against
-// Python's hashlib, the bound on replies read whole and the whole-number reader.
+// Python's hashlib, the bound on replies read whole, the whole-number reader
+// and owner-only files.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -13,6 +18,7 @@
 
 #include "gui/common/bounded_reply.h"
 #include "gui/common/json_number.h"
+#include "gui/common/private_file.h"
 #include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_sha256.h"
 
@@ -166,6 +172,31 @@ private slots:
       QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     }
     reply->deleteLater();
+  }
+
+  // Owner-only whatever the umask says, with nothing left beside a file
+  // whose replacement failed.
+  void privateFiles()
+  {
+    const mode_t previous = ::umask(0);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("keys"));
+    const bool written = vorn_private_file::write(file, "first") && vorn_private_file::write(file, "second", true);
+    const QString folder = dir.filePath(QStringLiteral("a/b/wallet"));
+    const bool made = vorn_private_file::makeFolder(folder) && vorn_private_file::makeFolder(folder);
+    QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("taken"))));
+    const bool overFolder = vorn_private_file::write(dir.filePath(QStringLiteral("taken")), "x");
+    ::umask(previous);
+    QVERIFY(written && made && !overFolder);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("second"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0600u);
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0700u);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keys")});
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QCoreApplication>
@@ -639,6 +640,16 @@ void BooksTest::admission()
   QCOMPARE(fake.events(QStringLiteral("start")), 0);
 }
 
+namespace
+{
+// The permission bits of a file or folder, or a value no mode has.
+unsigned modeOf(const QString &path)
+{
+  struct stat st;
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xffffffffu;
+}
+}  // namespace
+
 void BooksTest::addingInEachMode()
 {
   const QString keysText = QStringLiteral("encrypted keys");
@@ -752,9 +763,17 @@ void BooksTest::addingInEachMode()
       QCOMPARE(paramsOf(requests.at(9)).value(QLatin1String("password")).toString(), password);
     }
     if (QLatin1String(row.mode) == QLatin1String("personal"))
+    {
       QCOMPARE(readAll(savedPath), keysText.toUtf8());
+      QCOMPARE(modeOf(savedPath), 0600u);
+    }
     if (QLatin1String(row.mode) == QLatin1String("backup"))
+    {
       QCOMPARE(readAll(base.folder(id) + QStringLiteral("/vorn.keys")), backupBytes);
+      QCOMPARE(modeOf(base.folder(id) + QStringLiteral("/vorn.keys")), 0600u);
+    }
+    QCOMPARE(modeOf(base.path() + QStringLiteral("/books")), 0700u);
+    QCOMPARE(modeOf(base.folder(id)), 0700u);
     // The temporary child is gone; the main controller opens the new book.
     QVERIFY(waitUntil([&]() { return wallet.open() && !wallet.busy(); }, 20000));
     QFile::remove(savedPath);
