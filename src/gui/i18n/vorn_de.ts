@@ -2172,6 +2172,10 @@ Netzwerkgebühr · %3 VORN</translation>
         <translation>Freiwillige satirische Gaben an den Schöpfer von VORN. Die Netzwerkgebühr siehst du vor der Bestätigung.</translation>
     </message>
     <message>
+        <source>Toto sestavení nemá adresu oltáře. Příspěvky jsou vypnuté, aby mince neodešly na adresu, ke které nikdo nemá klíče.</source>
+        <translation>Dieser Build hat keine Altaradresse. Gaben sind abgeschaltet, damit keine Münzen an eine Adresse gehen, deren Schlüssel niemand besitzt.</translation>
+    </message>
+    <message>
         <source>Odemknout peněženku</source>
         <translation>Geldbörse entsperren</translation>
     </message>

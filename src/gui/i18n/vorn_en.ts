@@ -2172,6 +2172,10 @@ Network fee · %3 VORN</translation>
         <translation>Voluntary satirical offerings to the creator of VORN. The network fee is shown before confirmation.</translation>
     </message>
     <message>
+        <source>Toto sestavení nemá adresu oltáře. Příspěvky jsou vypnuté, aby mince neodešly na adresu, ke které nikdo nemá klíče.</source>
+        <translation>This build has no altar address. Offerings are switched off, so that no coins go to an address whose keys nobody holds.</translation>
+    </message>
+    <message>
         <source>Odemknout peněženku</source>
         <translation>Unlock wallet</translation>
     </message>

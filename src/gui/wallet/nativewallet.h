@@ -136,7 +136,8 @@ public:
   bool syncReady() const;
   QString words() const { return shownWords; }
   QVariantMap review() const;
-  bool altarAvailable() const { return true; }
+  // Whether the build names an altar recipient (VORN_ALTAR_RECIPIENT).
+  bool altarAvailable() const;
   QString genesisMessage() const;
   bool genesisFounder() const;
   QStringList voiceIds() const;
