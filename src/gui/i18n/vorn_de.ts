@@ -1920,6 +1920,10 @@ Netzwerkgebühr · %3 VORN</translation>
         <translation>Geprüftes Audio zur Zahlung wird abgespielt.</translation>
     </message>
     <message>
+        <source>Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně.</source>
+        <translation>Der Ton zur Zahlung hat nicht die Form einer Sprachnotiz und wurde deshalb nicht von selbst abgespielt. Du kannst ihn von Hand abspielen.</translation>
+    </message>
+    <message>
         <source>Zpráva k platbě byla ověřena a dešifrována.</source>
         <translation>Die Nachricht zur Zahlung wurde geprüft und entschlüsselt.</translation>
     </message>
@@ -3393,6 +3397,10 @@ Netzwerkgebühr · %3 VORN</translation>
     <message>
         <source>Přehrávám ověřený zvuk k platbě.</source>
         <translation>Geprüftes Audio zur Zahlung wird abgespielt.</translation>
+    </message>
+    <message>
+        <source>Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně.</source>
+        <translation>Der Ton zur Zahlung hat nicht die Form einer Sprachnotiz und wurde deshalb nicht von selbst abgespielt. Du kannst ihn von Hand abspielen.</translation>
     </message>
     <message>
         <source>Zpráva k platbě byla ověřena a dešifrována.</source>

@@ -1920,6 +1920,10 @@ Network fee · %3 VORN</translation>
         <translation>Playing the payment's verified audio.</translation>
     </message>
     <message>
+        <source>Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně.</source>
+        <translation>The payment's audio is not shaped like a voice note, so it did not play by itself. You can play it by hand.</translation>
+    </message>
+    <message>
         <source>Zpráva k platbě byla ověřena a dešifrována.</source>
         <translation>The payment message was verified and decrypted.</translation>
     </message>
@@ -3393,6 +3397,10 @@ Network fee · %3 VORN</translation>
     <message>
         <source>Přehrávám ověřený zvuk k platbě.</source>
         <translation>Playing the payment's verified audio.</translation>
+    </message>
+    <message>
+        <source>Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně.</source>
+        <translation>The payment's audio is not shaped like a voice note, so it did not play by itself. You can play it by hand.</translation>
     </message>
     <message>
         <source>Zpráva k platbě byla ověřena a dešifrována.</source>
