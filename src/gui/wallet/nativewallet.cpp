@@ -78,6 +78,16 @@ bool hasNonSpace(const QString &text)
 }
 }  // namespace
 
+namespace
+{
+// A secret taken out of a reply, wiped when the last holder lets it go.
+struct TakenSecret
+{
+  QString text;
+  ~TakenSecret() { vorn_secret::wipe(text); }
+};
+}  // namespace
+
 struct NativeWallet::LoginPoll
 {
   qint64 generation = 0;
@@ -240,7 +250,7 @@ void NativeWallet::call(const QString &method, const QJsonObject &params, Result
 }
 
 void NativeWallet::post(const QString &method, QByteArray paramsText, ResultContinuation onResult,
-                        FailureContinuation onFailure, ErrorContinuation onError)
+                        FailureContinuation onFailure, ErrorContinuation onError, const char *secretMember)
 {
   QByteArray body = vorn_secret::requestBody(method, paramsText);
   vorn_secret::wipe(paramsText);
@@ -251,24 +261,30 @@ void NativeWallet::post(const QString &method, QByteArray paramsText, ResultCont
   QNetworkReply *reply = rpcNetwork.post(request, body);
   const qint64 sent = generation;
   connect(reply, &QNetworkReply::finished, this,
-          [this, reply, sent, body, onResult = std::move(onResult), onFailure = std::move(onFailure),
+          [this, reply, sent, body, secretMember, onResult = std::move(onResult), onFailure = std::move(onFailure),
            onError = std::move(onError)]() mutable {
             reply->deleteLater();
             // The request may have carried a password or a restore phrase.
             vorn_secret::wipe(body);
             if (sent != generation)
               return;
-            const QByteArray text = reply->readAll();
+            QByteArray text = reply->readAll();
+            // Neither the parsed reply nor the pool thread's copy ever holds the secret.
+            auto secret = std::make_shared<TakenSecret>();
+            if (secretMember)
+              secret->text = vorn_secret::takeResultText(text, secretMember);
             const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const bool delivered = reply->error() == QNetworkReply::NoError && http >= 200 && http < 300;
-            auto answer = [this, sent, delivered, onResult = std::move(onResult), onFailure = std::move(onFailure),
-                           onError = std::move(onError)](const QJsonObject &top) {
+            auto answer = [this, sent, delivered, secret, onResult = std::move(onResult),
+                           onFailure = std::move(onFailure), onError = std::move(onError)](const QJsonObject &top) {
               if (sent != generation)
                 return;
               const QJsonValue result = top.value(QLatin1String("result"));
               if (delivered && result.isObject() && !top.contains(QLatin1String("error")))
               {
+                replySecret = secret->text;
                 onResult(result.toObject());
+                vorn_secret::wipe(replySecret);
                 return;
               }
               if (onError)
@@ -506,7 +522,9 @@ void NativeWallet::unlock(const std::shared_ptr<UnlockSecrets> &secrets)
         else
           fail(keys ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
                     : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."));
-      });
+      },
+      // A restore answers with the phrase it restored.
+      "seed");
 }
 
 void NativeWallet::identity()

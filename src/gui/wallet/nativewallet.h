@@ -180,8 +180,11 @@ private:
   struct UnlockSecrets;
 
   void answerLogin(QNetworkReply *reply, QAuthenticator *authenticator);
+  // With secretMember, that text member of the result is taken out of the
+  // reply before it is parsed (the parsed result holds spaces in its place)
+  // and is in replySecret while onResult runs.
   void post(const QString &method, QByteArray paramsText, ResultContinuation onResult,
-            FailureContinuation onFailure, ErrorContinuation onError);
+            FailureContinuation onFailure, ErrorContinuation onError, const char *secretMember = nullptr);
   void pollLogin(const std::shared_ptr<LoginPoll> &poll);
   void unlock(const std::shared_ptr<UnlockSecrets> &secrets);
   void identity();
@@ -246,6 +249,8 @@ private:
   QByteArray sessionLockPath;
   // The message of the error reply whose continuation runs.
   QString errorMessage;
+  // The secret taken out of the reply whose result continuation runs; wiped after it.
+  QString replySecret;
   quint16 rpcPort = 0;
   QString rpcUser;
   QString rpcPassword;

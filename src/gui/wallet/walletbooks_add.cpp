@@ -137,7 +137,8 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   controller->start([this]() { run(); });
 }
 
-void WalletBooks::rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult)
+void WalletBooks::rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult,
+                      const char *secretMember)
 {
   NativeWallet *controller = job->controller.get();
   // The body, with any password or words in it, is wiped once answered.
@@ -147,7 +148,8 @@ void WalletBooks::rpc(const QString &method, QByteArray params, std::function<vo
         if (job && !job->finished)
           onResult(result);
       },
-      [this]() { reject(tr("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")); }, nullptr);
+      [this]() { reject(tr("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")); }, nullptr,
+      secretMember);
 }
 
 void WalletBooks::rpc(const QString &method, const QJsonObject &params,
@@ -192,7 +194,8 @@ void WalletBooks::run()
     params.secretMember(QStringLiteral("password"), secret);
   }
   params.end();
-  rpc(method, params.take(), [this](const QJsonObject &) { readAddress(); });
+  // A restore answers with the phrase it restored.
+  rpc(method, params.take(), [this](const QJsonObject &) { readAddress(); }, "seed");
 }
 
 void WalletBooks::readAddress()
@@ -218,9 +221,11 @@ void WalletBooks::readAddress()
           closeThen([this]() { verifyKey(); });
           return;
         }
-        rpc(QStringLiteral("query_key"), QJsonObject{{QStringLiteral("key_type"), QStringLiteral("mnemonic")}},
-            [this](const QJsonObject &keys) {
-              QString mnemonic = keys.value(QLatin1String("key")).toString();
+        vorn_secret::JsonWriter query;
+        query.object(QJsonObject{{QStringLiteral("key_type"), QStringLiteral("mnemonic")}});
+        rpc(QStringLiteral("query_key"), query.take(),
+            [this](const QJsonObject &) {
+              QString mnemonic = job->controller->replySecret;
               QString simplified = vorn_secret::simplified(mnemonic);
               const qsizetype count = wordCount(simplified);
               vorn_secret::wipe(simplified);
@@ -231,7 +236,8 @@ void WalletBooks::readAddress()
                 return;
               }
               closeThen([this]() { personalise(); });
-            });
+            },
+            "key");
       });
 }
 

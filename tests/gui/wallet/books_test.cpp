@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include "books_support.h"
+#include "gui/common/secrets.h"
 #include "gui/wallet/walletbooks.h"
 #include "gui/wallet/walletbooks_lock.h"
 
@@ -912,6 +913,9 @@ void BooksTest::secretsAreWipedAfterAnAddition()
   constexpr char mask = 0x5a;
   const QByteArray passwordNeedle = maskedUtf16(secretPassword, mask);
   const QByteArray wordsNeedle = maskedUtf16(secretWords, mask);
+  const QString newWords = QStringLiteral("žluť kůň úpěl ďábel óda říp čáp šíp ňouma ťuk půl dým být mýt lýko sýr "
+                                          "výr žák říje šum čaj ďas ťop ňaf ěra");
+  const QByteArray newWordsNeedle = maskedUtf16(newWords, mask);
   QCOMPARE(occurrences(passwordNeedle, mask), 0);
   {
     Base base;
@@ -925,8 +929,27 @@ void BooksTest::secretsAreWipedAfterAnAddition()
     QVERIFY(node.route(wallet));
     WalletBooks books(base.path(), wallet);
     QVERIFY(unlockNew(wallet, secretPassword));
-    fake.setScenario(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("encrypted keys")},
-                                 {QStringLiteral("methods"), addMethods(newAddress)}});
+    {
+      // The new wallet's words answered through wiped buffers: a JSON object
+      // of the test holding them would leave copies of its own.
+      QJsonObject methods = addMethods(newAddress);
+      methods.remove(QStringLiteral("query_key"));
+      QByteArray scenario =
+          QJsonDocument(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("encrypted keys")},
+                                    {QStringLiteral("methods"), methods}})
+              .toJson(QJsonDocument::Compact);
+      vorn_secret::JsonWriter key;
+      key.begin();
+      key.secretMember(QStringLiteral("key"), newWords);
+      key.end();
+      QByteArray answer = key.take();
+      const qsizetype at = scenario.indexOf("\"methods\":{") + 11;
+      scenario.insert(at, "\"query_key\":{\"result\":" + answer + "},");
+      QFile file(fake.control.path() + QStringLiteral("/scenario.json"));
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(scenario) == scenario.size());
+      vorn_secret::wipe(answer);
+      vorn_secret::wipe(scenario);
+    }
     books.add(QStringLiteral("personal"), secretPassword, secretWords,
               QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("saved.vornkeys"))));
     QVERIFY(waitUntil([&]() { return !books.property("busy").toBool(); }, 30000));
@@ -937,6 +960,7 @@ void BooksTest::secretsAreWipedAfterAnAddition()
     QTest::qWait(200);
     QCOMPARE(occurrences(passwordNeedle, mask), 0);
     QCOMPARE(occurrences(wordsNeedle, mask), 0);
+    QCOMPARE(occurrences(newWordsNeedle, mask), 0);
     // Read last: the fake's log holds the requests, secrets and all.
     QCOMPARE(paramsOf(answered(fake, QStringLiteral("set_attribute")).last()).value(QLatin1String("value")).toString(),
              secretWords);

@@ -224,6 +224,7 @@ private slots:
   void killedControllerTakesItsChild();
   void deadSessionsAreRemovedAtStart();
   void keysFileInUseHasItsOwnText();
+  void replySecretsLeaveNoCopies();
 };
 
 void UnlockTest::childGetsItsArgumentsAndAPrivateSession()
@@ -732,6 +733,73 @@ void UnlockTest::keysFileInUseHasItsOwnText()
     QCOMPARE(statusOf(wallet), r.status);
     QVERIFY(!wallet.open());
   }
+}
+
+void UnlockTest::replySecretsLeaveNoCopies()
+{
+  // Built at run time; non-ASCII, so that a parsed reply would hold them as UTF-16.
+  const QString tail = QString::number(QRandomGenerator::global()->generate64(), 36);
+  QString words = QStringLiteral("žluťoučká slova ") + tail;
+  QString viewKey = QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, QLatin1Char('0'))
+                        .repeated(4);
+  QString personal = QStringLiteral("vlastní ďábelská slova ") + tail;
+  QString restored = QStringLiteral("obnovená úplná fráze ") + tail;
+  const QByteArray needles[] = {maskedUtf16(words), maskedUtf16(viewKey), maskedUtf16(personal),
+                                maskedUtf16(restored)};
+  // The fake's answers written as UTF-8 through wiped buffers: a JSON object
+  // of the test holding them as UTF-16 would leave copies on the heap.
+  const auto answer = [](const char *member, const QString &secret) {
+    vorn_secret::JsonWriter writer;
+    writer.begin();
+    writer.secretMember(QLatin1String(member), secret);
+    writer.end();
+    QByteArray object = writer.take();
+    QByteArray text = "{\"result\":" + object + "}";
+    vorn_secret::wipe(object);
+    return text;
+  };
+  FakeService fake;
+  {
+    QByteArray seed = answer("seed", restored);
+    QByteArray mnemonic = answer("key", words);
+    QByteArray view = answer("key", viewKey);
+    QByteArray value = answer("value", personal);
+    QByteArray scenario = "{\"methods\":{\"restore_deterministic_wallet\":" + seed + ",\"query_key\":[" + mnemonic +
+                          "," + view + "],\"get_attribute\":" + value + "}}";
+    QFile file(fake.control.path() + QStringLiteral("/scenario.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(scenario) == scenario.size());
+    for (QByteArray *b : {&seed, &mnemonic, &view, &value, &scenario})
+      vorn_secret::wipe(*b);
+  }
+  vorn_secret::wipe(restored);
+  NativeWallet wallet(fake.walletDir());
+  watchedSecrets[0] = &needles[0];
+  watchedSecrets[1] = &needles[3];
+  wallet.access(QStringLiteral("password-123"), QStringLiteral("abbey ability able"));
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 20000));
+  QCOMPARE(statusOf(wallet), unlockedText);
+  wallet.reveal(QStringLiteral("password-123"));
+  QVERIFY(waitUntil([&]() { return !wallet.words().isEmpty(); }, 10000));
+  // Compared without QCOMPARE, whose texts of the values would be copies.
+  QVERIFY(wallet.words() == words);
+  wallet.hideWords();
+  watchedSecrets[1] = &needles[2];
+  wallet.revealPersonal(QStringLiteral("password-123"));
+  QVERIFY(waitUntil([&]() { return !wallet.words().isEmpty(); }, 10000));
+  QVERIFY(wallet.words() == personal);
+  wallet.hideWords();
+  vorn_secret::wipe(words);
+  vorn_secret::wipe(personal);
+  vorn_secret::wipe(viewKey);
+  QTest::qWait(200);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  watchedSecrets[0] = nullptr;
+  watchedSecrets[1] = nullptr;
+  // No reply released a copy unwiped, and none is left.
+  QCOMPARE(unwipedFrees.load(), 0);
+  for (const QByteArray &needle : needles)
+    QVERIFY(!inWritableMemory(needle));
+  wallet.lock();
 }
 
 int main(int argc, char **argv)
