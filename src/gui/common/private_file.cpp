@@ -13,8 +13,6 @@
 
 namespace vorn_private_file
 {
-namespace
-{
 bool writeAll(int fd, const char *data, qsizetype size)
 {
   while (size > 0)
@@ -30,6 +28,8 @@ bool writeAll(int fd, const char *data, qsizetype size)
   return true;
 }
 
+namespace
+{
 bool syncFolder(const QByteArray &path)
 {
   const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

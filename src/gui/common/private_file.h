@@ -13,4 +13,6 @@ namespace vorn_private_file
 bool write(const QString &path, const QByteArray &bytes, bool durable = false);
 // The folder, with any missing parents; the folder itself is made 0700.
 bool makeFolder(const QString &path);
+// Every byte to the open file, through interruptions and short writes.
+bool writeAll(int fd, const char *data, qsizetype size);
 }  // namespace vorn_private_file

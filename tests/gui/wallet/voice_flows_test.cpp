@@ -122,6 +122,14 @@ QByteArray pySeal(const QString &publicHex, const QByteArray &message)
 
 QByteArray oggNote(char fill = 'o') { return QByteArray("OggS") + QByteArray(400, fill); }
 
+// Every note the controller hands to playback, as its own copy: the
+// controller wipes what it still holds once the signal returns.
+void collectPlayed(NativeWallet &wallet, QList<QByteArray> &played)
+{
+  QObject::connect(&wallet, &NativeWallet::voiceReceived, &wallet,
+                   [&played](const QByteArray &data, const QString &) { played << QByteArray(data.constData(), data.size()); });
+}
+
 QJsonObject baseMethods()
 {
   return QJsonObject{
@@ -843,8 +851,7 @@ private slots:
                            {QStringLiteral("index"), ok({{QStringLiteral("ids"), QJsonArray{txA, txB, txC}}})}}));
     s.registered();
     QList<QByteArray> played;
-    QObject::connect(&s.wallet, &NativeWallet::voiceReceived, &s.wallet,
-                     [&](const QByteArray &data, const QString &) { played << QByteArray(data.constData(), data.size()); });
+    collectPlayed(s.wallet, played);
     foreground::active = true;
     QVERIFY(s.open());
     QVERIFY(waitUntil([&]() { return played.size() == 1; }, 15000));
@@ -898,8 +905,7 @@ private slots:
                              {QStringLiteral("index"), ok({{QStringLiteral("ids"), QJsonArray{txA}}})}}));
       s.registered();
       QList<QByteArray> played;
-      QObject::connect(&s.wallet, &NativeWallet::voiceReceived, &s.wallet,
-                       [&](const QByteArray &data, const QString &) { played << QByteArray(data.constData(), data.size()); });
+      collectPlayed(s.wallet, played);
       foreground::active = true;
       QVERIFY(s.open());
       QVERIFY2(waitUntil([&]() { return s.maker.requests(QStringLiteral("inbox")).size() == 1 && !s.wallet.busy(); },
