@@ -28,6 +28,7 @@
 #include "gui/services/devwallet.h"
 #include "gui/miner/mining.h"
 #include "gui/app/mobiletools.h"
+#include "gui/common/quit_signals.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/app/preferences.h"
 #include "gui/node/vornnode.h"
@@ -382,6 +383,14 @@ int main(int argc, char **argv)
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())
     return 1;
+
+  // Ended by the session: the wallet is locked (its service stores it and
+  // ends) before the program quits, as when the window is closed.
+  QuitSignals quitSignals;
+  QObject::connect(&quitSignals, &QuitSignals::received, &app, [&nativeWallet] {
+    nativeWallet.lock();
+    QCoreApplication::quit();
+  });
 
   if (!layoutMode)
   {

@@ -1,5 +1,6 @@
 #include "gui/common/secrets.h"
 
+#include <cctype>
 #include <cstring>
 
 #include <sodium.h>
@@ -136,6 +137,217 @@ QByteArray JsonWriter::take()
   used = 0;
   first = true;
   return out;
+}
+
+namespace
+{
+// A reader over JSON text that skips values and finds string contents.
+struct Reader
+{
+  const char *p;
+  const char *end;
+
+  void space()
+  {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+      ++p;
+  }
+  bool take(char c)
+  {
+    space();
+    if (p >= end || *p != c)
+      return false;
+    ++p;
+    return true;
+  }
+  // At a string: its contents between the quotes.
+  bool string(const char *&begin, const char *&stop)
+  {
+    if (!take('"'))
+      return false;
+    begin = p;
+    while (p < end && *p != '"')
+      p += *p == '\\' ? 2 : 1;
+    if (p >= end)
+      return false;
+    stop = p++;
+    return true;
+  }
+  bool value(int depth)
+  {
+    space();
+    if (p >= end || depth > 64)
+      return false;
+    const char *begin = nullptr;
+    const char *stop = nullptr;
+    if (*p == '"')
+      return string(begin, stop);
+    if (*p == '{' || *p == '[')
+    {
+      const char close = *p == '{' ? '}' : ']';
+      const bool object = *p++ == '{';
+      if (take(close))
+        return true;
+      do
+      {
+        if (object && (!string(begin, stop) || !take(':')))
+          return false;
+        if (!value(depth + 1))
+          return false;
+      } while (take(','));
+      return take(close);
+    }
+    while (p < end && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '+' || *p == '.'))
+      ++p;
+    return true;
+  }
+};
+
+int hexDigit(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+int hex4(const char *p, const char *end)
+{
+  if (end - p < 4)
+    return -1;
+  int v = 0;
+  for (int i = 0; i < 4; ++i)
+  {
+    const int d = hexDigit(p[i]);
+    if (d < 0)
+      return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// The JSON string contents decoded into UTF-8 of their own buffer; false on a bad escape.
+bool unescape(const char *p, const char *end, QByteArray &out)
+{
+  out = QByteArray(end - p, '\0');
+  qsizetype n = 0;
+  while (p < end)
+  {
+    if (*p != '\\')
+    {
+      out[n++] = *p++;
+      continue;
+    }
+    if (end - p < 2)
+      return false;
+    const char e = p[1];
+    p += 2;
+    const char *simple = "\"\\/bfnrt";
+    const char *meaning = "\"\\/\b\f\n\r\t";
+    if (const char *at = e ? std::strchr(simple, e) : nullptr)
+    {
+      out[n++] = meaning[at - simple];
+      continue;
+    }
+    if (e != 'u')
+      return false;
+    int code = hex4(p, end);
+    p += 4;
+    if (code >= 0xd800 && code < 0xdc00)
+    {
+      const int low = end - p >= 6 && p[0] == '\\' && p[1] == 'u' ? hex4(p + 2, end) : -1;
+      if (low < 0xdc00 || low >= 0xe000)
+        return false;
+      code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+      p += 6;
+    }
+    else if (code < 0 || (code >= 0xdc00 && code < 0xe000))
+      return false;
+    if (code < 0x80)
+      out[n++] = char(code);
+    else if (code < 0x800)
+    {
+      out[n++] = char(0xc0 | code >> 6);
+      out[n++] = char(0x80 | (code & 0x3f));
+    }
+    else if (code < 0x10000)
+    {
+      out[n++] = char(0xe0 | code >> 12);
+      out[n++] = char(0x80 | ((code >> 6) & 0x3f));
+      out[n++] = char(0x80 | (code & 0x3f));
+    }
+    else
+    {
+      out[n++] = char(0xf0 | code >> 18);
+      out[n++] = char(0x80 | ((code >> 12) & 0x3f));
+      out[n++] = char(0x80 | ((code >> 6) & 0x3f));
+      out[n++] = char(0x80 | (code & 0x3f));
+    }
+  }
+  out.truncate(n);
+  return true;
+}
+
+bool named(const char *begin, const char *stop, const char *name)
+{
+  const size_t length = std::strlen(name);
+  return size_t(stop - begin) == length && std::memcmp(begin, name, length) == 0;
+}
+}  // namespace
+
+QString takeResultText(QByteArray &reply, const char *member)
+{
+  if (reply.isEmpty() || !reply.data_ptr().isMutable())
+    return {};
+  char *const text = const_cast<char *>(reply.constData());
+  Reader r{text, text + reply.size()};
+  QByteArray utf8;
+  int count = 0;
+  bool decoded = false;
+  const char *begin = nullptr;
+  const char *stop = nullptr;
+  if (r.take('{') && !r.take('}'))
+    do
+    {
+      if (!r.string(begin, stop) || !r.take(':'))
+        break;
+      if (!named(begin, stop, "result") || !r.take('{'))
+      {
+        if (!r.value(0))
+          break;
+        continue;
+      }
+      if (r.take('}'))
+        continue;
+      do
+      {
+        const char *key = nullptr;
+        const char *keyEnd = nullptr;
+        if (!r.string(key, keyEnd) || !r.take(':'))
+          break;
+        r.space();
+        if (!named(key, keyEnd, member) || r.p >= r.end || *r.p != '"')
+        {
+          if (!r.value(1))
+            break;
+          continue;
+        }
+        if (!r.string(begin, stop))
+          break;
+        wipe(utf8);
+        decoded = unescape(begin, stop, utf8);
+        ++count;
+        // Spaces keep the text a valid JSON string.
+        std::memset(const_cast<char *>(begin), ' ', size_t(stop - begin));
+      } while (r.take(','));
+      r.take('}');
+    } while (r.take(','));
+  QString secret = count == 1 && decoded ? QString::fromUtf8(utf8) : QString();
+  wipe(utf8);
+  return secret;
 }
 
 QByteArray requestBody(const QString &method, const QByteArray &paramsText)

@@ -47,4 +47,11 @@ private:
 
 // {"id":"book","jsonrpc":"2.0","method":...,"params":...}, sized once.
 QByteArray requestBody(const QString &method, const QByteArray &paramsText);
+
+// Takes a secret out of a JSON-RPC reply's text before it is parsed: the text
+// member of "result" named member, decoded into a string of its own. Every
+// such member's characters in the text are overwritten with spaces in place
+// (every sharer of the bytes sees it), so that no parsed copy holds them.
+// Empty when the reply has no single such text member.
+QString takeResultText(QByteArray &reply, const char *member);
 }  // namespace vorn_secret

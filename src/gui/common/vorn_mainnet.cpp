@@ -11,9 +11,3 @@ const char genesis_transaction[] = "9810ee8715b31ac2acdf5ec8086a78ea9571f5ad1f8b
 const char founder_migration[] = "7df67e8f58dd278851e26fbce160613e643555794644540c85d5785504e7f94e";
 const long long founder_migration_height = 1;
 }  // namespace vorn_mainnet
-
-namespace vorn_altar
-{
-// Nobody holds its keys: a deployment sets its own recipient.
-const char recipient[] = "C4ZKfDBS8ahbifsHjupRCg5KyfFPk18Us6V6UYmeo6PVALYYTRcFzNFS3nsAdtyD8Rd4UDtLYYR5TQGUiqeD4xJSEVe5hAK";
-}  // namespace vorn_altar

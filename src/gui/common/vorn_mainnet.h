@@ -24,7 +24,8 @@ constexpr long long genesis_reward = 15000000000000000LL;
 
 namespace vorn_altar
 {
-// The one recipient of every altar offering: a standard main-network address
-// of 95 characters, generated beside the values above.
+// The one recipient of every altar offering, the build setting
+// VORN_ALTAR_RECIPIENT: a standard main-network address of 95 characters, or
+// empty when the build has none and the altar offers nothing.
 extern const char recipient[];
 }  // namespace vorn_altar

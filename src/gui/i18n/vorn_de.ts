@@ -1402,6 +1402,10 @@ Adresse2;2,75</translation>
         <translation>Das Wallet konnte nicht entsperrt werden. Prüfe das Passwort.</translation>
     </message>
     <message>
+        <source>Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu.</source>
+        <translation>Ein anderes Programm hat das Wallet geöffnet. Beende es und versuche es erneut.</translation>
+    </message>
+    <message>
         <source>Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí.</source>
         <translation>Das Wallet konnte nicht erstellt werden. Prüfe bei der Wiederherstellung alle Wörter und ihre Reihenfolge.</translation>
     </message>
@@ -1938,6 +1942,10 @@ Adresse2;2,75</translation>
         <translation>Geprüftes Audio zur Zahlung wird abgespielt.</translation>
     </message>
     <message>
+        <source>Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně.</source>
+        <translation>Der Ton zur Zahlung hat nicht die Form einer Sprachnotiz und wurde deshalb nicht von selbst abgespielt. Du kannst ihn von Hand abspielen.</translation>
+    </message>
+    <message>
         <source>Zpráva k platbě byla ověřena a dešifrována.</source>
         <translation>Die Nachricht zur Zahlung wurde geprüft und entschlüsselt.</translation>
     </message>
@@ -2188,6 +2196,10 @@ Adresse2;2,75</translation>
     <message>
         <source>Dobrovolné satirické příspěvky autorovi VORN. Síťový poplatek uvidíš před potvrzením.</source>
         <translation>Freiwillige satirische Gaben an den Schöpfer von VORN. Die Netzwerkgebühr siehst du vor der Bestätigung.</translation>
+    </message>
+    <message>
+        <source>Toto sestavení nemá adresu oltáře. Příspěvky jsou vypnuté, aby mince neodešly na adresu, ke které nikdo nemá klíče.</source>
+        <translation>Dieser Build hat keine Altaradresse. Gaben sind abgeschaltet, damit keine Münzen an eine Adresse gehen, deren Schlüssel niemand besitzt.</translation>
     </message>
     <message>
         <source>Odemknout peněženku</source>
@@ -2869,6 +2881,10 @@ Adresse2;2,75</translation>
         <translation>Das Wallet konnte nicht entsperrt werden. Prüfe das Passwort.</translation>
     </message>
     <message>
+        <source>Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu.</source>
+        <translation>Ein anderes Programm hat das Wallet geöffnet. Beende es und versuche es erneut.</translation>
+    </message>
+    <message>
         <source>Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí.</source>
         <translation>Das Wallet konnte nicht erstellt werden. Prüfe bei der Wiederherstellung alle Wörter und ihre Reihenfolge.</translation>
     </message>
@@ -3403,6 +3419,10 @@ Adresse2;2,75</translation>
     <message>
         <source>Přehrávám ověřený zvuk k platbě.</source>
         <translation>Geprüftes Audio zur Zahlung wird abgespielt.</translation>
+    </message>
+    <message>
+        <source>Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně.</source>
+        <translation>Der Ton zur Zahlung hat nicht die Form einer Sprachnotiz und wurde deshalb nicht von selbst abgespielt. Du kannst ihn von Hand abspielen.</translation>
     </message>
     <message>
         <source>Zpráva k platbě byla ověřena a dešifrována.</source>

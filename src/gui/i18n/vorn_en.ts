@@ -1402,6 +1402,10 @@ Address2;2,75</translation>
         <translation>The wallet could not be unlocked. Check the password.</translation>
     </message>
     <message>
+        <source>Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu.</source>
+        <translation>Another program has the wallet open. Close it and try again.</translation>
+    </message>
+    <message>
         <source>Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí.</source>
         <translation>The wallet could not be created. When restoring, check every word and their order.</translation>
     </message>
@@ -1938,6 +1942,10 @@ Address2;2,75</translation>
         <translation>Playing the payment's verified audio.</translation>
     </message>
     <message>
+        <source>Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně.</source>
+        <translation>The payment's audio is not shaped like a voice note, so it did not play by itself. You can play it by hand.</translation>
+    </message>
+    <message>
         <source>Zpráva k platbě byla ověřena a dešifrována.</source>
         <translation>The payment message was verified and decrypted.</translation>
     </message>
@@ -2188,6 +2196,10 @@ Address2;2,75</translation>
     <message>
         <source>Dobrovolné satirické příspěvky autorovi VORN. Síťový poplatek uvidíš před potvrzením.</source>
         <translation>Voluntary satirical offerings to the creator of VORN. The network fee is shown before confirmation.</translation>
+    </message>
+    <message>
+        <source>Toto sestavení nemá adresu oltáře. Příspěvky jsou vypnuté, aby mince neodešly na adresu, ke které nikdo nemá klíče.</source>
+        <translation>This build has no altar address. Offerings are switched off, so that no coins go to an address whose keys nobody holds.</translation>
     </message>
     <message>
         <source>Odemknout peněženku</source>
@@ -2869,6 +2881,10 @@ Address2;2,75</translation>
         <translation>The wallet could not be unlocked. Check the password.</translation>
     </message>
     <message>
+        <source>Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu.</source>
+        <translation>Another program has the wallet open. Close it and try again.</translation>
+    </message>
+    <message>
         <source>Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí.</source>
         <translation>The wallet could not be created. When restoring, check every word and their order.</translation>
     </message>
@@ -3403,6 +3419,10 @@ Address2;2,75</translation>
     <message>
         <source>Přehrávám ověřený zvuk k platbě.</source>
         <translation>Playing the payment's verified audio.</translation>
+    </message>
+    <message>
+        <source>Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně.</source>
+        <translation>The payment's audio is not shaped like a voice note, so it did not play by itself. You can play it by hand.</translation>
     </message>
     <message>
         <source>Zpráva k platbě byla ověřena a dešifrována.</source>

@@ -12,12 +12,12 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <sodium.h>
 
 #include <array>
 
+#include "gui/common/private_file.h"
 #include "gui/common/vorn_sha256.h"
 
 namespace
@@ -153,9 +153,7 @@ QString DevWallet::createKey(const QString &password)
                                                     {QStringLiteral("salt"), QString::fromLatin1(salt.toBase64())},
                                                     {QStringLiteral("version"), 1}})
                             .toJson(QJsonDocument::Compact);
-  QSaveFile file(keyPath);
-  if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-      file.write(text) != text.size() || !file.commit())
+  if (!vorn_private_file::write(keyPath, text))
     return tr("Zašifrovaný klíč se nepodařilo uložit.");
   address = newAddress;
   emit identityChanged();

@@ -1,9 +1,13 @@
 #include "gui/wallet/nativewallet.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <sodium.h>
@@ -26,6 +30,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
 #include "gui/common/twem_amount.h"
 #include "gui/common/vorn_mainnet.h"
@@ -42,6 +47,28 @@ constexpr int loginPolls = 150;
 
 QString loginFileName(quint16 port) { return QStringLiteral("ostrel-wallet-rpc.%1.login").arg(port); }
 
+// Held shared by the controller and its child while either lives, so that a
+// session folder whose lock can be taken alone belongs to nobody.
+const QString sessionLockName = QStringLiteral("owner.lock");
+
+// Session folders left by children that ended with their controller killed.
+void removeDeadSessions(const QDir &walletDirectory)
+{
+  const QStringList sessions = walletDirectory.entryList({QStringLiteral(".session-??????")},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+  for (const QString &name : sessions)
+  {
+    QDir session(walletDirectory.absoluteFilePath(name));
+    const QByteArray lockPath = QFile::encodeName(session.absoluteFilePath(sessionLockName));
+    const int fd = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool dead = fd < 0 ? errno == ENOENT : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (dead)
+      session.removeRecursively();
+    if (fd >= 0)
+      ::close(fd);
+  }
+}
+
 bool hasNonSpace(const QString &text)
 {
   for (QChar c : text)
@@ -49,6 +76,16 @@ bool hasNonSpace(const QString &text)
       return true;
   return false;
 }
+}  // namespace
+
+namespace
+{
+// A secret taken out of a reply, wiped when the last holder lets it go.
+struct TakenSecret
+{
+  QString text;
+  ~TakenSecret() { vorn_secret::wipe(text); }
+};
 }  // namespace
 
 struct NativeWallet::LoginPoll
@@ -162,6 +199,16 @@ NativeWallet::NativeWallet(const QString &directory, QObject *parent) : QObject(
   connect(&rpcNetwork, &QNetworkAccessManager::authenticationRequired, this, &NativeWallet::answerLogin);
   serviceProcess.setStandardOutputFile(QProcess::nullDevice());
   serviceProcess.setStandardErrorFile(QProcess::nullDevice());
+  // The child ends with this program, also when it is killed: the service
+  // answers SIGTERM by storing the wallet, and the keys file is free again.
+  serviceProcess.setChildProcessModifier([this, parent = ::getpid()]() {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+      ::_exit(1);
+    const int fd = ::open(sessionLockPath.constData(), O_RDONLY | O_NOFOLLOW);
+    if (fd >= 0)
+      ::flock(fd, LOCK_SH);
+  });
   connect(&syncTimer, &QTimer::timeout, this, &NativeWallet::pollSync);
   wordsTimer.setSingleShot(true);
   connect(&wordsTimer, &QTimer::timeout, this, &NativeWallet::hideWords);
@@ -203,7 +250,7 @@ void NativeWallet::call(const QString &method, const QJsonObject &params, Result
 }
 
 void NativeWallet::post(const QString &method, QByteArray paramsText, ResultContinuation onResult,
-                        FailureContinuation onFailure, ErrorContinuation onError)
+                        FailureContinuation onFailure, ErrorContinuation onError, const char *secretMember)
 {
   QByteArray body = vorn_secret::requestBody(method, paramsText);
   vorn_secret::wipe(paramsText);
@@ -214,30 +261,38 @@ void NativeWallet::post(const QString &method, QByteArray paramsText, ResultCont
   QNetworkReply *reply = rpcNetwork.post(request, body);
   const qint64 sent = generation;
   connect(reply, &QNetworkReply::finished, this,
-          [this, reply, sent, body, onResult = std::move(onResult), onFailure = std::move(onFailure),
+          [this, reply, sent, body, secretMember, onResult = std::move(onResult), onFailure = std::move(onFailure),
            onError = std::move(onError)]() mutable {
             reply->deleteLater();
             // The request may have carried a password or a restore phrase.
             vorn_secret::wipe(body);
             if (sent != generation)
               return;
-            const QByteArray text = reply->readAll();
+            QByteArray text = reply->readAll();
+            // Neither the parsed reply nor the pool thread's copy ever holds the secret.
+            auto secret = std::make_shared<TakenSecret>();
+            if (secretMember)
+              secret->text = vorn_secret::takeResultText(text, secretMember);
             const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const bool delivered = reply->error() == QNetworkReply::NoError && http >= 200 && http < 300;
-            auto answer = [this, sent, delivered, onResult = std::move(onResult), onFailure = std::move(onFailure),
-                           onError = std::move(onError)](const QJsonObject &top) {
+            auto answer = [this, sent, delivered, secret, onResult = std::move(onResult),
+                           onFailure = std::move(onFailure), onError = std::move(onError)](const QJsonObject &top) {
               if (sent != generation)
                 return;
               const QJsonValue result = top.value(QLatin1String("result"));
               if (delivered && result.isObject() && !top.contains(QLatin1String("error")))
               {
+                replySecret = secret->text;
                 onResult(result.toObject());
+                vorn_secret::wipe(replySecret);
                 return;
               }
               if (onError)
               {
-                const QJsonValue code = top.value(QLatin1String("error")).toObject().value(QLatin1String("code"));
-                onError(static_cast<int>(code.toInteger(0)));
+                const QJsonObject error = top.value(QLatin1String("error")).toObject();
+                errorMessage = error.value(QLatin1String("message")).toString();
+                onError(static_cast<int>(error.value(QLatin1String("code")).toInteger(0)));
+                errorMessage.clear();
               }
               else if (onFailure)
                 onFailure();
@@ -285,7 +340,7 @@ void NativeWallet::start(std::function<void()> ready)
   }
   const QString program = engine();
   const QFileInfo programInfo(program);
-  if (!programInfo.isFile() || !programInfo.isExecutable() || !walletDirectory.mkpath(QStringLiteral(".")))
+  if (!programInfo.isFile() || !programInfo.isExecutable() || !vorn_private_file::makeFolder(walletDirectory.absolutePath()))
   {
     fail(tr("Místní jádro VORN není dostupné."));
     return;
@@ -297,9 +352,19 @@ void NativeWallet::start(std::function<void()> ready)
     return;
   }
   rpcPort = portProbe.serverPort();
+  releaseSession();
+  removeDeadSessions(walletDirectory);
   sessionDirectory = std::make_unique<QTemporaryDir>(walletDirectory.absoluteFilePath(QStringLiteral(".session-XXXXXX")));
-  if (!sessionDirectory->isValid())
+  if (sessionDirectory->isValid())
   {
+    sessionLockPath = QFile::encodeName(QDir(sessionDirectory->path()).absoluteFilePath(sessionLockName));
+    sessionLock = ::open(sessionLockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (sessionLock >= 0 && ::flock(sessionLock, LOCK_SH) != 0)
+      releaseSession();
+  }
+  if (!sessionDirectory || !sessionDirectory->isValid() || sessionLock < 0)
+  {
+    releaseSession();
     sessionDirectory.reset();
     fail(tr("Soukromou relaci nelze vytvořit."));
     return;
@@ -447,13 +512,19 @@ void NativeWallet::unlock(const std::shared_ptr<UnlockSecrets> &secrets)
         vorn_secret::wipe(secrets->words);
         identity();
       },
-      [this, secrets, keys]() {
+      nullptr,
+      [this, secrets, keys](int) {
         vorn_secret::wipe(secrets->password);
         vorn_secret::wipe(secrets->words);
-        fail(keys ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
-                  : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."));
+        // The service's words for a keys file locked by another program.
+        if (errorMessage.contains(QLatin1String(" is opened by another wallet program")))
+          fail(tr("Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu."));
+        else
+          fail(keys ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
+                    : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."));
       },
-      nullptr);
+      // A restore answers with the phrase it restored.
+      "seed");
 }
 
 void NativeWallet::identity()
@@ -609,7 +680,15 @@ void NativeWallet::lock()
   if (wasOpen)
     status = tr("Kniha je zavřená. Peněženka je zamčená.");
   emit changed();
+  releaseSession();
   session.reset();
+}
+
+void NativeWallet::releaseSession()
+{
+  if (sessionLock >= 0)
+    ::close(sessionLock);
+  sessionLock = -1;
 }
 
 void NativeWallet::changeDirectory(const QString &path)

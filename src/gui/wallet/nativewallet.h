@@ -136,7 +136,8 @@ public:
   bool syncReady() const;
   QString words() const { return shownWords; }
   QVariantMap review() const;
-  bool altarAvailable() const { return true; }
+  // Whether the build names an altar recipient (VORN_ALTAR_RECIPIENT).
+  bool altarAvailable() const;
   QString genesisMessage() const;
   bool genesisFounder() const;
   QStringList voiceIds() const;
@@ -179,13 +180,17 @@ private:
   struct UnlockSecrets;
 
   void answerLogin(QNetworkReply *reply, QAuthenticator *authenticator);
+  // With secretMember, that text member of the result is taken out of the
+  // reply before it is parsed (the parsed result holds spaces in its place)
+  // and is in replySecret while onResult runs.
   void post(const QString &method, QByteArray paramsText, ResultContinuation onResult,
-            FailureContinuation onFailure, ErrorContinuation onError);
+            FailureContinuation onFailure, ErrorContinuation onError, const char *secretMember = nullptr);
   void pollLogin(const std::shared_ptr<LoginPoll> &poll);
   void unlock(const std::shared_ptr<UnlockSecrets> &secrets);
   void identity();
   void identityReply(const QJsonObject &result);
   void serviceEnded();
+  void releaseSession();
   void routeChanged();
 
   void pollSync();
@@ -239,6 +244,13 @@ private:
   bool syncHoldsBusy = false;
   QString syncStatus;
   std::unique_ptr<QTemporaryDir> sessionDirectory;
+  // The session folder's lock: its open file, and its path for the child.
+  int sessionLock = -1;
+  QByteArray sessionLockPath;
+  // The message of the error reply whose continuation runs.
+  QString errorMessage;
+  // The secret taken out of the reply whose result continuation runs; wiped after it.
+  QString replySecret;
   quint16 rpcPort = 0;
   QString rpcUser;
   QString rpcPassword;

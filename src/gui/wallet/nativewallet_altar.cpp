@@ -1,5 +1,6 @@
 // The altar: five fixed offerings, each an ordinary prepared payment to the
-// one altar address with the offering's own variable symbol.
+// one altar address with the offering's own variable symbol; none in a build
+// that names no altar address.
 #include <array>
 
 #include "gui/wallet/nativewallet.h"
@@ -29,6 +30,8 @@ const Offering *find(const QString &id)
 }
 }  // namespace vorn_altar
 
+bool NativeWallet::altarAvailable() const { return vorn_altar::recipient[0] != '\0'; }
+
 int NativeWallet::altarPrice(const QString &offering) const
 {
   const vorn_altar::Offering *found = vorn_altar::find(offering);
@@ -37,7 +40,8 @@ int NativeWallet::altarPrice(const QString &offering) const
 
 void NativeWallet::prepareAltar(const QString &offering)
 {
-  if (!open() || operationBusy || genesisSigning || !pendingPayment.isEmpty())
+  // Without a recipient of the deployment's own, coins would go to nobody.
+  if (!altarAvailable() || !open() || operationBusy || genesisSigning || !pendingPayment.isEmpty())
     return;
   const vorn_altar::Offering *found = vorn_altar::find(offering);
   if (!found)

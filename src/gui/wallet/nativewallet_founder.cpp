@@ -14,6 +14,7 @@
 
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/payment_json.h"
+#include "gui/common/private_file.h"
 #include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_mainnet.h"
 
@@ -27,20 +28,6 @@ QJsonObject allOutputs()
   return QJsonObject{{QStringLiteral("transfer_type"), QStringLiteral("all")}, {QStringLiteral("account_index"), 0}};
 }
 
-bool writeAll(int fd, const char *data, ssize_t size)
-{
-  while (size > 0)
-  {
-    const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
 }  // namespace
 
 bool NativeWallet::backupWalletFile(const QString &source, const QString &target)
@@ -70,7 +57,7 @@ bool NativeWallet::backupWalletFile(const QString &source, const QString &target
       copied = false;
     if (n <= 0)
       break;
-    if (!writeAll(out, buffer, n))
+    if (!vorn_private_file::writeAll(out, buffer, n))
     {
       copied = false;
       break;

@@ -1,17 +1,14 @@
 // The relay of a committed payment and its recovery: the journal on disk,
 // "relay_tx", and what the node knows of the transaction when the outcome
 // is unclear. The same signed transaction is sent again; never a second one.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/payment_json.h"
+#include "gui/common/private_file.h"
 #include "gui/common/vorn_clock.h"
 #include "gui/common/vorn_hex.h"
 
@@ -21,16 +18,6 @@ using vorn_payment::text;
 namespace
 {
 constexpr qint64 recoverySpacing = 30;
-
-bool syncDirectory(const QString &path)
-{
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
-}
 }  // namespace
 
 bool NativeWallet::writeRelayJournal(const QJsonObject &record)
@@ -38,19 +25,9 @@ bool NativeWallet::writeRelayJournal(const QJsonObject &record)
   const QByteArray content = QJsonDocument(record).toJson(QJsonDocument::Compact);
   if (content.size() > vorn_payment::relayJournalLimit)
     return false;
-  QSaveFile file(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")));
-  // Unbuffered: the text goes to the file in one write, not through a copy.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   // Durable before "relay_tx": after a power loss a relayed payment must
   // still find its journal, or it would be built a second time.
-  if (file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0)
-  {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit() && syncDirectory(walletDirectory.absolutePath());
+  return vorn_private_file::write(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")), content, true);
 }
 
 void NativeWallet::relayPendingPayment()

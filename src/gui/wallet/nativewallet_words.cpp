@@ -31,15 +31,16 @@ void NativeWallet::showWords(const QString &password, bool personal)
   }
   const qint64 asked = wordsGeneration;
   const QString method = personal ? QStringLiteral("get_attribute") : QStringLiteral("query_key");
-  const QJsonObject params = personal ? QJsonObject{{QStringLiteral("key"), personalWordsKey}}
-                                      : QJsonObject{{QStringLiteral("key_type"), QStringLiteral("mnemonic")}};
-  call(
-      method, params,
-      [this, asked, personal](const QJsonObject &result) {
+  vorn_secret::JsonWriter params;
+  params.object(personal ? QJsonObject{{QStringLiteral("key"), personalWordsKey}}
+                         : QJsonObject{{QStringLiteral("key_type"), QStringLiteral("mnemonic")}});
+  post(
+      method, params.take(),
+      [this, asked](const QJsonObject &) {
         if (asked != wordsGeneration || !open())
           return;
         // The reply's own copy is wiped once the words are taken from it.
-        QString raw = result.value(QLatin1String(personal ? "value" : "key")).toString();
+        QString raw = replySecret;
         shownWords = vorn_secret::simplified(raw);
         vorn_secret::wipe(raw);
         if (shownWords.isEmpty())
@@ -56,7 +57,8 @@ void NativeWallet::showWords(const QString &password, bool personal)
           return;
         status = tr("Obnovovací frázi se nepodařilo načíst.");
         emit changed();
-      });
+      },
+      nullptr, personal ? "value" : "key");
 }
 
 void NativeWallet::makeInvoice(const QString &symbol)

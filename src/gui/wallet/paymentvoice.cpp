@@ -4,14 +4,15 @@
 
 #include <sodium.h>
 
+#include <optional>
 #include <vector>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStringDecoder>
 
+#include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
 #include "gui/common/vorn_hex.h"
 
@@ -108,6 +109,161 @@ bool validMedia(const QByteArray &data, const QString &format)
     return data.startsWith("OggS");
   if (format == QLatin1String("m4a"))
     return data.mid(4, 4) == "ftyp";
+  return false;
+}
+
+namespace
+{
+quint32 be32(QByteArrayView d, qsizetype at)
+{
+  return quint32(uchar(d[at])) << 24 | quint32(uchar(d[at + 1])) << 16 | quint32(uchar(d[at + 2])) << 8 |
+         quint32(uchar(d[at + 3]));
+}
+
+// The first page holds the identification header alone, as an Opus stream begins.
+bool opusInOgg(QByteArrayView d)
+{
+  if (d.size() < 27 || d[4] != 0 || uchar(d[5]) != 0x02)
+    return false;
+  const int segments = uchar(d[26]);
+  const qsizetype start = 27 + segments;
+  if (segments == 0 || d.size() < start)
+    return false;
+  qsizetype packet = 0;
+  for (int i = 0; i < segments; ++i)
+  {
+    packet += uchar(d[27 + i]);
+    // The packet must end with this page's last segment.
+    if (uchar(d[27 + i]) < 255 ? i + 1 != segments : i + 1 == segments)
+      return false;
+  }
+  if (packet < 19 || d.size() - start < packet)
+    return false;
+  const QByteArrayView head = d.sliced(start, packet);
+  const int channels = uchar(head[9]);
+  const int mapping = uchar(head[18]);
+  return head.startsWith("OpusHead") && (uchar(head[8]) & 0xf0) == 0 && channels >= 1 &&
+         (mapping != 0 || (channels <= 2 && packet == 19));
+}
+
+struct Box
+{
+  QByteArrayView type;
+  QByteArrayView body;
+};
+
+// The boxes that fill the bytes exactly, or false.
+bool boxes(QByteArrayView d, QList<Box> &out)
+{
+  for (qsizetype pos = 0; pos < d.size();)
+  {
+    const qsizetype left = d.size() - pos;
+    if (left < 8)
+      return false;
+    quint64 size = be32(d, pos);
+    qsizetype header = 8;
+    if (size == 1)
+    {
+      if (left < 16)
+        return false;
+      size = quint64(be32(d, pos + 8)) << 32 | be32(d, pos + 12);
+      header = 16;
+    }
+    else if (size == 0)
+      size = quint64(left);
+    if (size < quint64(header) || size > quint64(left))
+      return false;
+    out.append({d.sliced(pos + 4, 4), d.sliced(pos + header, qsizetype(size) - header)});
+    pos += qsizetype(size);
+  }
+  return true;
+}
+
+// The one child box of the type, or none when it is missing, repeated or malformed.
+std::optional<QByteArrayView> only(QByteArrayView body, const char *type)
+{
+  QList<Box> children;
+  if (!boxes(body, children))
+    return std::nullopt;
+  std::optional<QByteArrayView> found;
+  for (const Box &b : children)
+    if (b.type == QByteArrayView(type, 4))
+    {
+      if (found)
+        return std::nullopt;
+      found = b.body;
+    }
+  return found;
+}
+
+// An MPEG-4 descriptor's tag and length at pos; pos moves past them.
+bool descriptor(QByteArrayView d, qsizetype &pos, uchar tag)
+{
+  if (pos >= d.size() || uchar(d[pos++]) != tag)
+    return false;
+  for (int i = 0; i < 4; ++i)
+  {
+    if (pos >= d.size())
+      return false;
+    if ((uchar(d[pos++]) & 0x80) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The elementary stream of an "esds" box is AAC (MPEG-4 or MPEG-2 audio).
+bool aacStream(QByteArrayView esds)
+{
+  qsizetype pos = 4;
+  if (!descriptor(esds, pos, 0x03) || esds.size() - pos < 3)
+    return false;
+  const uchar flags = uchar(esds[pos + 2]);
+  pos += 3;
+  if (flags & 0x80)
+    pos += 2;
+  if (flags & 0x40)
+    pos += pos < esds.size() ? 1 + uchar(esds[pos]) : 1;
+  if (flags & 0x20)
+    pos += 2;
+  if (!descriptor(esds, pos, 0x04) || pos >= esds.size())
+    return false;
+  const uchar objectType = uchar(esds[pos]);
+  return objectType == 0x40 || (objectType >= 0x66 && objectType <= 0x68);
+}
+
+bool aacInMp4(QByteArrayView d)
+{
+  QList<Box> top;
+  if (!boxes(d, top) || top.isEmpty() || top.first().type != "ftyp")
+    return false;
+  const auto moov = only(d, "moov");
+  const auto trak = moov ? only(*moov, "trak") : std::nullopt;
+  const auto mdia = trak ? only(*trak, "mdia") : std::nullopt;
+  const auto hdlr = mdia ? only(*mdia, "hdlr") : std::nullopt;
+  if (!hdlr || hdlr->size() < 12 || hdlr->sliced(8, 4) != "soun")
+    return false;
+  const auto minf = only(*mdia, "minf");
+  const auto stbl = minf ? only(*minf, "stbl") : std::nullopt;
+  const auto stsd = stbl ? only(*stbl, "stsd") : std::nullopt;
+  if (!stsd || stsd->size() < 8 || be32(*stsd, 4) != 1)
+    return false;
+  QList<Box> entries;
+  if (!boxes(stsd->sliced(8), entries) || entries.size() != 1 || entries.first().type != "mp4a" ||
+      entries.first().body.size() < 28)
+    return false;
+  const auto esds = only(entries.first().body.sliced(28), "esds");
+  return esds && aacStream(*esds);
+}
+}  // namespace
+
+bool autoPlayable(const QByteArray &data, const QString &format)
+{
+  if (!validMedia(data, format))
+    return false;
+  if (format == QLatin1String("ogg"))
+    return opusInOgg(data);
+  if (format == QLatin1String("m4a"))
+    return aacInMp4(data);
   return false;
 }
 }  // namespace vorn_voice
@@ -369,14 +525,6 @@ QSet<QString> attachedIds(const QVariantList &history, const QSet<QString> &remo
 
 bool writeVoiceJson(const QString &path, const QJsonObject &object)
 {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-    return false;
-  const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
-  if (file.write(text) != text.size())
-    return false;
-  return file.commit();
+  return vorn_private_file::write(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 }  // namespace vorn_voicefiles

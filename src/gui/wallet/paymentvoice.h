@@ -15,6 +15,11 @@ namespace vorn_voice
 // Voice data of the named format ("ogg", "m4a", "mp3"; case-sensitive) that
 // may be attached, stored or played.
 bool validMedia(const QByteArray &data, const QString &format);
+// Voice data that is what a voice note is, and so may play without a click:
+// valid media, and an Ogg stream whose first packet is an Opus identification
+// header or an MP4 whose only track is AAC audio. Played on request, anything
+// valid plays.
+bool autoPlayable(const QByteArray &data, const QString &format);
 // Frame scan of an MP3 of at most 30 s and 512000 bytes; on success the
 // duration in milliseconds, rounded up, when durationMs is given.
 bool mp3Duration(const QByteArray &data, qint64 *durationMs);

@@ -85,10 +85,12 @@ void NativeWallet::voiceSign(const QString &text, std::function<void(const QStri
 
 void NativeWallet::voiceKey(std::function<void(QByteArray)> onSeed, std::function<void()> onFailure)
 {
-  call(
-    QStringLiteral("query_key"), QJsonObject{{QStringLiteral("key_type"), QStringLiteral("view_key")}},
-    [onSeed, onFailure](const QJsonObject &result) {
-      QString key = result.value(QLatin1String("key")).toString();
+  vorn_secret::JsonWriter params;
+  params.object(QJsonObject{{QStringLiteral("key_type"), QStringLiteral("view_key")}});
+  post(
+    QStringLiteral("query_key"), params.take(),
+    [this, onSeed, onFailure](const QJsonObject &) {
+      QString key = replySecret;
       if (!vorn_hex::lowerHex64(key))
       {
         vorn_secret::wipe(key);
@@ -114,7 +116,7 @@ void NativeWallet::voiceKey(std::function<void(QByteArray)> onSeed, std::functio
       }
       onSeed(seed);
     },
-    onFailure);
+    onFailure, nullptr, "key");
 }
 
 void NativeWallet::registerVoice() { registerPaymentInbox(false); }

@@ -182,11 +182,17 @@ void NativeWallet::decryptVoiceRecord(const QString &id, const QJsonObject &reco
       }
       if (!voiceIdSet.contains(id))
         voiceIdSet.insert(id);
-      finish(note.text.isEmpty() ? tr("Přehrávám ověřený zvuk k platbě.")
-                                 : tr("Zpráva k platbě byla ověřena a dešifrována."));
+      // A payer chooses these bytes: only a true voice note reaches the
+      // system's decoders without the user's click.
+      const bool held = automatic && !note.audio.isEmpty() && !vorn_voice::autoPlayable(note.audio, note.format);
+      if (held)
+        finish(tr("Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně."));
+      else
+        finish(note.text.isEmpty() ? tr("Přehrávám ověřený zvuk k platbě.")
+                                   : tr("Zpráva k platbě byla ověřena a dešifrována."));
       if (!note.text.isEmpty())
         emit paymentMessageReceived(id, note.text);
-      if (!note.audio.isEmpty())
+      if (!note.audio.isEmpty() && !held)
         emit voiceReceived(note.audio, note.format);
       // What a receiver kept (the page's dialog text) is its own to release.
       if (note.text.isDetached())

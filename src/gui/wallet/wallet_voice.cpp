@@ -1,4 +1,8 @@
 // The payment draft's voice note: recording, MP3 import and playback.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAudioDevice>
 #include <QDir>
 #include <QFile>
@@ -216,8 +220,23 @@ void Wallet::importMp3(const QUrl &source)
     failAudio(tr("Vyber místní MP3 soubor."));
     return;
   }
-  QFile file(content ? source.toString(QUrl::FullyEncoded) : source.toLocalFile());
-  if (!file.open(QIODevice::ReadOnly))
+  const QString path = content ? source.toString(QUrl::FullyEncoded) : source.toLocalFile();
+  QFile file(path);
+  // A pipe or a device would hold the window in its open or read: only a
+  // regular file is read, checked again on what was opened.
+  bool opened = false;
+  if (content)
+    opened = file.open(QIODevice::ReadOnly);
+  else if (QFileInfo(path).isFile())
+  {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+      opened = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!opened && fd >= 0)
+      ::close(fd);
+  }
+  if (!opened)
   {
     failAudio(tr("MP3 soubor nelze otevřít."));
     return;

@@ -58,7 +58,10 @@ private:
   struct Job;
 
   void statusOnly(const QString &text);
-  void rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult);
+  // With secretMember, that text member of the result reaches onResult in the
+  // controller's replySecret only (see NativeWallet::post).
+  void rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult,
+           const char *secretMember = nullptr);
   void rpc(const QString &method, const QJsonObject &params, std::function<void(const QJsonObject &)> onResult);
   void run();
   void readAddress();

@@ -3,11 +3,11 @@
 // wallet enters the index. Every failure removes the folder and wipes the
 // secrets.
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
 #include "gui/wallet/walletbooks.h"
 #include "gui/wallet/walletbooks_job.h"
@@ -24,11 +24,6 @@ QString deepCopy(const QString &text) { return QString(text.constData(), text.si
 
 qsizetype wordCount(const QString &words) { return words.split(QLatin1Char(' '), Qt::SkipEmptyParts).size(); }
 
-bool saveBytes(const QString &path, const QByteArray &bytes)
-{
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit();
-}
 }  // namespace
 
 
@@ -95,7 +90,8 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
       return;
     }
   }
-  if (!root.mkpath(QStringLiteral("books")))
+  if (!vorn_private_file::makeFolder(root.absolutePath()) ||
+      !vorn_private_file::makeFolder(root.absoluteFilePath(QStringLiteral("books"))))
   {
     refuse(tr("Pro novou peněženku nelze vytvořit složku."));
     return;
@@ -125,7 +121,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   {
     const QByteArray keys = readFile(backup.toLocalFile(), backupLimit);
     if (keys.isEmpty() ||
-        !saveBytes(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), keys))
+        !vorn_private_file::write(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), keys))
     {
       reject(tr("Záložní soubor se nepodařilo načíst."));
       return;
@@ -141,7 +137,8 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   controller->start([this]() { run(); });
 }
 
-void WalletBooks::rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult)
+void WalletBooks::rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult,
+                      const char *secretMember)
 {
   NativeWallet *controller = job->controller.get();
   // The body, with any password or words in it, is wiped once answered.
@@ -151,7 +148,8 @@ void WalletBooks::rpc(const QString &method, QByteArray params, std::function<vo
         if (job && !job->finished)
           onResult(result);
       },
-      [this]() { reject(tr("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")); }, nullptr);
+      [this]() { reject(tr("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")); }, nullptr,
+      secretMember);
 }
 
 void WalletBooks::rpc(const QString &method, const QJsonObject &params,
@@ -196,7 +194,8 @@ void WalletBooks::run()
     params.secretMember(QStringLiteral("password"), secret);
   }
   params.end();
-  rpc(method, params.take(), [this](const QJsonObject &) { readAddress(); });
+  // A restore answers with the phrase it restored.
+  rpc(method, params.take(), [this](const QJsonObject &) { readAddress(); }, "seed");
 }
 
 void WalletBooks::readAddress()
@@ -222,9 +221,11 @@ void WalletBooks::readAddress()
           closeThen([this]() { verifyKey(); });
           return;
         }
-        rpc(QStringLiteral("query_key"), QJsonObject{{QStringLiteral("key_type"), QStringLiteral("mnemonic")}},
-            [this](const QJsonObject &keys) {
-              QString mnemonic = keys.value(QLatin1String("key")).toString();
+        vorn_secret::JsonWriter query;
+        query.object(QJsonObject{{QStringLiteral("key_type"), QStringLiteral("mnemonic")}});
+        rpc(QStringLiteral("query_key"), query.take(),
+            [this](const QJsonObject &) {
+              QString mnemonic = job->controller->replySecret;
               QString simplified = vorn_secret::simplified(mnemonic);
               const qsizetype count = wordCount(simplified);
               vorn_secret::wipe(simplified);
@@ -235,7 +236,8 @@ void WalletBooks::readAddress()
                 return;
               }
               closeThen([this]() { personalise(); });
-            });
+            },
+            "key");
       });
 }
 
@@ -247,7 +249,7 @@ void WalletBooks::personalise()
     const QByteArray keys =
         readFile(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), backupLimit);
     const QString path = job->backup.isLocalFile() ? job->backup.toLocalFile() : QString();
-    if (path.isEmpty() || keys.isEmpty() || !saveBytes(path, keys) || readFile(path, backupLimit) != keys)
+    if (path.isEmpty() || keys.isEmpty() || !vorn_private_file::write(path, keys) || readFile(path, backupLimit) != keys)
     {
       reject(failure);
       return;

@@ -1,6 +1,11 @@
 // The bottom library's primitives: the hash text check, SHA-256 against
-// Python's hashlib, the bound on replies read whole and the whole-number reader.
+// Python's hashlib, the bound on replies read whole, the whole-number reader
+// owner-only files and the secrets taken out of replies.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -13,6 +18,8 @@
 
 #include "gui/common/bounded_reply.h"
 #include "gui/common/json_number.h"
+#include "gui/common/private_file.h"
+#include "gui/common/secrets.h"
 #include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_sha256.h"
 
@@ -166,6 +173,75 @@ private slots:
       QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     }
     reply->deleteLater();
+  }
+
+  // A reply's secret taken out before parsing: the value Qt's own parser reads
+  // from the untouched text, and a text that still parses with spaces in its place.
+  void takeResultText_data()
+  {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("plain") << QByteArray("{\"id\":\"book\",\"jsonrpc\":\"2.0\",\"result\":{\"key\":\"abbey ability\"}}") << true;
+    QTest::newRow("escapes")
+        << QByteArray("{\"result\":{\"a\":[1,{\"key\":\"no\"}],\"key\":\"\\u017elu\\u0165ou\\u010dk\\u00fd \\\"k\\u016f\\u0148\\\" \\\\ \\/ \\n\\ud83d\\udd11\"}}")
+        << true;
+    QTest::newRow("raw UTF-8") << QByteArray("{\"result\" : { \"key\" : \"\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd\" } }") << true;
+    QTest::newRow("after other members")
+        << QByteArray("{\"id\":\"book\",\"x\":{\"key\":\"decoy\"},\"result\":{\"n\":1.5e3,\"t\":true,\"key\":\"w\"}}") << true;
+    QTest::newRow("only at the top") << QByteArray("{\"key\":\"top\",\"result\":{}}") << false;
+    QTest::newRow("only nested") << QByteArray("{\"result\":{\"inner\":{\"key\":\"deep\"}}}") << false;
+    QTest::newRow("twice") << QByteArray("{\"result\":{\"key\":\"one\",\"key\":\"two\"}}") << false;
+    QTest::newRow("not a text") << QByteArray("{\"result\":{\"key\":25}}") << false;
+    QTest::newRow("a bad escape") << QByteArray("{\"result\":{\"key\":\"a\\qb\"}}") << false;
+    QTest::newRow("a lone surrogate") << QByteArray("{\"result\":{\"key\":\"a\\ud800b\"}}") << false;
+    QTest::newRow("an error") << QByteArray("{\"error\":{\"code\":-1,\"message\":\"m\"}}") << false;
+    QTest::newRow("cut short") << QByteArray("{\"result\":{\"key\":\"abbey abil") << false;
+  }
+
+  void takeResultText()
+  {
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, taken);
+    const QJsonObject original = QJsonDocument::fromJson(reply).object();
+    QByteArray text(reply.constData(), reply.size());
+    const QString secret = vorn_secret::takeResultText(text, "key");
+    QCOMPARE(text.size(), reply.size());
+    if (!taken)
+    {
+      QVERIFY(secret.isEmpty());
+      return;
+    }
+    QCOMPARE(secret, original.value(QLatin1String("result")).toObject().value(QLatin1String("key")).toString());
+    QJsonParseError error;
+    const QJsonObject left = QJsonDocument::fromJson(text, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QString blank = left.value(QLatin1String("result")).toObject().value(QLatin1String("key")).toString();
+    QVERIFY(!blank.isEmpty() && blank.trimmed().isEmpty());
+  }
+
+  // Owner-only whatever the umask says, with nothing left beside a file
+  // whose replacement failed.
+  void privateFiles()
+  {
+    const mode_t previous = ::umask(0);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("keys"));
+    const bool written = vorn_private_file::write(file, "first") && vorn_private_file::write(file, "second", true);
+    const QString folder = dir.filePath(QStringLiteral("a/b/wallet"));
+    const bool made = vorn_private_file::makeFolder(folder) && vorn_private_file::makeFolder(folder);
+    QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("taken"))));
+    const bool overFolder = vorn_private_file::write(dir.filePath(QStringLiteral("taken")), "x");
+    ::umask(previous);
+    QVERIFY(written && made && !overFolder);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("second"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0600u);
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0700u);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keys")});
   }
 };
 

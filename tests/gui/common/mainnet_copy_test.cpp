@@ -53,8 +53,11 @@ TEST(VornMainnetCopy, FounderIsAStandardMainNetworkAddressAndTheMigrationNamesAH
   EXPECT_EQ(1, vorn_mainnet::founder_migration_height);
 }
 
-TEST(VornMainnetCopy, AltarRecipientIsAnotherStandardMainNetworkAddress)
+// The build setting: none (the altar offers nothing), or an address that parses.
+TEST(VornMainnetCopy, AltarRecipientIsNoneOrAnotherStandardMainNetworkAddress)
 {
+  if (vorn_altar::recipient[0] == '\0')
+    return;
   ASSERT_EQ(95u, std::strlen(vorn_altar::recipient));
   cryptonote::address_parse_info info{};
   ASSERT_TRUE(cryptonote::get_account_address_from_str(info, cryptonote::MAINNET, vorn_altar::recipient));

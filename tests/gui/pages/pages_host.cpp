@@ -27,6 +27,7 @@
 #include "gui/services/biblereader.h"
 #include "gui/services/confessional.h"
 #include "gui/app/desktopstartup.h"
+#include "gui/common/quit_signals.h"
 #include "gui/miner/mining.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/node/vornnode.h"
@@ -206,6 +207,12 @@ int main(int argc, char **argv)
       return;
     }
     out << answer(window, fake, node, maker, nativeWallet, line) << Qt::endl;
+  });
+  // As the program does: the session's request to end locks the wallet first.
+  QuitSignals quitSignals;
+  QObject::connect(&quitSignals, &QuitSignals::received, &app, [&nativeWallet] {
+    nativeWallet.lock();
+    QGuiApplication::quit();
   });
   const int code = app.exec();
   // The window goes before the objects its bindings read.

@@ -15,6 +15,7 @@ import json
 import os
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -388,6 +389,53 @@ def keyboard_unlock(width, height):
     host.quit()
 
 
+def running(pid):
+    """Whether the process lives; one ended but not reaped yet has ended."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def quit_paths(width, height):
+    """The session ends the window: SIGTERM locks the wallet first, and after
+    SIGKILL the service still ends by itself."""
+    for signal_name in ("SIGTERM", "SIGKILL"):
+        step("Create a wallet, then end the window with %s." % signal_name)
+        host = Host(width, height)
+        key("space")
+        wait_for("open book", lambda: host.get("mainWindow", "bookOpened") == "true")
+        time.sleep(0.5)
+        new_password(host)
+        wait_for("open", lambda: host.where("lockWallet") is not None, 40)
+        # Held open: the host removes the folder when it ends cleanly.
+        log = open(os.path.join(host.control, "log.jsonl"), encoding="utf-8")
+        entries = [json.loads(line) for line in log]
+        start = [e for e in entries if e.get("event") == "start"][-1]
+        wallet_dir = start["argv"][start["argv"].index("--wallet-dir") + 1]
+        host.proc.send_signal(getattr(signal, signal_name))
+        try:
+            code = host.proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            fail("the window did not end on %s" % signal_name)
+            host.proc.kill()
+            code = host.proc.wait()
+        if signal_name == "SIGTERM" and code != 0:
+            fail("the window ended with %s on SIGTERM" % code)
+        wait_for("the service to end after %s" % signal_name, lambda: not running(start["pid"]), 5)
+        entries += [json.loads(line) for line in log]
+        log.close()
+        if not any(e.get("event") == "SIGTERM" for e in entries):
+            fail("the service was not asked to store and end after %s" % signal_name)
+        if signal_name == "SIGTERM" and os.path.exists(start["cwd"]):
+            fail("the session folder outlived the window")
+        if running(start["pid"]):
+            os.kill(start["pid"], signal.SIGKILL)
+        shutil.rmtree(host.control, ignore_errors=True)
+        shutil.rmtree(os.path.dirname(wallet_dir), ignore_errors=True)
+
+
 def fake_log(host, method):
     """The params of each request of METHOD the fake service logged."""
     found = []
@@ -589,6 +637,7 @@ def main():
         for width, height in ((1180, 780), (679, 780)):
             road(width, height)
         keyboard_unlock(1180, 780)
+        quit_paths(1180, 780)
     if PART in (None, "pages"):
         staking_settings_chat(1180, 780)
         other_pages(1180, 780)

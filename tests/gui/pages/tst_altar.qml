@@ -91,6 +91,8 @@ TestCase {
             compare(button.enabled, data.enabled)
         compare(item("altarReview").visible, data.review)
         verify(!item("altarUnlock").visible)
+        // A build without the altar's address says why nothing is offered.
+        compare(item("altarUnavailable").visible, data.state.altarAvailable === false)
     }
 
     function test_offerPrepares() {

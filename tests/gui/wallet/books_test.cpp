@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include "books_support.h"
+#include "gui/common/secrets.h"
 #include "gui/wallet/walletbooks.h"
 #include "gui/wallet/walletbooks_lock.h"
 
@@ -639,6 +641,16 @@ void BooksTest::admission()
   QCOMPARE(fake.events(QStringLiteral("start")), 0);
 }
 
+namespace
+{
+// The permission bits of a file or folder, or a value no mode has.
+unsigned modeOf(const QString &path)
+{
+  struct stat st;
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xffffffffu;
+}
+}  // namespace
+
 void BooksTest::addingInEachMode()
 {
   const QString keysText = QStringLiteral("encrypted keys");
@@ -752,9 +764,17 @@ void BooksTest::addingInEachMode()
       QCOMPARE(paramsOf(requests.at(9)).value(QLatin1String("password")).toString(), password);
     }
     if (QLatin1String(row.mode) == QLatin1String("personal"))
+    {
       QCOMPARE(readAll(savedPath), keysText.toUtf8());
+      QCOMPARE(modeOf(savedPath), 0600u);
+    }
     if (QLatin1String(row.mode) == QLatin1String("backup"))
+    {
       QCOMPARE(readAll(base.folder(id) + QStringLiteral("/vorn.keys")), backupBytes);
+      QCOMPARE(modeOf(base.folder(id) + QStringLiteral("/vorn.keys")), 0600u);
+    }
+    QCOMPARE(modeOf(base.path() + QStringLiteral("/books")), 0700u);
+    QCOMPARE(modeOf(base.folder(id)), 0700u);
     // The temporary child is gone; the main controller opens the new book.
     QVERIFY(waitUntil([&]() { return wallet.open() && !wallet.busy(); }, 20000));
     QFile::remove(savedPath);
@@ -893,6 +913,9 @@ void BooksTest::secretsAreWipedAfterAnAddition()
   constexpr char mask = 0x5a;
   const QByteArray passwordNeedle = maskedUtf16(secretPassword, mask);
   const QByteArray wordsNeedle = maskedUtf16(secretWords, mask);
+  const QString newWords = QStringLiteral("žluť kůň úpěl ďábel óda říp čáp šíp ňouma ťuk půl dým být mýt lýko sýr "
+                                          "výr žák říje šum čaj ďas ťop ňaf ěra");
+  const QByteArray newWordsNeedle = maskedUtf16(newWords, mask);
   QCOMPARE(occurrences(passwordNeedle, mask), 0);
   {
     Base base;
@@ -906,8 +929,27 @@ void BooksTest::secretsAreWipedAfterAnAddition()
     QVERIFY(node.route(wallet));
     WalletBooks books(base.path(), wallet);
     QVERIFY(unlockNew(wallet, secretPassword));
-    fake.setScenario(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("encrypted keys")},
-                                 {QStringLiteral("methods"), addMethods(newAddress)}});
+    {
+      // The new wallet's words answered through wiped buffers: a JSON object
+      // of the test holding them would leave copies of its own.
+      QJsonObject methods = addMethods(newAddress);
+      methods.remove(QStringLiteral("query_key"));
+      QByteArray scenario =
+          QJsonDocument(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("encrypted keys")},
+                                    {QStringLiteral("methods"), methods}})
+              .toJson(QJsonDocument::Compact);
+      vorn_secret::JsonWriter key;
+      key.begin();
+      key.secretMember(QStringLiteral("key"), newWords);
+      key.end();
+      QByteArray answer = key.take();
+      const qsizetype at = scenario.indexOf("\"methods\":{") + 11;
+      scenario.insert(at, "\"query_key\":{\"result\":" + answer + "},");
+      QFile file(fake.control.path() + QStringLiteral("/scenario.json"));
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(scenario) == scenario.size());
+      vorn_secret::wipe(answer);
+      vorn_secret::wipe(scenario);
+    }
     books.add(QStringLiteral("personal"), secretPassword, secretWords,
               QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("saved.vornkeys"))));
     QVERIFY(waitUntil([&]() { return !books.property("busy").toBool(); }, 30000));
@@ -918,6 +960,7 @@ void BooksTest::secretsAreWipedAfterAnAddition()
     QTest::qWait(200);
     QCOMPARE(occurrences(passwordNeedle, mask), 0);
     QCOMPARE(occurrences(wordsNeedle, mask), 0);
+    QCOMPARE(occurrences(newWordsNeedle, mask), 0);
     // Read last: the fake's log holds the requests, secrets and all.
     QCOMPARE(paramsOf(answered(fake, QStringLiteral("set_attribute")).last()).value(QLatin1String("value")).toString(),
              secretWords);

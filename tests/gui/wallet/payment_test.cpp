@@ -1090,10 +1090,8 @@ void PaymentTest::crashAfterTheJournalWrite()
   QVERIFY(waitUntil([&]() { return fake.requests(QStringLiteral("relay_tx")).size() == 1; }, 30000));
   ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
   QVERIFY(child.waitForFinished(5000));
-  // The child's service lives on, as it would after a crash; it is ended here.
-  for (const QJsonObject &e : fake.log())
-    if (e.value(QLatin1String("event")).toString() == QLatin1String("start"))
-      ::kill(static_cast<pid_t>(e.value(QLatin1String("pid")).toInt()), SIGKILL);
+  // The child's service ends with it, asked to store the wallet.
+  QVERIFY(waitUntil([&]() { return fake.events(QStringLiteral("SIGTERM")) == 1; }, 3000));
 
   const QByteArray written = [&]() {
     QFile f(fake.walletDir() + QStringLiteral("/relay.json"));
@@ -1168,7 +1166,8 @@ void PaymentTest::journalIsDurableBeforeItCounts()
   child.setProcessEnvironment(env);
   const QString trace = dir.path() + QStringLiteral("/trace");
   child.start(strace, {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), trace,
-                       QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2,linkat"),
+                       QStringLiteral("-e"),
+                       QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2,linkat,open,openat,creat"),
                        QCoreApplication::applicationFilePath()});
   QVERIFY(child.waitForFinished(60000));
   QFile file(trace);
@@ -1177,11 +1176,18 @@ void PaymentTest::journalIsDurableBeforeItCounts()
   // The new file is renamed, or linked from an unnamed one, into place.
   const QString journal = dir.path() + QStringLiteral("/relay.json");
   const QString folder = QLatin1Char('<') + dir.path() + QLatin1Char('>');
-  int fileSync = -1, rename = -1, folderSync = -1;
+  int fileSync = -1, rename = -1, folderSync = -1, created = 0;
   const QList<QByteArray> lines = file.readAll().split('\n');
   for (int i = 0; i < lines.size(); ++i)
   {
     const QString line = QString::fromUtf8(lines.at(i));
+    // The signed transaction is owner-only from the file's first byte.
+    if ((line.contains(QLatin1String("O_CREAT")) || line.contains(QLatin1String("O_TMPFILE")) ||
+         line.contains(QLatin1String("creat("))) && line.contains(dir.path() + QLatin1Char('/')))
+    {
+      ++created;
+      QVERIFY2(line.contains(QLatin1String(", 0600)")), qPrintable(line));
+    }
     const bool sync = line.contains(QLatin1String("fsync(")) || line.contains(QLatin1String("fdatasync("));
     if (sync && line.contains(dir.path() + QLatin1Char('/')) && rename < 0 && fileSync < 0)
       fileSync = i;
@@ -1193,6 +1199,7 @@ void PaymentTest::journalIsDurableBeforeItCounts()
   }
   QVERIFY2(fileSync >= 0 && rename > fileSync, "the file is synced before it replaces the journal");
   QVERIFY2(folderSync > rename, "the folder is synced after the rename");
+  QVERIFY(created > 0);
 }
 
 namespace

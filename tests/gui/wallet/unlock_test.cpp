@@ -1,7 +1,10 @@
 // Unlocking: the child's start, its login file, the open/create/restore call,
 // the relay journal check, and lock.
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <malloc.h>
 
@@ -20,6 +23,7 @@
 #include <QTest>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/common/quit_signals.h"
 #include "gui/common/secrets.h"
 #include "gui_test_support.h"
 
@@ -43,7 +47,65 @@ void touchKeys(const FakeService &fake)
   keys.open(QIODevice::WriteOnly);
 }
 
-bool processAlive(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
+// A child that ended but was not reaped yet counts as ended.
+bool processAlive(qint64 pid)
+{
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 || !stat.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');
+  return close < 0 || text.mid(close + 2, 1) != "Z";
+}
+
+// Answered "open_wallet" calls (the first try of each is refused for its login).
+int opened(const FakeService &fake)
+{
+  int n = 0;
+  for (const QJsonObject &r : fake.requests(QStringLiteral("open_wallet")))
+    n += r.value(QLatin1String("auth")).toBool();
+  return n;
+}
+
+const char controllerChild[] = "VORN_UNLOCK_CHILD";
+const QString keysInUse = QStringLiteral("Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu.");
+
+// This program started again as a controller with the session's quit
+// handling: it unlocks a new wallet in the folder given and says "open".
+struct Controller
+{
+  QProcess process;
+
+  explicit Controller(const FakeService &fake)
+  {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(controllerChild), fake.walletDir());
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(), {});
+  }
+  bool opened()
+  {
+    return process.waitForStarted() && process.waitForReadyRead(20000) && process.readAll() == "open\n";
+  }
+  void signal(int number) { ::kill(static_cast<pid_t>(process.processId()), number); }
+};
+
+int runController(const QString &directory)
+{
+  QuitSignals quit;
+  NativeWallet wallet(directory);
+  QObject::connect(&quit, &QuitSignals::received, &wallet, [&wallet]() {
+    wallet.lock();
+    QCoreApplication::quit();
+  });
+  if (!unlockNew(wallet))
+    return 3;
+  QFile out;
+  out.open(stdout, QIODevice::WriteOnly);
+  out.write("open\n");
+  out.flush();
+  return QCoreApplication::exec();
+}
 
 qint64 fakePid(const FakeService &fake)
 {
@@ -158,6 +220,11 @@ private slots:
   void passwordTagAgreesWithPython();
   void journals();
   void unlockSecretsLeaveNoCopies();
+  void quitRequestsLockTheWallet();
+  void killedControllerTakesItsChild();
+  void deadSessionsAreRemovedAtStart();
+  void keysFileInUseHasItsOwnText();
+  void replySecretsLeaveNoCopies();
 };
 
 void UnlockTest::childGetsItsArgumentsAndAPrivateSession()
@@ -203,6 +270,9 @@ void UnlockTest::childGetsItsArgumentsAndAPrivateSession()
   QCOMPARE(::stat(QFile::encodeName(cwd).constData(), &st), 0);
   QCOMPARE(st.st_mode & 07777, 0700u);
   QVERIFY(QFile::exists(cwd + QStringLiteral("/ostrel-wallet-rpc.%1.login").arg(port)));
+  // The wallet folder the controller made is the owner's alone.
+  QCOMPARE(::stat(QFile::encodeName(fake.walletDir()).constData(), &st), 0);
+  QCOMPARE(st.st_mode & 07777, 0700u);
 
   QVERIFY(wallet.matchesPassword(QStringLiteral("password-123")));
   QVERIFY(!wallet.matchesPassword(QStringLiteral("password-124")));
@@ -531,5 +601,214 @@ void UnlockTest::unlockSecretsLeaveNoCopies()
   QVERIFY(!inWritableMemory(wordsNeedleAsTyped));
 }
 
-QTEST_GUILESS_MAIN(UnlockTest)
+void UnlockTest::quitRequestsLockTheWallet()
+{
+  for (const int number : {SIGTERM, SIGINT, SIGHUP})
+  {
+    FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
+    Controller controller(fake);
+    QVERIFY(controller.opened());
+    const qint64 pid = fakePid(fake);
+    QVERIFY(pid > 0 && processAlive(pid));
+    controller.signal(number);
+    QVERIFY(controller.process.waitForFinished(8000));
+    QCOMPARE(controller.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(controller.process.exitCode(), 0);
+    // The service was asked to end, which it answers by storing the wallet.
+    QCOMPARE(fake.events(QStringLiteral("SIGTERM")), 1);
+    QVERIFY(waitUntil([&]() { return !processAlive(pid); }, 1000));
+    QVERIFY(sessionDirs(fake.walletDir()).isEmpty());
+
+    NativeWallet again(fake.walletDir());
+    QVERIFY(unlockNew(again));
+    QCOMPARE(opened(fake), 1);
+  }
+}
+
+void UnlockTest::killedControllerTakesItsChild()
+{
+  FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
+  Controller controller(fake);
+  QVERIFY(controller.opened());
+  const qint64 pid = fakePid(fake);
+  QVERIFY(pid > 0 && processAlive(pid));
+  const QStringList left = sessionDirs(fake.walletDir());
+  QCOMPARE(left.size(), 1);
+  controller.signal(SIGKILL);
+  QVERIFY(controller.process.waitForFinished(5000));
+  const bool ended = waitUntil([&]() { return !processAlive(pid); }, 3000);
+  if (!ended)
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+  QVERIFY(ended);
+  QCOMPARE(fake.events(QStringLiteral("SIGTERM")), 1);
+  // Its last threads may still hold the session's lock a moment after the
+  // process itself is a zombie.
+  const QByteArray lockPath = QFile::encodeName(fake.walletDir() + QLatin1Char('/') + left.at(0) + QStringLiteral("/owner.lock"));
+  QVERIFY(waitUntil(
+      [&]() {
+        const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
+      },
+      3000));
+
+  // The next unlock opens the wallet and takes the dead child's folder away.
+  NativeWallet again(fake.walletDir());
+  QVERIFY(unlockNew(again));
+  QCOMPARE(opened(fake), 1);
+  const QStringList sessions = sessionDirs(fake.walletDir());
+  QCOMPARE(sessions.size(), 1);
+  QVERIFY(!sessions.contains(left.at(0)));
+}
+
+void UnlockTest::deadSessionsAreRemovedAtStart()
+{
+  FakeService fake;
+  const QDir folder(fake.walletDir());
+  QVERIFY(folder.mkpath(QStringLiteral(".")));
+  struct Row
+  {
+    const char *name;
+    int lock;  // 0 none, 1 a lock file nobody holds, 2 one held
+    bool kept;
+  };
+  const QList<Row> rows = {
+      {".session-aaaaaa", 0, false}, {".session-bbbbbb", 1, false}, {".session-cccccc", 2, true},
+      {".session-toolong", 0, true}, {"session-dddddd", 0, true},   {".session-eeeee", 0, true},
+  };
+  std::vector<int> held;
+  for (const Row &r : rows)
+  {
+    QVERIFY(folder.mkdir(QLatin1String(r.name)));
+    QFile inside(folder.filePath(QLatin1String(r.name)) + QStringLiteral("/ostrel-wallet-rpc.1.login"));
+    QVERIFY(inside.open(QIODevice::WriteOnly));
+    if (r.lock == 0)
+      continue;
+    const QByteArray path = QFile::encodeName(folder.filePath(QLatin1String(r.name)) + QStringLiteral("/owner.lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    if (r.lock == 2)
+    {
+      QCOMPARE(::flock(fd, LOCK_SH), 0);
+      held.push_back(fd);
+    }
+    else
+      ::close(fd);
+  }
+  NativeWallet wallet(fake.walletDir());
+  QVERIFY(unlockNew(wallet));
+  for (const Row &r : rows)
+    QVERIFY2(folder.exists(QLatin1String(r.name)) == r.kept, r.name);
+  // The kept ones and the own session.
+  QCOMPARE(sessionDirs(fake.walletDir()).size(), 4);
+  for (const int fd : held)
+    ::close(fd);
+  wallet.lock();
+  QCOMPARE(sessionDirs(fake.walletDir()).size(), 3);
+}
+
+void UnlockTest::keysFileInUseHasItsOwnText()
+{
+  const QString inUse = QStringLiteral("Failed to open wallet : internal error: \"/w/vorn.keys\" is opened by another wallet program");
+  struct Row
+  {
+    QString message;
+    QString status;
+  };
+  const QList<Row> rows = {{inUse, keysInUse},
+                           {QStringLiteral("Failed to open wallet : Invalid password."),
+                            QStringLiteral("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")}};
+  for (const Row &r : rows)
+  {
+    FakeService fake(QJsonObject{
+        {QStringLiteral("methods"),
+         QJsonObject{{QStringLiteral("open_wallet"),
+                      QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -1},
+                                                                       {QStringLiteral("message"), r.message}}}}}}}});
+    touchKeys(fake);
+    NativeWallet wallet(fake.walletDir());
+    wallet.access(QStringLiteral("password-123"));
+    QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 20000));
+    QCOMPARE(statusOf(wallet), r.status);
+    QVERIFY(!wallet.open());
+  }
+}
+
+void UnlockTest::replySecretsLeaveNoCopies()
+{
+  // Built at run time; non-ASCII, so that a parsed reply would hold them as UTF-16.
+  const QString tail = QString::number(QRandomGenerator::global()->generate64(), 36);
+  QString words = QStringLiteral("žluťoučká slova ") + tail;
+  QString viewKey = QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, QLatin1Char('0'))
+                        .repeated(4);
+  QString personal = QStringLiteral("vlastní ďábelská slova ") + tail;
+  QString restored = QStringLiteral("obnovená úplná fráze ") + tail;
+  const QByteArray needles[] = {maskedUtf16(words), maskedUtf16(viewKey), maskedUtf16(personal),
+                                maskedUtf16(restored)};
+  // The fake's answers written as UTF-8 through wiped buffers: a JSON object
+  // of the test holding them as UTF-16 would leave copies on the heap.
+  const auto answer = [](const char *member, const QString &secret) {
+    vorn_secret::JsonWriter writer;
+    writer.begin();
+    writer.secretMember(QLatin1String(member), secret);
+    writer.end();
+    QByteArray object = writer.take();
+    QByteArray text = "{\"result\":" + object + "}";
+    vorn_secret::wipe(object);
+    return text;
+  };
+  FakeService fake;
+  {
+    QByteArray seed = answer("seed", restored);
+    QByteArray mnemonic = answer("key", words);
+    QByteArray view = answer("key", viewKey);
+    QByteArray value = answer("value", personal);
+    QByteArray scenario = "{\"methods\":{\"restore_deterministic_wallet\":" + seed + ",\"query_key\":[" + mnemonic +
+                          "," + view + "],\"get_attribute\":" + value + "}}";
+    QFile file(fake.control.path() + QStringLiteral("/scenario.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(scenario) == scenario.size());
+    for (QByteArray *b : {&seed, &mnemonic, &view, &value, &scenario})
+      vorn_secret::wipe(*b);
+  }
+  vorn_secret::wipe(restored);
+  NativeWallet wallet(fake.walletDir());
+  watchedSecrets[0] = &needles[0];
+  watchedSecrets[1] = &needles[3];
+  wallet.access(QStringLiteral("password-123"), QStringLiteral("abbey ability able"));
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 20000));
+  QCOMPARE(statusOf(wallet), unlockedText);
+  wallet.reveal(QStringLiteral("password-123"));
+  QVERIFY(waitUntil([&]() { return !wallet.words().isEmpty(); }, 10000));
+  // Compared without QCOMPARE, whose texts of the values would be copies.
+  QVERIFY(wallet.words() == words);
+  wallet.hideWords();
+  watchedSecrets[1] = &needles[2];
+  wallet.revealPersonal(QStringLiteral("password-123"));
+  QVERIFY(waitUntil([&]() { return !wallet.words().isEmpty(); }, 10000));
+  QVERIFY(wallet.words() == personal);
+  wallet.hideWords();
+  vorn_secret::wipe(words);
+  vorn_secret::wipe(personal);
+  vorn_secret::wipe(viewKey);
+  QTest::qWait(200);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  watchedSecrets[0] = nullptr;
+  watchedSecrets[1] = nullptr;
+  // No reply released a copy unwiped, and none is left.
+  QCOMPARE(unwipedFrees.load(), 0);
+  for (const QByteArray &needle : needles)
+    QVERIFY(!inWritableMemory(needle));
+  wallet.lock();
+}
+
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  const QString directory = qEnvironmentVariable(controllerChild);
+  if (!directory.isEmpty())
+    return runController(directory);
+  UnlockTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "unlock_test.moc"

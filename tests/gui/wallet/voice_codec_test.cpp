@@ -17,6 +17,7 @@
 #include "gui/common/vorn_sha256.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui_test_support.h"
+#include "voice_notes.h"
 
 namespace
 {
@@ -219,6 +220,57 @@ private slots:
     QFETCH(QString, format);
     QFETCH(bool, valid);
     QCOMPARE(vorn_voice::validMedia(data, format), valid);
+  }
+
+  // What may play without a click: a real Opus or AAC note; every near miss
+  // a payer could send only plays on request.
+  void autoPlayable_data()
+  {
+    using namespace voice_notes;
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("playable");
+    const QByteArray opus = opusNote();
+    const QByteArray twoPackets = oggPage(0x02, QByteArray("\x13\x05", 2), opusHead() + QByteArray(5, 'x')) + QByteArray(200, 'x');
+    const QByteArray overPage = oggPage(0x02, QByteArray(1, '\xff'), QByteArray(255, 'x')) + QByteArray(200, 'x');
+    const QByteArray tags = oggPage(0x02, QByteArray(1, char(19)), QByteArray("OpusTags", 8) + QByteArray(11, '\0')) +
+                            QByteArray(200, 'x');
+    const QByteArray vorbis = oggPage(0x02, QByteArray(1, char(30)), QByteArray("\x01vorbis", 7) + QByteArray(23, '\0')) +
+                              QByteArray(200, 'x');
+    QTest::newRow("opus") << opus << "ogg" << true;
+    QTest::newRow("opus, two channels") << opusNote('o', opusHead(1, 2)) << "ogg" << true;
+    QTest::newRow("opus at the size limit") << opus + QByteArray(256000 - opus.size(), 'o') << "ogg" << true;
+    QTest::newRow("opus over the size limit") << opus + QByteArray(256001 - opus.size(), 'o') << "ogg" << false;
+    QTest::newRow("magic and noise") << QByteArray("OggS") + QByteArray(400, 'x') << "ogg" << false;
+    QTest::newRow("no stream start flag") << oggPage(0x00, QByteArray(1, char(19)), opusHead()) + QByteArray(200, 'x')
+                                          << "ogg" << false;
+    QTest::newRow("opus version 16") << opusNote('o', opusHead(16)) << "ogg" << false;
+    QTest::newRow("opus without channels") << opusNote('o', opusHead(1, 0)) << "ogg" << false;
+    QTest::newRow("three channels in family 0") << opusNote('o', opusHead(1, 3)) << "ogg" << false;
+    QTest::newRow("a second packet on the first page") << twoPackets << "ogg" << false;
+    QTest::newRow("a first packet past its page") << overPage << "ogg" << false;
+    QTest::newRow("comment header first") << tags << "ogg" << false;
+    QTest::newRow("vorbis") << vorbis << "ogg" << false;
+    QTest::newRow("opus named m4a") << opus << "m4a" << false;
+    QTest::newRow("aac") << mp4Note() << "m4a" << true;
+    QTest::newRow("mpeg-2 aac") << mp4Note({track("soun", "mp4a", 0x67)}) << "m4a" << true;
+    QTest::newRow("ftyp and noise") << QByteArray("\0\0\0\x20" "ftyp", 8) + QByteArray(400, 'x') << "m4a" << false;
+    QTest::newRow("two tracks") << mp4Note({track(), track()}) << "m4a" << false;
+    QTest::newRow("no track") << mp4Note({}) << "m4a" << false;
+    QTest::newRow("a video track") << mp4Note({track("vide", "avc1")}) << "m4a" << false;
+    QTest::newRow("an audio track of mp3") << mp4Note({track("soun", "mp4a", 0x6b)}) << "m4a" << false;
+    QTest::newRow("alac") << mp4Note({track("soun", "alac")}) << "m4a" << false;
+    QTest::newRow("a box past the end") << mp4Note().chopped(1) << "m4a" << false;
+    QTest::newRow("aac named ogg") << mp4Note() << "ogg" << false;
+    QTest::newRow("mp3") << frames(10) << "mp3" << false;
+  }
+
+  void autoPlayable()
+  {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, format);
+    QFETCH(bool, playable);
+    QCOMPARE(vorn_voice::autoPlayable(data, format), playable);
   }
 
   // Envelopes written here equal Python's compact, sorted JSON of the same object.

@@ -22,6 +22,7 @@
 #include "maker_fake.h"
 #include "fake_node.h"
 #include "test_origin.h"
+#include "voice_notes.h"
 
 // The foreground state the controller sees.
 namespace foreground
@@ -120,6 +121,14 @@ QByteArray pySeal(const QString &publicHex, const QByteArray &message)
 }
 
 QByteArray oggNote(char fill = 'o') { return QByteArray("OggS") + QByteArray(400, fill); }
+
+// Every note the controller hands to playback, as its own copy: the
+// controller wipes what it still holds once the signal returns.
+void collectPlayed(NativeWallet &wallet, QList<QByteArray> &played)
+{
+  QObject::connect(&wallet, &NativeWallet::voiceReceived, &wallet,
+                   [&played](const QByteArray &data, const QString &) { played << QByteArray(data.constData(), data.size()); });
+}
 
 QJsonObject baseMethods()
 {
@@ -832,7 +841,7 @@ private slots:
   {
     const KeyPair mine = pythonKeys(viewKey);
     auto recordOf = [&](char fill) {
-      const QByteArray box = pySeal(mine.publicHex, oggNote(fill));
+      const QByteArray box = pySeal(mine.publicHex, voice_notes::opusNote(fill));
       return QJsonObject{{QStringLiteral("format"), QStringLiteral("ogg")},
                          {QStringLiteral("ciphertext"), QString::fromLatin1(box.toBase64())},
                          {QStringLiteral("proof"), QStringLiteral("OutProofV2abc")}};
@@ -842,14 +851,13 @@ private slots:
                            {QStringLiteral("index"), ok({{QStringLiteral("ids"), QJsonArray{txA, txB, txC}}})}}));
     s.registered();
     QList<QByteArray> played;
-    QObject::connect(&s.wallet, &NativeWallet::voiceReceived, &s.wallet,
-                     [&](const QByteArray &data, const QString &) { played << QByteArray(data.constData(), data.size()); });
+    collectPlayed(s.wallet, played);
     foreground::active = true;
     QVERIFY(s.open());
     QVERIFY(waitUntil([&]() { return played.size() == 1; }, 15000));
     QVERIFY(s.settled());
     // A bare recording arrives whole, not as the wiped plaintext it was opened into.
-    QCOMPARE(played.at(0), oggNote('p'));
+    QCOMPARE(played.at(0), voice_notes::opusNote('p'));
     // The entry nearest the end of the history (newest first) came first.
     QCOMPARE(s.maker.requests(QStringLiteral("inbox")).at(0).value(QLatin1String("id")).toString(), txA);
     QCOMPARE(s.status(), QStringLiteral("Přehrávám ověřený zvuk k platbě."));
@@ -872,6 +880,44 @@ private slots:
     s.wallet.receiveVoice(txC);
     QVERIFY(s.settled());
     QCOMPARE(played.size(), 3);
+  }
+
+  // A payer's bytes that are no voice note never reach the decoders by
+  // themselves; the user can still play them.
+  void foreignMediaOnlyOnRequest()
+  {
+    const KeyPair mine = pythonKeys(viewKey);
+    const struct
+    {
+      const char *name;
+      const char *format;
+      QByteArray data;
+    } rows[] = {{"ogg magic and noise", "ogg", oggNote('f')},
+                {"m4a with a video track", "m4a", voice_notes::mp4Note({voice_notes::track("vide", "avc1")})}};
+    for (const auto &row : rows)
+    {
+      const QByteArray box = pySeal(mine.publicHex, row.data);
+      const QJsonObject record{{QStringLiteral("format"), QLatin1String(row.format)},
+                               {QStringLiteral("ciphertext"), QString::fromLatin1(box.toBase64())},
+                               {QStringLiteral("proof"), QStringLiteral("OutProofV2abc")}};
+      Session s({{QStringLiteral("get_transfers"), transfers({incoming(txA, 100)})}},
+                voiceScript({{QStringLiteral("inbox"), ok(record)},
+                             {QStringLiteral("index"), ok({{QStringLiteral("ids"), QJsonArray{txA}}})}}));
+      s.registered();
+      QList<QByteArray> played;
+      collectPlayed(s.wallet, played);
+      foreground::active = true;
+      QVERIFY(s.open());
+      QVERIFY2(waitUntil([&]() { return s.maker.requests(QStringLiteral("inbox")).size() == 1 && !s.wallet.busy(); },
+                         15000), row.name);
+      QVERIFY(s.settled());
+      QCOMPARE(s.status(), QStringLiteral("Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. "
+                                          "Pustit si ho můžeš ručně."));
+      QVERIFY2(played.isEmpty(), row.name);
+      s.wallet.receiveVoice(txA);
+      QVERIFY(s.settled());
+      QCOMPARE(played, QList<QByteArray>{row.data});
+    }
   }
 };
 

@@ -2,11 +2,20 @@
 // program answers itself, and on a PulseAudio null source (skipped, saying
 // why, where none starts): recording to the limit, stopping and clearing
 // mid-recording, received notes while recording, import and playback rules.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -228,7 +237,32 @@ private slots:
        QStringLiteral("MP3 musí být platná nahrávka do 30 sekund a 512 kB.")},
       {"512001 bytes", QUrl::fromLocalFile(writeFile(dir, QStringLiteral("c.mp3"), mp3Frames(100) + QByteArray(512001 - 9600, '\0'))),
        QStringLiteral("MP3 musí být platná nahrávka do 30 sekund a 512 kB.")},
+      {"a device", QUrl::fromLocalFile(QStringLiteral("/dev/zero")), QStringLiteral("MP3 soubor nelze otevřít.")},
+      {"a folder", QUrl::fromLocalFile(dir.path()), QStringLiteral("MP3 soubor nelze otevřít.")},
+      {"a pipe", QUrl::fromLocalFile(dir.filePath(QStringLiteral("pipe.mp3"))), QStringLiteral("MP3 soubor nelze otevřít.")},
     };
+    // A writer that comes to the pipe soon with a good recording: a reader
+    // that waits on the pipe gets it, one that refuses pipes does not.
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.mp3")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::thread writer([&pipe, &stop, frames = mp3Frames(100)]() {
+      for (int i = 0; i < 100 && !stop; ++i)
+      {
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+        {
+          [[maybe_unused]] const ssize_t written = ::write(fd, frames.constData(), size_t(frames.size()));
+          ::close(fd);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    const auto joined = qScopeGuard([&]() {
+      stop = true;
+      writer.join();
+    });
     wallet.importMp3(QUrl::fromLocalFile(good));
     QVERIFY(wallet.isAudioReady());
     QCOMPARE(wallet.voiceFormat(), QStringLiteral("mp3"));

@@ -62,6 +62,12 @@ ColumnLayout {
     Note {
         text: qsTr("Dobrovolné satirické příspěvky autorovi VORN. Síťový poplatek uvidíš před potvrzením.")
     }
+    Note {
+        objectName: "altarUnavailable"
+        visible: !nativeWallet.altarAvailable
+        text: qsTr("Toto sestavení nemá adresu oltáře. Příspěvky jsou vypnuté, aby mince neodešly na adresu, ke které nikdo nemá klíče.")
+        font.bold: true
+    }
     BookButton {
         objectName: "altarUnlock"
         Layout.fillWidth: true

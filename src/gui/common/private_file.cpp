@@ -1,0 +1,72 @@
+#include "gui/common/private_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vorn_private_file
+{
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+  while (size > 0)
+  {
+    const ssize_t done = ::write(fd, data, static_cast<size_t>(size));
+    if (done < 0 && errno == EINTR)
+      continue;
+    if (done <= 0)
+      return false;
+    data += done;
+    size -= done;
+  }
+  return true;
+}
+
+namespace
+{
+bool syncFolder(const QByteArray &path)
+{
+  const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+}  // namespace
+
+bool write(const QString &path, const QByteArray &bytes, bool durable)
+{
+  const QByteArray target = QFile::encodeName(path);
+  QByteArray temporary = target + ".XXXXXX";
+  // mkostemp creates the file 0600, whatever the umask.
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = writeAll(fd, bytes.constData(), bytes.size()) && (!durable || ::fsync(fd) == 0);
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
+  if (!ok)
+  {
+    ::unlink(temporary.constData());
+    return false;
+  }
+  return !durable || syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+}
+
+bool makeFolder(const QString &path)
+{
+  const QFileInfo info(path);
+  if (info.isDir())
+    return true;
+  if (!QDir().mkpath(info.absolutePath()))
+    return false;
+  return ::mkdir(QFile::encodeName(info.absoluteFilePath()).constData(), 0700) == 0 || QFileInfo(path).isDir();
+}
+}  // namespace vorn_private_file

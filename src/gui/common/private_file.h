@@ -1,0 +1,18 @@
+// Files and folders that hold keys, words or signed transactions: owner-only
+// from their first byte, never a moment readable by others.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vorn_private_file
+{
+// Replaces the file with the bytes through a temporary file beside it, created
+// 0600 and renamed into place. Durable: the file is synced before the rename
+// and its folder after it.
+bool write(const QString &path, const QByteArray &bytes, bool durable = false);
+// The folder, with any missing parents; the folder itself is made 0700.
+bool makeFolder(const QString &path);
+// Every byte to the open file, through interruptions and short writes.
+bool writeAll(int fd, const char *data, qsizetype size);
+}  // namespace vorn_private_file
