@@ -3,6 +3,8 @@
 # vorn-wallet, which starts the service vorn-wallet-rpc itself.
 #   bash scripts/run.sh [WALLET ARGS]       the desktop wallet (--help lists its options)
 #   bash scripts/run.sh --service [ARGS]    the service alone, arguments passed to it
+#   bash scripts/run.sh --service --local-chain [ARGS]
+#                                           the service on a local chain (scripts/local-chain.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +15,11 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [ "${1:-}" = "--service" ]; then
   shift
+  if [ "${1:-}" = "--local-chain" ]; then
+    shift
+    cmake --build "$BUILD_DIR" -j "$(nproc)" --target vorn-wallet-rpc test_node mainnet_staking_chain
+    BUILD_DIR=$BUILD_DIR exec bash scripts/local-chain.sh service "$@"
+  fi
   cmake --build "$BUILD_DIR" -j "$(nproc)" --target vorn-wallet-rpc
   exec "$BUILD_DIR/src/wallet_rpc_server/vorn-wallet-rpc" "$@"
 fi

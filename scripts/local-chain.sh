@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# A local chain to try the wallet on: the test node program serving a real
+# node core with the main network's rules on a loopback port, its blocks grown
+# by full rounds. The chain is local and its coins are worthless.
+#   bash scripts/local-chain.sh start                 the node in the background; prints its port
+#   bash scripts/local-chain.sh mine ADDRESS [ROUNDS] mines rounds (default 1) paying ADDRESS
+#   bash scripts/local-chain.sh height                the chain's height
+#   bash scripts/local-chain.sh stop                  stops the node; the chain stays
+#   bash scripts/local-chain.sh service [ARGS]        the node and vorn-wallet-rpc on it (ARGS passed on)
+# The chain lives in VORN_LOCAL_CHAIN (default local-chain/ in the source tree);
+# removing that folder starts afresh. A new chain is a copy of the test suite's
+# main-network chain past the staking fork when BUILD_DIR holds it, or is built
+# like it (a few minutes). Nothing is built here: scripts/run.sh --local-chain
+# builds what this needs.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-build}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
+CHAIN=${VORN_LOCAL_CHAIN:-$ROOT/local-chain}
+NODE=$BUILD_DIR/tests/support/test_node
+FIFO=$CHAIN/commands
+OUT=$CHAIN/node.out
+
+die() { echo "local-chain: $*" >&2; exit 1; }
+
+running() { [ -f "$CHAIN/node.pid" ] && kill -0 "$(cat "$CHAIN/node.pid")" 2>/dev/null; }
+
+# A new chain: the store under $CHAIN/chain/lmdb.
+make_chain() {
+  [ -f "$CHAIN/chain/lmdb/data.mdb" ] && return 0
+  mkdir -p "$CHAIN"
+  local fixture=$BUILD_DIR/fixtures/mainnet_staking_chain/lmdb
+  if [ -f "$fixture/data.mdb" ]; then
+    rm -rf "$CHAIN/chain"
+    mkdir -p "$CHAIN/chain/lmdb"
+    mdb_copy "$fixture" "$CHAIN/chain/lmdb"
+  else
+    echo "local-chain: building a new chain past the staking fork in $CHAIN (a few minutes)" >&2
+    "$BUILD_DIR/tests/test_node/mainnet_staking_chain" "$CHAIN/chain" >&2
+  fi
+}
+
+start() {
+  running && return 0
+  [ -x "$NODE" ] || die "$NODE is not built (bash scripts/run.sh --local-chain builds it)"
+  make_chain
+  printf 'network main\nstore %s\n' "$CHAIN/chain" > "$CHAIN/scenario"
+  rm -f "$FIFO" "$CHAIN/port"
+  mkfifo "$FIFO"
+  : > "$OUT"
+  # The node stops when its standard input closes: a holder keeps the pipe
+  # open for writing between commands, and stopping it stops the node.
+  setsid "$NODE" "$CHAIN/scenario" < "$FIFO" > "$OUT" 2> "$CHAIN/node.err" &
+  echo $! > "$CHAIN/node.pid"
+  setsid sleep infinity > "$FIFO" &
+  echo $! > "$CHAIN/holder.pid"
+  local i
+  for i in $(seq 1 600); do
+    if [ -s "$OUT" ]; then
+      head -n 1 "$OUT" > "$CHAIN/port"
+      return 0
+    fi
+    running || break
+    sleep 0.1
+  done
+  cat "$CHAIN/node.err" >&2 || true
+  stop
+  die "the node did not start"
+}
+
+stop() {
+  [ -f "$CHAIN/holder.pid" ] && kill "$(cat "$CHAIN/holder.pid")" 2>/dev/null || true
+  rm -f "$CHAIN/holder.pid"
+  if [ -f "$CHAIN/node.pid" ]; then
+    local pid i
+    pid=$(cat "$CHAIN/node.pid")
+    # The store is closed on the way out; give it the time.
+    for i in $(seq 1 600); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    rm -f "$CHAIN/node.pid"
+  fi
+  rm -f "$FIFO" "$CHAIN/port"
+}
+
+# One command line to the node; prints its one-line answer.
+ask() {
+  running || die "the node is not running (bash scripts/local-chain.sh start)"
+  exec 9> "$CHAIN/command.lock"
+  flock 9
+  local before
+  before=$(wc -l < "$OUT")
+  printf '%s\n' "$*" > "$FIFO"
+  while [ "$(wc -l < "$OUT")" -le "$before" ]; do
+    running || die "the node stopped"
+    sleep 0.2
+  done
+  sed -n "$((before + 1))p" "$OUT"
+}
+
+case "${1:-}" in
+  start)
+    start
+    cat "$CHAIN/port"
+    ;;
+  stop)
+    stop
+    ;;
+  height)
+    ask height
+    ;;
+  mine)
+    [ $# -ge 2 ] || die "usage: mine ADDRESS [ROUNDS]"
+    answer=$(ask mine "$2" "${3:-1}")
+    echo "$answer"
+    case "$answer" in height*) ;; *) exit 1 ;; esac
+    ;;
+  service)
+    shift
+    started=0
+    running || started=1
+    start
+    [ "$started" = 1 ] && trap stop EXIT
+    "$BUILD_DIR/src/wallet_rpc_server/vorn-wallet-rpc" --daemon-address "127.0.0.1:$(cat "$CHAIN/port")" "$@"
+    ;;
+  *)
+    sed -n '5,9p' "$0" | sed 's/^# //' >&2
+    exit 2
+    ;;
+esac
