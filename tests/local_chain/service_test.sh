@@ -41,7 +41,6 @@ mine() { bash "$CHAIN_SCRIPT" mine "$1" "$2" > /dev/null || fail "mining $2 roun
 bash "$CHAIN_SCRIPT" service --wallet-dir "$WORK/wallets" --rpc-bind-port "$PORT" --disable-rpc-login \
   > "$WORK/service.log" 2>&1 &
 SERVICE_PID=$!
-mkdir -p "$WORK/wallets"
 for _ in $(seq 1 600); do
   curl -s -o /dev/null -X POST "http://127.0.0.1:$PORT/json_rpc" -d '{"jsonrpc":"2.0","id":"0","method":"get_version"}' && break
   kill -0 "$SERVICE_PID" 2>/dev/null || fail "the service stopped"
