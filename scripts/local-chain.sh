@@ -23,7 +23,13 @@ OUT=$CHAIN/node.out
 
 die() { echo "local-chain: $*" >&2; exit 1; }
 
-running() { [ -f "$CHAIN/node.pid" ] && kill -0 "$(cat "$CHAIN/node.pid")" 2>/dev/null; }
+# The recorded node, if it still runs (a stale record may name another program).
+running() {
+  [ -f "$CHAIN/node.pid" ] || return 1
+  local pid
+  pid=$(cat "$CHAIN/node.pid")
+  kill -0 "$pid" 2>/dev/null && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$NODE")" ]
+}
 
 # A new chain: the store under $CHAIN/chain/lmdb.
 make_chain() {
@@ -42,7 +48,9 @@ make_chain() {
 
 start() {
   running && return 0
-  [ -x "$NODE" ] || die "$NODE is not built (bash scripts/run.sh --local-chain builds it)"
+  [ -x "$NODE" ] || die "$NODE is not built (bash scripts/run.sh --service --local-chain builds it)"
+  # What a node that ended without stop left behind.
+  stop
   make_chain
   printf 'network main\nstore %s\n' "$CHAIN/chain" > "$CHAIN/scenario"
   rm -f "$FIFO" "$CHAIN/port"
@@ -69,20 +77,25 @@ start() {
 }
 
 stop() {
-  [ -f "$CHAIN/holder.pid" ] && kill "$(cat "$CHAIN/holder.pid")" 2>/dev/null || true
-  rm -f "$CHAIN/holder.pid"
-  if [ -f "$CHAIN/node.pid" ]; then
+  # A stale record may name another program by now: a pid is killed only while
+  # it is still the holder.
+  if [ -f "$CHAIN/holder.pid" ]; then
+    local holder
+    holder=$(cat "$CHAIN/holder.pid")
+    [ "$(tr '\0' ' ' < "/proc/$holder/cmdline" 2>/dev/null)" = "sleep infinity " ] && kill "$holder"
+    rm -f "$CHAIN/holder.pid"
+  fi
+  if running; then
     local pid i
     pid=$(cat "$CHAIN/node.pid")
-    # The store is closed on the way out; give it the time.
+    # The node closes the store on the way out; give it the time.
     for i in $(seq 1 600); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
     kill "$pid" 2>/dev/null || true
-    rm -f "$CHAIN/node.pid"
   fi
-  rm -f "$FIFO" "$CHAIN/port"
+  rm -f "$CHAIN/node.pid" "$FIFO" "$CHAIN/port"
 }
 
 # One command line to the node; prints its one-line answer.
