@@ -14,6 +14,7 @@
 #include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
+#include "forwarded_wallet.h"
 #include "wallet_calls.h"
 
 namespace
@@ -62,15 +63,8 @@ struct User
 
   bool start(quint16 port)
   {
-    local = std::make_unique<FakeNode>(QJsonObject{{QStringLiteral("forward"), port}});
-    wallet = std::make_unique<NativeWallet>(home.path() + QStringLiteral("/native-mainnet"));
-    if (!local->start() || !local->route(*wallet))
-      return false;
-    wallet->access(QStringLiteral("password-123"));
-    if (!waitUntil([&]() { return !wallet->busy(); }, 120000))
-      return false;
-    address = wallet->property("address").toString();
-    return address.size() == 95;
+    address = openForwarded(local, wallet, home.path(), port);
+    return !address.isEmpty();
   }
   // Refreshed until the condition holds.
   bool seeing(const std::function<bool()> &condition)
