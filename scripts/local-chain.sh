@@ -5,8 +5,10 @@
 #   bash scripts/local-chain.sh start                 the node in the background; prints its port
 #   bash scripts/local-chain.sh mine ADDRESS [ROUNDS] mines rounds (default 1) paying ADDRESS
 #   bash scripts/local-chain.sh height                the chain's height
-#   bash scripts/local-chain.sh stop                  stops the node; the chain stays
+#   bash scripts/local-chain.sh stop                  stops the node and the gateway; the chain stays
 #   bash scripts/local-chain.sh service [ARGS]        the node and vorn-wallet-rpc on it (ARGS passed on)
+#   bash scripts/local-chain.sh gateway PORT          the node and its wallet-node endpoint on loopback PORT
+#                                                     in the background (scripts/local_gateway.py); prints PORT
 # The chain lives in VORN_LOCAL_CHAIN (default local-chain/ in the source tree);
 # removing that folder starts afresh. A new chain is a copy of the test suite's
 # main-network chain past the staking fork when BUILD_DIR holds it, or is built
@@ -20,6 +22,7 @@ CHAIN=${VORN_LOCAL_CHAIN:-$ROOT/local-chain}
 NODE=$BUILD_DIR/tests/support/test_node
 FIFO=$CHAIN/commands
 OUT=$CHAIN/node.out
+GATEWAY=$ROOT/scripts/local_gateway.py
 
 die() { echo "local-chain: $*" >&2; exit 1; }
 
@@ -29,6 +32,14 @@ running() {
   local pid
   pid=$(cat "$CHAIN/node.pid")
   kill -0 "$pid" 2>/dev/null && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$NODE")" ]
+}
+
+# The recorded gateway, if it still runs.
+gateway_running() {
+  [ -f "$CHAIN/gateway.pid" ] || return 1
+  local pid
+  pid=$(cat "$CHAIN/gateway.pid")
+  tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF " $GATEWAY "
 }
 
 # A new chain: the store under $CHAIN/chain/lmdb.
@@ -77,6 +88,8 @@ start() {
 }
 
 stop() {
+  gateway_running && kill "$(cat "$CHAIN/gateway.pid")"
+  rm -f "$CHAIN/gateway.pid" "$CHAIN/gateway.port"
   # A stale record may name another program by now: a pid is killed only while
   # it is still the holder.
   if [ -f "$CHAIN/holder.pid" ]; then
@@ -96,6 +109,26 @@ stop() {
     kill "$pid" 2>/dev/null || true
   fi
   rm -f "$CHAIN/node.pid" "$FIFO" "$CHAIN/port"
+}
+
+# The gateway on the given port, forwarding to the node.
+gateway() {
+  start
+  if gateway_running; then
+    [ "$(cat "$CHAIN/gateway.port")" = "$1" ] && return 0
+    kill "$(cat "$CHAIN/gateway.pid")"
+  fi
+  setsid python3 "$GATEWAY" "$(cat "$CHAIN/port")" "$1" > "$CHAIN/gateway.port" 2> "$CHAIN/gateway.err" &
+  local pid=$! i
+  echo "$pid" > "$CHAIN/gateway.pid"
+  for i in $(seq 1 100); do
+    [ -s "$CHAIN/gateway.port" ] && return 0
+    # Not gateway_running: until python3 is executed, the pid is a shell's.
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$CHAIN/gateway.err" >&2 || true
+  die "the gateway did not start on port $1"
 }
 
 # One command line to the node; prints its one-line answer.
@@ -138,8 +171,13 @@ case "${1:-}" in
     [ "$started" = 1 ] && trap stop EXIT
     "$BUILD_DIR/src/wallet_rpc_server/vorn-wallet-rpc" --daemon-address "127.0.0.1:$(cat "$CHAIN/port")" "$@"
     ;;
+  gateway)
+    [ $# -eq 2 ] || die "usage: gateway PORT"
+    gateway "$2"
+    cat "$CHAIN/gateway.port"
+    ;;
   *)
-    sed -n '5,9p' "$0" | sed 's/^# //' >&2
+    sed -n '5,11p' "$0" | sed 's/^# //' >&2
     exit 2
     ;;
 esac

@@ -6,8 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,44 +13,11 @@
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "forwarded_wallet.h"
+#include "local_chain.h"
 #include "wallet_calls.h"
 
 namespace
 {
-const QString script = QStringLiteral(VORN_SOURCE_DIR "/scripts/local-chain.sh");
-
-// The script's node, in a chain folder of the test's own.
-struct LocalChain
-{
-  QTemporaryDir dir;
-  quint16 port = 0;
-
-  // The script's answer (its last line), or an empty text when it failed.
-  QByteArray run(const QStringList &args)
-  {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORN_LOCAL_CHAIN"), dir.path() + QStringLiteral("/chain"));
-    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VORN_BINARY_DIR));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("bash"), QStringList{script} + args);
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-      return QByteArray();
-    return p.readAllStandardOutput().trimmed();
-  }
-  bool start()
-  {
-    port = static_cast<quint16>(run({QStringLiteral("start")}).toUInt());
-    return port != 0;
-  }
-  bool mine(const QString &address, int rounds)
-  {
-    return run({QStringLiteral("mine"), address, QString::number(rounds)}).startsWith("height ");
-  }
-  ~LocalChain() { run({QStringLiteral("stop")}); }
-};
-
 // A new wallet of its own service, through the local node's stand-in.
 struct User
 {
