@@ -11,7 +11,7 @@
 #                                                     in the background (scripts/local_gateway.py); prints PORT
 # The chain lives in VORN_LOCAL_CHAIN (default local-chain/ in the source tree);
 # removing that folder starts afresh. A new chain is a copy of the test suite's
-# main-network chain past the staking fork when BUILD_DIR holds it, or is built
+# main-network chain past the staking fork when BUILD_DIR or build/ holds it, or is built
 # like it (a few minutes). Nothing is built here: scripts/run.sh --local-chain
 # builds what this needs.
 set -euo pipefail
@@ -46,7 +46,9 @@ gateway_running() {
 make_chain() {
   [ -f "$CHAIN/chain/lmdb/data.mdb" ] && return 0
   mkdir -p "$CHAIN"
+  # The desktop wallet's build-local/ runs no tests: the plain build's copy serves too.
   local fixture=$BUILD_DIR/fixtures/mainnet_staking_chain/lmdb
+  [ -f "$fixture/data.mdb" ] || fixture=$ROOT/build/fixtures/mainnet_staking_chain/lmdb
   if [ -f "$fixture/data.mdb" ]; then
     rm -rf "$CHAIN/chain"
     mkdir -p "$CHAIN/chain/lmdb"

@@ -33,7 +33,9 @@ if [ "${1:-}" = "--local-chain" ]; then
   bash scripts/local-chain.sh gateway "$PORT" > /dev/null
   # A chain started here stops with the wallet.
   [ "$running" = 1 ] || trap 'bash scripts/local-chain.sh stop' EXIT
-  "$LOCAL_BUILD_DIR/src/gui/vorn-wallet" "$@"
+  # Wallets and settings of the local chain apart from the user's own.
+  desktop=${VORN_LOCAL_CHAIN:-$PWD/local-chain}/desktop
+  XDG_DATA_HOME=$desktop/data XDG_CONFIG_HOME=$desktop/config "$LOCAL_BUILD_DIR/src/gui/vorn-wallet" "$@"
   exit
 fi
 
