@@ -11,6 +11,7 @@ block 0 hash, rules version and staking height, read once at start. It prints
 its port (PORT, or one the system picks) once it listens."""
 import http.client
 import json
+import re
 import sys
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
@@ -62,7 +63,7 @@ def handler(node_port, headers):
             url = urlsplit(self.path)
             routes = parse_qs(url.query).get("route", [])
             length = self.headers.get("Content-Length", "")
-            if url.path != PATH or len(routes) != 1 or not routes[0] or "/" in routes[0]:
+            if url.path != PATH or len(routes) != 1 or not re.fullmatch(r"[a-z0-9_]+(\.bin)?", routes[0]):
                 return self.answer(404, "application/json", b"")
             if not length.isdigit() or int(length) > MAX_BODY:
                 return self.answer(413, "application/json", b"")
