@@ -13,6 +13,7 @@
 #include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
+#include "forwarded_wallet.h"
 #include "test_node_process.h"
 #include "wallet_calls.h"
 
@@ -41,15 +42,8 @@ struct Road
   {
     if (!(blocks ? node.start(blocks) : node.startOnStakingChain()))
       return false;
-    local = std::make_unique<FakeNode>(QJsonObject{{QStringLiteral("forward"), node.port}});
-    wallet = std::make_unique<NativeWallet>(home.path() + QStringLiteral("/native-mainnet"));
-    if (!local->start() || !local->route(*wallet))
-      return false;
-    wallet->access(QStringLiteral("password-123"));
-    if (!waitUntil([&]() { return !wallet->busy(); }, 120000))
-      return false;
-    address = wallet->property("address").toString();
-    return address.size() == 95;
+    address = openForwarded(local, wallet, home.path(), node.port);
+    return !address.isEmpty();
   }
 
   // Mined to the wallet in rounds of three coinbases, matured, and seen by it.

@@ -1,0 +1,97 @@
+// A new user's road on the local chain of scripts/local-chain.sh with the
+// controller: coins mined to one wallet arrive locked and unlock, part of them
+// goes to a second wallet, and both balances and histories show it. The chain
+// is a copy of the shared main-network staking chain, as the script makes it
+// from the build folder.
+#include <functional>
+#include <memory>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "gui/wallet/nativewallet.h"
+#include "gui_test_support.h"
+#include "fake_node.h"
+#include "forwarded_wallet.h"
+#include "local_chain.h"
+#include "wallet_calls.h"
+
+namespace
+{
+// A new wallet of its own service, through the local node's stand-in.
+struct User
+{
+  std::unique_ptr<FakeNode> local;
+  QTemporaryDir home;
+  std::unique_ptr<NativeWallet> wallet;
+  QString address;
+
+  bool start(quint16 port)
+  {
+    address = openForwarded(local, wallet, home.path(), port);
+    return !address.isEmpty();
+  }
+  // Refreshed until the condition holds.
+  bool seeing(const std::function<bool()> &condition)
+  {
+    wallet->refresh();
+    return waitUntil([&]() { return idle(*wallet) && condition(); }, 120000);
+  }
+  QString text(const char *name) const { return wallet->property(name).toString(); }
+  bool inHistory(const QString &id, const QString &category) const
+  {
+    for (const QVariant &row : wallet->property("history").toList())
+      if (row.toMap().value(QStringLiteral("id")).toString() == id &&
+          row.toMap().value(QStringLiteral("category")).toString() == category)
+        return true;
+    return false;
+  }
+};
+}  // namespace
+
+class E2eLocalChainTest : public QObject
+{
+  Q_OBJECT
+
+private slots:
+  void minedCoinsUnlockAndPartGoesToASecondWallet();
+};
+
+void E2eLocalChainTest::minedCoinsUnlockAndPartGoesToASecondWallet()
+{
+  LocalChain chain;
+  QVERIFY(chain.start());
+  User first, second;
+  QVERIFY(first.start(chain.port));
+  QVERIFY(second.start(chain.port));
+
+  // One round pays three coinbases, locked for 60 blocks.
+  QVERIFY(chain.mine(first.address, 1));
+  QVERIFY2(first.seeing([&]() { return first.text("balance") != QStringLiteral("0"); }), qPrintable(statusOf(*first.wallet)));
+  QCOMPARE(first.text("unlocked"), QStringLiteral("0"));
+  QVERIFY(chain.mine(first.address, 20));
+  QVERIFY2(first.seeing([&]() { return first.text("unlocked") != QStringLiteral("0"); }),
+           qPrintable(first.text("balance")));
+
+  first.wallet->prepare(second.address, QStringLiteral("1.5"));
+  QVERIFY(waitUntil([&]() { return !first.wallet->busy(); }, 300000));
+  const QVariantMap review = first.wallet->property("review").toMap();
+  QVERIFY2(!review.isEmpty(), qPrintable(statusOf(*first.wallet)));
+  const QString id = review.value(QStringLiteral("id")).toString();
+  QCOMPARE(id.size(), 64);
+  first.wallet->send();
+  QVERIFY2(waitUntil([&]() { return !first.wallet->busy() && first.wallet->property("review").toMap().isEmpty(); },
+                     300000),
+           qPrintable(statusOf(*first.wallet)));
+
+  QVERIFY(chain.mine(first.address, 1));
+  QVERIFY(first.seeing([&]() { return first.inHistory(id, QStringLiteral("out")); }));
+  QVERIFY2(second.seeing([&]() { return second.inHistory(id, QStringLiteral("in")); }),
+           qPrintable(statusOf(*second.wallet)));
+  QCOMPARE(second.text("balance"), review.value(QStringLiteral("amount")).toString());
+  first.wallet->lock();
+  second.wallet->lock();
+}
+
+QTEST_GUILESS_MAIN(E2eLocalChainTest)
+#include "e2e_local_chain_test.moc"
