@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,9 +24,11 @@
 #include <boost/program_options/parsers.hpp>
 #include <gtest/gtest.h>
 
+#include "common/signal_handler.h"
 #include "common/startup.h"
 #include "log_capture.h"
 #include "scratch_dir.h"
+#include "service_options.h"
 #include "wallet/wallet_args.h"
 #include "wallet_rpc_server/wallet_rpc_daemon.h"
 
@@ -380,3 +385,33 @@ TEST(WalletRpcDaemon, RefusalsBeforeTheServerStarts)
   }
 }
 }  // namespace
+
+// The stop callback run() hands the signal handler refers to the daemon: once
+// the daemon is gone, a late signal must find nothing to call.
+TEST(WalletRpcDaemon, StopCallbackGoesWithTheDaemon)
+{
+  const std::string report = in_child([] {
+    test::scratch_dir dir;
+    const po::variables_map vm =
+        rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1", "--disable-rpc-login",
+                                   "--wallet-dir", dir.path()});
+    auto daemon = std::make_unique<tools::t_daemon>(vm, std::make_unique<tools::wallet_rpc_server>());
+    std::atomic<bool> done{false};
+    bool ran = false;
+    std::thread runner([&] {
+      ran = daemon->run();
+      done = true;
+    });
+    while (!done)
+    {
+      tools::signal_handler::handle_signal(SIGTERM);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    runner.join();
+    const bool held = bool(tools::signal_handler::m_handler);
+    daemon.reset();
+    return std::string(ran ? "stopped" : "failed") + (tools::signal_handler::m_handler ? " kept" : " cleared") +
+           (held ? " while alive" : "");
+  });
+  EXPECT_EQ(report, "stopped cleared while alive");
+}
