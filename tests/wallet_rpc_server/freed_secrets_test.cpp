@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -150,5 +152,37 @@ TEST(WalletRpcFreedSecrets, RequestAndReplyLeaveNoCopyInFreedMemory)
     EXPECT_NE(reply.find(restore.answered), std::string::npos) << reply;
     EXPECT_EQ(found, std::vector<std::size_t>(restore.secrets.size(), 0)) << "seed, password";
   }
+}
+}  // namespace
+
+namespace
+{
+// The login given in RPC_LOGIN guards the service and goes no further: the
+// programs the service starts do not find it in their environment.
+TEST(WalletRpcEnvironment, LoginIsTakenOutOfTheEnvironment)
+{
+  ::setenv("RPC_LOGIN", "envuser:an env password", 1);
+  test::scratch_dir dir;
+  const auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1", "--wallet-dir",
+                                             dir.path()});
+  tools::wallet_rpc_server server;
+  ASSERT_TRUE(server.init(&vm));
+  EXPECT_EQ(std::getenv("RPC_LOGIN"), nullptr);
+  FILE *child = ::popen("printenv RPC_LOGIN", "r");
+  ASSERT_NE(child, nullptr);
+  char seen[64] = {};
+  const std::size_t n = std::fread(seen, 1, sizeof seen - 1, child);
+  ::pclose(child);
+  EXPECT_EQ(std::string(seen, n), "");
+
+  server.set_auto_refresh_seconds(0);
+  std::thread runner([&] { server.run(); });
+  std::vector<char> reply;
+  reply.reserve(1 << 16);
+  exchange(server.get_binded_port(), http_post("get_version", "{}"), reply);
+  server.send_stop_signal();
+  runner.join();
+  EXPECT_EQ(std::string(reply.begin(), reply.end()).rfind("HTTP/1.1 401", 0), 0u)
+      << std::string(reply.begin(), reply.end());
 }
 }  // namespace
