@@ -66,6 +66,13 @@ inline void wipe_string(std::string &s) noexcept
   wipe_spare(s);
 }
 
+// Wipes the string with wipe_string when the scope ends, on every way out.
+struct string_wiper
+{
+  std::string &text;
+  ~string_wiper() { wipe_string(text); }
+};
+
 // Appends; when the buffer must grow, the bytes move to the new one and the
 // old one is wiped before it is freed, where the string's own growth would
 // free it as it is.
