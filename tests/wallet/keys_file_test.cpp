@@ -735,6 +735,24 @@ TEST(WalletKeysFile, ReaderBindsTheDevice)
   EXPECT_EQ(thrown_text([&] { other.wallet.load_keys(w.wallet.get_keys_file(), "pw"); }),
             "hardware device not supported");
 }
+
+// A wallet whose keys file holds every secret it can: the original view key
+// and a custom background key beside the account.
+struct wallet_with_secrets : open_wallet
+{
+  explicit wallet_with_secrets(const scratch_dir &dir) : open_wallet(dir, "secrets")
+  {
+    keys_file_access::original_keys(wallet) = true;
+    keys_file_access::original_address(wallet) = clear.m_account_address;
+    crypto::random32_unbiased(reinterpret_cast<unsigned char *>(original_view.data));
+    keys_file_access::original_view(wallet) = original_view;
+    tools::get_custom_background_key("bg", custom, 1);
+    keys_file_access::sync_type(wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+    keys_file_access::custom_key(wallet) = custom;
+  }
+  crypto::secret_key original_view;
+  crypto::chacha_key custom;
+};
 } // namespace
 
 // Reading a keys file leaves none of its secrets in freed memory: not the
@@ -745,16 +763,9 @@ TEST(WalletKeysFile, ReadersLeaveNoSecretInFreedMemory)
   if (!free_seam::available())
     GTEST_SKIP() << "the allocator belongs to a sanitizer";
   scratch_dir dir;
-  crypto::chacha_key custom;
-  tools::get_custom_background_key("bg", custom, 1);
-  open_wallet w(dir, "secrets");
-  keys_file_access::original_keys(w.wallet) = true;
-  keys_file_access::original_address(w.wallet) = w.clear.m_account_address;
-  crypto::secret_key original_view;
-  crypto::random32_unbiased(reinterpret_cast<unsigned char *>(original_view.data));
-  keys_file_access::original_view(w.wallet) = original_view;
-  keys_file_access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
-  keys_file_access::custom_key(w.wallet) = custom;
+  wallet_with_secrets w(dir);
+  const crypto::secret_key &original_view = w.original_view;
+  const crypto::chacha_key &custom = w.custom;
   const std::string file = w.wallet.get_keys_file();
   ASSERT_TRUE(w.wallet.store_keys(file, "pw"));
 
@@ -795,19 +806,10 @@ TEST(WalletKeysFile, WriterLeavesNoSecretInFreedMemory)
   if (!free_seam::available())
     GTEST_SKIP() << "the allocator belongs to a sanitizer";
   scratch_dir dir;
-  open_wallet w(dir, "secrets");
-  keys_file_access::original_keys(w.wallet) = true;
-  keys_file_access::original_address(w.wallet) = w.clear.m_account_address;
-  crypto::secret_key original_view;
-  crypto::random32_unbiased(reinterpret_cast<unsigned char *>(original_view.data));
-  keys_file_access::original_view(w.wallet) = original_view;
-  crypto::chacha_key custom;
-  tools::get_custom_background_key("bg", custom, 1);
-  keys_file_access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
-  keys_file_access::custom_key(w.wallet) = custom;
+  wallet_with_secrets w(dir);
   const std::string file = w.wallet.get_keys_file();
-  const std::vector<std::string> needles = {hex(original_view),
-                                            std::string(custom.data(), custom.data() + custom.size())};
+  const std::vector<std::string> needles = {hex(w.original_view),
+                                            std::string(w.custom.data(), w.custom.data() + w.custom.size())};
 
   for (std::size_t padding = 0; padding <= 1600; padding += 40)
   {
