@@ -81,6 +81,13 @@ bool signal_handler::install(handler f)
   return true;
 }
 
+void signal_handler::clear()
+{
+  handler dropped;
+  std::lock_guard<std::mutex> lock(handler_mutex());
+  dropped = std::exchange(m_handler, nullptr);
+}
+
 bool signal_handler::win_handler(std::uint32_t event)
 {
   if (event == 0 || event == 1)

@@ -25,6 +25,10 @@ public:
   // thread cannot start.
   static bool install(handler f);
 
+  // Drops the stored callback, after a call of it in progress has returned:
+  // what it refers to may go once this returns.
+  static void clear();
+
   // A console control event: 0 (interrupt) and 1 (break) call the callback
   // and answer true; any other is logged and answered false.
   static bool win_handler(std::uint32_t event);

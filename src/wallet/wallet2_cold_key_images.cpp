@@ -18,6 +18,7 @@
 #include "cryptonote_basic/money_format.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "hoxa/hex.h"
+#include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 #include "rpc/core_rpc_invoke.h"
@@ -129,6 +130,7 @@ std::uint64_t wallet2::import_key_images(const std::string &filename, std::uint6
 {
   LoggingPerformanceTimer timer("import_key_images_fsu", perf_category, 1000000);
   std::string data;
+  const hoxa::string_wiper data_wiper{data};
   THROW_WALLET_EXCEPTION_IF(!load_from_file(filename, data), error::wallet_internal_error,
                             std::string(tr("failed to read file ")) + filename);
   THROW_WALLET_EXCEPTION_IF(data.size() < key_image_magic_len ||

@@ -10,6 +10,7 @@
 #include "common/perf_timer.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
+#include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 #include "serialization/binary_archive.h"
@@ -337,6 +338,7 @@ std::uint64_t wallet2::import_outputs_from_str(const std::string &outputs_st)
                             error::wallet_internal_error, "Bad magic from outputs");
 
   std::string data;
+  const hoxa::string_wiper data_wiper{data};
   try
   {
     LoggingPerformanceTimer decrypt_timer("import_outputs_decrypt", perf_category, 1000000);
@@ -357,7 +359,8 @@ std::uint64_t wallet2::import_outputs_from_str(const std::string &outputs_st)
 
   try
   {
-    const std::string body = data.substr(header_size);
+    std::string body = data.substr(header_size);
+    const hoxa::string_wiper body_wiper{body};
     exported_outputs outputs;
     if (read_whole(body, outputs))
       return std::get<2>(outputs).empty() ? 0 : import_outputs(outputs);

@@ -1,5 +1,7 @@
 // The keys file: its one writer and its one reader.
+#include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
@@ -180,6 +182,38 @@ const char *wallet_net_name(cryptonote::network_type n)
   return n == cryptonote::MAINNET ? "mainnet" : n == cryptonote::TESTNET ? "testnet" : "stagenet";
 }
 
+// The blocks of the keys text: a growth copies into a new block and wipes
+// the old one, so no partial copy of the keys is freed as it is.
+struct wiping_json_allocator
+{
+  static const bool kNeedFree = true;
+  void *Malloc(std::size_t size) { return size ? std::malloc(size) : nullptr; }
+  void *Realloc(void *old, std::size_t old_size, std::size_t new_size)
+  {
+    if (new_size == 0)
+    {
+      Free(old);
+      return nullptr;
+    }
+    void *grown = std::malloc(new_size);
+    if (!grown)
+      return nullptr;
+    if (old)
+    {
+      std::memcpy(grown, old, std::min(old_size, new_size));
+      memwipe(old, old_size);
+      std::free(old);
+    }
+    return grown;
+  }
+  static void Free(void *block) { std::free(block); }
+};
+// The keys text, wiped on every way out.
+struct keys_text_buffer : rapidjson::GenericStringBuffer<rapidjson::UTF8<>, wiping_json_allocator>
+{
+  ~keys_text_buffer() { memwipe(stack_.Bottom<char>(), stack_.GetCapacity()); }
+};
+
 // Wipes a byte string that held a body or a record on every path.
 struct wipe_on_exit
 {
@@ -224,9 +258,9 @@ std::optional<wallet2::keys_file_data> wallet2::get_keys_file_data(const crypto:
     return std::nullopt;
   }
 
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-  auto str = [&](const char *name, const std::string &v) {
+  keys_text_buffer buffer;
+  rapidjson::Writer<keys_text_buffer> w(buffer);
+  auto str = [&](const char *name, std::string_view v) {
     w.Key(name);
     w.String(v.data(), static_cast<rapidjson::SizeType>(v.size()));
   };
@@ -315,7 +349,9 @@ std::optional<wallet2::keys_file_data> wallet2::get_keys_file_data(const crypto:
   if (m_original_keys_available)
   {
     str("original_address", cryptonote::get_account_address_as_str(m_nettype, false, m_original_address));
-    str("original_view_secret_key", hoxa::to_hex::string({reinterpret_cast<const std::uint8_t *>(m_original_view_secret_key.data), 32}));
+    const hoxa::wipeable_string view_hex =
+        hoxa::to_hex::wipeable_string({reinterpret_cast<const std::uint8_t *>(m_original_view_secret_key.data), 32});
+    str("original_view_secret_key", {view_hex.data(), view_hex.size()});
   }
   flag("persistent_rpc_client_id", m_persistent_rpc_client_id);
   w.Key("auto_mine_for_rpc_payment");
@@ -323,14 +359,14 @@ std::optional<wallet2::keys_file_data> wallet2::get_keys_file_data(const crypto:
   u64("credits_target", m_credits_target);
   flag("enable_multisig", m_enable_multisig);
   if (m_background_sync_type == BackgroundSyncCustomPassword && !background_keys_file && m_custom_background_key)
-    str("custom_background_key", key_bytes(m_custom_background_key->data(), CHACHA_KEY_SIZE));
+    str("custom_background_key",
+        {reinterpret_cast<const char *>(m_custom_background_key->data()), CHACHA_KEY_SIZE});
   w.EndObject();
 
   keys_file_data data;
   crypto::generate_random_bytes_thread_safe(sizeof(data.iv), reinterpret_cast<std::uint8_t *>(data.iv.data));
   data.account_data.resize(buffer.GetSize());
   crypto::chacha20(buffer.GetString(), buffer.GetSize(), key, data.iv, data.account_data.data());
-  memwipe(const_cast<char *>(buffer.GetString()), buffer.GetSize());
   return data;
 }
 

@@ -18,6 +18,12 @@ t_daemon::t_daemon(const boost::program_options::variables_map &vm, std::unique_
 {
 }
 
+t_daemon::~t_daemon()
+{
+  if (m_handler_installed)
+    signal_handler::clear();
+}
+
 void t_daemon::stop() { m_server->send_stop_signal(); }
 
 bool t_daemon::run()
@@ -50,7 +56,7 @@ bool t_daemon::run()
     MLOG_ERROR(k_category, wallet_rpc_server::tr("Failed to initialize wallet RPC server"));
     return false;
   }
-  signal_handler::install([this](int) { stop(); });
+  m_handler_installed = signal_handler::install([this](int) { stop(); });
 
   MLOG_WARNING(k_category, wallet_rpc_server::tr("Starting wallet RPC server"));
   try

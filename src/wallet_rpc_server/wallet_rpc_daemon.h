@@ -15,6 +15,10 @@ class t_daemon
 public:
   // The options must outlive the daemon.
   t_daemon(const boost::program_options::variables_map &vm, std::unique_ptr<wallet_rpc_server> server);
+  // Takes back the stop callback run() left with the signal handler.
+  ~t_daemon();
+  t_daemon(const t_daemon &) = delete;
+  t_daemon &operator=(const t_daemon &) = delete;
 
   // True after a normal stop with the wallet saved; false, logged, after any failure.
   bool run();
@@ -25,5 +29,6 @@ public:
 private:
   const boost::program_options::variables_map &m_vm;
   std::unique_ptr<wallet_rpc_server> m_server;
+  bool m_handler_installed = false;
 };
 }  // namespace tools

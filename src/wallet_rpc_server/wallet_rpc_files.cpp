@@ -31,7 +31,10 @@ creation_options::creation_options(const boost::program_options::variables_map *
   if (base)
     m_vm = *base;
   m_vm.erase("password");
-  m_vm.emplace("password", boost::program_options::variable_value(boost::any(std::string(password)), false));
+  // Filled in place: a value copied into the map would leave its first holder unwiped.
+  auto &slot = m_vm.emplace("password", boost::program_options::variable_value(boost::any(std::string()), false))
+                   .first->second.value();
+  *boost::any_cast<std::string>(&slot) = password;
 }
 
 creation_options::~creation_options()

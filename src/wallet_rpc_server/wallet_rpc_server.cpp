@@ -1,6 +1,7 @@
 #include "wallet_rpc_server/wallet_rpc_server.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 
@@ -163,6 +164,9 @@ std::int64_t wallet_rpc_server::now_ns() const { return steady_now_ns(); }
 bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
 {
   auto rpc_config = cryptonote::rpc_args::process(*vm, false);
+  // The login is read: the programs the service starts (notification
+  // commands) must not inherit it.
+  ::unsetenv("RPC_LOGIN");
   if (!rpc_config)
     return false;
 

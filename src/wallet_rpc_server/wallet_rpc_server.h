@@ -118,6 +118,8 @@ public:
     std::string_view body;
     hoxa::serialization::json_text_reader *text = nullptr;  // null once the tree is in use
     hoxa::serialization::portable_storage tree;
+    // The tree holds the request's passwords and seeds as read.
+    ~call_source() { hoxa::serialization::wipe_strings(tree.root()); }
     // Reads the body into the tree, with an empty "params" when it has none;
     // false when the body is not JSON the tree takes.
     bool read_tree();

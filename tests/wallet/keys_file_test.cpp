@@ -60,6 +60,7 @@ struct wallet2_keys_file_test_access
   static float &auto_mine(wallet2 &w) { return w.m_auto_mine_for_rpc_payment_threshold; }
   static std::string &seed_language(wallet2 &w) { return w.m_seed_language; }
   static std::string &device_path(wallet2 &w) { return w.m_device_derivation_path; }
+  static std::string &device_name(wallet2 &w) { return w.m_device_name; }
   static bool &old_format(wallet2 &w) { return w.m_is_old_file_format; }
   static std::uint64_t &max_reorg(wallet2 &w) { return w.m_max_reorg_depth; }
   static bool &initialized(wallet2 &w) { return w.m_is_initialized; }
@@ -734,6 +735,24 @@ TEST(WalletKeysFile, ReaderBindsTheDevice)
   EXPECT_EQ(thrown_text([&] { other.wallet.load_keys(w.wallet.get_keys_file(), "pw"); }),
             "hardware device not supported");
 }
+
+// A wallet whose keys file holds every secret it can: the original view key
+// and a custom background key beside the account.
+struct wallet_with_secrets : open_wallet
+{
+  explicit wallet_with_secrets(const scratch_dir &dir) : open_wallet(dir, "secrets")
+  {
+    keys_file_access::original_keys(wallet) = true;
+    keys_file_access::original_address(wallet) = clear.m_account_address;
+    crypto::random32_unbiased(reinterpret_cast<unsigned char *>(original_view.data));
+    keys_file_access::original_view(wallet) = original_view;
+    tools::get_custom_background_key("bg", custom, 1);
+    keys_file_access::sync_type(wallet) = tools::wallet2::BackgroundSyncCustomPassword;
+    keys_file_access::custom_key(wallet) = custom;
+  }
+  crypto::secret_key original_view;
+  crypto::chacha_key custom;
+};
 } // namespace
 
 // Reading a keys file leaves none of its secrets in freed memory: not the
@@ -744,16 +763,9 @@ TEST(WalletKeysFile, ReadersLeaveNoSecretInFreedMemory)
   if (!free_seam::available())
     GTEST_SKIP() << "the allocator belongs to a sanitizer";
   scratch_dir dir;
-  crypto::chacha_key custom;
-  tools::get_custom_background_key("bg", custom, 1);
-  open_wallet w(dir, "secrets");
-  keys_file_access::original_keys(w.wallet) = true;
-  keys_file_access::original_address(w.wallet) = w.clear.m_account_address;
-  crypto::secret_key original_view;
-  crypto::random32_unbiased(reinterpret_cast<unsigned char *>(original_view.data));
-  keys_file_access::original_view(w.wallet) = original_view;
-  keys_file_access::sync_type(w.wallet) = tools::wallet2::BackgroundSyncCustomPassword;
-  keys_file_access::custom_key(w.wallet) = custom;
+  wallet_with_secrets w(dir);
+  const crypto::secret_key &original_view = w.original_view;
+  const crypto::chacha_key &custom = w.custom;
   const std::string file = w.wallet.get_keys_file();
   ASSERT_TRUE(w.wallet.store_keys(file, "pw"));
 
@@ -784,4 +796,29 @@ TEST(WalletKeysFile, ReadersLeaveNoSecretInFreedMemory)
   EXPECT_TRUE(verified);
   EXPECT_TRUE(queried);
   EXPECT_EQ(found, none) << "password check and device query";
+}
+
+// Writing a keys file leaves no secret in freed memory either: wherever the
+// growing text outgrows a block (a device name of many lengths moves the
+// original view key across them), no block is freed with the key in it.
+TEST(WalletKeysFile, WriterLeavesNoSecretInFreedMemory)
+{
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  scratch_dir dir;
+  wallet_with_secrets w(dir);
+  const std::string file = w.wallet.get_keys_file();
+  const std::vector<std::string> needles = {hex(w.original_view),
+                                            std::string(w.custom.data(), w.custom.data() + w.custom.size())};
+
+  for (std::size_t padding = 0; padding <= 1600; padding += 40)
+  {
+    keys_file_access::device_name(w.wallet) = std::string(padding, 'd');
+    free_seam::watch(needles);
+    const bool stored = w.wallet.store_keys(file, "pw");
+    const std::vector<std::size_t> found = free_seam::stop();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(found, std::vector<std::size_t>(needles.size(), 0))
+        << "original_view_secret_key, custom_background_key; device name of " << padding;
+  }
 }

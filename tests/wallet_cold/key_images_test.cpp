@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cold_fixture.h"
+#include "free_seam.h"
 #include "small_order.h"
 
 namespace cold_test
@@ -325,5 +326,29 @@ TEST_F(key_images, plain_import_leaves_images_off_the_subgroup_unknown)
   EXPECT_EQ(1u, w().m_key_images.size());
   EXPECT_EQ(2u, w().m_key_images.at(list[2]));
   EXPECT_EQ(0u, std::get<0>(w().export_outputs()));
+}
+
+// The deciphered text of an output export or a key-image file is wiped once
+// read: no freed block holds it. It opens with the account's two public keys.
+TEST_F(key_images, deciphered_exports_leave_no_copy_in_freed_memory)
+{
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  const auto &addr = c.alice.get_keys().m_account_address;
+  const std::vector<std::string> header = {
+      std::string(reinterpret_cast<const char *>(&addr.m_spend_public_key), sizeof(crypto::public_key)) +
+      std::string(reinterpret_cast<const char *>(&addr.m_view_public_key), sizeof(crypto::public_key))};
+  const std::string outputs = w().export_outputs_to_str(true);
+  const std::string file = dir / "ki";
+  ASSERT_TRUE(f().export_key_images(file, true));
+
+  free_seam::watch(header);
+  EXPECT_EQ(5u, f().import_outputs_from_str(outputs));
+  EXPECT_EQ(free_seam::stop(), std::vector<std::size_t>{0}) << "outputs";
+
+  std::uint64_t spent = 0, unspent = 0;
+  free_seam::watch(header);
+  w().import_key_images(file, spent, unspent);
+  EXPECT_EQ(free_seam::stop(), std::vector<std::size_t>{0}) << "key images";
 }
 } // namespace cold_test

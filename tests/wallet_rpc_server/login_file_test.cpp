@@ -15,11 +15,7 @@
 #include <boost/program_options.hpp>
 #include <gtest/gtest.h>
 
-#include "common/command_line.h"
-#include "rpc/rpc_args.h"
-#include "wallet/wallet2.h"
-#include "wallet/wallet_args.h"
-#include "wallet_rpc_server/wallet_rpc_server.h"
+#include "service_options.h"
 
 namespace
 {
@@ -36,33 +32,6 @@ unsigned short free_login_port()
   ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
   ::close(fd);
   return ntohs(a.sin_port);
-}
-
-po::variables_map service_options(const std::vector<std::string> &args)
-{
-  po::options_description desc;
-  tools::wallet2::init_options(desc);
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_rpc_bind_port);
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_disable_rpc_login);
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_restricted);
-  cryptonote::rpc_args::init_options(desc, false);
-  command_line::add_arg(desc, wallet_args::arg_wallet_file());
-  command_line::add_arg(desc, wallet_args::arg_generate_from_json());
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_wallet_dir);
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_prompt_for_password);
-  command_line::add_arg(desc, wallet_args::arg_rpc_client_secret_key());
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_no_initial_sync);
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_rpc_max_connections_per_public_ip);
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_rpc_max_connections_per_private_ip);
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_rpc_max_connections);
-  command_line::add_arg(desc, tools::wallet_rpc_server::arg_rpc_response_soft_limit);
-  std::vector<const char *> argv{"vorn-wallet-rpc"};
-  for (const std::string &a : args)
-    argv.push_back(a.c_str());
-  po::variables_map vm;
-  po::store(po::parse_command_line(static_cast<int>(argv.size()), argv.data(), desc), vm);
-  po::notify(vm);
-  return vm;
 }
 
 struct in_folder
@@ -84,7 +53,7 @@ TEST(WalletRpcLoginFile, AppearsWholeUnderItsNameAndReadableByTheOwnerOnly)
   ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
   {
     in_folder here(dir);
-    const po::variables_map vm = service_options({"--rpc-bind-port", port, "--rpc-bind-ip", "127.0.0.1",
+    const po::variables_map vm = rpc_test::service_options({"--rpc-bind-port", port, "--rpc-bind-ip", "127.0.0.1",
                                                   "--wallet-dir", (dir / "wallets").string()});
     tools::wallet_rpc_server server;
     ASSERT_TRUE(server.init(&vm));

@@ -1,14 +1,20 @@
 // The shared start-up routine, the wallet password prompt and the runner's
 // refusals, in process. The start-up routine changes process-wide state (the
 // log set-up, the file mask, core dumps), so each run of it has a child of its own.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,9 +27,15 @@
 #include <boost/program_options/parsers.hpp>
 #include <gtest/gtest.h>
 
+#include "common/signal_handler.h"
 #include "common/startup.h"
+#include "free_seam.h"
+#include "hoxa/base64.h"
 #include "log_capture.h"
 #include "scratch_dir.h"
+#include "service_options.h"
+#include "wallet/mms/message_transporter.h"
+#include "wallet/wallet2.h"
 #include "wallet/wallet_args.h"
 #include "wallet_rpc_server/wallet_rpc_daemon.h"
 
@@ -72,11 +84,14 @@ std::string read_text(const std::string &path)
 // own required option beside it.
 struct startup_run
 {
-  explicit startup_run(std::vector<std::string> args, const char *notice = "Notice text.")
+  explicit startup_run(std::vector<std::string> args, const char *notice = "Notice text.",
+                       bool wallet_options = false)
   {
     po::options_description desc("Wallet options");
     const command_line::arg_descriptor<std::string, true> port{"rpc-bind-port", "Sets bind port for server"};
     command_line::add_arg(desc, port);
+    if (wallet_options)
+      tools::wallet2::init_options(desc);
     std::vector<char *> argv{const_cast<char *>("vorn-wallet-rpc")};
     for (std::string &a : args)
       argv.push_back(a.data());
@@ -380,3 +395,106 @@ TEST(WalletRpcDaemon, RefusalsBeforeTheServerStarts)
   }
 }
 }  // namespace
+
+// The stop callback run() hands the signal handler refers to the daemon: once
+// the daemon is gone, a late signal must find nothing to call.
+TEST(WalletRpcDaemon, StopCallbackGoesWithTheDaemon)
+{
+  const std::string report = in_child([] {
+    test::scratch_dir dir;
+    const po::variables_map vm =
+        rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1", "--disable-rpc-login",
+                                   "--wallet-dir", dir.path()});
+    auto daemon = std::make_unique<tools::t_daemon>(vm, std::make_unique<tools::wallet_rpc_server>());
+    std::atomic<bool> done{false};
+    bool ran = false;
+    std::thread runner([&] {
+      ran = daemon->run();
+      done = true;
+    });
+    while (!done)
+    {
+      tools::signal_handler::handle_signal(SIGTERM);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    runner.join();
+    const bool held = bool(tools::signal_handler::m_handler);
+    daemon.reset();
+    return std::string(ran ? "stopped" : "failed") + (tools::signal_handler::m_handler ? " kept" : " cleared") +
+           (held ? " while alive" : "");
+  });
+  EXPECT_EQ(report, "stopped cleared while alive");
+}
+
+// A Bitmessage login given only in the configuration file is the one the
+// wallet's transporter presents: a stand-in service on a loopback port
+// receives the request and shows its Authorization header.
+TEST(WalletStartup, BitmessageLoginFromTheConfigFileReachesTheTransporter)
+{
+  test::scratch_dir dir;
+  const std::string conf = dir.file("w.conf");
+  const std::string report = in_child([&] {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+      return std::string("no listener");
+    std::ofstream(conf) << "bitmessage-address=http://127.0.0.1:" << ntohs(a.sin_port)
+                        << "/\nbitmessage-login=cfguser:a config password\n";
+    startup_run run({"--config-file", conf, "--rpc-bind-port", "1", "--log-file", ""}, nullptr, true);
+    if (!run.vm)
+      return std::string("no options");
+    auto wallet = tools::wallet2::make_dummy(*run.vm, true, {});
+
+    std::string request;
+    request.reserve(1 << 16);
+    const std::string login = "cfguser:a config password";
+    const std::vector<std::string> needles = {login, hoxa::string_encoding::base64_encode(login)};
+    free_seam::watch(needles);
+    std::thread service([&] {
+      // The transporter tries TLS first; the stand-in speaks plain HTTP only.
+      int fd = -1;
+      for (int attempt = 0; attempt < 2; ++attempt)
+      {
+        fd = ::accept(listener, nullptr, nullptr);
+        request.clear();
+        char chunk[4096];
+        for (ssize_t n; request.find("</methodCall>") == std::string::npos && request.rfind("\x16", 0) != 0 &&
+                        (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+          request.append(chunk, std::size_t(n));
+        if (request.rfind("\x16", 0) != 0)
+          break;
+        ::close(fd);
+      }
+      const std::string body = "<methodResponse><params><param><value><string>ok</string></value></param>"
+                               "</params></methodResponse>";
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\nConnection: close\r\n\r\n" + body;
+      (void)!::send(fd, reply.data(), reply.size(), 0);
+      ::close(fd);
+    });
+    // The store reaches its transporter only with a running multisig
+    // exchange; the request is made on the transporter itself.
+    auto &transporter = const_cast<mms::message_transporter &>(wallet->get_message_store().get_transporter());
+    try
+    {
+      transporter.delete_message("probe");
+    }
+    catch (const std::exception &e)
+    {
+      request += std::string("\nthrown: ") + e.what();
+    }
+    service.join();
+    const std::vector<std::size_t> freed = free_seam::stop();
+    ::close(listener);
+    const std::size_t at = request.find("Authorization: ");
+    const std::string header = at == std::string::npos ? request : request.substr(at, request.find("\r\n", at) - at);
+    return header + "; freed copies " + std::to_string(freed[0]) + " " + std::to_string(freed[1]);
+  });
+  // Nor does the transporter leave the login, plain or encoded, in freed memory.
+  const std::string freed = free_seam::available() ? "; freed copies 0 0" : report.substr(report.find(';'));
+  EXPECT_EQ(report, "Authorization: Basic " + hoxa::string_encoding::base64_encode("cfguser:a config password") + freed);
+}

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "hoxa/byte_stream.h"
+#include "hoxa/wiping_allocator.h"
 
 namespace hoxa
 {
@@ -24,6 +25,14 @@ struct adapted_byte_slice final : byte_slice_data
 {
   explicit adapted_byte_slice(T &&source) noexcept : buffer(std::move(source)) {}
   const T buffer;
+};
+
+// A string whose whole buffer is zeroed before it goes.
+struct wiped_byte_slice final : byte_slice_data
+{
+  explicit wiped_byte_slice(std::string &&source) noexcept : buffer(std::move(source)) {}
+  ~wiped_byte_slice() noexcept override { wipe_string(buffer); }
+  std::string buffer;
 };
 
 constexpr std::size_t header_size = sizeof(raw_byte_slice);
@@ -107,6 +116,18 @@ byte_slice::byte_slice(std::string &&buffer) : byte_slice()
   auto made = adopt(std::move(buffer));
   storage_.reset(made.first);
   portion_ = made.second;
+}
+
+byte_slice byte_slice::wiped(std::string &&buffer)
+{
+  if (buffer.empty())
+    return byte_slice();
+  void *block = std::malloc(sizeof(wiped_byte_slice));
+  if (!block)
+    throw std::bad_alloc{};
+  auto *record = new (block) wiped_byte_slice{std::move(buffer)};
+  wipe_string(buffer);
+  return byte_slice(record, {reinterpret_cast<const std::uint8_t *>(record->buffer.data()), record->buffer.size()});
 }
 
 byte_slice::byte_slice(std::initializer_list<span<const std::uint8_t>> sources) : byte_slice()

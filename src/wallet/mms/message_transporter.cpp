@@ -119,9 +119,14 @@ bool message_transporter::post_request(const std::string &request, std::string &
 {
   wiped_fields extra;
   {
-    std::string login(m_bitmessage_login.data(), m_bitmessage_login.size());
-    extra.fields.emplace_back("Authorization", "Basic " + hoxa::string_encoding::base64_encode(login));
-    memwipe(login.data(), login.size());
+    // Built in place: a concatenated temporary would free a copy of the login unwiped.
+    std::string encoded =
+        hoxa::string_encoding::base64_encode(std::string_view(m_bitmessage_login.data(), m_bitmessage_login.size()));
+    std::string header;
+    header.reserve(6 + encoded.size());
+    header.append("Basic ").append(encoded);
+    memwipe(encoded.data(), encoded.size());
+    extra.fields.emplace_back("Authorization", std::move(header));
   }
   extra.fields.emplace_back("Content-Type", "application/xml; charset=utf-8");
 

@@ -65,6 +65,9 @@ public:
   byte_slice(byte_slice_data *storage, span<const std::uint8_t> portion) noexcept;
   explicit byte_slice(std::vector<std::uint8_t> &&buffer);
   explicit byte_slice(std::string &&buffer);
+  // Takes the string as the constructor does; its whole buffer is zeroed
+  // when the last slice of it goes. For text that holds secrets.
+  static byte_slice wiped(std::string &&buffer);
   explicit byte_slice(std::initializer_list<span<const std::uint8_t>> sources);
   byte_slice(byte_stream &&stream, bool shrink = true);
 

@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hoxa/wiping_allocator.h"
+
 namespace hoxa::serialization
 {
 json_text_writer::json_text_writer(std::size_t indent, bool insert_newlines) : m_newlines(insert_newlines)
 {
   m_text.reserve(4096);
   push(false, indent, 0);
+}
+
+json_text_writer::~json_text_writer()
+{
+  wipe_string(m_text);
+  wipe_string(m_scratch);
 }
 
 json_text_writer::handle json_text_writer::push(bool list, std::size_t indent, std::size_t item_kind)

@@ -3,6 +3,7 @@
 #include "hoxa/serialization/portable_storage.h"
 
 #include "hoxa/serialization/type_names.h"
+#include "hoxa/wiping_allocator.h"
 #include "kv_log.h"
 
 namespace hoxa::serialization
@@ -225,4 +226,34 @@ HOXA_KV_INSTANTIATE_INSERT(double)
 HOXA_KV_INSTANTIATE_INSERT(bool)
 HOXA_KV_INSTANTIATE_INSERT(std::string)
 #undef HOXA_KV_INSTANTIATE_INSERT
+
+namespace
+{
+void wipe_list(array_entry &list) noexcept
+{
+  if (auto *texts = std::get_if<array_entry_t<std::string>>(&list.base()))
+    for (std::string &text : texts->items)
+      wipe_string(text);
+  else if (auto *sections = list.sections())
+    for (section &sec : sections->items)
+      wipe_strings(sec);
+  else if (auto *lists = std::get_if<array_entry_t<array_entry>>(&list.base()))
+    for (array_entry &inner : lists->items)
+      wipe_list(inner);
+}
+}  // namespace
+
+void wipe_strings(section &sec) noexcept
+{
+  for (auto &named : sec.entries)
+  {
+    storage_entry &entry = named.second;
+    if (auto *text = std::get_if<std::string>(&entry.base()))
+      wipe_string(*text);
+    else if (auto *inner = std::get_if<section>(&entry.base()))
+      wipe_strings(*inner);
+    else if (auto *list = std::get_if<array_entry>(&entry.base()))
+      wipe_list(*list);
+  }
+}
 }  // namespace hoxa::serialization

@@ -18,6 +18,7 @@
 
 #include "hoxa/misc_utils.h"
 #include "hoxa/serialization/parse_utils.h"
+#include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 #include "logging/storage.h"
 
@@ -519,7 +520,9 @@ template <class t_protocol_handler>
 void connection<t_protocol_handler>::receive_step(std::size_t bytes)
 {
   // No read starts while read_handling is set, so the buffer is stable here.
-  const std::vector<std::uint8_t> chunk(m_state.read_buffer.begin(), m_state.read_buffer.begin() + bytes);
+  // What a peer sends may be a secret: no copy of it outlives its handling.
+  const wiped_vector<std::uint8_t> chunk(m_state.read_buffer.begin(), m_state.read_buffer.begin() + bytes);
+  memwipe(m_state.read_buffer.data(), bytes);
   bool ok = false;
   try
   {

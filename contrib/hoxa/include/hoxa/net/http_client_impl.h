@@ -8,6 +8,7 @@
 
 #include "hoxa/net/http_client.h"
 #include "hoxa/string_tools.h"
+#include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 
 namespace hoxa
@@ -230,7 +231,9 @@ bool http_simple_client_template<net_client_type>::invoke(std::string_view uri, 
     }
   }
 
+  // The head carries the caller's login fields: wiped on every way out.
   std::string head;
+  const string_wiper wiper{head};
   head.reserve(2048);
   head.append(method).append(" ").append(uri).append(" HTTP/1.1\r\n");
   detail::add_head_line(head, "Host", m_server_host);

@@ -24,6 +24,7 @@
 #include "hoxa/net/http_protocol_detail.h"
 #include "hoxa/net/net_parse_helpers.h"
 #include "hoxa/net/net_utils_base.h"
+#include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 
 namespace hoxa
@@ -119,8 +120,11 @@ public:
   simple_http_connection_handler(const simple_http_connection_handler &) = delete;
   simple_http_connection_handler &operator=(const simple_http_connection_handler &) = delete;
 
+  // Request bytes may hold passwords and seeds: none is left in a buffer that goes.
   virtual ~simple_http_connection_handler()
   {
+    wipe_string(m_cache);
+    wipe_string(m_query_info.m_body);
     try
     {
       if (m_registered)
@@ -161,8 +165,7 @@ public:
 
   virtual bool handle_recv(const void *ptr, std::size_t cb)
   {
-    std::string buffer(static_cast<const char *>(ptr), cb);
-    const bool result = handle_buff_in(buffer);
+    const bool result = handle_buff_in(std::string_view(static_cast<const char *>(ptr), cb));
     if (m_close_after_response)
       return false;
     return result;
@@ -173,6 +176,7 @@ public:
     m_stop_processing = false;
     m_parse_state = detail::state_request_line;
     m_body_query_type = detail::http_body_transfer_undefined;
+    wipe_string(m_query_info.m_body);
     m_query_info.clear();
     m_body_expected = 0;
     m_leading_newlines = 0;
@@ -213,7 +217,7 @@ private:
     return true;
   }
 
-  bool handle_buff_in(std::string &buf)
+  bool handle_buff_in(std::string_view buf)
   {
     m_bytes_received += buf.size();
     if (m_config.m_max_request_size < m_bytes_received)
@@ -224,10 +228,7 @@ private:
       return false;
     }
 
-    if (m_cache.empty())
-      m_cache.swap(buf);
-    else
-      m_cache.append(buf);
+    append_wiped(m_cache, buf);
 
     m_stop_processing = false;
     for (;;)
@@ -471,17 +472,19 @@ private:
       m_parse_state = detail::state_error;
       return false;
     }
+    // The body's bytes leave no copy behind in the cache they came through.
     if (m_cache.size() > m_body_remaining)
     {
-      m_query_info.m_body.append(m_cache, 0, m_body_remaining);
+      append_wiped(m_query_info.m_body, std::string_view(m_cache).substr(0, m_body_remaining));
       m_cache.erase(0, m_body_remaining);
+      wipe_spare(m_cache);
       m_body_remaining = 0;
     }
     else
     {
-      m_query_info.m_body.append(m_cache);
+      append_wiped(m_query_info.m_body, m_cache);
       m_body_remaining -= m_cache.size();
-      m_cache.clear();
+      wipe_string(m_cache);
       if (m_body_remaining)
         return true;
     }
@@ -531,7 +534,10 @@ private:
       message.reserve(message.size() + response.m_body.size());
       message.append(response.m_body);
     }
-    m_endpoint.do_send(byte_slice(std::move(message)));
+    // The reply may hold keys and seeds: its text is wiped once answered, and
+    // the copy that is sent once it has gone out.
+    wipe_string(response.m_body);
+    m_endpoint.do_send(byte_slice::wiped(std::move(message)));
     m_endpoint.send_done();
     return result;
   }

@@ -11,6 +11,7 @@
 #include "hoxa/serialization/json_rpc_error.h"
 #include "hoxa/serialization/json_text_reader.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
+#include "hoxa/wiping_allocator.h"
 
 namespace hoxa::json_rpc
 {
@@ -259,7 +260,7 @@ http_reply make_http_reply(const response<R, E> &reply)
       failure.id = reply.id;
       failure.error.code = k_internal_error;
       failure.error.message = k_internal_error_message;
-      out.body.clear();
+      wipe_string(out.body);
       if (write_json<S>(failure, out.body) == write_status::ok)
         return out;
       break;
@@ -269,7 +270,7 @@ http_reply make_http_reply(const response<R, E> &reply)
   }
   out.status = 500;
   out.reason = "Internal Server Error";
-  out.body.clear();
+  wipe_string(out.body);
   return out;
 }
 }  // namespace hoxa::json_rpc

@@ -51,6 +51,8 @@ public:
   using harray = array_ref;
 
   explicit json_text_writer(std::size_t indent = 0, bool insert_newlines = true);
+  // The text may carry secrets of a reply: what is left of it is wiped.
+  ~json_text_writer();
   json_text_writer(const json_text_writer &) = delete;
   json_text_writer &operator=(const json_text_writer &) = delete;
 

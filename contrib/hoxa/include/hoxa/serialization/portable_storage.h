@@ -126,6 +126,10 @@ private:
   section m_root;
 };
 
+// Zeroes every text value under the section, in lists and nested sections
+// too, for a tree read from a request that holds secrets. Names are kept.
+void wipe_strings(section &sec) noexcept;
+
 // Building blocks of the binary writer.
 void pack_varint(hoxa::byte_stream &stream, std::size_t value);
 void pack_entry_to_buff(hoxa::byte_stream &stream, const section &sec);

@@ -1,0 +1,188 @@
+// Secrets a call carries in its request or its reply leave no copy in freed
+// memory: the service is run as the program runs it, on a loopback port, and
+// every block handed back to the allocator during the call and the server's
+// shutdown is searched for them.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "crypto/crypto.h"
+#include "crypto/random.h"
+#include "free_seam.h"
+#include "hoxa/hex.h"
+#include "hoxa/wipeable_string.h"
+#include "mnemonics/electrum_words.h"
+#include "scratch_dir.h"
+#include "server_access.h"
+#include "service_options.h"
+
+namespace
+{
+// One request on its own connection; the reply goes into room reserved
+// beforehand, so the test itself frees nothing that holds a secret.
+void exchange(std::uint32_t port, const std::string &request, std::vector<char> &reply)
+{
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  reply.clear();
+  char chunk[4096];
+  for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+  {
+    ASSERT_LE(reply.size() + std::size_t(n), reply.capacity());
+    reply.insert(reply.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+}
+
+std::string http_post(const std::string &method, const std::string &params)
+{
+  const std::string body = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"" + method + "\",\"params\":" + params + "}";
+  return "POST /json_rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
+         "Content-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string hex_of(const crypto::secret_key &key)
+{
+  return hoxa::to_hex::string({reinterpret_cast<const std::uint8_t *>(key.data), sizeof(key.data)});
+}
+
+struct call_case
+{
+  const char *name;
+  std::string method;
+  std::string params;
+  std::vector<std::string> secrets;  // what must not be found in freed blocks
+  std::string answered;              // a text the reply must hold
+};
+
+// Runs the calls against a served wallet, watching from before the first
+// byte is sent until the server is gone.
+std::vector<std::size_t> freed_copies(const call_case &c, std::unique_ptr<tools::wallet2> wallet,
+                                      const std::string &wallet_dir, std::string &reply_text)
+{
+  const auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1",
+                                             "--disable-rpc-login", "--wallet-dir", wallet_dir, "--offline"});
+  auto server = std::make_unique<tools::wallet_rpc_server>();
+  EXPECT_TRUE(server->init(&vm));
+  server->set_auto_refresh_seconds(0);
+  if (wallet)
+    server->set_wallet(wallet.release());
+  std::thread runner([&] { server->run(); });
+  const std::string request = http_post(c.method, c.params);
+  std::vector<char> reply;
+  reply.reserve(1 << 20);
+
+  free_seam::watch(c.secrets);
+  exchange(server->get_binded_port(), request, reply);
+  server->send_stop_signal();
+  runner.join();
+  server->stop();
+  server.reset();
+  std::vector<std::size_t> found = free_seam::stop();
+  reply_text.assign(reply.begin(), reply.end());
+  return found;
+}
+
+TEST(WalletRpcFreedSecrets, RequestAndReplyLeaveNoCopyInFreedMemory)
+{
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+
+  crypto::secret_key seed_key;
+  crypto::random32_unbiased(reinterpret_cast<unsigned char *>(seed_key.data));
+  hoxa::wipeable_string words;
+  ASSERT_TRUE(crypto::ElectrumWords::bytes_to_words(seed_key, words, "English"));
+  const std::string seed(words.data(), words.size());
+  const std::string password = "restore password 7f3a91";
+
+  for (const char *key_type : {"view_key", "spend_key", "mnemonic"})
+  {
+    SCOPED_TRACE(key_type);
+    test::scratch_dir dir;
+    auto wallet = tools::wallet_rpc_server_test_access::new_wallet();
+    wallet->generate("", hoxa::wipeable_string("pw"));
+    wallet->set_seed_language("English");
+    const auto &keys = wallet->get_account().get_keys();
+    std::string key;
+    if (std::string(key_type) == "view_key")
+      key = hex_of(keys.m_view_secret_key);
+    else if (std::string(key_type) == "spend_key")
+      key = hex_of(keys.m_spend_secret_key);
+    else
+    {
+      hoxa::wipeable_string mnemonic;
+      ASSERT_TRUE(wallet->get_seed(mnemonic));
+      key.assign(mnemonic.data(), mnemonic.size());
+    }
+    const call_case c{key_type, "query_key", std::string("{\"key_type\":\"") + key_type + "\"}", {key}, key};
+    std::string reply;
+    const std::vector<std::size_t> found = freed_copies(c, std::move(wallet), dir.path(), reply);
+    EXPECT_NE(reply.find(c.answered), std::string::npos) << reply;
+    EXPECT_EQ(found, std::vector<std::size_t>(c.secrets.size(), 0));
+  }
+
+  // An escaped name leaves the direct reader to the key-value tree.
+  for (const char *seed_name : {"seed", "se\\u0065d"})
+  {
+    SCOPED_TRACE(seed_name);
+    test::scratch_dir dir;
+    const call_case restore{"restore", "restore_deterministic_wallet",
+                            "{\"filename\":\"w\",\"password\":\"" + password + "\",\"" + seed_name + "\":\"" + seed +
+                                "\"}",
+                            {seed, password}, seed};
+    std::string reply;
+    const std::vector<std::size_t> found = freed_copies(restore, nullptr, dir.path(), reply);
+    EXPECT_NE(reply.find(restore.answered), std::string::npos) << reply;
+    EXPECT_EQ(found, std::vector<std::size_t>(restore.secrets.size(), 0)) << "seed, password";
+  }
+}
+}  // namespace
+
+namespace
+{
+// The login given in RPC_LOGIN guards the service and goes no further: the
+// programs the service starts do not find it in their environment.
+TEST(WalletRpcEnvironment, LoginIsTakenOutOfTheEnvironment)
+{
+  ::setenv("RPC_LOGIN", "envuser:an env password", 1);
+  test::scratch_dir dir;
+  const auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1", "--wallet-dir",
+                                             dir.path()});
+  tools::wallet_rpc_server server;
+  ASSERT_TRUE(server.init(&vm));
+  EXPECT_EQ(std::getenv("RPC_LOGIN"), nullptr);
+  FILE *child = ::popen("printenv RPC_LOGIN", "r");
+  ASSERT_NE(child, nullptr);
+  char seen[64] = {};
+  const std::size_t n = std::fread(seen, 1, sizeof seen - 1, child);
+  ::pclose(child);
+  EXPECT_EQ(std::string(seen, n), "");
+
+  server.set_auto_refresh_seconds(0);
+  std::thread runner([&] { server.run(); });
+  std::vector<char> reply;
+  reply.reserve(1 << 16);
+  exchange(server.get_binded_port(), http_post("get_version", "{}"), reply);
+  server.send_stop_signal();
+  runner.join();
+  EXPECT_EQ(std::string(reply.begin(), reply.end()).rfind("HTTP/1.1 401", 0), 0u)
+      << std::string(reply.begin(), reply.end());
+}
+}  // namespace
