@@ -3,6 +3,7 @@
 # Ends with CTest's summary; exits non-zero when anything fails.
 #   --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
 #   --tsan      ThreadSanitizer, in build-tsan/
+# With TARGET set, only that target is built and nothing is run.
 # A sanitizer build keeps its own folder: its objects cannot mix with the plain ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +46,9 @@ esac
 
 # No debug information and unity batches: this build is for running the tests.
 cmake -S . -B "$BUILD_DIR" "${CONFIGURE[@]}"
+if [ -n "${TARGET:-}" ]; then
+  exec cmake --build "$BUILD_DIR" -j "$JOBS" --target "$TARGET"
+fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS" --timeout 600

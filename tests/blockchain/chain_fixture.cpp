@@ -94,6 +94,13 @@ void write_blocks(cryptonote::BlockchainDB &db, const testnode::chain_builder &c
 bool node::start(cryptonote::network_type nettype, const cryptonote::test_options *opts,
                  cryptonote::difficulty_type fixed_difficulty, bool offline)
 {
-  return chain.init(open_store(dir).release(), nettype, offline, opts, fixed_difficulty);
+  std::unique_ptr<lmdb_store> store = open_store(dir);
+  // init takes the store from its null-store check on; the fake-chain check
+  // before it refuses with the store still ours.
+  const bool taken = nettype != cryptonote::FAKECHAIN || opts != nullptr;
+  const bool started = chain.init(store.get(), nettype, offline, opts, fixed_difficulty);
+  if (taken)
+    store.release();
+  return started;
 }
 } // namespace chaintest

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -26,6 +27,22 @@ struct refusal
   const char *text;
 };
 
+// Descriptors of this process that name a file under the directory: an open
+// store holds its data file.
+int descriptors_under(const std::string &dir)
+{
+  const std::string root = std::filesystem::canonical(dir).string() + "/";
+  int found = 0;
+  std::error_code ec;
+  for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd", ec))
+  {
+    const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
+    if (!ec && target.string().rfind(root, 0) == 0)
+      ++found;
+  }
+  return found;
+}
+
 TEST(init, refusals_in_order)
 {
   const refusal cases[] = {
@@ -46,10 +63,14 @@ TEST(init, refusals_in_order)
     SCOPED_TRACE(c.name);
     chaintest::temp_dir dir;
     chain_env::get().copy_to(dir.path());
-    chaintest::node node(dir.path());
-    dnstest::log_capture log;
-    EXPECT_FALSE(node.start(c.nettype, c.with_options ? &c.opts : nullptr, 0, c.offline));
-    EXPECT_NE(std::string::npos, log.text().find(c.text));
+    {
+      chaintest::node node(dir.path());
+      dnstest::log_capture log;
+      EXPECT_FALSE(node.start(c.nettype, c.with_options ? &c.opts : nullptr, 0, c.offline));
+      EXPECT_NE(std::string::npos, log.text().find(c.text));
+    }
+    // Whoever held the refused store has closed it.
+    EXPECT_EQ(0, descriptors_under(dir.path()));
   }
 }
 

@@ -21,23 +21,47 @@ struct refuse_large_blocks
 };
 }  // namespace
 
-void *operator new(std::size_t size)
+// Every form whose block the deletes below may be handed is replaced here:
+// the program's libraries also allocate with new (std::nothrow), and a block
+// from the sanitizer's own operator new released by free() is a mismatch.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
 {
   if (refuse_from != 0 && size >= refuse_from)
-    throw std::bad_alloc();
-  if (void *p = std::malloc(size ? size : 1))
+    return nullptr;
+  return std::malloc(size ? size : 1);
+}
+void *operator new(std::size_t size)
+{
+  if (void *p = operator new(size, std::nothrow))
     return p;
   throw std::bad_alloc();
 }
 // Not inlined, so the compiler does not pair its free with the new above.
 __attribute__((noinline)) void operator delete(void *p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace
 {
 using tools::wallet_rpc_server;
 namespace http = hoxa::net_utils::http;
 using address_cmd = tools::wallet_rpc::COMMAND_RPC_GET_ADDRESS;
+
+// The non-throwing form is this program's own too: it obeys the refusal.
+TEST(WalletRpcReplyStatus, TheNothrowNewIsThisProgramsOwn)
+{
+  constexpr std::size_t big = 1 << 20;
+  void *refused = nullptr;
+  {
+    const refuse_large_blocks refuse(big);
+    refused = operator new(big, std::nothrow);
+  }
+  EXPECT_EQ(refused, nullptr);
+  operator delete(refused);
+  void *taken = operator new(big, std::nothrow);
+  EXPECT_NE(taken, nullptr);
+  operator delete(taken);
+}
 
 // A text of 1 MiB that the JSON writer must escape whole: its escaped copy
 // needs 2 MiB, more than the 1.5 MiB let through, while the text itself fits.

@@ -302,6 +302,10 @@ protected:
   boost::thread::id m_writer_thread;
   bool m_batch_enabled;
   bool m_batch_in_progress = false;
+  // Orders the write state between threads: a thread that asks whether the
+  // store is free reads what the last writer left. Never held while waiting
+  // for LMDB's own writer lock.
+  std::mutex m_write_state_lock;
   mdb_txn_cursors m_write_cursors;
 
   // Releases the batch's wrapper and clears the batch state.

@@ -44,6 +44,7 @@ void BlockchainLMDB::set_write_txn(mdb_txn_safe *txn)
 void BlockchainLMDB::block_wtxn_start()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::block_wtxn_start");
+  std::unique_lock<std::mutex> state(m_write_state_lock);
   if (m_batch_in_progress)
   {
     if (m_writer_thread != boost::this_thread::get_id())
@@ -54,6 +55,7 @@ void BlockchainLMDB::block_wtxn_start()
   }
   if (m_write_txn)
     throw0(DB_ERROR_TXN_START("Attempted to start new write txn when write txn already exists in block_wtxn_start"));
+  state.unlock();
   // Every 1024th block outside a batch the map may have to grow; only here,
   // before the write transaction begins, can it.
   if (height() % 1024 == 0 && need_resize())
@@ -61,7 +63,6 @@ void BlockchainLMDB::block_wtxn_start()
     MLOG_WARNING(lmdb_log, "LMDB memory map needs to be resized, doing that now.");
     do_resize();
   }
-  m_writer_thread = boost::this_thread::get_id();
   auto *txn = new mdb_txn_safe();
   const int result = mdb_txn_begin_adopting(m_environment, nullptr, 0, *txn);
   if (result)
@@ -69,7 +70,10 @@ void BlockchainLMDB::block_wtxn_start()
     delete txn;
     throw0(DB_ERROR_TXN_START(lmdb_error("Failed to create a transaction for the db: ", result)));
   }
+  state.lock();
+  m_writer_thread = boost::this_thread::get_id();
   set_write_txn(txn);
+  state.unlock();
   m_write_cursors.clear();
   reset_read_state(m_thread_info.get());
 }
@@ -86,6 +90,7 @@ void BlockchainLMDB::block_wtxn_stop()
   const std::uint64_t start = now_ms();
   m_write_txn->commit();
   time_commit1.fetch_add(now_ms() - start, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> state(m_write_state_lock);
   delete m_write_txn;
   set_write_txn(nullptr);
   m_write_cursors.clear();
@@ -101,6 +106,7 @@ void BlockchainLMDB::block_wtxn_abort()
   if (m_batch_in_progress)
     return;
   delete m_write_txn;
+  std::lock_guard<std::mutex> state(m_write_state_lock);
   set_write_txn(nullptr);
   m_write_cursors.clear();
 }
@@ -117,6 +123,7 @@ void BlockchainLMDB::set_batch_transactions(bool batch_transactions)
 bool BlockchainLMDB::batch_start(std::uint64_t batch_num_blocks, std::uint64_t batch_bytes)
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::batch_start");
+  std::unique_lock<std::mutex> state(m_write_state_lock);
   if (!m_batch_enabled)
     throw0(DB_ERROR("batch transactions not enabled"));
   if (m_batch_in_progress)
@@ -127,7 +134,7 @@ bool BlockchainLMDB::batch_start(std::uint64_t batch_num_blocks, std::uint64_t b
     throw0(DB_ERROR("batch transaction attempted, but m_write_txn already in use"));
   if (!m_open)
     throw0(DB_ERROR("DB operation attempted on a not-open DB instance"));
-  m_writer_thread = boost::this_thread::get_id();
+  state.unlock();
   check_and_resize_for_batch(batch_num_blocks, batch_bytes);
 
   auto *txn = new mdb_txn_safe();
@@ -138,9 +145,12 @@ bool BlockchainLMDB::batch_start(std::uint64_t batch_num_blocks, std::uint64_t b
     throw0(DB_ERROR(lmdb_error("Failed to create a transaction for the db: ", result)));
   }
   txn->m_is_batch = true;
+  state.lock();
+  m_writer_thread = boost::this_thread::get_id();
   m_batch_txn = txn;
   set_write_txn(txn);
   m_batch_in_progress = true;
+  state.unlock();
   m_write_cursors.clear();
   reset_read_state(m_thread_info.get());
   MLOG_TRACE(lmdb_log, "batch transaction: begin");
@@ -184,8 +194,9 @@ void BlockchainLMDB::batch_abort()
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::batch_abort");
   check_batch();
-  set_write_txn(nullptr);
   m_batch_txn->abort();
+  std::lock_guard<std::mutex> state(m_write_state_lock);
+  set_write_txn(nullptr);
   delete m_batch_txn;
   m_batch_txn = nullptr;
   m_batch_in_progress = false;
@@ -213,6 +224,7 @@ void BlockchainLMDB::batch_commit()
   if (result)
   {
     delete txn;
+    std::lock_guard<std::mutex> state(m_write_state_lock);
     m_batch_in_progress = false;
     throw0(DB_ERROR(lmdb_error("Failed to create a transaction for the db: ", result)));
   }
@@ -223,6 +235,7 @@ void BlockchainLMDB::batch_commit()
 
 void BlockchainLMDB::cleanup_batch()
 {
+  std::lock_guard<std::mutex> state(m_write_state_lock);
   set_write_txn(nullptr);
   delete m_batch_txn;
   m_batch_txn = nullptr;

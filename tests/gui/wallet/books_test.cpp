@@ -905,6 +905,11 @@ QByteArray maskedUtf16(const QString &text, char mask)
 
 void BooksTest::secretsAreWipedAfterAnAddition()
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // A sanitizer reserves terabytes of writable shadow and heap: no search
+  // reads them all. The copies are looked for in the plain build.
+  QSKIP("a sanitizer owns the address space");
+#endif
   // Literals live in read-only memory: any copy found in writable memory is one
   // the controller or the books left behind. Non-ASCII, so that a JSON object
   // holding them keeps them as UTF-16.

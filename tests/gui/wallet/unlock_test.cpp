@@ -159,6 +159,14 @@ bool inWritableMemory(const QByteArray &masked)
   return false;
 }
 
+// A sanitizer owns the allocator and maps terabytes of shadow memory: this
+// program's free cannot hand its blocks on, and no search can read every
+// writable mapping. The copies are looked for in the plain build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool memorySearched = false;
+#else
+constexpr bool memorySearched = true;
+
 bool holdsMasked(const unsigned char *p, size_t size, const QByteArray &masked)
 {
   const auto n = static_cast<size_t>(masked.size());
@@ -178,6 +186,7 @@ bool holdsMasked(const unsigned char *p, size_t size, const QByteArray &masked)
   }
   return false;
 }
+#endif
 
 // While set, every block released through free is searched for these.
 std::atomic<const QByteArray *> watchedSecrets[2];
@@ -192,6 +201,7 @@ QByteArray maskedUtf16(const QString &text)
 }
 }  // namespace
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern "C" void __libc_free(void *);
 
 extern "C" void free(void *p)
@@ -203,6 +213,7 @@ extern "C" void free(void *p)
           ++unwipedFrees;
   __libc_free(p);
 }
+#endif
 
 class UnlockTest : public QObject
 {
@@ -569,6 +580,8 @@ void UnlockTest::journals()
 
 void UnlockTest::unlockSecretsLeaveNoCopies()
 {
+  if (!memorySearched)
+    QSKIP("a sanitizer owns the allocator and the address space");
   {
     // The search finds a live copy.
     const QString probe = QStringLiteral("sonda-") + QString::number(QRandomGenerator::global()->generate64(), 36);
