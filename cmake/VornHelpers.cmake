@@ -1,3 +1,5 @@
+set(VORN_TEST_ENTRIES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VornTestEntries.cmake)
+
 # vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...])
 # One static library per directory. Headers are found from the include root
 # `src` (as "dir/header.h") unless INCLUDE_DIRS says otherwise.
@@ -34,8 +36,12 @@ function(vorn_test_optimisation target)
   endif()
 endfunction()
 
-# vorn_test(name SOURCES ... DEPS ... [LABELS ...] [PCH_HEADERS ...])
-# One GoogleTest program; every test case shows up in CTest on its own.
+# vorn_test(name SOURCES ... DEPS ... [LABELS ...] [PCH_HEADERS ...] [TIMEOUT s])
+# One GoogleTest program. CTest runs each of its suites as one entry,
+# "<Suite>.*" (cmake/VornTestEntries.cmake), so that the program's start-up
+# and the fixtures its cases share are paid once per suite; TIMEOUT is each
+# entry's. One case alone: the program with --gtest_filter=<Suite>.<case>.
+# vorn_test_alone and vorn_test_split refine the entries.
 # PCH_HEADERS: a precompiled header of its own that adds these (vorn_test_pch).
 function(vorn_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS;PCH_HEADERS" ${ARGN})
@@ -53,8 +59,58 @@ function(vorn_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+  vorn_test_entries_file(${name} ${A_TIMEOUT} "${A_LABELS}")
+endfunction()
+
+# The file CTest reads before it runs: it lists the program's cases again
+# whenever the program, the entries script or this file is newer than the
+# entries written last.
+function(vorn_test_entries_file name timeout labels)
+  set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries_include.cmake)
+  set(exe $<TARGET_FILE:${name}>)
+  string(CONCAT content
+    "if(EXISTS [==[${exe}]==])\n"
+    "  if(NOT EXISTS [==[${entries}]==] OR\n"
+    "     NOT [==[${entries}]==] IS_NEWER_THAN [==[${exe}]==] OR\n"
+    "     NOT [==[${entries}]==] IS_NEWER_THAN [==[${VORN_TEST_ENTRIES_SCRIPT}]==] OR\n"
+    "     NOT [==[${entries}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include([==[${VORN_TEST_ENTRIES_SCRIPT}]==])\n"
+    "    vorn_test_entries(PROGRAM ${name} EXECUTABLE [==[${exe}]==]\n"
+    "      WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==] CTEST_FILE [==[${entries}]==] TIMEOUT ${timeout}\n"
+    "      LABELS [==[${labels}]==]\n"
+    "      ALONE [==[$<TARGET_PROPERTY:${name},VORN_TEST_ALONE>]==]\n"
+    "      SPLIT [==[$<TARGET_PROPERTY:${name},VORN_TEST_SPLIT>]==])\n"
+    "  endif()\n"
+    "  include([==[${entries}]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${include_file} CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# vorn_test_alone(program REASON text CASES pattern ...)
+# Cases that must each run in a process of their own (they fork, kill, take a
+# port or change a process-wide global): gtest patterns over "<Suite>.<case>";
+# each gets its own entry under its own name. REASON says why, in one line.
+function(vorn_test_alone program)
+  cmake_parse_arguments(A "" "REASON" "CASES" ${ARGN})
+  if(NOT A_REASON OR NOT A_CASES)
+    message(FATAL_ERROR "vorn_test_alone(${program}): REASON and CASES are needed")
+  endif()
+  set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_ALONE ${A_CASES})
+endfunction()
+
+# vorn_test_split(program SUITE parts [SUITE parts ...])
+# A suite too long for one entry is cut into `parts` entries of consecutive
+# cases, "<Suite>.*[i/n]", so that CTest can spread it over cores.
+function(vorn_test_split program)
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args suite parts)
+    set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_SPLIT "${suite}=${parts}")
+  endwhile()
 endfunction()
 
 # vorn_benchmark(name [NO_SMOKE_RUN] SOURCES ... DEPS ...)

@@ -20,6 +20,7 @@ namespace
 {
 #ifdef VORN_TEST_SEAMS
 std::atomic<test_hooks::record_observer> line_observer{nullptr};
+std::atomic<unsigned> calibrations{0};
 #endif
 
 // The live scoped timers of this thread, innermost last; absent while there are none.
@@ -49,11 +50,23 @@ void set_perf_line_observer(record_observer observer)
 {
   line_observer.store(observer);
 }
+
+unsigned perf_calibrations()
+{
+  return calibrations.load();
+}
 }  // namespace test_hooks
 #endif
 
 el::Level performance_timer_log_level = el::Level::Info;
-const std::uint64_t ticks_per_ns = get_ticks_per_ns();
+
+std::uint64_t ticks_per_ns()
+{
+  // Measured at the first conversion, not before main: the measurement
+  // busy-waits 100 ms, and most runs of a program convert no ticks at all.
+  static const std::uint64_t measured = get_ticks_per_ns();
+  return measured;
+}
 
 std::uint64_t get_tick_count()
 {
@@ -66,6 +79,9 @@ std::uint64_t get_tick_count()
 
 std::uint64_t get_ticks_per_ns()
 {
+#ifdef VORN_TEST_SEAMS
+  ++calibrations;
+#endif
   const std::uint64_t t0 = monotonic_ns();
   const std::uint64_t r0 = get_tick_count();
   std::uint64_t t1;
@@ -80,7 +96,7 @@ std::uint64_t get_ticks_per_ns()
 
 std::uint64_t ticks_to_ns(std::uint64_t ticks)
 {
-  return ticks * 256 / ticks_per_ns;
+  return ticks * 256 / ticks_per_ns();
 }
 
 PerformanceTimer::PerformanceTimer(bool paused) : ticks_(paused ? 0 : get_tick_count()), paused_(paused) {}

@@ -10,8 +10,9 @@
 
 namespace tools
 {
-// Time-stamp-counter ticks per nanosecond, times 256; measured at start-up.
-extern const std::uint64_t ticks_per_ns;
+// Time-stamp-counter ticks per nanosecond, times 256: get_ticks_per_ns() once,
+// at the first call (the first timer whose ticks are converted).
+std::uint64_t ticks_per_ns();
 // The level scoped timers are created with; Info unless changed.
 extern el::Level performance_timer_log_level;
 

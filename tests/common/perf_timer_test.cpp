@@ -73,7 +73,7 @@ TEST(perf_timer, line_format)
 
 TEST(perf_timer, plain_timer_pause_resume_reset)
 {
-  EXPECT_GE(tools::ticks_per_ns, 1u);
+  EXPECT_GE(tools::ticks_per_ns(), 1u);
   tools::PerformanceTimer paused{true};
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(0u, paused.value());

@@ -1,0 +1,14 @@
+# Writes the entries of the stand-in program and compares them with the
+# expected file: suites whole, a suite cut in two around a case that runs
+# alone, disabled cases and suites left to GoogleTest, comments dropped.
+include(${SCRIPT})
+set(fake ${CMAKE_CURRENT_LIST_DIR}/fake_listing.sh)
+vorn_test_entries(PROGRAM probe EXECUTABLE ${fake} WORKING_DIR ${OUT_DIR} CTEST_FILE ${OUT_DIR}/entries.cmake
+                  TIMEOUT 30 LABELS "unit;fast" ALONE "money.refuses_*;chain.c" SPLIT "chain=2;money=9")
+file(READ ${OUT_DIR}/entries.cmake got)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/expected_entries.cmake expected)
+string(REPLACE "@FAKE@" "${fake}" expected "${expected}")
+string(REPLACE "@DIR@" "${OUT_DIR}" expected "${expected}")
+if(NOT got STREQUAL expected)
+  message(FATAL_ERROR "entries differ; got:\n${got}")
+endif()
