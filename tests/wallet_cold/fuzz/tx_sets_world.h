@@ -5,12 +5,12 @@
 // one process writes open in another.
 #pragma once
 
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "cold_fixture.h"
+#include "fuzz/fixed_account.h"
 
 namespace cold_fuzz
 {
@@ -26,22 +26,10 @@ enum class reader : std::uint8_t
   count
 };
 
-inline cryptonote::account_base fixed_account(const std::string &text)
-{
-  crypto::ec_scalar s;
-  crypto::hash_to_scalar(text.data(), text.size(), s);
-  crypto::secret_key k;
-  std::memcpy(k.data, s.data, sizeof(s.data));
-  cryptonote::account_base a;
-  a.generate(k, true);
-  a.set_createtime(0);
-  return a;
-}
-
 struct world
 {
-  cryptonote::account_base alice = fixed_account("cold fuzz alice");
-  cryptonote::account_base carol = fixed_account("cold fuzz carol");
+  cryptonote::account_base alice = fuzz_support::fixed_account("cold fuzz alice");
+  cryptonote::account_base carol = fuzz_support::fixed_account("cold fuzz carol");
   testnode::chain_builder chain{cryptonote::TESTNET};
   std::uint64_t unit = 0;
   std::unique_ptr<testnode::test_node> node;
