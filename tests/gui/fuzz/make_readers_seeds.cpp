@@ -1,0 +1,103 @@
+// Writes the seeds of gui_readers_fuzz, behind the reader's byte: a manifest
+// payload and a whole envelope of it (signed by the caller's file of
+// signatures is not needed: the target signs payloads itself), attachment
+// envelopes from the wallet's encoder, small media of each format, a peer
+// object and a records file from the wallet's writer.
+//   make_readers_seeds <corpus folder>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "gui/common/vorn_mainnet.h"
+#include "gui/peer/vornpeer_impl.h"
+#include "gui/wallet/paymentvoice.h"
+#include "readers_world.h"
+
+namespace
+{
+QString folder;
+
+void seed(const QString &name, gui_fuzz::reader r, const QByteArray &body)
+{
+  QFile file(QDir(folder).filePath(name));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    std::abort();
+  file.write(QByteArray(1, static_cast<char>(r)) + body);
+}
+
+// Ten MPEG-1 Layer III frames at 40 kbit/s, 48 kHz.
+QByteArray mp3()
+{
+  QByteArray frame(144000 * 40 / 48000, '\0');
+  frame[0] = char(0xFF);
+  frame[1] = char(0xFB);
+  frame[2] = char((2 << 4) | (1 << 2));
+  return frame.repeated(10);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  if (argc != 2)
+  {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  folder = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(folder);
+  using gui_fuzz::reader;
+
+  const QJsonObject asset{{"version", "1.4.2"},
+                          {"filename", "VORN-Node-1.4.2-linux-x86_64.tar.gz"},
+                          {"bytes", 1000},
+                          {"sha256", QString(64, QLatin1Char('a'))},
+                          {"binary_sha256", QString(64, QLatin1Char('b'))}};
+  const QJsonObject payload{{"schema", "vorn-node-updates-v1"},
+                            {"serial", 5},
+                            {"published", gui_fuzz::now - 100},
+                            {"expires", gui_fuzz::now + 86400},
+                            {"genesis", QString::fromLatin1(vorn_mainnet::genesis)},
+                            {"compatible_with_existing_data", true},
+                            {"assets", QJsonObject{{"linux-x86_64", asset}}}};
+  const QByteArray compactPayload = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+  seed("manifest_payload", reader::manifest_payload, compactPayload);
+  seed("manifest_envelope", reader::manifest_envelope,
+       "{\"manifest\":\"" + compactPayload.toBase64() + "\",\"signature\":\"" + QByteArray(64, 's').toBase64() +
+           "\"}");
+
+  const QByteArray media = mp3();
+  const auto text = vorn_attachment::encode(QJsonObject{{"text", "for the bread"}});
+  const auto voice = vorn_attachment::encode(
+      QJsonObject{{"text", "listen"}, {"format", "mp3"}, {"data", QString::fromLatin1(media.toBase64())}});
+  if (!text.valid || !voice.valid)
+    return 1;
+  seed("attachment_text", reader::attachment, text.data);
+  seed("attachment_voice", reader::attachment, voice.data);
+
+  seed("media_ogg", reader::voice_media, QByteArray(1, 0) + QByteArray("OggS") + QByteArray(125, 'x'));
+  seed("media_m4a", reader::voice_media, QByteArray(1, 1) + QByteArray("\0\0\0\x20" "ftyp", 8) + QByteArray(121, 'x'));
+  seed("media_mp3", reader::voice_media, QByteArray(1, 2) + media);
+
+  seed("peer_object", reader::peer_json,
+       vorn_peer::compactJson(QJsonObject{{"method", "get_info"},
+                                          {"height", 123456},
+                                          {"amount", QJsonValue(qint64(9007199254740993))},
+                                          {"names", QJsonArray{"a", "\u00e9", "\u2028"}},
+                                          {"nested", QJsonObject{{"ok", true}, {"none", QJsonValue()}}}}));
+
+  const QString records = QDir(folder).filePath(".records.json");
+  if (!vorn_voicefiles::writeVoiceJson(records, QJsonObject{{"abcd", QJsonObject{{"format", "mp3"}, {"sent", true}}}}))
+    return 1;
+  QFile written(records);
+  written.open(QIODevice::ReadOnly);
+  seed("voice_records", reader::voice_records, written.readAll());
+  written.close();
+  QFile::remove(records);
+  return 0;
+}

@@ -1,0 +1,137 @@
+// The desktop wallet's byte readers: the release manifest (its payload signed
+// here, or a whole envelope), the payment attachment envelope, the voice-note
+// container check, the peer's compact JSON writer over a read object (what it
+// writes must read back the same), and the attachment records file.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sodium.h>
+
+#include "gui/node/vornnode_manifest.h"
+#include "gui/peer/vornpeer_impl.h"
+#include "gui/wallet/paymentvoice.h"
+#include "readers_world.h"
+
+namespace
+{
+struct signer
+{
+  unsigned char pub[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sec[crypto_sign_SECRETKEYBYTES];
+  signer()
+  {
+    QFile file(QStringLiteral(VORN_RELEASE_SEED));
+    if (sodium_init() < 0 || !file.open(QIODevice::ReadOnly))
+      std::abort();
+    const QByteArray seed = QByteArray::fromHex(file.readAll().trimmed());
+    if (seed.size() != crypto_sign_SEEDBYTES)
+      std::abort();
+    crypto_sign_seed_keypair(pub, sec, reinterpret_cast<const unsigned char *>(seed.constData()));
+  }
+  QByteArray envelope(const QByteArray &payload) const
+  {
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(payload.constData()),
+                         static_cast<unsigned long long>(payload.size()), sec);
+    return "{\"manifest\":\"" + payload.toBase64() + "\",\"signature\":\"" +
+           QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toBase64() + "\"}";
+  }
+};
+
+const signer &the_signer()
+{
+  static const signer s;
+  return s;
+}
+
+QString scratch_path()
+{
+  static const QString path = [] {
+    std::atexit([] { QFile::remove(scratch_path()); });
+    return QStringLiteral("/tmp/gui_readers_fuzz_%1.json").arg(::getpid());
+  }();
+  return path;
+}
+
+void manifest(const QByteArray &document)
+{
+  for (const char *platform : {"linux-x86_64", "windows-x64"})
+  {
+    vorn_node::Manifest out;
+    QString error;
+    vorn_node::decode(document, QString::fromLatin1(platform), gui_fuzz::now, 0, true, out, error);
+  }
+}
+
+void peer_json(const QByteArray &bytes)
+{
+  const QJsonDocument read = QJsonDocument::fromJson(bytes);
+  if (!read.isObject())
+    return;
+  const QByteArray written = vorn_peer::compactJson(read.object());
+  if (QJsonDocument::fromJson(written).object() != read.object())
+  {
+    std::fprintf(stderr, "compact form reads back otherwise: %s\n", written.constData());
+    std::abort();
+  }
+}
+
+void voice_records(const QByteArray &bytes)
+{
+  QFile file(scratch_path());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return;
+  file.write(bytes);
+  file.close();
+  vorn_voicefiles::readVoiceJson(scratch_path());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+  if (size < 1 || data[0] >= static_cast<std::uint8_t>(gui_fuzz::reader::count))
+    return 0;
+  static int argc = 1;
+  static char name[] = "gui_readers_fuzz";
+  static char *argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+  const QByteArray body(reinterpret_cast<const char *>(data) + 1, static_cast<qsizetype>(size - 1));
+  switch (static_cast<gui_fuzz::reader>(data[0]))
+  {
+  case gui_fuzz::reader::manifest_payload:
+    manifest(the_signer().envelope(body));
+    break;
+  case gui_fuzz::reader::manifest_envelope:
+    manifest(body);
+    break;
+  case gui_fuzz::reader::attachment:
+    vorn_attachment::decode(body, vorn_attachment::EnvelopeFormat);
+    break;
+  case gui_fuzz::reader::voice_media:
+    if (!body.isEmpty() && static_cast<unsigned char>(body[0]) < std::size(gui_fuzz::voiceFormats))
+    {
+      const QString format = QString::fromLatin1(gui_fuzz::voiceFormats[static_cast<unsigned char>(body[0])]);
+      const QByteArray media = body.mid(1);
+      vorn_voice::validMedia(media, format);
+      qint64 ms = 0;
+      vorn_voice::mp3Duration(media, &ms);
+    }
+    break;
+  case gui_fuzz::reader::peer_json:
+    peer_json(body);
+    break;
+  case gui_fuzz::reader::voice_records:
+    voice_records(body);
+    break;
+  case gui_fuzz::reader::count:
+    break;
+  }
+  return 0;
+}
