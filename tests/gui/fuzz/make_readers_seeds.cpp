@@ -1,8 +1,8 @@
 // Writes the seeds of gui_readers_fuzz, behind the reader's byte: a manifest
-// payload and a whole envelope of it (signed by the caller's file of
-// signatures is not needed: the target signs payloads itself), attachment
-// envelopes from the wallet's encoder, small media of each format, a peer
-// object and a records file from the wallet's writer.
+// payload and a whole envelope of it (the target signs payloads itself),
+// attachment envelopes from the wallet's encoder, small media of each format,
+// a peer object, a records file and a books index from the wallet's writers,
+// and requests to the node bridge.
 //   make_readers_seeds <corpus folder>
 #include <cstdio>
 
@@ -12,10 +12,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "gui/common/vorn_mainnet.h"
 #include "gui/peer/vornpeer_impl.h"
+#include "gui/wallet/nativewallet.h"
 #include "gui/wallet/paymentvoice.h"
+#include "gui/wallet/walletbooks.h"
 #include "readers_world.h"
 
 namespace
@@ -99,5 +102,28 @@ int main(int argc, char **argv)
   seed("voice_records", reader::voice_records, written.readAll());
   written.close();
   QFile::remove(records);
+
+  QTemporaryDir booksRoot;
+  gui_fuzz::makeBooksFolder(booksRoot.path());
+  NativeWallet native(booksRoot.path());
+  WalletBooks books(booksRoot.path(), native);
+  const QString address = QLatin1Char('C') + QString(94, QLatin1Char('a'));
+  const QString other = QLatin1Char('C') + QString(94, QLatin1Char('b'));
+  if (!books.saveIndex(QJsonArray{QJsonObject{{"id", "original"}, {"address", address}},
+                                  QJsonObject{{"id", gui_fuzz::bookId}, {"address", other}}},
+                       QLatin1String(gui_fuzz::bookId)))
+    return 1;
+  QFile index(QDir(booksRoot.path()).filePath(QStringLiteral("books.json")));
+  index.open(QIODevice::ReadOnly);
+  seed("books_two", reader::books_index, index.readAll());
+
+  const auto request = [](const QByteArray &route, const QByteArray &body) {
+    return "POST /" + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+  };
+  seed("bridge_json_rpc", reader::bridge_request,
+       request("json_rpc", vorn_peer::compactJson(QJsonObject{{"id", "0"}, {"jsonrpc", "2.0"}, {"method", "get_info"}})));
+  seed("bridge_get_height", reader::bridge_request, request("get_height", "{}"));
+  seed("bridge_blocks_bin", reader::bridge_request, request("getblocks.bin", QByteArray(40, '\1')));
   return 0;
 }

@@ -1,22 +1,30 @@
 // The desktop wallet's byte readers: the release manifest (its payload signed
 // here, or a whole envelope), the payment attachment envelope, the voice-note
 // container check, the peer's compact JSON writer over a read object (what it
-// writes must read back the same), and the attachment records file.
+// writes must read back the same), the attachment records file, the books
+// index read by a new books object, and a request to the node bridge over
+// its loopback socket (the public route behind it refuses connections).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <sodium.h>
 
+#include "gui/node/nodebridge.h"
 #include "gui/node/vornnode_manifest.h"
 #include "gui/peer/vornpeer_impl.h"
+#include "gui/wallet/nativewallet.h"
 #include "gui/wallet/paymentvoice.h"
+#include "gui/wallet/walletbooks.h"
 #include "readers_world.h"
 
 namespace
@@ -92,6 +100,48 @@ void voice_records(const QByteArray &bytes)
   file.close();
   vorn_voicefiles::readVoiceJson(scratch_path());
 }
+struct books_world
+{
+  QTemporaryDir root;
+  NativeWallet native{root.path()};
+  books_world() { gui_fuzz::makeBooksFolder(root.path()); }
+};
+
+void books_index(const QByteArray &bytes)
+{
+  static books_world w;
+  QFile file(QDir(w.root.path()).filePath(QStringLiteral("books.json")));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return;
+  file.write(bytes);
+  file.close();
+  WalletBooks books(w.root.path(), w.native);
+}
+
+// Sent whole, then the bridge gets a moment to answer or close.
+void bridge_request(const QByteArray &bytes)
+{
+  static NodeBridge *bridge = [] {
+    auto *b = new NodeBridge;
+    if (!b->start())
+      std::abort();
+    return b;
+  }();
+  QTcpSocket socket;
+  socket.connectToHost(QStringLiteral("127.0.0.1"), bridge->serverPort());
+  QElapsedTimer timer;
+  timer.start();
+  while (socket.state() != QAbstractSocket::ConnectedState && timer.elapsed() < 1000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  socket.write(bytes);
+  while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 200)
+  {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    socket.readAll();
+  }
+  socket.abort();
+  QCoreApplication::processEvents();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -129,6 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     break;
   case gui_fuzz::reader::voice_records:
     voice_records(body);
+    break;
+  case gui_fuzz::reader::books_index:
+    books_index(body);
+    break;
+  case gui_fuzz::reader::bridge_request:
+    bridge_request(body);
     break;
   case gui_fuzz::reader::count:
     break;
