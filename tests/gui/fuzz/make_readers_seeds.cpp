@@ -2,7 +2,7 @@
 // payload and a whole envelope of it (the target signs payloads itself),
 // attachment envelopes from the wallet's encoder, small media of each format,
 // a peer object, a records file and a books index from the wallet's writers,
-// and requests to the node bridge.
+// requests to the node bridge and to a peer's server, and a peer's round.
 //   make_readers_seeds <corpus folder>
 #include <cstdio>
 
@@ -125,5 +125,22 @@ int main(int argc, char **argv)
        request("json_rpc", vorn_peer::compactJson(QJsonObject{{"id", "0"}, {"jsonrpc", "2.0"}, {"method", "get_info"}})));
   seed("bridge_get_height", reader::bridge_request, request("get_height", "{}"));
   seed("bridge_blocks_bin", reader::bridge_request, request("getblocks.bin", QByteArray(40, '\1')));
+
+  const QString tip = QStringLiteral("ab").repeated(32);
+  seed("peer_tip", reader::peer_request, "GET /peer?action=tip HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  seed("peer_round", reader::peer_request,
+       "GET /peer?action=round&height=4&parent=" + tip.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const QByteArray submit = vorn_peer::compactJson(QJsonObject{{"tx_as_hex", "0200"}});
+  seed("peer_submit", reader::peer_request,
+       "POST /peer?action=submit HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(submit.size()) + "\r\n\r\n" + submit);
+  const QJsonObject header{{"height", 5}, {"hash", tip}, {"wide_cumulative_difficulty", "0x1f"}};
+  const QJsonObject round{{"status", "OK"},
+                          {"blocks", QJsonArray{"0a0b", "0c0d"}},
+                          {"transactions", QJsonArray{"abab"}},
+                          {"next_height", 6},
+                          {"last_block", tip}};
+  seed("round_to_tip", reader::peer_round,
+       vorn_peer::compactJson(QJsonObject{{"round", round}, {"start", 4}, {"target", header}}));
   return 0;
 }

@@ -2,8 +2,10 @@
 // here, or a whole envelope), the payment attachment envelope, the voice-note
 // container check, the peer's compact JSON writer over a read object (what it
 // writes must read back the same), the attachment records file, the books
-// index read by a new books object, and a request to the node bridge over
-// its loopback socket (the public route behind it refuses connections).
+// index read by a new books object, requests to the node bridge and to the
+// community peer's server over their sockets (the node routes behind them
+// refuse connections; the peer's gate is held open), and a peer's round read
+// against a node's header.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +24,16 @@
 #include "gui/node/nodebridge.h"
 #include "gui/node/vornnode_manifest.h"
 #include "gui/peer/vornpeer_impl.h"
+#include "gui/peer/vornpeer_model.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui/wallet/walletbooks.h"
 #include "readers_world.h"
+
+struct VornPeerProbe
+{
+  static VornPeer::Impl &of(VornPeer &peer) { return *peer.impl; }
+};
 
 namespace
 {
@@ -118,17 +126,11 @@ void books_index(const QByteArray &bytes)
   WalletBooks books(w.root.path(), w.native);
 }
 
-// Sent whole, then the bridge gets a moment to answer or close.
-void bridge_request(const QByteArray &bytes)
+// Sent whole, then the server gets a moment to answer or close.
+void send_to(quint16 port, const QByteArray &bytes)
 {
-  static NodeBridge *bridge = [] {
-    auto *b = new NodeBridge;
-    if (!b->start())
-      std::abort();
-    return b;
-  }();
   QTcpSocket socket;
-  socket.connectToHost(QStringLiteral("127.0.0.1"), bridge->serverPort());
+  socket.connectToHost(QStringLiteral("127.0.0.1"), port);
   QElapsedTimer timer;
   timer.start();
   while (socket.state() != QAbstractSocket::ConnectedState && timer.elapsed() < 1000)
@@ -141,6 +143,50 @@ void bridge_request(const QByteArray &bytes)
   }
   socket.abort();
   QCoreApplication::processEvents();
+}
+
+void bridge_request(const QByteArray &bytes)
+{
+  static NodeBridge *bridge = [] {
+    auto *b = new NodeBridge;
+    if (!b->start())
+      std::abort();
+    return b;
+  }();
+  send_to(bridge->serverPort(), bytes);
+}
+
+// The local node is taken as checked just now, at an address nothing serves.
+void peer_request(const QByteArray &bytes)
+{
+  static VornPeer *peer = [] {
+    vorn_peer::Network network = vorn_peer::Network::mainnet();
+    network.publicUrl.clear();
+    auto *p = new VornPeer(network);
+    // Any free port: the default one may be taken by a running wallet.
+    VornPeerProbe::of(*p).listenPort = 0;
+    p->setShareEnabled(true);
+    VornPeerProbe::of(*p).localEndpoint = QStringLiteral("http://127.0.0.1:1");
+    return p;
+  }();
+  VornPeer::Impl &impl = VornPeerProbe::of(*peer);
+  impl.localReady = true;
+  impl.localCheckedAt = VornPeer::Impl::now();
+  if (peer->activePort() > 0)
+    send_to(static_cast<quint16>(peer->activePort()), bytes);
+}
+
+void peer_round(const QByteArray &bytes)
+{
+  const QJsonObject input = QJsonDocument::fromJson(bytes).object();
+  vorn_peer::Head target;
+  if (!vorn_peer::parseHeader(input.value(QLatin1String("target")).toObject(), target))
+    return;
+  QJsonObject normalized;
+  qint64 next = 0, characters = 0;
+  QString last;
+  vorn_peer::readRound(input.value(QLatin1String("round")).toObject(),
+                       input.value(QLatin1String("start")).toInteger(), target, normalized, next, last, characters);
 }
 } // namespace
 
@@ -185,6 +231,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     break;
   case gui_fuzz::reader::bridge_request:
     bridge_request(body);
+    break;
+  case gui_fuzz::reader::peer_request:
+    peer_request(body);
+    break;
+  case gui_fuzz::reader::peer_round:
+    peer_round(body);
     break;
   case gui_fuzz::reader::count:
     break;

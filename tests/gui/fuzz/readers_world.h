@@ -20,6 +20,8 @@ enum class reader : unsigned char
   voice_records,     // an attachment records file
   books_index,       // "books.json" of a folder holding bookId's keys
   bridge_request,    // what a local client sends the node bridge
+  peer_request,      // what a stranger sends the community peer's server
+  peer_round,        // {"round", "start", "target"}: a peer's round for a node header
   count
 };
 
