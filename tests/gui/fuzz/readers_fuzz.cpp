@@ -67,13 +67,17 @@ const signer &the_signer()
   return s;
 }
 
-QString scratch_path()
+// The scratch file of this process, removed at exit.
+struct scratch_file
 {
-  static const QString path = [] {
-    std::atexit([] { QFile::remove(scratch_path()); });
-    return QStringLiteral("/tmp/gui_readers_fuzz_%1.json").arg(::getpid());
-  }();
-  return path;
+  const QString path = QStringLiteral("/tmp/gui_readers_fuzz_%1.json").arg(::getpid());
+  ~scratch_file() { QFile::remove(path); }
+};
+
+const QString &scratch_path()
+{
+  static const scratch_file file;
+  return file.path;
 }
 
 void manifest(const QByteArray &document)

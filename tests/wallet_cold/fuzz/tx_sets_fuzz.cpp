@@ -5,7 +5,6 @@
 // as a transaction.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -24,14 +23,17 @@ cold_fuzz::world &the_world()
   return *w;
 }
 
-// Scratch files of this process.
-std::string scratch_path()
+// The scratch file of this process, removed at exit.
+struct scratch_file
 {
-  static const std::string path = [] {
-    std::atexit([] { std::remove(scratch_path().c_str()); });
-    return "/tmp/tx_sets_fuzz_" + std::to_string(::getpid());
-  }();
-  return path;
+  const std::string path = "/tmp/tx_sets_fuzz_" + std::to_string(::getpid());
+  ~scratch_file() { std::remove(path.c_str()); }
+};
+
+const std::string &scratch_path()
+{
+  static const scratch_file file;
+  return file.path;
 }
 
 void write_scratch(const std::string &bytes)
