@@ -9,7 +9,6 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/tx_pool.h"
-#include "logging/loggers.h"
 #include "intake_world.h"
 
 namespace
@@ -20,14 +19,6 @@ struct world
   intake_fuzz::chain classic{testnode::core_mode::testnet};
 };
 
-world &the_world()
-{
-  static world *w = [] {
-    el::Loggers::setCategories("*:FATAL");
-    return new world;
-  }();
-  return *w;
-}
 
 // As a peer's batch arrives: prepared, each block handed over, cleaned up.
 void blocks(testnode::core_chain &c, const std::vector<std::string> &blobs)
@@ -94,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
   if (size < 1 || data[0] >= static_cast<std::uint8_t>(intake_fuzz::intake::count))
     return 0;
-  world &w = the_world();
+  world &w = fuzz_support::world_once<world>();
   const auto blobs = intake_fuzz::unframed(std::string(reinterpret_cast<const char *>(data) + 1, size - 1));
   try
   {

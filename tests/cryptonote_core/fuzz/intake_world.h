@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cryptonote_core/cryptonote_core.h"
-#include "fuzz/fixed_account.h"
+#include "fuzz/fuzz_world.h"
 #include "support/core_chain.h"
 
 namespace intake_fuzz
@@ -78,7 +78,8 @@ inline std::vector<std::string> unframed(const std::string &in)
   std::size_t at = 0;
   while (at + 2 <= in.size())
   {
-    const std::size_t n = static_cast<std::uint8_t>(in[at]) | (static_cast<std::size_t>(static_cast<std::uint8_t>(in[at + 1])) << 8);
+    const std::size_t n =
+        static_cast<std::uint8_t>(in[at]) | (static_cast<std::size_t>(static_cast<std::uint8_t>(in[at + 1])) << 8);
     at += 2;
     blobs.push_back(in.substr(at, n));
     at += blobs.back().size();

@@ -2,33 +2,21 @@
 // and the next block of the classic one, mined but not appended, and a
 // payment for each pool, behind the intake's byte.
 //   make_intake_seeds <corpus folder>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "intake_world.h"
-#include "logging/loggers.h"
 
 namespace
 {
 void seed(const std::string &dir, const std::string &name, intake_fuzz::intake i,
           const std::vector<std::string> &blobs)
 {
-  std::ofstream(dir + "/" + name, std::ios::binary) << static_cast<char>(i) << intake_fuzz::framed(blobs);
+  fuzz_support::write_seed(dir, name, i, intake_fuzz::framed(blobs));
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
-  if (argc != 2)
-  {
-    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-    return 2;
-  }
-  el::Loggers::setCategories("*:FATAL");
-  const std::string dir = argv[1];
-  std::filesystem::create_directories(dir);
+  const std::string dir = fuzz_support::seed_folder(argc, argv);
   using intake_fuzz::intake;
   intake_fuzz::chain round{testnode::core_mode::regtest};
   intake_fuzz::chain classic{testnode::core_mode::testnet};

@@ -122,7 +122,8 @@ int main(int argc, char **argv)
            QByteArray::number(body.size()) + "\r\n\r\n" + body;
   };
   seed("bridge_json_rpc", reader::bridge_request,
-       request("json_rpc", vorn_peer::compactJson(QJsonObject{{"id", "0"}, {"jsonrpc", "2.0"}, {"method", "get_info"}})));
+       request("json_rpc",
+               vorn_peer::compactJson(QJsonObject{{"id", "0"}, {"jsonrpc", "2.0"}, {"method", "get_info"}})));
   seed("bridge_get_height", reader::bridge_request, request("get_height", "{}"));
   seed("bridge_blocks_bin", reader::bridge_request, request("getblocks.bin", QByteArray(40, '\1')));
 

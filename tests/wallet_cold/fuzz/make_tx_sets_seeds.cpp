@@ -1,49 +1,32 @@
 // Writes the seeds of tx_sets_fuzz: what the wallets' own writers make in
 // its world, opened, behind the reader's byte.
 //   make_tx_sets_seeds <corpus folder>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
-#include "logging/loggers.h"
 #include "serialization/binary_archive.h"
 #include "serialization/containers.h"
 #include "tx_sets_world.h"
 
-namespace
-{
-void seed(const std::string &dir, const std::string &name, cold_fuzz::reader r, const std::string &body)
-{
-  cold_test::write_file(dir + "/" + name, std::string(1, static_cast<char>(r)) + body);
-}
-} // namespace
-
 int main(int argc, char **argv)
 {
-  if (argc != 2)
-  {
-    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-    return 2;
-  }
-  el::Loggers::setCategories("*:FATAL");
-  const std::string dir = argv[1];
-  std::filesystem::create_directories(dir);
+  const std::string dir = fuzz_support::seed_folder(argc, argv);
   cold_fuzz::world w;
   using cold_fuzz::reader;
   tools::wallet2 &watch = w.watch->wallet, &hot = w.hot->wallet, &cold = w.cold->wallet;
 
-  const auto ptx = hot.create_transactions_2({testnode::to(w.carol.get_keys().m_account_address, 2 * w.unit)}, 15,
-                                             1, {}, 0, {}, {});
+  const auto ptx =
+      hot.create_transactions_2({testnode::to(w.carol.get_keys().m_account_address, 2 * w.unit)}, 15, 1, {}, 0, {}, {});
   const std::string unsigned_text = watch.dump_tx_to_str(ptx);
-  seed(dir, "unsigned_one_transfer", reader::unsigned_set, w.opened(unsigned_text, 23));
+  fuzz_support::write_seed(dir, "unsigned_one_transfer", reader::unsigned_set, w.opened(unsigned_text, 23));
 
   tools::wallet2::unsigned_tx_set unsigned_set;
   if (!cold.parse_unsigned_tx_from_str(unsigned_text, unsigned_set))
     return 1;
   std::vector<tools::wallet2::pending_tx> signed_ptx;
   tools::wallet2::signed_tx_set signed_set;
-  seed(dir, "signed_one_transfer", reader::signed_set,
-       w.opened(cold.sign_tx_dump_to_str(unsigned_set, signed_ptx, signed_set), 21));
+  fuzz_support::write_seed(dir, "signed_one_transfer", reader::signed_set,
+                           w.opened(cold.sign_tx_dump_to_str(unsigned_set, signed_ptx, signed_set), 21));
 
   tools::wallet2::multisig_tx_set multisig_set;
   multisig_set.m_ptx = ptx;
@@ -51,15 +34,16 @@ int main(int argc, char **argv)
   serialization::binary_archive<true> ar(multisig_body);
   if (!serialization::do_serialize(ar, multisig_set))
     return 1;
-  seed(dir, "multisig_one_transfer", reader::multisig_set, multisig_body);
+  fuzz_support::write_seed(dir, "multisig_one_transfer", reader::multisig_set, multisig_body);
 
-  seed(dir, "outputs_all", reader::outputs, w.opened(watch.export_outputs_to_str(true), 21));
-  seed(dir, "outputs_from_one", reader::outputs, w.opened(watch.export_outputs_to_str(true, 1, 1), 21));
+  fuzz_support::write_seed(dir, "outputs_all", reader::outputs, w.opened(watch.export_outputs_to_str(true), 21));
+  fuzz_support::write_seed(dir, "outputs_from_one", reader::outputs,
+                           w.opened(watch.export_outputs_to_str(true, 1, 1), 21));
 
   const std::string scratch = dir + "/.key_images";
   if (!cold.export_key_images(scratch, true))
     return 1;
-  seed(dir, "key_images_all", reader::key_images, w.opened(cold_test::raw_file(scratch), 24));
+  fuzz_support::write_seed(dir, "key_images_all", reader::key_images, w.opened(cold_test::raw_file(scratch), 24));
   std::filesystem::remove(scratch);
 
   for (const std::uint32_t format : {0u, 1u})
@@ -69,8 +53,8 @@ int main(int argc, char **argv)
     std::vector<tools::wallet2::pending_tx> out;
     if (!cold.sign_tx(unsigned_set, signed_file, out, true))
       return 1;
-    seed(dir, format ? "raw_side_file_ascii" : "raw_side_file", reader::raw_file,
-         cold_test::raw_file(signed_file + "_raw"));
+    fuzz_support::write_seed(dir, format ? "raw_side_file_ascii" : "raw_side_file", reader::raw_file,
+                             cold_test::raw_file(signed_file + "_raw"));
     std::filesystem::remove(signed_file);
     std::filesystem::remove(signed_file + "_raw");
   }

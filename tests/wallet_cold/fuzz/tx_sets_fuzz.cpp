@@ -9,19 +9,10 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
-#include "logging/loggers.h"
 #include "tx_sets_world.h"
 
 namespace
 {
-cold_fuzz::world &the_world()
-{
-  static cold_fuzz::world *w = [] {
-    el::Loggers::setCategories("*:FATAL");
-    return new cold_fuzz::world;
-  }();
-  return *w;
-}
 
 // The scratch file of this process, removed at exit.
 struct scratch_file
@@ -64,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
   if (size < 1 || data[0] >= static_cast<std::uint8_t>(cold_fuzz::reader::count))
     return 0;
-  cold_fuzz::world &w = the_world();
+  cold_fuzz::world &w = fuzz_support::world_once<cold_fuzz::world>();
   const std::string body(reinterpret_cast<const char *>(data) + 1, size - 1);
   try
   {

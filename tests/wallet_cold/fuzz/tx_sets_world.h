@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cold_fixture.h"
-#include "fuzz/fixed_account.h"
+#include "fuzz/fuzz_world.h"
 
 namespace cold_fuzz
 {
@@ -71,6 +71,9 @@ struct world
     const crypto::secret_key &view = alice.get_keys().m_view_secret_key;
     return watch->wallet.decrypt<std::string>(text.substr(magic), view);
   }
-  std::string sealed(const std::string &plaintext) const { return watch->wallet.encrypt_with_view_secret_key(plaintext); }
+  std::string sealed(const std::string &plaintext) const
+  {
+    return watch->wallet.encrypt_with_view_secret_key(plaintext);
+  }
 };
 } // namespace cold_fuzz

@@ -6,20 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "logging/loggers.h"
 #include "multisig_world.h"
 
 namespace
 {
-multisig_fuzz::world &the_world()
-{
-  static multisig_fuzz::world *w = [] {
-    el::Loggers::setCategories("*:FATAL");
-    return new multisig_fuzz::world;
-  }();
-  return *w;
-}
-
 // Round, private key, then public keys, 32 bytes each, signed by the second
 // member.
 std::string signed_message(const multisig_fuzz::world &w, const std::string &fields)
@@ -61,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
   if (size < 1 || data[0] >= static_cast<std::uint8_t>(multisig_fuzz::reader::count))
     return 0;
-  multisig_fuzz::world &w = the_world();
+  multisig_fuzz::world &w = fuzz_support::world_once<multisig_fuzz::world>();
   const std::string body(reinterpret_cast<const char *>(data) + 1, size - 1);
   try
   {

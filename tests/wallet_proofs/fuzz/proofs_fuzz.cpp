@@ -4,26 +4,13 @@
 // proof of Alice's payment, the reserve proof for Alice's address.
 #include <cstdint>
 
-#include "logging/loggers.h"
 #include "proofs_world.h"
-
-namespace
-{
-proofs_fuzz::world &the_world()
-{
-  static proofs_fuzz::world *w = [] {
-    el::Loggers::setCategories("*:FATAL");
-    return new proofs_fuzz::world;
-  }();
-  return *w;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
   if (size < 1 || data[0] >= static_cast<std::uint8_t>(proofs_fuzz::check::count))
     return 0;
-  proofs_fuzz::world &w = the_world();
+  proofs_fuzz::world &w = fuzz_support::world_once<proofs_fuzz::world>();
   const std::string proof(reinterpret_cast<const char *>(data) + 1, size - 1);
   std::uint64_t received = 0, confirmations = 0, total = 0, spent = 0;
   bool in_pool = false;

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "fuzz/fixed_account.h"
+#include "fuzz/fuzz_world.h"
 #include "proofs_chain.h"
 
 namespace proofs_fuzz
