@@ -3,7 +3,9 @@
 // attachment envelopes from the wallet's encoder, small media of each format,
 // a peer object, a records file and a books index from the wallet's writers,
 // requests to the node bridge and to a peer's server, and a peer's round.
-//   make_readers_seeds <corpus folder>
+// Then the seeds of gui_pool_fuzz: a RandomX login with its job and a new
+// job, and a stratum session to its first work.
+//   make_readers_seeds <readers corpus folder> <pool corpus folder>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -25,12 +27,17 @@ namespace
 {
 QString folder;
 
-void seed(const QString &name, gui_fuzz::reader r, const QByteArray &body)
+void seed_in(const QString &dir, const QString &name, char first, const QByteArray &body)
 {
-  QFile file(QDir(folder).filePath(name));
+  QFile file(QDir(dir).filePath(name));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     std::abort();
-  file.write(QByteArray(1, static_cast<char>(r)) + body);
+  file.write(QByteArray(1, first) + body);
+}
+
+void seed(const QString &name, gui_fuzz::reader r, const QByteArray &body)
+{
+  seed_in(folder, name, static_cast<char>(r), body);
 }
 
 // Ten MPEG-1 Layer III frames at 40 kbit/s, 48 kHz.
@@ -47,13 +54,15 @@ QByteArray mp3()
 int main(int argc, char **argv)
 {
   QCoreApplication app(argc, argv);
-  if (argc != 2)
+  if (argc != 3)
   {
-    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <readers corpus folder> <pool corpus folder>\n", argv[0]);
     return 2;
   }
   folder = QString::fromLocal8Bit(argv[1]);
+  const QString pool = QString::fromLocal8Bit(argv[2]);
   QDir().mkpath(folder);
+  QDir().mkpath(pool);
   using gui_fuzz::reader;
 
   const QJsonObject asset{{"version", "1.4.2"},
@@ -143,5 +152,34 @@ int main(int argc, char **argv)
                           {"last_block", tip}};
   seed("round_to_tip", reader::peer_round,
        vorn_peer::compactJson(QJsonObject{{"round", round}, {"start", 4}, {"target", header}}));
+
+  const QJsonObject job{{"blob", QString(86, QLatin1Char('0'))},
+                        {"job_id", "j1"},
+                        {"target", "b88d0600"},
+                        {"height", 7},
+                        {"seed_hash", QString::fromLatin1(vorn_mainnet::genesis)},
+                        {"algo", "rx/0"}};
+  QJsonObject next = job;
+  next.insert("job_id", "j2");
+  seed_in(pool, "randomx_login_and_job", 0,
+          vorn_peer::compactJson(QJsonObject{{"id", 1},
+                                             {"jsonrpc", "2.0"},
+                                             {"result", QJsonObject{{"id", "w1"}, {"job", job}, {"status", "OK"}}}}) +
+              '\n' +
+              vorn_peer::compactJson(QJsonObject{{"jsonrpc", "2.0"}, {"method", "job"}, {"params", next}}) + '\n');
+  const QJsonArray notify{"bf",
+                          QString(64, QLatin1Char('0')),
+                          "01000000010000000000000000000000000000000000000000000000000000000000000000ffffffff20",
+                          "ffffffff0100f2052a01000000434104",
+                          QJsonArray{},
+                          "00000002",
+                          "1c2ac4af",
+                          "504e86b9",
+                          false};
+  seed_in(pool, "stratum_session", 1,
+          vorn_peer::compactJson(QJsonObject{{"id", 1}, {"result", QJsonArray{QJsonArray{}, "08000002", 4}}}) + '\n' +
+              vorn_peer::compactJson(QJsonObject{{"id", 2}, {"result", true}}) + '\n' +
+              vorn_peer::compactJson(QJsonObject{{"method", "mining.set_difficulty"}, {"params", QJsonArray{1}}}) +
+              '\n' + vorn_peer::compactJson(QJsonObject{{"method", "mining.notify"}, {"params", notify}}) + '\n');
   return 0;
 }
