@@ -18,6 +18,7 @@
 
 #include "gui/common/vorn_mainnet.h"
 #include "gui/peer/vornpeer_impl.h"
+#include "gui/peer/vornpeer_model.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui/wallet/walletbooks.h"
@@ -152,6 +153,18 @@ int main(int argc, char **argv)
                           {"last_block", tip}};
   seed("round_to_tip", reader::peer_round,
        vorn_peer::compactJson(QJsonObject{{"round", round}, {"start", 4}, {"target", header}}));
+
+  const vorn_peer::Network network = vorn_peer::Network::mainnet();
+  QJsonObject envelope{{"network", network.name}, {"genesis", network.genesis},     {"result", header},
+                       {"peer_protocol", 2},      {"peer_id", "another-peer"}};
+  if (network.stakingActivationHeight >= 0)
+    envelope.insert("staking_activation_height", network.stakingActivationHeight);
+  if (network.rulesVersion >= 0)
+    envelope.insert("vorn_rules_version", network.rulesVersion);
+  const QByteArray tipAnswer = vorn_peer::compactJson(envelope);
+  seed("peer_tip_answer", reader::peer_answer,
+       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(tipAnswer.size()) + "\r\nConnection: close\r\n\r\n" + tipAnswer);
 
   const QJsonObject job{{"blob", QString(86, QLatin1Char('0'))},
                         {"job_id", "j1"},

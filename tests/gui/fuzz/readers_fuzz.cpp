@@ -5,7 +5,7 @@
 // index read by a new books object, requests to the node bridge and to the
 // community peer's server over their sockets (the node routes behind them
 // refuse connections; the peer's gate is held open), and a peer's round read
-// against a node's header.
+// against a node's header, and a peer's whole answer to the client transport.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QFile>
@@ -161,7 +162,7 @@ void bridge_request(const QByteArray &bytes)
 }
 
 // The local node is taken as checked just now, at an address nothing serves.
-void peer_request(const QByteArray &bytes)
+VornPeer &the_peer()
 {
   static VornPeer *peer = [] {
     vorn_peer::Network network = vorn_peer::Network::mainnet();
@@ -173,11 +174,57 @@ void peer_request(const QByteArray &bytes)
     VornPeerProbe::of(*p).localEndpoint = QStringLiteral("http://127.0.0.1:1");
     return p;
   }();
+  return *peer;
+}
+
+void peer_request(const QByteArray &bytes)
+{
+  VornPeer *peer = &the_peer();
   VornPeer::Impl &impl = VornPeerProbe::of(*peer);
   impl.localReady = true;
   impl.localCheckedAt = VornPeer::Impl::now();
   if (peer->activePort() > 0)
     send_to(static_cast<quint16>(peer->activePort()), bytes);
+}
+
+// A peer that answers every connection with the bytes once the request is in.
+void peer_answer(const QByteArray &bytes)
+{
+  static QTcpServer *server = [] {
+    auto *s = new QTcpServer;
+    if (!s->listen(QHostAddress::LocalHost))
+      std::abort();
+    return s;
+  }();
+  static QByteArray answer;
+  static bool wired = false;
+  if (!wired)
+  {
+    wired = true;
+    QObject::connect(server, &QTcpServer::newConnection, [] {
+      while (QTcpSocket *socket = server->nextPendingConnection())
+      {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+          socket->readAll();
+          socket->write(answer);
+          socket->disconnectFromHost();
+        });
+      }
+    });
+  }
+  answer = bytes;
+  bool done = false;
+  VornPeerProbe::of(the_peer())
+      .remote(QStringLiteral("http://127.0.0.1:%1/peer").arg(server->serverPort()), QStringLiteral("tip"), {},
+              [&done](QJsonObject, QString) { done = true; });
+  QElapsedTimer timer;
+  timer.start();
+  while (!done && timer.elapsed() < 300)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // An answer still open ends with a new generation, before `done` goes.
+  VornPeerProbe::of(the_peer()).stopWork();
+  QCoreApplication::processEvents();
 }
 
 void peer_round(const QByteArray &bytes)
@@ -241,6 +288,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     break;
   case gui_fuzz::reader::peer_round:
     peer_round(body);
+    break;
+  case gui_fuzz::reader::peer_answer:
+    peer_answer(body);
     break;
   case gui_fuzz::reader::count:
     break;

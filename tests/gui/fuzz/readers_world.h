@@ -22,6 +22,7 @@ enum class reader : unsigned char
   bridge_request,    // what a local client sends the node bridge
   peer_request,      // what a stranger sends the community peer's server
   peer_round,        // {"round", "start", "target"}: a peer's round for a node header
+  peer_answer,       // a whole HTTP answer of a peer to the client's tip request
   count
 };
 
