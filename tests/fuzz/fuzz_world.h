@@ -31,14 +31,14 @@ inline cryptonote::account_base fixed_account(const std::string &text)
 // Only fatal records: a rejected input logs on every run.
 inline void quiet_logs() { el::Loggers::setCategories("*:FATAL"); }
 
-// Built at the first input and kept until the process ends.
+// Built at the first input, torn down at exit before what it used first
+// (its servers stop before the statics their threads read go).
 template <class World> World &world_once()
 {
-  static World *w = [] {
-    quiet_logs();
-    return new World;
-  }();
-  return *w;
+  static const bool quiet = (quiet_logs(), true);
+  (void)quiet;
+  static World w;
+  return w;
 }
 
 // A seed tool's only argument, the corpus folder, made if missing; exits
