@@ -164,6 +164,23 @@ function(vorn_fuzzer name)
   endif()
 endfunction()
 
+# vorn_fuzz_world(name TOOL tool SOURCES ... TOOL_SOURCES ... DEPS ... CORPUS dir
+#                 [INCLUDE_DIRS ...] [DEFINITIONS ...] [LINK_OPTIONS ...])
+# A fuzz target and the tool that writes its seeds into CORPUS, both on the
+# crypto library's generator run from a fixed seed (tests/fuzz/fixed_random.cpp),
+# so the world each builds is the same and the seeds stay good for the target.
+function(vorn_fuzz_world name)
+  cmake_parse_arguments(A "" "TOOL;CORPUS" "SOURCES;TOOL_SOURCES;DEPS;INCLUDE_DIRS;DEFINITIONS;LINK_OPTIONS" ${ARGN})
+  vorn_fuzzer(${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS} fuzz_fixed_random CORPUS ${A_CORPUS})
+  add_executable(${A_TOOL} ${A_TOOL_SOURCES})
+  target_link_libraries(${A_TOOL} PRIVATE ${A_DEPS} fuzz_fixed_random)
+  foreach(target ${name} ${A_TOOL})
+    target_include_directories(${target} PRIVATE ${A_INCLUDE_DIRS})
+    target_compile_definitions(${target} PRIVATE ${A_DEFINITIONS})
+    target_link_options(${target} PRIVATE -Wl,--wrap=_ZN6crypto33generate_random_bytes_thread_safeEmPh ${A_LINK_OPTIONS})
+  endforeach()
+endfunction()
+
 # vorn_test_seams(name LIBRARY lib SOURCES ...)
 # Some sources of `lib` built again with VORN_TEST_SEAMS, as objects that only
 # test and benchmark programs link (in their DEPS). They come before the archive on the

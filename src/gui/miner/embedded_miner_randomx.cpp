@@ -25,12 +25,13 @@ QJsonObject resultOf(const QJsonObject &object)
   return object.value(QStringLiteral("result")).toObject();
 }
 
+// 0 for what is no height: a negative number, or one past what the type holds.
 quint64 heightOf(const QJsonValue &value)
 {
   if (value.isDouble())
   {
     const double h = value.toDouble();
-    return h > 0 ? quint64(h) : 0;
+    return h > 0 && h < 18446744073709551616.0 ? quint64(h) : 0;
   }
   if (value.isString())
     return value.toString().toULongLong();

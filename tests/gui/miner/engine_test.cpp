@@ -222,12 +222,18 @@ TEST(Engine, RandomXJobChecks)
     QJsonObject job;
     QString error;  // empty: accepted
     quint64 target;
+    quint64 height = 0;
   } cases[] = {
       {"4-byte target widened", job({}), QString(), 0x00068db8ffffffffULL},
       {"43-byte blob, upper-case seed", job({{QStringLiteral("seed_hash"), genesis.toUpper()}}), QString(),
        0x00068db8ffffffffULL},
       {"8-byte target", job({{QStringLiteral("target"), QStringLiteral("0100000000000080")}}), QString(),
        0x8000000000000001ULL},
+      {"height", job({{QStringLiteral("height"), 1000}}), QString(), 0x00068db8ffffffffULL, 1000},
+      {"height as text", job({{QStringLiteral("height"), QStringLiteral("1001")}}), QString(), 0x00068db8ffffffffULL,
+       1001},
+      {"height past 2^64", job({{QStringLiteral("height"), 7e43}}), QString(), 0x00068db8ffffffffULL, 0},
+      {"negative height", job({{QStringLiteral("height"), -5}}), QString(), 0x00068db8ffffffffULL, 0},
       {"4-byte zero", job({{QStringLiteral("target"), QStringLiteral("00000000")}}), QString(), 0xffffffffULL},
       {"42-byte blob", job({{QStringLiteral("blob"), QString(84, QLatin1Char('a'))}}), badJob, 0},
       {"odd blob", job({{QStringLiteral("blob"), QString(87, QLatin1Char('a'))}}), badJob, 0},
@@ -251,6 +257,7 @@ TEST(Engine, RandomXJobChecks)
       ASSERT_TRUE(waitUntil([&] { return signals_.has(QStringLiteral("preparationChanged"), {true, 0}); }, 10000))
           << c.what;
       EXPECT_EQ(impl->pendingJob.target, c.target) << c.what;
+      EXPECT_EQ(impl->pendingJob.height, c.height) << c.what;
       EXPECT_EQ(signals_.count(QStringLiteral("error")), 0) << c.what;
     }
     else
