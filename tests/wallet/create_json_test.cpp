@@ -22,6 +22,7 @@
 #include "wallet/wallet_errors.h"
 
 #include "create_access.h"
+#include "parse_options.h"
 
 namespace
 {
@@ -51,13 +52,7 @@ po::variables_map options(const std::vector<std::string> &args)
 {
   po::options_description desc("Wallet options");
   wallet2::init_options(desc);
-  std::vector<const char *> argv{"vorn-wallet-rpc"};
-  for (const std::string &a : args)
-    argv.push_back(a.c_str());
-  po::variables_map vm;
-  po::store(po::parse_command_line(static_cast<int>(argv.size()), argv.data(), desc), vm);
-  po::notify(vm);
-  return vm;
+  return testopts::parse(desc, args);
 }
 
 struct scratch

@@ -18,6 +18,7 @@
 #include "tls_seam.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
+#include "parse_options.h"
 
 namespace
 {
@@ -30,13 +31,7 @@ po::variables_map parse(const std::vector<std::string> &args)
 {
   po::options_description desc("Wallet options");
   wallet2::init_options(desc);
-  std::vector<const char *> argv{"vorn-wallet-rpc"};
-  for (const std::string &a : args)
-    argv.push_back(a.c_str());
-  po::variables_map vm;
-  po::store(po::parse_command_line(static_cast<int>(argv.size()), argv.data(), desc), vm);
-  po::notify(vm);
-  return vm;
+  return testopts::parse(desc, args);
 }
 
 std::string run_command(const std::string &command)

@@ -12,6 +12,7 @@
 #include "wallet/wallet2.h"
 #include "wallet/wallet_args.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
+#include "parse_options.h"
 
 namespace rpc_test
 {
@@ -35,12 +36,6 @@ inline boost::program_options::variables_map service_options(const std::vector<s
   command_line::add_arg(desc, tools::wallet_rpc_server::arg_rpc_max_connections_per_private_ip);
   command_line::add_arg(desc, tools::wallet_rpc_server::arg_rpc_max_connections);
   command_line::add_arg(desc, tools::wallet_rpc_server::arg_rpc_response_soft_limit);
-  std::vector<const char *> argv{"vorn-wallet-rpc"};
-  for (const std::string &a : args)
-    argv.push_back(a.c_str());
-  po::variables_map vm;
-  po::store(po::parse_command_line(static_cast<int>(argv.size()), argv.data(), desc), vm);
-  po::notify(vm);
-  return vm;
+  return testopts::parse(desc, args);
 }
 }  // namespace rpc_test
