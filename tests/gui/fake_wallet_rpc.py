@@ -46,7 +46,10 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 CONTROL = os.environ.get("FAKE_RPC_DIR", ".")
-LOG_LOCK = threading.Lock()
+# Reentrant: the parent-death SIGTERM comes once per reparenting (to another
+# thread of a dying parent, then to init), so a second one can interrupt the
+# first one's handler while it logs.
+LOG_LOCK = threading.RLock()
 REALM = "wallet-rpc"
 NONCES = set()
 COUNTS = {}
