@@ -144,7 +144,9 @@ std::uint64_t Blockchain::recalculate_difficulties(std::optional<std::uint64_t> 
   // block's difficulty: the classic rule would rewrite them on another scale.
   if (m_fixed_difficulty || m_nettype == MAINNET || m_nettype == FAKECHAIN)
     return 0;
-  const std::lock_guard<std::recursive_mutex> chain_lock(m_blockchain_lock);
+  // A repair writes the store: the pool lock first, as on every writing path,
+  // so that it waits out an incoming batch instead of being refused beside it.
+  const pool_then_chain_lock locks(m_tx_pool, m_blockchain_lock);
 
   const std::uint64_t start = start_height ? *start_height : check_difficulty_checkpoints().second;
   const std::uint64_t top = m_db->height() - 1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "blockchain/chain_env.h"
 #include "cryptonote_basic/difficulty.h"
 
@@ -84,6 +87,31 @@ TEST(difficulty, recalculation_repairs_from_the_first_drift)
   EXPECT_EQ(height - 40, node.chain.recalculate_difficulties(30));
   for (std::uint64_t h = 0; h < height; ++h)
     EXPECT_EQ(repaired[h], node.chain.get_db().get_block_cumulative_difficulty(h)) << h;
+}
+
+// A repair asked for while an incoming batch holds the store waits for the
+// batch's frame to end, as the other writers do, and then writes; beside the
+// open batch its write would be refused.
+TEST(difficulty, recalculation_waits_for_an_incoming_batch)
+{
+  chaintest::temp_dir dir;
+  chain_env::get().copy_to(dir.path());
+  chaintest::node node(dir.path());
+  ASSERT_TRUE(node.start(TESTNET));
+  BlockchainDB &db = node.chain.get_db();
+  node.chain.recalculate_difficulties();
+  ASSERT_EQ(0u, node.chain.recalculate_difficulties());
+  const std::uint64_t top = node.chain.get_current_blockchain_height() - 1;
+  const difficulty_type stored = db.get_block_cumulative_difficulty(top);
+  db.correct_block_cumulative_difficulties(top, {stored + 1});
+
+  node.chain.prepare_handle_incoming_block_no_preprocess(0);
+  auto repaired = std::async(std::launch::async, [&] { return node.chain.recalculate_difficulties(top); });
+  EXPECT_NE(std::future_status::ready, repaired.wait_for(std::chrono::milliseconds(300)));
+  EXPECT_TRUE(node.chain.cleanup_handle_incoming_blocks());
+  ASSERT_EQ(std::future_status::ready, repaired.wait_for(std::chrono::seconds(30)));
+  EXPECT_EQ(1u, repaired.get());
+  EXPECT_EQ(stored, db.get_block_cumulative_difficulty(top));
 }
 
 TEST(difficulty, checkpoints_below_the_chain)
