@@ -22,12 +22,12 @@ using kvtest::to_binary;
 
 namespace binary_reader_test
 {
-struct hash32
+struct blob32
 {
   std::array<uint8_t, 32> data{};
 };
 
-struct pair_index
+struct index_pair
 {
   uint32_t major = 0;
   uint32_t minor = 0;
@@ -37,7 +37,7 @@ struct pair_index
   HOXA_KV_MAP_END
 };
 
-struct item
+struct list_item
 {
   std::string name;
   uint64_t amount = 0;
@@ -52,7 +52,7 @@ struct item
 };
 
 // Every kind of field a reply uses.
-struct sample
+struct reply_sample
 {
   std::string s;
   uint64_t u = 0;
@@ -70,10 +70,10 @@ struct sample
   std::list<int64_t> signeds;
   std::deque<bool> bools;
   std::vector<double> doubles;
-  pair_index sub;
-  std::vector<item> items;
-  hash32 blob;
-  std::vector<hash32> blobs;
+  index_pair sub;
+  std::vector<list_item> items;
+  blob32 blob;
+  std::vector<blob32> blobs;
   uint64_t with_default = 7;
   bool opt_flag = true;
   std::string opt_text = "x";
@@ -106,14 +106,14 @@ struct sample
   HOXA_KV_MAP_END
 };
 
-struct outcome
+struct read_outcome
 {
   bool loaded = false;
   std::string fields;  // the structure as the tree's writer gives it
   std::vector<std::string> log;
 };
 
-std::string fields_of(const sample &obj)
+std::string fields_text(const reply_sample &obj)
 {
   portable_storage out;
   obj.store(out);
@@ -122,58 +122,58 @@ std::string fields_of(const sample &obj)
   return text;
 }
 
-const portable_storage::limits_t k_limits{196608, 196608, 196608};
+const portable_storage::limits_t k_reply_limits{196608, 196608, 196608};
 
 // Null when the tree refuses the document.
-std::optional<outcome> through_tree(const std::string &doc, const portable_storage::limits_t *limits = &k_limits)
+std::optional<read_outcome> tree_read(const std::string &doc, const portable_storage::limits_t *limits = &k_reply_limits)
 {
   rpctest::log_watch watch;
   portable_storage ps;
   if (!ps.load_from_binary(doc, limits))
     return std::nullopt;
-  sample obj{};
-  outcome o;
+  reply_sample obj{};
+  read_outcome o;
   o.loaded = obj.load(ps);
-  o.fields = fields_of(obj);
+  o.fields = fields_text(obj);
   o.log = watch.lines();
   return o;
 }
 
 // Null when the direct reader leaves the document to the tree.
-std::optional<outcome> through_direct(const std::string &doc, const portable_storage::limits_t *limits = &k_limits)
+std::optional<read_outcome> direct_read(const std::string &doc, const portable_storage::limits_t *limits = &k_reply_limits)
 {
   rpctest::log_watch watch;
   binary_reader reader;
   if (!reader.scan(doc, limits))
     return std::nullopt;
-  sample obj{};
-  outcome o;
+  reply_sample obj{};
+  read_outcome o;
   o.loaded = obj.load(reader);
-  o.fields = fields_of(obj);
+  o.fields = fields_text(obj);
   o.log = watch.lines();
   return o;
 }
 
 // The whole read as the invocation makes it, whichever way it goes.
-outcome through_either(const std::string &doc, const portable_storage::limits_t *limits)
+read_outcome invocation_read(const std::string &doc, const portable_storage::limits_t *limits)
 {
   rpctest::log_watch watch;
-  sample obj{};
-  outcome o;
+  reply_sample obj{};
+  read_outcome o;
   o.loaded = load_t_from_binary(obj, doc, limits);
-  o.fields = fields_of(obj);
+  o.fields = fields_text(obj);
   o.log = watch.lines();
   return o;
 }
 
-outcome through_tree_alone(const std::string &doc, const portable_storage::limits_t *limits)
+read_outcome tree_path_read(const std::string &doc, const portable_storage::limits_t *limits)
 {
   rpctest::log_watch watch;
-  sample obj{};
-  outcome o;
+  reply_sample obj{};
+  read_outcome o;
   portable_storage ps;
   o.loaded = ps.load_from_binary(doc, limits) && obj.load(ps);
-  o.fields = fields_of(obj);
+  o.fields = fields_text(obj);
   o.log = watch.lines();
   return o;
 }
@@ -181,16 +181,16 @@ outcome through_tree_alone(const std::string &doc, const portable_storage::limit
 // True when the direct reader took the document; fails the test where it
 // took it but differed from the tree, or where the invocation's read differs
 // from the tree's in any way.
-bool agrees(const std::string &doc, const portable_storage::limits_t *limits = &k_limits)
+bool reads_alike(const std::string &doc, const portable_storage::limits_t *limits = &k_reply_limits)
 {
-  const outcome either = through_either(doc, limits), tree_alone = through_tree_alone(doc, limits);
+  const read_outcome either = invocation_read(doc, limits), tree_alone = tree_path_read(doc, limits);
   EXPECT_EQ(either.loaded, tree_alone.loaded) << testing::PrintToString(doc);
   EXPECT_EQ(either.fields, tree_alone.fields) << testing::PrintToString(doc);
   EXPECT_EQ(either.log, tree_alone.log) << testing::PrintToString(doc);
-  const std::optional<outcome> direct = through_direct(doc, limits);
+  const std::optional<read_outcome> direct = direct_read(doc, limits);
   if (!direct)
     return false;
-  const std::optional<outcome> tree = through_tree(doc, limits);
+  const std::optional<read_outcome> tree = tree_read(doc, limits);
   EXPECT_TRUE(tree) << "taken by the direct reader, refused by the tree: " << testing::PrintToString(doc);
   if (!tree)
     return true;
@@ -200,9 +200,9 @@ bool agrees(const std::string &doc, const portable_storage::limits_t *limits = &
   return true;
 }
 
-sample full_sample()
+reply_sample full_reply()
 {
-  sample v;
+  reply_sample v;
   v.s = std::string("pl\xC3\xA9\n\0x", 6);
   v.u = UINT64_MAX;
   v.u32 = 7;
@@ -230,16 +230,16 @@ sample full_sample()
   return v;
 }
 
-std::string full_document()
+std::string full_reply_bytes()
 {
   portable_storage ps;
-  full_sample().store(ps);
+  full_reply().store(ps);
   return to_binary(ps);
 }
 
 // A document of one root entry, built in the tree.
 template <class F>
-std::string document(F &&fill)
+std::string tree_bytes(F &&fill)
 {
   portable_storage ps;
   fill(ps);
@@ -251,13 +251,13 @@ using namespace binary_reader_test;
 
 TEST(BinaryDirectReader, FullReplyReadsAsTheTreeReadsIt)
 {
-  const std::string doc = full_document();
-  EXPECT_TRUE(agrees(doc));
-  sample obj{};
+  const std::string doc = full_reply_bytes();
+  EXPECT_TRUE(reads_alike(doc));
+  reply_sample obj{};
   binary_reader reader;
-  ASSERT_TRUE(reader.scan(doc, &k_limits));
+  ASSERT_TRUE(reader.scan(doc, &k_reply_limits));
   ASSERT_TRUE(obj.load(reader));
-  EXPECT_EQ(fields_of(obj), fields_of(full_sample()));
+  EXPECT_EQ(fields_text(obj), fields_text(full_reply()));
   EXPECT_EQ(obj.s, std::string("pl\xC3\xA9\n\0x", 6));
   EXPECT_EQ(obj.i8, -128);
   EXPECT_EQ(obj.bools, (std::deque<bool>{true, false, true}));
@@ -365,7 +365,7 @@ TEST(BinaryDirectReader, ConversionsAndKindsMatchTheTree)
       number("opt_text", uint64_t(1)),
   };
   for (std::size_t r = 0; r < rows.size(); ++r)
-    EXPECT_TRUE(agrees(document(rows[r]))) << "row " << r;
+    EXPECT_TRUE(reads_alike(tree_bytes(rows[r]))) << "row " << r;
 }
 
 // Empty lists of every element kind, written by hand as the tree's writer
@@ -378,9 +378,9 @@ TEST(BinaryDirectReader, EmptyListsOfEveryKind)
       const std::string name_bytes(name);
       const std::string doc = k_header + bytes({0x04, int(name_bytes.size())}) + name_bytes +
                               bytes({0x80 | code, 0x00});
-      EXPECT_TRUE(agrees(doc)) << name << " " << code;
+      EXPECT_TRUE(reads_alike(doc)) << name << " " << code;
       // The second form: code 13, then the flagged element code.
-      EXPECT_TRUE(agrees(k_header + bytes({0x04, int(name_bytes.size())}) + name_bytes +
+      EXPECT_TRUE(reads_alike(k_header + bytes({0x04, int(name_bytes.size())}) + name_bytes +
                          bytes({0x0D, 0x80 | code, 0x00})))
           << name << " " << code;
     }
@@ -390,7 +390,7 @@ TEST(BinaryDirectReader, EmptyListsOfEveryKind)
 // read then fails with the tree's words.
 TEST(BinaryDirectReader, LeavesToTheTreeWhatItRefuses)
 {
-  const std::string full = full_document();
+  const std::string full = full_reply_bytes();
   const portable_storage::limits_t fields2{100, 2, 100}, objects1{1, 100, 100}, strings1{100, 100, 1};
   struct row
   {
@@ -398,41 +398,41 @@ TEST(BinaryDirectReader, LeavesToTheTreeWhatItRefuses)
     const portable_storage::limits_t *limits;
   };
   const std::vector<row> rows = {
-      {"", &k_limits},
-      {k_header.substr(0, 8), &k_limits},
-      {k_header, &k_limits},
-      {bytes({0x01, 0x01, 0x02, 0x01, 0x01, 0x11, 0x01, 0x01, 0x01, 0x00}), &k_limits},
-      {k_header.substr(0, 8) + bytes({0x02, 0x00}), &k_limits},
-      {full.substr(0, full.size() - 1), &k_limits},
-      {full.substr(0, full.size() / 2), &k_limits},
-      {k_header + bytes({0x08, 0x01, 'a', 0x08, 0x07, 0x01, 'a', 0x08, 0x09}), &k_limits},
-      {k_header + bytes({0x04, 0x00}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x0B, 0x02}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x0E}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x00}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x0D, 0x05}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x0D}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x0A, 0x03, 0x50, 0xD6, 0xDC, 0x01, 0, 0, 0}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x0A, 0x28, 'x', 'y', 'z'}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x05, 1, 2, 3}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a'}), &k_limits},
-      {k_header + bytes({0x04, 0x01}), &k_limits},
-      {k_header + bytes({0x04}), &k_limits},
-      {k_header + bytes({0x01}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x0C}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x0B}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x80}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x8E}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0xFF}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x8D, 0x04, 0x88}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x8D, 0x04}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x81, 0x0C}) + std::string(16, '\0'), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x8A, 0x0C, 0x00, 0x00, 0x00}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x8B, 0x04, 0x02}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x8A, 0x08, 0x04, 'x', 0x14, 'y'}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x8A, 0x05, 0x00, 0x00}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x8C, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'a', 0x8C, 0x04, 0x04, 0x01, 'b', 0x0B, 0x07}), &k_limits},
+      {"", &k_reply_limits},
+      {k_header.substr(0, 8), &k_reply_limits},
+      {k_header, &k_reply_limits},
+      {bytes({0x01, 0x01, 0x02, 0x01, 0x01, 0x11, 0x01, 0x01, 0x01, 0x00}), &k_reply_limits},
+      {k_header.substr(0, 8) + bytes({0x02, 0x00}), &k_reply_limits},
+      {full.substr(0, full.size() - 1), &k_reply_limits},
+      {full.substr(0, full.size() / 2), &k_reply_limits},
+      {k_header + bytes({0x08, 0x01, 'a', 0x08, 0x07, 0x01, 'a', 0x08, 0x09}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x00}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x0B, 0x02}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x0E}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x00}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x0D, 0x05}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x0D}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x0A, 0x03, 0x50, 0xD6, 0xDC, 0x01, 0, 0, 0}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x0A, 0x28, 'x', 'y', 'z'}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x05, 1, 2, 3}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a'}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01}), &k_reply_limits},
+      {k_header + bytes({0x04}), &k_reply_limits},
+      {k_header + bytes({0x01}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x0C}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x0B}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x80}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x8E}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0xFF}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x8D, 0x04, 0x88}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x8D, 0x04}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x81, 0x0C}) + std::string(16, '\0'), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x8A, 0x0C, 0x00, 0x00, 0x00}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x8B, 0x04, 0x02}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x8A, 0x08, 0x04, 'x', 0x14, 'y'}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x8A, 0x05, 0x00, 0x00}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x8C, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'a', 0x8C, 0x04, 0x04, 0x01, 'b', 0x0B, 0x07}), &k_reply_limits},
       {k_header + bytes({0x0C, 0x00}), &fields2},
       {k_header + bytes({0x04, 1, 's', 0x0C, 0x08, 1, 'a', 0x08, 1, 1, 'b', 0x08, 2}), &fields2},
       {k_header + bytes({0x04, 1, 's', 0x8C, 0x04, 0x0C, 1, 'a', 0x08, 1, 1, 'b', 0x08, 2, 1, 'c', 0x08, 3}),
@@ -447,9 +447,9 @@ TEST(BinaryDirectReader, LeavesToTheTreeWhatItRefuses)
   {
     binary_reader reader;
     EXPECT_FALSE(reader.scan(r.doc, r.limits)) << testing::PrintToString(r.doc);
-    EXPECT_FALSE(through_tree(r.doc, r.limits)) << testing::PrintToString(r.doc);
-    EXPECT_FALSE(through_either(r.doc, r.limits).loaded) << testing::PrintToString(r.doc);
-    agrees(r.doc, r.limits);
+    EXPECT_FALSE(tree_read(r.doc, r.limits)) << testing::PrintToString(r.doc);
+    EXPECT_FALSE(invocation_read(r.doc, r.limits).loaded) << testing::PrintToString(r.doc);
+    reads_alike(r.doc, r.limits);
   }
 }
 
@@ -466,26 +466,26 @@ TEST(BinaryDirectReader, TakesWhatTheTreeTakesAtItsEdges)
   };
   const std::vector<row> rows = {
       {k_header + bytes({0x00}), &zero},
-      {k_header + bytes({0x00, 0xFF, 0x13}), &k_limits},
-      {full_document() + "trailing", &k_limits},
-      {k_header + bytes({0x05, 0x00, 0x01, 'u', 0x08, 0x07}), &k_limits},
-      {k_header + bytes({0x06, 0x00, 0x00, 0x00, 0x01, 'u', 0x08, 0x07}), &k_limits},
+      {k_header + bytes({0x00, 0xFF, 0x13}), &k_reply_limits},
+      {full_reply_bytes() + "trailing", &k_reply_limits},
+      {k_header + bytes({0x05, 0x00, 0x01, 'u', 0x08, 0x07}), &k_reply_limits},
+      {k_header + bytes({0x06, 0x00, 0x00, 0x00, 0x01, 'u', 0x08, 0x07}), &k_reply_limits},
       {k_header + bytes({0x04, 0x01, 'u', 0x0D, 0x85, 0x08}) + std::string(8, '\x01') + std::string(8, '\x02'),
-       &k_limits},
-      {k_header + bytes({0x04, 0x01, 'u', 0x81, 0x08}) + std::string(16, '\0'), &k_limits},
-      {k_header + bytes({0x04, 0x01, 'u', 0x86, 0x08, 1, 0, 0, 0, 2, 0, 0, 0}), &k_limits},
+       &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'u', 0x81, 0x08}) + std::string(16, '\0'), &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 'u', 0x86, 0x08, 1, 0, 0, 0, 2, 0, 0, 0}), &k_reply_limits},
       {k_header + bytes({0x04, 0x07}) + "strings" + bytes({0x8A, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}),
-       &k_limits},
-      {k_header + bytes({0x04, 0x01, 's', 0x0A, 0x01, 0x00, 0x00}), &k_limits},
+       &k_reply_limits},
+      {k_header + bytes({0x04, 0x01, 's', 0x0A, 0x01, 0x00, 0x00}), &k_reply_limits},
       {k_header + bytes({0x08, 1, 'u', 0x08, 1, 1, 'b', 0x0B, 1}), &fields2},
       {k_header + bytes({0x04, 3, 's', 'u', 'b', 0x0C, 0x00}), &objects1},
       {k_header + bytes({0x04, 5, 'i', 't', 'e', 'm', 's', 0x8C, 0x04, 0x00}), &objects1},
       {k_header + bytes({0x04, 1, 's', 0x0A, 0x04, 'o', 'n', 'e'}) + "rest", &strings1},
-      {k_header + bytes({0x04, 0xFF}) + std::string(255, 'n') + bytes({0x08, 0x01}), &k_limits},
-      {k_header + bytes({0x04, 0x02, 's', 0x00, 0x08, 0x01}), &k_limits},
+      {k_header + bytes({0x04, 0xFF}) + std::string(255, 'n') + bytes({0x08, 0x01}), &k_reply_limits},
+      {k_header + bytes({0x04, 0x02, 's', 0x00, 0x08, 0x01}), &k_reply_limits},
   };
   for (const row &r : rows)
-    EXPECT_TRUE(agrees(r.doc, r.limits)) << testing::PrintToString(r.doc);
+    EXPECT_TRUE(reads_alike(r.doc, r.limits)) << testing::PrintToString(r.doc);
 }
 
 // Sections nested near the tree's depth bound and sections of many entries
@@ -500,11 +500,11 @@ TEST(BinaryDirectReader, DeepAndWideDocumentsGoThroughTheTree)
   };
   const std::string with_text = bytes({0x04, 0x01, 's', 0x0A, 0x04, 'a'});
   // Bodies 29 sections down are read at level 88 of the tree's counter.
-  EXPECT_TRUE(agrees(nested(29, bytes({0x00}))));
-  EXPECT_TRUE(agrees(nested(29, with_text)));
+  EXPECT_TRUE(reads_alike(nested(29, bytes({0x00}))));
+  EXPECT_TRUE(reads_alike(nested(29, with_text)));
   for (int depth : {30, 31, 32, 40})
     for (const std::string &innermost : {bytes({0x00}), with_text})
-      EXPECT_FALSE(agrees(nested(depth, innermost))) << depth;
+      EXPECT_FALSE(reads_alike(nested(depth, innermost))) << depth;
 
   auto wide = [](int entries) {
     portable_storage ps;
@@ -513,8 +513,8 @@ TEST(BinaryDirectReader, DeepAndWideDocumentsGoThroughTheTree)
     ps.set_value("u", uint64_t(5), nullptr);
     return to_binary(ps);
   };
-  EXPECT_TRUE(agrees(wide(63)));
-  EXPECT_FALSE(agrees(wide(64)));
+  EXPECT_TRUE(reads_alike(wide(63)));
+  EXPECT_FALSE(reads_alike(wide(64)));
 }
 
 // Cut, doubled and changed bytes of a reply, under budgets and without:
@@ -522,8 +522,8 @@ TEST(BinaryDirectReader, DeepAndWideDocumentsGoThroughTheTree)
 // invocation's read always gives what the tree's gives.
 TEST(BinaryDirectReader, MutatedDocumentsAgreeWithTheTree)
 {
-  const std::string bases[] = {full_document(),
-                               document([](portable_storage &ps) {
+  const std::string bases[] = {full_reply_bytes(),
+                               tree_bytes([](portable_storage &ps) {
                                  ps.set_value("b", true, nullptr);
                                  section *child = nullptr;
                                  auto arr = ps.insert_first_section("items", child, nullptr);
@@ -554,8 +554,8 @@ TEST(BinaryDirectReader, MutatedDocumentsAgreeWithTheTree)
       if (doc.size() <= 9)
         doc = k_header + bytes({0x00});
     }
-    const portable_storage::limits_t *limits = round % 3 == 0 ? nullptr : round % 3 == 1 ? &k_limits : &tight;
-    taken += agrees(doc, limits) ? 1 : 0;
+    const portable_storage::limits_t *limits = round % 3 == 0 ? nullptr : round % 3 == 1 ? &k_reply_limits : &tight;
+    taken += reads_alike(doc, limits) ? 1 : 0;
     if (HasFailure())
       break;
   }
