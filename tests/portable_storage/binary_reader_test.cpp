@@ -3,16 +3,14 @@
 // same result and the same log lines; whatever it leaves, the tree decides.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <deque>
-#include <list>
+#include <functional>
 #include <optional>
 #include <random>
-#include <set>
 
 #include "../wallet_rpc_defs/log_watch.h"
 #include "hoxa/serialization/binary_reader.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
+#include "kv_sample.h"
 #include "test_util.h"
 
 using namespace hoxa::serialization;
@@ -22,89 +20,7 @@ using kvtest::to_binary;
 
 namespace binary_reader_test
 {
-struct blob32
-{
-  std::array<uint8_t, 32> data{};
-};
-
-struct index_pair
-{
-  uint32_t major = 0;
-  uint32_t minor = 0;
-  HOXA_KV_MAP_BEGIN
-    HOXA_KV(major)
-    HOXA_KV(minor)
-  HOXA_KV_MAP_END
-};
-
-struct list_item
-{
-  std::string name;
-  uint64_t amount = 0;
-  bool flag = false;
-  std::vector<uint32_t> indices;
-  HOXA_KV_MAP_BEGIN
-    HOXA_KV(name)
-    HOXA_KV(amount)
-    HOXA_KV(flag)
-    HOXA_KV(indices)
-  HOXA_KV_MAP_END
-};
-
-// Every kind of field a reply uses.
-struct reply_sample
-{
-  std::string s;
-  uint64_t u = 0;
-  uint32_t u32 = 0;
-  uint16_t u16 = 0;
-  uint8_t u8 = 0;
-  int64_t i = 0;
-  int32_t i32 = 0;
-  int8_t i8 = 0;
-  bool b = false;
-  double d = 0;
-  std::vector<std::string> strings;
-  std::vector<uint64_t> numbers;
-  std::set<uint32_t> set;
-  std::list<int64_t> signeds;
-  std::deque<bool> bools;
-  std::vector<double> doubles;
-  index_pair sub;
-  std::vector<list_item> items;
-  blob32 blob;
-  std::vector<blob32> blobs;
-  uint64_t with_default = 7;
-  bool opt_flag = true;
-  std::string opt_text = "x";
-  HOXA_KV_MAP_BEGIN
-    HOXA_KV(s)
-    HOXA_KV(u)
-    HOXA_KV(u32)
-    HOXA_KV(u16)
-    HOXA_KV(u8)
-    HOXA_KV(i)
-    HOXA_KV(i32)
-    HOXA_KV(i8)
-    HOXA_KV(b)
-    HOXA_KV(d)
-    HOXA_KV(strings)
-    HOXA_KV(numbers)
-    HOXA_KV(set)
-    HOXA_KV(signeds)
-    HOXA_KV(bools)
-    HOXA_KV(doubles)
-    HOXA_KV(sub)
-    // Read only when the flag above was true, as some replies do.
-    if (b || is_store)
-      HOXA_KV(items)
-    HOXA_KV_BLOB(blob)
-    HOXA_KV_CONTAINER_BLOB(blobs)
-    HOXA_KV_OPT(with_default, 7)
-    HOXA_KV_OPT(opt_flag, true)
-    HOXA_KV_OPT(opt_text, std::string("x"))
-  HOXA_KV_MAP_END
-};
+using reply_sample = kvtest::sample_fields;
 
 struct read_outcome
 {
@@ -124,58 +40,56 @@ std::string fields_text(const reply_sample &obj)
 
 const portable_storage::limits_t k_reply_limits{196608, 196608, 196608};
 
-// Null when the tree refuses the document.
-std::optional<read_outcome> tree_read(const std::string &doc, const portable_storage::limits_t *limits = &k_reply_limits)
+// One read of a fresh record, with its result, fields and log lines.
+template <class Load>
+read_outcome watched(Load &&load)
 {
   rpctest::log_watch watch;
-  portable_storage ps;
-  if (!ps.load_from_binary(doc, limits))
-    return std::nullopt;
   reply_sample obj{};
   read_outcome o;
-  o.loaded = obj.load(ps);
+  o.loaded = load(obj);
   o.fields = fields_text(obj);
   o.log = watch.lines();
   return o;
 }
 
-// Null when the direct reader leaves the document to the tree.
-std::optional<read_outcome> direct_read(const std::string &doc, const portable_storage::limits_t *limits = &k_reply_limits)
+// Null when the tree refuses the document.
+std::optional<read_outcome> tree_read(const std::string &doc, const portable_storage::limits_t *limits = &k_reply_limits)
 {
-  rpctest::log_watch watch;
+  portable_storage ps;
+  bool read = false;
+  const read_outcome o = watched([&](reply_sample &obj) {
+    read = ps.load_from_binary(doc, limits);
+    return read && obj.load(ps);
+  });
+  return read ? std::optional<read_outcome>(o) : std::nullopt;
+}
+
+// Null when the direct reader leaves the document to the tree.
+std::optional<read_outcome> direct_read(const std::string &doc,
+                                        const portable_storage::limits_t *limits = &k_reply_limits)
+{
   binary_reader reader;
-  if (!reader.scan(doc, limits))
-    return std::nullopt;
-  reply_sample obj{};
-  read_outcome o;
-  o.loaded = obj.load(reader);
-  o.fields = fields_text(obj);
-  o.log = watch.lines();
-  return o;
+  bool taken = false;
+  const read_outcome o = watched([&](reply_sample &obj) {
+    taken = reader.scan(doc, limits);
+    return taken && obj.load(reader);
+  });
+  return taken ? std::optional<read_outcome>(o) : std::nullopt;
 }
 
 // The whole read as the invocation makes it, whichever way it goes.
 read_outcome invocation_read(const std::string &doc, const portable_storage::limits_t *limits)
 {
-  rpctest::log_watch watch;
-  reply_sample obj{};
-  read_outcome o;
-  o.loaded = load_t_from_binary(obj, doc, limits);
-  o.fields = fields_text(obj);
-  o.log = watch.lines();
-  return o;
+  return watched([&](reply_sample &obj) { return load_t_from_binary(obj, doc, limits); });
 }
 
 read_outcome tree_path_read(const std::string &doc, const portable_storage::limits_t *limits)
 {
-  rpctest::log_watch watch;
-  reply_sample obj{};
-  read_outcome o;
-  portable_storage ps;
-  o.loaded = ps.load_from_binary(doc, limits) && obj.load(ps);
-  o.fields = fields_text(obj);
-  o.log = watch.lines();
-  return o;
+  return watched([&](reply_sample &obj) {
+    portable_storage ps;
+    return ps.load_from_binary(doc, limits) && obj.load(ps);
+  });
 }
 
 // True when the direct reader took the document; fails the test where it
