@@ -145,17 +145,15 @@ void write_blocks_binary_first_touch(benchmark::State &state)
 }
 BENCHMARK(write_blocks_binary_first_touch)->Unit(benchmark::kMillisecond);
 
-void read_json_vs_rapidjson(benchmark::State &state)
+// Ours paired with RapidJSON parsing the JSON document; read gives false
+// when ours failed.
+template <class Read>
+void paired_with_rapidjson(benchmark::State &state, Read &&read, std::size_t bytes)
 {
   const std::string &doc = json_document();
   bool ok = true;
   vorn_bench::paired(
-      state, 1,
-      [&] {
-        portable_storage ps;
-        ok &= ps.load_from_json(doc);
-        benchmark::DoNotOptimize(ps.root().entries.size());
-      },
+      state, 1, [&] { ok &= read(); },
       [&] {
         rapidjson::Document d;
         d.Parse(doc.data(), doc.size());
@@ -164,9 +162,44 @@ void read_json_vs_rapidjson(benchmark::State &state)
       });
   if (!ok)
     state.SkipWithError("parse failed");
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void read_json_vs_rapidjson(benchmark::State &state)
+{
+  const std::string &doc = json_document();
+  paired_with_rapidjson(
+      state,
+      [&] {
+        portable_storage ps;
+        const bool ok = ps.load_from_json(doc);
+        benchmark::DoNotOptimize(ps.root().entries.size());
+        return ok;
+      },
+      doc.size());
 }
 BENCHMARK(read_json_vs_rapidjson)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same content in the binary form read into the tree.
+void read_binary_vs_rapidjson(benchmark::State &state)
+{
+  std::string binary;
+  {
+    portable_storage ps;
+    if (!ps.load_from_json(json_document()) || !ps.store_to_binary(binary))
+      return state.SkipWithError("no binary form");
+  }
+  paired_with_rapidjson(
+      state,
+      [&] {
+        portable_storage ps;
+        const bool ok = ps.load_from_binary(binary);
+        benchmark::DoNotOptimize(ps.root().entries.size());
+        return ok;
+      },
+      binary.size());
+}
+BENCHMARK(read_binary_vs_rapidjson)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void read_json(benchmark::State &state)
 {

@@ -2,13 +2,17 @@
 // reply heads, the lenient blob readers and the varint list decoder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "hoxa/serialization/binary_reader.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
+#include "hoxa/serialization/portable_storage_bin.h"
 #include "hoxa/varint.h"
 #include "logging/log.h"
 
@@ -16,6 +20,23 @@ namespace cryptonote
 {
 namespace rpc_detail
 {
+// The length of a named text entry; nothing when the entry is absent or of
+// another kind.
+inline std::optional<std::size_t> stored_text_size(hoxa::serialization::portable_storage &stg, const char *name,
+                                                   hoxa::serialization::section *parent)
+{
+  const auto *entry = stg.find_storage_entry(name, parent ? parent : &stg.root());
+  const auto *text = entry ? std::get_if<std::string>(&entry->base()) : nullptr;
+  return text ? std::optional<std::size_t>(text->size()) : std::nullopt;
+}
+inline std::optional<std::size_t> stored_text_size(hoxa::serialization::binary_reader &stg, const char *name,
+                                                   hoxa::serialization::binary_reader::node *parent)
+{
+  const auto *entry = stg.member(name, parent);
+  return entry && entry->type == hoxa::serialization::type_string ? std::optional<std::size_t>(entry->size)
+                                                                  : std::nullopt;
+}
+
 // A node answer with one blob of the wrong length is still worth reading: the
 // storage's line is logged, the field keeps its value and the read goes on.
 template <bool is_store, class T, class S>
@@ -26,12 +47,11 @@ bool kv_blob_lenient(T &member, S &stg, typename S::hsection parent, const char 
     return ser::serialize_t_val_as_blob(member, stg, parent, name);
   else
   {
-    const ser::storage_entry *entry = stg.find_storage_entry(name, parent ? parent : &stg.root());
-    if (const auto *blob = entry ? std::get_if<std::string>(&entry->base()) : nullptr; blob && blob->size() != sizeof(T))
+    if (const auto size = stored_text_size(stg, name, parent); size && *size != sizeof(T))
     {
       try
       {
-        ser::detail::fail_blob_size(ser::type_name<T>(), sizeof(T), blob->size(), name);
+        ser::detail::fail_blob_size(ser::type_name<T>(), sizeof(T), *size, name);
       }
       catch (const std::runtime_error &)
       {
@@ -52,14 +72,12 @@ bool kv_packed_lenient(C &member, S &stg, typename S::hsection parent, const cha
     return ser::serialize_stl_container_pod_val_as_blob(member, stg, parent, name);
   else
   {
-    const ser::storage_entry *entry = stg.find_storage_entry(name, parent ? parent : &stg.root());
-    if (const auto *blob = entry ? std::get_if<std::string>(&entry->base()) : nullptr;
-        blob && blob->size() % sizeof(item_t) != 0)
+    if (const auto size = stored_text_size(stg, name, parent); size && *size % sizeof(item_t) != 0)
     {
       member.clear();
       try
       {
-        ser::detail::fail_blob_items(blob->size(), sizeof(item_t), ser::type_name<item_t>());
+        ser::detail::fail_blob_items(*size, sizeof(item_t), ser::type_name<item_t>());
       }
       catch (const std::runtime_error &)
       {
@@ -149,3 +167,9 @@ struct node_paid_reply_base : node_reply_base
       ::hoxa::serialization::portable_storage &, ::hoxa::serialization::section *);                            \
   prefix template bool T::load<::hoxa::serialization::portable_storage>(::hoxa::serialization::portable_storage &, \
                                                                          ::hoxa::serialization::section *);
+// A binary reply's reader straight from its bytes, compiled once as well.
+#define VORN_RPC_BINARY_READ_INSTANCES(prefix, T)                                                              \
+  prefix template bool T::serialize_map<false, ::hoxa::serialization::binary_reader>(                        \
+      ::hoxa::serialization::binary_reader &, ::hoxa::serialization::binary_reader::node *);                 \
+  prefix template bool T::load<::hoxa::serialization::binary_reader>(::hoxa::serialization::binary_reader &,  \
+                                                                      ::hoxa::serialization::binary_reader::node *);

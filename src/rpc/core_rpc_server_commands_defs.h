@@ -54,6 +54,19 @@
   X(cryptonote::COMMAND_RPC_GET_TWEM_STAKE::request_t)            \
   X(cryptonote::COMMAND_RPC_GET_TWEM_STAKE::response_t)
 
+// The records the node sends in the binary form.
+#define VORN_CORE_RPC_BINARY_REPLIES(X)                           \
+  X(cryptonote::tx_blob_entry)                                    \
+  X(cryptonote::block_complete_entry)                             \
+  X(cryptonote::COMMAND_RPC_GET_BLOCKS_FAST::response_t)          \
+  X(cryptonote::COMMAND_RPC_GET_HASHES_FAST::response_t)          \
+  X(cryptonote::COMMAND_RPC_GET_OUTPUTS_BIN::response_t)          \
+  X(cryptonote::COMMAND_RPC_GET_BLOCKS_BY_HEIGHT::response_t)     \
+  X(cryptonote::COMMAND_RPC_GET_OUTPUT_DISTRIBUTION::response_t)
+
 #define VORN_CORE_RPC_EXTERN(T) VORN_RPC_RECORD_INSTANCES(extern, T)
 VORN_CORE_RPC_RECORDS(VORN_CORE_RPC_EXTERN)
 #undef VORN_CORE_RPC_EXTERN
+#define VORN_CORE_RPC_BINARY_EXTERN(T) VORN_RPC_BINARY_READ_INSTANCES(extern, T)
+VORN_CORE_RPC_BINARY_REPLIES(VORN_CORE_RPC_BINARY_EXTERN)
+#undef VORN_CORE_RPC_BINARY_EXTERN

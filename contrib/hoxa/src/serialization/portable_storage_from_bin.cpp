@@ -15,9 +15,6 @@ namespace hoxa::serialization::detail
 {
 namespace
 {
-constexpr std::size_t k_max_nesting = 100;
-constexpr uint64_t k_max_string = 1999999999;
-
 class throwable_buffer_reader
 {
 public:
@@ -136,7 +133,7 @@ private:
   {
     const level lv(*this);
     const uint64_t len = read_varint();
-    if (len > k_max_string)
+    if (len > k_max_string_size)
       fail(k_category, "to big string len value in storage: " + std::to_string(len));
     if (len > m_left)
       fail(k_category, "string len count value " + std::to_string(len) + " goes out of remain storage len " +

@@ -42,6 +42,10 @@ enum entry_type : uint8_t
 
 // Largest value a varint holds.
 inline constexpr uint64_t k_varint_max = (uint64_t(1) << 62) - 1;
+// Longest string the readers take.
+inline constexpr uint64_t k_max_string_size = 1999999999;
+// The tree's reader refuses a document whose reading operations nest this deep.
+inline constexpr std::size_t k_max_nesting = 100;
 
 template <class T>
 constexpr uint8_t entry_type_of()

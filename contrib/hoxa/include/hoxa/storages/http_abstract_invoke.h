@@ -12,6 +12,7 @@
 #include "hoxa/memwipe.h"
 #include "hoxa/net/abstract_http_client.h"
 #include "hoxa/net/jsonrpc_structs.h"
+#include "hoxa/serialization/binary_reader.h"
 #include "hoxa/serialization/json_rpc_error.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
 #include "hoxa/serialization/portable_storage.h"
@@ -93,10 +94,7 @@ bool invoke_http_bin(std::string_view uri, const t_request &out_struct, t_respon
   if (!detail::check_http_answer(invoked, pri, uri))
     return false;
 
-  serialization::portable_storage stg;
-  if (!stg.load_from_binary(pri->m_body, &detail::default_http_bin_limits))
-    return false;
-  return result_struct.load(stg);
+  return serialization::load_t_from_binary(result_struct, pri->m_body, &detail::default_http_bin_limits);
 }
 
 template <class t_request, class t_response, class t_transport>
