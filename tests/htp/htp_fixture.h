@@ -1,13 +1,17 @@
 // Chains of HTP rounds in temporary chain stores, and the Python reference.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,14 +92,15 @@ inline Round round_at(std::uint32_t mask, std::uint64_t time)
 
 // The chain store a round chain lives in, opened as the node opens it, with
 // a switch to make one block read fail and a count of the read transactions
-// it starts.
+// it starts. Replays read it from several threads at once: the count and the
+// threads reading are kept under their own synchronisation.
 class round_store : public BlockchainLMDB
 {
 public:
   using BlockchainLMDB::block_rtxn_start;
 
   std::optional<std::uint64_t> fail_block_read_at;
-  mutable unsigned rtxn_opened = 0;
+  mutable std::atomic<unsigned> rtxn_opened{0};
 
   block get_block_from_height(const std::uint64_t &height) const override
   {
@@ -110,34 +115,48 @@ public:
     if (started)
     {
       ++rtxn_opened;
-      held = true;
+      mark_reading(true);
     }
     return started;
   }
   void block_rtxn_stop() const override
   {
     BlockchainLMDB::block_rtxn_stop();
-    held = false;
+    mark_reading(false);
   }
   void block_rtxn_abort() const override
   {
     BlockchainLMDB::block_rtxn_abort();
-    held = false;
+    mark_reading(false);
   }
 
   // Whether the calling thread holds a read transaction begun through the
   // store; tests open one to stand for a caller's.
-  bool reading() const { return held; }
+  bool reading() const
+  {
+    const std::lock_guard<std::mutex> guard(m_readers_lock);
+    return m_readers.count(std::this_thread::get_id()) != 0;
+  }
   void set_reading(bool on)
   {
-    if (on && !held)
-      held = BlockchainLMDB::block_rtxn_start();
-    else if (!on && held)
+    if (on && !reading())
+      mark_reading(BlockchainLMDB::block_rtxn_start());
+    else if (!on && reading())
       block_rtxn_stop();
   }
 
 private:
-  mutable bool held = false;
+  void mark_reading(bool on) const
+  {
+    const std::lock_guard<std::mutex> guard(m_readers_lock);
+    if (on)
+      m_readers.insert(std::this_thread::get_id());
+    else
+      m_readers.erase(std::this_thread::get_id());
+  }
+
+  mutable std::mutex m_readers_lock;
+  mutable std::set<std::thread::id> m_readers;
 };
 
 // A chain written round by round into a store of its own. Records are

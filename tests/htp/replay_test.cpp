@@ -246,13 +246,13 @@ TEST(HtpReplay, OneReadTransactionEndedByItsOpener)
   chain.append_full(3, 180);
   const unsigned before = chain.store.rtxn_opened;
   chain.replay();
-  EXPECT_EQ(chain.store.rtxn_opened, before + 1);
+  EXPECT_EQ(chain.store.rtxn_opened.load(), before + 1);
   EXPECT_FALSE(chain.store.reading());
 
   chain.store.set_reading(true);
   chain.replay();
   EXPECT_TRUE(chain.store.reading());  // the caller's transaction stays open
-  EXPECT_EQ(chain.store.rtxn_opened, before + 1);
+  EXPECT_EQ(chain.store.rtxn_opened.load(), before + 1);
   chain.store.set_reading(false);
 
   // A replay that fails half way still ends its transaction.
