@@ -32,6 +32,7 @@ struct address_hash
 
 tx_source_entry::~tx_source_entry()
 {
+  memwipe(&mask, sizeof(mask));
   memwipe(&multisig_kLRki.k, sizeof(multisig_kLRki.k));
 }
 

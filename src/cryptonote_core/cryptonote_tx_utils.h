@@ -34,7 +34,7 @@ struct tx_source_entry
   tx_source_entry(tx_source_entry &&) = default;
   tx_source_entry &operator=(const tx_source_entry &) = default;
   tx_source_entry &operator=(tx_source_entry &&) = default;
-  // The multisig nonce is secret.
+  // The mask of the real output and the multisig nonce are secret.
   ~tx_source_entry();
 
   template <class Archive> bool do_serialize_object(Archive &ar);

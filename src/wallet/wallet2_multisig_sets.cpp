@@ -7,6 +7,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "hoxa/memwipe.h"
+#include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 #include "serialization/binary_archive.h"
 #include "serialization/containers.h"
@@ -157,6 +158,7 @@ bool wallet2::parse_multisig_tx_from_str(std::string multisig_tx_st, multisig_tx
   }
 
   std::string payload;
+  const hoxa::string_wiper payload_wiper{payload};
   try
   {
     payload = decrypt<std::string>(multisig_tx_st.substr(magiclen), get_account().get_keys().m_view_secret_key, true);

@@ -8,6 +8,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "hoxa/hex.h"
+#include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 #include "serialization/binary_archive.h"
 #include "serialization/containers.h"
@@ -159,7 +160,9 @@ bool wallet2::parse_unsigned_tx_from_str(const std::string &unsigned_tx_st, unsi
     return false;
   }
   const char version = unsigned_tx_st[unsigned_prefix_len];
+  // Deciphered in place: the plaintext is wiped on every way out.
   std::string s = unsigned_tx_st.substr(unsigned_prefix_len + 1);
+  const hoxa::string_wiper s_wiper{s};
   if (version == '\003' || version == '\004')
   {
     if (!m_load_deprecated_formats)
@@ -293,6 +296,7 @@ bool wallet2::parse_tx_from_str(const std::string &signed_tx_st, std::vector<pen
   }
   const char version = signed_tx_st[signed_prefix_len];
   std::string s = signed_tx_st.substr(signed_prefix_len + 1);
+  const hoxa::string_wiper s_wiper{s};
   signed_tx_set signed_txs;
   if (version == '\003' || version == '\004')
   {

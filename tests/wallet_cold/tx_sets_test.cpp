@@ -2,6 +2,7 @@
 // against the test node, the texts read outside, the readers' refusals, the
 // check of a signed set before anything is sent, and the side files.
 #include "cold_fixture.h"
+#include "free_seam.h"
 #include "log_capture.h"
 #include "serialization/binary_archive.h"
 #include "serialization/containers.h"
@@ -350,5 +351,84 @@ TEST_F(tx_sets, signed_files_and_raw_side_files)
   out.clear();
   EXPECT_FALSE(f().sign_tx(one, "/dev/full", out, false));
   EXPECT_FALSE(w().load_tx(dir / "none", loaded));
+}
+} // namespace cold_test
+
+namespace cold_test
+{
+namespace
+{
+std::string bytes_of(const crypto::secret_key &key) { return std::string(key.data, sizeof(key.data)); }
+std::string bytes_of(const rct::key &key) { return std::string(reinterpret_cast<const char *>(key.bytes), 32); }
+
+// The first bytes of a set's deciphered body: only a copy of the plaintext
+// holds them.
+std::string plaintext_head(wallet2 &w, const std::string &text, std::size_t magic_len)
+{
+  const hoxa::wipeable_string body =
+      w.decrypt<hoxa::wipeable_string>(text.substr(magic_len), w.get_account().get_keys().m_view_secret_key);
+  return std::string(body.data(), std::min<std::size_t>(64, body.size()));
+}
+} // namespace
+
+// A set read from its text or its file leaves no copy of its plaintext or its
+// secrets (the sources' masks, the transaction keys) in freed memory, neither
+// while it is read nor when the parsed set is destroyed.
+TEST_F(tx_sets, deciphered_sets_leave_no_copy_in_freed_memory)
+{
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  const std::string unsigned_text = w().dump_tx_to_str(ptx);
+  std::vector<tools::wallet2::pending_tx> cold_ptx;
+  tools::wallet2::signed_tx_set set = signed_set(cold_ptx);
+  // A signer may send the real keys along.
+  set.ptx[0].tx_key = cold_ptx[0].tx_key;
+  crypto::public_key unused;
+  set.ptx[0].additional_tx_keys.resize(1);
+  crypto::generate_keys(unused, set.ptx[0].additional_tx_keys[0]);
+  const std::string signed_text = seal_signed(f(), set);
+  write_file(dir / "unsigned", unsigned_text);
+  write_file(dir / "signed", signed_text);
+
+  tools::wallet2::unsigned_tx_set parsed;
+  ASSERT_TRUE(f().parse_unsigned_tx_from_str(unsigned_text, parsed));
+  const std::vector<std::string> unsigned_secrets = {plaintext_head(w(), unsigned_text, 23),
+                                                     bytes_of(parsed.txes[0].sources[0].mask)};
+  const std::vector<std::string> signed_secrets = {
+      plaintext_head(w(), signed_text, 21), bytes_of(set.ptx[0].tx_key), bytes_of(set.ptx[0].additional_tx_keys[0]),
+      bytes_of(set.ptx[0].construction_data.sources[0].mask)};
+
+  const auto read_unsigned = [&](const std::function<bool(tools::wallet2::unsigned_tx_set &)> &read) {
+    return [read] {
+      tools::wallet2::unsigned_tx_set read_set;
+      return read(read_set);
+    };
+  };
+  const auto read_signed = [&](const std::function<bool(std::vector<tools::wallet2::pending_tx> &)> &read) {
+    return [read] {
+      std::vector<tools::wallet2::pending_tx> read_ptx;
+      return read(read_ptx);
+    };
+  };
+  const struct
+  {
+    const char *what;
+    const std::vector<std::string> &secrets;
+    std::function<bool()> read;
+  } rows[] = {
+      {"unsigned text", unsigned_secrets,
+       read_unsigned([&](auto &out) { return f().parse_unsigned_tx_from_str(unsigned_text, out); })},
+      {"unsigned file", unsigned_secrets,
+       read_unsigned([&](auto &out) { return f().load_unsigned_tx(dir / "unsigned", out); })},
+      {"signed text", signed_secrets, read_signed([&](auto &out) { return w().parse_tx_from_str(signed_text, out); })},
+      {"signed file", signed_secrets, read_signed([&](auto &out) { return w().load_tx(dir / "signed", out); })},
+  };
+  for (const auto &r : rows)
+  {
+    SCOPED_TRACE(r.what);
+    free_seam::watch(r.secrets);
+    EXPECT_TRUE(r.read());
+    EXPECT_EQ(free_seam::stop(), std::vector<std::size_t>(r.secrets.size(), 0));
+  }
 }
 } // namespace cold_test

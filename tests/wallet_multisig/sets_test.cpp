@@ -1,6 +1,8 @@
 // Multisig transaction sets: text form, reading checks, loading, and the
 // order in which signing refuses a set.
 #include "multisig_fixture.h"
+#include "common/free_seam.h"
+#include "common/scratch_dir.h"
 #include "ringct/rctOps.h"
 #include "wallet/wallet_errors.h"
 
@@ -77,6 +79,40 @@ TEST_F(MultisigSets, WrittenSetReadsBackWithoutNonces)
   EXPECT_TRUE(set.m_signers.count(w().get_multisig_signer_public_key()));
   // The builder's keys count as contributed to every attempt.
   EXPECT_TRUE(set.m_ptx[0].multisig_sigs[0].signing_keys.count(w().get_multisig_signing_public_key(std::size_t(0))));
+}
+
+// A set read from its text or its file leaves no copy of its plaintext, its
+// transaction key or its sources' masks in freed memory, the parsed set's
+// end of life included.
+TEST_F(MultisigSets, ReadSetsLeaveNoCopyInFreedMemory)
+{
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  wallet2::pending_tx ptx = pending(0);
+  ptx.construction_data.sources[0].mask = rct::skGen();
+  const std::string text = text_of({ptx});
+  test::scratch_dir dir;
+  ASSERT_TRUE(w().save_to_file(dir.file("set"), text));
+  const hoxa::wipeable_string payload = w().decrypt<hoxa::wipeable_string>(
+      text.substr(set_magic_len), w().get_account().get_keys().m_view_secret_key, true);
+  const std::vector<std::string> secrets = {
+      std::string(payload.data(), 64), std::string(ptx.tx_key.data, sizeof(ptx.tx_key.data)),
+      std::string(reinterpret_cast<const char *>(ptx.construction_data.sources[0].mask.bytes), 32)};
+
+  wallet2 &reader = *g.wallets[1];
+  const std::function<bool(wallet2::multisig_tx_set &)> reads[] = {
+      [&](wallet2::multisig_tx_set &set) { return reader.parse_multisig_tx_from_str(text, set); },
+      [&](wallet2::multisig_tx_set &set) { return reader.load_multisig_tx_from_file(dir.file("set"), set); },
+  };
+  for (const auto &read : reads)
+  {
+    free_seam::watch(secrets);
+    {
+      wallet2::multisig_tx_set set;
+      EXPECT_TRUE(read(set));
+    }
+    EXPECT_EQ(free_seam::stop(), std::vector<std::size_t>(secrets.size(), 0));
+  }
 }
 
 TEST_F(MultisigSets, ReadingRefusesEveryFault)

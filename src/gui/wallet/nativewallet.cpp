@@ -34,7 +34,6 @@
 #include "gui/common/secrets.h"
 #include "gui/common/twem_amount.h"
 #include "gui/common/vorn_mainnet.h"
-#include "gui/wallet/vorn_split.h"
 
 namespace
 {
@@ -551,12 +550,7 @@ void NativeWallet::identityReply(const QJsonObject &result)
       fail(tr("Záznam rozpracované platby nelze načíst."));
       return;
     }
-    pendingPayment = QJsonDocument::fromJson(journal.readAll()).object();
-    const QJsonValue metadata = pendingPayment.value(QLatin1String("metadata"));
-    const bool valid = pendingPayment.value(QLatin1String("owner")).toString() == address && metadata.isString() &&
-                       !metadata.toString().isEmpty() &&
-                       (!pendingPayment.contains(QLatin1String("parts")) || vorn_split::validJournal(pendingPayment));
-    if (!valid)
+    if (!readRelayJournal(journal.readAll(), address, pendingPayment))
     {
       lock();
       fail(tr("Záznam rozpracované platby nelze ověřit."));

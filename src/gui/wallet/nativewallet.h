@@ -314,6 +314,9 @@ public:
   // 2 in a block, 1 in the pool, 0 unknown to the node, -1 nothing can be concluded.
   static int verifiedPendingState(const QString &txid, const QJsonObject &reply);
   static bool hasOutgoingTransfer(const QString &txid, const QJsonObject &reply, bool confirmedOnly);
+  // The payment journal "relay.json" as read at unlock: true when it belongs
+  // to owner and names a transaction to relay; journal is what it holds.
+  static bool readRelayJournal(const QByteArray &content, const QString &owner, QJsonObject &journal);
   bool stakingSynchronized() const;
 
 private:

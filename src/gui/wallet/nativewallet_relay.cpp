@@ -11,6 +11,7 @@
 #include "gui/common/private_file.h"
 #include "gui/common/vorn_clock.h"
 #include "gui/common/vorn_hex.h"
+#include "gui/wallet/vorn_split.h"
 
 using vorn_payment::integer;
 using vorn_payment::text;
@@ -19,6 +20,15 @@ namespace
 {
 constexpr qint64 recoverySpacing = 30;
 }  // namespace
+
+bool NativeWallet::readRelayJournal(const QByteArray &content, const QString &owner, QJsonObject &journal)
+{
+  journal = QJsonDocument::fromJson(content).object();
+  const QJsonValue metadata = journal.value(QLatin1String("metadata"));
+  return journal.value(QLatin1String("owner")).toString() == owner && metadata.isString() &&
+         !metadata.toString().isEmpty() &&
+         (!journal.contains(QLatin1String("parts")) || vorn_split::validJournal(journal));
+}
 
 bool NativeWallet::writeRelayJournal(const QJsonObject &record)
 {

@@ -2,7 +2,9 @@
 // payload and a whole envelope of it (the target signs payloads itself),
 // attachment envelopes from the wallet's encoder, small media of each format,
 // a peer object, a records file and a books index from the wallet's writers,
-// requests to the node bridge and to a peer's server, and a peer's round.
+// requests to the node bridge and to a peer's server, a peer's round, payment
+// journals as the send flow builds them (a split one from the split decoder),
+// and a local node's answers to each request of the bridge.
 // Then the seeds of gui_pool_fuzz: a RandomX login with its job and a new
 // job, and a stratum session to its first work.
 //   make_readers_seeds <readers corpus folder> <pool corpus folder>
@@ -21,6 +23,7 @@
 #include "gui/peer/vornpeer_model.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/paymentvoice.h"
+#include "gui/wallet/vorn_split.h"
 #include "gui/wallet/walletbooks.h"
 #include "readers_world.h"
 
@@ -165,6 +168,70 @@ int main(int argc, char **argv)
   seed("peer_tip_answer", reader::peer_answer,
        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
            QByteArray::number(tipAnswer.size()) + "\r\nConnection: close\r\n\r\n" + tipAnswer);
+
+  const QString owner = QLatin1String(gui_fuzz::relayOwner);
+  const QString txid = QStringLiteral("cd").repeated(32);
+  seed("relay_single", reader::relay_journal,
+       QJsonDocument(QJsonObject{{"amount", "1.5"},
+                                 {"fee", "0.0001"},
+                                 {"id", txid},
+                                 {"metadata", "0a0b0c0d"},
+                                 {"owner", owner},
+                                 {"recipient", "C" + QString(94, QLatin1Char('r'))}})
+           .toJson(QJsonDocument::Compact));
+  const QJsonObject split{{"tx_hash_list", QJsonArray{txid, QStringLiteral("ef").repeated(32)}},
+                          {"tx_metadata_list", QJsonArray{"0102", "0304"}},
+                          {"amount_list", QJsonArray{600, 400}},
+                          {"fee_list", QJsonArray{7, 5}},
+                          {"amounts_by_dest_list", QJsonArray{QJsonObject{{"amounts", QJsonArray{600}}},
+                                                              QJsonObject{{"amounts", QJsonArray{400}}}}}};
+  qint64 splitFee = 0;
+  const QJsonArray parts = vorn_split::decode(split, 1000, splitFee);
+  if (parts.isEmpty())
+    return 1;
+  QJsonObject splitJournal{{"owner", owner}, {"totalAtoms", 1000}, {"feeAtoms", splitFee}, {"parts", parts}};
+  vorn_split::selectPart(splitJournal, 1);
+  seed("relay_split", reader::relay_journal, QJsonDocument(splitJournal).toJson(QJsonDocument::Compact));
+
+  const auto node_seed = [](const QString &name, gui_fuzz::node_request r, const QByteArray &answer) {
+    seed(name, reader::node_answer, QByteArray(1, static_cast<char>(r)) + answer);
+  };
+  const auto json_answer = [](const QByteArray &body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+  };
+  using gui_fuzz::node_request;
+  // One result that passes both probe calls.
+  node_seed("node_identity", node_request::identity,
+            json_answer(vorn_peer::compactJson(QJsonObject{
+                {"id", "vorn-node-identity"},
+                {"jsonrpc", "2.0"},
+                {"result", QJsonObject{{"status", "OK"},
+                                       {"nettype", "mainnet"},
+                                       {"vorn_rules_version", 1},
+                                       {"vorn_staking_activation_height", 10000},
+                                       {"height", 100},
+                                       {"untrusted", false},
+                                       {"block_header", QJsonObject{{"height", 0},
+                                                                    {"hash", QString::fromLatin1(vorn_mainnet::genesis)},
+                                                                    {"orphan_status", false}}}}}})));
+  const QByteArray height = vorn_peer::compactJson(QJsonObject{{"height", 1234}, {"status", "OK"}});
+  node_seed("node_get_height", node_request::get_height, json_answer(height));
+  node_seed("node_get_height_chunked", node_request::get_height,
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                QByteArray::number(height.size(), 16) + "\r\n" + height + "\r\n0\r\n\r\n");
+  node_seed("node_blocks_bin", node_request::blocks_bin,
+            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 16\r\n\r\n" +
+                QByteArray("\x01\x11\x01\x01\x01\x01\x02\x01\x01\x04\x06status\x0a\x08", 16));
+  node_seed("node_send_raw", node_request::send_raw,
+            json_answer(vorn_peer::compactJson(QJsonObject{{"status", "OK"}, {"not_relayed", false}})));
+  node_seed("node_json_rpc", node_request::json_rpc,
+            json_answer(vorn_peer::compactJson(
+                QJsonObject{{"id", "0"}, {"jsonrpc", "2.0"}, {"result", QJsonObject{{"height", 1234}, {"status", "OK"}}}})));
+  node_seed("node_block_count", node_request::block_count, json_answer(height));
+  node_seed("node_public_read", node_request::public_read,
+            json_answer(vorn_peer::compactJson(QJsonObject{{"status", "OK"}, {"txs", QJsonArray{}}})));
+  node_seed("node_refused", node_request::get_height, "HTTP/1.1 500 Error\r\nContent-Length: 0\r\n\r\n");
 
   const QJsonObject job{{"blob", QString(86, QLatin1Char('0'))},
                         {"job_id", "j1"},

@@ -5,11 +5,15 @@
 // index read by a new books object, requests to the node bridge and to the
 // community peer's server over their sockets (the node routes behind them
 // refuse connections; the peer's gate is held open), and a peer's round read
-// against a node's header, and a peer's whole answer to the client transport.
+// against a node's header, a peer's whole answer to the client transport, the
+// payment journal read at unlock, and the local node's answers the node bridge
+// reads and forwards (from a loopback node that answers with the bytes).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+
+#include <memory>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,11 +21,13 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <sodium.h>
 
+#include "gui/common/vorn_mainnet.h"
 #include "gui/node/nodebridge.h"
 #include "gui/node/vornnode_manifest.h"
 #include "gui/peer/vornpeer_impl.h"
@@ -239,6 +245,192 @@ void peer_round(const QByteArray &bytes)
   vorn_peer::readRound(input.value(QLatin1String("round")).toObject(),
                        input.value(QLatin1String("start")).toInteger(), target, normalized, next, last, characters);
 }
+void relay_journal(const QByteArray &bytes)
+{
+  QJsonObject journal;
+  NativeWallet::readRelayJournal(bytes, QLatin1String(gui_fuzz::relayOwner), journal);
+}
+
+// Runs the event loop until done() or the time is up.
+template <class Done> void wait_for(Done done, qint64 ms)
+{
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QByteArray json_answer(const QByteArray &body)
+{
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+// A local node on loopback: each request, once whole, gets `answer` and the
+// connection closes. The bridge's identity calls get a true identity unless
+// the answer is for them.
+struct fake_node
+{
+  QTcpServer server;
+  QByteArray answer;
+  bool answer_identity = false;
+  QElapsedTimer last_activity;
+  int answered = 0;
+
+  fake_node()
+  {
+    if (!server.listen(QHostAddress::LocalHost))
+      std::abort();
+    last_activity.start();
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket *socket = server.nextPendingConnection())
+      {
+        last_activity.restart();
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] { read(socket, *buffer); });
+      }
+    });
+  }
+
+  void read(QTcpSocket *socket, QByteArray &buffer)
+  {
+    buffer.append(socket->readAll());
+    const qsizetype head_end = buffer.indexOf("\r\n\r\n");
+    if (head_end < 0)
+      return;
+    qint64 length = 0;
+    for (const QByteArray &line : buffer.left(head_end).split('\n'))
+      if (line.toLower().startsWith("content-length:"))
+        length = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    if (buffer.size() < head_end + 4 + length)
+      return;
+    const QByteArray body = buffer.mid(head_end + 4, length);
+    buffer.clear();
+    if (body.contains("vorn-node-identity") && !answer_identity)
+      socket->write(body.contains("get_block_header_by_height") ? header_answer() : info_answer());
+    else
+      socket->write(answer);
+    socket->disconnectFromHost();
+    ++answered;
+    last_activity.restart();
+  }
+
+  static QByteArray info_answer()
+  {
+    return json_answer("{\"id\":\"vorn-node-identity\",\"jsonrpc\":\"2.0\",\"result\":{\"height\":100,"
+                       "\"nettype\":\"mainnet\",\"status\":\"OK\",\"untrusted\":false,"
+                       "\"vorn_rules_version\":1,\"vorn_staking_activation_height\":10000}}");
+  }
+  static QByteArray header_answer()
+  {
+    return json_answer("{\"id\":\"vorn-node-identity\",\"jsonrpc\":\"2.0\",\"result\":{\"block_header\":{"
+                       "\"hash\":\"" +
+                       QByteArray(vorn_mainnet::genesis) +
+                       "\",\"height\":0,\"orphan_status\":false},\"status\":\"OK\"}}");
+  }
+};
+
+struct node_world
+{
+  fake_node node;
+  NodeBridge bridge;
+  int route_changes = 0;
+  // The bridge uses the fake node: its identity was proved with the true answers.
+  bool on_node = false;
+
+  node_world()
+  {
+    if (!bridge.start())
+      std::abort();
+    QObject::connect(&bridge, &NodeBridge::routeChanged, [this] { ++route_changes; });
+  }
+  QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(node.server.serverPort()); }
+
+  // A fresh probe of the fake node; true once the bridge took it.
+  bool probe(qint64 ms)
+  {
+    bridge.setLocalEndpoint(QString());
+    const int answered = node.answered;
+    bridge.setLocalEndpoint(endpoint());
+    const int cleared = route_changes;
+    node.last_activity.restart();
+    // Done when taken, or when the node has answered and gone quiet.
+    wait_for(
+        [&] {
+          return route_changes > cleared || (node.answered > answered && node.last_activity.elapsed() > 30);
+        },
+        ms);
+    return route_changes > cleared;
+  }
+};
+
+// The client of the bridge: one request, read until the bridge closes.
+void through_bridge(quint16 port, const QByteArray &route, const QByteArray &body)
+{
+  QTcpSocket socket;
+  socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+  socket.write("POST /" + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\n\r\n" + body);
+  bool closed = false;
+  QObject::connect(&socket, &QTcpSocket::disconnected, [&closed] { closed = true; });
+  QObject::connect(&socket, &QTcpSocket::readyRead, [&socket] { socket.readAll(); });
+  wait_for([&] { return closed; }, 1000);
+  socket.abort();
+}
+
+void node_answer(const QByteArray &bytes)
+{
+  if (bytes.isEmpty() || static_cast<unsigned char>(bytes[0]) >= static_cast<unsigned char>(gui_fuzz::node_request::count))
+    return;
+  static node_world *w = new node_world;
+  const auto request = static_cast<gui_fuzz::node_request>(bytes[0]);
+  w->node.answer = bytes.mid(1);
+  using gui_fuzz::node_request;
+  if (request == node_request::identity)
+  {
+    w->node.answer_identity = true;
+    w->probe(1000);
+    w->node.answer_identity = false;
+    w->on_node = false;
+    return;
+  }
+  if (!w->on_node && !(w->on_node = w->probe(5000)))
+  {
+    std::fprintf(stderr, "the bridge did not take the fake node\n");
+    std::abort();
+  }
+  // The bridge's own calls answer exactly once, possibly after this input.
+  const auto called = std::make_shared<bool>(false);
+  switch (request)
+  {
+  case node_request::get_height:
+    through_bridge(w->bridge.serverPort(), "get_height", "{}");
+    break;
+  case node_request::blocks_bin:
+    through_bridge(w->bridge.serverPort(), "getblocks.bin", QByteArray(40, '\1'));
+    break;
+  case node_request::send_raw:
+    through_bridge(w->bridge.serverPort(), "sendrawtransaction", "{\"tx_as_hex\":\"0200\"}");
+    break;
+  case node_request::json_rpc:
+    through_bridge(w->bridge.serverPort(), "json_rpc", "{\"id\":\"0\",\"jsonrpc\":\"2.0\",\"method\":\"get_info\"}");
+    break;
+  case node_request::block_count:
+    w->bridge.blockCount([called](qint64) { *called = true; });
+    wait_for([&] { return *called; }, 1000);
+    break;
+  case node_request::public_read:
+    w->bridge.publicRead(QStringLiteral("get_transactions"),
+                         QJsonObject{{QStringLiteral("txs_hashes"), QJsonArray{QString(64, QLatin1Char('a'))}}},
+                         [called](QJsonObject) { *called = true; });
+    wait_for([&] { return *called; }, 1000);
+    break;
+  case node_request::identity:
+  case node_request::count:
+    break;
+  }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -291,6 +483,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     break;
   case gui_fuzz::reader::peer_answer:
     peer_answer(body);
+    break;
+  case gui_fuzz::reader::relay_journal:
+    relay_journal(body);
+    break;
+  case gui_fuzz::reader::node_answer:
+    node_answer(body);
     break;
   case gui_fuzz::reader::count:
     break;

@@ -23,8 +23,29 @@ enum class reader : unsigned char
   peer_request,      // what a stranger sends the community peer's server
   peer_round,        // {"round", "start", "target"}: a peer's round for a node header
   peer_answer,       // a whole HTTP answer of a peer to the client's tip request
+  relay_journal,     // "relay.json" as the unlock reads it, for relayOwner
+  node_answer,       // byte 1: the request (see node_request); then the node's whole HTTP answer
   count
 };
+
+// What the node bridge asks the local node whose answer a node_answer input
+// holds: the identity probe, three routes a client sends through the bridge,
+// the same three read in full by the bridge's own calls.
+enum class node_request : unsigned char
+{
+  identity,    // both probe calls, "get_info" and the genesis header, answered with the bytes
+  get_height,  // a JSON route, streamed to the client when the length is announced
+  blocks_bin,  // a binary route
+  send_raw,    // "sendrawtransaction": read whole for its status
+  json_rpc,    // "get_info" through "json_rpc"
+  block_count, // the bridge's own height read
+  public_read, // the bridge's own "get_transactions" read
+  count
+};
+
+// The wallet whose unlock reads the relay journal.
+inline const char *const relayOwner =
+    "CrelayOwner111111111111111111111111111111111111111111111111111111111111111111111111111111111111";
 
 inline const char *const voiceFormats[] = {"ogg", "m4a", "mp3"};
 
