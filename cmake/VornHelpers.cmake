@@ -41,7 +41,7 @@ endfunction()
 # "<Suite>.*" (cmake/VornTestEntries.cmake), so that the program's start-up
 # and the fixtures its cases share are paid once per suite; TIMEOUT is each
 # entry's. One case alone: the program with --gtest_filter=<Suite>.<case>.
-# vorn_test_alone and vorn_test_split refine the entries.
+# vorn_test_alone, vorn_test_split and vorn_test_together refine the entries.
 # PCH_HEADERS: a precompiled header of its own that adds these (vorn_test_pch).
 function(vorn_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS;PCH_HEADERS" ${ARGN})
@@ -80,7 +80,8 @@ function(vorn_test_entries_file name timeout labels)
     "      WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==] CTEST_FILE [==[${entries}]==] TIMEOUT ${timeout}\n"
     "      LABELS [==[${labels}]==]\n"
     "      ALONE [==[$<TARGET_PROPERTY:${name},VORN_TEST_ALONE>]==]\n"
-    "      SPLIT [==[$<TARGET_PROPERTY:${name},VORN_TEST_SPLIT>]==])\n"
+    "      SPLIT [==[$<TARGET_PROPERTY:${name},VORN_TEST_SPLIT>]==]\n"
+    "      TOGETHER [==[$<TARGET_PROPERTY:${name},VORN_TEST_TOGETHER>]==])\n"
     "  endif()\n"
     "  include([==[${entries}]==])\n"
     "else()\n"
@@ -111,6 +112,20 @@ function(vorn_test_split program)
     list(POP_FRONT args suite parts)
     set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_SPLIT "${suite}=${parts}")
   endwhile()
+endfunction()
+
+# vorn_test_together(program REASON text SUITES suite ...)
+# Suites that share a fixture the program builds once (a chain, a funded
+# wallet) run in one entry, "<program>:<A>.*:<B>.*", so that the fixture is
+# paid once; `ctest -R '<A>\.'` still finds it. REASON names the fixture.
+# Keep the entry under a minute; its suites are not split.
+function(vorn_test_together program)
+  cmake_parse_arguments(A "" "REASON" "SUITES" ${ARGN})
+  if(NOT A_REASON OR NOT A_SUITES)
+    message(FATAL_ERROR "vorn_test_together(${program}): REASON and SUITES are needed")
+  endif()
+  string(REPLACE ";" "," group "${A_SUITES}")
+  set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_TOGETHER ${group})
 endfunction()
 
 # vorn_benchmark(name [NO_SMOKE_RUN] SOURCES ... DEPS ...)

@@ -5,9 +5,10 @@
 # in SPLIT as "<Suite>=<n>" is cut into n entries "<program>:<Suite>.*[i/n]"
 # of consecutive cases; a case that matches an ALONE pattern (gtest's * and ?)
 # is left out of its suite's entry and gets one of its own,
-# "<program>:<Suite>.<case>".
+# "<program>:<Suite>.<case>". The suites of a TOGETHER group ("<A>,<B>,...")
+# share one entry, "<program>:<A>.*:<B>.*", and are not split.
 function(vorn_test_entries)
-  cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT" "LABELS;ALONE;SPLIT" ${ARGN})
+  cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT" "LABELS;ALONE;SPLIT;TOGETHER" ${ARGN})
   execute_process(COMMAND "${A_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${A_WORKING_DIR}"
                   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE listed
@@ -45,6 +46,20 @@ function(vorn_test_entries)
     endif()
   endforeach()
 
+  set(groups)
+  set(g 0)
+  foreach(group IN LISTS A_TOGETHER)
+    string(REPLACE "," ";" members "${group}")
+    foreach(member IN LISTS members)
+      set(group_of_${member} ${g})
+    endforeach()
+    set(group_${g}_names)
+    set(group_${g}_filter)
+    set(group_${g}_left_out)
+    list(APPEND groups ${g})
+    math(EXPR g "${g} + 1")
+  endforeach()
+
   set(out "")
   set(labels "${A_LABELS}")
   string(REPLACE ";" "\\;" labels "${labels}")
@@ -78,6 +93,13 @@ function(vorn_test_entries)
     endforeach()
     list(LENGTH grouped count)
     if(count EQUAL 0)
+      continue()
+    endif()
+    if(DEFINED group_of_${suite})
+      set(g ${group_of_${suite}})
+      string(APPEND group_${g}_names ":${suite}.*")
+      string(APPEND group_${g}_filter ":${suite}.*")
+      list(APPEND group_${g}_left_out ${left_out})
       continue()
     endif()
 
@@ -116,6 +138,22 @@ function(vorn_test_entries)
                         "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties}"
                         " WORKING_DIRECTORY [==[${A_WORKING_DIR}]==])\n")
     endforeach()
+  endforeach()
+
+  foreach(g IN LISTS groups)
+    if(NOT group_${g}_names)
+      continue()
+    endif()
+    string(SUBSTRING "${group_${g}_names}" 1 -1 names)
+    string(SUBSTRING "${group_${g}_filter}" 1 -1 filter)
+    if(group_${g}_left_out)
+      string(REPLACE ";" ":" excluded "${group_${g}_left_out}")
+      string(APPEND filter "-${excluded}")
+    endif()
+    set(name "${A_PROGRAM}:${names}")
+    string(APPEND out "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+                      "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties}"
+                      " WORKING_DIRECTORY [==[${A_WORKING_DIR}]==])\n")
   endforeach()
   file(WRITE "${A_CTEST_FILE}" "${out}")
 endfunction()

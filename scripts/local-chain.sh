@@ -8,7 +8,8 @@
 #   bash scripts/local-chain.sh stop                  stops the node and the gateway; the chain stays
 #   bash scripts/local-chain.sh service [ARGS]        the node and vorn-wallet-rpc on it (ARGS passed on)
 #   bash scripts/local-chain.sh gateway PORT          the node and its wallet-node endpoint on loopback PORT
-#                                                     in the background (scripts/local_gateway.py); prints PORT
+#                                                     (0: one the system picks) in the background
+#                                                     (scripts/local_gateway.py); prints its port
 # The chain lives in VORN_LOCAL_CHAIN (default local-chain/ in the source tree);
 # removing that folder starts afresh. A new chain is a copy of the test suite's
 # main-network chain past the staking fork when BUILD_DIR or build/ holds it, or is built
@@ -179,7 +180,7 @@ case "${1:-}" in
     cat "$CHAIN/gateway.port"
     ;;
   *)
-    sed -n '5,11p' "$0" | sed 's/^# //' >&2
+    sed -n '5,12p' "$0" | sed 's/^# //' >&2
     exit 2
     ;;
 esac

@@ -247,7 +247,7 @@ TEST_P(append, branch_rules_by_height)
   EXPECT_TRUE(n.chain.use_twem_branch(10000));
 }
 
-INSTANTIATE_TEST_SUITE_P(networks, append, ::testing::ValuesIn(roundtest::networks), roundtest::network_name);
+ROUNDS_ON_EACH_NETWORK(append);
 
 // Testnet and stagenet grow by proof of work: rounds and branches are
 // refused there without touching the chain.

@@ -336,6 +336,6 @@ TEST_P(branch, failures_before_and_after_the_commit)
   EXPECT_TRUE(n.in_pool(env().fresh));
 }
 
-INSTANTIATE_TEST_SUITE_P(networks, branch, ::testing::ValuesIn(roundtest::networks), roundtest::network_name);
-INSTANTIATE_TEST_SUITE_P(networks, branch_tie, ::testing::ValuesIn(roundtest::networks), roundtest::network_name);
+ROUNDS_ON_EACH_NETWORK(branch);
+ROUNDS_ON_EACH_NETWORK(branch_tie);
 } // namespace

@@ -30,6 +30,12 @@ std::ostream &operator<<(std::ostream &o, const network_case &c);
 // main network's schedule.
 extern const network_case networks[2];
 std::string network_name(const ::testing::TestParamInfo<network_case> &info);
+// A suite instantiated once per network, "mainnet/<suite>" and
+// "fakechain/<suite>": each is a CTest entry of its own that builds only its
+// network's base chain.
+#define ROUNDS_ON_EACH_NETWORK(suite)                                                                          \
+  INSTANTIATE_TEST_SUITE_P(mainnet, suite, ::testing::Values(roundtest::networks[0]), roundtest::network_name); \
+  INSTANTIATE_TEST_SUITE_P(fakechain, suite, ::testing::Values(roundtest::networks[1]), roundtest::network_name)
 
 // A store whose next commit fails the way LMDB's does: the batch is gone and
 // the error thrown.

@@ -11,9 +11,9 @@
 #include <QUrl>
 
 #include "gui/node/nodebridge.h"
-#include "gui/common/vorn_endpoints.h"
 #include "gui/common/vorn_mainnet.h"
 #include "gui_test_support.h"
+#include "node_test_values.h"
 
 namespace
 {
@@ -72,9 +72,13 @@ bool BridgeOrigins::start()
   local.script = d + "/local.json";
   local.log = d + "/local.log";
   reset();
-  return launch(publicOrigin, static_cast<quint16>(QUrl(QString::fromLatin1(vorn_mainnet::gateway)).port()), true) &&
-         launch(local, 0, false);
+  if (!launch(publicOrigin, 0, true))
+    return false;
+  nameInEndpoints();
+  return launch(local, 0, false);
 }
+
+void BridgeOrigins::nameInEndpoints() const { node_test_origin::setPort(publicOrigin.port); }
 
 bool BridgeOrigins::launch(Origin &origin, quint16 port, bool tls)
 {

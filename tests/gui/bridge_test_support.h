@@ -1,6 +1,7 @@
 // Two loopback origins for the node bridge tests: the public wallet-node
-// endpoint over HTTPS (at the port of the tests' gateway, under a CA made for
-// the run and trusted by this process only) and a local node over HTTP.
+// endpoint over HTTPS (on a port the system picks, which the tests' endpoints
+// then name; under a CA made for the run and trusted by this process only) and
+// a local node over HTTP.
 #pragma once
 
 #include <QByteArray>
@@ -24,7 +25,9 @@ class BridgeOrigins
 {
 public:
   ~BridgeOrigins();
+  // Also points the test endpoints (node_test_values.cpp) at the public origin.
   bool start();
+  void nameInEndpoints() const;
   // Default scripts, empty logs.
   void reset();
   void setPublic(const QJsonObject &script);

@@ -14,7 +14,7 @@ const char genesis[] = "11111111111111111111111111111111111111111111111111111111
 const char genesis_transaction[] = "2222222222222222222222222222222222222222222222222222222222222222";
 const char founder_migration[] = "3333333333333333333333333333333333333333333333333333333333333333";
 const long long founder_migration_height = 1;
-const char gateway[] = "https://127.0.0.1:1/vorn/mainnet/wallet-node.php";
+const char *gateway() { return "https://127.0.0.1:1/vorn/mainnet/wallet-node.php"; }
 }  // namespace vorn_mainnet
 
 namespace vorn_altar

@@ -1,10 +1,13 @@
 # Writes the entries of the stand-in program and compares them with the
 # expected file: suites whole, a suite cut in two around a case that runs
-# alone, disabled cases and suites left to GoogleTest, comments dropped.
+# alone, disabled cases and suites left to GoogleTest, comments dropped, and
+# two suites in one entry less a case that runs alone (a suite of the group
+# that is not listed is ignored, and the group is not split).
 include(${SCRIPT})
 set(fake ${CMAKE_CURRENT_LIST_DIR}/fake_listing.sh)
 vorn_test_entries(PROGRAM probe EXECUTABLE ${fake} WORKING_DIR ${OUT_DIR} CTEST_FILE ${OUT_DIR}/entries.cmake
-                  TIMEOUT 30 LABELS "unit;fast" ALONE "money.refuses_*;chain.c" SPLIT "chain=2;money=9")
+                  TIMEOUT 30 LABELS "unit;fast" ALONE "money.refuses_*;chain.c;keys.refuses_all"
+                  SPLIT "chain=2;money=9;store=2" TOGETHER "store,absent,keys")
 file(READ ${OUT_DIR}/entries.cmake got)
 file(READ ${CMAKE_CURRENT_LIST_DIR}/expected_entries.cmake expected)
 string(REPLACE "@FAKE@" "${fake}" expected "${expected}")

@@ -10,3 +10,7 @@ add_test([==[probe:chain.*[1/2]]==] [==[@FAKE@]==] [==[--gtest_filter=chain.a:ch
 set_tests_properties([==[probe:chain.*[1/2]]==] PROPERTIES TIMEOUT 30 LABELS [==[unit\;fast]==] WORKING_DIRECTORY [==[@DIR@]==])
 add_test([==[probe:chain.*[2/2]]==] [==[@FAKE@]==] [==[--gtest_filter=chain.d:chain.e]==])
 set_tests_properties([==[probe:chain.*[2/2]]==] PROPERTIES TIMEOUT 30 LABELS [==[unit\;fast]==] WORKING_DIRECTORY [==[@DIR@]==])
+add_test([==[probe:keys.refuses_all]==] [==[@FAKE@]==] [==[--gtest_filter=keys.refuses_all]==])
+set_tests_properties([==[probe:keys.refuses_all]==] PROPERTIES TIMEOUT 30 LABELS [==[unit\;fast]==] SKIP_REGULAR_EXPRESSION [==[\[  SKIPPED \]]==] WORKING_DIRECTORY [==[@DIR@]==])
+add_test([==[probe:store.*:keys.*]==] [==[@FAKE@]==] [==[--gtest_filter=store.*:keys.*-keys.refuses_all]==])
+set_tests_properties([==[probe:store.*:keys.*]==] PROPERTIES TIMEOUT 30 LABELS [==[unit\;fast]==] WORKING_DIRECTORY [==[@DIR@]==])

@@ -14,6 +14,12 @@ chain.
   c
   d
   e
+store.
+  opens
+  pops
+keys.
+  derive
+  refuses_all
 DISABLED_old.
   kept
 LIST

@@ -1,14 +1,15 @@
 // Where the desktop wallet reaches the maker's services, and the key node
-// releases are signed with. The program links
-// the values of the build settings (vorn_endpoints.cpp.in); the test
-// programs link values of their own.
+// releases are signed with. The program links the values of the build
+// settings (vorn_endpoints.cpp.in); the test programs link values of their
+// own. The locations are functions, so that a test can name the loopback port
+// its stand-in took.
 #pragma once
 
 namespace vorn_mainnet
 {
 // The public wallet-node endpoint: an HTTPS URL whose path is
 // "/vorn/mainnet/wallet-node.php".
-extern const char gateway[];
+const char *gateway();
 }  // namespace vorn_mainnet
 
 namespace vorn_node
@@ -17,12 +18,12 @@ namespace vorn_node
 extern const char publisher_key[];
 // The signed release list: an HTTPS URL ending in
 // "main/node-updates/vorn-node-updates-v1.json".
-extern const char manifest_url[];
+const char *manifest_url();
 // Release downloads: an HTTPS URL ending in "releases/download/vorn-node-v%1/";
 // %1 is the version, the archive's file name follows.
-extern const char release_base[];
+const char *release_base();
 // The default community peers: this URL with "?node=a" and "?node=b".
-extern const char peer_base[];
+const char *peer_base();
 }  // namespace vorn_node
 
 namespace vorn_maker

@@ -138,7 +138,7 @@ bool publicIdentityOk(QNetworkReply *reply)
 }  // namespace
 
 NodeBridge::NodeBridge(QObject *parent)
-    : QTcpServer(parent), publicEndpoint(QString::fromLatin1(vorn_mainnet::gateway), QUrl::TolerantMode)
+    : QTcpServer(parent), publicEndpoint(QString::fromLatin1(vorn_mainnet::gateway()), QUrl::TolerantMode)
 {
   localManager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
   connect(this, &QTcpServer::newConnection, this, [this]() {

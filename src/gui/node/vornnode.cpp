@@ -24,7 +24,7 @@ bool portInRange(int port) { return port >= 1024 && port <= 65535; }
 
 QStringList defaultPeers()
 {
-  const QString base = QString::fromLatin1(vorn_node::peer_base);
+  const QString base = QString::fromLatin1(vorn_node::peer_base());
   return {base + QStringLiteral("?node=a"), base + QStringLiteral("?node=b")};
 }
 }  // namespace

@@ -69,7 +69,7 @@ void VornNodeHost::installAndStart()
   status = tr("Hledám podepsané vydání VORN uzlu na GitHubu…");
   publishState();
 
-  QNetworkReply *reply = downloadManager.get(downloadRequest(QUrl(QString::fromLatin1(vorn_node::manifest_url))));
+  QNetworkReply *reply = downloadManager.get(downloadRequest(QUrl(QString::fromLatin1(vorn_node::manifest_url()))));
   downloadReply = reply;
   vorn_reply::bound(reply, maxManifest);
   connect(reply, &QNetworkReply::finished, this, [this, reply]() {
@@ -110,7 +110,7 @@ void VornNodeHost::downloadArchive(const QByteArray &document, const vorn_node::
   if (!download->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     return fail(download->file.errorString());
 
-  const QUrl url(QString::fromLatin1(vorn_node::release_base).arg(manifest.version) + manifest.filename);
+  const QUrl url(QString::fromLatin1(vorn_node::release_base()).arg(manifest.version) + manifest.filename);
   QNetworkReply *reply = downloadManager.get(downloadRequest(url));
   downloadReply = reply;
   reply->setReadBufferSize(archiveBuffer);

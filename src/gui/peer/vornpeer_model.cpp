@@ -22,7 +22,7 @@ Network Network::mainnet()
   network.name = QStringLiteral("vorn-htp-mainnet");
   network.genesis = QString::fromLatin1(vorn_mainnet::genesis);
   network.nettype = QStringLiteral("mainnet");
-  network.publicUrl = QString::fromLatin1(vorn_mainnet::gateway);
+  network.publicUrl = QString::fromLatin1(vorn_mainnet::gateway());
   network.stakingActivationHeight = 10000;
   network.rulesVersion = 1;
   return network;

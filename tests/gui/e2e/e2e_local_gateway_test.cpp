@@ -1,6 +1,6 @@
 // The desktop wallet's road to the local chain, as scripts/run.sh --local-chain
 // builds it: the program's own main-network values with the gateway setting on
-// a loopback port, where scripts/local_gateway.py stands in front of the node
+// a loopback port the system picks, where scripts/local_gateway.py stands in front of the node
 // of scripts/local-chain.sh. No local node is offered: the bridge reaches the
 // chain only through the gateway.
 #include <QTemporaryDir>
@@ -9,6 +9,7 @@
 #include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "local_chain.h"
+#include "local_gateway_values.h"
 #include "wallet_calls.h"
 
 class E2eLocalGatewayTest : public QObject
@@ -23,7 +24,9 @@ void E2eLocalGatewayTest::heightAndMinedCoinsArriveThroughTheGateway()
 {
   LocalChain chain;
   QVERIFY(chain.start());
-  QVERIFY(chain.gateway(VORN_LOCAL_GATEWAY_PORT));
+  const quint16 port = chain.gateway();
+  QVERIFY(port != 0);
+  local_gateway::setPort(port);
   QTemporaryDir home;
   NativeWallet wallet(home.path() + QStringLiteral("/native-mainnet"));
   wallet.access(QStringLiteral("password-123"));

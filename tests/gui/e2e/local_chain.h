@@ -37,8 +37,9 @@ struct LocalChain
   {
     return run({QStringLiteral("mine"), address, QString::number(rounds)}).startsWith("height ");
   }
-  // scripts/local_gateway.py in front of the node on the given port.
-  bool gateway(quint16 at) { return run({QStringLiteral("gateway"), QString::number(at)}) == QByteArray::number(at); }
+  // scripts/local_gateway.py in front of the node on a port the system picks:
+  // that port, or 0.
+  quint16 gateway() { return static_cast<quint16>(run({QStringLiteral("gateway"), QStringLiteral("0")}).toUInt()); }
   // The chain's height, or -1.
   qint64 height()
   {

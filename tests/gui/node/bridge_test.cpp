@@ -420,6 +420,26 @@ private slots:
     }
   }
 
+  // The origins of another run on the same machine start beside these, and
+  // a bridge reaches the public origin its endpoints name.
+  void twoRunsShareTheMachine()
+  {
+    {
+      BridgeOrigins other;
+      QVERIFY2(other.start(), "the second run's origins did not start");
+      NodeBridge bridge;
+      QVERIFY(bridge.start());
+      QCOMPARE(other.through(bridge, "get_info", "{}").status, 200);
+      QCOMPARE(other.publicLog("get_info").size(), 1);
+    }
+    QVERIFY(origins.publicLog("get_info").isEmpty());
+    origins.nameInEndpoints();
+    NodeBridge bridge;
+    QVERIFY(bridge.start());
+    QCOMPARE(origins.through(bridge, "get_info", "{}").status, 200);
+    QCOMPARE(origins.publicLog("get_info").size(), 1);
+  }
+
   void aRouteChangeFailsRequestsInFlight()
   {
     NodeBridge bridge;
