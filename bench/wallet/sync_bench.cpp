@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,16 +53,14 @@ struct sync_chain
 {
   chain_builder chain{cryptonote::TESTNET};
   crypto::secret_key seed{};
-  cryptonote::account_public_address address{};
   // Each transaction's public key and output count: what the floor works on.
   std::vector<std::pair<crypto::public_key, std::size_t>> keys;
-  std::size_t outputs = 0;
 
   sync_chain()
   {
     cryptonote::account_base own, funder;
     seed = own.generate();
-    address = own.get_keys().m_account_address;
+    const cryptonote::account_public_address address = own.get_keys().m_account_address;
     funder.generate();
     chain.add_blocks(n_payments, funder.get_keys().m_account_address);
     // Ring members for the payments.
@@ -80,13 +77,9 @@ struct sync_chain
     for (std::uint64_t h = 1; h < chain.height(); ++h)
     {
       const chain_block &b = chain.block_at(h);
-      const auto add = [this](const cryptonote::transaction &tx) {
-        keys.emplace_back(cryptonote::get_tx_pub_key_from_extra(tx), tx.vout.size());
-        outputs += tx.vout.size();
-      };
-      add(b.blk.miner_tx);
+      keys.emplace_back(cryptonote::get_tx_pub_key_from_extra(b.blk.miner_tx), b.blk.miner_tx.vout.size());
       for (const cryptonote::transaction &tx : b.txs)
-        add(tx);
+        keys.emplace_back(cryptonote::get_tx_pub_key_from_extra(tx), tx.vout.size());
     }
   }
 };
