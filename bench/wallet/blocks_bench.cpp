@@ -3,8 +3,9 @@
 // the work needs: one libsodium noclamp point multiplication per transaction
 // key spread over the threads, plus one Keccak per output (the view tag).
 // Untagged outputs cost a full key check each instead. The scaling run puts
-// one thread and all of them in the same iteration, beside the same
-// multiplications run on that many threads at once, and notes the load.
+// one thread and 2, 4, 8 or one per allowed core in the same iteration,
+// beside the same multiplications run on that many threads at once, and
+// notes the load.
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -12,12 +13,12 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <sodium.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/startup.h"
+#include "cores.h"
 #include "crypto/hash.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/net/http_client.h"
@@ -272,15 +273,16 @@ double concurrent_mults_seconds(unsigned threads)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// 0: one thread per allowed core.
 void BM_process_parsed_blocks_scaling(benchmark::State &state)
 {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = state.range(0) ? static_cast<unsigned>(state.range(0)) : vorn_bench::allowed_cores();
   const batch &b = get_batch(true);
   double one = 0, all = 0, mults_one = 0, mults_all = 0;
   for (auto _ : state)
   {
     const double t1 = measure(true, 1).first;
-    const double tn = measure(true, cores).first;
+    const double tn = measure(true, threads).first;
     if (t1 == 0 || tn == 0)
     {
       state.SkipWithError("the batch was not processed as foreign blocks");
@@ -289,22 +291,21 @@ void BM_process_parsed_blocks_scaling(benchmark::State &state)
     one += t1;
     all += tn;
     mults_one += concurrent_mults_seconds(1);
-    mults_all += concurrent_mults_seconds(cores);
+    mults_all += concurrent_mults_seconds(threads);
     state.SetIterationTime(t1 + tn);
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["cores"] = cores;
-  double load = 0;
-  if (getloadavg(&load, 1) == 1)
-    state.counters["load1"] = load;
+  vorn_bench::note_machine(state, threads);
   state.counters["one_thread_outputs_per_s"] = n * b.outputs / one;
   state.counters["all_threads_outputs_per_s"] = n * b.outputs / all;
-  // Throughput on all threads over cores times that of one: 1 is perfect.
-  state.counters["per_core"] = one / (all * cores);
+  // Throughput on all threads over threads times that of one: 1 is perfect.
+  state.counters["per_core"] = one / (all * threads);
   // The same for the multiplications alone (each thread does the same work).
   state.counters["mults_per_core"] = mults_one / mults_all;
+  state.counters["gap"] = mults_one / mults_all - one / (all * threads);
 }
 BENCHMARK(BM_process_parsed_blocks_scaling)
+    ->ArgsProduct({vorn_bench::sizes({0, 2, 4, 8})})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(vorn_bench::iterations(2));

@@ -155,8 +155,11 @@ struct measuring_mode
 };
 }  // namespace
 
-void chain_builder::add_bulk_blocks(std::size_t count, std::size_t txs_per_block, std::size_t ins_per_tx)
+void chain_builder::add_bulk_blocks(std::size_t count, std::size_t txs_per_block, std::size_t ins_per_tx,
+                                    const std::vector<cryptonote::transaction> &mixed_in)
 {
+  if (mixed_in.size() > count || (!mixed_in.empty() && txs_per_block == 0))
+    throw std::invalid_argument("no room in the bulk blocks for the transactions to mix in");
   const cryptonote::account_keys &keys = bulk_sender().get_keys();
   while (m_bulk_sources.size() < ins_per_tx)
   {
@@ -178,20 +181,27 @@ void chain_builder::add_bulk_blocks(std::size_t count, std::size_t txs_per_block
     d.amount = amount / 3;
   }
   const std::size_t workers = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t mix_every = mixed_in.empty() ? 0 : count / mixed_in.size();
+  std::size_t mixed = 0;
   for (std::size_t b = 0; b < count; ++b)
   {
     std::vector<cryptonote::transaction> txs(txs_per_block);
+    // The middle block of each run of mix_every takes the next one.
+    const bool mixes = mix_every && b % mix_every == mix_every / 2 && mixed < mixed_in.size();
+    const std::size_t bulk = mixes ? txs_per_block - 1 : txs_per_block;
     {
       const measuring_mode mode(keys.get_device());
       std::vector<std::future<void>> jobs;
       for (std::size_t w = 0; w < workers; ++w)
         jobs.push_back(std::async(std::launch::async, [&, w] {
-          for (std::size_t t = w; t < txs_per_block; t += workers)
+          for (std::size_t t = w; t < bulk; t += workers)
             txs[t] = spend(keys, ins, dests, std::nullopt).tx;
         }));
       for (std::future<void> &j : jobs)
         j.get();
     }
+    if (mixes)
+      txs.back() = mixed_in[mixed++];
     add_block(throwaway_address(), std::move(txs));
   }
 }

@@ -105,8 +105,10 @@ public:
   // Blocks full of foreign transactions, for size and speed checks: real
   // prefixes and RingCT bases built in the device's measuring mode, with
   // dummy proofs. Each spends the same few outputs of one bulk sender again;
-  // no wallet under test owns any of it.
-  void add_bulk_blocks(std::size_t count, std::size_t txs_per_block, std::size_t ins_per_tx = 16);
+  // no wallet under test owns any of it, but for `mixed_in`: transactions
+  // spread evenly over the blocks, each in the place of one bulk transaction.
+  void add_bulk_blocks(std::size_t count, std::size_t txs_per_block, std::size_t ins_per_tx = 16,
+                       const std::vector<cryptonote::transaction> &mixed_in = {});
   // A version-2 transfer (bulletproof-plus RingCT, rings of 16 from the
   // chain's own amount-0 outputs) spending output `out` of the miner
   // transaction at `height`, which must pay `from`. Not yet in a block.

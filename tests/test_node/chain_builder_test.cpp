@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
+#include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/cryptonote_tx_utils.h"
 #include "support/chain_builder.h"
@@ -89,5 +93,38 @@ TEST(ChainBuilder, SecondBranchReusesIndicesAndDiffers)
   EXPECT_NE(old_tip, c.block_at(5).id);
   EXPECT_EQ(old_indices.front(), c.block_at(4).output_indices[0].front());
   EXPECT_EQ(c.block_at(3).id, c.block_at(4).blk.prev_id);
+}
+
+TEST(ChainBuilder, BulkBlocksTakeMixedInTransactionsEvenlyEachInPlaceOfOneBulk)
+{
+  cryptonote::account_base funder;
+  funder.generate();
+  const cryptonote::account_keys &keys = funder.get_keys();
+  chain_builder c(cryptonote::TESTNET);
+  c.add_blocks(2, keys.m_account_address);
+  c.add_blocks(16, throwaway_address());
+  std::vector<cryptonote::transaction> mixed;
+  for (std::uint64_t h : {1, 2})
+    mixed.push_back(c.transfer(keys, h, 0, {to(throwaway_address(), 1000)}, keys.m_account_address).tx);
+  const std::uint64_t before = c.height();
+  c.add_bulk_blocks(6, 3, 1, mixed);
+  // The bulk sender's own source and ring blocks come first.
+  const std::uint64_t first = c.height() - 6;
+  ASSERT_LT(before, first);
+  for (std::uint64_t h = first; h < c.height(); ++h)
+  {
+    const chain_block &b = c.block_at(h);
+    ASSERT_EQ(3u, b.txs.size()) << h;
+    const crypto::hash last = cryptonote::get_transaction_hash(b.txs.back());
+    // The middle block of each run of three.
+    const std::size_t run = h - first;
+    if (run % 3 == 1)
+      EXPECT_EQ(cryptonote::get_transaction_hash(mixed[run / 3]), last) << h;
+    else
+      for (const cryptonote::transaction &tx : mixed)
+        EXPECT_NE(cryptonote::get_transaction_hash(tx), last) << h;
+  }
+  EXPECT_THROW(c.add_bulk_blocks(1, 3, 1, mixed), std::invalid_argument);
+  EXPECT_THROW(c.add_bulk_blocks(2, 0, 1, mixed), std::invalid_argument);
 }
 }  // namespace
