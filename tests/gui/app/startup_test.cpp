@@ -127,7 +127,8 @@ private slots:
     QVERIFY(run.output.contains(QStringLiteral("pages=") + pages));
     // Every page is in the tree: every check passes.
     QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join(QStringLiteral("; "))));
-    QCOMPARE(run.code, 0);
+    // A failing code past every check comes from the program's end, a sanitizer's report say.
+    QVERIFY2(run.code == 0, qPrintable(run.output));
     for (const char *suffix : {"-closed.png", "-open.png", "-node.png"})
       QCOMPARE(QImageReader(shots.filePath(QStringLiteral("w") + QLatin1String(suffix))).size(), QSize(width, height));
     // The run used test-only settings, never the user's.

@@ -808,11 +808,17 @@ void UnlockTest::replySecretsLeaveNoCopies()
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   watchedSecrets[0] = nullptr;
   watchedSecrets[1] = nullptr;
-  // No reply released a copy unwiped, and none is left.
-  QCOMPARE(unwipedFrees.load(), 0);
-  for (const QByteArray &needle : needles)
-    QVERIFY(!inWritableMemory(needle));
+  if (memorySearched)
+  {
+    // No reply released a copy unwiped, and none is left.
+    QCOMPARE(unwipedFrees.load(), 0);
+    for (const QByteArray &needle : needles)
+      QVERIFY(!inWritableMemory(needle));
+  }
   wallet.lock();
+  // The replies still ran here, for the sanitizer to watch their wiping.
+  if (!memorySearched)
+    QSKIP("a sanitizer owns the allocator and the address space");
 }
 
 int main(int argc, char **argv)
