@@ -457,6 +457,72 @@ TEST(ReplyText, IdsEchoedInTheirOwnType)
   EXPECT_EQ(outside_check(replies), "");
 }
 
+// Entry i of a history: notes with every kind of escape or none, in and out
+// entries, empty and filled lists, so that the sizes in one list vary.
+wr::transfer_entry history_entry(std::size_t i)
+{
+  static const char *const notes[] = {"", "plain", "quote \" back \\ tab \t nl \n ctl \x01\x1f", "\xc3\xa9\xff/", ""};
+  wr::transfer_entry e{};
+  e.txid = std::string(64, "0123456789abcdef"[i % 16]);
+  e.payment_id = i % 3 ? "" : std::string(16, 'a');
+  e.height = 1000 + i;
+  e.timestamp = 1700000000 + i * 120;
+  e.amount = i * 1000003;
+  e.fee = i % 4 ? 0 : 30000;
+  e.note = notes[i % 5];
+  e.locked = i % 2 == 0;
+  e.subaddr_index = {0, uint32_t(i % 7)};
+  e.address = i % 6 ? "V" + std::string(94, 'x') : "";
+  e.confirmations = i % 10;
+  if (i % 2)
+  {
+    e.type = "out";
+    e.destinations.push_back({e.amount, "V" + std::string(94, 'y')});
+    e.subaddr_indices = {{0, 1}, {0, 2}};
+  }
+  else
+  {
+    e.type = "in";
+    e.amounts = {e.amount};
+  }
+  return e;
+}
+
+// Long histories are written into room sized from their first entries; the
+// text stays the tree's, and the room stays near the text's size.
+TEST(ReplyText, HistoriesOfEverySizeAsTheTreeWritesThem)
+{
+  struct history_case
+  {
+    std::size_t in, out, pool;
+  };
+  const std::vector<history_case> cases = {{0, 0, 0},  {1, 0, 0},    {0, 1, 1},       {63, 0, 0},
+                                           {64, 0, 0}, {65, 65, 65}, {3000, 0, 0},    {1500, 1500, 0},
+                                           {200, 0, 2000}};
+  for (const history_case &c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.in) + " " + std::to_string(c.out) + " " + std::to_string(c.pool));
+    hoxa::json_rpc::success_response<wr::COMMAND_RPC_GET_TRANSFERS::response> reply{};
+    reply.jsonrpc = "2.0";
+    reply.id = hoxa::serialization::storage_entry(std::string("book"));
+    std::size_t i = 0;
+    for (auto [list, count] : {std::make_pair(&reply.result.in, c.in), std::make_pair(&reply.result.out, c.out),
+                               std::make_pair(&reply.result.pool, c.pool)})
+      for (std::size_t k = 0; k < count; ++k)
+        list->push_back(history_entry(i++));
+    hoxa::serialization::portable_storage tree;
+    ASSERT_TRUE(reply.store(tree));
+    std::string from_tree, text;
+    ASSERT_TRUE(tree.dump_as_json(from_tree));
+    ASSERT_EQ(hoxa::json_rpc::write_json(reply, text), hoxa::json_rpc::write_status::ok);
+    EXPECT_EQ(text, from_tree);
+    if (text.size() > (1 << 20))
+    {
+      EXPECT_LE(text.capacity(), text.size() + text.size() / 4) << text.size();
+    }
+  }
+}
+
 // A tree whose store of one key fails, and one whose dump fails.
 struct tree_refusing_tx_hash : hoxa::serialization::portable_storage
 {

@@ -7,6 +7,13 @@
 
 namespace hoxa::serialization
 {
+namespace
+{
+// Enough items for a mean that holds for the rest; few enough that they are
+// cheap to move once.
+constexpr std::size_t k_sampled_items = 64;
+}  // namespace
+
 json_text_writer::json_text_writer(std::size_t indent, bool insert_newlines) : m_newlines(insert_newlines)
 {
   m_text.reserve(4096);
@@ -28,6 +35,9 @@ json_text_writer::handle json_text_writer::push(bool list, std::size_t indent, s
   f.indent = indent;
   f.serial = m_next_serial++;
   f.item_kind = item_kind;
+  f.start = m_text.size();
+  f.items = 0;
+  f.expected = 0;
   f.fields.clear();
   return handle{m_top++, f.serial};
 }
@@ -120,9 +130,34 @@ bool json_text_writer::insert_next_section(harray arr, hsection &child)
 {
   if (!reopen_list(arr, array_index_v<section>))
     return false;
+  frame &list = m_frames[m_top - 1];
+  if (++list.items == k_sampled_items && list.expected > k_sampled_items)
+    reserve_for_rest(list);
   m_text += ',';
-  child = push_object(m_frames[m_top - 1].indent);
+  child = push_object(list.indent);
   return true;
+}
+
+void json_text_writer::expect_sections(harray arr, std::size_t items)
+{
+  if (frame *f = find(arr, true))
+    f->expected = items;
+}
+
+void json_text_writer::reserve_for_rest(const frame &list)
+{
+  // The first items' mean size, an eighth more for the spread of the rest.
+  const std::size_t sampled = m_text.size() - list.start;
+  const std::size_t rest = list.expected - k_sampled_items;
+  const std::size_t estimate = m_text.size() + (sampled + sampled / 8) / k_sampled_items * rest + 4096;
+  if (estimate <= m_text.capacity())
+    return;
+  // A new block by hand, so that the old one is wiped before it is freed.
+  std::string grown;
+  grown.reserve(estimate);
+  grown = m_text;
+  wipe_string(m_text);
+  m_text = std::move(grown);
 }
 
 void json_text_writer::close_above(std::size_t depth)

@@ -68,6 +68,9 @@ public:
   hsection open_section(const std::string &name, hsection parent, bool create_if_notexist = false);
   harray insert_first_section(const std::string &name, hsection &child, hsection parent);
   bool insert_next_section(harray arr, hsection &child);
+  // How many sections the list will hold in all: the text is sized from its
+  // first ones, so a long reply is not copied as it grows.
+  void expect_sections(harray arr, std::size_t items);
 
   template <class T>
   harray insert_first_value(const std::string &name, T &&value, hsection parent)
@@ -107,6 +110,9 @@ private:
     std::size_t indent = 0;  // an object's depth; for a list, its items'
     std::uint64_t serial = 0;
     std::size_t item_kind = 0;
+    std::size_t start = 0;  // where the text of a list's items begins
+    std::size_t items = 0;
+    std::size_t expected = 0;
     std::vector<field> fields;
   };
   // A name order seen before and its sorted permutation: objects of one type
@@ -124,6 +130,7 @@ private:
   // Makes the list the innermost open frame again, for one more item.
   bool reopen_list(harray arr, std::size_t item_kind);
   hsection push_object(std::size_t indent);
+  void reserve_for_rest(const frame &list);
   // The frame a live handle names, or null.
   frame *find(const handle &h, bool list);
   void close_above(std::size_t depth);

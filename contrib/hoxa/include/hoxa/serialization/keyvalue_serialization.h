@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "hoxa/memwipe.h"
@@ -164,6 +165,16 @@ bool unserialize_stl_container_t_val(C &container, S &stg, typename S::hsection 
   return true;
 }
 
+template <class S, class = void>
+struct expects_sections : std::false_type
+{
+};
+template <class S>
+struct expects_sections<S, std::void_t<decltype(std::declval<S &>().expect_sections(
+                               std::declval<typename S::harray>(), std::size_t()))>> : std::true_type
+{
+};
+
 template <class C, class S>
 bool serialize_stl_container_t_obj(const C &container, S &stg, typename S::hsection parent, const char *name)
 {
@@ -177,6 +188,8 @@ bool serialize_stl_container_t_obj(const C &container, S &stg, typename S::hsect
     MLOG_ERROR("serialization", "failed to insert first section with section name " << name);
     return false;
   }
+  if constexpr (expects_sections<S>::value)
+    stg.expect_sections(arr, container.size());
   using item_t = typename C::value_type;
   bool ok = kv_object_map<true>(const_cast<item_t &>(*it), stg, child);
   for (++it; it != container.end(); ++it)
