@@ -134,6 +134,12 @@ function(vorn_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   vorn_pch_unless_qt(${name} bench ${A_DEPS})
+  # Under VORN_FAST_BUILD a benchmark's files, the test helpers it borrows
+  # among them, compile in one compiler run: most of each file's time goes on
+  # the same project headers.
+  if(VORN_FAST_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   # NO_SMOKE_RUN: a benchmark whose set-up alone outlasts any smoke run is
   # only built here.
   if(NOT A_NO_SMOKE_RUN)
