@@ -9,8 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -50,12 +52,29 @@ void exchange(std::uint32_t port, const std::string &request, std::vector<char> 
   ::close(fd);
 }
 
+// Texts that carry a secret are built in one block sized beforehand: a chain
+// of temporaries would hand partial copies back to the allocator, where a
+// block the service takes and frees later could still show them.
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+  std::size_t size = 0;
+  for (std::string_view p : parts)
+    size += p.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view p : parts)
+    text.append(p);
+  return text;
+}
+
 std::string http_post(const std::string &method, const std::string &params)
 {
-  const std::string body = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"" + method + "\",\"params\":" + params + "}";
-  return "POST /json_rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
-         "Content-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string_view head = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"";
+  const std::string_view middle = "\",\"params\":";
+  const std::string length = std::to_string(head.size() + method.size() + middle.size() + params.size() + 1);
+  return joined({"POST /json_rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                 "Content-Length: ",
+                 length, "\r\n\r\n", head, method, middle, params, "}"});
 }
 
 std::string hex_of(const crypto::secret_key &key)
@@ -105,13 +124,6 @@ TEST(WalletRpcFreedSecrets, RequestAndReplyLeaveNoCopyInFreedMemory)
   if (!free_seam::available())
     GTEST_SKIP() << "the allocator belongs to a sanitizer";
 
-  crypto::secret_key seed_key;
-  crypto::random32_unbiased(reinterpret_cast<unsigned char *>(seed_key.data));
-  hoxa::wipeable_string words;
-  ASSERT_TRUE(crypto::ElectrumWords::bytes_to_words(seed_key, words, "English"));
-  const std::string seed(words.data(), words.size());
-  const std::string password = "restore password 7f3a91";
-
   for (const char *key_type : {"view_key", "spend_key", "mnemonic"})
   {
     SCOPED_TRACE(key_type);
@@ -139,13 +151,21 @@ TEST(WalletRpcFreedSecrets, RequestAndReplyLeaveNoCopyInFreedMemory)
   }
 
   // An escaped name leaves the direct reader to the key-value tree.
+  // Each call has a seed and a password of its own: what an earlier call's
+  // test side freed must not be taken for the service's copy.
   for (const char *seed_name : {"seed", "se\\u0065d"})
   {
     SCOPED_TRACE(seed_name);
+    crypto::secret_key seed_key;
+    crypto::random32_unbiased(reinterpret_cast<unsigned char *>(seed_key.data));
+    hoxa::wipeable_string words;
+    ASSERT_TRUE(crypto::ElectrumWords::bytes_to_words(seed_key, words, "English"));
+    const std::string seed(words.data(), words.size());
+    const std::string password = joined({"restore password ", hex_of(seed_key).substr(0, 8)});
     test::scratch_dir dir;
     const call_case restore{"restore", "restore_deterministic_wallet",
-                            "{\"filename\":\"w\",\"password\":\"" + password + "\",\"" + seed_name + "\":\"" + seed +
-                                "\"}",
+                            joined({"{\"filename\":\"w\",\"password\":\"", password, "\",\"", seed_name, "\":\"", seed,
+                                    "\"}"}),
                             {seed, password}, seed};
     std::string reply;
     const std::vector<std::size_t> found = freed_copies(restore, nullptr, dir.path(), reply);
