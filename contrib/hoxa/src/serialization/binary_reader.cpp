@@ -5,6 +5,7 @@
 
 #include "hoxa/serialization/portable_storage_bin.h"
 #include "hoxa/serialization/portable_storage_val_converters.h"
+#include "value_kinds.h"
 
 namespace hoxa::serialization
 {
@@ -370,16 +371,6 @@ bool binary_reader::get_next_value_as(harray arr, K &value, const char *category
   template binary_reader::harray binary_reader::get_first_value_as<K>(std::string_view, K &, hsection,       \
                                                                       const char *);                         \
   template bool binary_reader::get_next_value_as<K>(harray, K &, const char *);
-HOXA_KV_INSTANTIATE_BINARY_READS(uint64_t)
-HOXA_KV_INSTANTIATE_BINARY_READS(uint32_t)
-HOXA_KV_INSTANTIATE_BINARY_READS(uint16_t)
-HOXA_KV_INSTANTIATE_BINARY_READS(uint8_t)
-HOXA_KV_INSTANTIATE_BINARY_READS(int64_t)
-HOXA_KV_INSTANTIATE_BINARY_READS(int32_t)
-HOXA_KV_INSTANTIATE_BINARY_READS(int16_t)
-HOXA_KV_INSTANTIATE_BINARY_READS(int8_t)
-HOXA_KV_INSTANTIATE_BINARY_READS(double)
-HOXA_KV_INSTANTIATE_BINARY_READS(bool)
-HOXA_KV_INSTANTIATE_BINARY_READS(std::string)
+HOXA_KV_FOR_EACH_VALUE_KIND(HOXA_KV_INSTANTIATE_BINARY_READS)
 #undef HOXA_KV_INSTANTIATE_BINARY_READS
 }  // namespace hoxa::serialization

@@ -6,6 +6,7 @@
 #include "hoxa/serialization/parse_utils.h"
 #include "hoxa/serialization/portable_storage_val_converters.h"
 #include "json_tokens.h"
+#include "value_kinds.h"
 
 namespace hoxa::serialization
 {
@@ -481,16 +482,6 @@ bool json_text_reader::get_next_section(harray arr, hsection &child)
   template json_text_reader::harray json_text_reader::get_first_value_as<K>(std::string_view, K &, hsection,      \
                                                                             const char *);                        \
   template bool json_text_reader::get_next_value_as<K>(harray, K &, const char *);
-HOXA_KV_INSTANTIATE_TEXT_READS(uint64_t)
-HOXA_KV_INSTANTIATE_TEXT_READS(uint32_t)
-HOXA_KV_INSTANTIATE_TEXT_READS(uint16_t)
-HOXA_KV_INSTANTIATE_TEXT_READS(uint8_t)
-HOXA_KV_INSTANTIATE_TEXT_READS(int64_t)
-HOXA_KV_INSTANTIATE_TEXT_READS(int32_t)
-HOXA_KV_INSTANTIATE_TEXT_READS(int16_t)
-HOXA_KV_INSTANTIATE_TEXT_READS(int8_t)
-HOXA_KV_INSTANTIATE_TEXT_READS(double)
-HOXA_KV_INSTANTIATE_TEXT_READS(bool)
-HOXA_KV_INSTANTIATE_TEXT_READS(std::string)
+HOXA_KV_FOR_EACH_VALUE_KIND(HOXA_KV_INSTANTIATE_TEXT_READS)
 #undef HOXA_KV_INSTANTIATE_TEXT_READS
 }  // namespace hoxa::serialization

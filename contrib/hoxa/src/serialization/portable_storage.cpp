@@ -5,6 +5,7 @@
 #include "hoxa/serialization/type_names.h"
 #include "hoxa/wiping_allocator.h"
 #include "kv_log.h"
+#include "value_kinds.h"
 
 namespace hoxa::serialization
 {
@@ -214,17 +215,7 @@ bool portable_storage::insert_next_value_as(harray arr, K &&value, const char *c
   template portable_storage::harray portable_storage::insert_first_value_as<K>(const std::string &, K &&, hsection, \
                                                                                const char *);                      \
   template bool portable_storage::insert_next_value_as<K>(harray, K &&, const char *);
-HOXA_KV_INSTANTIATE_INSERT(uint64_t)
-HOXA_KV_INSTANTIATE_INSERT(uint32_t)
-HOXA_KV_INSTANTIATE_INSERT(uint16_t)
-HOXA_KV_INSTANTIATE_INSERT(uint8_t)
-HOXA_KV_INSTANTIATE_INSERT(int64_t)
-HOXA_KV_INSTANTIATE_INSERT(int32_t)
-HOXA_KV_INSTANTIATE_INSERT(int16_t)
-HOXA_KV_INSTANTIATE_INSERT(int8_t)
-HOXA_KV_INSTANTIATE_INSERT(double)
-HOXA_KV_INSTANTIATE_INSERT(bool)
-HOXA_KV_INSTANTIATE_INSERT(std::string)
+HOXA_KV_FOR_EACH_VALUE_KIND(HOXA_KV_INSTANTIATE_INSERT)
 #undef HOXA_KV_INSTANTIATE_INSERT
 
 namespace

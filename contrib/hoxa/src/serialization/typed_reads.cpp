@@ -1,6 +1,7 @@
 // Typed reads of named values and array elements under the conversion rules.
 #include "hoxa/serialization/portable_storage.h"
 #include "hoxa/serialization/portable_storage_val_converters.h"
+#include "value_kinds.h"
 
 namespace hoxa::serialization
 {
@@ -42,16 +43,6 @@ bool portable_storage::get_next_value_as(harray arr, K &value, const char *categ
   template portable_storage::harray portable_storage::get_first_value_as<K>(const std::string &, K &, hsection,     \
                                                                             const char *);                         \
   template bool portable_storage::get_next_value_as<K>(harray, K &, const char *);
-HOXA_KV_INSTANTIATE_READS(uint64_t)
-HOXA_KV_INSTANTIATE_READS(uint32_t)
-HOXA_KV_INSTANTIATE_READS(uint16_t)
-HOXA_KV_INSTANTIATE_READS(uint8_t)
-HOXA_KV_INSTANTIATE_READS(int64_t)
-HOXA_KV_INSTANTIATE_READS(int32_t)
-HOXA_KV_INSTANTIATE_READS(int16_t)
-HOXA_KV_INSTANTIATE_READS(int8_t)
-HOXA_KV_INSTANTIATE_READS(double)
-HOXA_KV_INSTANTIATE_READS(bool)
-HOXA_KV_INSTANTIATE_READS(std::string)
+HOXA_KV_FOR_EACH_VALUE_KIND(HOXA_KV_INSTANTIATE_READS)
 #undef HOXA_KV_INSTANTIATE_READS
 }  // namespace hoxa::serialization
