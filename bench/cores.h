@@ -3,21 +3,15 @@
 // figure taken on a shared machine goes out with its threads, cores and load.
 #pragma once
 
-#include <sched.h>
-
-#include <algorithm>
 #include <cstdlib>
 
 #include <benchmark/benchmark.h>
 
+#include "hoxa/misc_utils.h"
+
 namespace vorn_bench
 {
-inline unsigned allowed_cores()
-{
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof(set), &set) == 0 ? static_cast<unsigned>(std::max(1, CPU_COUNT(&set))) : 1;
-}
+inline unsigned allowed_cores() { return hoxa::misc_utils::usable_cores(); }
 
 inline void note_machine(benchmark::State &state, unsigned threads)
 {

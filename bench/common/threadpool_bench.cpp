@@ -1,13 +1,13 @@
 // Thread-pool overhead and scaling: submit+wait of 10^5 empty jobs, and a
-// fixed amount of CPU-bound work split over pools of 1 to all cores, with
+// fixed amount of CPU-bound work split over pools of 1 to all usable cores, with
 // the measured speed-up beside the ideal one.
 #include <benchmark/benchmark.h>
 
-#include <boost/thread/thread.hpp>
 #include <chrono>
 #include <cstdint>
 
 #include "common/threadpool.h"
+#include "hoxa/misc_utils.h"
 
 namespace
 {
@@ -81,7 +81,7 @@ void BM_cpu_bound_jobs(benchmark::State &state)
 
 void thread_counts(benchmark::internal::Benchmark *b)
 {
-  const int cores = static_cast<int>(boost::thread::hardware_concurrency());
+  const int cores = static_cast<int>(hoxa::misc_utils::usable_cores());
   for (int n = 1; n < cores; n *= 2)
     b->Arg(n);
   b->Arg(cores);

@@ -16,6 +16,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_core/blockchain.h"
 #include "cryptonote_core/cryptonote_core.h"
+#include "hoxa/misc_utils.h"
 #include "support/core_chain.h"
 
 namespace
@@ -39,7 +40,7 @@ std::vector<cryptonote::transaction> build_all(std::size_t count, const F &build
   std::vector<cryptonote::transaction> txs(count);
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
-  const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  const unsigned n = std::min(8u, hoxa::misc_utils::usable_cores());
   for (unsigned w = 0; w < n; ++w)
     workers.emplace_back([&] {
       for (std::size_t i = next++; i < count; i = next++)

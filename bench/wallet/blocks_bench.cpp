@@ -217,7 +217,7 @@ std::pair<double, double> measure(bool tagged, unsigned threads)
 void process_batch(benchmark::State &state, bool tagged)
 {
   const unsigned threads =
-      state.range(0) ? static_cast<unsigned>(state.range(0)) : std::max(1u, std::thread::hardware_concurrency());
+      state.range(0) ? static_cast<unsigned>(state.range(0)) : vorn_bench::allowed_cores();
   const batch &b = get_batch(tagged);
   double ours = 0, floor = 0;
   for (auto _ : state)
@@ -241,7 +241,7 @@ void process_batch(benchmark::State &state, bool tagged)
 
 void BM_process_parsed_blocks_tagged(benchmark::State &state) { process_batch(state, true); }
 void BM_process_parsed_blocks_untagged(benchmark::State &state) { process_batch(state, false); }
-// 0: every hardware thread.
+// 0: one thread per allowed core.
 BENCHMARK(BM_process_parsed_blocks_tagged)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_process_parsed_blocks_untagged)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
-#include <boost/thread/thread.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,6 +18,7 @@
 #include <openssl/ssl.h>
 #include <unbound.h>
 
+#include "hoxa/misc_utils.h"
 #include "hoxa/mlog.h"
 #include "logging/log.h"
 
@@ -26,18 +26,12 @@ namespace tools
 {
 namespace
 {
-// The threading library answers 0 when it cannot tell; one thread is always there.
-unsigned hardware_threads()
-{
-  return std::max(1u, boost::thread::hardware_concurrency());
-}
-
 std::mutex max_concurrency_lock;
 
 // Set on first use, so that static initialisers elsewhere never see it unset.
 unsigned &max_concurrency()
 {
-  static unsigned value = hardware_threads();
+  static unsigned value = hoxa::misc_utils::usable_cores();
   return value;
 }
 
@@ -97,7 +91,7 @@ bool unbound_built_with_threads()
 
 void set_max_concurrency(unsigned n)
 {
-  const unsigned hardware = hardware_threads();
+  const unsigned hardware = hoxa::misc_utils::usable_cores();
   if (n < 1 || n > hardware)
     n = hardware;
   std::lock_guard<std::mutex> lock(max_concurrency_lock);

@@ -18,6 +18,7 @@ bool sanitize_locale();
 // Whether the DNS library resolves on threads of its own.
 bool unbound_built_with_threads();
 
+// The thread count a pool asked for 0 takes: n, at most the usable cores; 0 means all of them.
 void set_max_concurrency(unsigned n);
 unsigned get_max_concurrency();
 

@@ -1,9 +1,8 @@
 #include "wallet/rpc_payments_mining.h"
 
-#include <thread>
-
 #include "crypto/pow/rx_slow_hash.h"
 #include "crypto/pow/slow_hash.h"
+#include "hoxa/misc_utils.h"
 
 namespace tools::rpc_mining
 {
@@ -13,7 +12,7 @@ std::atomic<std::uint32_t> &nonce_counter()
   return counter;
 }
 
-unsigned hardware_threads() { return std::thread::hardware_concurrency(); }
+unsigned hardware_threads() { return hoxa::misc_utils::usable_cores(); }
 
 void hash_blob(const std::string &blob, const crypto::hash &seed_hash, std::uint64_t height, crypto::hash &out)
 {

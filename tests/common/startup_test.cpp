@@ -7,21 +7,29 @@
 #include <sys/wait.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <unistd.h>
 
-#include <boost/thread/thread.hpp>
+#include <string>
+#include <vector>
 
 #include "common/local_address.h"
 #include "common/os_version.h"
 #include "common/startup.h"
+#include "common/threadpool.h"
+#include "hoxa/misc_utils.h"
 #include "hoxa/mlog.h"
 #include "scratch_dir.h"
 
 TEST(MaxConcurrency, NeverAboveTheHardware)
 {
-  const unsigned hardware = boost::thread::hardware_concurrency();
+  const unsigned hardware = hoxa::misc_utils::usable_cores();
   const unsigned before = tools::get_max_concurrency();
   EXPECT_EQ(before, hardware);
+  {
+    tools::threadpool pool(0);
+    EXPECT_EQ(pool.get_max_concurrency(), hardware);
+  }
   tools::set_max_concurrency(0);
   EXPECT_EQ(tools::get_max_concurrency(), hardware);
   tools::set_max_concurrency(1000);
@@ -29,6 +37,60 @@ TEST(MaxConcurrency, NeverAboveTheHardware)
   tools::set_max_concurrency(1);
   EXPECT_EQ(tools::get_max_concurrency(), 1u);
   tools::set_max_concurrency(before);
+}
+
+// A pinned service must not start a thread per core of the machine. The case
+// above runs again in a fresh program under a narrower affinity mask, so the
+// default is taken where nothing has read it yet.
+TEST(MaxConcurrency, PinnedProgramCountsOnlyItsCores)
+{
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &own))
+      cpus.push_back(c);
+  ASSERT_FALSE(cpus.empty());
+  std::vector<std::vector<int>> masks{{cpus.front()}};
+  if (cpus.size() > 1)
+    masks.push_back({cpus.front(), cpus.back()});
+  for (const std::vector<int> &mask : masks)
+  {
+    SCOPED_TRACE(mask.size());
+    cpu_set_t narrow;
+    CPU_ZERO(&narrow);
+    for (int c : mask)
+      CPU_SET(c, &narrow);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+      close(out[0]);
+      if (sched_setaffinity(0, sizeof(narrow), &narrow) != 0)
+        _exit(20);
+      if (hoxa::misc_utils::usable_cores() != mask.size())
+        _exit(21);
+      dup2(out[1], STDOUT_FILENO);
+      unsetenv("GTEST_OUTPUT");
+      execl("/proc/self/exe", "common_tests", "--gtest_filter=MaxConcurrency.NeverAboveTheHardware", nullptr);
+      _exit(22);
+    }
+    close(out[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof(buf))) > 0;)
+      report.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+    // A filter that matches nothing passes too.
+    EXPECT_NE(report.find("[  PASSED  ] 1 test."), std::string::npos) << report;
+  }
 }
 
 TEST(LocalAddress, Table)

@@ -180,7 +180,7 @@ void chain_builder::add_bulk_blocks(std::size_t count, std::size_t txs_per_block
     d.addr = payee;
     d.amount = amount / 3;
   }
-  const std::size_t workers = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t workers = std::max(2u, hoxa::misc_utils::usable_cores());
   const std::size_t mix_every = mixed_in.empty() ? 0 : count / mixed_in.size();
   std::size_t mixed = 0;
   for (std::size_t b = 0; b < count; ++b)

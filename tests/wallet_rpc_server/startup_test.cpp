@@ -31,6 +31,7 @@
 #include "common/startup.h"
 #include "free_seam.h"
 #include "hoxa/base64.h"
+#include "hoxa/misc_utils.h"
 #include "log_capture.h"
 #include "scratch_dir.h"
 #include "service_options.h"
@@ -248,8 +249,8 @@ TEST(WalletStartup, MaxConcurrencyOnlyWhenGiven)
     }
     return out;
   });
-  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  // Absent: untouched. Given as 0: passed on, which means every hardware thread.
+  const unsigned hw = hoxa::misc_utils::usable_cores();
+  // Absent: untouched. Given as 0: passed on, which means every usable core.
   EXPECT_EQ(report, "1 " + std::to_string(hw) + " 1 ");
 }
 

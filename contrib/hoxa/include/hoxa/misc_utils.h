@@ -12,6 +12,11 @@ namespace misc_utils
 // Sleeps the calling thread; a negative count sleeps 0. Always true.
 bool sleep_no_w(long milliseconds);
 
+// The cores this thread may run on (its affinity mask: taskset, cgroup
+// cpusets), at least 1. Every default sized from the machine's cores takes
+// this count: the machine's total oversubscribes a pinned process.
+unsigned usable_cores();
+
 // A scope guard shared by pointer: the stored function runs when the last
 // holder goes away, on every exit path; an exception it raises is swallowed.
 struct call_befor_die_base
