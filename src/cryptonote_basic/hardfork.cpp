@@ -176,11 +176,13 @@ bool HardFork::add(std::uint8_t block_version, std::uint8_t voting_version, std:
 
 bool HardFork::reorganize_from_block_height(std::uint64_t height)
 {
-  guard g(lock);
   const std::uint64_t chain_height = db.height();
   if (height >= chain_height)
     return false;
+  // The store's writer before this object's lock: blocks are added, and
+  // their votes counted here, under a write transaction.
   write_batch batch(db);
+  guard g(lock);
   clear_votes();
   const std::uint64_t start = height >= window_size - 1 ? height - (window_size - 1) : 0;
   const std::uint8_t start_version = height == 0 ? initial_version : db.get_hard_fork_version(height);

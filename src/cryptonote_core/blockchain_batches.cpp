@@ -32,10 +32,30 @@ std::uint64_t ms_since(steady::time_point start)
       std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count());
 }
 
+// A frame takes the pool lock, then the chain lock, and keeps both until its
+// cleanup. The chain lock spans the frame because the frame's batch holds the
+// store's writer from prepare to cleanup: the chain lock taken afresh inside
+// it (each block, the cleanup) would come after the writer, where every other
+// writer of the store takes it before. Inside the frame those takes are
+// re-entries; readers that take only the chain lock wait for the frame.
+void open_incoming_frame(const tx_memory_pool &pool, std::recursive_mutex &chain)
+{
+  pool.lock();
+  try
+  {
+    lock_chain_after_pool(chain);
+  }
+  catch (...)
+  {
+    pool.unlock();
+    throw;
+  }
+}
+
 // Opens the store batch of an incoming frame. While another batch holds the
 // store, both locks are let go so that its owner can finish, and taken again
 // in their order.
-void start_incoming_batch(BlockchainDB &db, const tx_memory_pool &pool, std::unique_lock<std::recursive_mutex> &chain,
+void start_incoming_batch(BlockchainDB &db, const tx_memory_pool &pool, std::recursive_mutex &chain,
                           std::uint64_t blocks, std::uint64_t bytes)
 {
   while (!db.batch_start(blocks, bytes))
@@ -194,11 +214,9 @@ bool Blockchain::prepare_handle_incoming_blocks(const std::vector<block_complete
   const steady::time_point prepare_start = steady::now();
   blocks.clear();
 
-  // The pool lock stays with the frame until its cleanup, whatever leaves
-  // here; the chain lock only while this call runs.
-  m_tx_pool.lock();
-  std::unique_lock<std::recursive_mutex> chain(m_blockchain_lock, std::defer_lock);
-  lock_chain_after_pool(chain);
+  // The pool and chain locks stay with the frame until its cleanup, whatever
+  // leaves here (see open_incoming_frame).
+  open_incoming_frame(m_tx_pool, m_blockchain_lock);
   if (blocks_entry.empty())
     return false;
 
@@ -213,7 +231,7 @@ bool Blockchain::prepare_handle_incoming_blocks(const std::vector<block_complete
   }
   m_bytes_to_sync += bytes;
   const std::uint64_t n = blocks_entry.size();
-  start_incoming_batch(*m_db, m_tx_pool, chain, n, bytes);
+  start_incoming_batch(*m_db, m_tx_pool, m_blockchain_lock, n, bytes);
   m_incoming_batch_open = true;
   m_incoming_batch_sync_counter = m_sync_counter;
   m_batch_success = true;
@@ -304,11 +322,9 @@ bool Blockchain::prepare_handle_incoming_blocks(const std::vector<block_complete
 void Blockchain::prepare_handle_incoming_block_no_preprocess(std::uint64_t bytes)
 {
   MLOG_TRACE(blockchain_log, "Blockchain::prepare_handle_incoming_block_no_preprocess");
-  m_tx_pool.lock();
-  std::unique_lock<std::recursive_mutex> chain(m_blockchain_lock, std::defer_lock);
-  lock_chain_after_pool(chain);
+  open_incoming_frame(m_tx_pool, m_blockchain_lock);
   m_bytes_to_sync += bytes;
-  start_incoming_batch(*m_db, m_tx_pool, chain, 1, bytes);
+  start_incoming_batch(*m_db, m_tx_pool, m_blockchain_lock, 1, bytes);
   m_incoming_batch_open = true;
   m_incoming_batch_sync_counter = m_sync_counter;
   m_batch_success = true;
@@ -337,14 +353,14 @@ bool Blockchain::cleanup_handle_incoming_blocks(bool force_sync)
   MLOG_TRACE(blockchain_log, "Blockchain::cleanup_handle_incoming_blocks");
   bool result = false;
   {
-    // The pool lock the prepare left held goes after the chain lock, on every
-    // way out.
+    // The pool and chain locks the prepare left held go here, the chain lock
+    // first, on every way out.
     struct pool_release
     {
       const tx_memory_pool &pool;
       ~pool_release() { pool.unlock(); }
     } release{m_tx_pool};
-    const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock);
+    const std::lock_guard<std::recursive_mutex> lock(m_blockchain_lock, std::adopt_lock);
 
     // A prepare that opened nothing (no blocks, or a batch that would not
     // start) leaves nothing to close.

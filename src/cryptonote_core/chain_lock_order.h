@@ -1,4 +1,5 @@
-// The chain lock taken after the pool lock, the order every caller keeps.
+// The chain lock taken after the pool lock, the order every caller keeps; the
+// store's writer (a write transaction or batch) comes after both.
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "blockchain_batches/batches_fixture.h"
@@ -205,17 +206,18 @@ TEST(prepare, unusable_contents_fail_the_preparation)
 
   // An input of another kind than a key input: the miner transaction given
   // as one of the block's transactions. The error leaves the preparation
-  // with the chain lock free and the pool lock still the frame's.
+  // with both locks still the frame's.
   {
     auto e = batchtest::entries_of(batchtest::range(h, h + 1));
     e[0].txs.push_back({tx_to_blob(b.block_at(h).blk.miner_tx), crypto::null_hash});
     std::vector<block> parsed;
     EXPECT_ANY_THROW(n.chain.prepare_handle_incoming_blocks(e, parsed));
     auto chain_taken = batchtest::lock_elsewhere(n.chain);
-    EXPECT_TRUE(batchtest::done_within(chain_taken, 5000));
     auto pool_taken = batchtest::lock_elsewhere(n.pool);
-    EXPECT_FALSE(batchtest::done_within(pool_taken, 300));
+    EXPECT_FALSE(batchtest::done_within(chain_taken, 300));
+    EXPECT_FALSE(batchtest::done_within(pool_taken, 0));
     EXPECT_TRUE(n.chain.cleanup_handle_incoming_blocks());
+    EXPECT_TRUE(batchtest::done_within(chain_taken, 5000));
     EXPECT_TRUE(batchtest::done_within(pool_taken, 5000));
   }
 
@@ -226,7 +228,7 @@ TEST(prepare, unusable_contents_fail_the_preparation)
 }
 
 // An empty list opens no batch; its cleanup has nothing to close, says so,
-// and lets the pool go.
+// and lets both locks go.
 TEST(prepare, an_empty_list_opens_nothing)
 {
   node n;
@@ -234,10 +236,13 @@ TEST(prepare, an_empty_list_opens_nothing)
   EXPECT_FALSE(n.chain.prepare_handle_incoming_blocks({}, parsed));
   EXPECT_TRUE(parsed.empty());
   auto pool_taken = batchtest::lock_elsewhere(n.pool);
+  auto chain_taken = batchtest::lock_elsewhere(n.chain);
   EXPECT_FALSE(batchtest::done_within(pool_taken, 300));
+  EXPECT_FALSE(batchtest::done_within(chain_taken, 0));
   dnstest::log_capture log;
   EXPECT_FALSE(n.chain.cleanup_handle_incoming_blocks(true));
   EXPECT_TRUE(batchtest::done_within(pool_taken, 5000));
+  EXPECT_TRUE(batchtest::done_within(chain_taken, 5000));
   const std::string text = log.text();
   EXPECT_EQ(std::string::npos, text.find("Exception in cleanup_handle_incoming_blocks")) << text;
   EXPECT_EQ(0, n.store->syncs.load());
@@ -247,27 +252,52 @@ TEST(prepare, an_empty_list_opens_nothing)
   EXPECT_EQ(batch_env::base + 1, n.chain.get_current_blockchain_height());
 }
 
-// Between prepare and cleanup the frame holds the pool lock across calls and
-// leaves the chain lock free.
-TEST(prepare, the_pool_lock_spans_the_frame)
+// Between prepare and cleanup the frame holds the pool lock and the chain
+// lock across calls, the batch frame and the single-block frame alike: a
+// reader of the chain alone waits for the frame's end.
+TEST(prepare, the_pool_and_chain_locks_span_the_frame)
 {
   node n;
-  const auto entries = batchtest::entries_of(batchtest::range(batch_env::base, batch_env::base + 2));
-  std::vector<block> parsed;
-  ASSERT_TRUE(n.chain.prepare_handle_incoming_blocks(entries, parsed));
-  auto chain_taken = batchtest::lock_elsewhere(n.chain);
-  EXPECT_TRUE(batchtest::done_within(chain_taken, 5000));
-  auto pool_taken = batchtest::lock_elsewhere(n.pool);
-  EXPECT_FALSE(batchtest::done_within(pool_taken, 300));
-  for (std::size_t i = 0; i < parsed.size(); ++i)
+  for (const bool batch : {true, false})
   {
-    block_verification_context bvc{};
-    pool_supplement s = batchtest::supplement_of(entries[i]);
-    EXPECT_TRUE(n.chain.add_new_block(parsed[i], bvc, s));
+    SCOPED_TRACE(batch);
+    const std::uint64_t h = n.chain.get_current_blockchain_height();
+    const auto entries = batchtest::entries_of(batchtest::range(h, h + (batch ? 2 : 1)));
+    std::vector<block> parsed;
+    if (batch)
+    {
+      ASSERT_TRUE(n.chain.prepare_handle_incoming_blocks(entries, parsed));
+    }
+    else
+    {
+      n.chain.prepare_handle_incoming_block_no_preprocess(entries[0].block.size());
+      parsed.push_back(batch_env::get().builder.block_at(h).blk);
+    }
+    auto chain_taken = batchtest::lock_elsewhere(n.chain);
+    auto pool_taken = batchtest::lock_elsewhere(n.pool);
+    auto read = std::async(std::launch::async, [&] {
+      std::uint64_t top = 0;
+      n.chain.get_tail_id(top);
+      return top;
+    });
+    EXPECT_FALSE(batchtest::done_within(chain_taken, 300));
+    EXPECT_FALSE(batchtest::done_within(pool_taken, 0));
+    EXPECT_NE(std::future_status::ready, read.wait_for(std::chrono::milliseconds(0)));
+    for (std::size_t i = 0; i < parsed.size(); ++i)
+    {
+      block_verification_context bvc{};
+      pool_supplement s = batchtest::supplement_of(entries[i]);
+      EXPECT_TRUE(n.chain.add_new_block(parsed[i], bvc, s));
+    }
+    EXPECT_FALSE(batchtest::done_within(chain_taken, 100));
+    EXPECT_FALSE(batchtest::done_within(pool_taken, 0));
+    EXPECT_TRUE(n.chain.cleanup_handle_incoming_blocks());
+    EXPECT_TRUE(batchtest::done_within(chain_taken, 5000));
+    EXPECT_TRUE(batchtest::done_within(pool_taken, 5000));
+    ASSERT_EQ(std::future_status::ready, read.wait_for(std::chrono::seconds(5)));
+    // The reader saw the chain as the frame left it.
+    EXPECT_EQ(h + parsed.size() - 1, read.get());
   }
-  EXPECT_FALSE(batchtest::done_within(pool_taken, 100));
-  EXPECT_TRUE(n.chain.cleanup_handle_incoming_blocks());
-  EXPECT_TRUE(batchtest::done_within(pool_taken, 5000));
 }
 
 // While another thread's batch holds the store, the preparation waits with

@@ -9,18 +9,6 @@
 #include "blockchain_batches/batches_fixture.h"
 #include "cryptonote_basic/hardfork.h"
 
-// A frame keeps the store's batch, and with it the store's writer lock, from
-// prepare to cleanup, and takes the chain lock afresh inside it (each block,
-// the cleanup). Elsewhere the chain lock comes before a write transaction,
-// but only ever under the pool lock, which the frame holds throughout: the
-// two orders never meet. ThreadSanitizer does not see that gate, so its
-// lock-order report over these two is left out here.
-extern "C" const char *__tsan_default_suppressions()
-{
-  return "deadlock:cryptonote::Blockchain::add_new_block\n"
-         "deadlock:cryptonote::Blockchain::cleanup_handle_incoming_blocks\n";
-}
-
 #if defined(__SANITIZE_THREAD__)
 // Under ThreadSanitizer a RandomX machine refused large pages is unmapped in a
 // way the tool's runtime trips over when several jobs start at once: this

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ std::uint64_t tip_reward(const Blockchain &bc, std::uint64_t median, std::uint8_
 std::uint64_t long_term_effective_median(Blockchain &bc)
 {
   std::uint64_t long_term = 0;
+  // The chain lock before the store's writer, the chain object's order.
+  const std::lock_guard<Blockchain> chain_lock(bc);
   cryptonote::db_wtxn_guard txn(bc.get_db());
   bc.update_next_cumulative_weight_limit(&long_term);
   return long_term;

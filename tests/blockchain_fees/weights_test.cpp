@@ -75,6 +75,8 @@ TEST(weights, limit_and_median_match_the_python_reference)
     EXPECT_EQ(expected[1], chain.node->chain.get_current_cumulative_block_weight_limit()) << c.name;
     std::uint64_t long_term = 0;
     {
+      // The chain lock before the store's writer, the chain object's order.
+      const std::lock_guard<cryptonote::Blockchain> chain_lock(chain.node->chain);
       cryptonote::db_wtxn_guard txn(chain.node->chain.get_db());
       chain.node->chain.update_next_cumulative_weight_limit(&long_term);
     }

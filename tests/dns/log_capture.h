@@ -4,12 +4,17 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace dnstest
 {
@@ -24,6 +29,7 @@ public:
     m_path = name;
     m_saved_out = ::dup(1);
     m_saved_err = ::dup(2);
+    report_to(m_saved_err);
     ::dup2(m_file, 1);
     ::dup2(m_file, 2);
   }
@@ -46,6 +52,17 @@ public:
   }
 
 private:
+  // A sanitizer's report ends the program before the capture is read: it
+  // goes to the standard error saved aside, not into the capture.
+  static void report_to(int fd)
+  {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::intptr_t>(fd)));
+#else
+    (void)fd;
+#endif
+  }
+
   void restore()
   {
     if (m_file < 0)
@@ -55,6 +72,7 @@ private:
     std::fflush(nullptr);
     ::dup2(m_saved_out, 1);
     ::dup2(m_saved_err, 2);
+    report_to(2);
     ::close(m_saved_out);
     ::close(m_saved_err);
     ::close(m_file);
