@@ -81,7 +81,8 @@ function(vorn_test_entries_file name timeout labels)
     "      LABELS [==[${labels}]==]\n"
     "      ALONE [==[$<TARGET_PROPERTY:${name},VORN_TEST_ALONE>]==]\n"
     "      SPLIT [==[$<TARGET_PROPERTY:${name},VORN_TEST_SPLIT>]==]\n"
-    "      TOGETHER [==[$<TARGET_PROPERTY:${name},VORN_TEST_TOGETHER>]==])\n"
+    "      TOGETHER [==[$<TARGET_PROPERTY:${name},VORN_TEST_TOGETHER>]==]\n"
+    "      HEAVY [==[$<TARGET_PROPERTY:${name},VORN_TEST_HEAVY>]==])\n"
     "  endif()\n"
     "  include([==[${entries}]==])\n"
     "else()\n"
@@ -103,11 +104,15 @@ function(vorn_test_alone program)
   set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_ALONE ${A_CASES})
 endfunction()
 
-# vorn_test_split(program SUITE parts [SUITE parts ...])
+# vorn_test_split(program SUITE parts [SUITE parts ...] [HEAVY Suite.case ...])
 # A suite too long for one entry is cut into `parts` entries of consecutive
-# cases, "<Suite>.*[i/n]", so that CTest can spread it over cores.
+# cases, "<Suite>.*[i/n]", so that CTest can spread it over cores. A HEAVY
+# case, one that costs about as much as the rest of its suite, takes one of
+# the parts alone.
 function(vorn_test_split program)
-  set(args ${ARGN})
+  cmake_parse_arguments(A "" "" "HEAVY" ${ARGN})
+  set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_HEAVY ${A_HEAVY})
+  set(args ${A_UNPARSED_ARGUMENTS})
   while(args)
     list(POP_FRONT args suite parts)
     set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_SPLIT "${suite}=${parts}")

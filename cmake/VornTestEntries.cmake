@@ -3,12 +3,14 @@
 # programs may have suites of the same name). Each suite is one entry,
 # "<program>:<Suite>.*", running all its cases in one process; a suite listed
 # in SPLIT as "<Suite>=<n>" is cut into n entries "<program>:<Suite>.*[i/n]"
-# of consecutive cases; a case that matches an ALONE pattern (gtest's * and ?)
+# of consecutive cases, less its HEAVY cases ("<Suite>.<case>"), which take
+# the first parts one each; a case that matches an ALONE pattern (gtest's * and ?)
 # is left out of its suite's entry and gets one of its own,
 # "<program>:<Suite>.<case>". The suites of a TOGETHER group ("<A>,<B>,...")
 # share one entry, "<program>:<A>.*:<B>.*", and are not split.
 function(vorn_test_entries)
-  cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT" "LABELS;ALONE;SPLIT;TOGETHER" ${ARGN})
+  cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT" "LABELS;ALONE;SPLIT;TOGETHER;HEAVY"
+                        ${ARGN})
   execute_process(COMMAND "${A_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${A_WORKING_DIR}"
                   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE listed
@@ -114,25 +116,58 @@ function(vorn_test_entries)
     endif()
 
     # One entry per part; a part names its cases, the whole suite names it
-    # by pattern less the cases that run alone.
-    foreach(part RANGE 1 ${parts})
+    # by pattern less the cases that run alone. A heavy case takes a part of
+    # its own, so that the cut goes by cost where a count would leave one part
+    # holding most of it; the light cases share the parts left.
+    set(filters)
+    if(parts EQUAL 1)
+      set(filter "${suite}.*")
+      if(left_out)
+        string(REPLACE ";" ":" excluded "${left_out}")
+        string(APPEND filter "-${excluded}")
+      endif()
+      list(APPEND filters "${filter}")
+    else()
+      set(light)
+      foreach(case IN LISTS grouped)
+        list(FIND A_HEAVY "${suite}.${case}" heavy_at)
+        if(heavy_at GREATER -1)
+          list(APPEND filters "${suite}.${case}")
+        else()
+          list(APPEND light "${case}")
+        endif()
+      endforeach()
+      list(LENGTH filters heavy_parts)
+      list(LENGTH light light_count)
+      math(EXPR light_parts "${parts} - ${heavy_parts}")
+      if(light_parts LESS 1)
+        set(light_parts 1)
+      endif()
+      if(light_parts GREATER light_count)
+        set(light_parts ${light_count})
+      endif()
+      if(light_parts GREATER 0)
+        foreach(part RANGE 1 ${light_parts})
+          math(EXPR first "(${part} - 1) * ${light_count} / ${light_parts}")
+          math(EXPR last "${part} * ${light_count} / ${light_parts} - 1")
+          set(filter "")
+          foreach(k RANGE ${first} ${last})
+            list(GET light ${k} case)
+            string(APPEND filter ":${suite}.${case}")
+          endforeach()
+          string(SUBSTRING "${filter}" 1 -1 filter)
+          list(APPEND filters "${filter}")
+        endforeach()
+      endif()
+      list(LENGTH filters parts)
+    endif()
+    set(part 0)
+    foreach(filter IN LISTS filters)
+      math(EXPR part "${part} + 1")
       if(parts EQUAL 1)
         set(name "${A_PROGRAM}:${suite}.*")
-        set(filter "${suite}.*")
-        if(left_out)
-          string(REPLACE ";" ":" excluded "${left_out}")
-          string(APPEND filter "-${excluded}")
-        endif()
       else()
         set(name "${A_PROGRAM}:${suite}.*[${part}/${parts}]")
-        math(EXPR first "(${part} - 1) * ${count} / ${parts}")
-        math(EXPR last "${part} * ${count} / ${parts} - 1")
-        set(filter "")
-        foreach(k RANGE ${first} ${last})
-          list(GET grouped ${k} case)
-          string(APPEND filter ":${suite}.${case}")
-        endforeach()
-        string(SUBSTRING "${filter}" 1 -1 filter)
       endif()
       string(APPEND out "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
                         "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties}"

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QProcess>
 #include <QTest>
 
@@ -50,6 +51,43 @@ int FakeService::events(const QString &event) const
   for (const QJsonObject &e : log())
     n += e.value(QLatin1String("event")).toString() == event;
   return n;
+}
+
+int qExecExcept(QObject &test, int argc, char **argv)
+{
+  QStringList args;
+  QStringList except;
+  for (int i = 0; i < argc; ++i)
+  {
+    if (QByteArray(argv[i]) == "--except" && i + 1 < argc)
+      except = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    else
+      args << QString::fromLocal8Bit(argv[i]);
+  }
+  if (except.isEmpty())
+    return QTest::qExec(&test, args);
+  const QStringList fixtures = {QStringLiteral("initTestCase"), QStringLiteral("cleanupTestCase"),
+                                QStringLiteral("init"), QStringLiteral("cleanup")};
+  const QMetaObject *mo = test.metaObject();
+  QStringList cases;
+  for (int m = mo->methodOffset(); m < mo->methodCount(); ++m)
+  {
+    const QMetaMethod method = mo->method(m);
+    const QString name = QString::fromLatin1(method.name());
+    if (method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Private &&
+        method.parameterCount() == 0 && !fixtures.contains(name) && !name.endsWith(QLatin1String("_data")))
+      cases << name;
+  }
+  for (const QString &name : except)
+    if (!cases.contains(name))
+    {
+      qCritical("--except names no case: %s", qPrintable(name));
+      return 1;
+    }
+  for (const QString &name : cases)
+    if (!except.contains(name))
+      args << name;
+  return QTest::qExec(&test, args);
 }
 
 bool waitUntil(const std::function<bool()> &done, int ms)

@@ -27,6 +27,13 @@ struct FakeService
   int events(const QString &event) const;
 };
 
+class QObject;
+
+// QTest::qExec, less the cases named in "--except a,b,...": one CTest entry
+// runs the cases that wait out long timers by name and another runs the rest
+// this way, so a case added later still runs. A name that is no case fails.
+int qExecExcept(QObject &test, int argc, char **argv);
+
 // Runs the event loop until the predicate holds or the time is up.
 bool waitUntil(const std::function<bool()> &done, int ms);
 // Unlocks a new wallet on the fake and waits for the end of the unlock.

@@ -20,6 +20,11 @@ store.
 keys.
   derive
   refuses_all
+proofs.
+  light_a
+  full_memory
+  light_b
+  light_c
 DISABLED_old.
   kept
 LIST

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,5 +192,10 @@ void E2ePaymentTest::aStakeIsRelayedOnceAndListed()
   QVERIFY(listed);
 }
 
-QTEST_GUILESS_MAIN(E2ePaymentTest)
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  E2ePaymentTest test;
+  return qExecExcept(test, argc, argv);
+}
 #include "e2e_payment_test.moc"

@@ -422,7 +422,7 @@ int main(int argc, char **argv)
     return 0;
   }
   NodeHostTest test;
-  return QTest::qExec(&test, argc, argv);
+  return qExecExcept(test, argc, argv);
 }
 
 #include "node_host_test.moc"
