@@ -47,15 +47,41 @@ bool historyAddress(const QString &candidate)
                      [](QChar c) { return c.unicode() < 128 && base58Characters[c.unicode()]; });
 }
 
+// The addresses of the rows repeat (nearly every row names the wallet's own
+// account, and recipients recur): the last valid one is kept, so that a repeat
+// is neither checked again nor held twice.
+class Addresses
+{
+public:
+  // The candidate when it is a valid address, else an empty text.
+  QString operator()(QString candidate)
+  {
+    if (candidate.isEmpty())
+      return QString();
+    if (candidate != last)
+    {
+      if (!historyAddress(candidate))
+        return QString();
+      last = std::move(candidate);
+    }
+    return last;
+  }
+
+private:
+  QString last;
+};
+
 // Hands keep(address, amount) each destination worth keeping: a valid address and an amount of 0 or more.
-template <typename Keep> void eachKeptDestination(const QJsonArray &array, Keep keep)
+template <typename Keep> void eachKeptDestination(const QJsonArray &array, Addresses &addresses, Keep keep)
 {
   for (const QJsonValue &value : array)
   {
     const QJsonObject destination = value.toObject();
-    const QString to = text(destination, "address");
     const qint64 amount = integer(destination, "amount", -1);
-    if (historyAddress(to) && amount >= 0)
+    if (amount < 0)
+      continue;
+    const QString to = addresses(text(destination, "address"));
+    if (!to.isEmpty())
       keep(to, amount);
   }
 }
@@ -63,7 +89,8 @@ template <typename Keep> void eachKeptDestination(const QJsonArray &array, Keep 
 QJsonArray historyDestinations(const QJsonArray &array)
 {
   QJsonArray kept;
-  eachKeptDestination(array, [&](const QString &to, qint64 amount) {
+  Addresses addresses;
+  eachKeptDestination(array, addresses, [&](const QString &to, qint64 amount) {
     kept.append(QJsonObject{{QStringLiteral("address"), to}, {QStringLiteral("amount"), amount}});
   });
   return kept;
@@ -84,7 +111,11 @@ HistoryRow &rowIn(QVariant &entry)
 
 QVariant destinationRow(const QString &address, const QString &amount)
 {
-  return QVariant::fromValue(HistoryDestination{address, amount});
+  QVariant entry(QMetaType::fromType<HistoryDestination>());
+  HistoryDestination &destination = *static_cast<HistoryDestination *>(entry.data());
+  destination.address = address;
+  destination.amount = amount;
+  return entry;
 }
 
 // The amount texts of a row repeat (a received amount is also its one
@@ -108,10 +139,10 @@ private:
 };
 
 // The kept destinations of a list, as shown.
-QVariantList shownDestinations(const QJsonArray &array, AmountTexts &amounts)
+QVariantList shownDestinations(const QJsonArray &array, Addresses &addresses, AmountTexts &amounts)
 {
   QVariantList shown;
-  eachKeptDestination(array, [&](const QString &to, qint64 amount) {
+  eachKeptDestination(array, addresses, [&](const QString &to, qint64 amount) {
     shown.append(destinationRow(to, amounts(amount)));
   });
   return shown;
@@ -161,6 +192,8 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
   QVariant genesis;
   AmountTexts amounts;
   AmountTexts fees;
+  Addresses accounts;
+  Addresses recipients;
   // Outgoing lists first: the incoming rows look up their own sending address there.
   QHash<QString, QString> selfTransfers;
   const std::pair<const char *, int> lists[] = {{"out", 1}, {"pending", 2}, {"in", 0}, {"pool", 3}, {"failed", 4}};
@@ -190,9 +223,7 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       }
       const bool mining = text(element, "type") == QLatin1String("block");
 
-      QString accountAddress = text(element, "address");
-      if (!historyAddress(accountAddress))
-        accountAddress.clear();
+      QString accountAddress = accounts(text(element, "address"));
       QVariantList shown;
       QString source;
       QString from;
@@ -200,18 +231,14 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       {
         if (!isFailed && !accountAddress.isEmpty() && vorn_hex::lowerHex64(txid))
           selfTransfers.insert(txid, accountAddress);
-        shown = shownDestinations(element.value(QLatin1String("destinations")).toArray(), amounts);
+        shown = shownDestinations(element.value(QLatin1String("destinations")).toArray(), recipients, amounts);
         source = native;
         const QJsonObject receipt = receipts.isEmpty() ? QJsonObject() : receipts.value(txid).toObject();
         if (accountAddress.isEmpty())
-        {
-          const QString owner = text(receipt, "owner");
-          if (historyAddress(owner))
-            accountAddress = owner;
-        }
+          accountAddress = accounts(text(receipt, "owner"));
         if (shown.isEmpty())
         {
-          shown = shownDestinations(receipt.value(QLatin1String("destinations")).toArray(), amounts);
+          shown = shownDestinations(receipt.value(QLatin1String("destinations")).toArray(), recipients, amounts);
           source = local;
         }
         from = accountAddress;
