@@ -196,6 +196,8 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
   Addresses recipients;
   // Outgoing lists first: the incoming rows look up their own sending address there.
   QHash<QString, QString> selfTransfers;
+  selfTransfers.reserve(transfers.value(QLatin1String("out")).toArray().size() +
+                        transfers.value(QLatin1String("pending")).toArray().size());
   const std::pair<const char *, int> lists[] = {{"out", 1}, {"pending", 2}, {"in", 0}, {"pool", 3}, {"failed", 4}};
   for (const auto &[list, listOrder] : lists)
   {
