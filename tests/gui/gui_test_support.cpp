@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QProcess>
 #include <QTest>
 
@@ -122,4 +123,37 @@ QByteArray python(const QString &program, const QByteArray &input)
   p.closeWriteChannel();
   p.waitForFinished(60000);
   return p.readAllStandardOutput();
+}
+
+QVariantMap scriptView(const QVariant &entry)
+{
+  const QMetaObject *type = entry.metaType().metaObject();
+  if (!type || !(entry.metaType().flags() & QMetaType::IsGadget))
+    return entry.toMap();
+  QVariantMap view;
+  for (int i = type->propertyOffset(); i < type->propertyCount(); ++i)
+  {
+    const QMetaProperty property = type->property(i);
+    QVariant value = property.readOnGadget(entry.constData());
+    if (value.metaType() == QMetaType::fromType<QVariantList>())
+    {
+      QVariantList items;
+      for (const QVariant &item : value.toList())
+        items.append(item.metaType().flags() & QMetaType::IsGadget ? QVariant(scriptView(item)) : item);
+      value = items;
+    }
+    view.insert(QString::fromLatin1(property.name()), value);
+  }
+  return view;
+}
+
+QVariantMap historyRowById(const QVariantList &history, const QString &id)
+{
+  for (const QVariant &entry : history)
+  {
+    const QVariantMap row = scriptView(entry);
+    if (row.value(QStringLiteral("id")).toString() == id)
+      return row;
+  }
+  return {};
 }

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 class NativeWallet;
 
@@ -42,3 +43,8 @@ QString statusOf(const NativeWallet &wallet);
 QString syncStatusOf(const NativeWallet &wallet);
 // Output of a Python program given its text and standard input.
 QByteArray python(const QString &program, const QByteArray &input);
+// A history entry as the pages' scripts read it: every property of its type
+// under its name, its recipients likewise; a map stays as it is.
+QVariantMap scriptView(const QVariant &entry);
+// The scripts' view of the wallet's history row with this id, or an empty map.
+QVariantMap historyRowById(const QVariantList &history, const QString &id);

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "gui/wallet/history_row.h"
 #include "gui/wallet/nativewallet.h"
 #include "paired.h"
 #include "smoke.h"
@@ -98,12 +99,10 @@ struct Index
     const QLocale locale;
     for (const QVariant &value : history)
     {
-      const QVariantMap row = value.toMap();
-      QStringList parts;
-      for (const char *field : {"id", "amount", "sourceAddress", "accountAddress", "variableSymbol", "note"})
-        parts << row.value(QLatin1String(field)).toString();
-      for (const QVariant &destination : row.value(QStringLiteral("destinations")).toList())
-        parts << destination.toMap().value(QStringLiteral("address")).toString();
+      const HistoryRow &row = *HistoryRow::of(value);
+      QStringList parts{row.id, row.amount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note};
+      for (const QVariant &destination : row.destinations)
+        parts << destination.value<HistoryDestination>().address;
       haystacks << locale.toLower(parts.join(QLatin1Char(' ')));
     }
   }

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include "gui/wallet/history_row.h"
 #include "gui/wallet/paymentvoice.h"
 
 namespace
@@ -31,8 +32,11 @@ struct Folder
     {
       const QString id = QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0'));
       const bool incoming = i % 2 == 0;
-      history.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("incoming"), incoming},
-                                 {QStringLiteral("height"), i}});
+      HistoryRow row;
+      row.id = id;
+      row.incoming = incoming;
+      row.height = i;
+      history.append(QVariant::fromValue(row));
       if (i % 10 == 0)
         QFile(root.filePath((incoming ? QStringLiteral("voice-inbox/") : QStringLiteral("voice-sent/")) + id +
                             QStringLiteral(".json")))

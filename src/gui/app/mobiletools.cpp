@@ -11,6 +11,7 @@
 
 #include "gui/common/vorn_sha256.h"
 #include "gui/services/addressqr.h"
+#include "gui/wallet/history_row.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/secrets.h"
 
@@ -166,11 +167,11 @@ void MobileTools::history()
   const QVariantList rows = controller.property("history").toList();
   for (const QVariant &entry : rows)
   {
-    const QVariantMap row = entry.toMap();
-    if (!row.value(QStringLiteral("incoming")).toBool() || row.value(QStringLiteral("failed")).toBool())
+    const HistoryRow *row = HistoryRow::of(entry);
+    if (!row || !row->incoming || row->failed)
       continue;
-    const QString id = row.value(QStringLiteral("id")).toString();
-    const qint64 t = row.value(QStringLiteral("timestamp")).toLongLong();
+    const QString &id = row->id;
+    const qint64 t = row->timestamp;
     if (id.size() != 64 || t < 1)
       continue;
     const bool fresh = !seen.contains(id) && t >= threshold;

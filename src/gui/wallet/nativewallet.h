@@ -307,8 +307,9 @@ private:
   // Payments, relay and recovery, staking, history receipts and mana.
 public:
   static const QString receiptAttribute;
-  // Rows of the history property from "get_transfers", the "transfers" of
-  // "incoming_transfers", the scanned height and the receipts; no side effects.
+  // Rows of the history property (HistoryRow values) from "get_transfers", the
+  // "transfers" of "incoming_transfers", the scanned height and the receipts;
+  // no side effects.
   static QVariantList transferHistory(const QJsonObject &transfers, const QJsonArray &incoming, qint64 scannedHeight,
                                       const QJsonObject &receipts);
   // 2 in a block, 1 in the pool, 0 unknown to the node, -1 nothing can be concluded.

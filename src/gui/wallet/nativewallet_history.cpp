@@ -3,7 +3,6 @@
 // round.
 #include <algorithm>
 #include <array>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +14,7 @@
 
 #include "gui/common/clipboard.h"
 #include "gui/common/vorn_hex.h"
+#include "gui/wallet/history_row.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/payment_json.h"
 #include "gui/common/vorn_mainnet.h"
@@ -29,29 +29,59 @@ namespace
 {
 constexpr int attributeMissing = -45;
 
-// Character checks in place of patterns: they run several times a row.
-bool base58Character(QChar c)
-{
-  return (c >= u'1' && c <= u'9') || (c >= u'A' && c <= u'Z' && c != u'I' && c != u'O') ||
-         (c >= u'a' && c <= u'z' && c != u'l');
-}
+// A table in place of a pattern: a row checks one or two addresses of about
+// a hundred characters.
+constexpr std::array<bool, 128> base58Characters = []() {
+  std::array<bool, 128> table{};
+  for (char16_t c = 0; c < 128; ++c)
+    table[c] = (c >= u'1' && c <= u'9') || (c >= u'A' && c <= u'Z' && c != u'I' && c != u'O') ||
+               (c >= u'a' && c <= u'z' && c != u'l');
+  return table;
+}();
 
 // A standard address (95 characters) or an integrated one (106).
 bool historyAddress(const QString &candidate)
 {
   return (candidate.size() == 95 || candidate.size() == 106) &&
-         std::all_of(candidate.cbegin(), candidate.cend(), base58Character);
+         std::all_of(candidate.cbegin(), candidate.cend(),
+                     [](QChar c) { return c.unicode() < 128 && base58Characters[c.unicode()]; });
 }
 
+// The addresses of the rows repeat (nearly every row names the wallet's own
+// account, and recipients recur): the last valid one is kept, so that a repeat
+// is neither checked again nor held twice.
+class Addresses
+{
+public:
+  // The candidate when it is a valid address, else an empty text.
+  QString operator()(QString candidate)
+  {
+    if (candidate.isEmpty())
+      return QString();
+    if (candidate != last)
+    {
+      if (!historyAddress(candidate))
+        return QString();
+      last = std::move(candidate);
+    }
+    return last;
+  }
+
+private:
+  QString last;
+};
+
 // Hands keep(address, amount) each destination worth keeping: a valid address and an amount of 0 or more.
-template <typename Keep> void eachKeptDestination(const QJsonArray &array, Keep keep)
+template <typename Keep> void eachKeptDestination(const QJsonArray &array, Addresses &addresses, Keep keep)
 {
   for (const QJsonValue &value : array)
   {
     const QJsonObject destination = value.toObject();
-    const QString to = text(destination, "address");
     const qint64 amount = integer(destination, "amount", -1);
-    if (historyAddress(to) && amount >= 0)
+    if (amount < 0)
+      continue;
+    const QString to = addresses(text(destination, "address"));
+    if (!to.isEmpty())
       keep(to, amount);
   }
 }
@@ -59,7 +89,8 @@ template <typename Keep> void eachKeptDestination(const QJsonArray &array, Keep 
 QJsonArray historyDestinations(const QJsonArray &array)
 {
   QJsonArray kept;
-  eachKeptDestination(array, [&](const QString &to, qint64 amount) {
+  Addresses addresses;
+  eachKeptDestination(array, addresses, [&](const QString &to, qint64 amount) {
     kept.append(QJsonObject{{QStringLiteral("address"), to}, {QStringLiteral("amount"), amount}});
   });
   return kept;
@@ -67,79 +98,24 @@ QJsonArray historyDestinations(const QJsonArray &array)
 
 QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
-// Each row's map is made in key order behind an end hint from keys made once:
-// no key is built or compared twice, and a balance round makes tens of
-// thousands of rows.
-enum Field
+// Each row is made in its block of the list: no copy of its fields.
+QVariant newRow()
 {
-  Kind,
-  Category,
-  Height,
-  Id,
-  Timestamp,
-  Amount,
-  VariableSymbol,
-  Incoming,
-  Failed,
-  Mining,
-  SourceAddress,
-  AccountAddress,
-  Destinations,
-  DestinationSource,
-  Fee,
-  Note,
-  DoubleSpendSeen,
-  Confirmations,
-  MaturityRemaining,
-  AdditionalLock,
-  FieldCount
-};
-using Row = std::array<QVariant, FieldCount>;
-
-struct RowKeys
-{
-  std::array<QString, FieldCount> names{
-      QStringLiteral("kind"),          QStringLiteral("category"),          QStringLiteral("height"),
-      QStringLiteral("id"),            QStringLiteral("timestamp"),         QStringLiteral("amount"),
-      QStringLiteral("variableSymbol"), QStringLiteral("incoming"),         QStringLiteral("failed"),
-      QStringLiteral("mining"),        QStringLiteral("sourceAddress"),     QStringLiteral("accountAddress"),
-      QStringLiteral("destinations"),  QStringLiteral("destinationSource"), QStringLiteral("fee"),
-      QStringLiteral("note"),          QStringLiteral("doubleSpendSeen"),   QStringLiteral("confirmations"),
-      QStringLiteral("maturityRemaining"), QStringLiteral("additionalLock")};
-  std::array<int, FieldCount> order{};
-  const QString address = QStringLiteral("address");
-  const QString amount = QStringLiteral("amount");
-
-  RowKeys()
-  {
-    for (int i = 0; i < FieldCount; ++i)
-      order[i] = i;
-    std::sort(order.begin(), order.end(), [this](int a, int b) { return names[a] < names[b]; });
-  }
-};
-
-const RowKeys &rowKeys()
-{
-  static const RowKeys keys;
-  return keys;
+  return QVariant(QMetaType::fromType<HistoryRow>());
 }
 
-QVariantMap rowMap(Row &values)
+HistoryRow &rowIn(QVariant &entry)
 {
-  const RowKeys &keys = rowKeys();
-  std::map<QString, QVariant> map;
-  for (const int field : keys.order)
-    map.emplace_hint(map.end(), keys.names[field], std::move(values[field]));
-  return QVariantMap(std::move(map));
+  return *static_cast<HistoryRow *>(entry.data());
 }
 
 QVariant destinationRow(const QString &address, const QString &amount)
 {
-  const RowKeys &keys = rowKeys();
-  std::map<QString, QVariant> map;
-  map.emplace_hint(map.end(), keys.address, address);
-  map.emplace_hint(map.end(), keys.amount, amount);
-  return QVariantMap(std::move(map));
+  QVariant entry(QMetaType::fromType<HistoryDestination>());
+  HistoryDestination &destination = *static_cast<HistoryDestination *>(entry.data());
+  destination.address = address;
+  destination.amount = amount;
+  return entry;
 }
 
 // The amount texts of a row repeat (a received amount is also its one
@@ -163,21 +139,27 @@ private:
 };
 
 // The kept destinations of a list, as shown.
-QVariantList shownDestinations(const QJsonArray &array, AmountTexts &amounts)
+QVariantList shownDestinations(const QJsonArray &array, Addresses &addresses, AmountTexts &amounts)
 {
   QVariantList shown;
-  eachKeptDestination(array, [&](const QString &to, qint64 amount) {
+  eachKeptDestination(array, addresses, [&](const QString &to, qint64 amount) {
     shown.append(destinationRow(to, amounts(amount)));
   });
   return shown;
 }
 
-QVariantMap genesisEntry(const QString &id, qint64 amount, qint64 timestamp, qint64 scannedHeight)
+QVariant genesisEntry(const QString &id, qint64 amount, qint64 timestamp, qint64 scannedHeight)
 {
-  Row row{QStringLiteral("Genesis"), QStringLiteral("genesis"), qint64(0), id, timestamp, amountText(amount),
-          QString(), false, false, false, QString(), QString(), QVariantList(), QString(), QString(), QString(), false,
-          scannedHeight > 0 ? scannedHeight : qint64(-1), qint64(-1), false};
-  return rowMap(row);
+  QVariant entry = newRow();
+  HistoryRow &row = rowIn(entry);
+  row.kind = QStringLiteral("Genesis");
+  row.category = QStringLiteral("genesis");
+  row.height = 0;
+  row.id = id;
+  row.timestamp = timestamp;
+  row.amount = amountText(amount);
+  row.confirmations = scannedHeight > 0 ? scannedHeight : qint64(-1);
+  return entry;
 }
 }  // namespace
 
@@ -191,24 +173,31 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
   const QString miningLabel = tr("Těžební odměna");
 
   // Equal times keep the order of the lists as the service names them, and
-  // each list's own order.
+  // each list's own order. The rows are sorted by these small keys and moved
+  // out once.
   struct Event
   {
     qint64 timestamp;
     int list;
     qsizetype index;
-    QVariantMap entry;
+    size_t entry;
   };
   std::vector<Event> events;
-  qsizetype total = 0;
+  std::vector<QVariant> entries;
+  size_t total = 0;
   for (const char *list : {"in", "out", "pending", "pool", "failed"})
-    total += transfers.value(QLatin1String(list)).toArray().size();
-  events.reserve(static_cast<size_t>(total));
-  QVariantMap genesis;
+    total += static_cast<size_t>(transfers.value(QLatin1String(list)).toArray().size());
+  events.reserve(total);
+  entries.reserve(total);
+  QVariant genesis;
   AmountTexts amounts;
   AmountTexts fees;
+  Addresses accounts;
+  Addresses recipients;
   // Outgoing lists first: the incoming rows look up their own sending address there.
   QHash<QString, QString> selfTransfers;
+  selfTransfers.reserve(transfers.value(QLatin1String("out")).toArray().size() +
+                        transfers.value(QLatin1String("pending")).toArray().size());
   const std::pair<const char *, int> lists[] = {{"out", 1}, {"pending", 2}, {"in", 0}, {"pool", 3}, {"failed", 4}};
   for (const auto &[list, listOrder] : lists)
   {
@@ -221,12 +210,12 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
                           : category == QLatin1String("out") ? tr("Odesláno")
                           : isFailed                         ? tr("Platba selhala")
                                                              : tr("Čeká na potvrzení");
-    const QJsonArray entries = transfers.value(category).toArray();
-    for (qsizetype index = 0; index < entries.size(); ++index)
+    const QJsonArray elements = transfers.value(category).toArray();
+    for (qsizetype index = 0; index < elements.size(); ++index)
     {
-      const QJsonObject element = entries.at(index).toObject();
+      const QJsonObject element = elements.at(index).toObject();
       const qint64 height = inOrOut ? integer(element, "height", -1) : -1;
-      const QString txid = text(element, "txid");
+      QString txid = text(element, "txid");
       const qint64 timestamp = integer(element, "timestamp", 0);
       const qint64 amount = integer(element, "amount", -1);
       if (category == QLatin1String("in") && height == 0 && txid == genesisId)
@@ -236,9 +225,7 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       }
       const bool mining = text(element, "type") == QLatin1String("block");
 
-      QString accountAddress = text(element, "address");
-      if (!historyAddress(accountAddress))
-        accountAddress.clear();
+      QString accountAddress = accounts(text(element, "address"));
       QVariantList shown;
       QString source;
       QString from;
@@ -246,18 +233,14 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       {
         if (!isFailed && !accountAddress.isEmpty() && vorn_hex::lowerHex64(txid))
           selfTransfers.insert(txid, accountAddress);
-        shown = shownDestinations(element.value(QLatin1String("destinations")).toArray(), amounts);
+        shown = shownDestinations(element.value(QLatin1String("destinations")).toArray(), recipients, amounts);
         source = native;
         const QJsonObject receipt = receipts.isEmpty() ? QJsonObject() : receipts.value(txid).toObject();
         if (accountAddress.isEmpty())
-        {
-          const QString owner = text(receipt, "owner");
-          if (historyAddress(owner))
-            accountAddress = owner;
-        }
+          accountAddress = accounts(text(receipt, "owner"));
         if (shown.isEmpty())
         {
-          shown = shownDestinations(receipt.value(QLatin1String("destinations")).toArray(), amounts);
+          shown = shownDestinations(receipt.value(QLatin1String("destinations")).toArray(), recipients, amounts);
           source = local;
         }
         from = accountAddress;
@@ -283,30 +266,32 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       const bool additionalLock =
           inOrOut && confirmations >= threshold && element.value(QLatin1String("locked")).toBool(false);
 
-      Row row{mining ? miningLabel : label,
-              categoryName,
-              height,
-              txid,
-              timestamp,
-              amounts(amount),
-              vorn_vs::decode(text(element, "payment_id")),
-              isIncoming,
-              isFailed,
-              mining,
-              from,
-              accountAddress,
-              shown,
-              source,
-              fee >= 0 ? fees(fee) : QString(),
-              text(element, "note"),
-              element.value(QLatin1String("double_spend_seen")).toBool(false),
-              confirmations,
-              maturity,
-              additionalLock};
-      events.push_back(Event{timestamp, listOrder, index, rowMap(row)});
+      events.push_back(Event{timestamp, listOrder, index, entries.size()});
+      HistoryRow &row = rowIn(entries.emplace_back(newRow()));
+      row.kind = mining ? miningLabel : label;
+      row.category = categoryName;
+      row.height = height;
+      row.id = std::move(txid);
+      row.timestamp = timestamp;
+      row.amount = amounts(amount);
+      row.variableSymbol = vorn_vs::decode(text(element, "payment_id"));
+      row.incoming = isIncoming;
+      row.failed = isFailed;
+      row.mining = mining;
+      row.sourceAddress = std::move(from);
+      row.accountAddress = std::move(accountAddress);
+      row.destinations = std::move(shown);
+      row.destinationSource = std::move(source);
+      if (fee >= 0)
+        row.fee = fees(fee);
+      row.note = text(element, "note");
+      row.doubleSpendSeen = element.value(QLatin1String("double_spend_seen")).toBool(false);
+      row.confirmations = confirmations;
+      row.maturityRemaining = maturity;
+      row.additionalLock = additionalLock;
     }
   }
-  if (genesis.isEmpty())
+  if (!genesis.isValid())
     for (const QJsonValue &value : incoming)
     {
       const QJsonObject output = value.toObject();
@@ -324,10 +309,10 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
   });
   QVariantList rows;
   rows.reserve(static_cast<qsizetype>(events.size()) + 1);
-  for (Event &event : events)
-    rows.append(std::move(event.entry));
-  if (!genesis.isEmpty())
-    rows.append(genesis);
+  for (const Event &event : events)
+    rows.append(std::move(entries[event.entry]));
+  if (genesis.isValid())
+    rows.append(std::move(genesis));
   return rows;
 }
 

@@ -15,6 +15,7 @@
 #include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
 #include "gui/common/vorn_hex.h"
+#include "gui/wallet/history_row.h"
 
 namespace vorn_voice
 {
@@ -507,16 +508,14 @@ QSet<QString> attachedIds(const QVariantList &history, const QSet<QString> &remo
   };
   const QSet<QString> inbox = listing("voice-inbox");
   const QSet<QString> sent = listing("voice-sent");
-  const QString idKey = QStringLiteral("id");
-  const QString incomingKey = QStringLiteral("incoming");
   QSet<QString> result;
-  for (const QVariant &row : history)
+  for (const QVariant &entry : history)
   {
-    const QVariantMap map = row.toMap();
-    const QString id = map.value(idKey).toString();
-    if (!vorn_hex::lowerHex64(id))
+    const HistoryRow *row = HistoryRow::of(entry);
+    if (!row || !vorn_hex::lowerHex64(row->id))
       continue;
-    const bool incoming = map.value(incomingKey).toBool();
+    const QString &id = row->id;
+    const bool incoming = row->incoming;
     if ((incoming && remote.contains(id)) || (incoming ? inbox : sent).contains(id))
       result.insert(id);
   }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include "gui/wallet/history_row.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_sha256.h"
@@ -20,17 +21,18 @@ void NativeWallet::playPaymentVoice(const QString &id, bool automatic)
 {
   if (!open() || busy() || localAudioBusy || !vorn_hex::lowerHex64(id))
     return;
-  QVariantMap entry;
+  const HistoryRow *entry = nullptr;
   for (const QVariant &row : std::as_const(history))
-    if (row.toMap().value(QStringLiteral("id")).toString() == id)
-    {
-      entry = row.toMap();
+  {
+    entry = HistoryRow::of(row);
+    if (entry && entry->id == id)
       break;
-    }
-  if (entry.isEmpty())
+    entry = nullptr;
+  }
+  if (!entry)
     return;
-  const bool incoming = entry.value(QStringLiteral("incoming")).toBool();
-  if (automatic && (!incoming || entry.value(QStringLiteral("height")).toLongLong() < 0))
+  const bool incoming = entry->incoming;
+  if (automatic && (!incoming || entry->height < 0))
     return;
   operationBusy = true;
   emit changed();
@@ -213,10 +215,11 @@ void NativeWallet::maybeAutoVoice()
     return;
   for (auto row = history.crbegin(); row != history.crend(); ++row)
   {
-    const QVariantMap entry = row->toMap();
-    const QString id = entry.value(QStringLiteral("id")).toString();
-    if (!entry.value(QStringLiteral("incoming")).toBool() ||
-        entry.value(QStringLiteral("height")).toLongLong() < baseline || !voiceIdSet.contains(id) ||
+    const HistoryRow *entry = HistoryRow::of(*row);
+    if (!entry)
+      continue;
+    const QString &id = entry->id;
+    if (!entry->incoming || entry->height < baseline || !voiceIdSet.contains(id) ||
         autoVoiceTried.contains(id) || QFileInfo::exists(voicePath(QStringLiteral("voice-played"), id)))
       continue;
     autoVoiceTried.insert(id);

@@ -15,6 +15,7 @@
 
 #include "gui/services/addressqr.h"
 #include "gui/app/mobiletools.h"
+#include "gui/wallet/history_row.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/walletbooks.h"
 #include "private_home.h"
@@ -32,10 +33,17 @@ QString txid(int n)
   return QStringLiteral("%1").arg(n, 64, 16, QLatin1Char('0'));
 }
 
-QVariantMap incoming(const QString &id, qint64 timestamp)
+// History rows as the controller publishes them.
+HistoryRow incomingRow(const QString &id, qint64 timestamp)
 {
-  return {{QStringLiteral("id"), id}, {QStringLiteral("timestamp"), timestamp}, {QStringLiteral("incoming"), true}};
+  HistoryRow row;
+  row.id = id;
+  row.timestamp = timestamp;
+  row.incoming = true;
+  return row;
 }
+
+QVariant incoming(const QString &id, qint64 timestamp) { return QVariant::fromValue(incomingRow(id, timestamp)); }
 
 // The group named by sha256sum of the address's bytes.
 QString group(const QString &owner)
@@ -227,11 +235,11 @@ private slots:
     QCOMPARE(watermark, from);
 
     // Rows that never count and do not move the watermark.
-    QVariantMap outgoing = incoming(txid(10), watermark + 100);
-    outgoing[QStringLiteral("incoming")] = false;
-    QVariantMap failed = incoming(txid(11), watermark + 100);
-    failed[QStringLiteral("failed")] = true;
-    history << outgoing << failed << incoming(txid(12).mid(1), watermark + 100) << incoming(txid(13), 0)
+    HistoryRow outgoing = incomingRow(txid(10), watermark + 100);
+    outgoing.incoming = false;
+    HistoryRow failed = incomingRow(txid(11), watermark + 100);
+    failed.failed = true;
+    history << QVariant::fromValue(outgoing) << QVariant::fromValue(failed) << incoming(txid(12).mid(1), watermark + 100) << incoming(txid(13), 0)
             << incoming(txid(14), watermark - 1);
     load(history);
     QCOMPARE(notices.size(), 0);
@@ -299,7 +307,7 @@ private slots:
     QSignalSpy notices(tools.get(), &MobileTools::paymentNotice);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     load({});
-    const QVariantMap first = incoming(txid(1), now + 1000);
+    const QVariant first = incoming(txid(1), now + 1000);
     load({first});
     QCOMPARE(notices.size(), 1);
     load({first, incoming(txid(2), now + 500)});

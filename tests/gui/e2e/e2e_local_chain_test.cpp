@@ -41,8 +41,8 @@ struct User
   bool inHistory(const QString &id, const QString &category) const
   {
     for (const QVariant &row : wallet->property("history").toList())
-      if (row.toMap().value(QStringLiteral("id")).toString() == id &&
-          row.toMap().value(QStringLiteral("category")).toString() == category)
+      if (scriptView(row).value(QStringLiteral("id")).toString() == id &&
+          scriptView(row).value(QStringLiteral("category")).toString() == category)
         return true;
     return false;
   }

@@ -23,8 +23,8 @@ namespace
 bool inHistory(const NativeWallet &w, const QString &id, const QString &category)
 {
   for (const QVariant &row : w.property("history").toList())
-    if (row.toMap().value(QStringLiteral("id")).toString() == id &&
-        row.toMap().value(QStringLiteral("category")).toString() == category)
+    if (scriptView(row).value(QStringLiteral("id")).toString() == id &&
+        scriptView(row).value(QStringLiteral("category")).toString() == category)
       return true;
   return false;
 }
@@ -138,9 +138,9 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
   // shows on the outgoing row, read back from the sent payment id.
   bool symbolShown = false;
   for (const QVariant &row : wallet.property("history").toList())
-    symbolShown = symbolShown || (row.toMap().value(QStringLiteral("id")).toString() == withSymbol &&
-                                  row.toMap().value(QStringLiteral("category")).toString() == QStringLiteral("out") &&
-                                  row.toMap().value(QStringLiteral("variableSymbol")).toString() == QStringLiteral("123"));
+    symbolShown = symbolShown || (scriptView(row).value(QStringLiteral("id")).toString() == withSymbol &&
+                                  scriptView(row).value(QStringLiteral("category")).toString() == QStringLiteral("out") &&
+                                  scriptView(row).value(QStringLiteral("variableSymbol")).toString() == QStringLiteral("123"));
   QVERIFY(symbolShown);
 
   QStringList rows;

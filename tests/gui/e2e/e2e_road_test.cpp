@@ -162,7 +162,7 @@ void E2eRoadTest::unlockSynchronisePayAndSeeItInHistory()
   const auto listed = [&] {
     for (QQuickItem *row : road.all(QStringLiteral("txRow")))
     {
-      const QVariantMap data = row->property("modelData").toMap();
+      const QVariantMap data = scriptView(row->property("modelData"));
       if (data.value(QStringLiteral("id")).toString() == id && data.value(QStringLiteral("height")).toLongLong() > 0 &&
           data.value(QStringLiteral("category")).toString() == QStringLiteral("out"))
         return true;

@@ -26,7 +26,7 @@ const QString upload = QStringLiteral("vorn/mainnet/payment-voice.php:upload");
 bool incoming(const NativeWallet &w, const QString &id)
 {
   for (const QVariant &row : w.property("history").toList())
-    if (row.toMap().value(QStringLiteral("id")).toString() == id && row.toMap().value(QStringLiteral("incoming")).toBool())
+    if (scriptView(row).value(QStringLiteral("id")).toString() == id && scriptView(row).value(QStringLiteral("incoming")).toBool())
       return true;
   return false;
 }

@@ -3,9 +3,11 @@
 #include <time.h>
 
 #include <QJsonDocument>
+#include <QMetaProperty>
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "gui/wallet/history_row.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/vorn_clock.h"
 #include "gui/common/vorn_mainnet.h"
@@ -47,13 +49,6 @@ void setAt(QJsonObject &reply, const char *list, int index, const QJsonValue &va
   reply.insert(QLatin1String(list), array);
 }
 
-QVariantMap rowById(const QVariantList &rows, const QString &id)
-{
-  for (const QVariant &row : rows)
-    if (row.toMap().value(QStringLiteral("id")).toString() == id)
-      return row.toMap();
-  return {};
-}
 }  // namespace
 
 class PaymentRulesTest : public QObject
@@ -346,18 +341,27 @@ void PaymentRulesTest::historyRows()
                                                        {QStringLiteral("amount"), 9007199254740993LL}}}}}}};
   const QVariantList rows = NativeWallet::transferHistory(transfers, QJsonArray(), 100, receipts);
   QCOMPARE(rows.size(), 6);
+  // Scripts see exactly the twenty keys, in alphabetical order.
+  QStringList keys;
+  const QMetaObject &type = HistoryRow::staticMetaObject;
+  for (int i = type.propertyOffset(); i < type.propertyCount(); ++i)
+    keys << QString::fromLatin1(type.property(i).name());
+  QCOMPARE(keys, (QStringList{"accountAddress", "additionalLock", "amount", "category", "confirmations",
+                              "destinationSource", "destinations", "doubleSpendSeen", "failed", "fee", "height", "id",
+                              "incoming", "kind", "maturityRemaining", "mining", "note", "sourceAddress", "timestamp",
+                              "variableSymbol"}));
   for (const QVariant &row : rows)
-    QCOMPARE(row.toMap().size(), 20);
+    QCOMPARE(scriptView(row).size(), 20);
 
-  const QVariantMap mined = rows.at(0).toMap();
+  const QVariantMap mined = scriptView(rows.at(0));
   QCOMPARE(mined.value(QStringLiteral("kind")).toString(), QStringLiteral("Těžební odměna"));
   QCOMPARE(mined.value(QStringLiteral("confirmations")).toLongLong(), 59);
   QCOMPARE(mined.value(QStringLiteral("maturityRemaining")).toLongLong(), 1);
   QCOMPARE(mined.value(QStringLiteral("additionalLock")).toBool(), false);
 
   // The payment to oneself: twice, the incoming row naming the sending account.
-  const QVariantMap in = rows.at(1).toMap();
-  const QVariantMap out = rows.at(2).toMap();
+  const QVariantMap in = scriptView(rows.at(1));
+  const QVariantMap out = scriptView(rows.at(2));
   QCOMPARE(in.value(QStringLiteral("category")).toString(), QStringLiteral("in"));
   QCOMPARE(out.value(QStringLiteral("category")).toString(), QStringLiteral("out"));
   QCOMPARE(in.value(QStringLiteral("sourceAddress")).toString(), alice);
@@ -370,21 +374,21 @@ void PaymentRulesTest::historyRows()
            QStringLiteral("90 071 992,547 409 93"));
   QCOMPARE(out.value(QStringLiteral("fee")).toString(), QStringLiteral("0,000 000 12"));
 
-  const QVariantMap native = rowById(rows, hex64('5'));
+  const QVariantMap native = historyRowById(rows, hex64('5'));
   QCOMPARE(native.value(QStringLiteral("destinationSource")).toString(), QStringLiteral("native"));
   QCOMPARE(native.value(QStringLiteral("destinations")).toList().size(), 1);
   QCOMPARE(native.value(QStringLiteral("confirmations")).toLongLong(), -1);
   QCOMPARE(native.value(QStringLiteral("maturityRemaining")).toLongLong(), -1);
   QCOMPARE(native.value(QStringLiteral("fee")).toString(), QString());
 
-  const QVariantMap pool = rowById(rows, hex64('7'));
+  const QVariantMap pool = historyRowById(rows, hex64('7'));
   QCOMPARE(pool.value(QStringLiteral("incoming")).toBool(), true);
   QCOMPARE(pool.value(QStringLiteral("height")).toLongLong(), -1);
   QCOMPARE(pool.value(QStringLiteral("confirmations")).toLongLong(), 0);
   QCOMPARE(pool.value(QStringLiteral("maturityRemaining")).toLongLong(), 10);
   QCOMPARE(pool.value(QStringLiteral("kind")).toString(), QStringLiteral("Čeká na potvrzení"));
 
-  const QVariantMap failed = rowById(rows, hex64('8'));
+  const QVariantMap failed = historyRowById(rows, hex64('8'));
   QCOMPARE(failed.value(QStringLiteral("failed")).toBool(), true);
   QCOMPARE(failed.value(QStringLiteral("maturityRemaining")).toLongLong(), -1);
   QCOMPARE(failed.value(QStringLiteral("doubleSpendSeen")).toBool(), true);
@@ -392,10 +396,10 @@ void PaymentRulesTest::historyRows()
 
   // Without a receipt the outgoing row has no recipients; at scanned height 0 nothing is confirmed.
   const QVariantList bare = NativeWallet::transferHistory(transfers, QJsonArray(), 0, QJsonObject());
-  QCOMPARE(rowById(bare, hex64('3')).size(), 20);
+  QCOMPARE(historyRowById(bare, hex64('3')).size(), 20);
   for (const QVariant &row : bare)
   {
-    const QVariantMap m = row.toMap();
+    const QVariantMap m = scriptView(row);
     if (m.value(QStringLiteral("category")) == QStringLiteral("out") && m.value(QStringLiteral("id")) == hex64('3'))
     {
       QVERIFY(m.value(QStringLiteral("destinations")).toList().isEmpty());
@@ -407,7 +411,7 @@ void PaymentRulesTest::historyRows()
 
   // A mining reward 60 blocks deep that the service still holds.
   const QJsonObject held = json(R"({"in": [{"txid": "x", "height": 40, "type": "block", "locked": true}]})");
-  const QVariantMap heldRow = NativeWallet::transferHistory(held, QJsonArray(), 100, QJsonObject()).at(0).toMap();
+  const QVariantMap heldRow = scriptView(NativeWallet::transferHistory(held, QJsonArray(), 100, QJsonObject()).at(0));
   QCOMPARE(heldRow.value(QStringLiteral("maturityRemaining")).toLongLong(), 0);
   QCOMPARE(heldRow.value(QStringLiteral("additionalLock")).toBool(), true);
 
@@ -431,12 +435,12 @@ void PaymentRulesTest::historyOrderAndGenesis()
   const QVariantList rows = NativeWallet::transferHistory(transfers, QJsonArray(), 7, QJsonObject());
   QStringList order;
   for (const QVariant &row : rows)
-    order.append(row.toMap().value(QStringLiteral("id")).toString());
+    order.append(scriptView(row).value(QStringLiteral("id")).toString());
   // Equal times keep the lists' order (in, out, pending, pool, failed) and each list's own.
   QCOMPARE(order, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("a2"), QStringLiteral("c"),
                                QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("f"), QStringLiteral("d"),
                                genesis}));
-  const QVariantMap last = rows.last().toMap();
+  const QVariantMap last = scriptView(rows.last());
   QCOMPARE(last.size(), 20);
   QCOMPARE(last.value(QStringLiteral("kind")).toString(), QStringLiteral("Genesis"));
   QCOMPARE(last.value(QStringLiteral("amount")).toString(), QStringLiteral("150 000 000"));
@@ -454,8 +458,8 @@ void PaymentRulesTest::historyOrderAndGenesis()
   QVERIFY(NativeWallet::transferHistory(QJsonObject(), QJsonArray{incoming.at(0)}, 7, QJsonObject()).isEmpty());
   const QVariantList fromIncoming = NativeWallet::transferHistory(QJsonObject(), incoming, 0, QJsonObject());
   QCOMPARE(fromIncoming.size(), 1);
-  QCOMPARE(fromIncoming.at(0).toMap().value(QStringLiteral("amount")).toString(), QStringLiteral("0,000 000 09"));
-  QCOMPARE(fromIncoming.at(0).toMap().value(QStringLiteral("confirmations")).toLongLong(), -1);
+  QCOMPARE(scriptView(fromIncoming.at(0)).value(QStringLiteral("amount")).toString(), QStringLiteral("0,000 000 09"));
+  QCOMPARE(scriptView(fromIncoming.at(0)).value(QStringLiteral("confirmations")).toLongLong(), -1);
 }
 
 void PaymentRulesTest::relayTimesFollowTheMonotonicClock()

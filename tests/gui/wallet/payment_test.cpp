@@ -1054,8 +1054,8 @@ void PaymentTest::longRepliesKeepTheirOrderAndErrors()
   const QVariantList rows = s.wallet.property("history").toList();
   QCOMPARE(rows.size(), 800);
   for (qsizetype i = 1; i < rows.size(); ++i)
-    QVERIFY(rows.at(i - 1).toMap().value(QStringLiteral("timestamp")).toLongLong() >=
-            rows.at(i).toMap().value(QStringLiteral("timestamp")).toLongLong());
+    QVERIFY(scriptView(rows.at(i - 1)).value(QStringLiteral("timestamp")).toLongLong() >=
+            scriptView(rows.at(i)).value(QStringLiteral("timestamp")).toLongLong());
   QCOMPARE(rows.size(), NativeWallet::transferHistory(lists, QJsonArray(), 1000, QJsonObject()).size());
 
   // A long error object still gives its code.
