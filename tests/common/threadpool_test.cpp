@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
@@ -257,6 +255,28 @@ std::size_t address_space_in_use()
       return std::stoul(line.substr(7)) * 1024;
   return 0;
 }
+
+// Exits 0 when the pool's start fails and leaves no worker behind.
+[[noreturn]] void start_a_pool_with_room_for_two_workers()
+{
+  // Left-behind workers can hang the process; the alarm makes that a failure.
+  ::alarm(10);
+  // Room for a couple of worker stacks, not for sixty-three.
+  const std::size_t before = thread_count();
+  const rlimit limit{address_space_in_use() + 12 * 1024 * 1024, RLIM_INFINITY};
+  if (limit.rlim_cur == 12 * 1024 * 1024 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+    ::_exit(3);
+  try
+  {
+    threadpool pool(64);
+    ::_exit(2);
+  }
+  catch (const boost::thread_resource_error &)
+  {
+    // Workers already started must not outlive the pool they run on.
+    ::_exit(thread_count() == before ? 0 : 1);
+  }
+}
 }  // namespace
 
 TEST(ThreadPool, FailedStartLeavesNoWorkerBehind)
@@ -266,37 +286,10 @@ TEST(ThreadPool, FailedStartLeavesNoWorkerBehind)
   // already has several; the plain and ASan runs cover this test.
   GTEST_SKIP() << "ThreadSanitizer cannot start threads after a multi-threaded fork";
 #endif
-  // In a child process: room for a couple of worker stacks, not for sixty-three (nor for those the C library keeps from earlier threads).
-  const pid_t pid = ::fork();
-  ASSERT_NE(pid, -1);
-  if (pid == 0)
-  {
-    const std::size_t before = thread_count();
-    const rlimit limit{address_space_in_use() + 12 * 1024 * 1024, RLIM_INFINITY};
-    if (limit.rlim_cur == 12 * 1024 * 1024 || ::setrlimit(RLIMIT_AS, &limit) != 0)
-      ::_exit(3);
-    try
-    {
-      threadpool pool(64);
-      ::_exit(2);
-    }
-    catch (const boost::thread_resource_error &)
-    {
-      // Workers already started must not outlive the pool they run on.
-      ::_exit(thread_count() == before ? 0 : 1);
-    }
-  }
-  // Left-behind workers can also hang the child; that counts as a failure too.
-  int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 1000 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (ended == 0)
-  {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    FAIL() << "the child hung";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // A fresh process, not a copy of this one: a copy inherits the stacks the C
+  // library keeps from this program's earlier threads, so the pool's workers
+  // would start without new stacks until AddressSanitizer's own per-thread
+  // blocks met the limit, which ends the process instead of failing a start.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(start_a_pool_with_room_for_two_workers(), ::testing::ExitedWithCode(0), "");
 }

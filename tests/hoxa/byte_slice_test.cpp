@@ -264,6 +264,23 @@ TEST(byte_slice, adopts_containers_without_copy)
   EXPECT_EQ("hi", text_of(short_text));
 }
 
+TEST(byte_slice, wiped_text_is_adopted_and_held_once)
+{
+  std::string text(500, 's');
+  const char *const text_block = text.data();
+  hoxa::byte_slice slice = hoxa::byte_slice::wiped(std::move(text));
+  EXPECT_EQ(reinterpret_cast<const std::uint8_t *>(text_block), slice.data());
+  EXPECT_EQ(std::string(500, 's'), text_of(slice));
+  // One reference per slice, so the last one to go frees and wipes the text.
+  EXPECT_EQ(1u, refs(slice));
+  hoxa::byte_slice head = slice.take_slice(100);
+  EXPECT_EQ(2u, refs(slice));
+  head = hoxa::byte_slice();
+  EXPECT_EQ(1u, refs(slice));
+
+  EXPECT_EQ(nullptr, hoxa::byte_slice::wiped(std::string()).storage());
+}
+
 TEST(byte_slice, from_span_list_in_order)
 {
   const std::string a = "abc", b, c = "defg";

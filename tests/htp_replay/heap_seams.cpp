@@ -45,9 +45,26 @@ std::size_t reset_heap_peak()
 std::size_t heap_peak() { return peak.load(); }
 }  // namespace replaytest
 
+// The nothrow forms too: the libraries allocate with new (std::nothrow), and
+// under AddressSanitizer the runtime's own form would hand out a block this
+// file's delete then gives to free(), a mismatch that ends the program.
 void *operator new(std::size_t n) { return take(n); }
 void *operator new[](std::size_t n) { return take(n); }
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept
+{
+  try
+  {
+    return take(n);
+  }
+  catch (const std::bad_alloc &)
+  {
+    return nullptr;
+  }
+}
+void *operator new[](std::size_t n, const std::nothrow_t &tag) noexcept { return operator new(n, tag); }
 void operator delete(void *p) noexcept { give(p); }
 void operator delete[](void *p) noexcept { give(p); }
 void operator delete(void *p, std::size_t) noexcept { give(p); }
 void operator delete[](void *p, std::size_t) noexcept { give(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { give(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { give(p); }

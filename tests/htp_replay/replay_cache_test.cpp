@@ -2,6 +2,8 @@
 // what drops them, how many are held, who they are lent to, and readers on
 // several threads.
 #include <atomic>
+#include <memory>
+#include <new>
 #include <thread>
 
 #include "htp_replay/heap_seams.h"
@@ -141,6 +143,15 @@ TEST(replay_memory, first_replay_flat_in_the_chain_length)
     peaks[rounds == 400u] = heap_peak() - base;
   }
   EXPECT_LT(peaks[1], peaks[0] + peaks[0] / 4) << peaks[0] << " then " << peaks[1];
+}
+
+// The libraries' nothrow allocations pass through the measured heap as well.
+TEST(replay_memory, nothrow_allocations_are_measured)
+{
+  const std::size_t base = reset_heap_peak();
+  std::unique_ptr<char[]> block(new (std::nothrow) char[1 << 20]);
+  ASSERT_NE(nullptr, block);
+  EXPECT_GE(heap_peak() - base, std::size_t{1} << 20);
 }
 
 TEST_F(cached_chain, FilledOnlyBySuccessfulReplays)

@@ -26,8 +26,23 @@ void *operator new(std::size_t n)
   throw std::bad_alloc();
 }
 
+// The nothrow forms too: under AddressSanitizer the runtime's own would hand
+// out a block the delete above gives to free(), a mismatch.
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept
+{
+  try
+  {
+    return operator new(n);
+  }
+  catch (const std::bad_alloc &)
+  {
+    return nullptr;
+  }
+}
+
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace legacy_test
 {

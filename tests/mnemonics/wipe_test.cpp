@@ -145,6 +145,23 @@ void *operator new[](size_t n)
 {
   return allocate(n);
 }
+// The nothrow forms too: under AddressSanitizer the runtime's own would hand
+// out blocks without this file's header, which release() then misplaces.
+void *operator new(size_t n, const std::nothrow_t &) noexcept
+{
+  try
+  {
+    return allocate(n);
+  }
+  catch (const std::bad_alloc &)
+  {
+    return nullptr;
+  }
+}
+void *operator new[](size_t n, const std::nothrow_t &tag) noexcept
+{
+  return operator new(n, tag);
+}
 void operator delete(void *p) noexcept
 {
   release(p);
@@ -158,6 +175,14 @@ void operator delete(void *p, size_t) noexcept
   release(p);
 }
 void operator delete[](void *p, size_t) noexcept
+{
+  release(p);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept
+{
+  release(p);
+}
+void operator delete[](void *p, const std::nothrow_t &) noexcept
 {
   release(p);
 }

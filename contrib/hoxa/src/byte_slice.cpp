@@ -127,7 +127,12 @@ byte_slice byte_slice::wiped(std::string &&buffer)
     throw std::bad_alloc{};
   auto *record = new (block) wiped_byte_slice{std::move(buffer)};
   wipe_string(buffer);
-  return byte_slice(record, {reinterpret_cast<const std::uint8_t *>(record->buffer.data()), record->buffer.size()});
+  // The record starts with the one reference this slice holds; the public
+  // constructor would add a second that nobody gives back.
+  byte_slice out;
+  out.storage_.reset(record);
+  out.portion_ = {reinterpret_cast<const std::uint8_t *>(record->buffer.data()), record->buffer.size()};
+  return out;
 }
 
 byte_slice::byte_slice(std::initializer_list<span<const std::uint8_t>> sources) : byte_slice()
