@@ -4,10 +4,10 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTest>
 
 #include "gui/wallet/nativewallet.h"
+#include "test_process.h"
 
 FakeService::FakeService(const QJsonObject &scenario)
 {
@@ -77,7 +77,7 @@ QString syncStatusOf(const NativeWallet &wallet) { return wallet.property("syncS
 
 QByteArray python(const QString &program, const QByteArray &input)
 {
-  QProcess p;
+  TestProcess p;
   p.start(QStringLiteral(VORN_PYTHON), {QStringLiteral("-c"), program});
   p.waitForStarted();
   p.write(input);

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QMediaPlayer>
 #include <QPainter>
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +17,7 @@
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/walletbooks.h"
 #include "private_home.h"
+#include "test_process.h"
 
 namespace
 {
@@ -40,7 +40,7 @@ QVariantMap incoming(const QString &id, qint64 timestamp)
 // The group named by sha256sum of the address's bytes.
 QString group(const QString &owner)
 {
-  QProcess sum;
+  TestProcess sum;
   sum.start(QStringLiteral("sha256sum"));
   sum.waitForStarted();
   sum.write(owner.toUtf8());
@@ -59,11 +59,11 @@ void writeFile(const QString &path, qint64 size)
 
 QByteArray run(const QString &program, const QStringList &arguments, int *code = nullptr)
 {
-  QProcess process;
+  TestProcess process;
   process.start(program, arguments);
   process.waitForFinished(60000);
   if (code)
-    *code = process.exitStatus() == QProcess::NormalExit && process.error() != QProcess::FailedToStart
+    *code = process.exitStatus() == TestProcess::NormalExit && process.error() != TestProcess::FailedToStart
               ? process.exitCode()
               : -1;
   return process.readAllStandardOutput();
