@@ -19,11 +19,11 @@ namespace
 {
 bool run(const QString &program, const QStringList &arguments, const QString &directory)
 {
-  QProcess process;
+  TestProcess process;
   process.setWorkingDirectory(directory);
-  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.setProcessChannelMode(TestProcess::MergedChannels);
   process.start(program, arguments);
-  return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  return process.waitForFinished(60000) && process.exitStatus() == TestProcess::NormalExit && process.exitCode() == 0;
 }
 
 QJsonObject identityHeaders()
@@ -205,10 +205,10 @@ QJsonArray BridgeOrigins::rawClient(quint16 port, const QJsonArray &cases)
   file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   file.write(QJsonDocument(cases).toJson(QJsonDocument::Compact));
   file.close();
-  QProcess process;
+  TestProcess process;
   process.start(QStringLiteral(VORN_PYTHON),
                 {QStringLiteral(VORN_GUI_TEST_DIR "/bridge_client.py"), QString::number(port), in, out});
-  waitUntil([&]() { return process.state() == QProcess::NotRunning; }, 120000);
+  waitUntil([&]() { return process.state() == TestProcess::NotRunning; }, 120000);
   QFile results(out);
   if (!results.open(QIODevice::ReadOnly))
     return QJsonArray();

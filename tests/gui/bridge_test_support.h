@@ -8,9 +8,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "test_process.h"
 
 class NodeBridge;
 
@@ -52,7 +53,7 @@ public:
 private:
   struct Origin
   {
-    QProcess process;
+    TestProcess process;
     quint16 port = 0;
     QString script;
     QString log;

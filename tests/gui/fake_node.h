@@ -5,9 +5,10 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "test_process.h"
 
 class NativeWallet;
 
@@ -37,7 +38,7 @@ private:
   void write();
 
   QTemporaryDir control;
-  QProcess process;
+  TestProcess process;
   QJsonObject script;
   quint16 listening = 0;
   int readsGiven = 0;

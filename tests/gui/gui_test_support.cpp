@@ -6,10 +6,10 @@
 #include <QJsonDocument>
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <QProcess>
 #include <QTest>
 
 #include "gui/wallet/nativewallet.h"
+#include "test_process.h"
 
 FakeService::FakeService(const QJsonObject &scenario)
 {
@@ -116,7 +116,7 @@ QString syncStatusOf(const NativeWallet &wallet) { return wallet.property("syncS
 
 QByteArray python(const QString &program, const QByteArray &input)
 {
-  QProcess p;
+  TestProcess p;
   p.start(QStringLiteral(VORN_PYTHON), {QStringLiteral("-c"), program});
   p.waitForStarted();
   p.write(input);

@@ -8,7 +8,7 @@
 
 MakerFake::~MakerFake()
 {
-  if (process.state() != QProcess::NotRunning)
+  if (process.state() != TestProcess::NotRunning)
   {
     process.kill();
     process.waitForFinished(5000);

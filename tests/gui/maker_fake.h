@@ -4,9 +4,10 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "test_process.h"
 
 class MakerFake
 {
@@ -24,5 +25,5 @@ public:
 
 private:
   QTemporaryDir dir;
-  QProcess process;
+  TestProcess process;
 };

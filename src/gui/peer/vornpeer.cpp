@@ -1,5 +1,7 @@
 #include "gui/peer/vornpeer.h"
 
+#include <atomic>
+
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QHostAddress>
@@ -59,22 +61,37 @@ void VornPeer::Impl::stopWork()
 
 qint64 VornPeer::Impl::now() { return QDateTime::currentMSecsSinceEpoch(); }
 
+namespace
+{
+// Qt hands the work to a pool thread, and its end back, under locks inside its
+// own library; these atomics state the same order in a form the thread
+// sanitizer sees: what the caller wrote before the work, what the work wrote
+// before `then`.
+std::atomic<unsigned> handedToPool{0};
+}  // namespace
+
 void VornPeer::Impl::offThread(std::function<void()> work, std::function<void()> then)
 {
   auto promise = std::make_shared<QPromise<void>>();
+  auto done = std::make_shared<std::atomic<bool>>(false);
   auto *watcher = new QFutureWatcher<void>(owner);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, then = std::move(then)] {
+  QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done, then = std::move(then)] {
     watcher->deleteLater();
+    done->load(std::memory_order_acquire);
     then();
   });
   watcher->setFuture(promise->future());
   promise->start();
-  QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+  std::function<void()> run = [promise, done, work = std::move(work)]() mutable {
+    handedToPool.load(std::memory_order_acquire);
     work();
     // What work held goes before the answer is announced.
     work = nullptr;
+    done->store(true, std::memory_order_release);
     promise->finish();
-  });
+  };
+  handedToPool.fetch_add(1, std::memory_order_release);
+  QThreadPool::globalInstance()->start(std::move(run));
 }
 
 void VornPeer::Impl::reset()

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QMediaPlayer>
 #include <QPainter>
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,6 +18,7 @@
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/walletbooks.h"
 #include "private_home.h"
+#include "test_process.h"
 
 namespace
 {
@@ -48,7 +48,7 @@ QVariant incoming(const QString &id, qint64 timestamp) { return QVariant::fromVa
 // The group named by sha256sum of the address's bytes.
 QString group(const QString &owner)
 {
-  QProcess sum;
+  TestProcess sum;
   sum.start(QStringLiteral("sha256sum"));
   sum.waitForStarted();
   sum.write(owner.toUtf8());
@@ -67,11 +67,11 @@ void writeFile(const QString &path, qint64 size)
 
 QByteArray run(const QString &program, const QStringList &arguments, int *code = nullptr)
 {
-  QProcess process;
+  TestProcess process;
   process.start(program, arguments);
   process.waitForFinished(60000);
   if (code)
-    *code = process.exitStatus() == QProcess::NormalExit && process.error() != QProcess::FailedToStart
+    *code = process.exitStatus() == TestProcess::NormalExit && process.error() != TestProcess::FailedToStart
               ? process.exitCode()
               : -1;
   return process.readAllStandardOutput();

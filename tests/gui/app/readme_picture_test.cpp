@@ -6,9 +6,10 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "test_process.h"
 
 namespace
 {
@@ -54,8 +55,8 @@ private slots:
   void pictureMatchesTheCapture()
   {
     QTemporaryDir shots;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    TestProcess process;
+    process.setProcessChannelMode(TestProcess::MergedChannels);
     process.start(QStringLiteral(VORN_WALLET_PROGRAM),
                   {QStringLiteral("--layout-test"), QStringLiteral("1180"), QStringLiteral("--capture"),
                    shots.filePath(QStringLiteral("w"))});

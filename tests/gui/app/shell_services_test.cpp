@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QSettings>
@@ -20,6 +19,7 @@
 #include "gui/services/biblereader.h"
 #include "gui/app/desktopstartup.h"
 #include "gui/app/preferences.h"
+#include "test_process.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ const QString languageKey = QStringLiteral("interface/language");
 QStringList firstStart(const QString &locale, const QString &stored)
 {
   QTemporaryDir home;
-  QProcess child;
+  TestProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("LC_ALL"), locale);
   env.insert(QStringLiteral("LANG"), locale);
@@ -60,12 +60,12 @@ int languageChild(int argc, char **argv)
 
 QByteArray run(const QString &program, const QStringList &arguments, int *code = nullptr)
 {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
+  TestProcess process;
+  process.setProcessChannelMode(TestProcess::MergedChannels);
   process.start(program, arguments);
   process.waitForFinished(60000);
   if (code)
-    *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    *code = process.exitStatus() == TestProcess::NormalExit ? process.exitCode() : -1;
   return process.readAll();
 }
 

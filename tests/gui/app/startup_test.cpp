@@ -6,9 +6,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "test_process.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ class StartupTest : public QObject
 
   Run wallet(const QStringList &arguments, const char *program = VORN_WALLET_PROGRAM, bool display = true)
   {
-    QProcess process;
+    TestProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!display)
     {
@@ -38,12 +39,12 @@ class StartupTest : public QObject
       env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(TestProcess::MergedChannels);
     process.start(QString::fromUtf8(program), arguments);
     Run run;
     if (!process.waitForFinished(120000))
       return run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.code = process.exitStatus() == TestProcess::NormalExit ? process.exitCode() : -1;
     run.output = QString::fromUtf8(process.readAll());
     for (const QString &line : run.output.split(QLatin1Char('\n')))
       if (line.startsWith(QStringLiteral("Layout check failed: ")))

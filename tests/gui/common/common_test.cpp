@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,12 +21,13 @@
 #include "gui/common/secrets.h"
 #include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_sha256.h"
+#include "test_process.h"
 
 namespace
 {
 QString pythonSha256(const QByteArray &bytes)
 {
-  QProcess python;
+  TestProcess python;
   python.start(QStringLiteral(VORN_PYTHON),
                {QStringLiteral("-c"), QStringLiteral("import hashlib,sys; print(hashlib.sha256(sys.stdin.buffer.read()).hexdigest())")});
   python.write(bytes);

@@ -9,6 +9,7 @@
 #include "gui/wallet/walletbooks.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
+#include "shipped_children.h"
 #include "test_node_process.h"
 
 class E2eBooksTest : public QObject
@@ -16,6 +17,7 @@ class E2eBooksTest : public QObject
   Q_OBJECT
 
 private slots:
+  void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives"); }
   void personalBookRestoresFromItsBackup();
 };
 

@@ -14,6 +14,7 @@
 #include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
+#include "shipped_children.h"
 #include "test_node_process.h"
 #include "wallet_calls.h"
 
@@ -38,7 +39,11 @@ class E2eBridgeTest : public QObject
   BridgeOrigins origins;
 
 private slots:
-  void initTestCase() { QVERIFY2(origins.start(), "the origins did not start"); }
+  void initTestCase()
+  {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives");
+    QVERIFY2(origins.start(), "the origins did not start");
+  }
 
   void serviceThroughTheBridge_data()
   {

@@ -14,6 +14,7 @@
 #include "fake_node.h"
 #include "forwarded_wallet.h"
 #include "local_chain.h"
+#include "shipped_children.h"
 #include "wallet_calls.h"
 
 namespace
@@ -54,6 +55,7 @@ class E2eLocalChainTest : public QObject
   Q_OBJECT
 
 private slots:
+  void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives"); }
   void minedCoinsUnlockAndPartGoesToASecondWallet();
 };
 

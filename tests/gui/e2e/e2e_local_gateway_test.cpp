@@ -10,6 +10,7 @@
 #include "gui_test_support.h"
 #include "local_chain.h"
 #include "local_gateway_values.h"
+#include "shipped_children.h"
 #include "wallet_calls.h"
 
 class E2eLocalGatewayTest : public QObject
@@ -17,6 +18,7 @@ class E2eLocalGatewayTest : public QObject
   Q_OBJECT
 
 private slots:
+  void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives"); }
   void heightAndMinedCoinsArriveThroughTheGateway();
 };
 

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,7 +14,9 @@
 #include "gui_test_support.h"
 #include "fake_node.h"
 #include "forwarded_wallet.h"
+#include "shipped_children.h"
 #include "test_node_process.h"
+#include "test_process.h"
 #include "wallet_calls.h"
 
 namespace
@@ -101,6 +102,7 @@ class E2ePaymentTest : public QObject
   Q_OBJECT
 
 private slots:
+  void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives"); }
   void paymentsAreRelayedOnceAndShown();
   void aStakeIsRelayedOnceAndListed();
 };

@@ -10,6 +10,7 @@
 #include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
+#include "shipped_children.h"
 #include "test_node_process.h"
 #include "wallet_window_support.h"
 
@@ -80,6 +81,7 @@ class E2eRoadTest : public QObject
   Q_OBJECT
 
 private slots:
+  void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives"); }
   void unlockSynchronisePayAndSeeItInHistory();
 };
 

@@ -1,13 +1,14 @@
 // Create, lock, unlock, synchronise and read a balance with the real service,
 // the test node serving the chain through the bridge.
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
+#include "shipped_children.h"
 #include "test_node_process.h"
+#include "test_process.h"
 
 namespace
 {
@@ -33,6 +34,7 @@ class E2eTest : public QObject
   Q_OBJECT
 
 private slots:
+  void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives"); }
   void createLockUnlockSyncAndBalance();
 };
 

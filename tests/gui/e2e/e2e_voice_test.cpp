@@ -15,6 +15,7 @@
 #include "gui_test_support.h"
 #include "maker_fake.h"
 #include "fake_node.h"
+#include "shipped_children.h"
 #include "test_node_process.h"
 #include "wallet_calls.h"
 
@@ -61,6 +62,7 @@ class E2eVoiceTest : public QObject
   Q_OBJECT
 
 private slots:
+  void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives"); }
   void notesTravelWithPayments();
 };
 

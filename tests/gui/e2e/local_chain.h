@@ -4,10 +4,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "test_process.h"
 
 struct LocalChain
 {
@@ -17,14 +18,14 @@ struct LocalChain
   // The script's answer (its last line), or an empty text when it failed.
   QByteArray run(const QStringList &args)
   {
-    QProcess p;
+    TestProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VORN_LOCAL_CHAIN"), dir.path() + QStringLiteral("/chain"));
     env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(VORN_BINARY_DIR));
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessChannelMode(TestProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("bash"), QStringList{QStringLiteral(VORN_SOURCE_DIR "/scripts/local-chain.sh")} + args);
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(300000) || p.exitStatus() != TestProcess::NormalExit || p.exitCode() != 0)
       return QByteArray();
     return p.readAllStandardOutput().trimmed();
   }

@@ -5,15 +5,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "gui_test_support.h"
+#include "test_process.h"
 
 struct TestNode
 {
   QTemporaryDir dir;
-  QProcess process;
+  TestProcess process;
   quint16 port = 0;
 
   // A new core chain of whole rounds, at least the given blocks long; a round
@@ -36,7 +36,7 @@ struct TestNode
     const QString source = qEnvironmentVariable("VORN_STAKING_CHAIN") + QStringLiteral("/lmdb");
     const QString chain = dir.path() + QStringLiteral("/chain");
     if (!QFile::exists(source + QStringLiteral("/data.mdb")) || !QDir().mkpath(chain + QStringLiteral("/lmdb")) ||
-        QProcess::execute(QStringLiteral("mdb_copy"), {source, chain + QStringLiteral("/lmdb")}) != 0)
+        TestProcess::execute(QStringLiteral("mdb_copy"), {source, chain + QStringLiteral("/lmdb")}) != 0)
       return false;
     return serve("network main\nstore " + chain.toUtf8() + "\n", 60000);
   }

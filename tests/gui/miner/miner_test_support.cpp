@@ -1,15 +1,5 @@
 #include "miner_test_support.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <string>
-#include <vector>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -18,61 +8,21 @@
 #include "gui/miner/embedded_miner.h"
 #include "gui/common/vorn_mainnet.h"
 
-extern char **environ;
-
 namespace
 {
-// Children start through posix_spawn, not QProcess: QProcess clones the
-// process sharing its memory, and the child's steps then land in the thread
-// sanitizer's record of the parent's main thread, which afterwards misses that
-// thread's locks.
-pid_t spawnWith(const QStringList &argv, posix_spawn_file_actions_t *actions)
-{
-  std::vector<std::string> words;
-  for (const QString &a : argv)
-    words.push_back(a.toStdString());
-  std::vector<char *> args;
-  for (std::string &w : words)
-    args.push_back(w.data());
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], actions, nullptr, args.data(), environ) != 0)
-    return -1;
-  return pid;
-}
-
-void reap(pid_t pid)
-{
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
-    continue;
-}
-
 // Runs argv with `input` on its standard input; its standard output, then its
 // standard error when asked for.
 QByteArray run(const QStringList &argv, const QByteArray &input, bool withErrors)
 {
-  QTemporaryDir dir;
-  const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out")),
-                err = dir.filePath(QStringLiteral("err"));
-  QFile inFile(in);
-  if (!inFile.open(QIODevice::WriteOnly) || inFile.write(input) != input.size())
+  TestProcess process;
+  process.start(argv.first(), argv.mid(1));
+  process.write(input);
+  process.closeWriteChannel();
+  if (!process.waitForFinished(120000))
     return QByteArray();
-  inFile.close();
-  const QByteArray inPath = in.toLocal8Bit(), outPath = out.toLocal8Bit(), errPath = err.toLocal8Bit();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, inPath.constData(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const pid_t pid = spawnWith(argv, &actions);
-  posix_spawn_file_actions_destroy(&actions);
-  if (pid < 0)
-    return QByteArray();
-  reap(pid);
-  QFile outFile(out), errFile(err);
-  QByteArray result = outFile.open(QIODevice::ReadOnly) ? outFile.readAll() : QByteArray();
-  if (withErrors && errFile.open(QIODevice::ReadOnly))
-    result += errFile.readAll();
+  QByteArray result = process.readAllStandardOutput();
+  if (withErrors)
+    result += process.readAllStandardError();
   return result;
 }
 }  // namespace
@@ -105,33 +55,17 @@ FakePool::FakePool(const QString &protocol, const QJsonObject &scenario)
   file.open(QIODevice::WriteOnly);
   file.write(QJsonDocument(scenario).toJson());
   file.close();
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0)
-    return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  m_pid = spawnWith({QStringLiteral(VORN_PYTHON), QStringLiteral(VORN_FAKE_POOL), protocol, file.fileName(),
-                     dir.filePath(QStringLiteral("log.jsonl"))},
-                    &actions);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
+  m_process.setProcessChannelMode(TestProcess::ForwardedErrorChannel);
+  m_process.start(QStringLiteral(VORN_PYTHON), {QStringLiteral(VORN_FAKE_POOL), protocol, file.fileName(),
+                                                dir.filePath(QStringLiteral("log.jsonl"))});
   // The first line is the port; the pool prints nothing else.
-  std::string line;
-  char c;
-  while (m_pid > 0 && read(out[0], &c, 1) == 1 && c != '\n')
-    line.push_back(c);
-  close(out[0]);
-  m_port = quint16(QByteArray::fromStdString(line).trimmed().toUInt());
+  QDeadlineTimer deadline(30000);
+  while (!m_process.canReadLine() && m_process.state() == TestProcess::Running && !deadline.hasExpired())
+    m_process.waitForReadyRead(100);
+  m_port = quint16(m_process.readLine().trimmed().toUInt());
 }
 
-FakePool::~FakePool()
-{
-  if (m_pid <= 0)
-    return;
-  kill(pid_t(m_pid), SIGKILL);
-  reap(pid_t(m_pid));
-}
+FakePool::~FakePool() = default;
 
 QList<QJsonObject> FakePool::log() const
 {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include "test_process.h"
+
 class EmbeddedMiner;
 
 // Output of a Python program given its text and standard input.
@@ -35,7 +37,7 @@ public:
 
 private:
   QTemporaryDir dir;
-  qint64 m_pid = -1;
+  TestProcess m_process;
   quint16 m_port = 0;
 };
 

@@ -8,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -19,6 +18,7 @@
 #include "gui/node/nodebridge.h"
 #include "gui/common/vorn_mainnet.h"
 #include "gui_test_support.h"
+#include "test_process.h"
 
 namespace
 {
@@ -201,10 +201,10 @@ private slots:
     };
     for (const Case &c : cases)
     {
-      QProcess curl;
+      TestProcess curl;
       curl.start(QStringLiteral("curl"), QStringList{"-s", "--noproxy", "*", "-w", "%{http_code} ", "-o", "-"} +
                                              c.arguments + QStringList{url});
-      QVERIFY(waitUntil([&]() { return curl.state() == QProcess::NotRunning; }, 20000));
+      QVERIFY(waitUntil([&]() { return curl.state() == TestProcess::NotRunning; }, 20000));
       QByteArray out = curl.readAllStandardOutput();
       // curl writes the body first, the status after it.
       const QByteArray status = out.right(4);

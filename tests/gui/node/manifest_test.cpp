@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +11,7 @@
 
 #include "gui/common/vorn_mainnet.h"
 #include "gui/node/vornnode_manifest.h"
+#include "test_process.h"
 
 namespace
 {
@@ -88,7 +88,7 @@ class ManifestTest : public QObject
     in.write(QJsonDocument(hex).toJson());
     in.close();
     const QString out = dir.filePath("signatures.json");
-    if (QProcess::execute(VORN_PYTHON, {VORN_GUI_TEST_DIR "/release_key.py", "sign", VORN_RELEASE_SEED,
+    if (TestProcess::execute(VORN_PYTHON, {VORN_GUI_TEST_DIR "/release_key.py", "sign", VORN_RELEASE_SEED,
                                         in.fileName(), out}) != 0)
       return {};
     QFile result(out);
@@ -102,7 +102,7 @@ class ManifestTest : public QObject
       payload.open(QIODevice::WriteOnly | QIODevice::Truncate);
       payload.write(payloads[i]);
       payload.close();
-      QProcess openssl;
+      TestProcess openssl;
       openssl.start("openssl", {"pkeyutl", "-sign", "-rawin", "-inkey", out + ".pem", "-in", payload.fileName()});
       openssl.waitForFinished(30000);
       if (openssl.readAllStandardOutput() != nacl || nacl.size() != 64)

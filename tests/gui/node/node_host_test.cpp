@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +17,8 @@
 #include "gui/common/vorn_mainnet.h"
 #include "gui/node/vornnode.h"
 #include "gui_test_support.h"
+#include "shipped_children.h"
+#include "test_process.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ class NodeHostTest : public QObject
   {
     const QString out = work.filePath(QStringLiteral("pack-%1").arg(++packs));
     QDir().mkpath(out);
-    QProcess packer;
+    TestProcess packer;
     QStringList arguments = {VORN_GUI_TEST_DIR "/fakes/pack_release.py", VORN_RELEASE_SEED, out, version,
                              QString::number(serial)};
     if (!binarySha256.isEmpty())
@@ -141,6 +142,7 @@ private slots:
   // Below a data root reached through a symbolic link, as with a linked XDG_DATA_HOME.
   void installsChecksLaunchesAndVerifies()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the node host's node");
     const Release release = pack("1.4.2", 3);
     serve(release);
     const QString real = newRoot();
@@ -236,11 +238,12 @@ private slots:
 
   void installLockAcrossProcesses()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the node host's node");
     const Release release = pack("1.4.2", 3);
     serve(release);
     const QString root = newRoot();
     QDir().mkpath(root + "/verified-node");
-    QProcess holder;
+    TestProcess holder;
     holder.start(QCoreApplication::applicationFilePath(), {"--hold-lock", root + "/verified-node/install.lock"});
     QVERIFY(holder.waitForReadyRead(10000));
     {
@@ -262,6 +265,7 @@ private slots:
 
   void runtimeChecksRefuseTheCandidate()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the node host's node");
     struct Case
     {
       const char *name;
@@ -295,6 +299,7 @@ private slots:
 
   void aFailedCandidateRollsBack()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the node host's node");
     const Release first = pack("1.4.2", 3);
     serve(first);
     const QString root = newRoot();
@@ -329,6 +334,7 @@ private slots:
 
   void restartsAfterACrash()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the node host's node");
     QList<int> delays;
     for (int n = 0; n < 6; ++n)
       delays << vorn_node::restartDelayMs(n) / 1000;
@@ -356,6 +362,7 @@ private slots:
   // in a row go unanswered.
   void aLateHealthAnswerKeepsTheRoute()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the node host's node");
     const Release release = pack("1.4.2", 3);
     serve(release);
     VornNodeHost host(nullptr, newRoot());
@@ -390,6 +397,7 @@ private slots:
 
   void aNodeIgnoringTheStopIsKilled()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the node host's node");
     script(QJsonObject{{"ignore_stop", true}});
     const Release release = pack("1.4.2", 3);
     serve(release);

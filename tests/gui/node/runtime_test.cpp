@@ -3,18 +3,18 @@
 // by Python's tarfile (make_node_archives.py).
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "gui/node/vornnode_runtime.h"
+#include "test_process.h"
 
 namespace
 {
 QByteArray listing(const QString &tool, const QString &flags, const QString &archive)
 {
-  QProcess process;
+  TestProcess process;
   process.start(tool, {flags, archive});
   process.waitForFinished(60000);
   return process.readAllStandardOutput();
@@ -43,7 +43,7 @@ class RuntimeTest : public QObject
 private slots:
   void initTestCase()
   {
-    QCOMPARE(QProcess::execute(VORN_PYTHON, {VORN_GUI_TEST_DIR "/make_node_archives.py", dir.path()}), 0);
+    QCOMPARE(TestProcess::execute(VORN_PYTHON, {VORN_GUI_TEST_DIR "/make_node_archives.py", dir.path()}), 0);
   }
 
   void realListings_data()

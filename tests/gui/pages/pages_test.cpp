@@ -2,11 +2,12 @@
 // context objects of the program replaced by stubs (stubs/*.qml).
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+#include "test_process.h"
 
 // Lets a table take a context object away, as when the program tears it down first.
 class TestContext : public QObject
@@ -71,7 +72,7 @@ private:
   // A script of the test folder, its JSON answer as a map.
   static QVariantMap python(const char *script, const QStringList &arguments)
   {
-    QProcess python;
+    TestProcess python;
     python.start(QStringLiteral(VORN_PYTHON),
                  QStringList{QStringLiteral(VORN_PAGES_TEST_DIR "/") + QLatin1String(script)} + arguments);
     if (!python.waitForFinished(30000) || python.exitCode() != 0)

@@ -2,11 +2,11 @@
 #include <limits>
 
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTest>
 
 #include "gui/common/vorn_hex.h"
 #include "peer_support.h"
+#include "test_process.h"
 
 using vorn_peer::Head;
 
@@ -207,7 +207,7 @@ private slots:
 
   void fingerprintMatchesSha256sum()
   {
-    QProcess shell;
+    TestProcess shell;
     shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf '\\253' | sha256sum")});
     QVERIFY(shell.waitForFinished());
     const QString reference = QString::fromLatin1(shell.readAllStandardOutput().left(64));

@@ -110,7 +110,7 @@ private slots:
     QSignalSpy states(&peer, &VornPeer::stateChanged);
     QSignalSpy relayed(&peer, &VornPeer::transactionRelayed);
     const bool poolKind = kind == QLatin1String("pool read") || kind == QLatin1String("relay") || kind == QLatin1String("pull");
-    QProcess client;
+    TestProcess client;
     if (server)
     {
       client.start(QStringLiteral(VORN_PYTHON),
@@ -190,7 +190,7 @@ private slots:
     late += impl.pollTimer.isActive() + impl.poolTimer.isActive();
     if (server)
     {
-      QVERIFY(waitFor([&] { return client.state() == QProcess::NotRunning; }));
+      QVERIFY(waitFor([&] { return client.state() == TestProcess::NotRunning; }));
       const QByteArray out = client.readAllStandardOutput();
       late += out.contains("HTTP/");
       late += impl.poolTimer.isActive();

@@ -27,11 +27,11 @@ struct Answer
 // standard input, while our event loop serves it.
 QByteArray runPython(const QString &program, int port, const QByteArray &input)
 {
-  QProcess process;
+  TestProcess process;
   process.start(QStringLiteral(VORN_PYTHON), {QStringLiteral("-c"), program, QString::number(port)});
   process.write(input);
   process.closeWriteChannel();
-  waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000);
+  waitFor([&] { return process.state() == TestProcess::NotRunning; }, 60000);
   return process.readAllStandardOutput();
 }
 
@@ -195,10 +195,10 @@ private slots:
 
   void tipOverCurlAndTheGate()
   {
-    QProcess curl;
+    TestProcess curl;
     curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--http1.0"),
                                         QStringLiteral("http://127.0.0.1:%1/peer?action=tip").arg(port)});
-    waitFor([&] { return curl.state() == QProcess::NotRunning; });
+    waitFor([&] { return curl.state() == TestProcess::NotRunning; });
     const Answer answer = parse(curl.readAllStandardOutput());
     QCOMPARE(answer.status, 200);
     QVERIFY(answer.head.startsWith("HTTP/1.1 200 OK\r\n"));

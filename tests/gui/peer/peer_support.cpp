@@ -17,9 +17,9 @@ namespace
 {
 const QString fakes = QStringLiteral(VORN_GUI_TEST_DIR "/fakes/");
 
-int waitForPort(const QString &file, QProcess &process)
+int waitForPort(const QString &file, TestProcess &process)
 {
-  waitFor([&] { return QFile::exists(file) || process.state() == QProcess::NotRunning; }, 20000);
+  waitFor([&] { return QFile::exists(file) || process.state() == TestProcess::NotRunning; }, 20000);
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? f.readAll().toInt() : 0;
 }
@@ -92,7 +92,7 @@ FakeNode::FakeNode(const QJsonObject &script)
   environment.insert(QStringLiteral("FAKE_VORND_DIR"), dir.path());
   environment.insert(QStringLiteral("FAKE_VORND_PORT_FILE"), dir.filePath(QStringLiteral("port")));
   process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setProcessChannelMode(TestProcess::ForwardedErrorChannel);
   process.start(QStringLiteral(VORN_PYTHON),
                 {fakes + QStringLiteral("fake_vornd"), QStringLiteral("--rpc-bind-port"), QStringLiteral("0")});
   port = waitForPort(dir.filePath(QStringLiteral("port")), process);
@@ -150,7 +150,7 @@ QJsonObject FakeNode::tip() const
 FakePeer::FakePeer(const QJsonObject &script)
 {
   setScript(script);
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setProcessChannelMode(TestProcess::ForwardedErrorChannel);
   process.start(QStringLiteral(VORN_PYTHON), {fakes + QStringLiteral("fake_peer.py"), dir.path()});
   port = waitForPort(dir.filePath(QStringLiteral("port")), process);
 }

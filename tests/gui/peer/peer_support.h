@@ -7,12 +7,12 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "gui/peer/vornpeer.h"
 #include "gui/peer/vornpeer_impl.h"
+#include "test_process.h"
 
 struct VornPeerProbe
 {
@@ -50,7 +50,7 @@ public:
 
 private:
   QTemporaryDir dir;
-  QProcess process;
+  TestProcess process;
   int port = 0;
 };
 
@@ -69,7 +69,7 @@ public:
 
 private:
   QTemporaryDir dir;
-  QProcess process;
+  TestProcess process;
   int port = 0;
 };
 

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include "gui_test_support.h"
 #include "maker_fake.h"
 #include "test_origin.h"
+#include "test_process.h"
 
 namespace
 {
@@ -138,7 +138,7 @@ password, salt = sys.stdin.buffer.read().split(b"\n")
 print(hash_secret_raw(password, salt, time_cost=2, memory_cost=65536, parallelism=1, hash_len=32, type=Type.ID).hex())
 )"), password.toUtf8() + '\n' + salt);
     QCOMPARE(key.toHex(), model.trimmed());
-    QProcess tool;
+    TestProcess tool;
     tool.start(QStringLiteral("argon2"), {QString::fromLatin1(salt), QStringLiteral("-id"), QStringLiteral("-t"),
                                           QStringLiteral("2"), QStringLiteral("-k"), QStringLiteral("65536"),
                                           QStringLiteral("-p"), QStringLiteral("1"), QStringLiteral("-l"),
@@ -267,9 +267,9 @@ print(SecretBox(key).decrypt(base64.b64decode(doc["encrypted"]), base64.b64decod
 
   void twoProcessesCreating()
   {
-    QProcess first;
-    QProcess second;
-    for (QProcess *child : {&first, &second})
+    TestProcess first;
+    TestProcess second;
+    for (TestProcess *child : {&first, &second})
       child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--create-key"), keyPath()});
     QVERIFY(first.waitForFinished(120000) && second.waitForFinished(120000));
     QStringList outcomes{QString::fromUtf8(first.readAllStandardOutput()),

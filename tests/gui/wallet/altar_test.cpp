@@ -5,6 +5,7 @@
 
 #include "books_support.h"
 #include "gui/common/vorn_mainnet.h"
+#include "shipped_children.h"
 
 using namespace books_test;
 
@@ -18,6 +19,7 @@ private slots:
 
 void AltarTest::offeringsFollowTheBuildSetting()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const bool named = vorn_altar::recipient[0] != '\0';
   Session s({{QStringLiteral("validate_address"),
               result(QJsonObject{{QStringLiteral("valid"), true}, {QStringLiteral("nettype"), QStringLiteral("mainnet")},

@@ -16,7 +16,6 @@
 #include <QLockFile>
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QThread>
@@ -25,6 +24,8 @@
 #include "gui/common/secrets.h"
 #include "gui/wallet/walletbooks.h"
 #include "gui/wallet/walletbooks_lock.h"
+#include "shipped_children.h"
+#include "test_process.h"
 
 using namespace books_test;
 
@@ -441,7 +442,7 @@ void BooksTest::writesAreCompareAndReplace()
   const QByteArray before = readAll(base.index());
 
   // Another process holds the lock: refused at once.
-  QProcess holder;
+  TestProcess holder;
   holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), base.path()});
   QVERIFY(holder.waitForReadyRead(10000));
   QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
@@ -488,7 +489,7 @@ void BooksTest::killedWritersLeaveOldOrNew()
   int seenNew = 0;
   for (int round = 0; round < 25; ++round)
   {
-    QProcess writer;
+    TestProcess writer;
     writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--select-loop"), base.path()});
     QVERIFY(writer.waitForReadyRead(10000));
     QTest::qSleep(5 + QRandomGenerator::global()->bounded(40));
@@ -511,7 +512,7 @@ void BooksTest::theLockIsTheOneOtherWalletsTake()
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("books.lock"));
   const auto otherWallet = [&](int staleMs) {
-    QProcess other;
+    TestProcess other;
     other.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--try-qlock"), dir.path(), QString::number(staleMs)});
     return other.waitForFinished(30000) ? other.readAllStandardOutput().trimmed() : QByteArray("no answer");
@@ -536,7 +537,7 @@ void BooksTest::theLockIsTheOneOtherWalletsTake()
   // Held by another wallet through QLockFile: refused, the file kept.
   for (const char *mode : {"--hold-lock", "--hold-books-lock"})
   {
-    QProcess holder;
+    TestProcess holder;
     holder.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), dir.path()});
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
@@ -566,8 +567,8 @@ void BooksTest::twoWalletsNeverHoldTheLockTogether()
   QFETCH(QString, second);
   QTemporaryDir dir;
   const int rounds = 150;
-  QProcess a;
-  QProcess b;
+  TestProcess a;
+  TestProcess b;
   a.start(QCoreApplication::applicationFilePath(),
           {QStringLiteral("--count"), dir.path(), first, QString::number(rounds)});
   b.start(QCoreApplication::applicationFilePath(),
@@ -653,6 +654,7 @@ unsigned modeOf(const QString &path)
 
 void BooksTest::addingInEachMode()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const QString keysText = QStringLiteral("encrypted keys");
   QString seedWords;
   for (int i = 0; i < 25; ++i)
@@ -783,6 +785,7 @@ void BooksTest::addingInEachMode()
 
 void BooksTest::failedAdditionsLeaveNothing()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   QTemporaryDir elsewhere;
   const QString tooLarge = elsewhere.filePath(QStringLiteral("large.vornkeys"));
   writeFile(tooLarge, QByteArray(4194305, 'k'));
@@ -974,6 +977,7 @@ void BooksTest::secretsAreWipedAfterAnAddition()
 
 void BooksTest::aPaymentUnderReviewHoldsTheBooks()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Base base;
   base.twoBooks();
   const QByteArray before = readAll(base.index());

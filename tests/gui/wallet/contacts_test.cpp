@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 
 #include "books_support.h"
+#include "shipped_children.h"
 
 using namespace books_test;
 
@@ -64,6 +65,7 @@ private slots:
 
 void ContactsTest::readingOrdersByCollation()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("get_address_book"), result(QJsonObject())}});
   QVERIFY(s.open());
   // Without "entries": an empty book.
@@ -104,6 +106,7 @@ void ContactsTest::readingOrdersByCollation()
 
 void ContactsTest::rejectedRepliesKeepTheList()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("get_address_book"), book({entry(0, QStringLiteral("Alice"), alice)})}});
   QVERIFY(s.open());
   s.wallet.loadContacts();
@@ -148,6 +151,7 @@ void ContactsTest::rejectedRepliesKeepTheList()
 
 void ContactsTest::savingChecksNamesAndAddresses()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("get_address_book"), book({entry(0, QStringLiteral("Alice"), alice)})},
              {QStringLiteral("validate_address"), mainnet()},
              {QStringLiteral("add_address_book"), result(QJsonObject{{QStringLiteral("index"), 1}})},
@@ -237,6 +241,7 @@ void ContactsTest::savingChecksNamesAndAddresses()
 
 void ContactsTest::failedStoreWaitsForRetry()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("get_address_book"), book({entry(0, QStringLiteral("Alice"), alice)})}});
   QVERIFY(s.open());
   s.wallet.loadContacts();
@@ -294,6 +299,7 @@ void ContactsTest::failedStoreWaitsForRetry()
 
 void ContactsTest::deleting()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("get_address_book"),
               book({entry(0, QStringLiteral("Alice"), alice), entry(4, QStringLiteral("Bob"), bob)})},
              {QStringLiteral("delete_address_book"), result(QJsonObject())}});

@@ -9,6 +9,7 @@
 #include "gui/common/twem_amount.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
+#include "shipped_children.h"
 
 namespace
 {
@@ -382,6 +383,7 @@ QJsonObject answer(const char *json) { return QJsonDocument::fromJson(json).obje
 
 void ControllerTest::callOutcomes()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   struct Row
   {
     const char *method;
@@ -443,6 +445,7 @@ void ControllerTest::callOutcomes()
 
 void ControllerTest::callBodyAndLogin()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService fake;
   NativeWallet wallet(fake.walletDir());
   QVERIFY(unlockNew(wallet));
@@ -471,6 +474,7 @@ void ControllerTest::callBodyAndLogin()
 
 void ControllerTest::replyAfterLockChangesNothing()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService fake(QJsonObject{{QStringLiteral("methods"),
                                 QJsonObject{{QStringLiteral("slow"), answer(R"({"delay_ms": 600, "error": {"code": -1}})")}}}});
   NativeWallet wallet(fake.walletDir());
@@ -489,6 +493,7 @@ void ControllerTest::replyAfterLockChangesNothing()
 
 void ControllerTest::refusedLoginIsOfferedOnce()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   // The child's check refuses the password it wrote: one answer, then the failure.
   FakeService refusing(QJsonObject{{QStringLiteral("password"), QStringLiteral("not-the-written-one")}});
   NativeWallet wallet(refusing.walletDir());
@@ -505,6 +510,7 @@ void ControllerTest::refusedLoginIsOfferedOnce()
 
 void ControllerTest::callsThroughLighttpd()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   // Another server's Digest and CGI, not the fake's own.
   FakeService fake(QJsonObject{{QStringLiteral("lighttpd"), true}});
   NativeWallet wallet(fake.walletDir());

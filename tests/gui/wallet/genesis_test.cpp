@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "books_support.h"
+#include "shipped_children.h"
 
 using namespace books_test;
 
@@ -122,6 +123,7 @@ private slots:
 
 void GenesisTest::ordinaryWalletsNeverMigrate()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("incoming_transfers"), outputs({genesisEntry()})}});
   QVERIFY(s.open());
   QVERIFY(!s.wallet.property("genesisFounder").toBool());
@@ -137,6 +139,7 @@ void GenesisTest::ordinaryWalletsNeverMigrate()
 
 void GenesisTest::preparingChecksTheOutput()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s(founderMethods());
   QVERIFY(s.open());
   QVERIFY(s.wallet.property("genesisFounder").toBool());
@@ -196,6 +199,7 @@ void GenesisTest::preparingChecksTheOutput()
 
 void GenesisTest::sweepsAreChecked()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s(founderMethods());
   QVERIFY(s.open());
   const QString wrongCount = QStringLiteral("Genesis: jádro nevrátilo přesně jednu bezpečnou transakci.");
@@ -240,6 +244,7 @@ void GenesisTest::sweepsAreChecked()
 
 void GenesisTest::migrationUnderReviewIsSent()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s(founderMethods());
   QVERIFY(s.open());
   s.setMethods(founderMethods({{QStringLiteral("incoming_transfers"), outputs({genesisEntry()})},
@@ -283,6 +288,7 @@ void GenesisTest::migrationUnderReviewIsSent()
 
 void GenesisTest::recoveryOfASentMigration()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const QByteArray record = QJsonDocument(migrationRecord()).toJson(QJsonDocument::Compact);
   const QJsonObject txFound = json(QStringLiteral(R"({"status": "OK", "txs": [{"tx_hash": "%1", "in_pool": false,
       "confirmations": %2, "block_height": 5, "double_spend_seen": false}]})")
@@ -458,6 +464,7 @@ void GenesisTest::backupCopies()
 
 void GenesisTest::softRepair()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const QString done = QStringLiteral("Historie byla znovu načtena. Ověřuji zůstatek.");
   for (const bool founderWallet : {false, true})
   {
@@ -508,6 +515,7 @@ void GenesisTest::softRepair()
 
 void GenesisTest::founderRepairScansTheMigration()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const qint64 moved = reward - 1000;
   const QJsonObject before = outputs({genesisEntry()});
   const QJsonObject after = outputs({genesisEntry({{QStringLiteral("spent"), true}}), migrationOutput(moved)});

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
@@ -20,6 +19,8 @@
 #include "gui/common/vorn_mainnet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
+#include "shipped_children.h"
+#include "test_process.h"
 
 namespace
 {
@@ -187,6 +188,7 @@ private slots:
 
 void PaymentTest::preparationFailures()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QVERIFY(s.open());
   const QJsonObject vsId = result(QJsonObject{{QStringLiteral("payment_id"), QStringLiteral("5653017fffffffff")},
@@ -321,6 +323,7 @@ void PaymentTest::preparationFailures()
 
 void PaymentTest::preparedPayments()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QVERIFY(s.open());
   // A symbol to a standard address goes to the integrated address built from it.
@@ -435,6 +438,7 @@ void PaymentTest::preparedPayments()
 
 void PaymentTest::batchRows()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QVERIFY(s.open());
   const auto address = [](int i) {
@@ -546,6 +550,7 @@ void PaymentTest::batchRows()
 
 void PaymentTest::sendWritesTheJournalBeforeTheRelay()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QVERIFY(s.open());
   const qint64 big = 9007199254740993LL;  // 2^53 + 1: lost through a double
@@ -626,6 +631,7 @@ void PaymentTest::sendWritesTheJournalBeforeTheRelay()
 
 void PaymentTest::splitPartsAdvanceOnlyAfterAcceptance()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QVERIFY(s.open());
   s.setMethods(QJsonObject{
@@ -681,6 +687,7 @@ void PaymentTest::splitPartsAdvanceOnlyAfterAcceptance()
 
 void PaymentTest::resendWaitsForTheRetryTime()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QVERIFY(s.open());
   QVERIFY(prepared(s, QJsonObject{{QStringLiteral("relay_tx"), error(-3)}}));
@@ -736,6 +743,7 @@ void PaymentTest::resendWaitsForTheRetryTime()
 
 void PaymentTest::recoveryRoads()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   struct Row
   {
     const char *name;
@@ -799,6 +807,7 @@ void PaymentTest::recoveryRoads()
 
 void PaymentTest::unlockRefusesForeignJournals()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const QString part = QStringLiteral(R"({"id": "%1", "metadata": "ab", "atoms": 5, "fee": 1})").arg(txA);
   const QString split = QStringLiteral(R"("parts": [%1], "totalAtoms": 5, "feeAtoms": 1, "partIndex": %2)");
   struct Row
@@ -842,6 +851,7 @@ void PaymentTest::unlockRefusesForeignJournals()
 
 void PaymentTest::staking()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const QString positions = QStringLiteral(R"({"active": true, "positions": [
       {"deposit_txid": "%1", "output_index": 0, "principal": 100000000, "term_days": 30},
       {"deposit_txid": "%1", "output_index": 1, "principal": 200000000, "term_days": 90},
@@ -956,6 +966,7 @@ void PaymentTest::staking()
 
 void PaymentTest::balanceRoundKeepsReceiptsAndMana()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const QString lists = QStringLiteral(R"({
     "out": [{"txid": "%1", "address": "%4", "timestamp": 5, "amount": 3, "destinations": [{"address": "%5", "amount": 3}]},
             {"txid": "%2", "address": "%4", "timestamp": 6, "amount": 4,
@@ -1039,6 +1050,7 @@ void PaymentTest::balanceRoundKeepsReceiptsAndMana()
 // and an error code, come back as from a short reply.
 void PaymentTest::longRepliesKeepTheirOrderAndErrors()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   QJsonArray incoming;
   for (int i = 0; i < 800; ++i)
     incoming.append(QJsonObject{{QStringLiteral("txid"), QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0'))},
@@ -1076,11 +1088,12 @@ void PaymentTest::longRepliesKeepTheirOrderAndErrors()
 
 void PaymentTest::crashAfterTheJournalWrite()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService fake(withMethods(QJsonObject{
       {QStringLiteral("validate_address"), valid()},
       {QStringLiteral("transfer"), transferOk(100000000)},
       {QStringLiteral("relay_tx"), json(R"({"result": {"tx_hash": "x"}, "delay_ms": 600000})")}}));
-  QProcess child;
+  TestProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QLatin1String(crashChild), QStringLiteral("relay"));
   env.insert(QStringLiteral("VORN_PAYMENT_WALLET"), fake.walletDir());
@@ -1128,12 +1141,12 @@ void PaymentTest::crashDuringARewrite()
   QTemporaryDir dir;
   for (int attempt = 0; attempt < 5; ++attempt)
   {
-    QProcess child;
+    TestProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(crashChild), QStringLiteral("rewrite"));
     env.insert(QStringLiteral("VORN_PAYMENT_WALLET"), dir.path());
     child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessChannelMode(TestProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForReadyRead(20000));  // the first journal is in place
@@ -1159,7 +1172,7 @@ void PaymentTest::journalIsDurableBeforeItCounts()
   if (strace.isEmpty())
     QSKIP("strace is not installed");
   QTemporaryDir dir;
-  QProcess child;
+  TestProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QLatin1String(crashChild), QStringLiteral("journal"));
   env.insert(QStringLiteral("VORN_PAYMENT_WALLET"), dir.path());

@@ -6,6 +6,7 @@
 
 #include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
+#include "shipped_children.h"
 
 class StallTest : public QObject
 {
@@ -17,6 +18,7 @@ private slots:
 
 void StallTest::stalledCallsEndAtTheirTimeOut()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService fake(QJsonObject{
       {QStringLiteral("methods"),
        QJsonDocument::fromJson(R"({"get_balance": {"stall": true}, "transfer": {"stall": true}})").object()}});

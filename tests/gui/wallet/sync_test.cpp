@@ -9,6 +9,7 @@
 #include "gui/wallet/nativewallet.h"
 #include "gui_test_support.h"
 #include "fake_node.h"
+#include "shipped_children.h"
 
 namespace
 {
@@ -48,6 +49,7 @@ private slots:
 
 void SyncTest::unlockAtTheTipStillRefreshesAndVerifiesOnce()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   node->setHeights({100});
   FakeService fake(withMethods(R"({"get_balance": {"result": {"balance": 15000000000000000, "unlocked_balance": 150000000}}})"));
   NativeWallet wallet(fake.walletDir());
@@ -96,6 +98,7 @@ void SyncTest::unlockAtTheTipStillRefreshesAndVerifiesOnce()
 
 void SyncTest::routeChangeForcesARound()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   node->setHeights({100});
   FakeService fake;
   NativeWallet wallet(fake.walletDir());
@@ -119,6 +122,7 @@ void SyncTest::routeChangeForcesARound()
 
 void SyncTest::blockDuringRefreshEndsTheRoundAndTheNextSettles()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   node->setHeights({100, 101});
   FakeService fake(withMethods(R"({"get_height": [{"result": {"height": 100}}, {"result": {"height": 101}}]})"));
   NativeWallet wallet(fake.walletDir());
@@ -137,6 +141,7 @@ void SyncTest::blockDuringRefreshEndsTheRoundAndTheNextSettles()
 
 void SyncTest::refreshFailures()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   node->setHeights({100});
   const QPair<const char *, QString> rows[] = {
       {R"({"refresh": {"error": {"code": -13, "message": "No wallet file"}}})",
@@ -169,6 +174,7 @@ void SyncTest::refreshFailures()
 
 void SyncTest::balanceFailures()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   node->setHeights({100});
   struct Row
   {
@@ -206,6 +212,7 @@ void SyncTest::balanceFailures()
 
 void SyncTest::heightsMissing()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   node->setHeights({});
   FakeService fake;
   NativeWallet wallet(fake.walletDir());

@@ -16,7 +16,6 @@
 #include <QHostAddress>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -26,6 +25,8 @@
 #include "gui/common/quit_signals.h"
 #include "gui/common/secrets.h"
 #include "gui_test_support.h"
+#include "shipped_children.h"
+#include "test_process.h"
 
 namespace
 {
@@ -74,7 +75,7 @@ const QString keysInUse = QStringLiteral("Peněženku má otevřenou jiný progr
 // handling: it unlocks a new wallet in the folder given and says "open".
 struct Controller
 {
-  QProcess process;
+  TestProcess process;
 
   explicit Controller(const FakeService &fake)
   {
@@ -240,6 +241,7 @@ private slots:
 
 void UnlockTest::childGetsItsArgumentsAndAPrivateSession()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService fake;
   NativeWallet wallet(fake.walletDir());
   QVERIFY(unlockNew(wallet));
@@ -302,6 +304,7 @@ void UnlockTest::childGetsItsArgumentsAndAPrivateSession()
 
 void UnlockTest::loginFiles()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   struct Row
   {
     QString login;
@@ -387,6 +390,7 @@ void UnlockTest::childEndingBeforeItsLoginGivesOneText()
 
 void UnlockTest::wrongPasswordReusesTheChild()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService fake(QJsonObject{
       {QStringLiteral("methods"),
        QJsonObject{{QStringLiteral("open_wallet"),
@@ -433,6 +437,7 @@ void UnlockTest::accessRefusals()
 
 void UnlockTest::restoreSendsTheSimplifiedPhrase()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService restoring;
   NativeWallet wallet(restoring.walletDir());
   wallet.access(QStringLiteral("password-123"), QStringLiteral("  abbey \t ability\n\"able\"  "));
@@ -474,6 +479,7 @@ void UnlockTest::lockDuringTheLoginPoll()
 
 void UnlockTest::childIgnoringTerminateIsKilled()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService fake(QJsonObject{{QStringLiteral("ignore_sigterm"), true}});
   NativeWallet wallet(fake.walletDir());
   QVERIFY(unlockNew(wallet));
@@ -509,6 +515,7 @@ void UnlockTest::passwordTagAgreesWithPython()
 
 void UnlockTest::journals()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   struct Row
   {
     const char *name;
@@ -616,6 +623,7 @@ void UnlockTest::unlockSecretsLeaveNoCopies()
 
 void UnlockTest::quitRequestsLockTheWallet()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   for (const int number : {SIGTERM, SIGINT, SIGHUP})
   {
     FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
@@ -625,7 +633,7 @@ void UnlockTest::quitRequestsLockTheWallet()
     QVERIFY(pid > 0 && processAlive(pid));
     controller.signal(number);
     QVERIFY(controller.process.waitForFinished(8000));
-    QCOMPARE(controller.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(controller.process.exitStatus(), TestProcess::NormalExit);
     QCOMPARE(controller.process.exitCode(), 0);
     // The service was asked to end, which it answers by storing the wallet.
     QCOMPARE(fake.events(QStringLiteral("SIGTERM")), 1);
@@ -640,6 +648,7 @@ void UnlockTest::quitRequestsLockTheWallet()
 
 void UnlockTest::killedControllerTakesItsChild()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
   Controller controller(fake);
   QVERIFY(controller.opened());
@@ -677,6 +686,7 @@ void UnlockTest::killedControllerTakesItsChild()
 
 void UnlockTest::deadSessionsAreRemovedAtStart()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   FakeService fake;
   const QDir folder(fake.walletDir());
   QVERIFY(folder.mkpath(QStringLiteral(".")));
@@ -723,6 +733,7 @@ void UnlockTest::deadSessionsAreRemovedAtStart()
 
 void UnlockTest::keysFileInUseHasItsOwnText()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const QString inUse = QStringLiteral("Failed to open wallet : internal error: \"/w/vorn.keys\" is opened by another wallet program");
   struct Row
   {
@@ -750,6 +761,7 @@ void UnlockTest::keysFileInUseHasItsOwnText()
 
 void UnlockTest::replySecretsLeaveNoCopies()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   // Built at run time; non-ASCII, so that a parsed reply would hold them as UTF-16.
   const QString tail = QString::number(QRandomGenerator::global()->generate64(), 36);
   QString words = QStringLiteral("žluťoučká slova ") + tail;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +16,7 @@
 #include "gui/common/vorn_sha256.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui_test_support.h"
+#include "test_process.h"
 #include "voice_notes.h"
 
 namespace
@@ -69,7 +69,7 @@ qint64 duration(const QByteArray &data)
 
 QByteArray run(const QString &program, const QStringList &arguments)
 {
-  QProcess p;
+  TestProcess p;
   p.start(program, arguments);
   p.waitForFinished(60000);
   return p.readAllStandardOutput();
@@ -161,7 +161,7 @@ private slots:
                           {"31", "48000", {}, false}};
     for (const Case &c : cases)
     {
-      QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QLatin1String(c.rate),
+      TestProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QLatin1String(c.rate),
                                                 QStringLiteral("-c"), QStringLiteral("1"), wav, QStringLiteral("synth"),
                                                 QLatin1String(c.seconds), QStringLiteral("sine"), QStringLiteral("440")});
       const QString mp3 = dir.filePath(QStringLiteral("tone.mp3"));
@@ -169,7 +169,7 @@ private slots:
       QStringList args{QStringLiteral("--quiet"), QStringLiteral("-t"), QStringLiteral("--cbr"), QStringLiteral("-b"),
                        QStringLiteral("32"), QStringLiteral("-m"), QStringLiteral("m")};
       args << c.extra << wav << mp3;
-      QCOMPARE(QProcess::execute(QStringLiteral("lame"), args), 0);
+      QCOMPARE(TestProcess::execute(QStringLiteral("lame"), args), 0);
       QFile file(mp3);
       QVERIFY(file.open(QIODevice::ReadOnly));
       const QByteArray data = file.readAll();

@@ -21,6 +21,7 @@
 #include "gui_test_support.h"
 #include "maker_fake.h"
 #include "fake_node.h"
+#include "shipped_children.h"
 #include "test_origin.h"
 #include "voice_notes.h"
 
@@ -240,6 +241,7 @@ private slots:
   // Python derives from the view key, then asks for the index at once.
   void quietRegistrationThenIndex()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     Session s;
     QVERIFY(s.open());
     QVERIFY(waitUntil([&]() { return !s.maker.requests(QStringLiteral("index")).isEmpty(); }, 15000));
@@ -275,6 +277,7 @@ private slots:
   // A failed quiet registration waits 300 s; index requests come once a minute.
   void throttles()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     Session s({}, voiceScript({{QStringLiteral("register"), reply(QJsonObject{{QStringLiteral("ok"), false}})}}));
     QVERIFY(s.open());
     QVERIFY(waitUntil([&]() { return s.maker.requests(QStringLiteral("register")).size() == 1; }, 15000));
@@ -310,6 +313,7 @@ private slots:
   // The index reply decides with the history and the local files.
   void indexReplies()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     QJsonArray many;
     for (int i = 0; i < 2000; ++i)
       many.append(QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')));
@@ -369,6 +373,7 @@ private slots:
   // The client's refusals, seen through a manual registration.
   void clientRefusals()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     Session s;
     QVERIFY(s.open());
     QVERIFY(waitUntil([&]() { return !s.maker.requests(QStringLiteral("index")).isEmpty(); }, 15000));
@@ -419,6 +424,7 @@ private slots:
   // An endless reply is cut while it streams: memory stays flat.
   void endlessReplyIsAborted()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     Session s;
     s.registered();
     QVERIFY(s.open());
@@ -445,6 +451,7 @@ private slots:
   // A reply arriving after lock runs nothing.
   void lateReplyAfterLock()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     Session s;
     s.registered();
     QVERIFY(s.open());
@@ -463,6 +470,7 @@ private slots:
   // the recipient and for the sender, the refusals before any payment.
   void attachingNotes()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     const KeyPair recipient = pythonKeys(QString(64, QLatin1Char('7')));
     const KeyPair mine = pythonKeys(viewKey);
     const QJsonObject keyReply = ok({{QStringLiteral("key"), recipient.publicHex},
@@ -587,6 +595,7 @@ private slots:
   // Delivery: the backoff, the record checks, and one bad note not blocking newer ones.
   void deliveryAndRetries()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     Session s;
     s.registered();
     QVERIFY(s.open());
@@ -692,6 +701,7 @@ private slots:
   // Automatic delivery: 30, 60, 120, 240, then 300 s; after a success 15 s.
   void backoff()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     Session s({{QStringLiteral("get_tx_proof"), rpcError()}});
     s.registered();
     QDir(s.dir()).mkpath(QStringLiteral("voice-outbox"));
@@ -725,6 +735,7 @@ private slots:
   // text before voice, the inbox copy and the played marker written.
   void receivingNotes()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     const KeyPair mine = pythonKeys(viewKey);
     const QByteArray ogg = oggNote('r');
     const vorn_attachment::Encoded envelope = vorn_attachment::encode(
@@ -839,6 +850,7 @@ private slots:
   // window is inactive or a payment is under review.
   void automaticPlayback()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     const KeyPair mine = pythonKeys(viewKey);
     auto recordOf = [&](char fill) {
       const QByteArray box = pySeal(mine.publicHex, voice_notes::opusNote(fill));
@@ -886,6 +898,7 @@ private slots:
   // themselves; the user can still play them.
   void foreignMediaOnlyOnRequest()
   {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
     const KeyPair mine = pythonKeys(viewKey);
     const struct
     {

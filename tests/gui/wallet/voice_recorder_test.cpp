@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QAudioDevice>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -25,6 +24,7 @@
 #include "gui/common/vorn_permission.h"
 #include "gui/wallet/wallet.h"
 #include "gui_test_support.h"
+#include "test_process.h"
 
 // The permission as this program answers it: a status, and requests held
 // until the test answers them.
@@ -68,7 +68,7 @@ class VoiceRecorderTest : public QObject
   Q_OBJECT
 
   QTemporaryDir pulseDir;
-  QProcess pulse;
+  TestProcess pulse;
   QString noAudio;
 
 private slots:
@@ -86,7 +86,7 @@ private slots:
     env.insert(QStringLiteral("HOME"), pulseDir.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pulseDir.path());
     pulse.setProcessEnvironment(env);
-    pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pulse.setProcessChannelMode(TestProcess::ForwardedErrorChannel);
     pulse.start(server, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                          QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=0"),
                          QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=vornnull"),
@@ -98,14 +98,14 @@ private slots:
       return;
     }
     qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("vornmic")});
+    TestProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("vornmic")});
     if (QMediaDevices::defaultAudioInput().isNull())
       noAudio = QStringLiteral("the multimedia backend sees no input on the PulseAudio null source");
   }
 
   void cleanupTestCase()
   {
-    if (pulse.state() != QProcess::NotRunning)
+    if (pulse.state() != TestProcess::NotRunning)
     {
       pulse.terminate();
       pulse.waitForFinished(5000);
@@ -205,7 +205,7 @@ private slots:
       return;
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("note.ogg"), data);
-    QProcess probe;
+    TestProcess probe;
     probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                             QStringLiteral("stream=codec_name:format=duration"), QStringLiteral("-of"),
                                             QStringLiteral("default=nw=1"), path});

@@ -15,6 +15,7 @@
 
 #include "books_support.h"
 #include "gui/wallet/vorn_vs.h"
+#include "shipped_children.h"
 
 using namespace books_test;
 
@@ -92,6 +93,7 @@ private slots:
 
 void WordsTest::wordsAreShownAndWiped()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("query_key"), result(QJsonObject{{QStringLiteral("key"), QStringLiteral(" alpha  beta\n gamma ")}})}});
   QVERIFY(s.open());
   QSignalSpy shown(&s.wallet, &NativeWallet::wordsChanged);
@@ -135,6 +137,7 @@ void WordsTest::wordsAreShownAndWiped()
 
 void WordsTest::staleWordsRepliesAreIgnored()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QVERIFY(s.open());
   for (const QJsonObject &answer :
@@ -154,6 +157,7 @@ void WordsTest::staleWordsRepliesAreIgnored()
 
 void WordsTest::personalWords()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QVERIFY(s.open());
   // Never stored: the service answers -45.
@@ -173,6 +177,7 @@ void WordsTest::personalWords()
 
 void WordsTest::invoices()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QVERIFY(s.open());
   const QString id = vorn_vs::encode(QStringLiteral("123"));
@@ -227,6 +232,7 @@ void WordsTest::invoices()
 
 void WordsTest::clipboardCopies()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   const QString integrated = own + QString(11, QLatin1Char('y'));
   const QString id = vorn_vs::encode(QStringLiteral("5"));
   Session s({{QStringLiteral("make_integrated_address"),
@@ -268,6 +274,7 @@ void WordsTest::clipboardCopies()
 
 void WordsTest::poolLoginChallenges()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("sign"), signAnswer(QStringLiteral("SigV2abc"))}});
   QVERIFY(s.open());
   const QString genesis = QLatin1String(vorn_mainnet::genesis);
@@ -317,6 +324,7 @@ void WordsTest::poolLoginChallenges()
 
 void WordsTest::altarOfferings()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   const struct
   {
@@ -402,6 +410,7 @@ void WordsTest::altarOfferings()
 
 void WordsTest::genesisProof()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("sign"), signAnswer(QStringLiteral("SigV2first"))},
              {QStringLiteral("verify"), verifyAnswer(true, 2, "spend")}});
   QCOMPARE(s.wallet.genesisMessage(), QString());
@@ -473,6 +482,7 @@ void WordsTest::genesisProof()
 
 void WordsTest::proofFiles()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s({{QStringLiteral("sign"), signAnswer(QStringLiteral("SigV2file"))},
              {QStringLiteral("verify"), verifyAnswer(true, 2, "spend")}});
   QTemporaryDir folder;
@@ -516,6 +526,7 @@ void WordsTest::proofFiles()
 
 void WordsTest::parishRecords()
 {
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
   Session s;
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("parish.json"));
