@@ -40,16 +40,7 @@ std::uint64_t ms_since(steady::time_point start)
 // re-entries; readers that take only the chain lock wait for the frame.
 void open_incoming_frame(const tx_memory_pool &pool, std::recursive_mutex &chain)
 {
-  pool.lock();
-  try
-  {
-    lock_chain_after_pool(chain);
-  }
-  catch (...)
-  {
-    pool.unlock();
-    throw;
-  }
+  lock_pool_then_chain(pool, chain);
 }
 
 // Opens the store batch of an incoming frame. While another batch holds the

@@ -13,8 +13,12 @@ namespace cryptonote
 // A difficulty in decimal, for log lines.
 std::string difficulty_text(difficulty_type d);
 
-// The pool lock, then the chain lock, sleeping the test lock delay between
-// them; both released at scope exit in the opposite order.
+// Takes the pool lock, then the chain lock, sleeping the test lock delay
+// between them; on a throw neither is left held.
+void lock_pool_then_chain(const tx_memory_pool &pool, std::recursive_mutex &chain);
+
+// The two locks as lock_pool_then_chain takes them, released at scope exit in
+// the opposite order.
 class pool_then_chain_lock
 {
 public:

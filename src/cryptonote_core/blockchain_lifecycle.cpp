@@ -29,8 +29,7 @@ std::string age_text(std::uint64_t age)
 }
 } // namespace
 
-pool_then_chain_lock::pool_then_chain_lock(const tx_memory_pool &pool, std::recursive_mutex &chain)
-  : pool(pool), chain(chain)
+void lock_pool_then_chain(const tx_memory_pool &pool, std::recursive_mutex &chain)
 {
   pool.lock();
   try
@@ -42,6 +41,12 @@ pool_then_chain_lock::pool_then_chain_lock(const tx_memory_pool &pool, std::recu
     pool.unlock();
     throw;
   }
+}
+
+pool_then_chain_lock::pool_then_chain_lock(const tx_memory_pool &pool, std::recursive_mutex &chain)
+  : pool(pool), chain(chain)
+{
+  lock_pool_then_chain(pool, chain);
 }
 
 pool_then_chain_lock::~pool_then_chain_lock()
