@@ -50,9 +50,9 @@ const command_line::arg_descriptor<std::string> arg_db_sync_mode = {
     "db-sync-mode",
     "Specify sync option, using format "
     "[safe|fast|fastest]:[sync|async]:[<nblocks_per_sync>[blocks]|<nbytes_per_sync>[bytes]].",
-    "fast:async:250000000bytes"};
+    "fast:async:250000000bytes", false};
 const command_line::arg_descriptor<bool> arg_db_salvage = {
-    "db-salvage", "Try to salvage a blockchain database if it seems corrupted", false};
+    "db-salvage", "Try to salvage a blockchain database if it seems corrupted", false, false};
 
 bool matches_category(relay_method method, relay_category category) noexcept
 {

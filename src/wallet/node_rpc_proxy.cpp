@@ -339,7 +339,7 @@ NodeRPCProxy::get_rpc_payment_info(bool mining, bool &payment_required, std::uin
         MLOG_ERROR(category, "Invalid hashing blob: " << res.hashing_blob);
         return std::string("Invalid hashing blob");
       }
-      m_payment_hashing_blob = std::move(decoded);
+      m_payment_hashing_blob.swap(decoded);
     }
     if (!decode_hash(res.seed_hash, m_payment_seed_hash))
     {

@@ -113,7 +113,9 @@ TEST_F(queries, output_reads)
     EXPECT_EQ(out.commitment, mask);
     const transaction &miner = b.block_at(out.height).blk.miner_tx;
     if (get_transaction_hash(miner) == out.txid)
+    {
       EXPECT_EQ(miner.unlock_time <= height, unlocked) << index;
+    }
   }
 
   // Partial reads stop at the first missing output and never throw.

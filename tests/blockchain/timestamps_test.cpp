@@ -57,7 +57,9 @@ TEST_F(timestamps, future_limit_and_median)
     EXPECT_EQ(c.ok, chain().check_block_timestamp(b, median_out));
     const std::string text = log.text();
     if (c.text)
+    {
       EXPECT_NE(std::string::npos, text.find(c.text)) << text;
+    }
   }
 }
 

@@ -89,9 +89,13 @@ TEST(round_sources, supplement_then_pool_read_in_place)
       // Round members report nothing to the pool-event listener.
       EXPECT_TRUE(events.empty());
       if (!c.added)
+      {
         EXPECT_NE(std::string::npos, log.text().find("has at least one unknown transaction with id: "));
+      }
       if (native && c.added)
+      {
         EXPECT_EQ(17, n.chain.get_hard_fork()->get_current_version());
+      }
     }
   }
 }

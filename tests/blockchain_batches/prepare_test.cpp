@@ -199,7 +199,9 @@ TEST(prepare, unusable_contents_fail_the_preparation)
     EXPECT_FALSE(n.chain.prepare_handle_incoming_blocks(c.entries, parsed));
     const std::string text = log.text();
     if (c.line)
+    {
       EXPECT_NE(std::string::npos, text.find(c.line)) << text;
+    }
     EXPECT_TRUE(n.chain.cleanup_handle_incoming_blocks());
     EXPECT_EQ(h, n.chain.get_current_blockchain_height());
   }

@@ -327,9 +327,13 @@ TEST(ChainStoreBase, OutputCommitments)
       EXPECT_EQ(store.outputs[i].has_commitment, r.committed[i]);
     }
     if (r.tx.version == 2 && !std::holds_alternative<txin_gen>(r.tx.vin[0]))
+    {
       EXPECT_EQ(store.outputs[1].commitment, r.tx.rct_signatures.outPk[1].mask);
+    }
     if (r.tx.version == 2 && std::holds_alternative<txin_gen>(r.tx.vin[0]))
+    {
       EXPECT_EQ(store.outputs[1].commitment, rct::zeroCommit(r.tx.vout[1].amount));
+    }
   }
 }
 

@@ -29,7 +29,6 @@ void ok(int r, const char *what)
 
 std::string bytes(const MDB_val &v) { return std::string(static_cast<const char *>(v.mv_data), v.mv_size); }
 MDB_val val(const std::string &s) { return MDB_val{s.size(), const_cast<char *>(s.data())}; }
-std::string u64(std::uint64_t v) { return std::string(reinterpret_cast<const char *>(&v), 8); }
 
 // The store's environment opened directly, one write transaction for all
 // changes; comparators are installed as the store installs them.

@@ -110,7 +110,9 @@ TEST_F(ResizeCases, PercentAndSizeRules)
     test::log_capture log("blockchain.db.lmdb:INFO");
     EXPECT_EQ(store->need_resize(f.threshold), f.grow);
     if (f.line)
+    {
       EXPECT_EQ(log.count(el::Level::Info, "blockchain.db.lmdb", f.line), 1u);
+    }
   }
 }
 

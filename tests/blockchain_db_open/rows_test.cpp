@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <type_traits>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "common/log_capture.h"
@@ -73,7 +74,9 @@ transaction sample(std::uint64_t version)
   rs.ecdhInfo.assign(1, rct::ecdhTuple{filled(0x42), filled(0x43)});
   rs.outPk.assign(1, rct::ctkey{filled(0x44), filled(0x45)});
   rs.p.rangeSigs.resize(1);
-  std::memset(&rs.p.rangeSigs[0], 0x46, sizeof(rct::rangeSig));
+  // Plain bytes under the member initialisers: a byte fill is a whole value.
+  static_assert(std::is_trivially_copyable<rct::rangeSig>::value);
+  std::memset(static_cast<void *>(&rs.p.rangeSigs[0]), 0x46, sizeof(rct::rangeSig));
   rs.p.MGs.resize(1);
   rs.p.MGs[0].ss = {{filled(0x47), filled(0x48)}};
   rs.p.MGs[0].cc = filled(0x49);

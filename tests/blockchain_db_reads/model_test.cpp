@@ -124,7 +124,9 @@ TEST_F(ModelReads, AnswersMatchThePythonModel)
       crypto::hash ph{};
       EXPECT_EQ(db().get_prunable_tx_hash(h, ph), f[7] != "-");
       if (f[7] != "-")
+      {
         EXPECT_EQ(hex(ph), f[7]);
+      }
     }
     else if (f[0] == "indices")
     {

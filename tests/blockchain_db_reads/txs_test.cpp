@@ -53,7 +53,9 @@ TEST_F(TxReads, LookupsAndBlobs)
       crypto::hash ph{};
       EXPECT_EQ(db().get_prunable_tx_hash(t.hash, ph), t.tx.version >= 2);
       if (t.tx.version >= 2)
+      {
         EXPECT_EQ(hex(ph), hex(t.prunable_hash));
+      }
     }
   EXPECT_EQ(db().get_tx_count(), count);
 

@@ -184,7 +184,9 @@ TEST_F(per_version, ring_table_matches_the_reference)
     EXPECT_EQ(flag + " ", flags_of(tvc));
     EXPECT_TRUE(has_text(log, text));
     if (flag == "low_mixin")
+    {
       EXPECT_TRUE(has_text(log, "Tx " + key_text(get_transaction_hash(tx)) + " " + text));
+    }
   }
 }
 

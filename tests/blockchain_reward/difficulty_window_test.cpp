@@ -116,7 +116,8 @@ TEST(difficulty_recalculation, matches_the_next_block_window)
   long_env::get().copy_to(dir.path());
   chaintest::node node(dir.path());
   ASSERT_TRUE(node.start(TESTNET));
-  const difficulty_type next = node.chain.get_difficulty_for_next_block();
+  // Primes the cached next difficulty, which the rewrite must drop.
+  node.chain.get_difficulty_for_next_block();
   // Rewrite the last 800 blocks as the algorithm sees them, then the next
   // block's difficulty is the one more step of the same recurrence.
   const std::uint64_t from = fork_height - 800;

@@ -232,7 +232,9 @@ TEST_F(testnet_reward, exact_and_partial_coinbase)
       EXPECT_EQ(claim - r.fee, base);
     }
     else if (r.text)
+    {
       EXPECT_NE(std::string::npos, text.find(r.text)) << text;
+    }
   }
 }
 
@@ -447,7 +449,9 @@ TEST(default_policy_counters, refuses_totals_off_the_legacy_range_and_later_vers
     store.versions[5] = r.version;
     EXPECT_EQ(r.text, error_of(store, 5));
     if (r.mined)
+    {
       EXPECT_EQ(*r.mined, store.BlockchainDB::get_block_twem_policy_counters(5).original_mined);
+    }
   }
   store.close();
 }

@@ -154,7 +154,9 @@ TEST(construct, payment_id_rules)
     const built b = build(w, sources, dests, w.address(), r.extra);
     EXPECT_EQ(r.ok, b.ok) << b.log;
     if (r.ok)
+    {
       EXPECT_EQ(r.nonces, nonces(b.tx));
+    }
     EXPECT_NE(std::string::npos, b.log.find(r.log)) << b.log;
   }
 }
@@ -318,7 +320,9 @@ TEST(construct, boundaries_that_pass)
     const built b = build(w, sources, dests, w.address(), extra);
     ASSERT_TRUE(b.ok) << b.log;
     if (r.extra_bytes)
+    {
       EXPECT_EQ(1060u, b.tx.extra.size());
+    }
     EXPECT_TRUE(coretest::round_trip_verifies(b.tx, sources));
   }
 }

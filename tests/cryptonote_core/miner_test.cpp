@@ -119,7 +119,7 @@ TEST(miner_tx, key_override)
   EXPECT_TRUE(get_tx_pub_key_from_extra(a.tx) == pub);
 
   crypto::secret_key unreduced;
-  std::memset(&unreduced, 0xff, 32);
+  std::memset(unreduced.data, 0xff, sizeof(unreduced.data));
   const mined bad = mine(10, 0, 1, 16, 10, &unreduced);
   EXPECT_FALSE(bad.ok);
   EXPECT_NE(std::string::npos, bad.log.find("Invalid transaction secret key override"));

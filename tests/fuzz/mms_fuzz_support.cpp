@@ -24,7 +24,7 @@ crypto::secret_key fixed_key(const std::string &text)
   crypto::ec_scalar s;
   crypto::hash_to_scalar(text.data(), text.size(), s);
   crypto::secret_key k;
-  std::memcpy(&k, &s, sizeof(s));
+  std::memcpy(k.data, s.data, sizeof(k.data));
   return k;
 }
 } // namespace

@@ -77,11 +77,17 @@ TEST(LegacyChain, InputPositionsAndStakeOutput)
     ASSERT_EQ(p.vin.size(), 1u);
     EXPECT_EQ(p.vin[0].index(), static_cast<std::size_t>(position));
     if (position == 0)
+    {
       EXPECT_EQ(std::get<cryptonote::txin_gen>(p.vin[0]).height, 123u);
+    }
     if (position == 3)
+    {
       EXPECT_EQ(std::get<cryptonote::txin_to_key>(p.vin[0]).key_offsets, (std::vector<std::uint64_t>{1, 2}));
+    }
     if (position == 4)
+    {
       EXPECT_EQ(std::get<cryptonote::txin_from_stake>(p.vin[0]).output_index, 3u);
+    }
     const auto &stake = std::get<cryptonote::txout_to_stake>(p.vout.at(0).target);
     EXPECT_EQ(stake.principal, 5000u);
     EXPECT_EQ(stake.term_days, 30);

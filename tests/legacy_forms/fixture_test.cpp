@@ -248,7 +248,9 @@ void expect_cache(const tools::wallet2_cache_state &got, unsigned v)
   EXPECT_EQ(got.m_payments.size(), v >= 7 ? 1u : 0u);
   EXPECT_EQ(got.m_tx_keys.size(), v >= 8 ? 1u : 0u);
   if (v >= 8)
+  {
     EXPECT_EQ(got.m_tx_keys.begin()->second, filled<crypto::secret_key>(0xB6));
+  }
   EXPECT_EQ(got.m_confirmed_txs.size(), v >= 9 ? 1u : 0u);
   EXPECT_EQ(got.m_tx_notes.size(), v >= 12 ? 1u : 0u);
   ASSERT_EQ(got.m_unconfirmed_payments.size(), v >= 13 ? 1u : 0u);
@@ -285,7 +287,9 @@ void expect_cache(const tools::wallet2_cache_state &got, unsigned v)
   EXPECT_EQ(got.m_device_last_key_image_sync, v >= 27 ? s.m_device_last_key_image_sync : 0u);
   EXPECT_EQ(got.m_cold_key_images.size(), v >= 28 ? 1u : 0u);
   if (v >= 29)
+  {
     EXPECT_EQ(got.m_rpc_client_secret_key, s.m_rpc_client_secret_key);
+  }
   EXPECT_EQ(got.m_has_ever_refreshed_from_node, v >= 30);
   EXPECT_EQ(got.m_background_sync_data.synced_txs.size(), v >= 31 ? 1u : 0u);
   EXPECT_EQ(got.m_background_sync_data.sync_start_height, v >= 31 ? 90u : 0u);
@@ -333,7 +337,9 @@ TEST(LegacyFixtures, WholeCaches)
         EXPECT_EQ(got.m_background_sync_data.sync_start_height, 5u);
       }
       if (v == 30)
+      {
         EXPECT_TRUE(got.m_background_sync_data.synced_txs.empty());
+      }
     }
 }
 

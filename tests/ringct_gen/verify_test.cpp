@@ -156,7 +156,9 @@ TEST(ringct_verify, rejection_texts)
     rct::rctSig rv = r.rpt == -2 ? full_sig() : sig(r.rpt, r.bpv, 2, 2);
     const bool full_check = r.which == check::full_semantics || r.which == check::full_ring;
     if ((rv.type == rct::rct_type_full) == full_check)
+    {
       ASSERT_TRUE(run(r.which, rv));
+    }
     r.spoil(rv);
     const logged got = capture([&] { return run(r.which, rv); });
     EXPECT_FALSE(got.result);

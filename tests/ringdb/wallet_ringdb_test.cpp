@@ -168,7 +168,9 @@ TEST(WalletRingdb, RingKeyIsDerivedOnce)
     for (const auto &f : forwarders())
     {
       if (std::string(f.first) == r.name)
+      {
         EXPECT_FALSE(f.second(box.wallet)) << r.name;
+      }
     }
     EXPECT_EQ(wallet_access::key_cache(box.wallet).has_value(), r.fills) << r.name;
   }

@@ -194,7 +194,9 @@ TEST(InvokeJsonRpc, Outcomes)
     else
       EXPECT_EQ(log.count(el::Level::Info, "net.http", failed + "/json_rpc"), 0u) << r.name;
     if (!r.error_line.empty())
+    {
       EXPECT_EQ(log.count(el::Level::Error, "net.http", r.error_line), 1u) << r.name;
+    }
   }
 }
 

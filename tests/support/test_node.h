@@ -44,10 +44,10 @@ struct fault
 {
   fault_kind kind = fault_kind::slow;
   unsigned count = 1;  // for the next count requests on the route
-  std::string status;
+  std::string status{};
   std::chrono::milliseconds delay{0};
   std::int64_t rpc_code = -1;
-  std::string rpc_message;
+  std::string rpc_message{};
 };
 
 struct recorded_request
@@ -141,7 +141,7 @@ public:
     bool active = true;
     std::uint64_t activation_height = 0;
     std::uint32_t rules_version = 0;
-    std::string nettype;  // empty: the chain's network
+    std::string nettype{};  // empty: the chain's network
     bool busy_syncing = false;
     std::uint64_t chain_time = 0;  // 0: the top block's timestamp
   };

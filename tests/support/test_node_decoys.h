@@ -58,7 +58,7 @@ struct decoy_lies
   // The whole "get_output_histogram" reply body.
   std::function<void(std::string &)> histogram;
   // Any other route's reply body, by route as recorded.
-  std::function<void(const std::string &, std::string &)> other;
+  std::function<void(const std::string &, std::string &)> other{};
 };
 
 // A JSON-RPC reply body carrying the segregation distribution: one

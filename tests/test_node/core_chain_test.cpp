@@ -580,7 +580,9 @@ TEST_F(CoreNode, BlocksComeFromTheSupplementWithTheirIndices)
     for (const auto &tx : all.output_indices[h].indices)
       for (const std::uint64_t index : tx.indices)
         if (h > 0)
+        {
           EXPECT_EQ(next_index++, index);
+        }
   }
   EXPECT_EQ(chain.output_count(0), next_index);
 
@@ -740,8 +742,10 @@ TEST_F(CoreNode, InfoForksHistogramAndBacklogAreTheCoresOwn)
     const std::uint64_t h = range.start_height + i;
     EXPECT_EQ(cryptonote::hex(storage.get_db().get_block_difficulty(h)), headers.headers[i].wide_difficulty);
     if (i)
+    {
       EXPECT_EQ(headers.headers[i - 1].cumulative_difficulty + headers.headers[i].difficulty,
                 headers.headers[i].cumulative_difficulty);
+    }
   }
 }
 

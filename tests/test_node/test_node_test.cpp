@@ -262,12 +262,18 @@ TEST_F(TestNode, EachFaultReachesTheClientAsThatFault)
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(c.call_ok, rpc<cryptonote::COMMAND_RPC_GET_INFO>("get_info", info, error));
     if (c.call_ok)
+    {
       EXPECT_EQ(c.status, info.status);
+    }
     EXPECT_EQ(c.rpc_code, error.code);
     if (c.rpc_code)
+    {
       EXPECT_EQ("Not enough credits", error.message);
+    }
     if (c.f.kind == fault_kind::slow)
+    {
       EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
+    }
     // Once only: the next call is served again.
     cryptonote::COMMAND_RPC_GET_INFO::response again;
     ASSERT_TRUE(rpc<cryptonote::COMMAND_RPC_GET_INFO>("get_info", again, error));

@@ -270,8 +270,10 @@ TEST(TxKinds, DepositCommitsToItsPrincipalInTheClear)
   EXPECT_EQ(public_commit, o->commitment);
   for (std::size_t i = 0; i < tx.vout.size(); ++i)
     if (i != ref.out)
+    {
       EXPECT_EQ(tx.rct_signatures.outPk[i].mask,
                 c.chain.output(0, c.chain.block_at(ref.height).output_indices[ref.tx][i])->commitment);
+    }
   // A stake is claimed, never a ring member.
   EXPECT_THROW(c.chain.spend(c.alice.get_keys(), {ref}, {to(c.alice.get_keys().m_account_address, 1)}, std::nullopt),
                std::runtime_error);

@@ -38,7 +38,9 @@ TEST_F(ready, each_answer_is_the_transaction_of_the_blob)
     // The second round finds the input check cached and parses; later
     // rounds copy; the tip's move before the last drops both caches.
     if (round == 3)
+    {
       ASSERT_TRUE(node->pool.on_blockchain_inc(0, crypto::null_hash));
+    }
     transaction tx;
     ASSERT_TRUE(node->pool.is_transaction_ready_to_go(meta, id, blob, tx));
     EXPECT_EQ(blob, tx_to_blob(tx));

@@ -355,7 +355,9 @@ TEST_F(relay, an_unknown_id_leaves_the_check_time_alone_a_stem_embargo_brings_it
   if (embargo < start + 120)
   {
     if (embargo > start + 1)
+    {
       EXPECT_FALSE(check_at(embargo - 1));
+    }
     const std::optional<candidates> out = check_at(embargo);
     ASSERT_TRUE(out);
     ASSERT_EQ(1u, out->size());

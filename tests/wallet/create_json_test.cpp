@@ -196,7 +196,9 @@ TEST(WalletJson, RefusedWithoutAWallet)
     EXPECT_FALSE(o.wallet) << r.literal;
     EXPECT_EQ(o.error, r.thrown) << r.literal;
     if (!r.logged.empty())
+    {
       EXPECT_EQ(capture.count(el::Level::Error, "wallet.wallet2", r.logged), 1u) << r.literal;
+    }
     EXPECT_EQ(std::vector<std::string>{"desc.json"}, [&] {
       std::vector<std::string> names;
       for (const auto &e : fs::directory_iterator(dir.path))

@@ -264,7 +264,9 @@ TEST(WalletCreate, OccupiedNamesAreRefusedAndLeftAlone)
     EXPECT_EQ(listing(dir.path), before) << r.what;
     boost::system::error_code ec;
     if (fs::is_regular_file(dir / "w.keys", ec))
+    {
       EXPECT_EQ(read_file(dir / "w.keys"), "old") << r.what;
+    }
   }
 }
 
@@ -320,7 +322,9 @@ TEST(WalletCreate, AddressFilePerFormAndNetwork)
     const std::string address_file = path + ".address.txt";
     ASSERT_EQ(fs::exists(address_file), r.written) << r.form << " " << r.net;
     if (r.written)
+    {
       EXPECT_EQ(read_file(address_file), b.wallet.get_address_as_str());
+    }
     const cryptonote::account_keys &k = access::keys(b.wallet);
     EXPECT_EQ(inspect_keys_file(path + ".keys"),
               ";spend=" + (r.form == view ? std::string(64, '0') : hex(k.m_spend_secret_key)) +

@@ -98,7 +98,9 @@ TEST(WalletFiles, ArmourIsOpensslPemWithSixtyFourCharacterLines)
   {
     EXPECT_LE(all[i].size(), 64u);
     if (i + 2 < all.size())
+    {
       EXPECT_EQ(all[i].size(), 64u);
+    }
     body += all[i] + "\n";
   }
   {

@@ -882,7 +882,9 @@ TEST(LightWalletDecoys, RingsOfElevenSortedAroundTheRealOutput)
   for (std::size_t i = 0; i < ring.size(); ++i)
   {
     if (i)
+    {
       EXPECT_LT(std::get<0>(ring[i - 1]), std::get<0>(ring[i]));
+    }
     indices.insert(std::get<0>(ring[i]));
     if (std::get<0>(ring[i]) == d.real().global_index)
     {
@@ -943,7 +945,9 @@ TEST(LightWalletDecoys, RefusedCandidates)
     std::vector<std::vector<wallet2::get_outs_entry>> outs;
     EXPECT_EQ(error_text([&] { d.box.wallet.light_wallet_get_outs(outs, {0}, r.fake); }), r.text);
     if (!r.warning.empty())
+    {
       EXPECT_EQ(logs.count(el::Level::Warning, "wallet.wallet2", r.warning), 1u);
+    }
   }
 
   std::vector<std::vector<wallet2::get_outs_entry>> outs;

@@ -124,7 +124,9 @@ TEST(WalletPasswordChange, StoppedAtEachStepOpensWithOnePassword)
     }
     // Opening finished the change: the cache is in place and reads directly.
     if (r.opens_with_new)
+    {
       EXPECT_FALSE(boost::filesystem::exists(path + ".new"));
+    }
     box again;
     ASSERT_NO_THROW(again.wallet.load(path, good));
     data.expect_in(again.wallet);

@@ -329,7 +329,9 @@ TEST(PoolState, FirstRefreshOfAnObjectAsksForTheWholePool)
     {
       ++with_pool;
       if (with_pool == 2)
+      {
         EXPECT_EQ(req.pool_info_since, p.t0 + 100);
+      }
     }
   EXPECT_EQ(with_pool, 2u);
   EXPECT_EQ(access::pool_info_time(bob.wallet), p.t0 + 200);
@@ -732,7 +734,9 @@ TEST(PoolState, PrunedEntriesToTransactions)
     crypto::hash id{};
     EXPECT_EQ(tools::get_pruned_tx(e, tx, id), r.ok);
     if (r.ok)
+    {
       EXPECT_EQ(id, r.id);
+    }
     const auto records = logs.records();
     if (r.error)
       EXPECT_EQ(logs.count(el::Level::Error, "wallet.wallet2", r.error), 1u);

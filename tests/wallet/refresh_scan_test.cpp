@@ -547,8 +547,10 @@ TEST(RefreshScan, RefreshTypesAndCoinbaseVersions)
     box.wallet.cache_tx_data(miner, cryptonote::get_transaction_hash(miner), cache);
     EXPECT_EQ(cache.primary.empty(), r.type == wallet2::RefreshNoCoinbase);
     if (!cache.primary.empty())
+    {
       EXPECT_EQ(cache.primary[0].received.size(),
                 r.type == wallet2::RefreshOptimizeCoinbase && r.version < 2 ? 1u : miner.vout.size());
+    }
     feed_tx(box.wallet, miner, b.output_indices[0], 1, b.blk.major_version, true);
     ASSERT_EQ(box.wallet.m_transfers.size(), r.records) << r.type << " v" << r.version;
     if (r.records)

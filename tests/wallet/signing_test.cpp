@@ -129,7 +129,9 @@ TEST(MessageSign, EverySignaturePassesThePythonCheck)
     EXPECT_EQ(r.signature_type, c.type);
     EXPECT_FALSE(f.wallet.verify(msg + "x", addr, text).good);
     if (!(c.index.major == 0 && c.index.minor == 0))
+    {
       EXPECT_FALSE(f.wallet.verify(msg, f.keys().m_account_address, text).good);
+    }
   }
 }
 

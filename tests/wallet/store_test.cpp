@@ -335,7 +335,9 @@ TEST(WalletStore, FileOperations)
     }
     const std::string address = dir / (std::string(c.wallet_after) + ".address.txt");
     if (fs::exists(address))
+    {
       EXPECT_EQ(read_file(address), store_access::account(box.wallet).get_public_address_str(cryptonote::TESTNET));
+    }
   }
 }
 

@@ -36,7 +36,7 @@ TEST(PaymentIds, ParseTable)
   crypto::hash h;
   EXPECT_TRUE(wallet2::parse_long_payment_id(long_id, h));
   EXPECT_EQ(static_cast<unsigned char>(h.data[31]), 0xAA);
-  for (const std::string bad : {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g",
+  for (const std::string &bad : {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g",
                                 std::string(16, 'a'), std::string()})
   {
     crypto::hash out{};

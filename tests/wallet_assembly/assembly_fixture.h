@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 
 #include "assembly_chain.h"
 #include "hoxa/hex.h"
@@ -22,12 +23,13 @@ template <class E> std::string failure(const std::function<void()> &f)
   {
     f();
   }
-  catch (const E &e)
-  {
-    return e.what();
-  }
+  // One handler, so that E may be std::exception itself.
   catch (const std::exception &e)
   {
+    if constexpr (std::is_same<E, std::exception>::value)
+      return e.what();
+    else if (dynamic_cast<const E *>(&e))
+      return e.what();
     return std::string("other: ") + e.what();
   }
   return "no failure";

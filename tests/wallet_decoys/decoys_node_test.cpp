@@ -461,7 +461,9 @@ TEST_F(DecoyNode, RctDistributionReply)
     EXPECT_EQ(start, 7u) << r.name;
     EXPECT_EQ(dist, std::vector<std::uint64_t>{9}) << r.name;
     if (!r.warning.empty())
+    {
       EXPECT_EQ(log.count(el::Level::Warning, "wallet.wallet2", r.warning), 1u) << r.name;
+    }
   }
 }
 } // namespace

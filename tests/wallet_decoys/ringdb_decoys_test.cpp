@@ -103,7 +103,9 @@ TEST_F(DecoyNode, RefusedRingKeyLeavesThePlanWithoutStoredRings)
   {
     SCOPED_TRACE(open);
     if (open)
+    {
       ASSERT_TRUE(w.set_ring_database(dir.path()));
+    }
     device.reset_counts();
     std::vector<ring> outs;
     EXPECT_EQ(outcome(outs, selected, 15), "");

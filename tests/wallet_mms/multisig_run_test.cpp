@@ -217,7 +217,9 @@ TEST(MessageStoreMultisigRun, TwoOfThreeByMessagesAlone)
     // Nothing it received is left unprocessed, and nothing is left to do.
     for (const mms::message &x : m.store().get_all_messages())
       if (x.direction == message_direction::in && x.type != message_type::additional_key_set)
+      {
         EXPECT_EQ(x.state, message_state::processed) << x.id;
+      }
     EXPECT_FALSE(m.store().get_processable_messages(state, false, proposals, wait));
   }
 

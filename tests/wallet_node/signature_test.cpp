@@ -25,7 +25,7 @@ crypto::secret_key fresh_key()
 {
   crypto::secret_key key;
   rct::key k = rct::skGen();
-  std::memcpy(&key, &k, sizeof(key));
+  std::memcpy(key.data, k.bytes, sizeof(key.data));
   return key;
 }
 

@@ -216,7 +216,9 @@ TEST(WalletRpcColdChecks, ParameterRefusals)
     const auto a = call(w.server, c.method, c.params);
     EXPECT_EQ(a.code, c.code) << a.body;
     if (!c.message.empty())
+    {
       EXPECT_EQ(a.message, c.message);
+    }
   }
 }
 

@@ -71,7 +71,7 @@ std::string typed(const section &sec);
 template <class Response>
 response_row resp(const char *type, std::vector<key> keys)
 {
-  response_row row{type, nullptr, nullptr, nullptr, std::move(keys)};
+  response_row row{type, nullptr, nullptr, nullptr, std::move(keys), nullptr};
   row.zero = [] {
     Response r{};
     portable_storage stg;

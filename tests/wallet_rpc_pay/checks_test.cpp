@@ -161,7 +161,9 @@ TEST(WalletRpcPayChecks, EachMethodAnswersItsFirstFailingCheck)
       const auto a = call(server, method, params_for(method, parts));
       EXPECT_EQ(a.code, c.code) << a.body;
       if (!c.message.empty())
+      {
         EXPECT_EQ(a.message, c.message);
+      }
     }
 }
 

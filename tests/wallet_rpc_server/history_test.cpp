@@ -31,7 +31,9 @@ cryptonote::transaction_prefix miner_tx(std::size_t outputs, const std::string &
     tx.vout.push_back({1000 + i, key});
   }
   if (!nonce.empty())
+  {
     EXPECT_TRUE(cryptonote::add_extra_nonce_to_tx_extra(tx.extra, nonce));
+  }
   return tx;
 }
 
@@ -119,7 +121,9 @@ TEST(WalletRpcHistory, IncomingTransfersByTypeAndAccount)
     }
     EXPECT_EQ(amounts, r.amounts) << r.params;
     if (r.amounts.empty())
+    {
       EXPECT_EQ(a.body.find("\"transfers\""), std::string::npos) << a.body;
+    }
   }
   // The miner's own output is not a mana payment; the next one is.
   const auto all = call(s.server, "incoming_transfers", R"({"transfer_type":"all"})");

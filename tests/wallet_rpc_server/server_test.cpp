@@ -65,7 +65,7 @@ TEST(WalletRpcTable, HoldsEveryNameOnceAndAnswersEachUnboundAsUnknown)
   std::set<std::string> names(wallet_rpc_server::k_method_names,
                               wallet_rpc_server::k_method_names + wallet_rpc_server::k_method_count);
   EXPECT_EQ(names.size(), wallet_rpc_server::k_method_count);
-  for (const std::string name : names)
+  for (const std::string &name : names)
   {
     if (server.is_bound(name))
       continue;

@@ -96,7 +96,9 @@ TEST_F(deposit, the_commitment_outside_and_the_node_takes_it)
   const auto out = testref::run("commits", std::to_string(amount) + "\n");
   for (std::size_t i = 0; i < ptx.tx.vout.size(); ++i)
     if (std::holds_alternative<cryptonote::txout_to_stake>(ptx.tx.vout[i].target))
+    {
       EXPECT_EQ(out.at(0), hoxa::to_hex::string(hoxa::as_byte_span(ptx.tx.rct_signatures.outPk[i].mask)));
+    }
   w().commit_tx(ptx);
   ASSERT_EQ(1u, node.sent().size());
 }

@@ -20,7 +20,7 @@ bool secret_of_was_wiped(const std::vector<std::string> &wiped, const crypto::pu
     if (range.size() != 32)
       continue;
     crypto::secret_key sec;
-    std::memcpy(&sec, range.data(), 32);
+    std::memcpy(sec.data, range.data(), sizeof(sec.data));
     crypto::public_key p;
     if (crypto::secret_key_to_public_key(sec, p) && p == pub)
       return true;
