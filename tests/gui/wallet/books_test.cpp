@@ -84,16 +84,6 @@ QStringList bookFolders(const QString &base)
   return QDir(base + QStringLiteral("/books")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
-// The port of the service child started last.
-int lastChildPort(const FakeService &fake)
-{
-  int port = 0;
-  for (const QJsonObject &e : fake.log())
-    if (e.value(QLatin1String("event")).toString() == QLatin1String("login"))
-      port = e.value(QLatin1String("port")).toInt();
-  return port;
-}
-
 QByteArray pythonCompact(const QByteArray &text)
 {
   return python(QStringLiteral("import json,sys; o=json.load(sys.stdin); "

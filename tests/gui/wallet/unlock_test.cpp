@@ -350,7 +350,7 @@ void UnlockTest::loginFiles()
   QCOMPARE(fakes[0]->requests().size(), 0);
   fakes.erase(fakes.begin());
   wallets.erase(wallets.begin());
-  for (size_t i = 0; i < rows.size(); ++i)
+  for (qsizetype i = 0; i < rows.size(); ++i)
   {
     // A login past ASCII is counted in UTF-8 bytes; the network layer's
     // Digest then speaks for it, so only that it was taken is checked.
@@ -570,7 +570,7 @@ void UnlockTest::journals()
         return true;
       },
       25000));
-  for (size_t i = 0; i < rows.size(); ++i)
+  for (qsizetype i = 0; i < rows.size(); ++i)
   {
     QVERIFY2(statusOf(*wallets[i]) == rows[i].status, rows[i].name);
     const bool unlocked = rows[i].status == unlockedText;

@@ -74,8 +74,6 @@ QByteArray run(const QString &program, const QStringList &arguments)
   p.waitForFinished(60000);
   return p.readAllStandardOutput();
 }
-
-QString pyString(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex()); }
 }  // namespace
 
 class VoiceCodecTest : public QObject
