@@ -5,9 +5,10 @@
 
 #include "crypto/aligned.h"
 
-// Under AddressSanitizer, impossible sizes must come back as null as they do
-// from the plain heap, not abort the run.
+// Under the address and thread sanitizers, impossible sizes must come back as
+// null as they do from the plain heap, not abort the run.
 extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char *__tsan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace
 {

@@ -295,6 +295,11 @@ long peak_kib()
 // the records actually read, not with the count.
 TEST(MessageStoreOlderForm, SignerCountDoesNotReserveMemory)
 {
+#if defined(__SANITIZE_THREAD__)
+  // The thread sanitizer's shadow of every heap byte touched counts in the
+  // resident peak, several times the heap itself; no threads run here.
+  GTEST_SKIP() << "the resident peak includes the thread sanitizer's shadow memory";
+#endif
   sample_store sample;
   test::scratch_dir dir;
   mms::multisig_wallet_state state = sample.state;
