@@ -106,18 +106,21 @@ connection<t_protocol_handler>::~connection() noexcept(false)
   }
 }
 
+// The table and its lock are never destroyed: a server's threads close their
+// connections when the server stops, which in a program holding the server in
+// a static object comes after the statics made later, the table among them.
 template <class t_protocol_handler>
 std::mutex &connection<t_protocol_handler>::hosts_mutex()
 {
-  static std::mutex mutex;
-  return mutex;
+  static std::mutex *const mutex = new std::mutex;
+  return *mutex;
 }
 
 template <class t_protocol_handler>
 std::map<std::string, unsigned> &connection<t_protocol_handler>::hosts()
 {
-  static std::map<std::string, unsigned> table;
-  return table;
+  static std::map<std::string, unsigned> *const table = new std::map<std::string, unsigned>;
+  return *table;
 }
 
 template <class t_protocol_handler>
