@@ -1,6 +1,5 @@
-// The cores taskset leaves this process: the thread count a scaling figure
-// divides by, which the machine's core count overstates under taskset. A
-// figure taken on a shared machine goes out with its threads, cores and load.
+// A figure taken on a shared machine goes out with its threads, the cores
+// taskset leaves this process and the load.
 #pragma once
 
 #include <cstdlib>
@@ -11,12 +10,10 @@
 
 namespace vorn_bench
 {
-inline unsigned allowed_cores() { return hoxa::misc_utils::usable_cores(); }
-
 inline void note_machine(benchmark::State &state, unsigned threads)
 {
   state.counters["threads"] = threads;
-  state.counters["cores"] = allowed_cores();
+  state.counters["cores"] = hoxa::misc_utils::usable_cores();
   double load = 0;
   if (getloadavg(&load, 1) == 1)
     state.counters["load1"] = load;

@@ -21,6 +21,7 @@
 #include "cores.h"
 #include "crypto/hash.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
+#include "hoxa/misc_utils.h"
 #include "hoxa/net/http_client.h"
 #include "smoke.h"
 #include "wallet/wallet2.h"
@@ -217,7 +218,7 @@ std::pair<double, double> measure(bool tagged, unsigned threads)
 void process_batch(benchmark::State &state, bool tagged)
 {
   const unsigned threads =
-      state.range(0) ? static_cast<unsigned>(state.range(0)) : vorn_bench::allowed_cores();
+      state.range(0) ? static_cast<unsigned>(state.range(0)) : hoxa::misc_utils::usable_cores();
   const batch &b = get_batch(tagged);
   double ours = 0, floor = 0;
   for (auto _ : state)
@@ -276,7 +277,7 @@ double concurrent_mults_seconds(unsigned threads)
 // 0: one thread per allowed core.
 void BM_process_parsed_blocks_scaling(benchmark::State &state)
 {
-  const unsigned threads = state.range(0) ? static_cast<unsigned>(state.range(0)) : vorn_bench::allowed_cores();
+  const unsigned threads = state.range(0) ? static_cast<unsigned>(state.range(0)) : hoxa::misc_utils::usable_cores();
   const batch &b = get_batch(true);
   double one = 0, all = 0, mults_one = 0, mults_all = 0;
   for (auto _ : state)
