@@ -59,6 +59,7 @@ function(vorn_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  vorn_test_cores_here()
   vorn_test_entries_file(${name} ${A_TIMEOUT} "${A_LABELS}")
 endfunction()
 
@@ -133,6 +134,65 @@ function(vorn_test_together program)
   set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_TOGETHER ${group})
 endfunction()
 
+# CTest shares the cores out as a resource: scripts/test.sh hands it one
+# "cores" slot per job and twice as many jobs. An entry that computes holds a
+# slot while it runs; an entry that mostly waits (a time-out run out, a
+# child's answers, a person's pace) is labelled "waits" and holds none, so it
+# runs beside the busy ones instead of idling a core. A plain `ctest -j N`
+# names no resource file and ignores the slots.
+# vorn_test_cores_here(): the entries this directory adds with add_test hold
+# a slot, unless labelled "waits"; a directory that adds entries calls it (the
+# helpers below do), and configuring stops on one that does not.
+function(vorn_test_cores_here)
+  get_property(deferred DIRECTORY PROPERTY VORN_TEST_CORES)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY VORN_TEST_CORES ON)
+    cmake_language(DEFER CALL vorn_test_hold_cores)
+  endif()
+endfunction()
+
+function(vorn_test_hold_cores)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} LABELS labels)
+    get_test_property(${test} RESOURCE_GROUPS groups)
+    if(NOT "waits" IN_LIST labels AND NOT groups)
+      set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS cores:1)
+    endif()
+  endforeach()
+endfunction()
+
+# vorn_test_waits(REASON text TESTS entry ...): entries that spend most of
+# their time waiting, not computing; REASON says on what.
+function(vorn_test_waits)
+  cmake_parse_arguments(A "" "REASON" "TESTS" ${ARGN})
+  if(NOT A_REASON OR NOT A_TESTS)
+    message(FATAL_ERROR "vorn_test_waits: REASON and TESTS are needed")
+  endif()
+  set_property(TEST ${A_TESTS} APPEND PROPERTY LABELS waits)
+endfunction()
+
+# Every directory that adds entries shares the cores: one that forgot would
+# run its entries beside all the busy ones.
+function(vorn_test_cores_check)
+  set(dirs ${ARGN})
+  set(missing)
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+    get_property(held DIRECTORY ${dir} PROPERTY VORN_TEST_CORES)
+    if(tests AND NOT held)
+      list(APPEND missing ${dir})
+    endif()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+  endwhile()
+  if(missing)
+    list(JOIN missing "\n  " missing)
+    message(FATAL_ERROR "These directories add CTest entries without vorn_test_cores_here():\n  ${missing}")
+  endif()
+endfunction()
+
 # vorn_benchmark(name [NO_SMOKE_RUN] SOURCES ... DEPS ...)
 function(vorn_benchmark name)
   cmake_parse_arguments(A "NO_SMOKE_RUN" "" "SOURCES;DEPS" ${ARGN})
@@ -159,6 +219,7 @@ endfunction()
 # leaves it in place.
 function(vorn_benchmark_smoke_run name)
   cmake_parse_arguments(A "" "" "ARGS" ${ARGN})
+  vorn_test_cores_here()
   add_test(NAME bench.${name}
            COMMAND ${CMAKE_COMMAND} -E env VORN_BENCH_SMOKE=1
                    $<TARGET_FILE:${name}> --benchmark_min_time=0.001 ${A_ARGS})
@@ -181,6 +242,7 @@ function(vorn_fuzzer name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   if(A_CORPUS)
+    vorn_test_cores_here()
     if(VORN_FUZZ)
       add_test(NAME fuzz.${name} COMMAND ${name} -max_total_time=10 ${A_CORPUS})
     else()

@@ -51,4 +51,8 @@ if [ -n "${TARGET:-}" ]; then
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "$JOBS" --timeout 600
+# One "cores" slot per job, and twice as many jobs: an entry that computes
+# holds a slot, one labelled "waits" holds none and runs beside them
+# (vorn_test_cores_here in cmake/VornHelpers.cmake).
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$JOBS" > cores.json
+ctest --output-on-failure -j "$((2 * JOBS))" --resource-spec-file cores.json --timeout 600
