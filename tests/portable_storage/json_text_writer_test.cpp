@@ -167,6 +167,53 @@ TEST(JsonTextWriter, StorageEntriesOfEveryKind)
   }
 }
 
+// Objects of one list whose names follow an order seen before, leave it, come
+// back, end early or run on; some nest enough objects of their own to push the
+// order their parent follows out of the writer's memory midway.
+TEST(JsonTextWriter, VaryingNameOrdersSortAsTheTree)
+{
+  const std::vector<std::vector<std::string>> shapes = {
+      {"txid", "inner", "b", "a"}, {"txid", "inner", "b"}, {"txid", "inner", "b", "a", "c"},
+      {"txid", "z", "a"},          {"q"},                  {"txid", "inner", "b", "a"},
+      {"txid", "b", "inner"},      {}};
+  auto script = [&](auto &stg) {
+    using hsection = typename std::remove_reference_t<decltype(stg)>::hsection;
+    hsection item = nullptr;
+    auto list = stg.insert_first_section("items", item, nullptr);
+    for (std::size_t j = 0; j < 60; ++j)
+    {
+      if (j)
+        EXPECT_TRUE(stg.insert_next_section(list, item));
+      for (const std::string &name : shapes[j % shapes.size()])
+      {
+        if (name != "inner")
+        {
+          EXPECT_TRUE(stg.set_value(name, uint64_t(j), item));
+          continue;
+        }
+        auto inner = stg.open_section(name, item, true);
+        if (j % 7 != 3)
+          EXPECT_TRUE(stg.set_value("v", std::string("x"), inner));
+        else
+          for (std::size_t k = 0; k < 20; ++k)
+          {
+            auto deep = stg.open_section("d" + std::to_string(k), inner, true);
+            EXPECT_TRUE(stg.set_value("w" + std::to_string(k + 100 * j), true, deep));
+            EXPECT_TRUE(stg.set_value("e", uint32_t(k), deep));
+          }
+      }
+    }
+  };
+  portable_storage tree;
+  script(tree);
+  std::string expect, got;
+  ASSERT_TRUE(tree.dump_as_json(expect));
+  json_text_writer writer;
+  script(writer);
+  ASSERT_TRUE(writer.finish(got));
+  EXPECT_EQ(got, expect);
+}
+
 // Calls in an order the tree takes but a text written front to back cannot.
 TEST(JsonTextWriter, RefusesWhatTheTextCannotFollow)
 {

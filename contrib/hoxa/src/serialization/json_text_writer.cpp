@@ -38,7 +38,9 @@ json_text_writer::handle json_text_writer::push(bool list, std::size_t indent, s
   f.start = m_text.size();
   f.items = 0;
   f.expected = 0;
-  f.fields.clear();
+  f.starts.clear();
+  f.order = -1;
+  f.names.clear();
   return handle{m_top++, f.serial};
 }
 
@@ -52,16 +54,20 @@ json_text_writer::hsection json_text_writer::push_object(std::size_t indent)
   return hsection(push(false, indent, 0));
 }
 
-json_text_writer::frame *json_text_writer::find(const handle &h, bool list)
+int json_text_writer::branch(int from, std::size_t i, std::string_view name) const
 {
-  if (!list && h.serial == 0)
-    return &m_frames[0];
-  if (h.depth >= m_top || m_frames[h.depth].serial != h.serial || m_frames[h.depth].list != list)
-    return nullptr;
-  return &m_frames[h.depth];
+  const known_order *prefix = from >= 0 ? &m_orders[std::size_t(from)] : nullptr;
+  for (std::size_t j = 0; j < m_orders.size(); ++j)
+  {
+    const known_order &k = m_orders[j];
+    if (k.names.size() > i && k.names[i] == name &&
+        (i == 0 || std::equal(k.names.begin(), k.names.begin() + std::ptrdiff_t(i), prefix->names.begin())))
+      return int(j);
+  }
+  return -1;
 }
 
-bool json_text_writer::begin_field(const std::string &name, hsection parent)
+bool json_text_writer::begin_field(std::string_view name, hsection parent)
 {
   frame *f = find(parent, false);
   if (!f || name.empty())
@@ -72,7 +78,8 @@ bool json_text_writer::begin_field(const std::string &name, hsection parent)
   const std::size_t depth = std::size_t(f - m_frames.data());
   close_above(depth);
   f = &m_frames[depth];
-  f->fields.push_back(field{name, m_text.size()});
+  const std::size_t i = f->starts.size();
+  f->starts.push_back(m_text.size());
   // The separator byte becomes the object's '{' when this field sorts first.
   const std::size_t level = f->indent + 1;
   if (m_leads.size() <= level)
@@ -85,12 +92,34 @@ bool json_text_writer::begin_field(const std::string &name, hsection parent)
     lead += '"';
   }
   m_text += lead;
+  int next = -1;
+  if (f->order >= 0)
+  {
+    const known_order &k = m_orders[std::size_t(f->order)];
+    next = i < k.names.size() && k.names[i] == name ? f->order : branch(f->order, i, name);
+    if (next < 0)
+      f->names.assign(k.names.begin(), k.names.begin() + std::ptrdiff_t(i));
+  }
+  else if (i == 0)
+  {
+    const int guess = f->last_order;
+    next = guess >= 0 && !m_orders[std::size_t(guess)].names.empty() && m_orders[std::size_t(guess)].names[0] == name
+               ? guess
+               : branch(-1, 0, name);
+  }
+  f->order = next;
+  if (next >= 0)
+  {
+    m_text += m_orders[std::size_t(next)].heads[i];
+    return true;
+  }
+  f->names.emplace_back(name);
   misc_utils::parse::append_escaped(m_text, name);
   m_text.append("\": ", 3);
   return true;
 }
 
-json_text_writer::hsection json_text_writer::open_section(const std::string &name, hsection parent,
+json_text_writer::hsection json_text_writer::open_section(std::string_view name, hsection parent,
                                                           bool create_if_notexist)
 {
   // Without creation the tree would hand back an existing section; a writer
@@ -103,7 +132,7 @@ json_text_writer::hsection json_text_writer::open_section(const std::string &nam
   return push_object(m_frames[m_top - 1].indent + 1);
 }
 
-json_text_writer::harray json_text_writer::insert_first_section(const std::string &name, hsection &child,
+json_text_writer::harray json_text_writer::insert_first_section(std::string_view name, hsection &child,
                                                                 hsection parent)
 {
   if (!begin_field(name, parent))
@@ -176,31 +205,55 @@ void json_text_writer::close_top()
   --m_top;
 }
 
-const json_text_writer::known_order &json_text_writer::sorted_order(const frame &f)
+json_text_writer::known_order &json_text_writer::new_order()
 {
-  const std::size_t n = f.fields.size();
-  for (const known_order &k : m_orders)
-  {
-    if (k.names.size() != n)
-      continue;
-    std::size_t i = 0;
-    while (i < n && k.names[i] == f.fields[i].name)
-      ++i;
-    if (i == n)
-      return k;
-  }
   // A small ring of orders: enough for the few object types one reply nests.
   constexpr std::size_t k_orders = 16;
   if (m_orders.size() < k_orders)
-    m_orders.emplace_back();
-  else
-    std::swap(m_orders[m_next_order++ % k_orders], m_orders.back());
-  known_order &k = m_orders.back();
-  k.names.resize(n);
+    return m_orders.emplace_back();
+  const std::size_t slot = m_next_order++ % k_orders;
+  // Open objects that follow the order being replaced keep their own names.
+  for (std::size_t d = 0; d < m_top; ++d)
+  {
+    frame &f = m_frames[d];
+    if (f.order == int(slot))
+    {
+      f.names.assign(m_orders[slot].names.begin(), m_orders[slot].names.begin() + std::ptrdiff_t(f.starts.size()));
+      f.order = -1;
+    }
+  }
+  return m_orders[slot];
+}
+
+int json_text_writer::sorted_order(frame &f)
+{
+  const std::size_t n = f.starts.size();
+  if (f.order >= 0)
+  {
+    const known_order &k = m_orders[std::size_t(f.order)];
+    if (k.names.size() == n)
+      return f.order;
+    // The names are a beginning of a longer order: another may end there.
+    for (std::size_t j = 0; j < m_orders.size(); ++j)
+      if (m_orders[j].names.size() == n && std::equal(k.names.begin(), k.names.begin() + std::ptrdiff_t(n),
+                                                      m_orders[j].names.begin()))
+        return int(j);
+    f.names.assign(k.names.begin(), k.names.begin() + std::ptrdiff_t(n));
+    f.order = -1;
+  }
+  for (std::size_t j = 0; j < m_orders.size(); ++j)
+    if (m_orders[j].names == f.names)
+      return int(j);
+  known_order &k = new_order();
+  k.names.swap(f.names);
+  f.names.clear();
+  k.heads.resize(n);
   k.order.resize(n);
   for (std::size_t i = 0; i < n; ++i)
   {
-    k.names[i] = f.fields[i].name;
+    k.heads[i].clear();
+    misc_utils::parse::append_escaped(k.heads[i], k.names[i]);
+    k.heads[i].append("\": ", 3);
     k.order[i] = std::uint32_t(i);
   }
   std::sort(k.order.begin(), k.order.end(), [&](std::uint32_t a, std::uint32_t b) { return k.names[a] < k.names[b]; });
@@ -208,12 +261,12 @@ const json_text_writer::known_order &json_text_writer::sorted_order(const frame 
   for (std::size_t i = 1; i < n; ++i)
     if (k.names[k.order[i - 1]] == k.names[k.order[i]])
       k.duplicate = true;
-  return k;
+  return int(&k - m_orders.data());
 }
 
 void json_text_writer::close_object(frame &f)
 {
-  const std::size_t n = f.fields.size();
+  const std::size_t n = f.starts.size();
   if (n == 0)
   {
     m_text += '{';
@@ -222,7 +275,8 @@ void json_text_writer::close_object(frame &f)
     m_text += '}';
     return;
   }
-  const known_order &known = sorted_order(f);
+  f.last_order = sorted_order(f);
+  const known_order &known = m_orders[std::size_t(f.last_order)];
   const std::vector<std::uint32_t> &order = known.order;
   // The tree keeps one entry per name: a repeated name is refused.
   if (known.duplicate)
@@ -237,14 +291,18 @@ void json_text_writer::close_object(frame &f)
     // Fields a..b-1 hold out-of-place names. All but the longest go aside;
     // the longest moves once, in place; the others come back around it.
     const std::size_t end = m_text.size();
-    auto field_end = [&](std::size_t i) { return i + 1 < n ? f.fields[i + 1].start : end; };
-    m_lengths.assign(n, 0);
-    m_targets.assign(n, 0);
-    m_saved.assign(n, 0);
+    auto field_end = [&](std::size_t i) { return i + 1 < n ? f.starts[i + 1] : end; };
+    // Only a..b-1 are read, each after it is written.
+    if (m_lengths.size() < n)
+    {
+      m_lengths.resize(n);
+      m_targets.resize(n);
+      m_saved.resize(n);
+    }
     std::size_t longest = a;
     for (std::size_t i = a; i < b; ++i)
     {
-      m_lengths[i] = field_end(i) - f.fields[i].start;
+      m_lengths[i] = field_end(i) - f.starts[i];
       if (m_lengths[i] > m_lengths[longest])
         longest = i;
     }
@@ -253,21 +311,21 @@ void json_text_writer::close_object(frame &f)
       if (i != longest)
       {
         m_saved[i] = m_scratch.size();
-        m_scratch.append(m_text, f.fields[i].start, m_lengths[i]);
+        m_scratch.append(m_text, f.starts[i], m_lengths[i]);
       }
-    std::size_t at = f.fields[a].start;
+    std::size_t at = f.starts[a];
     for (std::size_t k = a; k < b; ++k)
     {
       m_targets[order[k]] = at;
       at += m_lengths[order[k]];
     }
     char *text = m_text.data();
-    std::memmove(text + m_targets[longest], text + f.fields[longest].start, m_lengths[longest]);
+    std::memmove(text + m_targets[longest], text + f.starts[longest], m_lengths[longest]);
     for (std::size_t i = a; i < b; ++i)
       if (i != longest)
         std::memcpy(text + m_targets[i], m_scratch.data() + m_saved[i], m_lengths[i]);
   }
-  m_text[f.fields[0].start] = '{';
+  m_text[f.starts[0]] = '{';
   newline();
   m_text.append(2 * f.indent, ' ');
   m_text += '}';

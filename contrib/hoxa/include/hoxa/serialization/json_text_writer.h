@@ -3,7 +3,9 @@
 // sorted order within each object, CR LF line breaks, two blanks per level.
 //
 // Fields go out in the order the list names them; an object is put in name
-// order when it closes, moving only the fields that are out of place. Where
+// order when it closes, moving only the fields that are out of place. Objects
+// of one type repeat a few name orders, so a name that follows an order seen
+// before is written from that order's escaped copy and not kept again. Where
 // the tree would do something the text cannot follow (a name given twice
 // merges or replaces, a handle used after a later sibling was opened, a list
 // of mixed kinds, an empty name), the writer refuses and its caller goes
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -57,7 +60,7 @@ public:
   json_text_writer &operator=(const json_text_writer &) = delete;
 
   template <class T>
-  bool set_value(const std::string &name, T &&value, hsection parent)
+  bool set_value(std::string_view name, T &&value, hsection parent)
   {
     if (!begin_field(name, parent))
       return false;
@@ -65,15 +68,15 @@ public:
     return true;
   }
 
-  hsection open_section(const std::string &name, hsection parent, bool create_if_notexist = false);
-  harray insert_first_section(const std::string &name, hsection &child, hsection parent);
+  hsection open_section(std::string_view name, hsection parent, bool create_if_notexist = false);
+  harray insert_first_section(std::string_view name, hsection &child, hsection parent);
   bool insert_next_section(harray arr, hsection &child);
   // How many sections the list will hold in all: the text is sized from its
   // first ones, so a long reply is not copied as it grows.
   void expect_sections(harray arr, std::size_t items);
 
   template <class T>
-  harray insert_first_value(const std::string &name, T &&value, hsection parent)
+  harray insert_first_value(std::string_view name, T &&value, hsection parent)
   {
     using K = storage_kind_t<T>;
     if (!begin_field(name, parent))
@@ -99,11 +102,6 @@ public:
   bool finish(std::string &out);
 
 private:
-  struct field
-  {
-    std::string name;
-    std::size_t start;
-  };
   struct frame
   {
     bool list = false;
@@ -113,18 +111,28 @@ private:
     std::size_t start = 0;  // where the text of a list's items begins
     std::size_t items = 0;
     std::size_t expected = 0;
-    std::vector<field> fields;
+    std::vector<std::size_t> starts;  // where each field's text begins
+    // The known order the names so far follow, or none: then they are in names.
+    int order = -1;
+    std::vector<std::string> names;
+    // The order of the last object closed at this depth: the next one's guess.
+    int last_order = -1;
   };
-  // A name order seen before and its sorted permutation: objects of one type
-  // mostly repeat a few orders, so most of them sort for free.
+  // A name order seen before, its sorted permutation and each name as written
+  // after its quote: objects of one type mostly repeat a few orders, so most of
+  // them sort for free.
   struct known_order
   {
     std::vector<std::string> names;
+    std::vector<std::string> heads;
     std::vector<std::uint32_t> order;
     bool duplicate = false;
   };
 
-  bool begin_field(const std::string &name, hsection parent);
+  bool begin_field(std::string_view name, hsection parent);
+  // A known order whose first names are those of orders[from] up to field i
+  // and whose next one is name, or none.
+  int branch(int from, std::size_t i, std::string_view name) const;
   handle push(bool list, std::size_t indent, std::size_t item_kind);
   harray push_list(std::size_t item_kind);
   // Makes the list the innermost open frame again, for one more item.
@@ -132,11 +140,20 @@ private:
   hsection push_object(std::size_t indent);
   void reserve_for_rest(const frame &list);
   // The frame a live handle names, or null.
-  frame *find(const handle &h, bool list);
+  frame *find(const handle &h, bool list)
+  {
+    if (!list && h.serial == 0)
+      return &m_frames[0];
+    if (h.depth >= m_top || m_frames[h.depth].serial != h.serial || m_frames[h.depth].list != list)
+      return nullptr;
+    return &m_frames[h.depth];
+  }
   void close_above(std::size_t depth);
   void close_top();
   void close_object(frame &f);
-  const known_order &sorted_order(const frame &f);
+  // The known order of the closing object's names, added when it is new.
+  int sorted_order(frame &f);
+  known_order &new_order();
   void newline()
   {
     if (m_newlines)
