@@ -136,6 +136,20 @@ TEST(JsonTextWriter, SameBytesAsTheTreeDump)
       }
 }
 
+// The same calls on the tree and on the writer give the same text.
+template <class Script>
+void expect_writer_as_tree(Script &script)
+{
+  portable_storage tree;
+  script(tree);
+  std::string expect, got;
+  ASSERT_TRUE(tree.dump_as_json(expect));
+  json_text_writer writer;
+  script(writer);
+  ASSERT_TRUE(writer.finish(got));
+  EXPECT_EQ(got, expect);
+}
+
 TEST(JsonTextWriter, StorageEntriesOfEveryKind)
 {
   section sec;
@@ -156,14 +170,7 @@ TEST(JsonTextWriter, StorageEntriesOfEveryKind)
       EXPECT_TRUE(stg.set_value("k", std::string("after"), child));
       EXPECT_TRUE(stg.set_value("top", storage_entry(value), nullptr));
     };
-    portable_storage tree;
-    script(tree);
-    std::string expect, got;
-    ASSERT_TRUE(tree.dump_as_json(expect));
-    json_text_writer writer;
-    script(writer);
-    ASSERT_TRUE(writer.finish(got));
-    EXPECT_EQ(got, expect);
+    expect_writer_as_tree(script);
   }
 }
 
@@ -183,7 +190,9 @@ TEST(JsonTextWriter, VaryingNameOrdersSortAsTheTree)
     for (std::size_t j = 0; j < 60; ++j)
     {
       if (j)
+      {
         EXPECT_TRUE(stg.insert_next_section(list, item));
+      }
       for (const std::string &name : shapes[j % shapes.size()])
       {
         if (name != "inner")
@@ -193,7 +202,9 @@ TEST(JsonTextWriter, VaryingNameOrdersSortAsTheTree)
         }
         auto inner = stg.open_section(name, item, true);
         if (j % 7 != 3)
+        {
           EXPECT_TRUE(stg.set_value("v", std::string("x"), inner));
+        }
         else
           for (std::size_t k = 0; k < 20; ++k)
           {
@@ -204,14 +215,7 @@ TEST(JsonTextWriter, VaryingNameOrdersSortAsTheTree)
       }
     }
   };
-  portable_storage tree;
-  script(tree);
-  std::string expect, got;
-  ASSERT_TRUE(tree.dump_as_json(expect));
-  json_text_writer writer;
-  script(writer);
-  ASSERT_TRUE(writer.finish(got));
-  EXPECT_EQ(got, expect);
+  expect_writer_as_tree(script);
 }
 
 // Calls in an order the tree takes but a text written front to back cannot.
