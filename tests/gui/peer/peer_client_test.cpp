@@ -117,11 +117,12 @@ private slots:
     QElapsedTimer clock;
     clock.start();
     // The answer would come long after the limit, so a loaded machine's late
-    // timer still times out first; a coarse timer may fire 5 % early.
+    // timer still times out first; a coarse timer may fire 5 % early, and its
+    // whole milliseconds and the clock's may round apart (7,599 was seen).
     QCOMPARE(remote(QStringLiteral("tip"), {{QStringLiteral("default"), QJsonObject{{QStringLiteral("delay"), 30}}}}).text,
              timeoutText);
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= 7600 && elapsed < 29000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 7590 && elapsed < 29000, qPrintable(QString::number(elapsed)));
   }
 
   void poolPeersNeedBothCapabilities()
