@@ -248,7 +248,10 @@ function(vorn_fuzzer name)
     add_executable(${name} ${A_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    # The replay driver reads only the standard library: one object serves
+    # every target (fuzz_replay_main, tests/fuzz).
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE fuzz_replay_main)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   if(A_CORPUS)
