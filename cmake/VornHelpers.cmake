@@ -142,7 +142,7 @@ endfunction()
 # names no resource file and ignores the slots.
 # vorn_test_cores_here(): the entries this directory adds with add_test hold
 # a slot, unless labelled "waits"; a directory that adds entries calls it (the
-# helpers below do), and configuring stops on one that does not.
+# test helpers here do), and configuring stops on one that does not.
 function(vorn_test_cores_here)
   get_property(deferred DIRECTORY PROPERTY VORN_TEST_CORES)
   if(NOT deferred)
@@ -155,8 +155,7 @@ function(vorn_test_hold_cores)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
     get_test_property(${test} LABELS labels)
-    get_test_property(${test} RESOURCE_GROUPS groups)
-    if(NOT "waits" IN_LIST labels AND NOT groups)
+    if(NOT "waits" IN_LIST labels)
       set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS cores:1)
     endif()
   endforeach()
