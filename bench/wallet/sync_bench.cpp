@@ -235,6 +235,15 @@ void BM_first_sync(benchmark::State &state)
     return state.SkipWithError("the test node did not start");
   if (vorn_bench::smoke_run())
     node.set_blocks_budget(smoke_budget);
+  // The test node hashes each transaction's prunable part on its first reply
+  // and keeps it, as a real node has it stored: an untimed refresh first, so
+  // that the timed ones and the fetch anchor meet the same node.
+  {
+    auto warm = own_wallet(c, node.port(), "");
+    std::uint64_t fetched = 0;
+    bool received = false;
+    warm->refresh(true, 0, fetched, received);
+  }
   const unsigned threads = tools::threadpool::getInstanceForCompute().get_max_concurrency();
   double refresh = 0, store = 0, fetch = 0, floor = 0;
   breakdown steps;

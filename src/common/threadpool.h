@@ -4,6 +4,8 @@
 #pragma once
 
 #include <boost/thread/thread.hpp>
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -73,4 +75,31 @@ private:
   unsigned m_max;
   bool m_running;
 };
+
+// Runs body(n) for every n below count. The pool gets at most one job per
+// thread and each job takes runs of `chunk` items from `next` until none is
+// left: a batch costs a few queue operations instead of one or more per
+// item, and no thread idles while another still holds queued work. The jobs
+// hold `body` and `next` by reference: both, then the waiter, are declared
+// before the call, and a temporary body does not compile.
+template <typename Body>
+void run_in_chunks(threadpool &tpool, threadpool::waiter &waiter, std::size_t count, std::size_t chunk, bool leaf,
+                   std::atomic<std::size_t> &next, const Body &body)
+{
+  const std::size_t chunks = (count + chunk - 1) / chunk;
+  const std::size_t jobs = std::min<std::size_t>(chunks, std::max(1u, tpool.get_max_concurrency()));
+  for (std::size_t j = 0; j < jobs; ++j)
+    tpool.submit(
+        &waiter,
+        [&next, &body, count, chunk] {
+          for (std::size_t first = next.fetch_add(chunk, std::memory_order_relaxed); first < count;
+               first = next.fetch_add(chunk, std::memory_order_relaxed))
+            for (std::size_t n = first, last = std::min(first + chunk, count); n < last; ++n)
+              body(n);
+        },
+        leaf);
+}
+template <typename Body>
+void run_in_chunks(threadpool &, threadpool::waiter &, std::size_t, std::size_t, bool, std::atomic<std::size_t> &,
+                   const Body &&) = delete;
 }  // namespace tools

@@ -51,28 +51,6 @@ struct cache_job
   std::size_t txidx;
 };
 
-// Runs body(n) for every n below count. The pool gets at most one job per
-// thread and each job takes runs of `chunk` items from `next` until none is
-// left: a batch costs a few queue operations instead of one or more per
-// transaction, and no thread idles while another still holds queued work.
-template <typename Body>
-void run_in_chunks(threadpool &tpool, threadpool::waiter &waiter, std::size_t count, std::size_t chunk, bool leaf,
-                   std::atomic<std::size_t> &next, const Body &body)
-{
-  const std::size_t chunks = (count + chunk - 1) / chunk;
-  const std::size_t jobs = std::min<std::size_t>(chunks, std::max(1u, tpool.get_max_concurrency()));
-  for (std::size_t j = 0; j < jobs; ++j)
-    tpool.submit(
-        &waiter,
-        [&next, &body, count, chunk] {
-          for (std::size_t first = next.fetch_add(chunk, std::memory_order_relaxed); first < count;
-               first = next.fetch_add(chunk, std::memory_order_relaxed))
-            for (std::size_t n = first, last = std::min(first + chunk, count); n < last; ++n)
-              body(n);
-        },
-        leaf);
-}
-
 } // namespace
 
 bool wallet2::should_skip_block(const cryptonote::block &b, std::uint64_t height) const

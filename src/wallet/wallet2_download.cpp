@@ -2,6 +2,7 @@
 // pool while the caller processes the previous one, and the id-only fill of
 // the hash chain for wallets whose scan starts far above it.
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -23,6 +24,10 @@ namespace
 // Ids pushed back onto the history from the end of the previous batch, so the
 // node finds the split even when the last block of a batch was replaced.
 constexpr std::size_t batch_overlap = 3;
+// Items per run of parsing: a queue operation per item costs more than the
+// parse of one transaction.
+constexpr std::size_t block_parse_chunk = 4;
+constexpr std::size_t tx_parse_chunk = 32;
 
 // The id a transaction blob of a block batch hashes to, from the bytes just
 // parsed: version 1 from the whole blob, later versions from the prefix, the
@@ -179,24 +184,23 @@ void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::
     threadpool &tpool = threadpool::getInstanceForCompute();
     parsed_blocks.resize(blocks.size());
     {
+      const auto parse_block = [&blocks, &parsed_blocks](std::size_t i) {
+        parse_block_round(blocks[i].block, parsed_blocks[i].block, parsed_blocks[i].hash, parsed_blocks[i].error);
+      };
+      std::atomic<std::size_t> next{0};
       threadpool::waiter waiter(tpool);
-      for (std::size_t i = 0; i < blocks.size(); ++i)
-        tpool.submit(
-            &waiter,
-            [&blocks, &parsed_blocks, i] {
-              parse_block_round(blocks[i].block, parsed_blocks[i].block, parsed_blocks[i].hash,
-                                parsed_blocks[i].error);
-            },
-            true);
+      run_in_chunks(tpool, waiter, blocks.size(), block_parse_chunk, true, next, parse_block);
       THROW_WALLET_EXCEPTION_IF_CAT(category, !waiter.wait(), error::wallet_internal_error,
                                     "Exception in thread pool");
     }
+    // Each block is checked before its transactions are: a transaction's id
+    // is compared with the one its block names.
     for (std::size_t i = 0; i < blocks.size(); ++i)
     {
       if (parsed_blocks[i].error)
       {
         error = true;
-        break;
+        return;
       }
       // A batch is one piece of chain, each block holding the transactions it names.
       const std::uint64_t height = blocks_start_height + i;
@@ -225,46 +229,48 @@ void wallet2::pull_and_parse_next_blocks(bool first, bool try_incremental, std::
       parsed_blocks[i].o_indices = std::move(o_indices[i]);
     }
 
+    // The batch's transactions in chain order, as (block, place in block).
+    std::vector<std::pair<std::size_t, std::size_t>> txs;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+      parsed_blocks[i].txes.resize(blocks[i].txs.size());
+      for (std::size_t j = 0; j < blocks[i].txs.size(); ++j)
+        txs.emplace_back(i, j);
+    }
     std::mutex error_lock;
     // The first transaction, in chain order, whose blob is not the one its block names.
     std::pair<std::size_t, std::size_t> foreign{blocks.size(), 0};
     {
+      const auto parse_tx = [&](std::size_t n) {
+        const std::size_t i = txs[n].first, j = txs[n].second;
+        bool parsed = false;
+        try
+        {
+          parsed = cryptonote::parse_and_validate_tx_base_from_blob(blocks[i].txs[j].blob, parsed_blocks[i].txes[j]);
+        }
+        catch (const std::exception &e)
+        {
+          MLOG_WARNING(category, "Transaction blob from daemon does not parse: " << e.what());
+        }
+        crypto::hash id;
+        // A pruned version-1 transaction lost its signatures and with
+        // them the bytes its id is hashed from: it cannot be checked.
+        const bool uncheckable = parsed && blocks[i].pruned && parsed_blocks[i].txes[j].version < 2;
+        const bool own = parsed && (uncheckable || (blob_transaction_id(blocks[i].txs[j], blocks[i].pruned,
+                                                                        parsed_blocks[i].txes[j], id) &&
+                                                    id == parsed_blocks[i].block.tx_hashes[j]));
+        if (!parsed || !own)
+        {
+          std::lock_guard<std::mutex> lock(error_lock);
+          if (!parsed)
+            error = true;
+          else
+            foreign = std::min(foreign, std::make_pair(i, j));
+        }
+      };
+      std::atomic<std::size_t> next{0};
       threadpool::waiter waiter(tpool);
-      for (std::size_t i = 0; i < blocks.size(); ++i)
-      {
-        parsed_blocks[i].txes.resize(blocks[i].txs.size());
-        for (std::size_t j = 0; j < blocks[i].txs.size(); ++j)
-          tpool.submit(
-              &waiter,
-              [&blocks, &parsed_blocks, &error, &error_lock, &foreign, i, j] {
-                bool parsed = false;
-                try
-                {
-                  parsed = cryptonote::parse_and_validate_tx_base_from_blob(blocks[i].txs[j].blob,
-                                                                            parsed_blocks[i].txes[j]);
-                }
-                catch (const std::exception &e)
-                {
-                  MLOG_WARNING(category, "Transaction blob from daemon does not parse: " << e.what());
-                }
-                crypto::hash id;
-                // A pruned version-1 transaction lost its signatures and with
-                // them the bytes its id is hashed from: it cannot be checked.
-                const bool uncheckable = parsed && blocks[i].pruned && parsed_blocks[i].txes[j].version < 2;
-                const bool own = parsed && (uncheckable || (blob_transaction_id(blocks[i].txs[j], blocks[i].pruned,
-                                                                                parsed_blocks[i].txes[j], id) &&
-                                                            id == parsed_blocks[i].block.tx_hashes[j]));
-                if (!parsed || !own)
-                {
-                  std::lock_guard<std::mutex> lock(error_lock);
-                  if (!parsed)
-                    error = true;
-                  else
-                    foreign = std::min(foreign, std::make_pair(i, j));
-                }
-              },
-              true);
-      }
+      run_in_chunks(tpool, waiter, txs.size(), tx_parse_chunk, true, next, parse_tx);
       THROW_WALLET_EXCEPTION_IF_CAT(category, !waiter.wait(), error::wallet_internal_error,
                                     "Exception in thread pool");
     }

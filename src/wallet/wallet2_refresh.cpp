@@ -183,11 +183,11 @@ void wallet2::refresh(bool trusted_daemon, std::uint64_t start_height, std::uint
     bool download_error = false, processing_error = false, out_of_bounds = false;
     std::exception_ptr download_exception, processing_exception;
     threadpool::waiter waiter(tpool);
+    // The batch before the one in hand, freed while the next one downloads.
+    std::vector<cryptonote::block_complete_entry> spent_blocks = std::move(next_blocks);
+    std::vector<parsed_block> spent_parsed_blocks = std::move(next_parsed_blocks);
     try
     {
-      next_blocks.clear();
-      next_parsed_blocks.clear();
-
       const auto submit_download = [&] {
         tpool.submit(&waiter, [&, first] {
           pull_and_parse_next_blocks(first, try_incremental, start_height, next_blocks_start_height,
@@ -222,6 +222,8 @@ void wallet2::refresh(bool trusted_daemon, std::uint64_t start_height, std::uint
         }
         blocks_fetched += added_blocks;
         counted = true;
+        spent_blocks.clear();
+        spent_parsed_blocks.clear();
       }
       else
       {
@@ -259,8 +261,8 @@ void wallet2::refresh(bool trusted_daemon, std::uint64_t start_height, std::uint
         output_tracker_cache = create_output_tracker_cache();
 
       blocks_start_height = next_blocks_start_height;
-      blocks = std::move(next_blocks);
-      parsed_blocks = std::move(next_parsed_blocks);
+      std::swap(blocks, next_blocks);
+      std::swap(parsed_blocks, next_parsed_blocks);
     }
     catch (const std::exception &e)
     {

@@ -142,6 +142,37 @@ TEST(ThreadPool, WaiterDestructorWaitsForItsJobs)
   EXPECT_EQ(done, 20);
 }
 
+// Every index once, whatever the chunk leaves over at the end, from inside a
+// job as from outside one.
+TEST(ThreadPool, RunInChunksVisitsEachIndexOnce)
+{
+  threadpool pool(4);
+  for (const std::size_t count : {0, 1, 31, 32, 33, 1000})
+    for (const std::size_t chunk : {1, 7, 32})
+      for (const bool inside : {false, true})
+      {
+        SCOPED_TRACE(std::to_string(count) + "/" + std::to_string(chunk) + (inside ? " inside a job" : ""));
+        std::vector<std::atomic<int>> seen(count);
+        const auto visit = [&](std::size_t n) { ++seen[n]; };
+        const auto run = [&] {
+          std::atomic<std::size_t> next{0};
+          threadpool::waiter waiter(pool);
+          run_in_chunks(pool, waiter, count, chunk, true, next, visit);
+          EXPECT_TRUE(waiter.wait());
+        };
+        if (inside)
+        {
+          threadpool::waiter outer(pool);
+          pool.submit(&outer, run);
+          EXPECT_TRUE(outer.wait());
+        }
+        else
+          run();
+        for (std::size_t n = 0; n < count; ++n)
+          ASSERT_EQ(seen[n], 1) << n;
+      }
+}
+
 TEST(ThreadPool, DeepNestingDoesNotDeadlock)
 {
   threadpool pool(4);

@@ -268,6 +268,15 @@ TEST(HostileReplies, EachEndsInItsRefreshErrorAndLeavesTheWalletAsItWas)
        },
        [](const std::exception &e) { return dynamic_cast<const std::runtime_error *>(&e); },
        "proxy exception in refresh thread"},
+      // Its transactions are not read against the ids it failed to give.
+      {"a block blob that does not parse, above its transactions",
+       [&](test_node &n) {
+         n.set_reply_hook(edit_blocks([&](blocks_reply &resp) {
+           at_attacked(resp, [&](std::size_t i) { resp.blocks[i].block = "\x01\x02not a block"; });
+         }));
+       },
+       [](const std::exception &e) { return dynamic_cast<const std::runtime_error *>(&e); },
+       "proxy exception in refresh thread"},
       {"a reply larger than the client accepts",
        [&](test_node &n) {
          n.set_reply_hook(edit_blocks([&](blocks_reply &resp) {
