@@ -307,7 +307,7 @@ private:
   // Payments, relay and recovery, staking, history receipts and mana.
 public:
   static const QString receiptAttribute;
-  // Rows of the history property (HistoryRow values) from "get_transfers", the
+  // Rows of the history property (HistoryEntry values) from "get_transfers", the
   // "transfers" of "incoming_transfers", the scanned height and the receipts;
   // no side effects.
   static QVariantList transferHistory(const QJsonObject &transfers, const QJsonArray &incoming, qint64 scannedHeight,

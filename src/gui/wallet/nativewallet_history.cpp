@@ -3,6 +3,7 @@
 // round.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -98,17 +99,6 @@ QJsonArray historyDestinations(const QJsonArray &array)
 
 QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
-// Each row is made in its block of the list: no copy of its fields.
-QVariant newRow()
-{
-  return QVariant(QMetaType::fromType<HistoryRow>());
-}
-
-HistoryRow &rowIn(QVariant &entry)
-{
-  return *static_cast<HistoryRow *>(entry.data());
-}
-
 QVariant destinationRow(const QString &address, const QString &amount)
 {
   QVariant entry(QMetaType::fromType<HistoryDestination>());
@@ -148,10 +138,9 @@ QVariantList shownDestinations(const QJsonArray &array, Addresses &addresses, Am
   return shown;
 }
 
-QVariant genesisEntry(const QString &id, qint64 amount, qint64 timestamp, qint64 scannedHeight)
+HistoryRow genesisRow(const QString &id, qint64 amount, qint64 timestamp, qint64 scannedHeight)
 {
-  QVariant entry = newRow();
-  HistoryRow &row = rowIn(entry);
+  HistoryRow row;
   row.kind = QStringLiteral("Genesis");
   row.category = QStringLiteral("genesis");
   row.height = 0;
@@ -159,7 +148,7 @@ QVariant genesisEntry(const QString &id, qint64 amount, qint64 timestamp, qint64
   row.timestamp = timestamp;
   row.amount = amountText(amount);
   row.confirmations = scannedHeight > 0 ? scannedHeight : qint64(-1);
-  return entry;
+  return row;
 }
 }  // namespace
 
@@ -173,8 +162,8 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
   const QString miningLabel = tr("Těžební odměna");
 
   // Equal times keep the order of the lists as the service names them, and
-  // each list's own order. The rows are sorted by these small keys and moved
-  // out once.
+  // each list's own order. The rows stay in the block in the order read; these
+  // small keys are sorted, and the list's entries point at the rows in their order.
   struct Event
   {
     qint64 timestamp;
@@ -183,13 +172,14 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
     size_t entry;
   };
   std::vector<Event> events;
-  std::vector<QVariant> entries;
+  QExplicitlySharedDataPointer<HistoryRowBlock> block(new HistoryRowBlock);
+  std::vector<HistoryRow> &entries = block->rows;
   size_t total = 0;
   for (const char *list : {"in", "out", "pending", "pool", "failed"})
     total += static_cast<size_t>(transfers.value(QLatin1String(list)).toArray().size());
   events.reserve(total);
-  entries.reserve(total);
-  QVariant genesis;
+  entries.reserve(total + 1);
+  std::optional<HistoryRow> genesis;
   AmountTexts amounts;
   AmountTexts fees;
   Addresses accounts;
@@ -220,7 +210,7 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       const qint64 amount = integer(element, "amount", -1);
       if (category == QLatin1String("in") && height == 0 && txid == genesisId)
       {
-        genesis = genesisEntry(txid, amount, timestamp, scannedHeight);
+        genesis = genesisRow(txid, amount, timestamp, scannedHeight);
         continue;
       }
       const bool mining = text(element, "type") == QLatin1String("block");
@@ -267,7 +257,7 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
           inOrOut && confirmations >= threshold && element.value(QLatin1String("locked")).toBool(false);
 
       events.push_back(Event{timestamp, listOrder, index, entries.size()});
-      HistoryRow &row = rowIn(entries.emplace_back(newRow()));
+      HistoryRow &row = entries.emplace_back();
       row.kind = mining ? miningLabel : label;
       row.category = categoryName;
       row.height = height;
@@ -291,14 +281,14 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       row.additionalLock = additionalLock;
     }
   }
-  if (!genesis.isValid())
+  if (!genesis)
     for (const QJsonValue &value : incoming)
     {
       const QJsonObject output = value.toObject();
       const qint64 amount = integer(output, "amount", -1);
       if (integer(output, "block_height", -1) == 0 && text(output, "tx_hash") == genesisId && amount > 0)
       {
-        genesis = genesisEntry(genesisId, amount, 0, scannedHeight);
+        genesis = genesisRow(genesisId, amount, 0, scannedHeight);
         break;
       }
     }
@@ -307,12 +297,18 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       return a.timestamp > b.timestamp;
     return a.list != b.list ? a.list < b.list : a.index < b.index;
   });
+  if (genesis)
+    entries.push_back(std::move(*genesis));
+  const QExplicitlySharedDataPointer<const HistoryRowBlock> shared(block.data());
   QVariantList rows;
-  rows.reserve(static_cast<qsizetype>(events.size()) + 1);
+  rows.reserve(static_cast<qsizetype>(entries.size()));
+  const auto entryAt = [&](size_t index) {
+    return QVariant::fromValue(HistoryEntry{shared, static_cast<qsizetype>(index)});
+  };
   for (const Event &event : events)
-    rows.append(std::move(entries[event.entry]));
-  if (genesis.isValid())
-    rows.append(std::move(genesis));
+    rows.append(entryAt(event.entry));
+  if (genesis)
+    rows.append(entryAt(entries.size() - 1));
   return rows;
 }
 

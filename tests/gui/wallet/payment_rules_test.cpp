@@ -2,6 +2,7 @@
 // node answers a recovery trusts, and the history rows.
 #include <time.h>
 
+#include <QJSEngine>
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QRandomGenerator>
@@ -65,6 +66,7 @@ private slots:
   void outgoingTransfers();
   void historyRows();
   void historyOrderAndGenesis();
+  void historyRowsAsScriptsReadThem();
   void relayTimesFollowTheMonotonicClock();
 };
 
@@ -341,15 +343,19 @@ void PaymentRulesTest::historyRows()
                                                        {QStringLiteral("amount"), 9007199254740993LL}}}}}}};
   const QVariantList rows = NativeWallet::transferHistory(transfers, QJsonArray(), 100, receipts);
   QCOMPARE(rows.size(), 6);
-  // Scripts see exactly the twenty keys, in alphabetical order.
-  QStringList keys;
-  const QMetaObject &type = HistoryRow::staticMetaObject;
-  for (int i = type.propertyOffset(); i < type.propertyCount(); ++i)
-    keys << QString::fromLatin1(type.property(i).name());
-  QCOMPARE(keys, (QStringList{"accountAddress", "additionalLock", "amount", "category", "confirmations",
-                              "destinationSource", "destinations", "doubleSpendSeen", "failed", "fee", "height", "id",
-                              "incoming", "kind", "maturityRemaining", "mining", "note", "sourceAddress", "timestamp",
-                              "variableSymbol"}));
+  // Scripts see exactly the twenty keys, in alphabetical order, on a published
+  // row as on a row made alone.
+  for (const QMetaObject *type : {&HistoryRow::staticMetaObject, rows.at(0).metaType().metaObject()})
+  {
+    QVERIFY(type);
+    QStringList keys;
+    for (int i = type->propertyOffset(); i < type->propertyCount(); ++i)
+      keys << QString::fromLatin1(type->property(i).name());
+    QCOMPARE(keys, (QStringList{"accountAddress", "additionalLock", "amount", "category", "confirmations",
+                                "destinationSource", "destinations", "doubleSpendSeen", "failed", "fee", "height", "id",
+                                "incoming", "kind", "maturityRemaining", "mining", "note", "sourceAddress", "timestamp",
+                                "variableSymbol"}));
+  }
   for (const QVariant &row : rows)
     QCOMPARE(scriptView(row).size(), 20);
 
@@ -416,6 +422,54 @@ void PaymentRulesTest::historyRows()
   QCOMPARE(heldRow.value(QStringLiteral("additionalLock")).toBool(), true);
 
   QVERIFY(NativeWallet::transferHistory(QJsonObject(), QJsonArray(), 100, QJsonObject()).isEmpty());
+}
+
+// The published rows point into one block of the list: scripts read them as
+// they read a row made alone, and they outlive the list they came in.
+void PaymentRulesTest::historyRowsAsScriptsReadThem()
+{
+  const QJsonObject transfers = QJsonDocument::fromJson(QStringLiteral(R"({
+    "in": [{"txid": "%1", "address": "%3", "timestamp": 50, "amount": 500, "height": 41, "note": "rent"}],
+    "out": [{"txid": "%2", "address": "%3", "timestamp": 40, "amount": 7, "height": 90, "fee": 12,
+             "destinations": [{"address": "%4", "amount": 7}]}]
+  })")
+                                                      .arg(hex64('1'), hex64('2'), alice, bob)
+                                                      .toUtf8())
+                                      .object();
+  QVariantList rows = NativeWallet::transferHistory(transfers, QJsonArray(), 100, QJsonObject());
+  QCOMPARE(rows.size(), 2);
+  QVariantList alone;
+  for (const QVariant &row : rows)
+    alone.append(QVariant::fromValue(*HistoryRow::of(row)));
+  const QVariant kept = rows.at(1);
+  QJSEngine engine;
+  const auto read = [&](const QVariantList &list, const char *code) {
+    engine.globalObject().setProperty(QStringLiteral("rows"), engine.toScriptValue(list));
+    const QJSValue value = engine.evaluate(QString::fromLatin1(code));
+    return value.isError() ? QStringLiteral("error: ") + value.toString() : value.toString();
+  };
+  const char *const reads[] = {
+      "Object.keys(rows[0]).join(',')",
+      "rows[0].id + ' ' + rows[0]['note'] + ' ' + rows[0].incoming + ' ' + rows[0].confirmations",
+      "rows[1].destinations.length + ' ' + rows[1].destinations[0].address + ' ' + rows[1].destinations[0].amount",
+      "JSON.stringify(rows[1])",
+      "rows[1] === rows[1]",
+      "rows[0] === rows[1]",
+  };
+  for (const char *code : reads)
+  {
+    const QString published = read(rows, code);
+    QVERIFY2(!published.startsWith(QStringLiteral("error")), qPrintable(published));
+    QCOMPARE(published, read(alone, code));
+  }
+  QCOMPARE(read(rows, "rows[0].id + ' ' + rows[0].note"), hex64('1') + QStringLiteral(" rent"));
+  QCOMPARE(read(rows, "rows[0] === rows[1]"), QStringLiteral("false"));
+
+  // A row kept alone holds its block; a default-made one reads as empty.
+  rows.clear();
+  QCOMPARE(HistoryRow::of(kept)->id, hex64('2'));
+  QCOMPARE(HistoryRow::of(kept)->destinations.size(), 1);
+  QCOMPARE(scriptView(QVariant(QMetaType::fromType<HistoryEntry>())), scriptView(QVariant::fromValue(HistoryRow())));
 }
 
 void PaymentRulesTest::historyOrderAndGenesis()
