@@ -3,9 +3,12 @@ set(VORN_TEST_ENTRIES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VornTestEntries.cmake)
 # vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...])
 # One static library per directory. Headers are found from the include root
 # `src` (as "dir/header.h") unless INCLUDE_DIRS says otherwise.
+# HEADERS: headers of this library that stand outside its folder (the
+# support library's include/), for the include-layer check.
 function(vorn_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS;HEADERS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  vorn_library_headers(${name} ${A_HEADERS})
   if(A_INCLUDE_DIRS)
     target_include_directories(${name} PUBLIC ${A_INCLUDE_DIRS})
   else()
@@ -14,6 +17,30 @@ function(vorn_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
   vorn_pch_unless_qt(${name} library ${A_PUBLIC_DEPS} ${A_PRIVATE_DEPS})
+endfunction()
+
+# vorn_header_library(name HEADERS ... [DEPS ...] [INCLUDE_DIRS ...])
+# Headers alone, as a library of their own so that layers below the folder
+# they stand in may include them: the include-layer check holds them to DEPS.
+function(vorn_header_library name)
+  cmake_parse_arguments(A "" "" "HEADERS;DEPS;INCLUDE_DIRS" ${ARGN})
+  add_library(${name} INTERFACE)
+  if(NOT A_INCLUDE_DIRS)
+    set(A_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/src)
+  endif()
+  target_include_directories(${name} INTERFACE ${A_INCLUDE_DIRS})
+  target_link_libraries(${name} INTERFACE ${A_DEPS})
+  vorn_library_headers(${name} ${A_HEADERS})
+  set_property(GLOBAL APPEND PROPERTY VORN_HEADER_LIBRARIES ${name})
+endfunction()
+
+function(vorn_library_headers name)
+  set(paths)
+  foreach(h IN LISTS ARGN)
+    get_filename_component(h ${h} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND paths ${h})
+  endforeach()
+  set_property(TARGET ${name} PROPERTY VORN_HEADERS ${paths})
 endfunction()
 
 # The shared precompiled header of its kind for a target that does not build

@@ -8,8 +8,8 @@
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "blockchain_reward/plain_chain.h"
 #include "cryptonote_basic/difficulty.h"
-#include "cryptonote_core/blockchain.h"
-#include "cryptonote_core/tx_pool.h"
+#include "cryptonote_core/blockchain/blockchain.h"
+#include "cryptonote_core/tx_pool/tx_pool.h"
 #include "smoke.h"
 
 using namespace cryptonote;

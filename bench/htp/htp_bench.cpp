@@ -13,7 +13,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_basic/tx_extra.h"
-#include "cryptonote_core/vorn_htp_internal.h"
+#include "cryptonote_core/htp/vorn_htp_internal.h"
 #include "htp_chain.h"
 #include "smoke.h"
 #include "paired.h"

@@ -3,7 +3,7 @@
 // on the way trimmed to those the cache keeps.
 #include <benchmark/benchmark.h>
 
-#include "cryptonote_core/vorn_htp_internal.h"
+#include "cryptonote_core/htp/vorn_htp_internal.h"
 #include "htp_chain.h"
 #include "htp_replay/heap_seams.h"
 #include "smoke.h"

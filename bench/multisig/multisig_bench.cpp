@@ -10,7 +10,7 @@
 #include "crypto/keccak.h"
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 #include "multisig/multisig_account.h"
 #include "multisig/multisig_kex_internal.h"
 #include "multisig/multisig_tx_builder_ringct.h"

@@ -10,7 +10,7 @@
 #include "common/varint_data.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "paired.h"
-#include "wallet/ringdb.h"
+#include "wallet/node/ringdb.h"
 
 namespace tools
 {

@@ -10,7 +10,7 @@
 #include "blockchain_db/lmdb/twem_policy.h"
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/twem_staking_funding.h"
+#include "cryptonote_core/staking/twem_staking_funding.h"
 #include "ringct/rctSigs.h"
 #include "staking_chain/chain_fixture.h"
 #include "support/temp_lmdb_store.h"

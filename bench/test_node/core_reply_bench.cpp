@@ -14,8 +14,8 @@
 
 #include "blocks_reply.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/blockchain.h"
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/blockchain/blockchain.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "hoxa/misc_utils.h"
 #include "support/core_chain.h"
 

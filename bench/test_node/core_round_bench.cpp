@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "smoke.h"
 #include "support/core_chain.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "cryptonote_core/tx_verification_utils.h"
+#include "cryptonote_core/node/tx_verification_utils.h"
 #include "logging/loggers.h"
 #include "smoke.h"
 #include "tx_pool_admission/admission_env.h"

@@ -12,7 +12,7 @@
 #include "hoxa/net/http_client.h"
 #include "paired.h"
 #include "smoke.h"
-#include "wallet/gamma_picker.h"
+#include "wallet/spend/gamma_picker.h"
 
 namespace
 {

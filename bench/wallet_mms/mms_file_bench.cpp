@@ -18,7 +18,7 @@
 #include "hoxa/net/http_client.h"
 #include "paired.h"
 #include "smoke.h"
-#include "wallet/mms/message_store.h"
+#include "wallet/multisig/mms/message_store.h"
 
 namespace
 {

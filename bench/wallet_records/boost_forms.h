@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "wallet/wallet2_cache.h"
+#include "wallet/files/wallet2_cache.h"
 
 namespace bench_boost
 {

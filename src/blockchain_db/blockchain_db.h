@@ -21,6 +21,7 @@
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "cryptonote_basic/difficulty.h"
+#include "cryptonote_basic/hardfork_store.h"
 #include "hoxa/span.h"
 #include "ringct/rctTypes.h"
 
@@ -142,7 +143,7 @@ static_assert(sizeof(alt_block_data_t) == 40, "alt_block_data_t is stored as 40 
 extern const command_line::arg_descriptor<std::string> arg_db_sync_mode;
 extern const command_line::arg_descriptor<bool> arg_db_salvage;
 
-class BlockchainDB
+class BlockchainDB : public hard_fork_store
 {
 public:
   BlockchainDB();

@@ -8,32 +8,12 @@
 #include "crypto/crypto.h"
 #include "cryptonote_basic/account_address.h"
 #include "cryptonote_basic/cryptonote_config.h"
+#include "device/account_keys.h"
 #include "device/device.h"
 #include "hoxa/wipeable_string.h"
 
 namespace cryptonote
 {
-struct account_keys
-{
-  account_public_address m_account_address{};
-  crypto::secret_key m_spend_secret_key;
-  crypto::secret_key m_view_secret_key;
-  std::vector<crypto::secret_key> m_multisig_keys;
-  hw::device *m_device = &hw::get_device("default");
-  crypto::chacha_iv m_encryption_iv{};
-
-  hw::device &get_device() const;
-  void set_device(hw::device &hwdev);
-
-  void encrypt(const crypto::chacha_key &key);
-  void decrypt(const crypto::chacha_key &key);
-  void encrypt_viewkey(const crypto::chacha_key &key);
-  void decrypt_viewkey(const crypto::chacha_key &key);
-
-private:
-  void xor_with_key_stream(const crypto::chacha_key &key);
-};
-
 class account_base
 {
 public:
@@ -73,8 +53,4 @@ private:
 
 crypto::secret_key encrypt_key(crypto::secret_key key, const hoxa::wipeable_string &passphrase);
 crypto::secret_key decrypt_key(crypto::secret_key key, const hoxa::wipeable_string &passphrase);
-
-// The chacha20 stream under a key stretched with the slow hash; used by the
-// in-memory key encryption above.
-hoxa::wipeable_string get_key_stream(const crypto::chacha_key &key, const crypto::chacha_iv &iv, size_t bytes);
 }  // namespace cryptonote

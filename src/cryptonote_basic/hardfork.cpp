@@ -4,7 +4,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "blockchain_db/blockchain_db.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "logging/log.h"
 
@@ -21,7 +20,7 @@ std::uint8_t block_vote(const block &b) { return b.minor_version == 0 ? 1 : b.mi
 class write_batch
 {
 public:
-  explicit write_batch(BlockchainDB &db) : m_db(db), m_started(db.batch_start(0, 0)) {}
+  explicit write_batch(hard_fork_store &db) : m_db(db), m_started(db.batch_start(0, 0)) {}
   ~write_batch()
   {
     if (!m_started)
@@ -47,12 +46,44 @@ public:
   }
 
 private:
-  BlockchainDB &m_db;
+  hard_fork_store &m_db;
+  bool m_started;
+};
+
+// A read transaction for the scope; one the caller holds is left to it.
+class read_txn
+{
+public:
+  explicit read_txn(const hard_fork_store &db) : m_db(db), m_started(db.block_rtxn_start()) {}
+  ~read_txn()
+  {
+    if (!m_started)
+      return;
+    try
+    {
+      m_db.block_rtxn_stop();
+    }
+    catch (...)
+    {
+      try
+      {
+        m_db.block_rtxn_abort();
+      }
+      catch (...)
+      {
+      }
+    }
+  }
+  read_txn(const read_txn &) = delete;
+  read_txn &operator=(const read_txn &) = delete;
+
+private:
+  const hard_fork_store &m_db;
   bool m_started;
 };
 }  // namespace
 
-HardFork::HardFork(BlockchainDB &db, std::uint8_t original_version, std::uint64_t original_version_till_height,
+HardFork::HardFork(hard_fork_store &db, std::uint8_t original_version, std::uint64_t original_version_till_height,
                    std::int64_t forked_time, std::int64_t update_time, std::uint64_t window_size,
                    std::uint8_t default_threshold_percent)
     : db(db),
@@ -205,7 +236,7 @@ bool HardFork::reorganize_from_chain_height(std::uint64_t height)
 bool HardFork::rescan_from_block_height(std::uint64_t height)
 {
   guard g(lock);
-  db_rtxn_guard txn(db);
+  read_txn txn(db);
   const std::uint64_t chain_height = db.height();
   if (height >= chain_height)
     return false;

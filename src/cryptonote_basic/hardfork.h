@@ -7,12 +7,12 @@
 #include <mutex>
 #include <vector>
 
+#include "cryptonote_basic/hardfork_store.h"
 #include "hardforks/hardforks.h"
 
 namespace cryptonote
 {
 struct block;
-class BlockchainDB;
 
 class HardFork
 {
@@ -24,7 +24,7 @@ public:
     Ready = 2,
   };
 
-  HardFork(BlockchainDB &db, std::uint8_t original_version = 1, std::uint64_t original_version_till_height = 0,
+  HardFork(hard_fork_store &db, std::uint8_t original_version = 1, std::uint64_t original_version_till_height = 0,
            std::int64_t forked_time = 31557600, std::int64_t update_time = 15778800,
            std::uint64_t window_size = 10080, std::uint8_t default_threshold_percent = 80);
 
@@ -66,7 +66,7 @@ private:
   void push_vote(std::uint8_t vote);
   void raise_to_voted_row(std::uint64_t height);
 
-  BlockchainDB &db;
+  hard_fork_store &db;
   std::int64_t likely_forked_after;
   std::int64_t update_needed_after;
   std::uint64_t window_size;

@@ -8,7 +8,7 @@
 
 #include "crypto/crypto-ops.h"
 #include "crypto/pow/slow_hash.h"
-#include "cryptonote_basic/account.h"
+#include "device/account_keys.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/mlocker.h"
 #include "serialization/cryptonote_types.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "crypto/crypto-ops.h"
-#include "cryptonote_basic/account.h"
+#include "device/account_keys.h"
 #include "device/device_default.h"
 #include "device/device_secrets.h"
 #include "hoxa/memwipe.h"

@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include "crypto/crypto-ops.h"
-#include "cryptonote_basic/account.h"
+#include "device/account_keys.h"
+#include "cryptonote_basic/tx_destination_entry.h"
 #include "device/device_default.h"
 #include "device/device_secrets.h"
 #include "logging/log.h"
 #include "ringct/rctOps.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
 
 namespace hw
 {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "device/log.h"
+#include "device/device_trace.h"
 #include "logging/log.h"
 
 namespace hw

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "device/device_ledger_internal.h"
-#include "device/log.h"
+#include "device/device_trace.h"
 #include "hoxa/memwipe.h"
 #include "logging/log.h"
 

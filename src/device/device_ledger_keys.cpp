@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "crypto/pow/slow_hash.h"
-#include "cryptonote_basic/account.h"
+#include "device/account_keys.h"
 #include "device/device_ledger.h"
 #include "device/device_ledger_internal.h"
 #include "hoxa/memwipe.h"

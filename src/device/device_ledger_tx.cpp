@@ -5,13 +5,13 @@
 
 #include "crypto/crypto-ops.h"
 #include "cryptonote_basic/cryptonote_basic.h"
+#include "cryptonote_basic/tx_destination_entry.h"
 #include "device/device_ledger.h"
 #include "device/device_ledger_internal.h"
-#include "device/log.h"
+#include "device/device_trace.h"
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 #include "serialization/cryptonote_types.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
 
 namespace hw
 {

@@ -10,7 +10,7 @@
 
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_basic.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 #include "multisig/multisig_clsag_context.h"
 #include "ringct/rctTypes.h"
 

@@ -22,7 +22,7 @@
 #include "net/http.h"
 #include "net/parse.h"
 #include "ringct/rctOps.h"
-#include "wallet/ringdb.h"
+#include "wallet/node/ringdb.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_args.h"
 #include "wallet/wallet_errors.h"

@@ -1,6 +1,7 @@
-// The wallet core object. One header; its code lives in files by concern
-// (object, options and factories in wallet2.cpp; keys, store and load,
-// creation, background sync, accounts and signing with their own files).
+// The wallet core object. One header; its code lives in folders by concern
+// (files/, accounts/, node/, refresh/, light/, spend/, staking/, proofs/,
+// cold/, multisig/, legacy/; the object itself in wallet2.cpp), and each
+// section below names the files that define it.
 //
 // The class derives from wallet2_cache_state so that the members the cache
 // body stores, and the body's single field list, stay in one place; those
@@ -38,12 +39,12 @@
 #include "hoxa/serialization/json_rpc_error.h"
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
-#include "wallet/mms/message_store.h"
+#include "wallet/multisig/mms/message_store.h"
 #include "rpc/core_rpc_bin_commands.h"
 #include "rpc/core_rpc_proxy_commands.h"
-#include "wallet/node_rpc_proxy.h"
-#include "wallet/wallet2_assembly.h"
-#include "wallet/wallet2_cache.h"
+#include "wallet/node/node_rpc_proxy.h"
+#include "wallet/spend/wallet2_assembly.h"
+#include "wallet/files/wallet2_cache.h"
 #include "wallet/light/wallet_light_rpc.h"
 
 namespace boost
@@ -213,7 +214,7 @@ public:
   wallet2(const wallet2 &) = delete;
   wallet2 &operator=(const wallet2 &) = delete;
 
-  // ---- options and factories
+  // ---- options and factories (defined in wallet2.cpp)
   static void init_options(boost::program_options::options_description &desc_params);
   static bool has_testnet_option(const boost::program_options::variables_map &vm);
   static bool has_stagenet_option(const boost::program_options::variables_map &vm);
@@ -225,7 +226,7 @@ public:
   static std::unique_ptr<wallet2> make_dummy(const boost::program_options::variables_map &vm, bool unattended,
                                              const password_prompter &password_prompter);
 
-  // ---- connection, teardown and resets
+  // ---- connection, teardown and resets (defined in wallet2.cpp)
   bool init(std::string daemon_address, std::optional<hoxa::net_utils::http::login> daemon_login,
             const std::string &proxy, std::uint64_t upper_transaction_weight_limit, bool trusted_daemon,
             hoxa::net_utils::ssl_options_t ssl_options);
@@ -238,7 +239,7 @@ public:
 
   static std::string get_default_daemon_address();
 
-  // ---- names and small queries
+  // ---- names and small queries (defined in wallet2.cpp)
   std::string get_rpc_status(const std::string &s) const;
   static void wallet_exists(const std::string &file_path, bool &keys_file_exists, bool &wallet_file_exists);
   static bool wallet_valid_path_format(const std::string &file_path);
@@ -264,7 +265,7 @@ public:
   std::optional<hoxa::net_utils::http::login> get_daemon_login() const { return m_daemon_login; }
   std::string get_mms_file() const { return m_mms_file; }
 
-  // ---- settings the factories apply
+  // ---- settings the factories apply (defined in wallet2.cpp)
   void callback(i_wallet2_callback *callback) { m_callback = callback; }
   i_wallet2_callback *callback() const { return m_callback; }
   void device_name(const std::string &name) { m_device_name = name; }
@@ -274,7 +275,7 @@ public:
   void enable_dns(bool enable) { m_use_dns = enable; }
   bool is_dns_enabled() const { return m_use_dns; }
   void set_offline(bool offline = true);
-  // ---- refresh loop
+  // ---- refresh loop (defined in refresh/wallet2_refresh.cpp)
   void refresh(bool trusted_daemon);
   void refresh(bool trusted_daemon, std::uint64_t start_height, std::uint64_t &blocks_fetched);
   void refresh(bool trusted_daemon, std::uint64_t start_height, std::uint64_t &blocks_fetched,
@@ -286,7 +287,7 @@ public:
   void stop() { m_run.store(false, std::memory_order_relaxed); }
   bool is_initial_refresh_done() const { return m_first_refresh_done; }
 
-  // ---- balances
+  // ---- balances (defined in refresh/wallet2_balance.cpp)
   std::map<std::uint32_t, std::uint64_t> balance_per_subaddress(std::uint32_t index_major, bool strict) const;
   std::uint64_t balance(std::uint32_t index_major, bool strict) const;
   std::uint64_t balance_all(bool strict) const;
@@ -297,6 +298,9 @@ public:
                                  std::uint64_t *time_to_unlock = nullptr);
   std::uint64_t unlocked_balance_all(bool strict, std::uint64_t *blocks_to_unlock = nullptr,
                                      std::uint64_t *time_to_unlock = nullptr);
+
+  // ---- switches, accessors and paid node calls
+  // (defined in node/wallet2_rpc_payments.cpp, multisig/wallet2_multisig.cpp, node/wallet2_ringdb.cpp)
   bool is_offline() const { return m_offline; }
   // Stored in the keys file as a number, so the values are fixed.
   enum BackgroundMiningChoice : std::uint32_t
@@ -335,9 +339,6 @@ public:
   mms::message_store &get_message_store() { return m_message_store; }
   const mms::message_store &get_message_store() const { return m_message_store; }
   mms::multisig_wallet_state get_multisig_wallet_state() const;
-  // ---- message store: its file goes through the wallet's one writer
-  // Durable on success, never armoured: the bytes as given, flushed to disk.
-  static bool save_plain_to_file(const std::string &path_to_file, const std::string &binary);
   const cryptonote::checkpoints &get_checkpoints() const { return m_checkpoints; }
   const rpc_payment_state_t &get_rpc_payment_state() const { return m_rpc_payment_state; }
   // A fresh "client" text for one node request; never cached or logged.
@@ -363,6 +364,7 @@ public:
   cryptonote::account_base &get_account() { return m_account; }
 
   // ---- wallet and export files, with the optional ASCII armour
+  // (defined in files/wallet2_files.cpp, files/wallet2_keys_file.cpp)
   static constexpr const char *ASCII_OUTPUT_MAGIC = "OstrelAsciiDataV1";
   // 0 binary, 1 ASCII-armoured.
   void set_export_format(std::uint32_t format) { m_export_format = format; }
@@ -374,7 +376,7 @@ public:
   // The wallet's reader for a file this object holds locked.
   static bool load_from_locked_file(const tools::file_locker &locker, std::string &target_str, std::size_t max_size);
 
-  // ---- data enciphered under a secret key, and message signatures
+  // ---- data enciphered under a secret key, and message signatures (defined in proofs/wallet2_signing.cpp)
   enum message_signature_type_t
   {
     spend_key_signature,
@@ -407,6 +409,8 @@ public:
                                     const std::string &signature) const;
 
   // ---- transaction keys and proofs
+  // (defined in proofs/wallet2_tx_keys.cpp, proofs/wallet2_tx_proofs.cpp, proofs/wallet2_spend_proofs.cpp,
+  // proofs/wallet2_reserve_proofs.cpp)
   // The node request by which one transaction is fetched by its id.
   enum class single_tx_fetch
   {
@@ -468,7 +472,7 @@ public:
   bool load_deprecated_formats() const { return m_load_deprecated_formats; }
   friend struct wallet2_proofs_test_access;
 
-  // ---- accounts, subaddresses, labels and tags
+  // ---- accounts, subaddresses, labels and tags (defined in accounts/wallet2_accounts.cpp)
   // The largest lookahead window (major x minor keys) one expansion may derive.
   static constexpr std::uint64_t max_subaddress_lookahead_keys = std::uint64_t(1) << 22;
 
@@ -501,7 +505,7 @@ public:
   void set_account_tag(const std::set<std::uint32_t> &account_indices, const std::string &tag);
   void set_account_tag_description(const std::string &tag, const std::string &description);
 
-  // ---- payment ids and payment URIs
+  // ---- payment ids and payment URIs (defined in accounts/wallet2_uri.cpp)
   static bool parse_long_payment_id(const std::string &payment_id_str, crypto::hash &payment_id);
   static bool parse_short_payment_id(const std::string &payment_id_str, crypto::hash8 &payment_id);
   // A short id comes back followed by 24 zero bytes.
@@ -514,7 +518,7 @@ public:
                  std::string &tx_description, std::string &recipient_name, std::vector<std::string> &unknown_parameters,
                  std::string &error) const;
 
-  // ---- address book, notes, device data, attributes and payment queries
+  // ---- address book, notes, device data, attributes and payment queries (defined in accounts/wallet2_userdata.cpp)
   using payment_container = serialization::serializable_unordered_multimap<crypto::hash, payment_details>;
 
   // Rows are positions: a deletion renumbers every later row.
@@ -559,7 +563,7 @@ public:
   void import_payments(const payment_container &payments);
   // The first entry of a repeated transaction id stays.
   void import_payments_out(const std::list<std::pair<crypto::hash, confirmed_transfer_details>> &confirmed_payments);
-  // ---- secret keys held in memory and the keys derived from them
+  // ---- secret keys held in memory and the keys derived from them (defined in files/wallet2_keys.cpp)
   std::uint32_t ask_password() const { return m_ask_password; }
   void ask_password(std::uint32_t mode) { m_ask_password = mode; }
   bool is_background_syncing() const { return m_background_syncing; }
@@ -579,11 +583,11 @@ public:
   template <typename T = std::string>
   T decrypt(const std::string &ciphertext, const crypto::secret_key &skey, bool authenticated = true) const;
 
-  // ---- seed words
+  // ---- seed words (defined in files/wallet2_keys.cpp)
   bool is_deterministic() const;
   bool get_seed(hoxa::wipeable_string &electrum_words, const hoxa::wipeable_string &passphrase = {}) const;
 
-  // ---- the keys file
+  // ---- the keys file (defined in files/wallet2_keys_file.cpp)
   std::optional<keys_file_data> get_keys_file_data(const crypto::chacha_key &key, bool watch_only,
                                                    bool background_keys_file);
   std::optional<keys_file_data> get_keys_file_data(const hoxa::wipeable_string &password, bool watch_only);
@@ -607,14 +611,14 @@ public:
   static bool query_device(hw::device::device_type &device_type, const std::string &keys_file_name,
                            const hoxa::wipeable_string &password, std::uint64_t kdf_rounds = 1);
 
-  // ---- password change, rewrite and watch-only copy
+  // ---- password change, rewrite and watch-only copy (defined in files/wallet2_rewrite.cpp)
   void change_password(const std::string &filename, const hoxa::wipeable_string &original_password,
                        const hoxa::wipeable_string &new_password);
   void rewrite(const std::string &wallet_name, const hoxa::wipeable_string &password);
   void write_watch_only_wallet(const std::string &wallet_name, const hoxa::wipeable_string &password,
                                std::string &new_keys_filename);
 
-  // ---- keys-file locks
+  // ---- keys-file locks (defined in files/wallet2_keys.cpp)
   bool lock_keys_file();
   bool unlock_keys_file();
   bool is_keys_file_locked() const;
@@ -622,7 +626,7 @@ public:
   bool unlock_background_keys_file();
   bool is_background_keys_file_locked() const;
 
-  // ---- key device
+  // ---- key device (defined in files/wallet2_keys.cpp)
   wallet_device_callback *get_device_callback();
   void on_device_button_request(std::uint64_t code);
   void on_device_button_pressed();
@@ -637,7 +641,7 @@ public:
   // Resets the account flags for a freshly generated or restored account.
   void init_type(hw::device::device_type device_type);
 
-  // ---- storing the cache and reading it back
+  // ---- storing the cache and reading it back (defined in files/wallet2_store.cpp, refresh/wallet2_reorg.cpp)
   // Empty when the state cannot be serialised.
   std::optional<cache_file_data> get_cache_file_data();
   // Nothing to do for a wallet without files.
@@ -656,6 +660,7 @@ public:
   void check_genesis(const crypto::hash &genesis_hash) const;
 
   // ---- creating and restoring; an empty path keeps the wallet in memory only
+  // (defined in files/wallet2_create.cpp, wallet2.cpp)
   // Returns the seed value before reduction, from which the words are made.
   crypto::secret_key generate(const std::string &wallet_, const hoxa::wipeable_string &password,
                               const crypto::secret_key &recovery_param = crypto::secret_key(), bool recover = false,
@@ -678,7 +683,7 @@ public:
   make_from_json(const boost::program_options::variables_map &vm, bool unattended, const std::string &json_file,
                  const password_prompter &password_prompter);
 
-  // ---- chain set-up and node heights
+  // ---- chain set-up and node heights (defined in refresh/wallet2_chain_setup.cpp)
   // Seeds a freshly cleared wallet: genesis id, account 0, genesis reward.
   void setup_new_blockchain();
   // 0 with err set when the node does not answer.
@@ -689,7 +694,7 @@ public:
   // Where a new wallet starts scanning.
   std::uint64_t estimate_blockchain_height();
 
-  // ---- chain resets and rescans
+  // ---- chain resets and rescans (defined in refresh/wallet2_rescan.cpp)
   // (offset, stored genesis or null, every held id from the offset up)
   using exported_blockchain_t = std::tuple<std::uint64_t, crypto::hash, std::vector<crypto::hash>>;
   // Records what the mainnet genesis transaction pays to this wallet.
@@ -703,7 +708,7 @@ public:
   void import_blockchain(const exported_blockchain_t &bc);
 
 
-  // ---- background-sync files
+  // ---- background-sync files (defined in files/wallet2_background.cpp, files/wallet2_keys.cpp)
   static std::string make_background_wallet_file_name(const std::string &wallet_file);
   static std::string make_background_keys_file_name(const std::string &wallet_file);
   void reset_background_sync_data(background_sync_data_t &background_sync_data);
@@ -751,6 +756,8 @@ public:
 
   // ---- refresh core: chain history, output recognition, transaction
   // processing, spent state and unconfirmed sends
+  // (defined in refresh/wallet2_unlock.cpp, refresh/wallet2_recognize.cpp, refresh/wallet2_unconfirmed.cpp,
+  // refresh/wallet2_chain_history.cpp, refresh/wallet2_incoming.cpp, refresh/wallet2_outgoing.cpp)
   // One transaction public key with its derivation and, for the main keys,
   // the pre-checked owner of each output.
   struct is_out_data
@@ -848,7 +855,7 @@ public:
                                     std::chrono::system_clock::time_point now, bool after_refresh);
   void process_unconfirmed(const crypto::hash &txid, const cryptonote::transaction &tx, std::uint64_t height);
 
-  // ---- pool state
+  // ---- pool state (defined in refresh/wallet2_pool.cpp)
   // A pool transaction still to be scanned: the transaction, its id and
   // whether the node saw a double spend of it.
   using pool_tx_entry = std::tuple<cryptonote::transaction, crypto::hash, bool>;
@@ -871,7 +878,7 @@ public:
   void remove_obsolete_pool_txs(const std::unordered_set<crypto::hash> &txids, bool remove_listed);
   void remove_obsolete_pool_txs(const std::vector<crypto::hash> &txids, bool remove_listed);
 
-  // ---- node status and fork rules
+  // ---- node status and fork rules (defined in node/wallet2_node_status.cpp, node/wallet2_forks.cpp)
   // The version step of a connection check: the node's fork list against ours.
   bool check_version(std::uint32_t *version, bool *wallet_is_outdated, bool *daemon_is_outdated);
   bool check_hard_fork_version(cryptonote::network_type nettype,
@@ -890,7 +897,7 @@ public:
   std::vector<cryptonote::public_node> get_public_nodes(bool white_only = true);
   // A height at or shortly before the date's first block (local midnight).
   std::uint64_t get_blockchain_height_by_date(std::uint16_t year, std::uint8_t month, std::uint8_t day);
-  // ---- fees, ring sizes and fork rules for the transaction being built
+  // ---- fees, ring sizes and fork rules for the transaction being built (defined in spend/wallet2_fees.cpp)
   std::uint64_t get_base_fee(std::uint32_t priority);
   std::uint64_t get_base_fee();
   std::uint64_t get_dynamic_base_fee_estimate();
@@ -904,6 +911,7 @@ public:
   std::uint8_t get_current_hard_fork();
 
   // ---- size, weight and fee estimates; priority adjustment and pool backlog
+  // (defined in spend/wallet2_priority.cpp, spend/wallet2_estimate.cpp, spend/wallet2_spend.cpp)
   // Counts of the shape come as the service receives them; a shape whose
   // size does not fit in 64 bits is refused with wallet_internal_error.
   static std::uint64_t estimate_fee(bool use_per_byte_fee, bool use_rct, int n_inputs, int mixin, int n_outputs,
@@ -924,7 +932,7 @@ public:
   friend struct wallet2_fees_test_access;
 
   // ---- ring database: every forwarder answers false without an open
-  // database or when it fails
+  // database or when it fails (defined in node/wallet2_ringdb.cpp)
   bool add_rings(const crypto::chacha_key &key, const cryptonote::transaction_prefix &tx);
   bool add_rings(const cryptonote::transaction_prefix &tx);
   bool get_ring(const crypto::chacha_key &key, const crypto::key_image &key_image, std::vector<std::uint64_t> &outs);
@@ -942,11 +950,11 @@ public:
   bool is_output_blackballed(const std::pair<std::uint64_t, std::uint64_t> &output) const;
   bool find_and_save_rings(bool force = true);
 
-  // ---- ring database: its test program reads the members
+  // ---- ring database: its test program reads the members (friends only: defined in the test programs)
   friend struct wallet2_ringdb_test_access;
 
   // ---- decoys: one ring per selected transfer, its own output among the
-  // members (global index, output key, commitment)
+  // members (global index, output key, commitment) (defined in spend/wallet2_decoys.cpp)
   using ring_member_entry = std::tuple<std::uint64_t, crypto::public_key, rct::key>;
   void get_outs(std::vector<std::vector<ring_member_entry>> &outs, const std::vector<std::size_t> &selected_transfers,
                 std::size_t fake_outputs_count, bool rct, std::unordered_set<crypto::public_key> &checked_keys);
@@ -956,6 +964,8 @@ public:
 
   // ---- inputs and decoys: input choice by relatedness, the RingCT output
   // distribution, candidate planning and ring completion
+  // (defined in spend/wallet2_inputs.cpp, spend/wallet2_distribution.cpp, spend/wallet2_decoys.cpp,
+  // spend/wallet2_decoy_fetch.cpp)
   float get_output_relatedness(const transfer_details &td0, const transfer_details &td1) const;
   // Empty, one index, or two ascending indices of one subaddress.
   std::vector<std::size_t> pick_preferred_rct_inputs(std::uint64_t needed_money, std::uint32_t subaddr_account,
@@ -987,6 +997,8 @@ private:
 
 public:
   // ---- transaction assembly and commit
+  // (defined in spend/wallet2_commit.cpp, spend/wallet2_assembly.cpp, spend/wallet2_assembly_legacy.cpp,
+  // spend/wallet2_sanity.cpp)
   // Builds one RingCT transaction paying exactly fee; fetches rings only when
   // outs is empty.
   void transfer_selected_rct(std::vector<cryptonote::tx_destination_entry> dsts,
@@ -1013,7 +1025,7 @@ public:
   void commit_tx(const std::vector<pending_tx> &ptx_vector);
   crypto::hash get_payment_id(const pending_tx &ptx) const;
 
-  // ---- transfer creation over destinations
+  // ---- transfer creation over destinations (defined in spend/wallet2_transfer.cpp)
   // Signed pending transactions paying dsts from one account, in the order
   // made; empty when no output survives the filters. Sends nothing.
   std::vector<pending_tx> create_transactions_2(std::vector<cryptonote::tx_destination_entry> dsts,
@@ -1031,7 +1043,7 @@ public:
   // Its test program reads the settings and the transfers' records.
   friend struct wallet2_transfer_test_access;
 
-  // ---- sweeps and unmixable outputs
+  // ---- sweeps and unmixable outputs (defined in spend/wallet2_unmixable.cpp, spend/wallet2_sweep.cpp)
   // Spends the listed outputs whole to one address, the fee out of the swept
   // amount; both lists are consumed. Empty when both are. Sends nothing.
   std::vector<pending_tx> create_transactions_from(const cryptonote::account_public_address &address,
@@ -1071,6 +1083,7 @@ public:
   friend struct wallet2_sweep_test_access;
 
   // ---- light-wallet mode: a server scans for the wallet with its view key
+  // (defined in light/wallet2_light.cpp, light/wallet2_light_outs.cpp)
   // One ring member: global output index, output key, commitment.
   using get_outs_entry = ring_member_entry;
   bool light_wallet_login(bool &new_address);
@@ -1094,7 +1107,7 @@ public:
   std::uint64_t get_light_wallet_scanned_block_height() const { return m_light_wallet_scanned_block_height; }
   std::uint64_t get_light_wallet_blockchain_height() const { return m_light_wallet_blockchain_height; }
 
-  // ---- block batches
+  // ---- block batches (defined in refresh/wallet2_blocks.cpp)
   // One downloaded block, parsed.
   struct parsed_block
   {
@@ -1113,7 +1126,7 @@ public:
                                     std::size_t tx_cache_data_offset, output_tracker_cache_t *output_tracker_cache);
   bool should_skip_block(const cryptonote::block &b, std::uint64_t height) const;
 
-  // ---- block download
+  // ---- block download (defined in refresh/wallet2_download.cpp, refresh/wallet2_refresh.cpp)
   // Fills the block and its id; error set exactly when the blob does not parse.
   static void parse_block_round(const cryptonote::blobdata &blob, cryptonote::block &bl, crypto::hash &bl_id,
                                 bool &error);
@@ -1137,7 +1150,7 @@ public:
   // Puts the wallet back on the genesis plus the ids the node still shares.
   void reset_hashchain_from_node(std::uint64_t &blocks_start_height, std::list<crypto::hash> &short_chain_history);
 
-  // ---- reorganisation
+  // ---- reorganisation (defined in refresh/wallet2_reorg.cpp)
   // What a roll-back removed.
   struct detached_blockchain_data
   {
@@ -1152,7 +1165,7 @@ public:
   // send is mined again; the refresh that saw the split drops the rest.
   void clear_reorg_detached_dests() { m_reorg_detached_dests.clear(); }
 
-  // ---- re-scanning given transactions
+  // ---- re-scanning given transactions (defined in refresh/wallet2_scan_tx.cpp)
   // One transaction as the node gave it, parsed, with its checked id.
   struct process_tx_entry_t
   {
@@ -1187,6 +1200,8 @@ public:
   void scan_tx(const std::unordered_set<crypto::hash> &txids);
 
   // ---- native staking
+  // (defined in staking/twem_wallet_staking.cpp, staking/twem_wallet_staking_deposit.cpp,
+  // staking/twem_wallet_staking_withdrawal.cpp)
   // Every refusal is a std::runtime_error with a fixed sentence; nothing is
   // sent or recorded: the pending transactions go out through relay.
   // Whether the node applies native staking at a tip this wallet shares.
@@ -1205,6 +1220,8 @@ public:
   friend struct wallet2_staking_test_access;
 
   // ---- cold signing: output and key-image exports, transaction sets
+  // (defined in cold/wallet2_tx_sets.cpp, cold/wallet2_cold_key_images.cpp, cold/wallet2_cold_outputs.cpp,
+  // cold/wallet2_cold_sign.cpp, cold/wallet2_cold_device.cpp)
   // The unsigned set of a watch-only wallet's transactions; empty on failure.
   std::string dump_tx_to_str(const std::vector<pending_tx> &ptx_vector) const;
   using legacy_exported_outputs = std::tuple<std::uint64_t, std::uint64_t, std::vector<transfer_details>>;
@@ -1277,6 +1294,8 @@ private:
 public:
 
   // ---- multisig wallet: setup, info exchange, transaction sets
+  // (defined in multisig/wallet2_multisig_sets.cpp, multisig/wallet2_multisig.cpp,
+  // multisig/wallet2_multisig_info.cpp, multisig/wallet2_multisig_setup.cpp, multisig/wallet2_multisig_sign.cpp)
   // Key queries; each throws for a wallet that is not multisig.
   crypto::public_key get_multisig_signer_public_key() const;
   crypto::public_key get_multisig_signing_public_key(const crypto::secret_key &msk) const;

@@ -15,7 +15,7 @@
 #include "cryptonote_basic/cryptonote_basic.h"
 
 #include "serialization/cryptonote_types.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 
 namespace serialization
 {

@@ -14,7 +14,7 @@
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "logging/log.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 
 namespace tools
 {

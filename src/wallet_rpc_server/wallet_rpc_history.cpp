@@ -9,7 +9,7 @@
 
 #include "hoxa/hex.h"
 #include "hoxa/span.h"
-#include "wallet/mana_output.h"
+#include "wallet/refresh/mana_output.h"
 #include "wallet_rpc_server/rpc_defs/history.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"

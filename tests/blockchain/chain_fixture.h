@@ -10,8 +10,8 @@
 
 #include "blockchain_db/lmdb/db_lmdb.h"
 #include "common/scratch_dir.h"
-#include "cryptonote_core/blockchain.h"
-#include "cryptonote_core/tx_pool.h"
+#include "cryptonote_core/blockchain/blockchain.h"
+#include "cryptonote_core/tx_pool/tx_pool.h"
 #include "support/chain_builder.h"
 
 namespace chaintest

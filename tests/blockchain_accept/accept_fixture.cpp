@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "cryptonote_core/tx_pool.h"
+#include "cryptonote_core/tx_pool/tx_pool.h"
 
 namespace accepttest
 {

@@ -16,7 +16,7 @@
 #include "blockchain/chain_env.h"
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/tx_pool.h"
+#include "cryptonote_core/tx_pool/tx_pool.h"
 
 namespace batchtest
 {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "blockchain_batches/batches_fixture.h"
-#include "cryptonote_core/blockchain.h"
+#include "cryptonote_core/blockchain/blockchain.h"
 
 namespace
 {

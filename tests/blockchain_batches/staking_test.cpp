@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "blockchain_batches/batches_fixture.h"
-#include "cryptonote_core/twem_native_chain_writer.h"
+#include "cryptonote_core/staking/twem_native_chain_writer.h"
 #include "dns/log_capture.h"
 
 namespace

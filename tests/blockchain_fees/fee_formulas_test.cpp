@@ -8,7 +8,7 @@
 
 #include "blockchain_fees/fees_env.h"
 #include "crypto/pyref.h"
-#include "cryptonote_core/blockchain.h"
+#include "cryptonote_core/blockchain/blockchain.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/tx_verification_utils.h"
+#include "cryptonote_core/node/tx_verification_utils.h"
 #include "tx_pool_leaves/leaves_fixture.h"
 
 namespace

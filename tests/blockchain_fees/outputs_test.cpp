@@ -6,7 +6,7 @@
 
 #include "common/log_capture.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/blockchain.h"
+#include "cryptonote_core/blockchain/blockchain.h"
 #include "hoxa/hex.h"
 
 namespace

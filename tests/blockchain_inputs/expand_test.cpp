@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/log_capture.h"
-#include "cryptonote_core/blockchain.h"
+#include "cryptonote_core/blockchain/blockchain.h"
 
 namespace
 {

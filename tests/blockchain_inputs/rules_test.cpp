@@ -15,7 +15,7 @@
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/format_text.h"
-#include "cryptonote_core/twem_native_chain_writer.h"
+#include "cryptonote_core/staking/twem_native_chain_writer.h"
 
 namespace
 {

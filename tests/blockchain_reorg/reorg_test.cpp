@@ -16,7 +16,7 @@
 #include "blockchain_accept/accept_fixture.h"
 #include "common/notify.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/tx_pool.h"
+#include "cryptonote_core/tx_pool/tx_pool.h"
 #include "hoxa/hex.h"
 
 namespace

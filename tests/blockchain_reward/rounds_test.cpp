@@ -5,7 +5,7 @@
 #include "blockchain_reward/reward_fixture.h"
 #include "cryptonote_basic/hardfork.h"
 #include "cryptonote_basic/tx_extra.h"
-#include "cryptonote_core/vorn_htp.h"
+#include "cryptonote_core/htp/vorn_htp.h"
 
 namespace
 {

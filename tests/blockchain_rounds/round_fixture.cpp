@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "cryptonote_core/vorn_htp.h"
+#include "cryptonote_core/htp/vorn_htp.h"
 
 namespace roundtest
 {

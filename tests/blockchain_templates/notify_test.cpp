@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "blockchain/chain_env.h"
-#include "cryptonote_core/tx_pool.h"
+#include "cryptonote_core/tx_pool/tx_pool.h"
 #include "dns/log_capture.h"
 
 namespace

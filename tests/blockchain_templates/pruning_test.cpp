@@ -5,7 +5,7 @@
 
 #include "blockchain/chain_env.h"
 #include "common/pruning.h"
-#include "cryptonote_core/tx_pool.h"
+#include "cryptonote_core/tx_pool/tx_pool.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "cryptonote_basic/cryptonote_config.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/network_identity.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 #include "hoxa/hex.h"
 
 using namespace cryptonote;

@@ -4,7 +4,7 @@
 
 #include "common/apply_permutation.h"
 #include "cryptonote_basic/account.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 #include "dns/log_capture.h"
 #include "hoxa/misc_utils.h"
 

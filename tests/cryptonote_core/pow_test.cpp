@@ -8,8 +8,8 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/miner.h"
 #include "cryptonote_basic/cryptonote_config.h"
-#include "cryptonote_core/blockchain.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/blockchain/blockchain.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 #include "dns/log_capture.h"
 #include "blockchain/chain_fixture.h"
 

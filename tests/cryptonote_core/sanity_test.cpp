@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/tx_sanity_check.h"
+#include "cryptonote_core/tx_construction/tx_sanity_check.h"
 #include "dns/log_capture.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "construct_helpers.h"
-#include "cryptonote_core/cryptonote_tx_construct_internal.h"
-#include "cryptonote_core/twem_staking.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_construct_internal.h"
+#include "cryptonote_core/staking/twem_staking.h"
 #include "device/test_device.h"
 #include "dns/log_capture.h"
 #include "ringct/rctOps.h"

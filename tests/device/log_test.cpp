@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "device/log.h"
+#include "device/device_trace.h"
 #include "helpers.h"
 #include "logging/loggers.h"
 

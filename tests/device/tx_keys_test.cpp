@@ -14,7 +14,7 @@
 #include "helpers.h"
 #include "ringct/rctOps.h"
 #include "test_device.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 
 using devtest::hex;
 using devtest::words;

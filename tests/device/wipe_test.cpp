@@ -11,7 +11,7 @@
 #include "device/device_default.h"
 #include "helpers.h"
 #include "test_device.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 #include "wipe_seam.h"
 
 namespace

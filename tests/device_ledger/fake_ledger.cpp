@@ -8,7 +8,7 @@
 #include "crypto/crypto-ops.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "ringct/rctOps.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 
 namespace fake
 {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "cryptonote_core/construct_helpers.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 #include "fixture.h"
 
 using ledgertest::error_of;

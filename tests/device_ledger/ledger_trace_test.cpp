@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 #include "device/helpers.h"
 #include "fixture.h"
 #include "logging/loggers.h"

@@ -10,7 +10,7 @@
 #include "hoxa/varint.h"
 #include "ringct/rctOps.h"
 #include "ringct/rctSigs.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 
 using ledgertest::error_of;
 using ledgertest::hex;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "wallet/mms/message_store.h"
+#include "wallet/multisig/mms/message_store.h"
 
 namespace mms_fuzz
 {

@@ -7,7 +7,7 @@
 
 #include "hoxa/serialization/keyvalue_serialization.h"
 #include "logging/loggers.h"
-#include "wallet/mms/transport_message.h"
+#include "wallet/multisig/mms/transport_message.h"
 
 namespace
 {

@@ -41,12 +41,16 @@ TEST(file_io_utils, round_trips_and_truncates)
   for (char &c : big)
     c = static_cast<char>(rng());
 
-  for (const std::string &content : {std::string(), std::string("a\0b\n", 4), big, std::string("short")})
+  // The plain writer and the synced one write the same bytes.
+  for (const auto save : {fio::save_string_to_file, fio::save_string_to_file_synced})
   {
-    ASSERT_TRUE(fio::save_string_to_file(dir.file("f"), content));
-    std::string back = "old";
-    ASSERT_TRUE(fio::load_file_to_string(dir.file("f"), back, content.size()));
-    EXPECT_TRUE(back == content) << content.size();
+    for (const std::string &content : {std::string(), std::string("a\0b\n", 4), big, std::string("short")})
+    {
+      ASSERT_TRUE(save(dir.file("f"), content));
+      std::string back = "old";
+      ASSERT_TRUE(fio::load_file_to_string(dir.file("f"), back, content.size()));
+      EXPECT_TRUE(back == content) << content.size();
+    }
   }
 
   std::string target = "unchanged";
@@ -60,11 +64,14 @@ TEST(file_io_utils, round_trips_and_truncates)
 TEST(file_io_utils, failures_are_reported)
 {
   temp_dir dir;
-  EXPECT_FALSE(fio::save_string_to_file(dir.file("no/such/folder"), "x"));
-  EXPECT_FALSE(fio::save_string_to_file(dir.path, "x"));
-  if (fio::is_file_exist("/dev/full"))
+  for (const auto save : {fio::save_string_to_file, fio::save_string_to_file_synced})
   {
-    EXPECT_FALSE(fio::save_string_to_file("/dev/full", std::string(100000, 'x')));
+    EXPECT_FALSE(save(dir.file("no/such/folder"), "x"));
+    EXPECT_FALSE(save(dir.path, "x"));
+    if (fio::is_file_exist("/dev/full"))
+    {
+      EXPECT_FALSE(save("/dev/full", std::string(100000, 'x')));
+    }
   }
 }
 

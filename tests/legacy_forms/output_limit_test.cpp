@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wallet/wallet_output_limit.h"
+#include "wallet/files/wallet_output_limit.h"
 
 namespace
 {

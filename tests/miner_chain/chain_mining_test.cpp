@@ -19,7 +19,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/miner.h"
 #include "cryptonote_basic/verification_context.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 
 namespace
 {

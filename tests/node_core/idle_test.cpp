@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "common/log_capture.h"
-#include "cryptonote_core/cryptonote_core_idle.h"
+#include "cryptonote_core/node/cryptonote_core_idle.h"
 #include "node_core/node_env.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "common/log_capture.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/network_identity.h"
-#include "cryptonote_core/cryptonote_core_init.h"
+#include "cryptonote_core/node/cryptonote_core_init.h"
 #include "hoxa/hex.h"
 #include "node_core/node_env.h"
 

@@ -13,7 +13,7 @@
 #include <boost/program_options/variables_map.hpp>
 
 #include "blockchain/chain_env.h"
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "support/core_chain.h"
 
 namespace nodetest

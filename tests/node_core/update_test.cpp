@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "common/log_capture.h"
-#include "cryptonote_core/cryptonote_core_idle.h"
+#include "cryptonote_core/node/cryptonote_core_idle.h"
 #include "hoxa/module_path.h"
 #include "node_core/node_env.h"
 

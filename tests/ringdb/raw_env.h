@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "wallet/ringdb.h"
+#include "wallet/node/ringdb.h"
 
 namespace ringdb_test
 {

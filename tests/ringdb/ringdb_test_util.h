@@ -12,7 +12,7 @@
 #include "crypto/chacha.h"
 #include "crypto/crypto.h"
 #include "scratch_dir.h"
-#include "wallet/ringdb.h"
+#include "wallet/node/ringdb.h"
 
 namespace ringdb_test
 {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "cryptonote_core/twem_staking.h"
+#include "cryptonote_core/staking/twem_staking.h"
 
 namespace stakingtest
 {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cryptonote_basic/account.h"
-#include "cryptonote_core/twem_staking_funding.h"
+#include "cryptonote_core/staking/twem_staking_funding.h"
 #include "support/chain_builder.h"
 
 namespace chainfix

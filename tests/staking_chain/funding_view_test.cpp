@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "chain_fixture.h"
-#include "cryptonote_core/twem_staking_chain.h"
+#include "cryptonote_core/staking/twem_staking_chain.h"
 #include "support/temp_lmdb_store.h"
 
 namespace

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "cryptonote_basic/tx_extra.h"
-#include "cryptonote_core/twem_native_chain_writer.h"
+#include "cryptonote_core/staking/twem_native_chain_writer.h"
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/block_reward.h"
-#include "cryptonote_core/twem_staking.h"
+#include "cryptonote_core/staking/twem_staking.h"
 #include "support/chain_builder.h"
 #include "support/temp_lmdb_store.h"
 

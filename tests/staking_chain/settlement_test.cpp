@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chain_fixture.h"
-#include "cryptonote_core/twem_native_chain_writer.h"
+#include "cryptonote_core/staking/twem_native_chain_writer.h"
 #include "policy_env.h"
 
 namespace

@@ -15,9 +15,9 @@
 #include "cryptonote_basic/block_reward.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/miner.h"
-#include "cryptonote_core/cryptonote_core.h"
-#include "cryptonote_core/cryptonote_tx_utils.h"
-#include "cryptonote_core/vorn_htp.h"
+#include "cryptonote_core/node/cryptonote_core.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
+#include "cryptonote_core/htp/vorn_htp.h"
 #include "ringct/rctOps.h"
 
 namespace testnode

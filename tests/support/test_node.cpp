@@ -1,6 +1,6 @@
 #include "support/test_node.h"
 
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "support/core_chain.h"
 
 #include <algorithm>

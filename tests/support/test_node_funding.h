@@ -1,7 +1,7 @@
 // The funding ledger of a deposit over a chain the test node serves.
 #pragma once
 
-#include "cryptonote_core/twem_staking_funding.h"
+#include "cryptonote_core/staking/twem_staking_funding.h"
 #include "support/chain_builder.h"
 
 namespace testnode

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/twem_staking.h"
+#include "cryptonote_core/staking/twem_staking.h"
 #include "hoxa/hex.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/keyvalue_serialization.h"

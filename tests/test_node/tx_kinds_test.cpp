@@ -9,7 +9,7 @@
 #include "cryptonote_basic/account.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
-#include "cryptonote_core/twem_staking.h"
+#include "cryptonote_core/staking/twem_staking.h"
 #include "device/device.h"
 #include "ringct/rctOps.h"
 #include "ringct/rctSigs.h"

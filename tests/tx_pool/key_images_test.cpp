@@ -1,4 +1,4 @@
-#include "cryptonote_core/twem_staking.h"
+#include "cryptonote_core/staking/twem_staking.h"
 #include "dns/log_capture.h"
 #include "tx_pool/pool_fixture.h"
 

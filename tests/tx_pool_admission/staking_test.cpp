@@ -1,6 +1,6 @@
 #include "tx_pool_admission/admission_fixture.h"
 
-#include "cryptonote_core/twem_native_chain_writer.h"
+#include "cryptonote_core/staking/twem_native_chain_writer.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "blockchain_db/lmdb/twem_policy.h"
-#include "cryptonote_core/twem_native_chain_writer.h"
+#include "cryptonote_core/staking/twem_native_chain_writer.h"
 
 namespace stakingenv
 {

@@ -8,7 +8,7 @@
 
 #include "common/data_cache.h"
 #include "crypto/hash.h"
-#include "cryptonote_core/tx_verification_utils.h"
+#include "cryptonote_core/node/tx_verification_utils.h"
 
 namespace
 {

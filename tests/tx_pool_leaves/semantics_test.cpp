@@ -11,7 +11,7 @@
 #include "crypto/pyref.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/format_text.h"
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "leaves_fixture.h"
 #include "ringct/rctOps.h"
 

@@ -9,7 +9,7 @@
 #include "crypto/pyref.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/format_text.h"
-#include "cryptonote_core/tx_verification_utils.h"
+#include "cryptonote_core/node/tx_verification_utils.h"
 #include "device/device.h"
 #include "leaves_fixture.h"
 #include "ringct/rctOps.h"

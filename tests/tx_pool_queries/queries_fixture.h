@@ -11,7 +11,7 @@
 
 #include "blockchain/chain_env.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/tx_pool_records.h"
+#include "cryptonote_core/tx_pool/tx_pool_records.h"
 
 namespace querytest
 {

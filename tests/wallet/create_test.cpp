@@ -27,7 +27,7 @@
 #include "pyref.h"
 #include "test_device.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_multisig_keys.h"
+#include "wallet/multisig/wallet2_multisig_keys.h"
 #include "wallet/wallet_errors.h"
 
 #include "create_access.h"

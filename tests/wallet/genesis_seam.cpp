@@ -1,6 +1,6 @@
 #include "genesis_seam.h"
 
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 
 namespace wallet_test
 {

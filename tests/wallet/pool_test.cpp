@@ -7,7 +7,7 @@
 #include <sstream>
 #include <type_traits>
 
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "hoxa/hex.h"
 #include "hoxa/net/http_client.h"
 #include "hoxa/serialization/keyvalue_serialization.h"

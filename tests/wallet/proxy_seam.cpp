@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "wallet/node_rpc_proxy.h"
+#include "wallet/node/node_rpc_proxy.h"
 
 namespace proxy_seam
 {

@@ -13,7 +13,7 @@
 #include "refresh_access.h"
 #include "wallet/wallet2_internal.h"
 #include "wallet/wallet_errors.h"
-#include "wallet/wallet_forks.h"
+#include "wallet/node/wallet_forks.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "refresh_access.h"
 #include "support/chain_builder.h"
-#include "wallet/wallet2_cache.h"
+#include "wallet/files/wallet2_cache.h"
 #include "wallet/wallet_errors.h"
 
 namespace

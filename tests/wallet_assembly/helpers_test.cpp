@@ -11,8 +11,8 @@
 #include "common/apply_permutation.h"
 #include "cryptonote_basic/amount_digits.h"
 #include "cryptonote_basic/money_format.h"
-#include "wallet/combinator.h"
-#include "wallet/wallet2_assembly.h"
+#include "wallet/spend/combinator.h"
+#include "wallet/spend/wallet2_assembly.h"
 #include "assembly_ref.h"
 
 namespace

@@ -26,7 +26,7 @@
 #include "support/core_chain.h"
 #include "support/test_node.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_tx_sets.h"
+#include "wallet/cold/wallet2_tx_sets.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "test_device.h"
-#include "wallet/wallet2_tx_sets.h"
+#include "wallet/cold/wallet2_tx_sets.h"
 
 namespace cold_test
 {

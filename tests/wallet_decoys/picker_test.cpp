@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "decoys_access.h"
-#include "wallet/gamma_picker.h"
+#include "wallet/spend/gamma_picker.h"
 #include "wallet/wallet_errors.h"
 
 namespace

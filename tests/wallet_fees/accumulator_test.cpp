@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wallet/tx_accumulator.h"
+#include "wallet/spend/tx_accumulator.h"
 #include "wallet/wallet_errors.h"
 
 namespace

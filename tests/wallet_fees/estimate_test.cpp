@@ -6,7 +6,7 @@
 
 #include "log_capture.h"
 #include "wallet/wallet2.h"
-#include "wallet/wallet2_estimate.h"
+#include "wallet/spend/wallet2_estimate.h"
 #include "wallet/wallet_errors.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "fees_fixture.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/keyvalue_serialization.h"

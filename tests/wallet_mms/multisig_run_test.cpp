@@ -9,8 +9,8 @@
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
 #include "scratch_dir.h"
-#include "wallet/mms/message_store.h"
-#include "wallet/mms/transport_message.h"
+#include "wallet/multisig/mms/message_store.h"
+#include "wallet/multisig/mms/transport_message.h"
 #include "wallet/wallet2.h"
 
 namespace

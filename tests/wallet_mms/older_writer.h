@@ -17,7 +17,7 @@
 
 #include "crypto/chacha.h"
 #include "crypto/pow/slow_hash.h"
-#include "wallet/mms/message_store.h"
+#include "wallet/multisig/mms/message_store.h"
 
 namespace older
 {

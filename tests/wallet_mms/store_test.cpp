@@ -20,9 +20,9 @@
 #include "log_capture.h"
 #include "scratch_dir.h"
 #include "net/http.h"
-#include "wallet/mms/message_store.h"
+#include "wallet/multisig/mms/message_store.h"
 #include "wallet/wallet2.h"
-#include "wallet/mms/transport_message.h"
+#include "wallet/multisig/mms/transport_message.h"
 #include "wallet/wallet_errors.h"
 
 // Link-time stand-ins (--wrap) that let a test fail the disk's last steps.

@@ -17,8 +17,8 @@
 #include "hoxa/base64.h"
 #include "hoxa/net/http_client.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
-#include "wallet/mms/message_transporter.h"
-#include "wallet/mms/transport_message.h"
+#include "wallet/multisig/mms/message_transporter.h"
+#include "wallet/multisig/mms/transport_message.h"
 #include "wallet/wallet_errors.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "multisig_fixture.h"
 #include "ringct/rctOps.h"
-#include "wallet/combinator.h"
+#include "wallet/spend/combinator.h"
 #include "wallet/wallet_errors.h"
 
 namespace mstest

@@ -8,8 +8,8 @@
 #include "multisig/multisig.h"
 #include "multisig/multisig_kex_msg.h"
 #include "multisig_fixture.h"
-#include "wallet/wallet2_cache.h"
-#include "wallet/wallet2_multisig_keys.h"
+#include "wallet/files/wallet2_cache.h"
+#include "wallet/multisig/wallet2_multisig_keys.h"
 #include "net/http.h"
 #include "wallet/wallet_errors.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/log_capture.h"
-#include "wallet/rpc_payments.h"
+#include "wallet/node/rpc_payments.h"
 
 namespace
 {

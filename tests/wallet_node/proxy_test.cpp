@@ -10,7 +10,7 @@
 #include "common/log_capture.h"
 #include "scripted_node.h"
 #include "rpc/rpc_payment_signature.h"
-#include "wallet/node_rpc_proxy.h"
+#include "wallet/node/node_rpc_proxy.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include "hoxa/hex.h"
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
-#include "cryptonote_core/twem_staking.h"
+#include "cryptonote_core/staking/twem_staking.h"
 #include "support/built_store.h"
 #include "support/chain_builder.h"
 #include "support/core_chain.h"

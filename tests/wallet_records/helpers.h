@@ -9,7 +9,7 @@
 
 #include "../serialization/sample_tx.h"
 #include "serialization/cryptonote_types.h"
-#include "wallet/wallet2_cache.h"
+#include "wallet/files/wallet2_cache.h"
 
 namespace records_test
 {

@@ -9,7 +9,7 @@
 #include "hoxa/wipeable_string.h"
 #include "rpc_call.h"
 #include "server_access.h"
-#include "wallet/mana_output.h"
+#include "wallet/refresh/mana_output.h"
 
 namespace
 {

@@ -35,7 +35,7 @@
 #include "log_capture.h"
 #include "scratch_dir.h"
 #include "service_options.h"
-#include "wallet/mms/message_transporter.h"
+#include "wallet/multisig/mms/message_transporter.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_args.h"
 #include "wallet_rpc_server/wallet_rpc_daemon.h"

@@ -2,7 +2,7 @@
 // the wallet's deposit enters the core's pool at version 17 and a round
 // mines it, the clock moves past its term, and the claim the wallet builds
 // pays principal and reward once the core has taken it.
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "hoxa/storages/http_abstract_invoke.h"
 #include "staking_fixture.h"
 #include "support/core_chain.h"

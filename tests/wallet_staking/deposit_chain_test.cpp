@@ -5,9 +5,9 @@
 // unlocked outputs there, so whatever the rule refuses is the deposit's own
 // fault.
 #include "blockchain_db/lmdb/db_lmdb.h"
-#include "cryptonote_core/cryptonote_core.h"
-#include "cryptonote_core/twem_native_chain_writer.h"
-#include "cryptonote_core/twem_staking_chain.h"
+#include "cryptonote_core/node/cryptonote_core.h"
+#include "cryptonote_core/staking/twem_native_chain_writer.h"
+#include "cryptonote_core/staking/twem_staking_chain.h"
 #include "staking_fixture.h"
 
 namespace

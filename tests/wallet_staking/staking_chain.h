@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "cryptonote_core/twem_staking.h"
+#include "cryptonote_core/staking/twem_staking.h"
 #include "hoxa/hex.h"
 #include "hoxa/net/http_client.h"
 #include "net/http.h"
@@ -20,7 +20,7 @@
 #include "support/chain_builder.h"
 #include "support/core_chain.h"
 #include "support/test_node.h"
-#include "wallet/twem_wallet_staking.h"
+#include "wallet/staking/twem_wallet_staking.h"
 #include "wallet/wallet2.h"
 
 namespace tools

@@ -2,8 +2,8 @@
 // core: the core's stake locks and clock judge them, and each test sends
 // into a copy of the chain of its own.
 #include "common/log_capture.h"
-#include "cryptonote_core/cryptonote_core.h"
-#include "cryptonote_core/twem_staking_chain.h"
+#include "cryptonote_core/node/cryptonote_core.h"
+#include "cryptonote_core/staking/twem_staking_chain.h"
 #include "device/test_device.h"
 #include "pyref.h"
 #include "staking_fixture.h"

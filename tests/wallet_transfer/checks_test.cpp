@@ -4,8 +4,8 @@
 
 #include "seams.h"
 #include "transfer_fixture.h"
-#include "wallet/wallet2_estimate.h"
-#include "wallet/mana_output.h"
+#include "wallet/spend/wallet2_estimate.h"
+#include "wallet/refresh/mana_output.h"
 
 namespace
 {

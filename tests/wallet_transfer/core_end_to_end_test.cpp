@@ -4,8 +4,8 @@
 // network a heavier branch of rounds, adopted by the core itself, takes the
 // round that paid B away again.
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/blockchain.h"
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/blockchain/blockchain.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "support/core_chain.h"
 #include "transfer_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "seams.h"
 #include "transfer_fixture.h"
-#include "wallet/wallet2_estimate.h"
+#include "wallet/spend/wallet2_estimate.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // images stand in from the zero key and the signatures are void, but the
 // unsigned set is whole; an offline full copy signs it, and the signed
 // transaction verifies and enters the pool of a testnet node core.
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "transfer_fixture.h"
 
 namespace

@@ -67,7 +67,9 @@ bool is_file_exist(const std::string &path)
 // flock conflicts with the exclusive lock of tools::file_locker, also between
 // two descriptors of one process, so a held file is neither read nor written.
 // Not waiting: a held file fails at once, as an open without sharing would.
-bool save_string_to_file(const std::string &path, const std::string &text)
+namespace
+{
+bool write_whole_file(const std::string &path, const std::string &text, bool sync)
 {
   // Truncated only once the lock is ours, so a held file keeps its bytes.
   fd_holder file{::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)};
@@ -80,7 +82,20 @@ bool save_string_to_file(const std::string &path, const std::string &text)
     return false;
   if (!transfer_all(::write, file.get(), text.data(), text.size()))
     return false;
+  if (sync && ::fsync(file.get()) != 0)
+    return false;
   return file.close();
+}
+}  // namespace
+
+bool save_string_to_file(const std::string &path, const std::string &text)
+{
+  return write_whole_file(path, text, false);
+}
+
+bool save_string_to_file_synced(const std::string &path, const std::string &text)
+{
+  return write_whole_file(path, text, true);
 }
 
 bool load_file_to_string(const std::string &path, std::string &target, std::uint64_t max_size)

@@ -12,7 +12,7 @@
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/set.hpp>
 
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 #include "serialization/legacy_rct.h"
 #include "wallet/legacy/legacy_records.h"
 

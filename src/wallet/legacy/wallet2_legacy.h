@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "wallet/wallet2_cache.h"
+#include "wallet/files/wallet2_cache.h"
 
 namespace tools
 {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
-#include "cryptonote_core/blockchain.h"
-#include "cryptonote_core/tx_pool.h"
+#include "cryptonote_core/blockchain/blockchain.h"
+#include "cryptonote_core/tx_pool/tx_pool.h"
 #include "intake_world.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cryptonote_core/cryptonote_core.h"
+#include "cryptonote_core/node/cryptonote_core.h"
 #include "fuzz/fuzz_world.h"
 #include "support/core_chain.h"
 

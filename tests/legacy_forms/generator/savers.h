@@ -27,7 +27,7 @@
 
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "legacy_forms/generator/savers_rct.h"
-#include "wallet/wallet2_cache.h"
+#include "wallet/files/wallet2_cache.h"
 
 BOOST_CLASS_VERSION(tools::wallet2_records::transfer_details, 12)
 BOOST_CLASS_VERSION(tools::wallet2_records::address_book_row, 18)

@@ -7,7 +7,7 @@
 
 #include <boost/serialization/list.hpp>
 
-#include "cryptonote_core/cryptonote_tx_utils.h"
+#include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 
 BOOST_CLASS_VERSION(cryptonote::tx_source_entry, 1)
 BOOST_CLASS_VERSION(rct::multisig_out, 1)

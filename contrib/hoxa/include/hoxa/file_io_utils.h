@@ -19,6 +19,9 @@ bool is_file_exist(const std::string &path);
 // Creates or truncates the file and writes every byte of text; false on any
 // failure, a short write included.
 bool save_string_to_file(const std::string &path, const std::string &text);
+// The same, and on disk when it returns true: the file is synced before it
+// is closed, so a full disk or a failing device shows as false here.
+bool save_string_to_file_synced(const std::string &path, const std::string &text);
 
 // Replaces target with the whole file. False, with target unchanged, when the
 // file cannot be opened or is larger than max_size; false on a short read.

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "hoxa/byte_slice.h"
-#include "hoxa/net/abstract_tcp_server2.h"
 #include "hoxa/net/http_auth.h"
 #include "hoxa/net/http_base.h"
 #include "hoxa/net/http_protocol_detail.h"
 #include "hoxa/net/net_parse_helpers.h"
 #include "hoxa/net/net_utils_base.h"
+#include "hoxa/net/service_endpoint.h"
 #include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 
@@ -624,9 +624,5 @@ bool is_host_at_limit(basic_http_handler_config<t_connection_context> &config, c
   return is_host_at_limit(config, address.host_str(), address.is_loopback() || address.is_local());
 }
 }  // namespace http
-
-// Compiled once, in hoxa_tcp (http_tcp_server.cpp).
-extern template class connection<http::http_custom_handler<connection_context_base>>;
-extern template class boosted_tcp_server<http::http_custom_handler<connection_context_base>>;
 }  // namespace net_utils
 }  // namespace hoxa

@@ -17,6 +17,13 @@
 
 namespace hoxa
 {
+namespace net_utils
+{
+// Compiled once, in hoxa_tcp (http_tcp_server.cpp).
+extern template class connection<http::http_custom_handler<connection_context_base>>;
+extern template class boosted_tcp_server<http::http_custom_handler<connection_context_base>>;
+}  // namespace net_utils
+
 template <class t_child_class, class t_connection_context = net_utils::connection_context_base>
 class http_server_impl_base : public net_utils::http::i_http_server_handler<t_connection_context>,
                               public net_utils::i_connection_limit

@@ -1,0 +1,110 @@
+// Wallet and export files: the bytes as they are, or one PEM block.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include <unistd.h>
+
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+
+#include "common/file_util.h"
+#include "hoxa/file_io_utils.h"
+#include "logging/log.h"
+#include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
+
+namespace tools
+{
+namespace
+{
+struct file_closer
+{
+  void operator()(std::FILE *f) const
+  {
+    if (f)
+      std::fclose(f);
+  }
+};
+} // namespace
+
+bool wallet2::save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable) const
+{
+  if (is_printable || m_export_format == 0)
+    return hoxa::file_io_utils::save_string_to_file_synced(path_to_file, binary);
+
+  std::unique_ptr<std::FILE, file_closer> fp(std::fopen(path_to_file.c_str(), "w+"));
+  if (!fp)
+  {
+    const int err = errno;
+    MLOG_ERROR(category, "Failed to open wallet file for writing: " << path_to_file << ": " << std::strerror(err));
+    return false;
+  }
+
+  // Every step counts: a write that only fails on flush or close would
+  // otherwise leave a cut file reported as written.
+  const bool written = PEM_write(fp.get(), ASCII_OUTPUT_MAGIC, "",
+                                 reinterpret_cast<const unsigned char *>(binary.data()),
+                                 static_cast<long>(binary.size())) > 0;
+  const bool flushed = written && std::fflush(fp.get()) == 0;
+  const bool synced = flushed && ::fsync(::fileno(fp.get())) == 0;
+  const bool closed = std::fclose(fp.release()) == 0;
+  return written && flushed && synced && closed;
+}
+
+bool wallet2::load_from_file(const std::string &path_to_file, std::string &target_str, std::size_t max_size)
+{
+  std::string data;
+  if (!hoxa::file_io_utils::load_file_to_string(path_to_file, data, max_size))
+    return false;
+  return unarmour(std::move(data), target_str);
+}
+
+bool wallet2::load_from_locked_file(const tools::file_locker &locker, std::string &target_str, std::size_t max_size)
+{
+  std::string data;
+  if (!locker.read_all(data, max_size))
+    return false;
+  return unarmour(std::move(data), target_str);
+}
+
+bool wallet2::unarmour(std::string data, std::string &target_str)
+{
+  if (data.find(ASCII_OUTPUT_MAGIC) == std::string::npos)
+  {
+    target_str = std::move(data);
+    return true;
+  }
+
+  if (data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return false;
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(data.data(), static_cast<int>(data.size())),
+                                                &BIO_free);
+  if (!bio)
+    return false;
+
+  char *name = nullptr;
+  char *header = nullptr;
+  unsigned char *body = nullptr;
+  long length = 0;
+  const bool read = PEM_read_bio(bio.get(), &name, &header, &body, &length) > 0;
+  OPENSSL_free(name);
+  OPENSSL_free(header);
+  bool success = false;
+  if (read)
+  {
+    try
+    {
+      target_str.assign(reinterpret_cast<const char *>(body), static_cast<std::size_t>(length));
+      success = true;
+    }
+    catch (...)
+    {
+    }
+  }
+  OPENSSL_free(body);
+  return success;
+}
+} // namespace tools

@@ -1,0 +1,3 @@
+#include "high/high.h"
+
+int high_value() { return low_value() + 1; }
