@@ -597,21 +597,15 @@ TEST(MessageStoreConfig, ChecksumAndSignerConfig)
 
 TEST(MessageStoreConfig, AutoConfigDataIsOutsideText)
 {
+  fake_service service;
   const auto me = fresh_state("");
-  auto store = offline_store();
+  auto store = online_store(service.port);
   store->init(me, "me", "BM-me", 2, 2);
+  store->start_auto_config(me);
   const auto sender = fresh_state("");
   const std::string address = "BM-<" + std::string(250, 'x');
   const std::string content = varint(0) + varint(5) + "label" + varint(address.size()) + address +
                               std::string(reinterpret_cast<const char *>(&sender.address), 64);
-  const std::size_t i = store->add_message(me, 1, message_type::auto_config_data, message_direction::in, content);
-  store->process_auto_config_data_message(store->get_all_messages()[i].id);
-  const mms::authorized_signer &s = store->get_signer(1);
-  EXPECT_EQ(s.transport_address, "BM-?" + std::string(196, 'x'));
-  EXPECT_EQ(s.ostrel_address, sender.address);
-  EXPECT_TRUE(s.ostrel_address_known);
-  // The label the starter gave stays.
-  EXPECT_EQ(s.label, "");
 
   const std::size_t bad = store->add_message(me, 1, message_type::auto_config_data, message_direction::in, content + "x");
   try
@@ -622,6 +616,88 @@ TEST(MessageStoreConfig, AutoConfigDataIsOutsideText)
   catch (const tools::error::wallet_internal_error &e)
   {
     EXPECT_NE(std::string(e.what()).find("Invalid structure of auto config data"), std::string::npos);
+  }
+  EXPECT_FALSE(store->get_signer(1).ostrel_address_known);
+  EXPECT_TRUE(store->get_signer(1).auto_config_running);
+
+  const std::size_t i = store->add_message(me, 1, message_type::auto_config_data, message_direction::in, content);
+  store->process_auto_config_data_message(store->get_all_messages()[i].id);
+  const mms::authorized_signer &s = store->get_signer(1);
+  EXPECT_EQ(s.transport_address, "BM-?" + std::string(196, 'x'));
+  EXPECT_EQ(s.ostrel_address, sender.address);
+  EXPECT_TRUE(s.ostrel_address_known);
+  EXPECT_FALSE(s.auto_config_running);
+  // The label the starter gave stays.
+  EXPECT_EQ(s.label, "");
+}
+
+std::string auto_config_bytes(const std::string &label, const std::string &transport_address,
+                              const cryptonote::account_public_address &address)
+{
+  return varint(0) + varint(label.size()) + label + varint(transport_address.size()) + transport_address +
+         std::string(reinterpret_cast<const char *>(&address.m_spend_public_key), 32) +
+         std::string(reinterpret_cast<const char *>(&address.m_view_public_key), 32);
+}
+
+// Well-formed auto-config data is taken only as what it claims to be, and only
+// for a signer whose auto-config still runs.
+TEST(MessageStoreConfig, AutoConfigDataIsTakenOnlyWhileItRuns)
+{
+  fake_service service;
+  const auto me = fresh_state("");
+  auto store = online_store(service.port);
+  store->init(me, "me", "BM-me", 3, 2);
+  store->start_auto_config(me);
+  const auto first = fresh_state("");
+  const std::size_t taken = store->add_message(me, 1, message_type::auto_config_data, message_direction::in,
+                                               auto_config_bytes("b", "BM-first", first.address));
+  store->process_auto_config_data_message(store->get_all_messages()[taken].id);
+
+  const auto intruder = fresh_state("");
+  const std::string data = auto_config_bytes("x", "BM-intruder", intruder.address);
+  struct refused
+  {
+    const char *what;
+    std::uint32_t signer;
+    message_type type;
+    message_direction direction;
+    bool stop_first;
+    const char *error;
+  };
+  const refused cases[] = {
+      {"a note", 2, message_type::note, message_direction::in, false, "is no received auto config data"},
+      {"a signer config", 2, message_type::signer_config, message_direction::in, false,
+       "is no received auto config data"},
+      {"own outgoing data", 0, message_type::auto_config_data, message_direction::out, false,
+       "is no received auto config data"},
+      {"data for the own entry", 0, message_type::auto_config_data, message_direction::in, false,
+       "No auto-config running for signer 0"},
+      {"a second answer", 1, message_type::auto_config_data, message_direction::in, false,
+       "No auto-config running for signer 1"},
+      {"data after a stop", 2, message_type::auto_config_data, message_direction::in, true,
+       "No auto-config running for signer 2"},
+  };
+  for (const refused &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (c.stop_first)
+      store->stop_auto_config();
+    const std::size_t index = store->add_message(me, c.signer, c.type, c.direction, data);
+    try
+    {
+      store->process_auto_config_data_message(store->get_all_messages()[index].id);
+      ADD_FAILURE() << "taken";
+    }
+    catch (const tools::error::wallet_internal_error &e)
+    {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(store->get_signer(0).ostrel_address, me.address);
+    EXPECT_EQ(store->get_signer(0).transport_address, "BM-me");
+    EXPECT_EQ(store->get_signer(1).ostrel_address, first.address);
+    EXPECT_EQ(store->get_signer(1).transport_address, "BM-first");
+    EXPECT_FALSE(store->get_signer(2).ostrel_address_known);
+    EXPECT_TRUE(store->get_signer(2).transport_address.empty());
   }
 }
 
@@ -1126,14 +1202,6 @@ void complete_pair(group &g)
   g.stores[1]->set_signer(g.states[1], 1, std::string("a"), std::string("BM-own-0"), g.states[0].address);
 }
 
-std::string auto_config_bytes(const std::string &label, const std::string &transport_address,
-                              const cryptonote::account_public_address &address)
-{
-  return varint(0) + varint(label.size()) + label + varint(transport_address.size()) + transport_address +
-         std::string(reinterpret_cast<const char *>(&address.m_spend_public_key), 32) +
-         std::string(reinterpret_cast<const char *>(&address.m_view_public_key), 32);
-}
-
 // Outside a running auto-config a signer's token key is all zero, known to all.
 TEST(MessageStoreTraffic, AutoConfigDataFromAStrangerIsSkipped)
 {
@@ -1166,13 +1234,14 @@ TEST(MessageStoreTraffic, AutoConfigDataFromAStrangerIsSkipped)
   EXPECT_EQ(g.stores[0]->get_signer(1).ostrel_address, g.states[1].address);
 }
 
-// Signed and addressed right, but its key is no curve point.
+// From a signer, signed and addressed right, but its key is no curve point.
 TEST(MessageStoreTraffic, UndecryptableMessageIsSkipped)
 {
   group g;
   complete_pair(g);
   stranger s(g.service.port);
-  auto m = s.message(message_type::signer_config, "config", g.states[0].address.m_view_public_key);
+  s.state = g.states[1];
+  auto m = s.message(message_type::note, "note", g.states[0].address.m_view_public_key);
   m.destination_ostrel_address = g.states[0].address;
   m.destination_transport_address = "BM-own-0";
   for (unsigned char b = 1; crypto::check_key(m.encryption_public_key); ++b)
@@ -1190,6 +1259,188 @@ TEST(MessageStoreTraffic, UndecryptableMessageIsSkipped)
   // Skipped again on the next check, not stored.
   EXPECT_TRUE(g.receive(0).empty());
   EXPECT_EQ(g.stores[0]->get_all_messages().size(), 1u);
+}
+
+// A message from `s` to member 0 of the group, addressed right inside.
+hoxa::misc_utils::struct_init<mms::transport_message_t> to_member_0(const stranger &s, const group &g,
+                                                                    message_type type, const std::string &plain)
+{
+  auto m = s.message(type, plain, g.states[0].address.m_view_public_key);
+  m.destination_ostrel_address = g.states[0].address;
+  m.destination_transport_address = "BM-own-0";
+  return m;
+}
+
+// Once the list is complete, a signer config that would rewrite it must come
+// from one of its signers; before that, from whoever sends one.
+TEST(MessageStoreTraffic, CompleteSignerListTakesConfigOnlyFromASigner)
+{
+  group g;
+  complete_pair(g);
+  g.stores[2]->init(g.states[2], "c", "BM-own-2", 2, 2);
+  stranger s(g.service.port);
+  auto own = offline_store();
+  own->init(s.state, "evil", "BM-stranger", 2, 2);
+  own->set_signer(s.state, 1, std::string("a"), std::string("BM-own-0"), g.states[0].address);
+  std::string config;
+  own->get_signer_config(config);
+  s.deliver("BM-own-0", to_member_0(s, g, message_type::signer_config, config));
+  auto to_2 = s.message(message_type::signer_config, config, g.states[2].address.m_view_public_key);
+  to_2.destination_ostrel_address = g.states[2].address;
+  to_2.destination_transport_address = "BM-own-2";
+  s.deliver("BM-own-2", to_2);
+  // Claiming member 1's address is not enough: the signature is checked
+  // against that signer's key.
+  stranger forger(g.service.port);
+  forger.state.address = g.states[1].address;
+  forger.deliver("BM-own-0", to_member_0(forger, g, message_type::signer_config, config));
+  // Member 1's own config goes through.
+  std::string from_signer;
+  g.stores[1]->get_signer_config(from_signer);
+  const std::size_t sent =
+      g.stores[1]->add_message(g.states[1], 1, message_type::signer_config, message_direction::out, from_signer);
+  g.stores[1]->send_message(g.states[1], g.stores[1]->get_all_messages()[sent].id);
+
+  test::log_capture logs("wallet.mms:WARNING");
+  const std::vector<mms::message> got = g.receive(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, message_type::signer_config);
+  EXPECT_EQ(got[0].content, from_signer);
+  EXPECT_EQ(count_containing(logs, "Signer config from no authorized signer"), 1u);
+  EXPECT_EQ(count_containing(logs, "Message signature not valid"), 1u);
+  EXPECT_EQ(g.stores[0]->get_signer(1).transport_address, "BM-own-1");
+  EXPECT_EQ(g.stores[0]->get_signer(1).ostrel_address, g.states[1].address);
+
+  const std::vector<mms::message> first = g.receive(2);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].content, config);
+}
+
+// A signature that checks against the all-zero key, whose point has order 4:
+// with c a multiple of 4, c times the key vanishes and r alone makes the
+// commitment, so no secret is needed.
+crypto::signature signature_for_zero_key(const crypto::hash &h)
+{
+  struct
+  {
+    crypto::hash h;
+    crypto::public_key key;
+    crypto::public_key comm;
+  } buf{};
+  buf.h = h;
+  crypto::signature sig;
+  do
+  {
+    crypto::secret_key r;
+    crypto::generate_keys(buf.comm, r);
+    std::memcpy(sig.r.data, &r, sizeof(sig.r.data));
+    crypto::hash_to_scalar(&buf, sizeof(buf), sig.c);
+  } while ((static_cast<unsigned char>(sig.c.data[0]) & 3) != 0);
+  return sig;
+}
+
+// The all-zero address is that of every entry not filled in yet: a sender
+// naming it must not be taken for such a signer.
+TEST(MessageStoreTraffic, AllZeroSenderIsNoSigner)
+{
+  group g;
+  g.stores[0]->init(g.states[0], "a", "BM-own-0", 3, 2);
+  g.stores[0]->set_signer(g.states[0], 1, std::string("b"), std::string("BM-own-1"), g.states[1].address);
+  stranger s(g.service.port);
+  auto m = to_member_0(s, g, message_type::key_set, "keys of nobody");
+  m.source_ostrel_address = cryptonote::account_public_address{};
+  m.signature = signature_for_zero_key(m.hash);
+  ASSERT_TRUE(crypto::check_signature(m.hash, m.source_ostrel_address.m_view_public_key, m.signature));
+  s.deliver("BM-own-0", m);
+
+  test::log_capture logs("wallet.mms:WARNING");
+  EXPECT_TRUE(g.receive(0).empty());
+  EXPECT_TRUE(g.stores[0]->get_all_messages().empty());
+  EXPECT_EQ(count_containing(logs, "No authorized signer with Ostrel address"), 1u);
+}
+
+TEST(MessageStoreConfig, AllZeroAddressMatchesNoSigner)
+{
+  const auto me = fresh_state("");
+  auto store = offline_store();
+  store->init(me, "me", "BM-me", 4, 2);
+  std::uint32_t index = 99;
+  EXPECT_FALSE(store->get_signer_index_by_ostrel_address(cryptonote::account_public_address{}, index));
+  EXPECT_EQ(index, 99u);
+
+  // A starter's list with one address not known yet, ahead of one it knows.
+  const auto starter = fresh_state("");
+  const auto known = fresh_state("");
+  auto from = offline_store();
+  from->init(starter, "starter", "BM-starter", 4, 2);
+  from->set_signer(starter, 1, std::string("later"), std::string("BM-later"), std::nullopt);
+  from->set_signer(starter, 2, std::string("known"), std::string("BM-known"), known.address);
+  from->set_signer(starter, 3, std::string("me"), std::string("BM-me"), me.address);
+  std::string config;
+  from->get_signer_config(config);
+  store->process_signer_config(me, config);
+  const char *labels[] = {"me", "starter", "later", "known"};
+  for (std::uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(store->get_signer(i).label, labels[i]) << i;
+  EXPECT_EQ(store->get_signer(2).transport_address, "BM-later");
+  EXPECT_FALSE(store->get_signer(2).ostrel_address_known);
+  EXPECT_EQ(store->get_signer(3).ostrel_address, known.address);
+  EXPECT_EQ(store->get_signer(1).ostrel_address, starter.address);
+}
+
+// A skipped message stays in the service's inbox: each is logged at the
+// first check that skips it, and looked at again at every later one.
+TEST(MessageStoreTraffic, SkippedMessagesAreLoggedOnce)
+{
+  group g;
+  g.stores[0]->init(g.states[0], "a", "BM-own-0", 3, 2);
+  g.stores[0]->set_signer(g.states[0], 1, std::string("b"), std::string("BM-own-1"), g.states[1].address);
+  g.stores[0]->set_signer(g.states[0], 2, std::string("c"), std::string("BM-own-2"), std::nullopt);
+
+  // Member 2, not known to member 0 yet.
+  stranger c(g.service.port);
+  c.state = g.states[2];
+  c.deliver("BM-own-0", to_member_0(c, g, message_type::note, "from c"));
+  stranger b(g.service.port);
+  b.state = g.states[1];
+  auto changed = to_member_0(b, g, message_type::note, "changed");
+  changed.content[0] ^= 1;
+  b.deliver("BM-own-0", changed);
+  auto undecryptable = to_member_0(b, g, message_type::note, "undecryptable");
+  for (unsigned char v = 1; crypto::check_key(undecryptable.encryption_public_key); ++v)
+    std::memset(&undecryptable.encryption_public_key, v, sizeof(undecryptable.encryption_public_key));
+  b.deliver("BM-own-0", undecryptable);
+  stranger forger(g.service.port);
+  forger.state.address = g.states[1].address;
+  forger.deliver("BM-own-0", to_member_0(forger, g, message_type::note, "forged"));
+  crypto::public_key zero_key;
+  ASSERT_TRUE(crypto::secret_key_to_public_key(crypto::secret_key{}, zero_key));
+  forger.deliver("BM-own-0", forger.message(message_type::auto_config_data,
+                                            auto_config_bytes("x", "BM-x", forger.state.address), zero_key));
+
+  const char *faults[] = {"No authorized signer with Ostrel address", "Message hash mismatch",
+                          "Message could not be decrypted", "Message signature not valid",
+                          "Auto-config data for no running auto-config"};
+  test::log_capture logs("wallet.mms:WARNING");
+  for (int check = 0; check < 3; ++check)
+    EXPECT_TRUE(g.receive(0).empty()) << check;
+  for (const char *fault : faults)
+    EXPECT_EQ(count_containing(logs, fault), 1u) << fault;
+
+  // Once member 2 is known, its message is taken.
+  g.stores[0]->set_signer(g.states[0], 2, std::nullopt, std::nullopt, g.states[2].address);
+  const std::vector<mms::message> got = g.receive(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].content, "from c");
+  EXPECT_EQ(got[0].signer_index, 2u);
+  EXPECT_TRUE(g.receive(0).empty());
+  for (const char *fault : faults)
+    EXPECT_EQ(count_containing(logs, fault), 1u) << fault;
+
+  // The same fault in a new message is logged again.
+  forger.deliver("BM-own-0", to_member_0(forger, g, message_type::note, "forged again"));
+  EXPECT_TRUE(g.receive(0).empty());
+  EXPECT_EQ(count_containing(logs, "Message signature not valid"), 2u);
 }
 
 // A store of one signer has no position for anyone else's record.

@@ -154,9 +154,13 @@ bool message_store::signer_labels_complete() const
   return true;
 }
 
-bool message_store::get_signer_index_by_ostrel_address(const cryptonote::account_public_address &ostrel_address,
-                                                       std::uint32_t &index) const
+bool message_store::find_signer_by_ostrel_address(const cryptonote::account_public_address &ostrel_address,
+                                                  std::uint32_t &index) const
 {
+  // The all-zero address is that of every entry not yet filled in, nobody's
+  // own: a sender or config record carrying it would take over such an entry.
+  if (ostrel_address == cryptonote::account_public_address{})
+    return false;
   for (const authorized_signer &m : m_signers)
   {
     if (m.ostrel_address == ostrel_address)
@@ -165,6 +169,14 @@ bool message_store::get_signer_index_by_ostrel_address(const cryptonote::account
       return true;
     }
   }
+  return false;
+}
+
+bool message_store::get_signer_index_by_ostrel_address(const cryptonote::account_public_address &ostrel_address,
+                                                       std::uint32_t &index) const
+{
+  if (find_signer_by_ostrel_address(ostrel_address, index))
+    return true;
   MLOG_WARNING(k_category, "No authorized signer with Ostrel address " << account_address_to_string(ostrel_address));
   return false;
 }

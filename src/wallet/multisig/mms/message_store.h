@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,9 @@ private:
   struct snapshot;
   message &get_message_ref_by_id(std::uint32_t id);
   void check_signer_index(std::uint32_t index) const;
+  // The lookup without its warning, for callers that log once themselves.
+  bool find_signer_by_ostrel_address(const cryptonote::account_public_address &ostrel_address,
+                                     std::uint32_t &index) const;
   // Fills this store from the decrypted archive, or leaves it untouched.
   bool parse_store(const std::string &plain, bool load_deprecated_formats, std::string &error);
 
@@ -245,5 +249,9 @@ private:
   std::string m_filename;
   message_transporter m_transporter;
   std::atomic<bool> m_run;
+  // Transport ids of inbox messages the last check skipped: the service
+  // keeps them, and each is logged only the first time it is skipped.
+  // Not in the file, whose layout has no room for them.
+  std::set<std::string> m_skipped_transport_ids;
 };
 } // namespace mms

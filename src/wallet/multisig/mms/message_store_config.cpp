@@ -154,6 +154,17 @@ std::size_t message_store::add_auto_config_data_message(const multisig_wallet_st
 void message_store::process_auto_config_data_message(std::uint32_t id)
 {
   const message &m = get_message_ref_by_id(id);
+  THROW_WALLET_EXCEPTION_IF_CAT(k_category,
+                                m.type != message_type::auto_config_data || m.direction != message_direction::in,
+                                tools::error::wallet_internal_error,
+                                "Message " + std::to_string(id) + " is no received auto config data");
+  check_signer_index(m.signer_index);
+  authorized_signer &signer = m_signers[m.signer_index];
+  // A signer's data is taken once, while its auto-config runs: anything later
+  // would overwrite an entry already settled, or one given up with its token.
+  THROW_WALLET_EXCEPTION_IF_CAT(k_category, signer.me || !signer.auto_config_running,
+                                tools::error::wallet_internal_error,
+                                "No auto-config running for signer " + std::to_string(m.signer_index));
   auto_config_data data;
   bool parsed = false;
   try
@@ -166,8 +177,6 @@ void message_store::process_auto_config_data_message(std::uint32_t id)
   }
   THROW_WALLET_EXCEPTION_IF_CAT(k_category, !parsed, tools::error::wallet_internal_error,
                                 "Invalid structure of auto config data");
-  check_signer_index(m.signer_index);
-  authorized_signer &signer = m_signers[m.signer_index];
   // Outside text like any other: the sender chose it.
   signer.transport_address = get_sanitized_text(data.transport_address, k_address_limit);
   signer.ostrel_address_known = true;

@@ -1,5 +1,7 @@
 // Message traffic: adding, enciphering to one receiver, signing with the own
 // view key, sending, and receiving with verification.
+#include <set>
+
 #include <boost/format.hpp>
 
 #include "common/formatting.h"
@@ -119,10 +121,17 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
     return false;
 
   bool new_messages = false;
+  std::set<std::string> skipped;
   for (const transport_message_t &rm : transport_messages)
   {
     if (any_message_with_hash(rm.hash))
       continue;
+
+    // A skipped message stays in the inbox and comes back with every check.
+    // It is looked at again each time, since a sender unknown now may be a
+    // signer later, but its fault is logged only once.
+    const bool logged = m_skipped_transport_ids.count(rm.transport_id) != 0;
+    skipped.insert(rm.transport_id);
 
     std::uint32_t sender_index = 0;
     const crypto::secret_key *decrypt_key = &state.view_secret_key;
@@ -145,15 +154,37 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
       }
       if (!found)
       {
-        MLOG_ERROR(k_category, "Auto-config data for no running auto-config");
+        if (!logged)
+          MLOG_ERROR(k_category, "Auto-config data for no running auto-config");
         continue;
       }
     }
     else
     {
-      if (rm.type != static_cast<std::uint32_t>(message_type::signer_config) &&
-          !get_signer_index_by_ostrel_address(rm.source_ostrel_address, sender_index))
+      std::uint32_t found_index = 0;
+      const bool known = find_signer_by_ostrel_address(rm.source_ostrel_address, found_index);
+      if (rm.type == static_cast<std::uint32_t>(message_type::signer_config))
+      {
+        // Before the list is complete a config may come from someone not yet
+        // in it; a complete list is replaced only by one of its signers, whose
+        // key the signature is checked against below.
+        if (!known && signer_config_complete())
+        {
+          if (!logged)
+            MLOG_WARNING(k_category, "Signer config from no authorized signer, Ostrel address "
+                                         << account_address_to_string(rm.source_ostrel_address));
+          continue;
+        }
+      }
+      else if (!known)
+      {
+        if (!logged)
+          MLOG_WARNING(k_category, "No authorized signer with Ostrel address "
+                                       << account_address_to_string(rm.source_ostrel_address));
         continue;
+      }
+      else
+        sender_index = found_index;
       if (!(rm.destination_ostrel_address == m_signers[0].ostrel_address))
         continue;
     }
@@ -163,12 +194,14 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
     const crypto::hash actual_hash = crypto::cn_fast_hash(rm.content.data(), rm.content.size());
     if (actual_hash != rm.hash)
     {
-      MLOG_ERROR(k_category, "Message hash mismatch");
+      if (!logged)
+        MLOG_ERROR(k_category, "Message hash mismatch");
       continue;
     }
     if (!crypto::check_signature(actual_hash, rm.source_ostrel_address.m_view_public_key, rm.signature))
     {
-      MLOG_ERROR(k_category, "Message signature not valid");
+      if (!logged)
+        MLOG_ERROR(k_category, "Message signature not valid");
       continue;
     }
 
@@ -179,9 +212,11 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
     }
     catch (const std::exception &)
     {
-      MLOG_ERROR(k_category, "Message could not be decrypted");
+      if (!logged)
+        MLOG_ERROR(k_category, "Message could not be decrypted");
       continue;
     }
+    skipped.erase(rm.transport_id);
     const std::size_t index =
         add_message(state, sender_index, static_cast<message_type>(rm.type), message_direction::in, plaintext);
     memwipe(plaintext.data(), plaintext.size());
@@ -199,6 +234,9 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
   // transport id, so a copy still in the inbox would be stored again.
   if (new_messages)
     save(state);
+  // Only what is still in the inbox is remembered, so this stays as small as
+  // the inbox.
+  m_skipped_transport_ids.swap(skipped);
   return new_messages;
 }
 
