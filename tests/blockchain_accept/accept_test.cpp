@@ -174,7 +174,7 @@ TEST_F(grown, transaction_sources)
 
 // Refusals of a block on top of the chain: the flags, the first line of the
 // reason, the chain unchanged, and a transaction taken from the pool back in
-// it, its indexes matching its rows.
+// it, its indexes matching its rows and its row as it was.
 TEST_F(grown, refusals)
 {
   const accept_env &env = accept_env::get();
@@ -210,6 +210,8 @@ TEST_F(grown, refusals)
       {"a spent key image", spending.blk, "failed ", "with wrong inputs."},
   };
   n.put_in_pool(env.fresh);
+  txpool_tx_meta_t stored{};
+  ASSERT_TRUE(n.chain.get_txpool_tx_meta(get_transaction_hash(env.fresh), stored));
   for (const refusal_case &c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -224,6 +226,11 @@ TEST_F(grown, refusals)
     EXPECT_EQ(accept_env::top, n.chain.get_current_blockchain_height());
     EXPECT_TRUE(n.in_pool(env.fresh));
     EXPECT_EQ(n.row_weight(), n.pool.get_txpool_weight());
+    txpool_tx_meta_t back{};
+    ASSERT_TRUE(n.chain.get_txpool_tx_meta(get_transaction_hash(env.fresh), back));
+    EXPECT_EQ(stored.received_time, back.received_time);
+    EXPECT_EQ(relay_method::broadcast, back.get_relay_method());
+    EXPECT_EQ(0, std::memcmp(&stored, &back, sizeof(stored)));
   }
   int where = -1;
   EXPECT_TRUE(n.chain.have_block(get_block_hash(spending.blk), &where));
@@ -233,9 +240,8 @@ TEST_F(grown, refusals)
 
 // A block holding two transactions that spend one key image is refused,
 // whether the first comes from the pool or both from the supplement: the
-// chain's tables, the pool's transactions and its weight stay as they were.
-// (A transaction taken from the pool comes back to it as kept by a block,
-// its row's times and marks rewritten.)
+// chain's tables, the pool's transactions, their rows and its weight stay as
+// they were.
 TEST_F(grown, two_spends_of_one_key_image_in_a_block)
 {
   const accept_env &env = accept_env::get();
@@ -245,7 +251,7 @@ TEST_F(grown, two_spends_of_one_key_image_in_a_block)
   ASSERT_EQ(std::get<txin_to_key>(again.vin[0]).k_image, std::get<txin_to_key>(env.fresh.vin[0]).k_image);
   const testnode::chain_block twice = env.next_block({env.fresh, again});
   const std::vector<std::string> tables = {"blocks",     "block_info", "txs_pruned", "txs_prunable", "tx_indices",
-                                           "output_txs", "spent_keys", "txpool_blob"};
+                                           "output_txs", "spent_keys", "txpool_meta", "txpool_blob"};
   for (const bool from_pool : {true, false})
   {
     SCOPED_TRACE(from_pool ? "the first from the pool" : "both from the supplement");

@@ -164,6 +164,57 @@ TEST_F(BatchTest, BatchCommitContinuesInANewTransaction)
   store->batch_stop();
 }
 
+// Another program grows the map between a part-way commit and the batch's
+// next transaction, and taking over the new size fails: the batch ends, what
+// it committed stays, and the store takes writes and batches again.
+TEST_F(BatchTest, FailedRestartAfterBatchCommitEndsTheBatch)
+{
+  const std::uint64_t base = units();
+  ASSERT_TRUE(store->batch_start(0, 0));
+  store->add_raw_block("kept");
+  const std::string path = dir.path();
+  storetest::after_next_commit = [path] {
+    storetest::run_ref("grow " + path + " " + std::to_string(3ull << 30) + " " + std::to_string(1100ull << 20));
+    storetest::fail_next_set_mapsize = EINVAL;
+  };
+  EXPECT_EQ(error_of([&] { store->batch_commit(); }),
+            std::string("Failed to set new mapsize: ") + mdb_strerror(EINVAL));
+  EXPECT_FALSE(store->m_batch_in_progress);
+  EXPECT_EQ(store->m_write_txn, nullptr);
+  EXPECT_EQ(units(), base);
+
+  store->set_hard_fork_version(0, 3);
+  EXPECT_EQ(store->get_hard_fork_version(0), 3);
+  ASSERT_TRUE(store->batch_start(0, 0));
+  store->add_raw_block("after");
+  store->batch_stop();
+  EXPECT_EQ(store->raw_block(0), "kept");
+  EXPECT_EQ(store->raw_block(1), "after");
+  EXPECT_EQ(units(), base);
+}
+
+// A batch marked in progress with no transaction behind it (as a part-way
+// commit leaves it for a moment) is refused by the hard-fork writers, which
+// would otherwise write through a transaction that is not there.
+TEST_F(BatchTest, HardForkWritesRefuseABatchWithoutTransaction)
+{
+  const std::uint64_t base = units();
+  const std::pair<const char *, std::function<void()>> writes[] = {
+      {"set_hard_fork_version", [&] { store->set_hard_fork_version(0, 1); }},
+      {"drop_hard_fork_info", [&] { store->drop_hard_fork_info(); }},
+  };
+  for (const auto &[name, write] : writes)
+  {
+    SCOPED_TRACE(name);
+    store->m_batch_in_progress = true;
+    EXPECT_EQ(error_of(write), "Attempted to write without a write transaction");
+    store->m_batch_in_progress = false;
+    EXPECT_EQ(units(), base);
+  }
+  store->set_hard_fork_version(0, 1);
+  EXPECT_EQ(store->get_hard_fork_version(0), 1);
+}
+
 TEST_F(BatchTest, EstimateInSinglePrecision)
 {
   const auto py = python_estimates(4096, {1, 1000, 2941, 10000});

@@ -9,6 +9,7 @@ std::atomic<int> commits_before_failure{0};
 std::atomic<int> fail_next_set_mapsize{0};
 std::atomic<int> set_mapsize_calls{0};
 std::atomic<double> reported_map_use{0};
+std::function<void()> after_next_commit;
 }  // namespace storetest
 
 extern "C"
@@ -20,7 +21,16 @@ extern "C"
   int __wrap_mdb_txn_commit(MDB_txn *txn)
   {
     if (storetest::fail_next_commit.load() == 0 || storetest::commits_before_failure.fetch_sub(1) > 0)
-      return __real_mdb_txn_commit(txn);
+    {
+      const int result = __real_mdb_txn_commit(txn);
+      if (result == 0 && storetest::after_next_commit)
+      {
+        const auto then = std::move(storetest::after_next_commit);
+        storetest::after_next_commit = nullptr;
+        then();
+      }
+      return result;
+    }
     const int code = storetest::fail_next_commit.exchange(0);
     storetest::commits_before_failure = 0;
     // A failed commit ends the transaction, as LMDB's own does.

@@ -1,9 +1,11 @@
 // Failure switches for two LMDB calls, wrapped at link time in this program
 // only. A switch set to an LMDB result makes the next call fail with it. The
-// environment's figures can be made to report a fuller map.
+// environment's figures can be made to report a fuller map, and another
+// program can change the store between a commit and what follows it.
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 namespace storetest
 {
@@ -15,4 +17,6 @@ extern std::atomic<int> fail_next_set_mapsize;
 extern std::atomic<int> set_mapsize_calls;
 // When above 0, mdb_env_info reports this share of the map as used.
 extern std::atomic<double> reported_map_use;
+// Run once, right after the next commit that succeeds.
+extern std::function<void()> after_next_commit;
 }  // namespace storetest

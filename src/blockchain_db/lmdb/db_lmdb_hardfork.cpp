@@ -8,7 +8,8 @@ namespace cryptonote
 namespace
 {
 // The caller's write transaction when `use_callers` says so, else one of its
-// own, committed by finish().
+// own, committed by finish(). A batch may be in progress with no transaction
+// behind it: txn then stays null for the caller to refuse.
 class hf_txn
 {
 public:
@@ -18,7 +19,7 @@ public:
   {
     if (!own)
     {
-      txn = callers->m_txn;
+      txn = callers ? callers->m_txn : nullptr;
       return;
     }
     const int result = mdb_txn_begin_adopting(env, nullptr, 0, holder);

@@ -218,14 +218,26 @@ void BlockchainLMDB::batch_commit()
   m_batch_txn = nullptr;
   m_write_cursors.clear();
   // The batch goes on in a fresh transaction: left without one, nothing of
-  // the store could end it.
+  // the store could end it. An adoption of a grown map may throw too.
   auto *txn = new mdb_txn_safe();
-  const int result = mdb_txn_begin_adopting(m_environment, nullptr, 0, *txn);
-  if (result)
-  {
+  const auto end_batch = [&] {
     delete txn;
     std::lock_guard<std::mutex> state(m_write_state_lock);
     m_batch_in_progress = false;
+  };
+  int result;
+  try
+  {
+    result = mdb_txn_begin_adopting(m_environment, nullptr, 0, *txn);
+  }
+  catch (...)
+  {
+    end_batch();
+    throw;
+  }
+  if (result)
+  {
+    end_batch();
     throw0(DB_ERROR(lmdb_error("Failed to create a transaction for the db: ", result)));
   }
   txn->m_is_batch = true;

@@ -35,8 +35,9 @@ using hoxa::add_overflows;
 struct tx_meta
 {
   bool taken_from_pool = false;
-  std::uint64_t weight = 0;
   crypto::hash id{};
+  // The pool row of a taken transaction, which it gets back on a refusal.
+  txpool_tx_meta_t pool_row{};
 };
 
 using block_txs = std::vector<std::pair<transaction, blobdata>>;
@@ -90,9 +91,7 @@ private:
     {
       if (!meta[i].taken_from_pool)
         continue;
-      tx_verification_context tvc{};
-      if (!pool.add_tx(txs[i].first, meta[i].id, txs[i].second, meta[i].weight, tvc, relay_method::block, true, hf,
-                       hf))
+      if (!pool.return_taken_tx(txs[i].first, meta[i].id, txs[i].second, meta[i].pool_row, hf))
         MLOG_ERROR(blockchain_log, "Failed to return taken transaction with hash: " << meta[i].id << " to tx_pool");
     }
   }
@@ -373,16 +372,16 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
     blobdata &blob = txs.back().second;
     std::uint64_t weight = 0, fee = 0;
     bool pruned = false, taken = false, found = false;
+    txpool_tx_meta_t pool_row{};
     for (const source from : sources)
     {
       if (from == source::take_pool)
       {
-        std::size_t pool_weight = 0;
-        bool relayed = false, do_not_relay = false, double_spend_seen = false;
-        if (m_tx_pool.take_tx(tx_id, tx, blob, pool_weight, fee, relayed, do_not_relay, double_spend_seen, pruned,
-                              true))
+        if (m_tx_pool.take_tx(tx_id, tx, blob, pool_row, true))
         {
-          weight = pool_weight;
+          weight = pool_row.weight;
+          fee = pool_row.fee;
+          pruned = pool_row.pruned;
           found = taken = true;
         }
       }
@@ -447,7 +446,7 @@ bool Blockchain::handle_block_to_main_chain(const block &bl, const crypto::hash 
         return false;
       }
     }
-    txs_meta.push_back(tx_meta{taken, weight, tx_id});
+    txs_meta.push_back(tx_meta{taken, tx_id, pool_row});
     t_acquire += ms_since(phase);
 
     phase = steady::now();

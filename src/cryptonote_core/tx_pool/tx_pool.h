@@ -144,6 +144,11 @@ public:
               std::uint8_t nic_verified_hf_version = 0);
   bool add_tx(transaction &tx, tx_verification_context &tvc, relay_method tx_relay, bool relayed,
               std::uint8_t version, std::uint8_t nic_verified_hf_version = 0);
+  // Puts back a transaction taken for a block the chain then refused, as a
+  // block's transaction, with the row `taken` it had before: the block never
+  // went in, so its times and relay marks stand.
+  bool return_taken_tx(transaction &tx, const crypto::hash &id, const blobdata &blob, const txpool_tx_meta_t &taken,
+                       std::uint8_t version);
   bool check_tx_inputs(const std::function<transaction &()> &get_tx, const crypto::hash &txid,
                        std::uint64_t &max_used_block_height, crypto::hash &max_used_block_id,
                        tx_verification_context &tvc, bool kept_by_block = false) const;
@@ -162,6 +167,9 @@ public:
   bool take_tx(const crypto::hash &id, transaction &tx, blobdata &txblob, std::size_t &tx_weight, std::uint64_t &fee,
                bool &relayed, bool &do_not_relay, bool &double_spend_seen, bool &pruned,
                bool suppress_missing_msgs = false);
+  // The same, handing out the whole stored row.
+  bool take_tx(const crypto::hash &id, transaction &tx, blobdata &txblob, txpool_tx_meta_t &meta,
+               bool suppress_missing_msgs);
 
   // Revalidation, pruning and expiry.
   std::size_t validate(std::uint8_t version);

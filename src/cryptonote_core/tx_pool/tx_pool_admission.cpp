@@ -379,6 +379,37 @@ bool tx_memory_pool::add_tx(transaction &tx, tx_verification_context &tvc, relay
   return add_tx(tx, id, blob, weight, tvc, tx_relay, relayed, version, nic_verified_hf_version);
 }
 
+bool tx_memory_pool::return_taken_tx(transaction &tx, const crypto::hash &id, const blobdata &blob,
+                                     const txpool_tx_meta_t &taken, std::uint8_t version)
+{
+  const std::lock_guard<std::recursive_mutex> lock(m_transactions_lock);
+  tx_verification_context tvc{};
+  if (!add_tx(tx, id, blob, taken.weight, tvc, relay_method::block, true, version, version))
+    return false;
+  // Admission wrote the row afresh, received now and relayed by a block:
+  // without the old one a private transaction would go out to peers and a
+  // stale one would never age out.
+  const chain_lock_scope chain_lock(m_blockchain);
+  try
+  {
+    LockedTXN txn(m_blockchain.get_db());
+    txpool_tx_meta_t now;
+    // The pool's size limit may have let it go again at once.
+    if (!m_blockchain.get_txpool_tx_meta(id, now))
+      return true;
+    m_blockchain.update_txpool_tx(id, taken);
+    commit_or_throw(txn);
+  }
+  catch (const std::exception &e)
+  {
+    MLOG_ERROR(txpool_log, "Failed to restore the pool row of transaction " << id << ": " << e.what());
+    return true;
+  }
+  add_tx_to_transient_lists(id, fee_per_byte(taken.fee, taken.weight), static_cast<std::time_t>(taken.received_time));
+  bump_cookie();
+  return true;
+}
+
 bool tx_memory_pool::check_tx_inputs(const std::function<transaction &()> &get_tx, const crypto::hash &txid,
                                      std::uint64_t &max_used_block_height, crypto::hash &max_used_block_id,
                                      tx_verification_context &tvc, bool kept_by_block) const

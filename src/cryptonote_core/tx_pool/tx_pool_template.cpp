@@ -9,13 +9,27 @@ bool tx_memory_pool::take_tx(const crypto::hash &id, transaction &tx, blobdata &
                              std::uint64_t &fee, bool &relayed, bool &do_not_relay, bool &double_spend_seen,
                              bool &pruned, bool suppress_missing_msgs)
 {
+  txpool_tx_meta_t meta;
+  if (!take_tx(id, tx, txblob, meta, suppress_missing_msgs))
+    return false;
+  tx_weight = meta.weight;
+  fee = meta.fee;
+  relayed = meta.relayed;
+  do_not_relay = meta.do_not_relay;
+  double_spend_seen = meta.double_spend_seen;
+  pruned = meta.pruned;
+  return true;
+}
+
+bool tx_memory_pool::take_tx(const crypto::hash &id, transaction &tx, blobdata &txblob, txpool_tx_meta_t &meta,
+                             bool suppress_missing_msgs)
+{
   const std::lock_guard<std::recursive_mutex> lock(m_transactions_lock);
   const chain_lock_scope chain_lock(m_blockchain);
   bool sensitive = false;
   try
   {
     LockedTXN txn(m_blockchain.get_db());
-    txpool_tx_meta_t meta;
     if (!m_blockchain.get_txpool_tx_meta(id, meta))
     {
       if (!suppress_missing_msgs)
@@ -40,12 +54,6 @@ bool tx_memory_pool::take_tx(const crypto::hash &id, transaction &tx, blobdata &
       tx.hash = id;
       tx.hash_valid = true;
     }
-    tx_weight = meta.weight;
-    fee = meta.fee;
-    relayed = meta.relayed;
-    do_not_relay = meta.do_not_relay;
-    double_spend_seen = meta.double_spend_seen;
-    pruned = meta.pruned;
     sensitive = !matches_category(meta.get_relay_method(), relay_category::broadcasted);
 
     m_blockchain.remove_txpool_tx(id);
