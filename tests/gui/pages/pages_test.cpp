@@ -22,6 +22,7 @@ public:
   {
     engine->rootContext()->setContextProperty(name, value);
   }
+  Q_INVOKABLE QVariant get(const QString &name) const { return engine->rootContext()->contextProperty(name); }
 
 private:
   QQmlEngine *engine;
