@@ -10,8 +10,8 @@ function fill(text, values) {
     })
 }
 
-// The values that fill the markers of `source` to give `text`, in marker
-// order; null when `text` is not a filling of `source`.
+// The values that fill the markers of `source` to give `text`, the value of
+// %1 first, as fill() takes them; null when `text` is no filling of `source`.
 function valuesOf(source, text) {
     const order = []
     const pattern = String(source).split(/(%\d\d?)/).map(function (part, i) {
