@@ -130,6 +130,8 @@ private slots:
     QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join(QStringLiteral("; "))));
     // A failing code past every check comes from the program's end, a sanitizer's report say.
     QVERIFY2(run.code == 0, qPrintable(run.output));
+    // Nor does the window read a service the program has already ended.
+    QVERIFY2(!run.output.contains(QStringLiteral("TypeError")), qPrintable(run.output));
     for (const char *suffix : {"-closed.png", "-open.png", "-node.png"})
       QCOMPARE(QImageReader(shots.filePath(QStringLiteral("w") + QLatin1String(suffix))).size(), QSize(width, height));
     // The run used test-only settings, never the user's.

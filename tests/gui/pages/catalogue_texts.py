@@ -10,8 +10,9 @@ Usage: catalogue_texts.py GUI_SOURCE_DIR
    or vorn_de.ts lacks or leaves unfinished, and each translation keeps the
    source's %N markers.
 3. The own-node page shows the host's texts translated once more in the
-   context "Runtime" (the host sets them before the catalogue is loaded), and
-   every text of the host and its peer without markers has its entry there.
+   context "Runtime" (the host sets them before the catalogue is loaded),
+   every text of the host and its peer has its entry there, and the page
+   lists those with markers to find them again once filled in.
 """
 import collections
 import os
@@ -115,13 +116,18 @@ def main():
                 failures.append(f"NodePage.qml:{line}: {host_text} shown without the Runtime translation")
     if not re.search(r'qsTranslate\("Runtime",', page):
         failures.append("NodePage.qml: no Runtime translation")
+    # A text with markers arrives filled in: the page finds it by its source,
+    # which it lists for the purpose.
+    filled = set(re.findall(r'QT_TRANSLATE_NOOP\("Runtime",\s*"((?:[^"\\]|\\.)*)"\)', page))
     for context in ("VornNodeHost", "VornPeer", "DesktopStartup"):
         for (name, source) in sorted(found):
-            if name != context or "%" in source:
+            if name != context:
                 continue
             for lang, catalogue in catalogues.items():
                 if ("Runtime", source) not in catalogue:
                     failures.append(f"{lang}: Runtime lacks the {context} text {source!r}")
+            if markers(source) and source not in filled:
+                failures.append(f"NodePage.qml: the {context} text {source!r} is not among the filled texts")
 
     for failure in failures:
         print(failure)

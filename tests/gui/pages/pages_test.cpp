@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTranslator>
 #include <QtQuickTest>
 
 #include "test_process.h"
@@ -21,9 +22,34 @@ public:
   {
     engine->rootContext()->setContextProperty(name, value);
   }
+  Q_INVOKABLE QVariant get(const QString &name) const { return engine->rootContext()->contextProperty(name); }
 
 private:
   QQmlEngine *engine;
+};
+
+// Puts a built catalogue in force as the language switch does ("cs" takes it
+// away), for the tables of texts that the host sets in Czech.
+class TestCatalogue : public QObject
+{
+  Q_OBJECT
+
+public:
+  explicit TestCatalogue(QQmlEngine *engine) : QObject(engine), engine(engine) {}
+
+  Q_INVOKABLE bool use(const QString &language)
+  {
+    QCoreApplication::removeTranslator(&translator);
+    const bool loaded = language == QLatin1String("cs") ||
+                        (translator.load(QStringLiteral(VORN_CATALOGUE_DIR "/vorn_") + language + QStringLiteral(".qm")) &&
+                         QCoreApplication::installTranslator(&translator));
+    engine->retranslate();
+    return loaded;
+  }
+
+private:
+  QQmlEngine *engine;
+  QTranslator translator;
 };
 
 class Setup : public QObject
@@ -59,6 +85,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("pythonDates"), pythonDates());
     engine->rootContext()->setContextProperty(QStringLiteral("cairoSymbols"), python("altar_symbols.py", {}));
     engine->rootContext()->setContextProperty(QStringLiteral("testContext"), new TestContext(engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("testCatalogue"), new TestCatalogue(engine));
   }
 
 private:

@@ -81,6 +81,14 @@ TestCase {
         compare(bibleReader.calls, [])
     }
 
+    // An edition is a file: a marker in its numbers or titles stays as it came.
+    function test_chapterWithMarkers() {
+        bibleReader.editions = { cs: { title: "Kniha", sections: [{ key: "gen", title: "Genesis", part: "", chapters: [
+            { number: "1%2", title: "Den %1", rows: [] }] }] } }
+        make(Qt.point(0, 0))
+        compare(item("bibleChapter").text, "Kapitola 1%2 · Den %1")
+    }
+
     function test_savedPlaceClamped_data() {
         return [
             { tag: "negative", saved: Qt.point(-3, -2), place: [0, 0] },

@@ -146,6 +146,46 @@ TestCase {
         compare(String(item("localNodeStatus").color), "#564538")
     }
 
+    // The host sets its texts in Czech before the catalogue is loaded; those
+    // with markers arrive filled in and are still shown in the chosen language.
+    function test_hostTextsInLanguage_data() {
+        return [
+            { tag: "plain text, English", language: "en", field: "status", item: "localNodeStatus",
+              text: "Vlastní uzel je vypnutý.", shown: "Your own node is off." },
+            { tag: "start failed, English", language: "en", field: "error", item: "ownNodeError",
+              text: "Uzel se nepodařilo spustit: No such file or directory",
+              shown: "The node could not be started: No such file or directory" },
+            { tag: "start failed, a marker in the reason", language: "de", field: "error", item: "ownNodeError",
+              text: "Uzel se nepodařilo spustit: %1 (%2)", shown: "Der Knoten konnte nicht gestartet werden: %1 (%2)" },
+            { tag: "restart, German", language: "de", field: "status", item: "localNodeStatus",
+              text: "Uzel se přerušil. Za 10 s jej automaticky spustím znovu.",
+              shown: "Der Knoten wurde unterbrochen. In 10 s wird er automatisch neu gestartet." },
+            { tag: "peer port, English", language: "en", field: "sharingStatus", item: "ownNodeSharingStatus",
+              text: "Komunitní VORN peer naslouchá na portu 47800.", shown: "The community VORN peer listens on port 47800." },
+            { tag: "peer rounds, German", language: "de", field: "status", item: "localNodeStatus",
+              text: "Ověřuji HTP kola: 120 / 3000 bloků.", shown: "HTP-Runden werden geprüft: 120 / 3000 Blöcke." },
+            { tag: "set after the catalogue", language: "en", field: "status", item: "localNodeStatus",
+              text: "The node stopped. I will start it again automatically in 5 s.",
+              shown: "The node stopped. I will start it again automatically in 5 s." },
+            { tag: "Czech", language: "cs", field: "sharingStatus", item: "ownNodeSharingStatus",
+              text: "Komunitní VORN peer naslouchá na portu 47800.", shown: "Komunitní VORN peer naslouchá na portu 47800." },
+            { tag: "unknown text", language: "en", field: "status", item: "localNodeStatus",
+              text: "Uzel se přerušil.", shown: "Uzel se přerušil." }
+        ]
+    }
+
+    function test_hostTextsInLanguage(data) {
+        verify(testCatalogue.use(data.language))
+        try {
+            const state = { shareEnabled: true }
+            state[data.field] = data.text
+            make(state)
+            compare(item(data.item).text, data.shown)
+        } finally {
+            testCatalogue.use("cs")
+        }
+    }
+
     function test_sharingStatusColour_data() {
         return [
             { tag: "wanted but not listening", share: true, active: 0, colour: "#68291f" },

@@ -220,6 +220,15 @@ TestCase {
         compare(nativeWallet.count("cancelReview"), data.cancelEnabled ? 1 : 0)
     }
 
+    // The service's amounts reach the page as texts: a marker in one stays as it came.
+    function test_markersInAmounts() {
+        atTip(true)
+        nativeWallet.stakes = [{ id: depositId, output: 1, amount: "12%2", days: 90, withdrawal: "" }]
+        compare(item("stake0").children[0].text, "12%2 VORN · 90 dní")
+        nativeWallet.review = { id: "d4".repeat(32), kind: "stake", amount: "2%2", days: 180, fee: "0.01" }
+        compare(item("stakingReviewSummary").text, "Vklad · 2%2 VORN na 180 dní")
+    }
+
     function test_reviewWithoutValues() {
         atTip(true)
         nativeWallet.review = { id: "e5".repeat(32), kind: "stake" }

@@ -187,6 +187,31 @@ TestCase {
                 "Farnost · Sv. Vít\nČeká na potvrzení · 2 dokladů\nKarma ·    Aura · 3/7\nStrážce brány · 1\nDostupný příděl · — VORN")
     }
 
+    // A marker inside a value stays as it came: the markers are filled in one pass.
+    function test_markersInValues_data() {
+        return [
+            { tag: "parish name", page: 0, item: "parishStatus",
+              state: { parishStatus: { observed: "Sv. %2 a %6", waiting: 2, aura: 3, guardians: 1, room: "4" } },
+              text: "Farnost · Sv. %2 a %6\nČeká na potvrzení · 2 dokladů\nKarma ·    Aura · 3/7\nStrážce brány · 1\nDostupný příděl · 4 VORN" },
+            { tag: "single review", page: 1, item: "reviewSummary",
+              state: { review: { id: "t", recipient: "A%2%3", amount: "1%3", fee: "0,01" } },
+              text: "Příjemce\nA%2%3\n\nČástka · 1%3 VORN\nSíťový poplatek · 0,01 VORN" },
+            { tag: "batch review", page: 1, item: "batchSummary",
+              state: { review: { id: "t", kind: "batch", amount: "3%3", fee: "0,01",
+                                 recipients: [{ address: "A1", amount: "1" }, { address: "A2", amount: "2" }] } },
+              text: "2 příjemců · 1 transakce\nCelkem · 3%3 VORN\nSíťový poplatek · 0,01 VORN" },
+            { tag: "batch recipient", page: 1, item: "batchRecipient0",
+              state: { review: { id: "t", kind: "batch", amount: "3", fee: "0,01",
+                                 recipients: [{ address: "A1", amount: "1%2" }, { address: "A2", amount: "2" }] } },
+              text: "1%2 VORN\nA1" }
+        ]
+    }
+
+    function test_markersInValues(data) {
+        make(data.page, Object.assign({ exists: true, open: true }, data.state))
+        compare(item(data.item).text, data.text)
+    }
+
     function test_wordsNumbered() {
         const words = []
         for (let i = 1; i <= 25; ++i)

@@ -90,6 +90,44 @@ TestCase {
         compare(loader.item.historyLimit, data.same ? 90 : 30)
     }
 
+    // The program ends its services before the window's engine, in this
+    // order, once its event loop has returned.
+    readonly property var endedFirst: ["mobile", "walletUpdates", "preferences", "bibleReader", "confessional",
+                                       "vornNodeHost", "desktopStartup", "mining"]
+
+    function test_servicesEndBeforeTheWindow_data() {
+        const rows = [{ tag: "closed book", page: -1 },
+                      { tag: "payment under review", page: 1, review: { id: "t", recipient: "A", amount: "1", fee: "0,01" } }]
+        for (let page = 0; page <= 12; ++page)
+            rows.push({ tag: "chapter " + page, page: page })
+        return rows
+    }
+
+    function test_servicesEndBeforeTheWindow(data) {
+        if (data.page >= 0) {
+            openNow()
+            nativeWallet.open = true
+            if (data.review)
+                nativeWallet.review = data.review
+            window.turnTo(data.page)
+            waitForRendering(window.contentItem)
+        }
+        Qt.application.aboutToQuit()
+        wait(0)
+        verify(!item("pageLoader").item, "the page goes as the event loop ends")
+        const saved = endedFirst.map(function (name) { return testContext.get(name) })
+        failOnWarning(/TypeError/)
+        try {
+            for (const name of endedFirst) {
+                testContext.set(name, null)
+                wait(0)
+            }
+        } finally {
+            for (let i = 0; i < endedFirst.length; ++i)
+                testContext.set(endedFirst[i], saved[i])
+        }
+    }
+
     function test_secondOpenDuringAnimation() {
         const spy = createTemporaryObject(signalSpyComponent, testCase, { target: window, signalName: "bookOpenedChanged" })
         window.openBook()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import "Texts.js" as Texts
 
 // The book that ships with the wallet, one chapter at a time. The place is
 // stored on every move, so reopening the chapter continues where the reader
@@ -165,7 +166,7 @@ ColumnLayout {
             rightPadding: 6
             readonly property bool numbered: reader.chapter.number !== undefined && reader.chapter.number !== null
             enabled: numbered
-            text: numbered ? qsTr("Kapitola %1 · %2").arg(reader.chapter.number).arg(reader.chapter.title || "")
+            text: numbered ? Texts.fill(qsTr("Kapitola %1 · %2"), [reader.chapter.number, reader.chapter.title || ""])
                            : (reader.chapter.title || "")
             Accessible.name: text
             onClicked: reader.showPicker(false)

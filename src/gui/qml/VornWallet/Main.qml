@@ -17,6 +17,9 @@ ApplicationWindow {
 
     property bool bookOpened: false
     property bool opening: false
+    // Set as the event loop ends: the program ends its services before this
+    // window, and the pages, which read them throughout, go first.
+    property bool ending: false
     property bool toolbarExpanded: false
     readonly property bool foldableToolbar: compact || Qt.platform.os === "android"
     readonly property bool toolbarOpen: !bookOpened || !foldableToolbar || toolbarExpanded
@@ -114,6 +117,7 @@ ApplicationWindow {
             if (Qt.application.state !== Qt.ApplicationActive && wallet.recording)
                 wallet.stopVoice()
         }
+        function onAboutToQuit() { window.ending = true }
     }
 
     header: Rectangle {
@@ -551,7 +555,7 @@ ApplicationWindow {
                                 id: pageLoader
                                 objectName: "pageLoader"
                                 Layout.fillWidth: true
-                                active: window.bookOpened
+                                active: window.bookOpened && !window.ending
                                 sourceComponent: window.nativeChapters.indexOf(window.page) >= 0 ? nativePage : otherPage
                             }
                         }
@@ -653,7 +657,7 @@ ApplicationWindow {
         focus: true
         closePolicy: Popup.NoAutoClose
         z: 10000
-        visible: mobile.locked
+        visible: !!mobile && mobile.locked
         background: Rectangle { color: "#fff8e9" }
         onClosed: resumePass.clear()
 
@@ -691,7 +695,7 @@ ApplicationWindow {
             }
             Label {
                 Layout.fillWidth: true
-                text: mobile.status
+                text: mobile ? mobile.status : ""
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "Texts.js" as Texts
 
 // The wallet's own node and its community peers. Everything shown comes from
 // the host; the peer fields show the stored values again at each change the
@@ -24,8 +25,27 @@ ColumnLayout {
     // The host's texts may predate the interface language (the host starts
     // before the catalogue is loaded, or the user switched since).
     function runtime(text) {
-        return text === "" ? "" : qsTranslate("Runtime", text)
+        if (text === "")
+            return ""
+        const translated = qsTranslate("Runtime", text)
+        if (translated !== text)
+            return translated
+        // A text with markers reaches the page filled in, which the catalogue
+        // does not know: it is found again by its Czech form.
+        for (const source of filledTexts) {
+            const values = Texts.valuesOf(source, text)
+            if (values !== null)
+                return Texts.fill(qsTranslate("Runtime", source), values)
+        }
+        return text
     }
+    // The host's and its peer's texts with markers, as they set them.
+    readonly property var filledTexts: [
+        QT_TRANSLATE_NOOP("Runtime", "Uzel se nepodařilo spustit: %1"),
+        QT_TRANSLATE_NOOP("Runtime", "Uzel se přerušil. Za %1 s jej automaticky spustím znovu."),
+        QT_TRANSLATE_NOOP("Runtime", "Komunitní VORN peer naslouchá na portu %1."),
+        QT_TRANSLATE_NOOP("Runtime", "Ověřuji HTP kola: %1 / %2 bloků.")
+    ]
     function showStored() {
         addresses.text = vornNodeHost.peersText
         share.checked = vornNodeHost.shareEnabled

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import QtQuick.Dialogs
+import "Texts.js" as Texts
 
 // Chapter 0: balance, synchronisation, mana, the parish record and repairs.
 ColumnLayout {
@@ -65,10 +66,9 @@ ColumnLayout {
         objectName: "parishStatus"
         readonly property var p: overview.parish
         visible: p.observed !== undefined && p.observed !== null && p.observed !== ""
-        text: qsTranslate("NativePage", "Farnost · %1\nČeká na potvrzení · %2 dokladů\nKarma · %3   Aura · %4/7\nStrážce brány · %5\nDostupný příděl · %6 VORN")
-              .arg(p.observed || "").arg(overview.orZero(p.waiting))
-              .arg(p.karma ? qsTranslate("Runtime", p.karma) : "").arg(overview.orZero(p.aura))
-              .arg(overview.orZero(p.guardians)).arg(overview.orDash(p.room))
+        text: Texts.fill(qsTranslate("NativePage", "Farnost · %1\nČeká na potvrzení · %2 dokladů\nKarma · %3   Aura · %4/7\nStrážce brány · %5\nDostupný příděl · %6 VORN"),
+                         [p.observed || "", overview.orZero(p.waiting), p.karma ? qsTranslate("Runtime", p.karma) : "",
+                          overview.orZero(p.aura), overview.orZero(p.guardians), overview.orDash(p.room)])
     }
     BookButton {
         Layout.fillWidth: true

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Dialogs
+import "Texts.js" as Texts
 
 // Chapter 1: a single or batch payment, prepared without relaying, then
 // reviewed and confirmed.
@@ -252,24 +253,25 @@ ColumnLayout {
         Paragraph {
             objectName: "batchSummary"
             visible: parent.kind === "batch"
-            text: qsTranslate("NativePage", "%1 příjemců · 1 transakce\nCelkem · %2 VORN\nSíťový poplatek · %3 VORN")
-                  .arg(send.review.recipients ? send.review.recipients.length : 0)
-                  .arg(send.text("amount")).arg(send.text("fee"))
+            text: Texts.fill(qsTranslate("NativePage", "%1 příjemců · 1 transakce\nCelkem · %2 VORN\nSíťový poplatek · %3 VORN"),
+                             [send.review.recipients ? send.review.recipients.length : 0, send.text("amount"), send.text("fee")])
         }
         Repeater {
             model: parent.kind === "batch" && send.review.recipients ? send.review.recipients : []
             Paragraph {
                 required property var modelData
+                required property int index
+                objectName: "batchRecipient" + index
                 wrapMode: Text.WrapAnywhere
-                text: "%1 VORN\n%2".arg(modelData.amount).arg(modelData.address)
+                text: Texts.fill("%1 VORN\n%2", [modelData.amount, modelData.address])
             }
         }
         Paragraph {
             objectName: "reviewSummary"
             visible: parent.kind !== "batch"
             wrapMode: Text.WrapAnywhere
-            text: qsTranslate("NativePage", "Příjemce\n%1\n\nČástka · %2 VORN\nSíťový poplatek · %3 VORN")
-                  .arg(send.text("recipient")).arg(send.text("amount")).arg(send.text("fee"))
+            text: Texts.fill(qsTranslate("NativePage", "Příjemce\n%1\n\nČástka · %2 VORN\nSíťový poplatek · %3 VORN"),
+                             [send.text("recipient"), send.text("amount"), send.text("fee")])
         }
         BookButton {
             visible: parent.kind !== "batch" && send.text("recipient") !== ""

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "Texts.js" as Texts
 
 // The staking chapter: activation state, the wallet's deposits and the
 // staking review. Everything shown is the controller's; only the typed
@@ -123,7 +124,7 @@ ColumnLayout {
                 objectName: "stake" + index
                 Layout.fillWidth: true
 
-                Note { text: qsTr("%1 VORN · %2 dní").arg(entry.modelData.amount).arg(entry.modelData.days) }
+                Note { text: Texts.fill(qsTr("%1 VORN · %2 dní"), [entry.modelData.amount, entry.modelData.days]) }
                 Note {
                     text: entry.modelData.id
                     wrapMode: Text.WrapAnywhere
@@ -153,8 +154,8 @@ ColumnLayout {
         Note {
             objectName: "stakingReviewSummary"
             text: nativeWallet.review.kind === "stake"
-                  ? qsTr("Vklad · %1 VORN na %2 dní").arg(staking.reviewText("amount"))
-                        .arg(nativeWallet.review.days === undefined ? 0 : nativeWallet.review.days)
+                  ? Texts.fill(qsTr("Vklad · %1 VORN na %2 dní"),
+                               [staking.reviewText("amount"), nativeWallet.review.days === undefined ? 0 : nativeWallet.review.days])
                   : qsTr("Výběr vkladu · jistina %1 VORN").arg(staking.reviewText("amount"))
         }
         Note {

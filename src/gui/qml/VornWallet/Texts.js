@@ -1,0 +1,30 @@
+.pragma library
+
+// Fills the markers %1 ... %99 of a text in one pass. Filling them one .arg()
+// at a time would replace a marker that the first value brought along (a
+// parish name, a chapter from a file) with the next value.
+function fill(text, values) {
+    return String(text).replace(/%(\d\d?)/g, function (marker, number) {
+        const index = Number(number) - 1
+        return index >= 0 && index < values.length ? String(values[index]) : marker
+    })
+}
+
+// The values that fill the markers of `source` to give `text`, the value of
+// %1 first, as fill() takes them; null when `text` is no filling of `source`.
+function valuesOf(source, text) {
+    const order = []
+    const pattern = String(source).split(/(%\d\d?)/).map(function (part, i) {
+        if (i % 2 === 0)
+            return part.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")
+        order.push(Number(part.slice(1)) - 1)
+        return "([\\s\\S]*)"
+    }).join("")
+    const match = new RegExp("^" + pattern + "$").exec(String(text))
+    if (match === null)
+        return null
+    const values = []
+    for (let i = 0; i < order.length; ++i)
+        values[order[i]] = match[i + 1]
+    return values
+}
