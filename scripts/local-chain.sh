@@ -102,7 +102,8 @@ start() {
   # What a node that ended without stop left behind.
   stop
   make_chain
-  printf 'network main\nstore %s\n' "$CHAIN/chain" > "$CHAIN/scenario"
+  # Blocks dated when they are mined, so a wallet's history shows real times.
+  printf 'network main\nclock now\nstore %s\n' "$CHAIN/chain" > "$CHAIN/scenario"
   rm -f "$FIFO" "$CHAIN/port"
   mkfifo "$FIFO"
   : > "$OUT"

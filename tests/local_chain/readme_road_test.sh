@@ -188,6 +188,9 @@ FEE=$(field 'r["sent"]["fee"]')
   fail "the sender's history: $(cat "$WORK/session.json")"
 [ "$(field "any(t['txid'] == r['stake'] for t in r['history'].get('out', []) + r['history'].get('in', []))")" = True ] ||
   fail "the stake is not in the history: $(cat "$WORK/session.json")"
+# Every entry comes from a block mined just now, and shows it.
+[ "$(field "[t['timestamp'] for t in r['history']['in'] + r['history']['out'] if abs(t['timestamp'] - $(date +%s)) > 60]")" = "[]" ] ||
+  fail "the history's times are not the clock's: $(cat "$WORK/session.json")"
 
 # The README's second command, in a shell of its own with the defaults.
 ALICE=$(result get_address 'r["address"]')

@@ -4,7 +4,8 @@
 //
 // Scenario lines: "network main|testnet|stagenet|regtest", "blocks N",
 // "clock now" (blocks stamped with the present time, so a wallet made from
-// keys scans them), "chain core" (a real node core over a temporary folder:
+// keys scans them; over a core chain each round or block is dated when it is
+// mined, so a wallet's history shows real times), "chain core" (a real node core over a temporary folder:
 // main-network and regtest chains grow by full rounds, testnet by blocks at
 // difficulty 1, and the chain ends near the present time), "store DIR" (a
 // chain core running on the store copy in DIR, left there afterwards).
@@ -76,6 +77,7 @@ std::unique_ptr<testnode::chain_builder> make_chain(const std::string &network, 
              : network == "regtest" ? testnode::core_mode::regtest
                                     : testnode::core_mode::main_network;
     o.data_dir = store;
+    o.follow_clock = clock_now;
     return std::make_unique<testnode::core_chain>(o);
   }
   testnode::chain_builder::clock_fn clock;
