@@ -89,7 +89,8 @@ make_chain() {
     mkdir -p "$CHAIN/chain/lmdb"
     mdb_copy "$fixture" "$CHAIN/chain/lmdb"
   else
-    echo "local-chain: building a new chain past the staking fork in $CHAIN (a few minutes)" >&2
+    echo "local-chain: no built chain to copy, so a new one is built past the staking fork in $CHAIN," \
+      "once: about three to five minutes, its progress below" >&2
     "$BUILD_DIR/tests/test_node/mainnet_staking_chain" "$CHAIN/chain" >&2
   fi
 }
