@@ -98,6 +98,20 @@ print("\n".join(lines).replace("18083", port))
 EOF
 }
 
+# The command of the README's text that starts the service road, with the
+# test's folder and port.
+readme_service_command() {
+  python3 - "$SOURCE/README.md" "$RPC_PORT" "$WORK/wallets" <<'EOF'
+import re, sys
+text, port, wallets = open(sys.argv[1]).read(), sys.argv[2], sys.argv[3]
+section = text.split("\n## The service through curl\n", 1)[1].split("\n## ", 1)[0]
+found = re.search(r"`(bash scripts/run\.sh --service --local-chain [^`]*)`", section)
+if not found:
+    sys.exit("no service command in the README")
+print(" ".join(found.group(1).split()).replace("18083", port).replace("~/vorn-local-wallets", wallets))
+EOF
+}
+
 rpc() {
   curl -sS --max-time 120 "http://127.0.0.1:$RPC_PORT/json_rpc" \
     -d "{\"jsonrpc\":\"2.0\",\"id\":\"0\",\"method\":\"$1\",\"params\":${2:-{\}}}" || fail "$1: no answer"
@@ -121,8 +135,10 @@ node_pid() { cat "$CHAIN/node.pid"; }
 # Whoever adopted the node may not have reaped it yet.
 alive() { [ -e "/proc/$1" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" != Z ]; }
 
+DESKTOP_COMMAND=$(readme_block "## Try it on a local chain" | grep 'run.sh --local-chain' | sed 's/ *#.*//')
+SERVICE_COMMAND=$(readme_service_command)
 start_desktop() {
-  setsid bash -c 'cd "$1" && exec bash scripts/run.sh --local-chain' _ "$TREE" > "$WORK/desktop.log" 2>&1 &
+  setsid bash -c 'cd "$1" && eval "exec $2"' _ "$TREE" "$DESKTOP_COMMAND" > "$WORK/desktop.log" 2>&1 &
   DESKTOP_PID=$!
   for _ in $(seq 1 1500); do
     [ -e "$DESKTOP_STATE/up" ] && return 0
@@ -138,6 +154,7 @@ close_desktop() {
 }
 
 # The desktop road starts the chain from build-local/ and its gateway.
+[ -n "$DESKTOP_COMMAND" ] && [ "$(wc -l <<< "$DESKTOP_COMMAND")" = 1 ] || fail "the README's first command: $DESKTOP_COMMAND"
 start_desktop
 [ "$(cat "$DESKTOP_STATE/data_home")" = "$CHAIN/desktop/data" ] || fail "the desktop's files are not in the chain folder"
 FIRST_NODE=$(node_pid)
@@ -146,8 +163,7 @@ FIRST_NODE=$(node_pid)
 gateway_height > /dev/null || fail "the gateway does not answer"
 
 # The service road joins that chain from build/.
-setsid bash -c 'cd "$1" && shift && exec bash scripts/run.sh --service --local-chain "$@"' _ "$TREE" \
-  --wallet-dir "$WORK/wallets" --rpc-bind-port "$RPC_PORT" --disable-rpc-login > "$WORK/service.log" 2>&1 &
+setsid bash -c 'cd "$1" && eval "exec $2"' _ "$TREE" "$SERVICE_COMMAND" > "$WORK/service.log" 2>&1 &
 SERVICE_PID=$!
 for _ in $(seq 1 600); do
   curl -s -o /dev/null "http://127.0.0.1:$RPC_PORT/json_rpc" -d '{"jsonrpc":"2.0","id":"0","method":"get_version"}' &&
