@@ -11,8 +11,8 @@
 #                                                     (0: one the system picks) in the background
 #                                                     (scripts/local_gateway.py); prints its port
 #   bash scripts/local-chain.sh join PID              PID uses the chain (started if need be); prints its port
-#   bash scripts/local-chain.sh leave PID             PID is done with it: the last user out stops a
-#                                                     chain a user started
+#   bash scripts/local-chain.sh leave PID             PID is done with it: the last one to leave
+#                                                     stops a chain that join started
 # The chain lives in VORN_LOCAL_CHAIN (default local-chain/ in the source tree)
 # and its node is known by that folder, whichever build folder started it;
 # removing the folder starts afresh. A new chain is a copy of the test suite's
@@ -151,7 +151,7 @@ stop() {
       sleep 0.1
     done
     if alive "$pid"; then
-      kill "$pid"
+      kill "$pid" 2>/dev/null || true
     fi
   fi
   rm -f "$CHAIN/node.pid" "$FIFO" "$CHAIN/port" "$CHAIN/roads.started"

@@ -5,10 +5,11 @@
 // Scenario lines: "network main|testnet|stagenet|regtest", "blocks N",
 // "clock now" (blocks stamped with the present time, so a wallet made from
 // keys scans them; over a core chain each round or block is dated when it is
-// mined, so a wallet's history shows real times), "chain core" (a real node core over a temporary folder:
-// main-network and regtest chains grow by full rounds, testnet by blocks at
-// difficulty 1, and the chain ends near the present time), "store DIR" (a
-// chain core running on the store copy in DIR, left there afterwards).
+// mined, so a wallet's history shows real times), "chain core" (a real node
+// core over a temporary folder: main-network and regtest chains grow by full
+// rounds, testnet by blocks at difficulty 1, and the chain ends near the
+// present time), "store DIR" (a chain core running on the store copy in DIR,
+// left there afterwards).
 // Commands: "blocks N" (mine N more; over a core chain whole rounds until
 // the chain has grown by at least N), "pop H" (drop down to height H),
 // "mine ADDRESS N" (mine N more to ADDRESS, over a core chain N rounds;
