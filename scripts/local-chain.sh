@@ -264,7 +264,7 @@ case "${1:-}" in
     cat "$CHAIN/gateway.port"
     ;;
   *)
-    sed -n '5,16p' "$0" | sed 's/^# //' >&2
+    sed -n '5,15p' "$0" | sed 's/^# //' >&2
     exit 2
     ;;
 esac
