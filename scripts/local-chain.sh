@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A local chain to try the wallet on: the test node program serving a real
 # node core with the main network's rules on a loopback port, its blocks grown
-# by full rounds. The chain is local and its coins are worthless.
+# by full rounds and dated by the clock. The chain is local and its coins are worthless.
 #   bash scripts/local-chain.sh start                 the node in the background; prints its port
 #   bash scripts/local-chain.sh mine ADDRESS [ROUNDS] mines rounds (default 1) paying ADDRESS
 #   bash scripts/local-chain.sh height                the chain's height
@@ -10,29 +10,43 @@
 #   bash scripts/local-chain.sh gateway PORT          the node and its wallet-node endpoint on loopback PORT
 #                                                     (0: one the system picks) in the background
 #                                                     (scripts/local_gateway.py); prints its port
-# The chain lives in VORN_LOCAL_CHAIN (default local-chain/ in the source tree);
-# removing that folder starts afresh. A new chain is a copy of the test suite's
+#   bash scripts/local-chain.sh join PID              PID uses the chain (started if need be); prints its port
+#   bash scripts/local-chain.sh leave PID             PID is done with it: the last one to leave
+#                                                     stops a chain that join started
+# The chain lives in VORN_LOCAL_CHAIN (default local-chain/ in the source tree)
+# and its node is known by that folder, whichever build folder started it;
+# removing the folder starts afresh. A new chain is a copy of the test suite's
 # main-network chain past the staking fork when BUILD_DIR or build/ holds it, or is built
 # like it (a few minutes). Nothing is built here: scripts/run.sh --local-chain
-# builds what this needs.
+# builds what this needs. The programs come from BUILD_DIR, by default from
+# build/ or else from the desktop wallet's build-local/.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD_DIR=${BUILD_DIR:-build}
+if [ -z "${BUILD_DIR:-}" ]; then
+  BUILD_DIR=build
+  [ -x "$ROOT/build/tests/support/test_node" ] || [ ! -x "$ROOT/build-local/tests/support/test_node" ] ||
+    BUILD_DIR=build-local
+fi
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
 CHAIN=${VORN_LOCAL_CHAIN:-$ROOT/local-chain}
+# The node is known by its chain folder: the same text from every shell.
+case "$CHAIN" in /*) ;; *) CHAIN=$PWD/$CHAIN ;; esac
 NODE=$BUILD_DIR/tests/support/test_node
 FIFO=$CHAIN/commands
 OUT=$CHAIN/node.out
+ROADS=$CHAIN/roads
 GATEWAY=$ROOT/scripts/local_gateway.py
 
 die() { echo "local-chain: $*" >&2; exit 1; }
 
-# The recorded node, if it still runs (a stale record may name another program).
+# The recorded node, if it still runs: a test node serving this chain folder
+# (a stale record may name another program by now).
 running() {
   [ -f "$CHAIN/node.pid" ] || return 1
   local pid
   pid=$(cat "$CHAIN/node.pid")
-  kill -0 "$pid" 2>/dev/null && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$NODE")" ]
+  alive "$pid" &&
+    [ "$(tr '\0' '\n' < "/proc/$pid/cmdline" 2>/dev/null | sed -n 2p)" = "$CHAIN/scenario" ]
 }
 
 # The recorded gateway, if it still runs.
@@ -41,6 +55,26 @@ gateway_running() {
   local pid
   pid=$(cat "$CHAIN/gateway.pid")
   tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF " $GATEWAY "
+}
+
+# A process that still runs: one that ended but is not yet reaped by whoever
+# adopted it counts as ended.
+alive() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# When a process started, so a reused pid is not taken for a road still here.
+started_at() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
+
+# Drops the records of roads whose process has ended.
+prune_roads() {
+  local f
+  for f in "$ROADS"/*; do
+    [ -f "$f" ] || continue
+    [ "$(started_at "${f##*/}")" = "$(cat "$f")" ] || rm -f "$f"
+  done
 }
 
 # A new chain: the store under $CHAIN/chain/lmdb.
@@ -55,34 +89,39 @@ make_chain() {
     mkdir -p "$CHAIN/chain/lmdb"
     mdb_copy "$fixture" "$CHAIN/chain/lmdb"
   else
-    echo "local-chain: building a new chain past the staking fork in $CHAIN (a few minutes)" >&2
+    echo "local-chain: no built chain to copy, so a new one is built past the staking fork in $CHAIN," \
+      "once: about three to five minutes, its progress below" >&2
     "$BUILD_DIR/tests/test_node/mainnet_staking_chain" "$CHAIN/chain" >&2
   fi
 }
 
+# Every process started here closes fd 8, the lock of start and stop, so that
+# it never outlives the command that took it.
 start() {
   running && return 0
   [ -x "$NODE" ] || die "$NODE is not built (bash scripts/run.sh --service --local-chain builds it)"
   # What a node that ended without stop left behind.
   stop
   make_chain
-  printf 'network main\nstore %s\n' "$CHAIN/chain" > "$CHAIN/scenario"
+  # Blocks dated when they are mined, so a wallet's history shows real times.
+  printf 'network main\nclock now\nstore %s\n' "$CHAIN/chain" > "$CHAIN/scenario"
   rm -f "$FIFO" "$CHAIN/port"
   mkfifo "$FIFO"
   : > "$OUT"
   # The node stops when its standard input closes: a holder keeps the pipe
   # open for writing between commands, and stopping it stops the node.
-  setsid "$NODE" "$CHAIN/scenario" < "$FIFO" > "$OUT" 2> "$CHAIN/node.err" &
-  echo $! > "$CHAIN/node.pid"
-  setsid sleep infinity > "$FIFO" &
+  setsid "$NODE" "$CHAIN/scenario" < "$FIFO" > "$OUT" 2> "$CHAIN/node.err" 8>&- &
+  local pid=$! i
+  echo "$pid" > "$CHAIN/node.pid"
+  setsid sleep infinity > "$FIFO" 8>&- &
   echo $! > "$CHAIN/holder.pid"
-  local i
   for i in $(seq 1 600); do
     if [ -s "$OUT" ]; then
       head -n 1 "$OUT" > "$CHAIN/port"
       return 0
     fi
-    running || break
+    # Not running: until the node is executed, the pid is a shell's.
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   cat "$CHAIN/node.err" >&2 || true
@@ -93,6 +132,9 @@ start() {
 stop() {
   gateway_running && kill "$(cat "$CHAIN/gateway.pid")"
   rm -f "$CHAIN/gateway.pid" "$CHAIN/gateway.port"
+  # Known before it ends: a node on its way out no longer shows its arguments.
+  local pid=
+  running && pid=$(cat "$CHAIN/node.pid")
   # A stale record may name another program by now: a pid is killed only while
   # it is still the holder.
   if [ -f "$CHAIN/holder.pid" ]; then
@@ -101,17 +143,41 @@ stop() {
     [ "$(tr '\0' ' ' < "/proc/$holder/cmdline" 2>/dev/null)" = "sleep infinity " ] && kill "$holder"
     rm -f "$CHAIN/holder.pid"
   fi
-  if running; then
-    local pid i
-    pid=$(cat "$CHAIN/node.pid")
+  if [ -n "$pid" ]; then
+    local i
     # The node closes the store on the way out; give it the time.
     for i in $(seq 1 600); do
-      kill -0 "$pid" 2>/dev/null || break
+      alive "$pid" || break
       sleep 0.1
     done
-    kill "$pid" 2>/dev/null || true
+    if alive "$pid"; then
+      kill "$pid" 2>/dev/null || true
+    fi
   fi
-  rm -f "$CHAIN/node.pid" "$FIFO" "$CHAIN/port"
+  rm -f "$CHAIN/node.pid" "$FIFO" "$CHAIN/port" "$CHAIN/roads.started"
+  rm -rf "$ROADS"
+}
+
+# A road (the desktop wallet's or the service's, known by the pid of its
+# process) uses the chain: each records itself, and the chain one of them
+# started stops when the last of them leaves. A chain started by hand stays.
+join() {
+  local started
+  started=$(started_at "$1")
+  [ -n "$started" ] || die "no process $1"
+  if ! running; then
+    start
+    : > "$CHAIN/roads.started"
+  fi
+  mkdir -p "$ROADS"
+  echo "$started" > "$ROADS/$1"
+}
+
+leave() {
+  rm -f "$ROADS/$1"
+  prune_roads
+  [ -e "$CHAIN/roads.started" ] || return 0
+  [ -n "$(ls -A "$ROADS" 2>/dev/null)" ] || stop
 }
 
 # The gateway on the given port, forwarding to the node.
@@ -121,7 +187,7 @@ gateway() {
     [ "$(cat "$CHAIN/gateway.port")" = "$1" ] && return 0
     kill "$(cat "$CHAIN/gateway.pid")"
   fi
-  setsid python3 "$GATEWAY" "$(cat "$CHAIN/port")" "$1" > "$CHAIN/gateway.port" 2> "$CHAIN/gateway.err" &
+  setsid python3 "$GATEWAY" "$(cat "$CHAIN/port")" "$1" > "$CHAIN/gateway.port" 2> "$CHAIN/gateway.err" 8>&- &
   local pid=$! i
   echo "$pid" > "$CHAIN/gateway.pid"
   for i in $(seq 1 100); do
@@ -132,6 +198,13 @@ gateway() {
   done
   cat "$CHAIN/gateway.err" >&2 || true
   die "the gateway did not start on port $1"
+}
+
+# Runs a command under the chain's lock: two roads starting or leaving at
+# once see each other.
+locked() {
+  mkdir -p "$CHAIN"
+  ( flock 8; "$@" ) 8> "$CHAIN/roads.lock"
 }
 
 # One command line to the node; prints its one-line answer.
@@ -151,11 +224,20 @@ ask() {
 
 case "${1:-}" in
   start)
-    start
+    locked start
     cat "$CHAIN/port"
     ;;
   stop)
-    stop
+    locked stop
+    ;;
+  join)
+    [ $# -eq 2 ] || die "usage: join PID"
+    locked join "$2"
+    cat "$CHAIN/port"
+    ;;
+  leave)
+    [ $# -eq 2 ] || die "usage: leave PID"
+    locked leave "$2"
     ;;
   height)
     ask height
@@ -168,19 +250,21 @@ case "${1:-}" in
     ;;
   service)
     shift
-    started=0
-    running || started=1
-    start
-    [ "$started" = 1 ] && trap stop EXIT
+    locked join $$
+    # A signal ends the script through its exit, which leaves the chain.
+    trap 'locked leave $$' EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     "$BUILD_DIR/src/wallet_rpc_server/vorn-wallet-rpc" --daemon-address "127.0.0.1:$(cat "$CHAIN/port")" "$@"
     ;;
   gateway)
     [ $# -eq 2 ] || die "usage: gateway PORT"
-    gateway "$2"
+    locked gateway "$2"
     cat "$CHAIN/gateway.port"
     ;;
   *)
-    sed -n '5,12p' "$0" | sed 's/^# //' >&2
+    sed -n '5,15p' "$0" | sed 's/^# //' >&2
     exit 2
     ;;
 esac

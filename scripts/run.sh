@@ -28,11 +28,14 @@ if [ "${1:-}" = "--local-chain" ]; then
   cmake --build "$LOCAL_BUILD_DIR" -j "$(nproc)" --target vorn-wallet vorn-wallet-rpc test_node mainnet_staking_chain
   link_service "$LOCAL_BUILD_DIR"
   export BUILD_DIR=$LOCAL_BUILD_DIR
-  running=0
-  bash scripts/local-chain.sh height > /dev/null 2>&1 && running=1
+  # The wallet joins the chain a service may run already and leaves it to the
+  # service when it closes; a chain started here stops with its last user.
+  bash scripts/local-chain.sh join $$ > /dev/null
+  trap 'bash scripts/local-chain.sh leave $$' EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   bash scripts/local-chain.sh gateway "$PORT" > /dev/null
-  # A chain started here stops with the wallet.
-  [ "$running" = 1 ] || trap 'bash scripts/local-chain.sh stop' EXIT
   # Wallets and settings of the local chain apart from the user's own.
   desktop=${VORN_LOCAL_CHAIN:-$PWD/local-chain}/desktop
   XDG_DATA_HOME=$desktop/data XDG_CONFIG_HOME=$desktop/config "$LOCAL_BUILD_DIR/src/gui/vorn-wallet" "$@"

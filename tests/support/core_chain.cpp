@@ -165,7 +165,8 @@ core_chain::core_chain(core_chain_options options)
   start();
   const std::uint64_t spacing = m_options.mode == core_mode::testnet ? block_spacing : round_spacing;
   const std::uint64_t top_time = m_core->get_blockchain_storage().get_db().get_top_block_timestamp();
-  m_next_time = m_options.first_time ? std::max(m_options.first_time, top_time + spacing) : top_time + spacing;
+  m_next_time = m_options.first_time ? std::max(m_options.first_time, time_after(top_time, spacing))
+                                      : time_after(top_time, spacing);
   // A new chain of up to 200 rounds or blocks ends near the real time, so a
   // wallet created during the test scans all of it.
   if (!m_options.first_time && height() == 1)
@@ -233,6 +234,19 @@ void core_chain::set_time(std::uint64_t t)
     core_clock = static_cast<std::time_t>(t);
 }
 
+std::uint64_t core_chain::time_after(std::uint64_t t, std::uint64_t spacing) const
+{
+  // A round must come after its parent's time, which is above the medians of
+  // the last rounds and blocks too.
+  return t + (m_options.follow_clock ? 1 : spacing);
+}
+
+void core_chain::catch_up_with_clock()
+{
+  if (m_options.follow_clock)
+    m_next_time = std::max<std::uint64_t>(m_next_time, static_cast<std::uint64_t>(std::time(nullptr)));
+}
+
 void core_chain::advance(std::uint64_t seconds)
 {
   m_next_time += seconds;
@@ -282,6 +296,7 @@ std::vector<cryptonote::block> core_chain::mine_round(const cryptonote::account_
     throw std::logic_error("testnet grows by single blocks");
   cryptonote::Blockchain &chain = m_core->get_blockchain_storage();
   cryptonote::BlockchainDB &db = chain.get_db();
+  catch_up_with_clock();
   const std::uint64_t h = chain.get_current_blockchain_height();
   const crypto::hash parent = chain.get_tail_id();
   const std::size_t median = std::max<std::uint64_t>(chain.get_current_cumulative_block_weight_median(), 300000);
@@ -318,11 +333,13 @@ void core_chain::append_round(const std::vector<cryptonote::block> &members)
 {
   if (!m_core->get_blockchain_storage().append_vorn_round(members, {}))
     throw std::runtime_error("round at height " + std::to_string(height()) + " refused");
-  m_next_time += round_spacing;
+  m_next_time = m_options.follow_clock ? time_after(members.front().timestamp, round_spacing)
+                                      : m_next_time + round_spacing;
 }
 
 void core_chain::add_template_block(const cryptonote::account_public_address &miner)
 {
+  catch_up_with_clock();
   set_time(m_next_time);
   cryptonote::block b;
   cryptonote::difficulty_type diff;
@@ -334,7 +351,7 @@ void core_chain::add_template_block(const cryptonote::account_public_address &mi
   cryptonote::block_verification_context bvc{};
   if (!m_core->handle_block_found(b, bvc) || !bvc.m_added_to_main_chain)
     throw std::runtime_error("block at height " + std::to_string(h) + " refused");
-  m_next_time += block_spacing;
+  m_next_time = m_options.follow_clock ? time_after(b.timestamp, block_spacing) : m_next_time + block_spacing;
 }
 
 void core_chain::pop_to(std::uint64_t target)
@@ -353,7 +370,7 @@ void core_chain::pop_to(std::uint64_t target)
   if (!chain.pop_blocks(count))
     throw std::runtime_error("blocks could not be popped");
   const std::uint64_t spacing = m_options.mode == core_mode::testnet ? block_spacing : round_spacing;
-  m_next_time = std::max(m_next_time, chain.get_db().get_top_block_timestamp() + spacing);
+  m_next_time = std::max(m_next_time, time_after(chain.get_db().get_top_block_timestamp(), spacing));
 }
 
 void core_chain::sync_cache() const

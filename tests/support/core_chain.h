@@ -59,6 +59,10 @@ struct core_chain_options
   std::string data_dir;
   // Sets the chain core's "now"; null sets core_clock.
   std::function<void(std::time_t)> set_clock;
+  // Each round or block is dated by the system's clock, or just after its
+  // parent when the chain runs ahead of it; otherwise each comes a fixed
+  // spacing after the last, as a deterministic chain needs.
+  bool follow_clock = false;
 };
 
 class core_chain;
@@ -128,6 +132,10 @@ private:
   void start();
   void add_template_block(const cryptonote::account_public_address &miner);
   void set_time(std::uint64_t t);
+  // The time of the next round or block after one dated t.
+  std::uint64_t time_after(std::uint64_t t, std::uint64_t spacing) const;
+  // Brings the next time up to the system's clock when the chain follows it.
+  void catch_up_with_clock();
   // Under the cache lock: drops what was read unless the chain only grew since.
   void sync_cache() const;
 

@@ -4,10 +4,12 @@
 //
 // Scenario lines: "network main|testnet|stagenet|regtest", "blocks N",
 // "clock now" (blocks stamped with the present time, so a wallet made from
-// keys scans them), "chain core" (a real node core over a temporary folder:
-// main-network and regtest chains grow by full rounds, testnet by blocks at
-// difficulty 1, and the chain ends near the present time), "store DIR" (a
-// chain core running on the store copy in DIR, left there afterwards).
+// keys scans them; over a core chain each round or block is dated when it is
+// mined, so a wallet's history shows real times), "chain core" (a real node
+// core over a temporary folder: main-network and regtest chains grow by full
+// rounds, testnet by blocks at difficulty 1, and the chain ends near the
+// present time), "store DIR" (a chain core running on the store copy in DIR,
+// left there afterwards).
 // Commands: "blocks N" (mine N more; over a core chain whole rounds until
 // the chain has grown by at least N), "pop H" (drop down to height H),
 // "mine ADDRESS N" (mine N more to ADDRESS, over a core chain N rounds;
@@ -76,6 +78,7 @@ std::unique_ptr<testnode::chain_builder> make_chain(const std::string &network, 
              : network == "regtest" ? testnode::core_mode::regtest
                                     : testnode::core_mode::main_network;
     o.data_dir = store;
+    o.follow_clock = clock_now;
     return std::make_unique<testnode::core_chain>(o);
   }
   testnode::chain_builder::clock_fn clock;

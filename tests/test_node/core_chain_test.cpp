@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -106,6 +107,50 @@ TEST(CoreChain, MainNetworkGrowsByFullRounds)
     }
     else
       EXPECT_EQ(round_time, b.blk.timestamp);
+  }
+}
+
+// A chain that follows the clock dates each round when it is mined, or one
+// second after its parent while it runs ahead of the clock; otherwise rounds
+// keep their fixed spacing, so a built chain comes out the same every time.
+TEST(CoreChain, RoundTimesFollowTheClockOnlyWhenAsked)
+{
+  struct row
+  {
+    bool follow;
+    std::uint64_t ahead;  // how far the first round is set past the clock
+  };
+  for (const row r : {row{false, 0}, row{true, 0}, row{true, 60}})
+  {
+    SCOPED_TRACE(testing::Message() << "follow " << r.follow << " ahead " << r.ahead);
+    const std::uint64_t before = static_cast<std::uint64_t>(std::time(nullptr));
+    core_chain_options o = copy_of(base(core_mode::main_network).chain);
+    o.follow_clock = r.follow;
+    if (r.ahead)
+      o.first_time = before + r.ahead;
+    core_chain chain(o);
+    const std::uint64_t fixed_start = chain.next_time();
+    const std::uint64_t h = chain.height();
+    chain.add_blocks(6, throwaway_address());
+    const std::uint64_t after = static_cast<std::uint64_t>(std::time(nullptr));
+    const std::uint64_t first = chain.block_at(h).blk.timestamp, second = chain.block_at(h + 3).blk.timestamp;
+    if (!r.follow)
+    {
+      EXPECT_EQ(fixed_start, first);
+      EXPECT_EQ(first + 180, second);
+      EXPECT_LT(first + 3600, before) << "the copy's own spacing would not tell the clock apart";
+    }
+    else if (r.ahead)
+    {
+      EXPECT_EQ(before + r.ahead, first);
+      EXPECT_EQ(first + 1, second);
+    }
+    else
+    {
+      EXPECT_GE(first, before);
+      EXPECT_GT(second, first);
+      EXPECT_LE(second, after + 1);
+    }
   }
 }
 
