@@ -1,5 +1,6 @@
-// The RandomX glue's messages and environment switches. The switches are read
-// once per process, so each case runs in a fresh process of its own.
+// The RandomX glue's messages, environment switches and requests to the
+// library. The switches are read once per process, so each case of those runs
+// in a fresh process of its own.
 #include <gtest/gtest.h>
 #include <randomx.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/log_capture.h"
 #include "crypto/pow/rx_slow_hash.h"
@@ -21,6 +23,10 @@ namespace
 std::atomic<int> dataset_requests{0};
 std::atomic<bool> refuse_datasets{false};
 std::atomic<int> full_vms{0};
+// Large-page machine requests under way at once, and the most seen; a delay
+// inside each request widens the window two of them could share.
+std::atomic<int> large_page_vms_now{0}, large_page_vms_most{0};
+std::atomic<int> large_page_vm_delay_ms{0};
 }  // namespace
 
 extern "C" randomx_dataset *__real_randomx_alloc_dataset(randomx_flags flags);
@@ -33,7 +39,20 @@ extern "C" randomx_dataset *__wrap_randomx_alloc_dataset(randomx_flags flags)
 extern "C" randomx_vm *__real_randomx_create_vm(randomx_flags flags, randomx_cache *cache, randomx_dataset *dataset);
 extern "C" randomx_vm *__wrap_randomx_create_vm(randomx_flags flags, randomx_cache *cache, randomx_dataset *dataset)
 {
+  const bool large = flags & RANDOMX_FLAG_LARGE_PAGES;
+  if (large)
+  {
+    const int now = ++large_page_vms_now;
+    int most = large_page_vms_most.load();
+    while (now > most && !large_page_vms_most.compare_exchange_weak(most, now))
+    {
+    }
+    if (const int ms = large_page_vm_delay_ms.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
   randomx_vm *vm = __real_randomx_create_vm(flags, cache, dataset);
+  if (large)
+    --large_page_vms_now;
   if (vm && dataset && (flags & RANDOMX_FLAG_FULL_MEM))
     ++full_vms;
   return vm;
@@ -199,6 +218,36 @@ int FullMemoryPathMatchesTheLightResult_child()
   return code;
 }
 }  // namespace
+
+// Threads meeting on one seed each ask for their first machine at the same
+// moment, and still the library sees one large-page request at a time.
+TEST(RandomxGlue, LargePageMachinesAreRequestedOneAtATime)
+{
+  constexpr int kThreads = 8;
+  const std::string seed = process_seed("one at a time");
+  const std::string expected = light_hash(seed, "blob");
+  // Seeds the shared cache, so that the threads below only read it.
+  ASSERT_EQ(process_hash(seed, "blob"), expected);
+  large_page_vms_most = 0;
+  large_page_vm_delay_ms = 20;
+  std::atomic<int> ready{0};
+  std::vector<std::string> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready.load() < kThreads)
+        std::this_thread::yield();
+      got[t] = process_hash(seed, "blob");
+      rx_slow_hash_free_state();
+    });
+  for (auto &th : threads)
+    th.join();
+  large_page_vm_delay_ms = 0;
+  for (const std::string &hash : got)
+    EXPECT_EQ(hash, expected);
+  EXPECT_EQ(large_page_vms_most.load(), 1);
+}
 
 // Without a main seed: A then B re-seed the secondary cache, each with its
 // line; a third hash under B reuses it silently.

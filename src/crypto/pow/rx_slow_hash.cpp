@@ -229,6 +229,20 @@ void rx_init_dataset(size_t max_threads)
   MLOG_INFO(RX_CATEGORY, "RandomX dataset initialized");
 }
 
+// A machine refused large pages makes the library unmap the first 2 MiB of
+// the address space, which it never mapped. The kernel takes that in stride,
+// but the thread sanitizer's bookkeeping for an unmapped range is not safe
+// against the same range unmapped on another thread at once: the requests
+// for large-page machines go one at a time. Like the locks above, it outlives
+// static destruction.
+std::mutex &large_page_vm_lock = *new std::mutex;
+
+randomx_vm *rx_create_large_page_vm(int flags, randomx_cache *cache, randomx_dataset *dataset)
+{
+  std::lock_guard<std::mutex> guard(large_page_vm_lock);
+  return randomx_create_vm(lib_flags(flags | kLargePages), cache, dataset);
+}
+
 int vm_flags(int flags)
 {
   if ((flags & kJit) && !tls.miner_thread)
@@ -244,7 +258,7 @@ void rx_init_light_vm(randomx_vm *&vm, randomx_cache *cache)
     return;
   }
   const int flags = vm_flags(base_flags()) & ~kFullMem;
-  vm = randomx_create_vm(lib_flags(flags | kLargePages), cache, nullptr);
+  vm = rx_create_large_page_vm(flags, cache, nullptr);
   if (!vm)
   {
     once(light_vm_large_pages_said, "Couldn't allocate RandomX light VM using large pages (will print only once)",
@@ -261,7 +275,7 @@ randomx_vm *rx_full_vm()
   if (tls.main_vm_full || !dataset || (settings().disabled_flags & kFullMem))
     return tls.main_vm_full;
   const int flags = vm_flags(base_flags()) | kFullMem;
-  randomx_vm *vm = randomx_create_vm(lib_flags(flags | kLargePages), nullptr, dataset);
+  randomx_vm *vm = rx_create_large_page_vm(flags, nullptr, dataset);
   if (!vm)
   {
     once(full_vm_large_pages_said, "Couldn't allocate RandomX full VM using large pages (will print only once)",

@@ -1,6 +1,9 @@
-// Calls handed to the thread of another object through Qt's event queue.
+// Calls handed to the thread of another object through Qt's event queue, and
+// slots whose closure Qt may free on a thread of its own.
 #pragma once
 
+#include <atomic>
+#include <type_traits>
 #include <utility>
 
 #include <QMetaObject>
@@ -46,5 +49,46 @@ void post(QObject *context, Call &&call)
 #else
   QMetaObject::invokeMethod(context, std::forward<Call>(call), Qt::QueuedConnection);
 #endif
+}
+
+// Qt frees a connection's slot under its own signal lock, on whichever thread
+// lets go of the connection last: for a network reply that can be Qt's network
+// thread, tearing down its own receivers of the reply. That order is real but
+// kept inside Qt, where the thread sanitizer does not see it; a slot connected
+// through connect() below states it: its closure is published once connected
+// and after every call, and taken back before it is destroyed.
+inline std::atomic<unsigned> connectedSlots{0};
+
+template <class Slot>
+class ConnectedSlot
+{
+public:
+  explicit ConnectedSlot(Slot slot) : slot_(std::move(slot)) {}
+  ConnectedSlot(ConnectedSlot &&) = default;
+  // Runs before the closure's members go.
+  ~ConnectedSlot() { connectedSlots.load(std::memory_order_acquire); }
+
+  template <class... Args>
+  auto operator()(Args &&...args) -> decltype(std::declval<Slot &>()(std::forward<Args>(args)...))
+  {
+    // What the call read goes before the closure may be freed elsewhere.
+    struct Published
+    {
+      ~Published() { connectedSlots.fetch_add(1, std::memory_order_release); }
+    } published;
+    return slot_(std::forward<Args>(args)...);
+  }
+
+private:
+  Slot slot_;
+};
+
+template <class Sender, class Signal, class Slot>
+QMetaObject::Connection connect(const Sender *sender, Signal signal, const QObject *context, Slot &&slot)
+{
+  QMetaObject::Connection connection =
+      QObject::connect(sender, signal, context, ConnectedSlot<std::decay_t<Slot>>(std::forward<Slot>(slot)));
+  connectedSlots.fetch_add(1, std::memory_order_release);
+  return connection;
 }
 }  // namespace handover

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "gui/common/handover.h"
 #include "gui/peer/vornpeer_impl.h"
 
 namespace
@@ -56,46 +57,47 @@ void VornPeer::Impl::request(const QUrl &url, const QByteArray &method, const QJ
       buffer->append(chunk);
     }
   };
-  QObject::connect(reply, &QNetworkReply::readyRead, owner, drain);
-  QObject::connect(reply, &QNetworkReply::finished, owner,
-                   [this, reply, buffer, overflow, drain, sent, checkIdentity, done = std::move(done)] {
-                     drain();
-                     pending.remove(reply);
-                     reply->deleteLater();
-                     if (generation != sent)
-                       return;
-                     if (*overflow)
-                       return done({}, VornPeer::tr("Odpověď překročila bezpečný limit."));
-                     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                     if (reply->error() != QNetworkReply::NoError || status != 200)
-                       return done({}, VornPeer::tr("Uzel neodpověděl včas nebo požadavek odmítl."));
-                     if (checkIdentity &&
-                         (reply->rawHeader("X-VORN-Genesis") != network.genesis.toLatin1() ||
-                          reply->rawHeader("X-VORN-Rules") != QByteArray::number(network.rulesVersion) ||
-                          reply->rawHeader("X-VORN-Staking-Height") !=
-                              QByteArray::number(network.stakingActivationHeight)))
-                       return done({}, VornPeer::tr("Nesouhlasí identita záložního uzlu."));
-                     // A round is up to 72 MiB of text: parsed where it cannot hold up the GUI.
-                     auto raw = std::make_shared<QByteArray>(std::move(*buffer));
-                     buffer->clear();
-                     auto parsed = std::make_shared<QJsonObject>();
-                     auto valid = std::make_shared<bool>(false);
-                     offThread(
-                         [raw, parsed, valid] {
-                           QJsonParseError error;
-                           const QJsonDocument document = QJsonDocument::fromJson(*raw, &error);
-                           raw->clear();
-                           *valid = error.error == QJsonParseError::NoError && document.isObject();
-                           *parsed = document.object();
-                         },
-                         [this, parsed, valid, sent, done] {
-                           if (generation != sent)
-                             return;
-                           if (!*valid)
-                             return done({}, VornPeer::tr("Neplatná odpověď uzlu."));
-                           done(std::move(*parsed), QString());
-                         });
-                   });
+  // Qt may free these two on its network thread.
+  handover::connect(reply, &QNetworkReply::readyRead, owner, drain);
+  handover::connect(reply, &QNetworkReply::finished, owner,
+                    [this, reply, buffer, overflow, drain, sent, checkIdentity, done = std::move(done)] {
+                      drain();
+                      pending.remove(reply);
+                      reply->deleteLater();
+                      if (generation != sent)
+                        return;
+                      if (*overflow)
+                        return done({}, VornPeer::tr("Odpověď překročila bezpečný limit."));
+                      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                      if (reply->error() != QNetworkReply::NoError || status != 200)
+                        return done({}, VornPeer::tr("Uzel neodpověděl včas nebo požadavek odmítl."));
+                      if (checkIdentity &&
+                          (reply->rawHeader("X-VORN-Genesis") != network.genesis.toLatin1() ||
+                           reply->rawHeader("X-VORN-Rules") != QByteArray::number(network.rulesVersion) ||
+                           reply->rawHeader("X-VORN-Staking-Height") !=
+                               QByteArray::number(network.stakingActivationHeight)))
+                        return done({}, VornPeer::tr("Nesouhlasí identita záložního uzlu."));
+                      // A round is up to 72 MiB of text: parsed where it cannot hold up the GUI.
+                      auto raw = std::make_shared<QByteArray>(std::move(*buffer));
+                      buffer->clear();
+                      auto parsed = std::make_shared<QJsonObject>();
+                      auto valid = std::make_shared<bool>(false);
+                      offThread(
+                          [raw, parsed, valid] {
+                            QJsonParseError error;
+                            const QJsonDocument document = QJsonDocument::fromJson(*raw, &error);
+                            raw->clear();
+                            *valid = error.error == QJsonParseError::NoError && document.isObject();
+                            *parsed = document.object();
+                          },
+                          [this, parsed, valid, sent, done] {
+                            if (generation != sent)
+                              return;
+                            if (!*valid)
+                              return done({}, VornPeer::tr("Neplatná odpověď uzlu."));
+                            done(std::move(*parsed), QString());
+                          });
+                    });
 }
 
 void VornPeer::Impl::rpc(const QString &method, const QJsonObject &params, Reply done, int timeoutMs)

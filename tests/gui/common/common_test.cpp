@@ -1,7 +1,12 @@
 // The bottom library's primitives: the hash text check, SHA-256 against
 // Python's hashlib, the bound on replies read whole, the whole-number reader
-// owner-only files and the secrets taken out of replies.
+// owner-only files, the secrets taken out of replies and the slots Qt may free
+// on another thread.
 #include <sys/stat.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +21,7 @@
 #include <QTest>
 
 #include "gui/common/bounded_reply.h"
+#include "gui/common/handover.h"
 #include "gui/common/json_number.h"
 #include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
@@ -242,6 +248,35 @@ private slots:
     QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, 0700u);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keys")});
+  }
+
+  // A slot called here and let go of on another thread, as Qt's network
+  // thread lets go of a reply's: the closure is freed there, ordered only by
+  // Qt's own locks. Under the thread sanitizer this fails unless the slot
+  // states that order itself.
+  void slotFreedOnAnotherThread()
+  {
+    QObject sender;
+    std::atomic<bool> go{false};
+    bool disconnected = false;
+    // Nothing the tool sees orders the thread after the connection: it waits
+    // on a relaxed flag.
+    std::thread other([&sender, &go, &disconnected] {
+      while (!go.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+      disconnected = QObject::disconnect(&sender, nullptr, nullptr, nullptr);
+    });
+    int calls = 0;
+    const std::string text(100, 'x');
+    handover::connect(&sender, &QObject::objectNameChanged, &sender,
+                      [text, &calls](const QString &name) { calls += int(text.size() + name.size()); });
+    sender.setObjectName(QStringLiteral("one"));
+    go.store(true, std::memory_order_relaxed);
+    other.join();
+    QVERIFY(disconnected);
+    QCOMPARE(calls, 103);
+    sender.setObjectName(QStringLiteral("two"));
+    QCOMPARE(calls, 103);
   }
 };
 
