@@ -217,6 +217,7 @@ private slots:
   void addingInEachMode();
   void failedAdditionsLeaveNothing();
   void secretsAreWipedAfterAnAddition();
+  void countedSeedWordsLeaveNoCopy();
   void aPaymentUnderReviewHoldsTheBooks();
 };
 
@@ -887,12 +888,22 @@ int occurrences(const QByteArray &maskedNeedle, char mask)
   return found;
 }
 
-QByteArray maskedUtf16(const QString &text, char mask)
+QByteArray maskedUtf16(QStringView text, char mask)
 {
-  QByteArray bytes(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
+  QByteArray bytes(reinterpret_cast<const char *>(text.data()), text.size() * 2);
   for (char &c : bytes)
     c ^= mask;
   return bytes;
+}
+
+// Each word of the literal words on its own, looked for through views of the
+// literal, so that the search makes no copy of its own.
+int wordOccurrences(const QString &words, char mask)
+{
+  int found = 0;
+  for (const QStringView word : QStringView(words).tokenize(u' ', Qt::SkipEmptyParts))
+    found += occurrences(maskedUtf16(word, mask), mask);
+  return found;
 }
 }  // namespace
 
@@ -959,10 +970,32 @@ void BooksTest::secretsAreWipedAfterAnAddition()
     QCOMPARE(occurrences(passwordNeedle, mask), 0);
     QCOMPARE(occurrences(wordsNeedle, mask), 0);
     QCOMPARE(occurrences(newWordsNeedle, mask), 0);
+    QCOMPARE(wordOccurrences(newWords, mask), 0);
     // Read last: the fake's log holds the requests, secrets and all.
     QCOMPARE(paramsOf(answered(fake, QStringLiteral("set_attribute")).last()).value(QLatin1String("value")).toString(),
              secretWords);
   }
+}
+
+void BooksTest::countedSeedWordsLeaveNoCopy()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  QSKIP("a sanitizer owns the address space");
+#endif
+  // 24 words: refused for their count before anything starts, so only the
+  // count itself could have left a word behind.
+  const QString seedWords = QStringLiteral(
+      "přeslička žloutenka ďatlovitý úžlabina čmelákův řeřišnice šťovíkový kůrovcový ňadérkový ťuhýkův "
+      "dělostřelba hřebčinec vážkovitý pěnkavčí sýkořice brhlíkův šoupátkový čečetkový ústřičník lžičkovec "
+      "kvíčalový mlynaříkův střízlíkův rákosníkův");
+  constexpr char mask = 0x36;
+  QCOMPARE(wordOccurrences(seedWords, mask), 0);
+  Base base;
+  NativeWallet wallet(base.path());
+  WalletBooks books(base.path(), wallet);
+  books.add(QStringLiteral("seed"), password, seedWords, QUrl());
+  QCOMPARE(books.property("status").toString(), QStringLiteral("Zadej všech 25 slov nativní zálohy ve správném pořadí."));
+  QCOMPARE(wordOccurrences(seedWords, mask), 0);
 }
 
 void BooksTest::aPaymentUnderReviewHoldsTheBooks()
