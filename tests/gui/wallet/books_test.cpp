@@ -208,6 +208,7 @@ private slots:
   void withoutAnIndex();
   void indexValidity();
   void selecting();
+  void theSelectionTextGoesOnceTheWalletIsOpen();
   void writesAreCompareAndReplace();
   void killedWritersLeaveOldOrNew();
   void theLockIsTheOneOtherWalletsTake();
@@ -422,6 +423,34 @@ void BooksTest::selecting()
   QCOMPARE(books2.property("status").toString(), QString::fromUtf8(notSaved));
   QCOMPARE(books2.property("activeId").toString(), QStringLiteral("book-abcdef"));
   QCOMPARE(readAll(base.index()), written);
+}
+
+void BooksTest::theSelectionTextGoesOnceTheWalletIsOpen()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  Base base;
+  base.twoBooks();
+  FakeService fake(withMethods({{QStringLiteral("get_address"), addressIs(bob)}}));
+  FakeNode node;
+  node.setHeights({100});
+  QVERIFY(node.start());
+  NativeWallet wallet(base.path());
+  QVERIFY(node.route(wallet));
+  WalletBooks books(base.path(), wallet);
+  books.select(QStringLiteral("book-abcdef"));
+  // True while the selected wallet stays locked, through the controller's own changes.
+  QCOMPARE(books.property("status").toString(), QString::fromUtf8(selected));
+  wallet.lock();
+  QCOMPARE(books.property("status").toString(), QString::fromUtf8(selected));
+  QVERIFY(unlockNew(wallet, password));
+  QCOMPARE(books.property("status").toString(), QString());
+  // Another text of the books is not the selection's and stays.
+  books.add(QStringLiteral("random"), QStringLiteral("wrong password"), QString(), QUrl());
+  const QString refused = books.property("status").toString();
+  QVERIFY(!refused.isEmpty());
+  wallet.refresh();
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 15000));
+  QCOMPARE(books.property("status").toString(), refused);
 }
 
 void BooksTest::writesAreCompareAndReplace()
