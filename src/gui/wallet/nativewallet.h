@@ -336,6 +336,8 @@ private:
   bool saveAcceptedVoice();
   void uploadAcceptedVoice(const QJsonObject &voice);
   void finishAccepted();
+  // Clears the hand-over's text once the round's lists show the last payment in a block.
+  void settleHandOver(const QJsonObject &transfers);
   void relayPendingPayment();
   void recoverRelay(int code, bool resend);
   void accepted();
