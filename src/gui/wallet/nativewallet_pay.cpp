@@ -495,6 +495,7 @@ void NativeWallet::settleHandOver(const QJsonObject &transfers)
     if (text(value.toObject(), "txid") == transferId)
     {
       status.clear();
+      emit changed();
       return;
     }
 }
