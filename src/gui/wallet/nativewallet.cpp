@@ -30,6 +30,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "gui/common/payment_json.h"
 #include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
 #include "gui/common/twem_amount.h"
@@ -38,7 +39,6 @@
 namespace
 {
 constexpr qint64 atomsPerCoin = 100000000;
-constexpr qint64 journalLimit = 33554432;
 constexpr int loginLimit = 512;
 // Replies from this size on are parsed off the GUI thread.
 constexpr qsizetype offThreadReply = 65536;
@@ -227,13 +227,6 @@ QString NativeWallet::engine() const
 }
 
 void NativeWallet::finish(const QString &text)
-{
-  operationBusy = false;
-  status = text;
-  emit changed();
-}
-
-void NativeWallet::fail(const QString &text)
 {
   operationBusy = false;
   status = text;
@@ -544,7 +537,7 @@ void NativeWallet::identityReply(const QJsonObject &result)
   QFile journal(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")));
   if (journal.exists())
   {
-    if (!journal.open(QIODevice::ReadOnly) || journal.size() > journalLimit)
+    if (!journal.open(QIODevice::ReadOnly) || journal.size() > vorn_payment::relayJournalLimit)
     {
       lock();
       fail(tr("Záznam rozpracované platby nelze načíst."));

@@ -154,8 +154,10 @@ public:
   bool matchesPassword(const QString &password) const;
   void changeDirectory(const QString &path);
   void setLocalNodeEndpoint(const QString &endpoint);
+  // The end of an operation: busy cleared, the text shown. A failure ends the
+  // same way; its name only tells the reader which end a chain reached.
   void finish(const QString &text);
-  void fail(const QString &text);
+  void fail(const QString &text) { finish(text); }
   bool writeRelayJournal(const QJsonObject &record);
 
   // An operation runs; the wallet books set it on a controller they are about to start.
@@ -334,6 +336,8 @@ private:
   bool saveAcceptedVoice();
   void uploadAcceptedVoice(const QJsonObject &voice);
   void finishAccepted();
+  // Clears the hand-over's text once the round's lists show the last payment in a block.
+  void settleHandOver(const QJsonObject &transfers);
   void relayPendingPayment();
   void recoverRelay(int code, bool resend);
   void accepted();

@@ -23,6 +23,7 @@ namespace
 {
 constexpr int batchMaxRows = 100;
 constexpr qsizetype batchMaxLength = 16000;
+const char handedToNode[] = QT_TRANSLATE_NOOP("NativeWallet", "Transakce předána uzlu. Čeká na potvrzení v bloku.");
 
 QJsonObject transferParams(const QJsonArray &destinations)
 {
@@ -478,9 +479,23 @@ void NativeWallet::finishAccepted()
   recoveryCheckAt = 0;
   relayRetryAt = 0;
   relayFailures = 0;
-  finish(tr("Transakce předána uzlu. Čeká na potvrzení v bloku."));
+  finish(tr(handedToNode));
   if (open())
     refresh();
   if (voice.contains(QLatin1String("ciphertext")))
     uploadAcceptedVoice(voice);
+}
+
+void NativeWallet::settleHandOver(const QJsonObject &transfers)
+{
+  if (transferId.isEmpty() || status != tr(handedToNode))
+    return;
+  // The outgoing list holds only transfers in a block: the wait is over.
+  for (const QJsonValue &value : transfers.value(QLatin1String("out")).toArray())
+    if (text(value.toObject(), "txid") == transferId)
+    {
+      status.clear();
+      emit changed();
+      return;
+    }
 }

@@ -242,6 +242,7 @@ void NativeWallet::balances()
         call(
             QStringLiteral("get_transfers"), lists,
             [this](const QJsonObject &transfers) {
+              settleHandOver(transfers);
               mergeHistoryReceipts(transfers, [this, transfers]() { manaBalances(transfers); });
             },
             failed);

@@ -18,6 +18,7 @@ const QString original = QStringLiteral("original");
 const QString localKey = QStringLiteral("vorn.keys");
 const QString indexName = QStringLiteral("books.json");
 constexpr qint64 indexLimit = 1048576;
+const char readyToUnlock[] = QT_TRANSLATE_NOOP("WalletBooks", "Vybraná peněženka je připravená k odemčení.");
 }  // namespace
 
 bool WalletBooks::validId(const QString &id)
@@ -48,6 +49,11 @@ QByteArray WalletBooks::readFile(const QString &path, qint64 limit)
 WalletBooks::WalletBooks(const QString &directory, NativeWallet &controller, QObject *parent)
     : QObject(parent), root(directory), native(controller), activeId(original)
 {
+  // The selection's text speaks of a wallet still to unlock: it goes once that wallet is open.
+  connect(&native, &NativeWallet::changed, this, [this]() {
+    if (native.open() && status == tr(readyToUnlock))
+      statusOnly(QString());
+  });
   const QString path = root.absoluteFilePath(indexName);
   if (!QFileInfo::exists(path))
     return;
@@ -144,7 +150,7 @@ void WalletBooks::select(const QString &id)
   {
     emit switching();
     native.changeDirectory(folder(id));
-    status = tr("Vybraná peněženka je připravená k odemčení.");
+    status = tr(readyToUnlock);
   }
   else
     status = tr("Výběr peněženky se nepodařilo uložit.");

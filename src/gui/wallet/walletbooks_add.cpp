@@ -22,7 +22,19 @@ constexpr int recoveryWords = 25;
 
 QString deepCopy(const QString &text) { return QString(text.constData(), text.size()); }
 
-qsizetype wordCount(const QString &words) { return words.split(QLatin1Char(' '), Qt::SkipEmptyParts).size(); }
+// Counted in place: a split would copy every word into a list nobody wipes.
+qsizetype wordCount(const QString &words)
+{
+  qsizetype count = 0;
+  bool inWord = false;
+  for (const QChar c : words)
+  {
+    const bool space = c == QLatin1Char(' ');
+    count += !space && !inWord;
+    inWord = !space;
+  }
+  return count;
+}
 
 }  // namespace
 

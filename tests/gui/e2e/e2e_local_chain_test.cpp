@@ -2,10 +2,16 @@
 // controller: coins mined to one wallet arrive locked and unlock, part of them
 // goes to a second wallet, and both balances and histories show it. The chain
 // is a copy of the shared main-network staking chain, as the script makes it
-// from the build folder.
+// from the build folder. A run killed outright leaves its node to the next.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
+#include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +54,25 @@ struct User
     return false;
   }
 };
+
+// The child mode: a chain started, its folder told, then waiting for the end
+// a time-out gives, a kill that no destructor outlives.
+const char startedChild[] = "--started-chain";
+
+int startedChain(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  LocalChain chain;
+  if (!chain.start())
+    return 1;
+  std::printf("%s\n", qPrintable(chain.dir.path()));
+  std::fflush(stdout);
+  char c;
+  while (::read(0, &c, 1) > 0)
+  {
+  }
+  return 0;
+}
 }  // namespace
 
 class E2eLocalChainTest : public QObject
@@ -57,6 +82,7 @@ class E2eLocalChainTest : public QObject
 private slots:
   void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives"); }
   void minedCoinsUnlockAndPartGoesToASecondWallet();
+  void aKilledRunsChainEndsAtTheNextRun();
 };
 
 void E2eLocalChainTest::minedCoinsUnlockAndPartGoesToASecondWallet()
@@ -95,5 +121,44 @@ void E2eLocalChainTest::minedCoinsUnlockAndPartGoesToASecondWallet()
   second.wallet->lock();
 }
 
-QTEST_GUILESS_MAIN(E2eLocalChainTest)
+void E2eLocalChainTest::aKilledRunsChainEndsAtTheNextRun()
+{
+  TestProcess child;
+  QString folder;
+  // A failure on the way ends the child as a run ends, its chain with it.
+  const auto ended = qScopeGuard([&]() {
+    child.closeWriteChannel();
+    child.waitForFinished(120000);
+    if (!folder.isEmpty())
+      local_chain::endProcessesIn(folder);
+  });
+  child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(startedChild)});
+  QVERIFY(waitUntil([&]() { return child.canReadLine(); }, 300000));
+  folder = QString::fromLocal8Bit(child.readLine().trimmed());
+  QVERIFY(folder.startsWith(local_chain::folderPrefix()));
+  QVERIFY(!local_chain::processesIn(folder).isEmpty());
+  // Nothing ends with the killed program: its node leads a session of its own.
+  child.kill();
+  QVERIFY(child.waitForFinished());
+  {
+    LocalChain next;
+    QVERIFY(local_chain::processesIn(folder).isEmpty());
+    QVERIFY(!QFileInfo::exists(folder));
+  }
+  // The next run's own folder and processes went with it, as every run's do.
+  const QStringList left = QDir(QDir::tempPath()).entryList(
+      {QFileInfo(local_chain::folderPrefix()).fileName() + QString::number(::getpid()) + QLatin1Char('*')},
+      QDir::Dirs | QDir::NoDotAndDotDot);
+  QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+int main(int argc, char **argv)
+{
+  if (argc == 2 && std::strcmp(argv[1], startedChild) == 0)
+    return startedChain(argc, argv);
+  QCoreApplication app(argc, argv);
+  E2eLocalChainTest test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "e2e_local_chain_test.moc"

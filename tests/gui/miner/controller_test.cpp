@@ -1,6 +1,10 @@
 // The mining controller over a recording engine: settings and their clamps,
 // runs and restarts, the journal and late signals of stopped runs.
+#include <sched.h>
+
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -96,6 +100,30 @@ TEST_F(ControllerTest, SettingsAreClampedWhenRead)
   EXPECT_EQ(defaults.property("thermalStatus").toInt(), -1);
   EXPECT_FALSE(defaults.property("mobileProfiles").toBool());
   EXPECT_EQ(defaults.endpoint(), QStringLiteral("127.0.0.1:43435"));
+}
+
+// A taskset or cpuset leaves fewer cores than the machine has: the threads
+// offered are the cores this process may use.
+TEST_F(ControllerTest, ThreadsOfferOnlyTheCoresTheAffinityMaskLeaves)
+{
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &own))
+      allowed.push_back(cpu);
+  for (size_t keep = 1; keep <= std::min<size_t>(2, allowed.size()); ++keep)
+  {
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (size_t i = 0; i < keep; ++i)
+      CPU_SET(allowed[i], &fewer);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(fewer), &fewer), 0);
+    const int offered = Mining().maxThreads();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(own), &own), 0);
+    EXPECT_EQ(offered, int(keep));
+  }
 }
 
 TEST_F(ControllerTest, ARunStartsTheEngineOnTheMinerThread)

@@ -314,6 +314,27 @@ TestCase {
         verify(!item("recipientQr").visible)
     }
 
+    function test_anEditedRecipientDropsTheAddressRefusal_data() {
+        return [
+            { tag: "the refusal of the address", status: "Neplatná adresa VORN.", busy: false, review: {}, cancels: 1 },
+            { tag: "another text", status: "Nejprve dokonči synchronizaci peněženky.", busy: false, review: {}, cancels: 0 },
+            { tag: "while busy", status: "Neplatná adresa VORN.", busy: true, review: {}, cancels: 0 },
+            { tag: "with a review", status: "Neplatná adresa VORN.", busy: false, review: { id: "ab" }, cancels: 0 }
+        ]
+    }
+
+    function test_anEditedRecipientDropsTheAddressRefusal(data) {
+        make(1, { exists: true, open: true, syncReady: true })
+        const recipient = item("sendRecipient")
+        recipient.text = address + "x"
+        nativeWallet.status = data.status
+        nativeWallet.busy = data.busy
+        nativeWallet.review = data.review
+        nativeWallet.calls = []
+        recipient.text = address
+        compare(nativeWallet.count("cancelReview"), data.cancels)
+    }
+
     function typeText(text) {
         for (const ch of text)
             keyClick(ch)

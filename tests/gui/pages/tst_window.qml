@@ -173,6 +173,22 @@ TestCase {
         verify(item("pageLoader").item !== before)
     }
 
+    function test_reopenedBookDropsTheClosingText_data() {
+        return [
+            { tag: "the closing's text", status: "Kniha je zavřená. Peněženka je zamčená.", cancels: 1 },
+            { tag: "another text", status: "Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.", cancels: 0 }
+        ]
+    }
+
+    function test_reopenedBookDropsTheClosingText(data) {
+        openNow()
+        window.closeBook()
+        nativeWallet.status = data.status
+        nativeWallet.calls = []
+        openNow()
+        compare(nativeWallet.count("cancelReview"), data.cancels)
+    }
+
     function test_layoutWidths_data() {
         return [
             { tag: "679 wide", width: 679, compact: true, columns: 4, panel: 170 },

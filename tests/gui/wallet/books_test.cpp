@@ -208,6 +208,7 @@ private slots:
   void withoutAnIndex();
   void indexValidity();
   void selecting();
+  void theSelectionTextGoesOnceTheWalletIsOpen();
   void writesAreCompareAndReplace();
   void killedWritersLeaveOldOrNew();
   void theLockIsTheOneOtherWalletsTake();
@@ -217,6 +218,7 @@ private slots:
   void addingInEachMode();
   void failedAdditionsLeaveNothing();
   void secretsAreWipedAfterAnAddition();
+  void countedSeedWordsLeaveNoCopy();
   void aPaymentUnderReviewHoldsTheBooks();
 };
 
@@ -421,6 +423,34 @@ void BooksTest::selecting()
   QCOMPARE(books2.property("status").toString(), QString::fromUtf8(notSaved));
   QCOMPARE(books2.property("activeId").toString(), QStringLiteral("book-abcdef"));
   QCOMPARE(readAll(base.index()), written);
+}
+
+void BooksTest::theSelectionTextGoesOnceTheWalletIsOpen()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  Base base;
+  base.twoBooks();
+  FakeService fake(withMethods({{QStringLiteral("get_address"), addressIs(bob)}}));
+  FakeNode node;
+  node.setHeights({100});
+  QVERIFY(node.start());
+  NativeWallet wallet(base.path());
+  QVERIFY(node.route(wallet));
+  WalletBooks books(base.path(), wallet);
+  books.select(QStringLiteral("book-abcdef"));
+  // True while the selected wallet stays locked, through the controller's own changes.
+  QCOMPARE(books.property("status").toString(), QString::fromUtf8(selected));
+  wallet.lock();
+  QCOMPARE(books.property("status").toString(), QString::fromUtf8(selected));
+  QVERIFY(unlockNew(wallet, password));
+  QCOMPARE(books.property("status").toString(), QString());
+  // Another text of the books is not the selection's and stays.
+  books.add(QStringLiteral("random"), QStringLiteral("wrong password"), QString(), QUrl());
+  const QString refused = books.property("status").toString();
+  QVERIFY(!refused.isEmpty());
+  wallet.refresh();
+  QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 15000));
+  QCOMPARE(books.property("status").toString(), refused);
 }
 
 void BooksTest::writesAreCompareAndReplace()
@@ -887,12 +917,22 @@ int occurrences(const QByteArray &maskedNeedle, char mask)
   return found;
 }
 
-QByteArray maskedUtf16(const QString &text, char mask)
+QByteArray maskedUtf16(QStringView text, char mask)
 {
-  QByteArray bytes(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
+  QByteArray bytes(reinterpret_cast<const char *>(text.data()), text.size() * 2);
   for (char &c : bytes)
     c ^= mask;
   return bytes;
+}
+
+// Each word of the literal words on its own, looked for through views of the
+// literal, so that the search makes no copy of its own.
+int wordOccurrences(const QString &words, char mask)
+{
+  int found = 0;
+  for (const QStringView word : QStringView(words).tokenize(u' ', Qt::SkipEmptyParts))
+    found += occurrences(maskedUtf16(word, mask), mask);
+  return found;
 }
 }  // namespace
 
@@ -959,10 +999,32 @@ void BooksTest::secretsAreWipedAfterAnAddition()
     QCOMPARE(occurrences(passwordNeedle, mask), 0);
     QCOMPARE(occurrences(wordsNeedle, mask), 0);
     QCOMPARE(occurrences(newWordsNeedle, mask), 0);
+    QCOMPARE(wordOccurrences(newWords, mask), 0);
     // Read last: the fake's log holds the requests, secrets and all.
     QCOMPARE(paramsOf(answered(fake, QStringLiteral("set_attribute")).last()).value(QLatin1String("value")).toString(),
              secretWords);
   }
+}
+
+void BooksTest::countedSeedWordsLeaveNoCopy()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  QSKIP("a sanitizer owns the address space");
+#endif
+  // 24 words: refused for their count before anything starts, so only the
+  // count itself could have left a word behind.
+  const QString seedWords = QStringLiteral(
+      "přeslička žloutenka ďatlovitý úžlabina čmelákův řeřišnice šťovíkový kůrovcový ňadérkový ťuhýkův "
+      "dělostřelba hřebčinec vážkovitý pěnkavčí sýkořice brhlíkův šoupátkový čečetkový ústřičník lžičkovec "
+      "kvíčalový mlynaříkův střízlíkův rákosníkův");
+  constexpr char mask = 0x36;
+  QCOMPARE(wordOccurrences(seedWords, mask), 0);
+  Base base;
+  NativeWallet wallet(base.path());
+  WalletBooks books(base.path(), wallet);
+  books.add(QStringLiteral("seed"), password, seedWords, QUrl());
+  QCOMPARE(books.property("status").toString(), QStringLiteral("Zadej všech 25 slov nativní zálohy ve správném pořadí."));
+  QCOMPARE(wordOccurrences(seedWords, mask), 0);
 }
 
 void BooksTest::aPaymentUnderReviewHoldsTheBooks()

@@ -174,6 +174,7 @@ private slots:
   void preparedPayments();
   void batchRows();
   void sendWritesTheJournalBeforeTheRelay();
+  void theHandOverTextLastsUntilABlockHoldsThePayment();
   void splitPartsAdvanceOnlyAfterAcceptance();
   void resendWaitsForTheRetryTime();
   void recoveryRoads();
@@ -627,6 +628,45 @@ void PaymentTest::sendWritesTheJournalBeforeTheRelay()
   const QList<QJsonObject> relays = s.fake.requests(QStringLiteral("relay_tx"));
   QCOMPARE(relays.size(), 3);
   QCOMPARE(paramsOf(relays.at(1)), paramsOf(relays.at(2)));
+}
+
+void PaymentTest::theHandOverTextLastsUntilABlockHoldsThePayment()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  Session s;
+  QVERIFY(s.open());
+  QVERIFY(prepared(s, QJsonObject{{QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), txA}})}}));
+  s.wallet.send();
+  QVERIFY(s.settled());
+  const QString handed = QStringLiteral("Transakce předána uzlu. Čeká na potvrzení v bloku.");
+  QCOMPARE(statusOf(s.wallet), handed);
+  const auto listed = [](const char *list, const QString &id) {
+    return QJsonObject{{QStringLiteral("get_transfers"),
+                        result(QJsonObject{{QLatin1String(list),
+                                            QJsonArray{QJsonObject{{QStringLiteral("txid"), id},
+                                                                   {QStringLiteral("address"), own},
+                                                                   {QStringLiteral("height"), 99},
+                                                                   {QStringLiteral("amount"), 100000000}}}}})}};
+  };
+  const struct
+  {
+    const char *name;
+    QJsonObject methods;
+    QString status;
+  } rows[] = {
+      {"nothing listed yet", QJsonObject(), handed},
+      {"in the pool", listed("pool", txA), handed},
+      {"pending", listed("pending", txA), handed},
+      {"another payment in a block", listed("out", txB), handed},
+      {"in a block", listed("out", txA), QString()},
+  };
+  for (const auto &row : rows)
+  {
+    s.setMethods(row.methods);
+    QVERIFY2(s.round(), row.name);
+    QVERIFY2(statusOf(s.wallet) == row.status, row.name);
+  }
+  QCOMPARE(s.wallet.property("transferId").toString(), txA);
 }
 
 void PaymentTest::splitPartsAdvanceOnlyAfterAcceptance()

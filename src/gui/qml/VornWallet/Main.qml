@@ -81,6 +81,10 @@ ApplicationWindow {
         bookOpened = true
         opening = false
         coverTurn.angle = 0
+        // The closing's text is no longer true of the open book. The wallet
+        // is locked, nothing is under review: cancelling only takes it away.
+        if (nativeWallet.status === "Kniha je zavřená. Peněženka je zamčená.")
+            nativeWallet.cancelReview()
         if (foldableToolbar)
             toolbarToggle.forceActiveFocus()
         else

@@ -100,6 +100,10 @@ ColumnLayout {
             Layout.fillWidth: true
             placeholderText: qsTranslate("NativePage", "Nativní adresa příjemce")
             Accessible.name: placeholderText
+            // The refusal spoke of the address before this edit. Nothing is
+            // under review, so cancelling only takes the text away.
+            onTextChanged: if (nativeWallet.status === "Neplatná adresa VORN." && !send.busy && !send.hasReview)
+                               nativeWallet.cancelReview()
         }
         Paragraph {
             visible: mobile.status !== ""
