@@ -5,7 +5,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "hoxa/memwipe.h"
+#include "hoxa/wiping_allocator.h"
 #include "mnemonics/electrum_words.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -43,44 +43,39 @@ creation_options::~creation_options()
   if (found == m_vm.end())
     return;
   if (auto *text = boost::any_cast<std::string>(&found->second.value()))
-    memwipe(text->data(), text->size());
+    hoxa::wipe_string(*text);
 }
 
-namespace
-{
-void wipe(std::string &text) { memwipe(text.data(), text.size()); }
-}  // namespace
-
-void wipe_secrets(COMMAND_RPC_CREATE_WALLET::request &req) { wipe(req.password); }
-void wipe_secrets(COMMAND_RPC_OPEN_WALLET::request &req) { wipe(req.password); }
+void wipe_secrets(COMMAND_RPC_CREATE_WALLET::request &req) { hoxa::wipe_string(req.password); }
+void wipe_secrets(COMMAND_RPC_OPEN_WALLET::request &req) { hoxa::wipe_string(req.password); }
 void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req)
 {
-  wipe(req.seed);
-  wipe(req.seed_offset);
-  wipe(req.password);
+  hoxa::wipe_string(req.seed);
+  hoxa::wipe_string(req.seed_offset);
+  hoxa::wipe_string(req.password);
 }
-void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res) { wipe(res.seed); }
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res) { hoxa::wipe_string(res.seed); }
 void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req)
 {
-  wipe(req.spendkey);
-  wipe(req.viewkey);
-  wipe(req.password);
+  hoxa::wipe_string(req.spendkey);
+  hoxa::wipe_string(req.viewkey);
+  hoxa::wipe_string(req.password);
 }
 void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req)
 {
-  wipe(req.old_password);
-  wipe(req.new_password);
+  hoxa::wipe_string(req.old_password);
+  hoxa::wipe_string(req.new_password);
 }
 void wipe_secrets(COMMAND_RPC_SETUP_BACKGROUND_SYNC::request &req)
 {
-  wipe(req.wallet_password);
-  wipe(req.background_cache_password);
+  hoxa::wipe_string(req.wallet_password);
+  hoxa::wipe_string(req.background_cache_password);
 }
 void wipe_secrets(COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req)
 {
-  wipe(req.wallet_password);
-  wipe(req.seed);
-  wipe(req.seed_offset);
+  hoxa::wipe_string(req.wallet_password);
+  hoxa::wipe_string(req.seed);
+  hoxa::wipe_string(req.seed_offset);
 }
 
 bool parse_secret_key(const std::string &text, crypto::secret_key &key)

@@ -12,6 +12,7 @@
 #include "hoxa/base64.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/serialization/portable_storage.h"
+#include "hoxa/wiping_allocator.h"
 #include "rpc/rpc_args.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_args.h"
@@ -214,7 +215,7 @@ bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
     std::string encoded = hoxa::string_encoding::base64_encode(rand_bytes, sizeof(rand_bytes));
     memwipe(rand_bytes, sizeof(rand_bytes));
     http_login.emplace(k_login_user, hoxa::wipeable_string(encoded));
-    memwipe(encoded.data(), encoded.size());
+    hoxa::wipe_string(encoded);
     generated = true;
   }
 
