@@ -26,24 +26,53 @@ using namespace wallet_rpc;
 
 namespace wallet_rpc
 {
-creation_options::creation_options(const boost::program_options::variables_map *base, const std::string &password)
+namespace
+{
+constexpr const char *k_bitmessage_login = "bitmessage-login";
+
+// The option's string in the map, made in place: a value copied into the map
+// would leave its first holder unwiped.
+std::string &text_slot(boost::program_options::variables_map &vm, const char *name, bool defaulted)
+{
+  vm.erase(name);
+  auto &slot =
+      vm.emplace(name, boost::program_options::variable_value(boost::any(std::string()), defaulted)).first->second;
+  return *boost::any_cast<std::string>(&slot.value());
+}
+
+std::string *text_of(boost::program_options::variables_map &vm, const char *name)
+{
+  const auto found = vm.find(name);
+  return found == vm.end() ? nullptr : boost::any_cast<std::string>(&found->second.value());
+}
+}  // namespace
+
+std::optional<taken_option> take_option(boost::program_options::variables_map &vm, const char *name)
+{
+  std::string *text = text_of(vm, name);
+  if (!text)
+    return std::nullopt;
+  std::optional<taken_option> taken{taken_option{hoxa::wipeable_string(*text), vm.find(name)->second.defaulted()}};
+  hoxa::wipe_string(*text);
+  return taken;
+}
+
+creation_options::creation_options(const boost::program_options::variables_map *base, const std::string &password,
+                                   const std::optional<taken_option> &bitmessage_login)
 {
   if (base)
     m_vm = *base;
-  m_vm.erase("password");
-  // Filled in place: a value copied into the map would leave its first holder unwiped.
-  auto &slot = m_vm.emplace("password", boost::program_options::variable_value(boost::any(std::string()), false))
-                   .first->second.value();
-  *boost::any_cast<std::string>(&slot) = password;
+  text_slot(m_vm, "password", false) = password;
+  if (bitmessage_login)
+    text_slot(m_vm, k_bitmessage_login, bitmessage_login->defaulted)
+        .assign(bitmessage_login->text.data(), bitmessage_login->text.size());
 }
 
 creation_options::~creation_options()
 {
-  const auto found = m_vm.find("password");
-  if (found == m_vm.end())
-    return;
-  if (auto *text = boost::any_cast<std::string>(&found->second.value()))
-    hoxa::wipe_string(*text);
+  for (const char *name : {"password", k_bitmessage_login})
+    if (std::string *text = text_of(m_vm, name))
+      hoxa::wipe_string(*text);
 }
 
 void wipe_secrets(COMMAND_RPC_CREATE_WALLET::request &req) { hoxa::wipe_string(req.password); }
@@ -114,7 +143,7 @@ std::unique_ptr<wallet2> wallet_rpc_server::new_wallet_object(const char *method
 {
   std::unique_ptr<wallet2> wallet;
   const bool made = guarded(method, er, [&] {
-    const creation_options options(m_options, password);
+    const creation_options options(m_options, password, m_bitmessage_login);
     auto made_pair = wallet2::make_new(options.get(), true, {});
     wallet = std::move(made_pair.first);
     taken = std::move(made_pair.second);
@@ -155,7 +184,7 @@ bool wallet_rpc_server::on_open_wallet(const COMMAND_RPC_OPEN_WALLET::request &r
   std::unique_ptr<wallet2> wallet;
   try
   {
-    const creation_options options(m_options, req.password);
+    const creation_options options(m_options, req.password, m_bitmessage_login);
     wallet = wallet2::make_from_file(options.get(), true, path, {}).first;
   }
   catch (...)

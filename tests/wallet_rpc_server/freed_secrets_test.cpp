@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "crypto/random.h"
 #include "free_seam.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_util.h"
 #include "hoxa/hex.h"
 #include "hoxa/wipeable_string.h"
 #include "mnemonics/electrum_words.h"
@@ -96,10 +98,13 @@ struct call_case
 // Runs the calls against a served wallet, watching from before the first
 // byte is sent until the server is gone.
 std::vector<std::size_t> freed_copies(const call_case &c, std::unique_ptr<tools::wallet2> wallet,
-                                      const std::string &wallet_dir, std::string &reply_text)
+                                      const std::string &wallet_dir, std::string &reply_text,
+                                      const std::vector<std::string> &more_options = {})
 {
-  const auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1",
-                                             "--disable-rpc-login", "--wallet-dir", wallet_dir, "--offline"});
+  std::vector<std::string> options = {"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1",
+                                      "--disable-rpc-login", "--wallet-dir", wallet_dir, "--offline"};
+  options.insert(options.end(), more_options.begin(), more_options.end());
+  auto vm = rpc_test::service_options(options);
   auto server = std::make_unique<tools::wallet_rpc_server>();
   EXPECT_TRUE(server->init(&vm));
   server->set_auto_refresh_seconds(0);
@@ -174,6 +179,50 @@ TEST(WalletRpcFreedSecrets, RequestAndReplyLeaveNoCopyInFreedMemory)
     EXPECT_NE(reply.find(restore.answered), std::string::npos) << reply;
     EXPECT_EQ(found, std::vector<std::size_t>(restore.secrets.size(), 0)) << "seed, password";
   }
+}
+
+// The message store's login leaves the parsed options, which the process keeps
+// to its end, and goes to each wallet made later through a copy of the options
+// that is wiped with it.
+TEST(WalletRpcFreedSecrets, BitmessageLoginLeavesTheParsedOptions)
+{
+  const std::string login = "mmsuser:a bitmessage password";
+  auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--bitmessage-login", login});
+  const std::optional<tools::wallet_rpc::taken_option> taken = tools::wallet_rpc::take_option(vm, "bitmessage-login");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(login, std::string(taken->text.data(), taken->text.size()));
+  EXPECT_FALSE(taken->defaulted);
+  EXPECT_EQ("", vm["bitmessage-login"].as<std::string>());
+  {
+    const tools::wallet_rpc::creation_options options(&vm, "pw", taken);
+    EXPECT_EQ(login, options.get()["bitmessage-login"].as<std::string>());
+    EXPECT_EQ("pw", options.get()["password"].as<std::string>());
+  }
+  auto defaults = rpc_test::service_options({"--rpc-bind-port", "0"});
+  const auto fallback = tools::wallet_rpc::take_option(defaults, "bitmessage-login");
+  ASSERT_TRUE(fallback);
+  EXPECT_TRUE(fallback->defaulted);
+  EXPECT_TRUE(tools::wallet_rpc::creation_options(&defaults, "", fallback).get()["bitmessage-login"].defaulted());
+
+  test::scratch_dir dir;
+  {
+    auto served = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1",
+                                             "--disable-rpc-login", "--wallet-dir", dir.path(),
+                                             "--bitmessage-login", login});
+    tools::wallet_rpc_server server;
+    ASSERT_TRUE(server.init(&served));
+    EXPECT_EQ("", served["bitmessage-login"].as<std::string>());
+  }
+
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  const call_case create{"create", "create_wallet", R"({"filename":"w","password":"pw","language":"English"})",
+                         {login}, "\"result\""};
+  std::string reply;
+  const std::vector<std::size_t> found =
+      freed_copies(create, nullptr, dir.path(), reply, {"--bitmessage-login", login});
+  EXPECT_NE(reply.find(create.answered), std::string::npos) << reply;
+  EXPECT_EQ(found, std::vector<std::size_t>{0});
 }
 
 // A secret shortened in place keeps its tail in the buffer's spare room: the
@@ -254,8 +303,8 @@ TEST(WalletRpcEnvironment, LoginIsTakenOutOfTheEnvironment)
 {
   ::setenv("RPC_LOGIN", "envuser:an env password", 1);
   test::scratch_dir dir;
-  const auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1", "--wallet-dir",
-                                             dir.path()});
+  auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1", "--wallet-dir",
+                                       dir.path()});
   tools::wallet_rpc_server server;
   ASSERT_TRUE(server.init(&vm));
   EXPECT_EQ(std::getenv("RPC_LOGIN"), nullptr);
