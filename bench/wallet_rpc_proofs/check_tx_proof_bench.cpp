@@ -61,7 +61,7 @@ struct fixture
                                 "bench");
     wallet = owned.get();
     server.set_wallet(owned.release());
-    static const po::variables_map vm = service_options();
+    static po::variables_map vm = service_options();
     if (!server.init(&vm) || !server.http_server_impl_base::run(1, false))
       return;
     request = R"({"jsonrpc":"2.0","id":"0","method":"check_tx_proof","params":{"txid":")" +

@@ -28,7 +28,7 @@ void BM_trivial_responder(benchmark::State &state)
 
 void BM_wallet_rpc_unknown_method(benchmark::State &state)
 {
-  static const po::variables_map vm = service_options();
+  static po::variables_map vm = service_options();
   static tools::wallet_rpc_server server;
   static const bool started = server.init(&vm) && server.http_server_impl_base::run(1, false);
   if (!started)

@@ -18,7 +18,7 @@ constexpr int k_calls = 100;
 
 void BM_get_version_vs_curl(benchmark::State &state)
 {
-  static const po::variables_map vm = service_options();
+  static po::variables_map vm = service_options();
   static tools::wallet_rpc_server server;
   static const bool started = server.init(&vm) && server.http_server_impl_base::run(1, false);
   if (!started)

@@ -11,6 +11,7 @@
 #include "hoxa/memwipe.h"
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
+#include "hoxa/wiping_allocator.h"
 #include "wallet_rpc_server/rpc_defs/accounts.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -47,8 +48,8 @@ using namespace wallet_rpc;
 
 namespace wallet_rpc
 {
-void wipe_secrets(COMMAND_RPC_QUERY_KEY::response &res) { memwipe(res.key.data(), res.key.size()); }
-void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req) { memwipe(req.password.data(), req.password.size()); }
+void wipe_secrets(COMMAND_RPC_QUERY_KEY::response &res) { hoxa::wipe_string(res.key); }
+void wipe_secrets(COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request &req) { hoxa::wipe_string(req.password); }
 }  // namespace wallet_rpc
 
 void wallet_rpc_server::bind_account_methods()

@@ -12,8 +12,8 @@
 #include "cryptonote_basic/tx_extra.h"
 #include "hoxa/checked_math.h"
 #include "hoxa/hex.h"
-#include "hoxa/memwipe.h"
 #include "hoxa/span.h"
+#include "hoxa/wiping_allocator.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_server/wallet_rpc_relay.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
@@ -32,7 +32,7 @@ struct wiped_text
   wiped_text() = default;
   wiped_text(const wiped_text &) = delete;
   wiped_text &operator=(const wiped_text &) = delete;
-  ~wiped_text() { memwipe(bytes.data(), bytes.size()); }
+  ~wiped_text() { hoxa::wipe_string(bytes); }
 };
 
 // A display text and the amount summed for one address.
@@ -70,9 +70,9 @@ void add_paid(paid_map &map, const std::string &key, const std::string &text, st
 
 void wallet_rpc::wipe_secrets(COMMAND_RPC_SIGN_TRANSFER::response &res)
 {
-  memwipe(res.signed_txset.data(), res.signed_txset.size());
+  hoxa::wipe_string(res.signed_txset);
   for (std::string &s : res.tx_key_list)
-    memwipe(s.data(), s.size());
+    hoxa::wipe_string(s);
 }
 
 void wallet_rpc_server::bind_cold_methods()

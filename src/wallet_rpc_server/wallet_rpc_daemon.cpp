@@ -13,7 +13,7 @@ namespace
 constexpr const char *k_category = "wallet.rpc";
 }  // namespace
 
-t_daemon::t_daemon(const boost::program_options::variables_map &vm, std::unique_ptr<wallet_rpc_server> server)
+t_daemon::t_daemon(boost::program_options::variables_map &vm, std::unique_ptr<wallet_rpc_server> server)
   : m_vm(vm), m_server(std::move(server))
 {
 }

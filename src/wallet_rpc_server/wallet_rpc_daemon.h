@@ -14,7 +14,7 @@ class t_daemon
 {
 public:
   // The options must outlive the daemon.
-  t_daemon(const boost::program_options::variables_map &vm, std::unique_ptr<wallet_rpc_server> server);
+  t_daemon(boost::program_options::variables_map &vm, std::unique_ptr<wallet_rpc_server> server);
   // Takes back the stop callback run() left with the signal handler.
   ~t_daemon();
   t_daemon(const t_daemon &) = delete;
@@ -27,7 +27,7 @@ public:
   void stop();
 
 private:
-  const boost::program_options::variables_map &m_vm;
+  boost::program_options::variables_map &m_vm;
   std::unique_ptr<wallet_rpc_server> m_server;
   bool m_handler_installed = false;
 };

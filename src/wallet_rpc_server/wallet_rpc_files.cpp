@@ -5,7 +5,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "hoxa/memwipe.h"
+#include "hoxa/wiping_allocator.h"
 #include "mnemonics/electrum_words.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -26,61 +26,85 @@ using namespace wallet_rpc;
 
 namespace wallet_rpc
 {
-creation_options::creation_options(const boost::program_options::variables_map *base, const std::string &password)
+namespace
+{
+constexpr const char *k_bitmessage_login = "bitmessage-login";
+
+// The option's string in the map, made in place: a value copied into the map
+// would leave its first holder unwiped.
+std::string &text_slot(boost::program_options::variables_map &vm, const char *name, bool defaulted)
+{
+  vm.erase(name);
+  auto &slot =
+      vm.emplace(name, boost::program_options::variable_value(boost::any(std::string()), defaulted)).first->second;
+  return *boost::any_cast<std::string>(&slot.value());
+}
+
+std::string *text_of(boost::program_options::variables_map &vm, const char *name)
+{
+  const auto found = vm.find(name);
+  return found == vm.end() ? nullptr : boost::any_cast<std::string>(&found->second.value());
+}
+}  // namespace
+
+std::optional<taken_option> take_option(boost::program_options::variables_map &vm, const char *name)
+{
+  std::string *text = text_of(vm, name);
+  if (!text)
+    return std::nullopt;
+  std::optional<taken_option> taken{taken_option{hoxa::wipeable_string(*text), vm.find(name)->second.defaulted()}};
+  hoxa::wipe_string(*text);
+  return taken;
+}
+
+creation_options::creation_options(const boost::program_options::variables_map *base, const std::string &password,
+                                   const std::optional<taken_option> &bitmessage_login)
 {
   if (base)
     m_vm = *base;
-  m_vm.erase("password");
-  // Filled in place: a value copied into the map would leave its first holder unwiped.
-  auto &slot = m_vm.emplace("password", boost::program_options::variable_value(boost::any(std::string()), false))
-                   .first->second.value();
-  *boost::any_cast<std::string>(&slot) = password;
+  text_slot(m_vm, "password", false) = password;
+  if (bitmessage_login)
+    text_slot(m_vm, k_bitmessage_login, bitmessage_login->defaulted)
+        .assign(bitmessage_login->text.data(), bitmessage_login->text.size());
 }
 
 creation_options::~creation_options()
 {
-  const auto found = m_vm.find("password");
-  if (found == m_vm.end())
-    return;
-  if (auto *text = boost::any_cast<std::string>(&found->second.value()))
-    memwipe(text->data(), text->size());
+  for (const char *name : {"password", k_bitmessage_login})
+    if (std::string *text = text_of(m_vm, name))
+      hoxa::wipe_string(*text);
 }
 
-namespace
-{
-void wipe(std::string &text) { memwipe(text.data(), text.size()); }
-}  // namespace
-
-void wipe_secrets(COMMAND_RPC_CREATE_WALLET::request &req) { wipe(req.password); }
-void wipe_secrets(COMMAND_RPC_OPEN_WALLET::request &req) { wipe(req.password); }
+void wipe_secrets(COMMAND_RPC_CREATE_WALLET::request &req) { hoxa::wipe_string(req.password); }
+void wipe_secrets(COMMAND_RPC_OPEN_WALLET::request &req) { hoxa::wipe_string(req.password); }
 void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request &req)
 {
-  wipe(req.seed);
-  wipe(req.seed_offset);
-  wipe(req.password);
+  hoxa::wipe_string(req.seed);
+  hoxa::wipe_string(req.seed_offset);
+  hoxa::wipe_string(req.password);
 }
-void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res) { wipe(res.seed); }
+void wipe_secrets(COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response &res) { hoxa::wipe_string(res.seed); }
 void wipe_secrets(COMMAND_RPC_GENERATE_FROM_KEYS::request &req)
 {
-  wipe(req.spendkey);
-  wipe(req.viewkey);
-  wipe(req.password);
+  hoxa::wipe_string(req.spendkey);
+  hoxa::wipe_string(req.viewkey);
+  hoxa::wipe_string(req.password);
 }
 void wipe_secrets(COMMAND_RPC_CHANGE_WALLET_PASSWORD::request &req)
 {
-  wipe(req.old_password);
-  wipe(req.new_password);
+  hoxa::wipe_string(req.old_password);
+  hoxa::wipe_string(req.new_password);
 }
 void wipe_secrets(COMMAND_RPC_SETUP_BACKGROUND_SYNC::request &req)
 {
-  wipe(req.wallet_password);
-  wipe(req.background_cache_password);
+  hoxa::wipe_string(req.wallet_password);
+  hoxa::wipe_string(req.background_cache_password);
 }
 void wipe_secrets(COMMAND_RPC_STOP_BACKGROUND_SYNC::request &req)
 {
-  wipe(req.wallet_password);
-  wipe(req.seed);
-  wipe(req.seed_offset);
+  hoxa::wipe_string(req.wallet_password);
+  hoxa::wipe_string(req.seed);
+  hoxa::wipe_string(req.seed_offset);
 }
 
 bool parse_secret_key(const std::string &text, crypto::secret_key &key)
@@ -119,7 +143,7 @@ std::unique_ptr<wallet2> wallet_rpc_server::new_wallet_object(const char *method
 {
   std::unique_ptr<wallet2> wallet;
   const bool made = guarded(method, er, [&] {
-    const creation_options options(m_options, password);
+    const creation_options options(m_options, password, m_bitmessage_login);
     auto made_pair = wallet2::make_new(options.get(), true, {});
     wallet = std::move(made_pair.first);
     taken = std::move(made_pair.second);
@@ -160,7 +184,7 @@ bool wallet_rpc_server::on_open_wallet(const COMMAND_RPC_OPEN_WALLET::request &r
   std::unique_ptr<wallet2> wallet;
   try
   {
-    const creation_options options(m_options, req.password);
+    const creation_options options(m_options, req.password, m_bitmessage_login);
     wallet = wallet2::make_from_file(options.get(), true, path, {}).first;
   }
   catch (...)

@@ -5,9 +5,9 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
-#include "hoxa/memwipe.h"
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
+#include "hoxa/wiping_allocator.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_server/wallet_rpc_relay.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
@@ -17,14 +17,8 @@ namespace tools
 {
 using namespace wallet_rpc;
 
-namespace
-{
-void wipe(std::string &s) { memwipe(s.data(), s.size()); }
-
-}  // namespace
-
-void wallet_rpc::wipe_secrets(COMMAND_RPC_MAKE_MULTISIG::request &req) { wipe(req.password); }
-void wallet_rpc::wipe_secrets(COMMAND_RPC_EXCHANGE_MULTISIG_KEYS::request &req) { wipe(req.password); }
+void wallet_rpc::wipe_secrets(COMMAND_RPC_MAKE_MULTISIG::request &req) { hoxa::wipe_string(req.password); }
+void wallet_rpc::wipe_secrets(COMMAND_RPC_EXCHANGE_MULTISIG_KEYS::request &req) { hoxa::wipe_string(req.password); }
 
 void wallet_rpc_server::bind_multisig_methods()
 {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "hoxa/hex.h"
-#include "hoxa/memwipe.h"
 #include "hoxa/mlog.h"
 #include "hoxa/net/net_ssl.h"
+#include "hoxa/wiping_allocator.h"
 #include "wallet_rpc_server/rpc_defs/control.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
@@ -31,7 +31,7 @@ bool loopback_node(const std::string &address)
 
 namespace wallet_rpc
 {
-void wipe_secrets(COMMAND_RPC_SET_DAEMON::request &req) { memwipe(req.password.data(), req.password.size()); }
+void wipe_secrets(COMMAND_RPC_SET_DAEMON::request &req) { hoxa::wipe_string(req.password); }
 }  // namespace wallet_rpc
 
 void wallet_rpc_server::bind_node_methods()

@@ -7,9 +7,9 @@
 
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "hoxa/hex.h"
-#include "hoxa/memwipe.h"
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
+#include "hoxa/wiping_allocator.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
 #include "wallet_rpc_server/wallet_rpc_util.h"
@@ -35,12 +35,10 @@ bool parse_key_group(const hoxa::wipeable_string &text, std::size_t offset, cryp
   std::memcpy(key.data, bytes->data(), sizeof(key.data));
   return true;
 }
-
-void wipe(std::string &s) { memwipe(s.data(), s.size()); }
 }  // namespace
 
-void wallet_rpc::wipe_secrets(COMMAND_RPC_GET_TX_KEY::response &res) { wipe(res.tx_key); }
-void wallet_rpc::wipe_secrets(COMMAND_RPC_CHECK_TX_KEY::request &req) { wipe(req.tx_key); }
+void wallet_rpc::wipe_secrets(COMMAND_RPC_GET_TX_KEY::response &res) { hoxa::wipe_string(res.tx_key); }
+void wallet_rpc::wipe_secrets(COMMAND_RPC_CHECK_TX_KEY::request &req) { hoxa::wipe_string(req.tx_key); }
 
 void wallet_rpc_server::bind_proof_methods()
 {

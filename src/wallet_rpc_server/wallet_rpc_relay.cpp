@@ -7,9 +7,9 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
-#include "hoxa/memwipe.h"
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
+#include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 #include "serialization/legacy_iarchive.h"
 #include "serialization/serialization.h"
@@ -30,7 +30,7 @@ constexpr const char *k_relay_category = "wallet.rpc";
 struct wiped_bytes
 {
   std::string &bytes;
-  ~wiped_bytes() { memwipe(bytes.data(), bytes.size()); }
+  ~wiped_bytes() { hoxa::wipe_string(bytes); }
 };
 }  // namespace
 
@@ -94,7 +94,7 @@ std::string already_sent_text(const std::vector<std::string> &sent_hashes)
   return out;
 }
 
-void wallet_rpc::wipe_secrets(COMMAND_RPC_RELAY_TX::request &req) { memwipe(req.hex.data(), req.hex.size()); }
+void wallet_rpc::wipe_secrets(COMMAND_RPC_RELAY_TX::request &req) { hoxa::wipe_string(req.hex); }
 
 void wallet_rpc_server::bind_relay_methods()
 {

@@ -12,10 +12,12 @@
 #include "hoxa/base64.h"
 #include "hoxa/memwipe.h"
 #include "hoxa/serialization/portable_storage.h"
+#include "hoxa/wiping_allocator.h"
 #include "rpc/rpc_args.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_args.h"
 #include "wallet_rpc_server/wallet_rpc_test_hooks.h"
+#include "wallet_rpc_server/wallet_rpc_util.h"
 
 namespace tools
 {
@@ -161,8 +163,11 @@ bool wallet_rpc_server::is_bound(const std::string &name) const
 
 std::int64_t wallet_rpc_server::now_ns() const { return steady_now_ns(); }
 
-bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
+bool wallet_rpc_server::init(boost::program_options::variables_map *vm)
 {
+  // The options last as long as the process; the login, held here, goes to
+  // each wallet's message store and is wiped with the server.
+  m_bitmessage_login = wallet_rpc::take_option(*vm, "bitmessage-login");
   auto rpc_config = cryptonote::rpc_args::process(*vm, false);
   // The login is read: the programs the service starts (notification
   // commands) must not inherit it.
@@ -214,7 +219,7 @@ bool wallet_rpc_server::init(const boost::program_options::variables_map *vm)
     std::string encoded = hoxa::string_encoding::base64_encode(rand_bytes, sizeof(rand_bytes));
     memwipe(rand_bytes, sizeof(rand_bytes));
     http_login.emplace(k_login_user, hoxa::wipeable_string(encoded));
-    memwipe(encoded.data(), encoded.size());
+    hoxa::wipe_string(encoded);
     generated = true;
   }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "common/command_line.h"
 #include "common/file_util.h"
 #include "common/password.h"
+#include "hoxa/wipeable_string.h"
 #include "hoxa/net/http_server_impl_base.h"
 #include "hoxa/net/jsonrpc_structs.h"
 #include "hoxa/serialization/portable_storage.h"
@@ -40,6 +42,14 @@ class wallet2;
 
 namespace wallet_rpc
 {
+// A text option taken out of the parsed options, which outlive every call:
+// its value is held here and wiped with its holder.
+struct taken_option
+{
+  hoxa::wipeable_string text;
+  bool defaulted = false;
+};
+
 // Passwords, seeds and keys of a call are wiped once it is answered; other
 // structures hold nothing to wipe.
 template <class T> void wipe_secrets(T &) {}
@@ -94,7 +104,9 @@ public:
   wallet_rpc_server();
   ~wallet_rpc_server() override;
 
-  bool init(const boost::program_options::variables_map *vm);
+  // The message store's login leaves the options here: each wallet made
+  // later is given it from the server.
+  bool init(boost::program_options::variables_map *vm);
   bool run();
   void stop();
   void set_wallet(wallet2 *wallet);
@@ -445,6 +457,7 @@ private:
   std::atomic<bool> m_stop_requested{false};
   bool m_restricted_mode = false;
   const boost::program_options::variables_map *m_options = nullptr;
+  std::optional<wallet_rpc::taken_option> m_bitmessage_login;
   std::uint32_t m_auto_refresh_seconds = 0;
   std::int64_t m_last_auto_refresh = 0;
   std::vector<method_entry> m_methods;

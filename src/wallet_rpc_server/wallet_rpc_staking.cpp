@@ -5,8 +5,8 @@
 
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/hex.h"
-#include "hoxa/memwipe.h"
 #include "hoxa/span.h"
+#include "hoxa/wiping_allocator.h"
 #include "wallet/wallet2.h"
 #include "wallet_rpc_server/wallet_rpc_relay.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
@@ -31,7 +31,7 @@ void prepared_vorn_stake(const wallet2::pending_tx &ptx, vorn_prepared_stake &re
 
 void wallet_rpc::wipe_secrets(COMMAND_RPC_VORN_PREPARE_STAKE::response &res)
 {
-  memwipe(res.tx_metadata.data(), res.tx_metadata.size());
+  hoxa::wipe_string(res.tx_metadata);
 }
 
 void wallet_rpc_server::bind_staking_methods()

@@ -8,9 +8,9 @@
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "cryptonote_basic/tx_extra.h"
 #include "hoxa/hex.h"
-#include "hoxa/memwipe.h"
 #include "hoxa/span.h"
 #include "hoxa/wipeable_string.h"
+#include "hoxa/wiping_allocator.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -66,16 +66,16 @@ std::size_t decoys_for(wallet2 &wallet, std::uint64_t ring_size)
 
 void wallet_rpc::wipe_secrets(COMMAND_RPC_TRANSFER::response &res)
 {
-  memwipe(res.tx_key.data(), res.tx_key.size());
-  memwipe(res.tx_metadata.data(), res.tx_metadata.size());
+  hoxa::wipe_string(res.tx_key);
+  hoxa::wipe_string(res.tx_metadata);
 }
 
 void wallet_rpc::wipe_secrets(COMMAND_RPC_TRANSFER_SPLIT::response &res)
 {
   for (std::string &s : res.tx_key_list)
-    memwipe(s.data(), s.size());
+    hoxa::wipe_string(s);
   for (std::string &s : res.tx_metadata_list)
-    memwipe(s.data(), s.size());
+    hoxa::wipe_string(s);
 }
 
 void wallet_rpc_server::bind_transfer_methods()

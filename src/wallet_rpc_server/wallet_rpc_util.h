@@ -1,6 +1,7 @@
 // Pieces the wallet RPC handler files share; not for use outside them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <boost/program_options/variables_map.hpp>
@@ -22,12 +23,18 @@ inline bool refuse(hoxa::json_rpc::error &er, int code, std::string message)
 // 64 hexadecimal digits into a secret key; false for anything else.
 bool parse_secret_key(const std::string &text, crypto::secret_key &key);
 
-// A copy of the service's options carrying the request's password as a
-// value. Nothing is parsed: a password that starts with "-" stays a password.
+// The named text option's value into the holder; the options keep the name
+// with an empty, wiped value. Nothing when the options lack it.
+std::optional<taken_option> take_option(boost::program_options::variables_map &vm, const char *name);
+
+// A copy of the service's options carrying the request's password and the
+// message store's login as values; both are wiped with the copy. Nothing is
+// parsed: a password that starts with "-" stays a password.
 class creation_options
 {
 public:
-  creation_options(const boost::program_options::variables_map *base, const std::string &password);
+  creation_options(const boost::program_options::variables_map *base, const std::string &password,
+                   const std::optional<taken_option> &bitmessage_login);
   ~creation_options();
   creation_options(const creation_options &) = delete;
   creation_options &operator=(const creation_options &) = delete;

@@ -6,6 +6,7 @@
 
 #include "common/log_capture.h"
 #include "fake_socket.h"
+#include "common/free_seam.h"
 
 namespace
 {
@@ -34,6 +35,29 @@ TEST(HttpClient, RequestHeadByteForByte)
   EXPECT_EQ(client.socket().writes[1], "{}");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->m_status_code, 200);
+}
+
+// A head that outgrows its first block: the block that held the caller's key
+// field is wiped before it is freed.
+TEST(HttpClient, GrownHeadLeavesNoCopyOfItsFieldsInFreedMemory)
+{
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  const std::string key = "a key the request head carries";
+  const hoxa::net_utils::http::fields_list fields = {{"X-Api-Key", key}, {"X-Pad", std::string(3000, 'p')}};
+  test::scripted_client client;
+  client.socket().script = {ok_empty};
+  client.socket().writes.reserve(4);
+  // The needles in place: a temporary list would free its copies while watched.
+  const std::vector<std::string> needles{key};
+  free_seam::watch(needles);
+  const bool sent = client.invoke_post("/json_rpc", "{}", 1000ms, nullptr, fields);
+  const std::size_t found = free_seam::stop().at(0);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(0u, found);
+  ASSERT_EQ(client.socket().writes.size(), 2u);
+  EXPECT_EQ(client.socket().writes[0], "POST /json_rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n"
+                                       "X-Api-Key: " + key + "\r\nX-Pad: " + std::string(3000, 'p') + "\r\n\r\n");
 }
 
 TEST(HttpClient, EmptyBodyIsOneWriteWithLengthZero)

@@ -6,6 +6,7 @@
 #include <list>
 #include <set>
 
+#include "free_seam.h"
 #include "hoxa/serialization/json_text_writer.h"
 #include "hoxa/serialization/keyvalue_serialization.h"
 
@@ -295,5 +296,69 @@ TEST(JsonTextWriter, StoreToJsonFallsBackToTheTree)
   EXPECT_EQ(text, "{\r\n  \"v\": 1\r\n}");
   ASSERT_TRUE(store_t_to_json(jw_filled(), text));
   EXPECT_EQ(text, tree_text(jw_filled()));
+}
+// A secret written early, then more than the first block holds: as text, as
+// text that needs escapes, as a stored entry, and as fields that are put in
+// name order through the side buffer when their object closes.
+const std::string k_secret = "words of a seed the reply carries";
+
+struct jw_secret_then_text
+{
+  std::string a_secret = k_secret;
+  std::string pad;
+  HOXA_KV_MAP_BEGIN
+    HOXA_KV(a_secret)
+    HOXA_KV(pad)
+  HOXA_KV_MAP_END
+};
+
+struct jw_secret_then_entry
+{
+  std::string a_secret = k_secret;
+  storage_entry pad = make_entry(std::string(6000, 'q'));
+  HOXA_KV_MAP_BEGIN
+    HOXA_KV(a_secret)
+    HOXA_KV(pad)
+  HOXA_KV_MAP_END
+};
+
+struct jw_sorted_on_close
+{
+  std::string z = std::string(5000, 'z');
+  std::string c = k_secret;
+  std::string b = std::string(200, 'b');
+  HOXA_KV_MAP_BEGIN
+    HOXA_KV(z)
+    HOXA_KV(c)
+    HOXA_KV(b)
+  HOXA_KV_MAP_END
+};
+
+template <class T> std::size_t freed_secrets(const T &v)
+{
+  std::string direct;
+  // The needles in place: a temporary list would free its copies while watched.
+  const std::vector<std::string> needles{k_secret};
+  free_seam::watch(needles);
+  const bool written = write_fields_as_json(v, direct);
+  const std::size_t found = free_seam::stop().at(0);
+  EXPECT_TRUE(written);
+  std::string text;
+  EXPECT_TRUE(store_t_to_json(v, text));
+  EXPECT_EQ(text, direct);
+  return found;
+}
+
+TEST(JsonTextWriter, GrowthLeavesNoCopyOfTheTextInFreedMemory)
+{
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  jw_secret_then_text plain, escaped;
+  plain.pad.assign(6000, 'p');
+  escaped.pad.assign(3000, '/');
+  EXPECT_EQ(0u, freed_secrets(plain)) << "text";
+  EXPECT_EQ(0u, freed_secrets(escaped)) << "escaped text";
+  EXPECT_EQ(0u, freed_secrets(jw_secret_then_entry{})) << "stored entry";
+  EXPECT_EQ(0u, freed_secrets(jw_sorted_on_close{})) << "fields put in order";
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "cold_fixture.h"
 #include "free_seam.h"
 #include "log_capture.h"
+#include "small_order.h"
 #include "serialization/binary_archive.h"
 #include "serialization/containers.h"
 
@@ -139,6 +140,12 @@ TEST_F(tx_sets, a_signed_set_naming_the_wrong_transfers_is_refused_before_anythi
     edit(s);
     return seal_signed(f(), s);
   };
+  // An image with a part of order 8 added: no output's spend carries one.
+  const rct::key torsion = testops::small_order_points()[2];
+  const auto off_subgroup = [&](crypto::key_image &ki) { ki = rct::rct2ki(rct::addKeys(rct::ki2rct(ki), torsion)); };
+  const auto input_image = [](tools::wallet2::signed_tx_set &s) -> crypto::key_image & {
+    return std::get<cryptonote::txin_to_key>(s.ptx[0].tx.vin[0]).k_image;
+  };
   const std::string cases[] = {
       with([&](auto &s) { s.ptx[0].selected_transfers[0] = w().m_transfers.size(); }),
       with([&](auto &s) { s.ptx[0].selected_transfers.push_back(used); }),
@@ -146,6 +153,14 @@ TEST_F(tx_sets, a_signed_set_naming_the_wrong_transfers_is_refused_before_anythi
       with([&](auto &s) { s.ptx[0].construction_data.selected_transfers[0] = other; }),
       with([&](auto &s) { std::swap(s.key_images[used], s.key_images[other]); }),
       with([&](auto &s) { s.ptx[0].construction_data.sources[0].real_output_in_tx_index = 65536; }),
+      with([&](auto &s) {
+        off_subgroup(s.key_images[used]);
+        off_subgroup(input_image(s));
+      }),
+      with([&](auto &s) {
+        s.key_images[used] = crypto::key_image{};
+        off_subgroup(input_image(s));
+      }),
   };
   for (const std::string &text : cases)
   {

@@ -21,7 +21,8 @@ wallet2::pending_tx pending(std::uint64_t index, std::size_t inputs = 1)
   for (std::size_t i = 0; i < inputs; ++i)
   {
     cryptonote::txin_to_key in;
-    in.k_image = crypto::key_image{};
+    // A point of the prime-order subgroup, as every spend's image is.
+    in.k_image = rct::rct2ki(rct::scalarmultBase(rct::skGen()));
     ptx.tx.vin.push_back(in);
     ptx.selected_transfers.push_back(index);
     ptx.construction_data.selected_transfers.push_back(index);

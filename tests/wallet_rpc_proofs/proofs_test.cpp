@@ -236,21 +236,25 @@ TEST(WalletRpcProofs, VerifyByOpenAliasTakesOnlyDnssecValidAnswers)
 
 TEST(WalletRpcProofs, SecretsAreWipedOnceAnswered)
 {
+  // The whole buffer, its spare room included, holds zeros.
+  const auto wiped = [](const std::string &s) {
+    return s.empty() && std::all_of(s.data(), s.data() + s.capacity(), [](char c) { return c == 0; });
+  };
   tools::wallet_rpc::COMMAND_RPC_GET_TX_KEY::response key;
   key.tx_key = std::string(64, 'a');
   tools::wallet_rpc::wipe_secrets(key);
-  EXPECT_EQ(key.tx_key, std::string(64, '\0'));
+  EXPECT_TRUE(wiped(key.tx_key));
   tools::wallet_rpc::COMMAND_RPC_CHECK_TX_KEY::request check;
   check.tx_key = std::string(128, 'b');
   tools::wallet_rpc::wipe_secrets(check);
-  EXPECT_EQ(check.tx_key, std::string(128, '\0'));
+  EXPECT_TRUE(wiped(check.tx_key));
   tools::wallet_rpc::COMMAND_RPC_MAKE_MULTISIG::request make;
   make.password = "secret";
   tools::wallet_rpc::wipe_secrets(make);
-  EXPECT_EQ(make.password, std::string(6, '\0'));
+  EXPECT_TRUE(wiped(make.password));
   tools::wallet_rpc::COMMAND_RPC_EXCHANGE_MULTISIG_KEYS::request exchange;
   exchange.password = "secret";
   tools::wallet_rpc::wipe_secrets(exchange);
-  EXPECT_EQ(exchange.password, std::string(6, '\0'));
+  EXPECT_TRUE(wiped(exchange.password));
 }
 }  // namespace

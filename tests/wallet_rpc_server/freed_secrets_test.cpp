@@ -9,8 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +23,8 @@
 #include "crypto/crypto.h"
 #include "crypto/random.h"
 #include "free_seam.h"
+#include "wallet_rpc_server/wallet_rpc_server.h"
+#include "wallet_rpc_server/wallet_rpc_util.h"
 #include "hoxa/hex.h"
 #include "hoxa/wipeable_string.h"
 #include "mnemonics/electrum_words.h"
@@ -94,10 +98,13 @@ struct call_case
 // Runs the calls against a served wallet, watching from before the first
 // byte is sent until the server is gone.
 std::vector<std::size_t> freed_copies(const call_case &c, std::unique_ptr<tools::wallet2> wallet,
-                                      const std::string &wallet_dir, std::string &reply_text)
+                                      const std::string &wallet_dir, std::string &reply_text,
+                                      const std::vector<std::string> &more_options = {})
 {
-  const auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1",
-                                             "--disable-rpc-login", "--wallet-dir", wallet_dir, "--offline"});
+  std::vector<std::string> options = {"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1",
+                                      "--disable-rpc-login", "--wallet-dir", wallet_dir, "--offline"};
+  options.insert(options.end(), more_options.begin(), more_options.end());
+  auto vm = rpc_test::service_options(options);
   auto server = std::make_unique<tools::wallet_rpc_server>();
   EXPECT_TRUE(server->init(&vm));
   server->set_auto_refresh_seconds(0);
@@ -173,6 +180,119 @@ TEST(WalletRpcFreedSecrets, RequestAndReplyLeaveNoCopyInFreedMemory)
     EXPECT_EQ(found, std::vector<std::size_t>(restore.secrets.size(), 0)) << "seed, password";
   }
 }
+
+// The message store's login leaves the parsed options, which the process keeps
+// to its end, and goes to each wallet made later through a copy of the options
+// that is wiped with it.
+TEST(WalletRpcFreedSecrets, BitmessageLoginLeavesTheParsedOptions)
+{
+  const std::string login = "mmsuser:a bitmessage password";
+  auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--bitmessage-login", login});
+  const std::optional<tools::wallet_rpc::taken_option> taken = tools::wallet_rpc::take_option(vm, "bitmessage-login");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(login, std::string(taken->text.data(), taken->text.size()));
+  EXPECT_FALSE(taken->defaulted);
+  EXPECT_EQ("", vm["bitmessage-login"].as<std::string>());
+  {
+    const tools::wallet_rpc::creation_options options(&vm, "pw", taken);
+    EXPECT_EQ(login, options.get()["bitmessage-login"].as<std::string>());
+    EXPECT_EQ("pw", options.get()["password"].as<std::string>());
+  }
+  auto defaults = rpc_test::service_options({"--rpc-bind-port", "0"});
+  const auto fallback = tools::wallet_rpc::take_option(defaults, "bitmessage-login");
+  ASSERT_TRUE(fallback);
+  EXPECT_TRUE(fallback->defaulted);
+  EXPECT_TRUE(tools::wallet_rpc::creation_options(&defaults, "", fallback).get()["bitmessage-login"].defaulted());
+
+  test::scratch_dir dir;
+  {
+    auto served = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1",
+                                             "--disable-rpc-login", "--wallet-dir", dir.path(),
+                                             "--bitmessage-login", login});
+    tools::wallet_rpc_server server;
+    ASSERT_TRUE(server.init(&served));
+    EXPECT_EQ("", served["bitmessage-login"].as<std::string>());
+  }
+
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  const call_case create{"create", "create_wallet", R"({"filename":"w","password":"pw","language":"English"})",
+                         {login}, "\"result\""};
+  std::string reply;
+  const std::vector<std::size_t> found =
+      freed_copies(create, nullptr, dir.path(), reply, {"--bitmessage-login", login});
+  EXPECT_NE(reply.find(create.answered), std::string::npos) << reply;
+  EXPECT_EQ(found, std::vector<std::size_t>{0});
+}
+
+// A secret shortened in place keeps its tail in the buffer's spare room: the
+// wipe of a call's secrets must reach it before the buffer is freed.
+const std::string k_secret = "0123a secret that outlives its shortening";
+
+void shorten(std::string &s)
+{
+  s = k_secret;
+  s.resize(4);
+}
+
+template <class T, class Fields> std::size_t freed_tails(Fields fields)
+{
+  auto record = std::make_unique<T>();
+  for (std::string *s : fields(*record))
+    shorten(*s);
+  tools::wallet_rpc::wipe_secrets(*record);
+  // The needles in place: a temporary list would free its copies while watched.
+  // Past the length and its terminating zero.
+  const std::vector<std::string> needles{k_secret.substr(5)};
+  free_seam::watch(needles);
+  record.reset();
+  return free_seam::stop().at(0);
+}
+
+template <class List> std::vector<std::string *> items(List &list)
+{
+  list.resize(2);
+  std::vector<std::string *> out;
+  for (std::string &s : list)
+    out.push_back(&s);
+  return out;
+}
+
+TEST(WalletRpcFreedSecrets, WipedFieldsLeaveNothingInTheirSpareRoom)
+{
+  if (!free_seam::available())
+    GTEST_SKIP() << "the allocator belongs to a sanitizer";
+  using namespace tools::wallet_rpc;
+  using strings = std::vector<std::string *>;
+  const auto joined_lists = [](strings a, strings b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<std::pair<const char *, std::function<std::size_t()>>> rows = {
+      {"create_wallet", [] { return freed_tails<COMMAND_RPC_CREATE_WALLET::request>([](auto &r) { return strings{&r.password}; }); }},
+      {"open_wallet", [] { return freed_tails<COMMAND_RPC_OPEN_WALLET::request>([](auto &r) { return strings{&r.password}; }); }},
+      {"restore request", [] { return freed_tails<COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::request>([](auto &r) { return strings{&r.seed, &r.seed_offset, &r.password}; }); }},
+      {"restore reply", [] { return freed_tails<COMMAND_RPC_RESTORE_DETERMINISTIC_WALLET::response>([](auto &r) { return strings{&r.seed}; }); }},
+      {"generate_from_keys", [] { return freed_tails<COMMAND_RPC_GENERATE_FROM_KEYS::request>([](auto &r) { return strings{&r.spendkey, &r.viewkey, &r.password}; }); }},
+      {"change_wallet_password", [] { return freed_tails<COMMAND_RPC_CHANGE_WALLET_PASSWORD::request>([](auto &r) { return strings{&r.old_password, &r.new_password}; }); }},
+      {"setup_background_sync", [] { return freed_tails<COMMAND_RPC_SETUP_BACKGROUND_SYNC::request>([](auto &r) { return strings{&r.wallet_password, &r.background_cache_password}; }); }},
+      {"stop_background_sync", [] { return freed_tails<COMMAND_RPC_STOP_BACKGROUND_SYNC::request>([](auto &r) { return strings{&r.wallet_password, &r.seed, &r.seed_offset}; }); }},
+      {"query_key", [] { return freed_tails<COMMAND_RPC_QUERY_KEY::response>([](auto &r) { return strings{&r.key}; }); }},
+      {"set_subaddress_lookahead", [] { return freed_tails<COMMAND_RPC_SET_SUBADDR_LOOKAHEAD::request>([](auto &r) { return strings{&r.password}; }); }},
+      {"set_daemon", [] { return freed_tails<COMMAND_RPC_SET_DAEMON::request>([](auto &r) { return strings{&r.password}; }); }},
+      {"transfer", [] { return freed_tails<COMMAND_RPC_TRANSFER::response>([](auto &r) { return strings{&r.tx_key, &r.tx_metadata}; }); }},
+      {"transfer_split", [&] { return freed_tails<COMMAND_RPC_TRANSFER_SPLIT::response>([&](auto &r) { return joined_lists(items(r.tx_key_list), items(r.tx_metadata_list)); }); }},
+      {"relay_tx", [] { return freed_tails<COMMAND_RPC_RELAY_TX::request>([](auto &r) { return strings{&r.hex}; }); }},
+      {"vorn_prepare_stake", [] { return freed_tails<COMMAND_RPC_VORN_PREPARE_STAKE::response>([](auto &r) { return strings{&r.tx_metadata}; }); }},
+      {"sign_transfer", [&] { return freed_tails<COMMAND_RPC_SIGN_TRANSFER::response>([&](auto &r) { return joined_lists(strings{&r.signed_txset}, items(r.tx_key_list)); }); }},
+      {"get_tx_key", [] { return freed_tails<COMMAND_RPC_GET_TX_KEY::response>([](auto &r) { return strings{&r.tx_key}; }); }},
+      {"check_tx_key", [] { return freed_tails<COMMAND_RPC_CHECK_TX_KEY::request>([](auto &r) { return strings{&r.tx_key}; }); }},
+      {"make_multisig", [] { return freed_tails<COMMAND_RPC_MAKE_MULTISIG::request>([](auto &r) { return strings{&r.password}; }); }},
+      {"exchange_multisig_keys", [] { return freed_tails<COMMAND_RPC_EXCHANGE_MULTISIG_KEYS::request>([](auto &r) { return strings{&r.password}; }); }},
+  };
+  for (const auto &[name, run] : rows)
+    EXPECT_EQ(0u, run()) << name;
+}
 }  // namespace
 
 namespace
@@ -183,8 +303,8 @@ TEST(WalletRpcEnvironment, LoginIsTakenOutOfTheEnvironment)
 {
   ::setenv("RPC_LOGIN", "envuser:an env password", 1);
   test::scratch_dir dir;
-  const auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1", "--wallet-dir",
-                                             dir.path()});
+  auto vm = rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1", "--wallet-dir",
+                                       dir.path()});
   tools::wallet_rpc_server server;
   ASSERT_TRUE(server.init(&vm));
   EXPECT_EQ(std::getenv("RPC_LOGIN"), nullptr);

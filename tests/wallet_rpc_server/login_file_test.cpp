@@ -53,8 +53,8 @@ TEST(WalletRpcLoginFile, AppearsWholeUnderItsNameAndReadableByTheOwnerOnly)
   ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
   {
     in_folder here(dir);
-    const po::variables_map vm = rpc_test::service_options({"--rpc-bind-port", port, "--rpc-bind-ip", "127.0.0.1",
-                                                  "--wallet-dir", (dir / "wallets").string()});
+    po::variables_map vm = rpc_test::service_options({"--rpc-bind-port", port, "--rpc-bind-ip", "127.0.0.1",
+                                            "--wallet-dir", (dir / "wallets").string()});
     tools::wallet_rpc_server server;
     ASSERT_TRUE(server.init(&vm));
 

@@ -403,7 +403,7 @@ TEST(WalletRpcDaemon, StopCallbackGoesWithTheDaemon)
 {
   const std::string report = in_child([] {
     test::scratch_dir dir;
-    const po::variables_map vm =
+    po::variables_map vm =
         rpc_test::service_options({"--rpc-bind-port", "0", "--rpc-bind-ip", "127.0.0.1", "--disable-rpc-login",
                                    "--wallet-dir", dir.path()});
     auto daemon = std::make_unique<tools::t_daemon>(vm, std::make_unique<tools::wallet_rpc_server>());

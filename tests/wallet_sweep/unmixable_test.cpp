@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -242,6 +243,41 @@ TEST_F(Unmixable, DustSplitAtTheBaseFee)
   const std::string line = "Starting with " + std::to_string(expected.size() + 2 - dust) + " non-dust outputs and " +
                            std::to_string(dust) + " dust outputs";
   EXPECT_EQ(1u, log.count(el::Level::Debug, "wallet.wallet2", line)) << line;
+}
+
+// Without per-byte fees the dust threshold follows the weight limit: a limit
+// just short of 2^64 gives a threshold no sum of outputs reaches, so the picks
+// alternate between the normal and the dust list while both hold outputs.
+TEST_F(Unmixable, DustThresholdOfAHugeLimit)
+{
+  const std::uint64_t base_fee = w().get_base_fee(1);
+  const std::vector<std::size_t> expected = expected_unmixable();
+  ASSERT_FALSE(expected.empty());
+  for (const std::uint64_t amount : {base_fee - 2, base_fee - 1, base_fee, base_fee + 1})
+  {
+    wallet2::transfer_details td = a->transfers()[expected[0]];
+    td.m_amount = amount;
+    td.m_key_image.data[3] ^= static_cast<char>(amount & 0x7f);
+    a->transfers().push_back(td);
+  }
+  std::size_t dust = 0, normal = 0;
+  for (const std::size_t i : w().select_available_unmixable_outputs())
+    ++(a->transfers()[i].amount() < base_fee ? dust : normal);
+  ASSERT_GE(dust, 2u);
+  ASSERT_GE(normal, 2u);
+
+  access::weight_limit(w()) = std::numeric_limits<std::uint64_t>::max() - 1022;
+  test::log_capture log("wallet.wallet2:DEBUG");
+  EXPECT_NO_THROW(w().create_unmixable_sweep_transactions());
+  access::weight_limit(w()) = 0;
+
+  const std::vector<std::string> picks = lines_starting(log, "Picking output ");
+  ASSERT_EQ(dust + normal, picks.size());
+  for (std::size_t k = 0; k < 2 * std::min(dust, normal); ++k)
+  {
+    const std::size_t index = std::stoul(picks[k].substr(std::string("Picking output ").size()));
+    EXPECT_EQ(k % 2 == 1, a->transfers()[index].amount() < base_fee) << picks[k];
+  }
 }
 
 TEST_F(Unmixable, DiscardFreezesThem)

@@ -240,7 +240,14 @@ void wallet2::check_pending_txes_from_outside(const std::vector<pending_tx> &ptx
     std::unordered_set<crypto::key_image> unmatched;
     for (const cryptonote::txin_v &in : ptx.tx.vin)
       if (const auto *key_input = std::get_if<cryptonote::txin_to_key>(&in))
+      {
+        // An image off the prime-order subgroup is no spend of any output: the
+        // transfer it is matched with would be marked spent while its own
+        // image is not.
+        THROW_WALLET_EXCEPTION_IF(!rct::isInMainSubgroup(rct::ki2rct(key_input->k_image)),
+                                  error::wallet_internal_error, bad_index(ptx.selected_transfers.size()));
         unmatched.insert(key_input->k_image);
+      }
 
     // Each transfer once, each known image spent by its own input; an input
     // left over must be one a transfer of unknown image may spend.

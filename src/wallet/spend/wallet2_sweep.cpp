@@ -167,7 +167,7 @@ std::vector<wallet2::pending_tx> wallet2::create_transactions_from(
                                                                        tx.dsts.size() + 1)),
                               run.fee_quantization_mask)
             : static_cast<std::uint64_t>(std::min<unsigned __int128>(
-                  static_cast<unsigned __int128>(run.upper_transaction_weight_limit + 1023) * r.base_fee / 1024,
+                  (static_cast<unsigned __int128>(run.upper_transaction_weight_limit) + 1023) * r.base_fee / 1024,
                   std::numeric_limits<std::uint64_t>::max()));
     std::size_t idx;
     if (unused_transfers_indices.empty())

@@ -73,19 +73,64 @@ struct string_wiper
   ~string_wiper() { wipe_string(text); }
 };
 
-// Appends; when the buffer must grow, the bytes move to the new one and the
-// old one is wiped before it is freed, where the string's own growth would
-// free it as it is.
+// Moves the bytes into a block of at least that capacity and wipes the old
+// block before it is freed, where the string's own growth would free it as it
+// is. A capacity the string already has changes nothing.
+inline void reserve_wiped(std::string &s, std::size_t capacity)
+{
+  if (capacity <= s.capacity())
+    return;
+  std::string grown;
+  grown.reserve(capacity);
+  grown.append(s);
+  wipe_string(s);
+  s.swap(grown);
+}
+
+// Room for more bytes past the length, at least doubling as the string's own
+// growth does, so that appends stay linear.
+inline void make_room_wiped(std::string &s, std::size_t more)
+{
+  if (more > s.capacity() - s.size())
+    reserve_wiped(s, std::max(s.size() + more, 2 * s.capacity()));
+}
+
+// Appends; a growth of the buffer wipes the old one.
 inline void append_wiped(std::string &to, std::string_view more)
 {
-  if (more.size() > to.capacity() - to.size())
-  {
-    std::string grown;
-    grown.reserve(std::max(to.size() + more.size(), 2 * to.capacity()));
-    grown.append(to);
-    wipe_string(to);
-    to.swap(grown);
-  }
+  make_room_wiped(to, more.size());
   to.append(more);
 }
+
+// The appends of a string, each through a wiping growth: for code written
+// against a string's appends that builds text holding secrets.
+class wiped_appender
+{
+public:
+  explicit wiped_appender(std::string &to) noexcept : m_to(to) {}
+  void append(const char *p, std::size_t n) { append_wiped(m_to, std::string_view(p, n)); }
+  void append(std::size_t n, char c)
+  {
+    make_room_wiped(m_to, n);
+    m_to.append(n, c);
+  }
+  void push_back(char c)
+  {
+    make_room_wiped(m_to, 1);
+    m_to.push_back(c);
+  }
+  wiped_appender &operator+=(char c)
+  {
+    push_back(c);
+    return *this;
+  }
+  wiped_appender &operator+=(std::string_view more)
+  {
+    append_wiped(m_to, more);
+    return *this;
+  }
+
+private:
+  std::string &m_to;
+};
 } // namespace hoxa

@@ -91,7 +91,7 @@ bool json_text_writer::begin_field(std::string_view name, hsection parent)
     lead.append(2 * level, ' ');
     lead += '"';
   }
-  m_text += lead;
+  text() += lead;
   int next = -1;
   if (f->order >= 0)
   {
@@ -110,12 +110,13 @@ bool json_text_writer::begin_field(std::string_view name, hsection parent)
   f->order = next;
   if (next >= 0)
   {
-    m_text += m_orders[std::size_t(next)].heads[i];
+    text() += m_orders[std::size_t(next)].heads[i];
     return true;
   }
   f->names.emplace_back(name);
-  misc_utils::parse::append_escaped(m_text, name);
-  m_text.append("\": ", 3);
+  wiped_appender out = text();
+  misc_utils::parse::append_escaped(out, name);
+  out.append("\": ", 3);
   return true;
 }
 
@@ -137,7 +138,7 @@ json_text_writer::harray json_text_writer::insert_first_section(std::string_view
 {
   if (!begin_field(name, parent))
     return nullptr;
-  m_text += '[';
+  text() += '[';
   const harray arr = push_list(array_index_v<section>);
   child = push_object(m_frames[m_top - 1].indent);
   return arr;
@@ -162,7 +163,7 @@ bool json_text_writer::insert_next_section(harray arr, hsection &child)
   frame &list = m_frames[m_top - 1];
   if (++list.items == k_sampled_items && list.expected > k_sampled_items)
     reserve_for_rest(list);
-  m_text += ',';
+  text() += ',';
   child = push_object(list.indent);
   return true;
 }
@@ -179,14 +180,7 @@ void json_text_writer::reserve_for_rest(const frame &list)
   const std::size_t sampled = m_text.size() - list.start;
   const std::size_t rest = list.expected - k_sampled_items;
   const std::size_t estimate = m_text.size() + (sampled + sampled / 8) / k_sampled_items * rest + 4096;
-  if (estimate <= m_text.capacity())
-    return;
-  // A new block by hand, so that the old one is wiped before it is freed.
-  std::string grown;
-  grown.reserve(estimate);
-  grown = m_text;
-  wipe_string(m_text);
-  m_text = std::move(grown);
+  reserve_wiped(m_text, estimate);
 }
 
 void json_text_writer::close_above(std::size_t depth)
@@ -199,7 +193,7 @@ void json_text_writer::close_top()
 {
   frame &f = m_frames[m_top - 1];
   if (f.list)
-    m_text += ']';
+    text() += ']';
   else
     close_object(f);
   --m_top;
@@ -269,10 +263,10 @@ void json_text_writer::close_object(frame &f)
   const std::size_t n = f.starts.size();
   if (n == 0)
   {
-    m_text += '{';
+    text() += '{';
     newline();
-    m_text.append(2 * f.indent, ' ');
-    m_text += '}';
+    text().append(2 * f.indent, ' ');
+    text() += '}';
     return;
   }
   f.last_order = sorted_order(f);
@@ -311,7 +305,7 @@ void json_text_writer::close_object(frame &f)
       if (i != longest)
       {
         m_saved[i] = m_scratch.size();
-        m_scratch.append(m_text, f.starts[i], m_lengths[i]);
+        append_wiped(m_scratch, std::string_view(m_text).substr(f.starts[i], m_lengths[i]));
       }
     std::size_t at = f.starts[a];
     for (std::size_t k = a; k < b; ++k)
@@ -319,16 +313,16 @@ void json_text_writer::close_object(frame &f)
       m_targets[order[k]] = at;
       at += m_lengths[order[k]];
     }
-    char *text = m_text.data();
-    std::memmove(text + m_targets[longest], text + f.starts[longest], m_lengths[longest]);
+    char *bytes = m_text.data();
+    std::memmove(bytes + m_targets[longest], bytes + f.starts[longest], m_lengths[longest]);
     for (std::size_t i = a; i < b; ++i)
       if (i != longest)
-        std::memcpy(text + m_targets[i], m_scratch.data() + m_saved[i], m_lengths[i]);
+        std::memcpy(bytes + m_targets[i], m_scratch.data() + m_saved[i], m_lengths[i]);
   }
   m_text[f.starts[0]] = '{';
   newline();
-  m_text.append(2 * f.indent, ' ');
-  m_text += '}';
+  text().append(2 * f.indent, ' ');
+  text() += '}';
 }
 
 bool json_text_writer::finish(std::string &out)

@@ -4,6 +4,7 @@
 
 #include "hoxa/hex.h"
 #include "hoxa/utf8.h"
+#include "hoxa/wiping_allocator.h"
 #include "kv_log.h"
 
 namespace hoxa::misc_utils::parse
@@ -194,7 +195,9 @@ std::string transform_to_escape_sequence(const std::string &src)
   return out;
 }
 
-void append_escaped(std::string &out, std::string_view src)
+namespace
+{
+template <class Out> void escape_into(Out &out, std::string_view src)
 {
   static constexpr char_table escaped = [] {
     char_table t{};
@@ -245,4 +248,8 @@ void append_escaped(std::string &out, std::string_view src)
   }
   out.append(src.data() + run, src.size() - run);
 }
+}  // namespace
+
+void append_escaped(std::string &out, std::string_view src) { escape_into(out, src); }
+void append_escaped(hoxa::wiped_appender &out, std::string_view src) { escape_into(out, src); }
 }  // namespace hoxa::misc_utils::parse

@@ -8,6 +8,7 @@
 
 #include "hoxa/serialization/parse_utils.h"
 #include "hoxa/serialization/portable_storage.h"
+#include "hoxa/wiping_allocator.h"
 #include "kv_log.h"
 
 namespace hoxa::serialization
@@ -113,10 +114,10 @@ private:
   void string_value(const std::string &s)
   {
     m_out += '"';
-    if constexpr (std::is_same_v<Out, std::string>)
-      misc_utils::parse::append_escaped(m_out, s);
-    else
+    if constexpr (std::is_same_v<Out, text_buffer>)
       m_out += misc_utils::parse::transform_to_escape_sequence(s);
+    else
+      misc_utils::parse::append_escaped(m_out, s);
     m_out += '"';
   }
 
@@ -168,6 +169,12 @@ namespace json
 void append_value(std::string &out, const storage_entry &value, std::size_t indent, bool insert_newlines)
 {
   json_writer<std::string> writer(out, insert_newlines);
+  std::visit([&](const auto &v) { writer.any_value(v, indent); }, value.base());
+}
+
+void append_value(wiped_appender &out, const storage_entry &value, std::size_t indent, bool insert_newlines)
+{
+  json_writer<wiped_appender> writer(out, insert_newlines);
   std::visit([&](const auto &v) { writer.any_value(v, indent); }, value.base());
 }
 }  // namespace json

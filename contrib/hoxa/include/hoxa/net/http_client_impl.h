@@ -26,9 +26,14 @@ constexpr const char *http_log_category = "net.http";
 constexpr std::size_t max_header_size = 100000;
 constexpr std::size_t max_chunk_head_size = 64;
 
+// The head may hold a login: a growth of its buffer wipes the old one.
 inline void add_head_line(std::string &head, std::string_view name, std::string_view value)
 {
-  head.append(name).append(": ").append(value).append("\r\n");
+  wiped_appender out(head);
+  out += name;
+  out += ": ";
+  out += value;
+  out += "\r\n";
 }
 
 inline bool is_blank(char c)
@@ -235,7 +240,11 @@ bool http_simple_client_template<net_client_type>::invoke(std::string_view uri, 
   std::string head;
   const string_wiper wiper{head};
   head.reserve(2048);
-  head.append(method).append(" ").append(uri).append(" HTTP/1.1\r\n");
+  wiped_appender out(head);
+  out += method;
+  out += " ";
+  out += uri;
+  out += " HTTP/1.1\r\n";
   detail::add_head_line(head, "Host", m_server_host);
   detail::add_head_line(head, "Content-Length", std::to_string(body.size()));
   for (const auto &field : additional_params)
@@ -250,7 +259,7 @@ bool http_simple_client_template<net_client_type>::invoke(std::string_view uri, 
       if (auth)
         detail::add_head_line(head, auth->first, auth->second);
     }
-    head.append("\r\n");
+    out += "\r\n";
 
     if (!m_socket.send(head, timeout) || (!body.empty() && !m_socket.send(body, timeout)))
     {

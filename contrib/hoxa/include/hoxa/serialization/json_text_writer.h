@@ -23,6 +23,7 @@
 
 #include "hoxa/serialization/parse_utils.h"
 #include "hoxa/serialization/portable_storage.h"
+#include "hoxa/wiping_allocator.h"
 
 namespace hoxa::serialization
 {
@@ -81,7 +82,7 @@ public:
     using K = storage_kind_t<T>;
     if (!begin_field(name, parent))
       return nullptr;
-    m_text += '[';
+    text() += '[';
     const harray arr = push_list(array_index_v<K>);
     put_as_stored(std::forward<T>(value), m_frames[m_top - 1].indent);
     return arr;
@@ -93,7 +94,7 @@ public:
     using K = storage_kind_t<T>;
     if (!reopen_list(arr, array_index_v<K>))
       return false;
-    m_text += ',';
+    text() += ',';
     put_as_stored(std::forward<T>(value), m_frames[m_top - 1].indent);
     return true;
   }
@@ -154,10 +155,12 @@ private:
   // The known order of the closing object's names, added when it is new.
   int sorted_order(frame &f);
   known_order &new_order();
+  // The text may carry secrets: a growth of its buffer wipes the old one.
+  wiped_appender text() { return wiped_appender(m_text); }
   void newline()
   {
     if (m_newlines)
-      m_text += "\r\n";
+      text() += "\r\n";
   }
 
   // The value as the tree would store it, without a copy where the kind is
@@ -176,12 +179,13 @@ private:
   void put(const K &v, std::size_t indent)
   {
     if constexpr (std::is_same_v<K, bool>)
-      m_text += v ? "true" : "false";
+      text() += v ? "true" : "false";
     else if constexpr (std::is_same_v<K, std::string>)
     {
-      m_text += '"';
-      misc_utils::parse::append_escaped(m_text, v);
-      m_text += '"';
+      wiped_appender out = text();
+      out += '"';
+      misc_utils::parse::append_escaped(out, v);
+      out += '"';
     }
     else if constexpr (std::is_arithmetic_v<K>)
     {
@@ -191,12 +195,16 @@ private:
         res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, 6);
       else
         res = std::to_chars(buf, buf + sizeof(buf), v);
-      m_text.append(buf, std::size_t(res.ptr - buf));
+      text().append(buf, std::size_t(res.ptr - buf));
     }
-    else if constexpr (std::is_same_v<K, storage_entry>)
-      json::append_value(m_text, v, indent, m_newlines);
     else
-      json::append_value(m_text, make_entry(K(v)), indent, m_newlines);
+    {
+      wiped_appender out = text();
+      if constexpr (std::is_same_v<K, storage_entry>)
+        json::append_value(out, v, indent, m_newlines);
+      else
+        json::append_value(out, make_entry(K(v)), indent, m_newlines);
+    }
   }
 
   std::string m_text;

@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+namespace hoxa
+{
+class wiped_appender;
+}  // namespace hoxa
+
 namespace hoxa::misc_utils::parse
 {
 // Class bits of every byte value.
@@ -46,4 +51,5 @@ void match_word2(const char *&pos, const char *end, std::string_view &out, const
 // JSON string escaping used by the writers.
 std::string transform_to_escape_sequence(const std::string &src);
 void append_escaped(std::string &out, std::string_view src);
+void append_escaped(hoxa::wiped_appender &out, std::string_view src);
 }  // namespace hoxa::misc_utils::parse

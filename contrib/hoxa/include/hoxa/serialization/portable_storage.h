@@ -11,6 +11,11 @@
 
 #include "hoxa/serialization/portable_storage_base.h"
 
+namespace hoxa
+{
+class wiped_appender;
+}  // namespace hoxa
+
 // Category under which the value templates log; a component sets it for all
 // of its sources at once.
 #ifndef HOXA_KV_LOG_CATEGORY
@@ -150,5 +155,6 @@ bool load_from_json(std::string_view text, portable_storage &stg, std::string *w
 // Appends one value as the tree's dump writes it inside a section at the
 // given depth.
 void append_value(std::string &out, const storage_entry &value, std::size_t indent, bool insert_newlines);
+void append_value(wiped_appender &out, const storage_entry &value, std::size_t indent, bool insert_newlines);
 }  // namespace json
 }  // namespace hoxa::serialization
