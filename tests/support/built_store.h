@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -34,9 +35,12 @@ built_store built_once(const std::string &key, const std::function<std::string(c
 template <class Fixture, class... Args> built_store built_fixture(const std::string &key, Args... args)
 {
   return built_once(key, [args...](const std::string &dir) {
-    Fixture built(args...);
-    built.chain.copy_store_to(dir);
-    return built.state();
+    // On the heap: the thread sanitizer forgets a lock only when its memory
+    // is freed, so the locks of a fixture built on the stack would be taken
+    // for those of whatever later lives at the same place.
+    const auto built = std::make_unique<Fixture>(args...);
+    built->chain.copy_store_to(dir);
+    return built->state();
   });
 }
 
