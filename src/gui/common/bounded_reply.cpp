@@ -2,12 +2,14 @@
 
 #include <QNetworkReply>
 
+#include "gui/common/handover.h"
+
 namespace vorn_reply
 {
 void bound(QNetworkReply *reply, qint64 limit)
 {
   reply->setReadBufferSize(limit + 1);
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit]() {
+  handover::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit]() {
     if (reply->isRunning() && reply->bytesAvailable() > limit)
       reply->abort();
   });

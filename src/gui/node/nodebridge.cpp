@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "gui/common/bounded_reply.h"
+#include "gui/common/handover.h"
 #include "gui/common/vorn_endpoints.h"
 #include "gui/common/vorn_mainnet.h"
 
@@ -112,7 +113,7 @@ QNetworkRequest peerRequest(const QUrl &base, const QString &route, bool local)
 void bound(QNetworkReply *reply, qint64 limit)
 {
   vorn_reply::bound(reply, limit);
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit]() {
+  handover::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit]() {
     if (!reply->hasRawHeader("Content-Length"))
       return;
     bool ok = false;
@@ -263,8 +264,8 @@ void NodeBridge::send(const QString &route, const QByteArray &body, qint64 maxBy
   if (relay && !(local && isSendRoute(route)))
   {
     const QByteArray contentType = contentTypeOf(route.toLatin1());
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply, started, local, maxBytes, relay, owed,
-                                                            contentType]() {
+    handover::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                      [this, reply, started, local, maxBytes, relay, owed, contentType]() {
       if (*owed >= 0 || !relay || relay->state() != QAbstractSocket::ConnectedState || generation != started ||
           reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 ||
           (!local && !publicIdentityOk(reply)) || reply->hasRawHeader("Content-Encoding"))
@@ -276,7 +277,7 @@ void NodeBridge::send(const QString &route, const QByteArray &body, qint64 maxBy
       relay->write(responseHead(200, announced, contentType));
       *owed = announced;
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [this, reply, started, relay, owed]() {
+    handover::connect(reply, &QNetworkReply::readyRead, reply, [this, reply, started, relay, owed]() {
       if (*owed < 0)
         return;
       if (!relay || generation != started || reply->bytesAvailable() > *owed)
@@ -288,7 +289,7 @@ void NodeBridge::send(const QString &route, const QByteArray &body, qint64 maxBy
       *owed -= chunk.size();
     });
   }
-  connect(reply, &QNetworkReply::finished, this,
+  handover::connect(reply, &QNetworkReply::finished, this,
           [this, reply, started, local, route, body, maxBytes, relay, owed, callback = std::move(callback)]() {
             reply->deleteLater();
             if (*owed >= 0)
@@ -381,18 +382,20 @@ void NodeBridge::identityRead(const QUrl &endpoint, quint64 probeGeneration, con
                          {QStringLiteral("params"), params}};
   QNetworkReply *reply = localManager.post(request, QJsonDocument(call).toJson(QJsonDocument::Compact));
   bound(reply, identityLimit);
-  connect(reply, &QNetworkReply::finished, this, [this, reply, probeGeneration, callback = std::move(callback)]() {
-    reply->deleteLater();
-    if (generation != probeGeneration)
-      return;
-    const QJsonObject answer =
-        replyOk(reply, identityLimit) ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
-    const QJsonObject result = answer.value(QLatin1String("result")).toObject();
-    if (answer.contains(QLatin1String("error")) ||
-        result.value(QLatin1String("status")).toString() != QLatin1String("OK"))
-      return callback(QJsonObject());
-    callback(result);
-  });
+  handover::connect(reply, &QNetworkReply::finished, this,
+                    [this, reply, probeGeneration, callback = std::move(callback)]() {
+                      reply->deleteLater();
+                      if (generation != probeGeneration)
+                        return;
+                      const QJsonObject answer = replyOk(reply, identityLimit)
+                                                     ? QJsonDocument::fromJson(reply->readAll()).object()
+                                                     : QJsonObject();
+                      const QJsonObject result = answer.value(QLatin1String("result")).toObject();
+                      if (answer.contains(QLatin1String("error")) ||
+                          result.value(QLatin1String("status")).toString() != QLatin1String("OK"))
+                        return callback(QJsonObject());
+                      callback(result);
+                    });
 }
 
 void NodeBridge::blockCount(std::function<void(qint64)> callback)

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include "gui/common/handover.h"
 #include "gui/common/vorn_endpoints.h"
 #include "gui/common/bounded_reply.h"
 #include "gui/common/vorn_sha256.h"
@@ -72,7 +73,7 @@ void VornNodeHost::installAndStart()
   QNetworkReply *reply = downloadManager.get(downloadRequest(QUrl(QString::fromLatin1(vorn_node::manifest_url()))));
   downloadReply = reply;
   vorn_reply::bound(reply, maxManifest);
-  connect(reply, &QNetworkReply::finished, this, [this, reply]() {
+  handover::connect(reply, &QNetworkReply::finished, this, [this, reply]() {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError ||
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -134,7 +135,7 @@ void VornNodeHost::downloadArchive(const QByteArray &document, const vorn_node::
     progress = static_cast<int>(download->written * 100 / bytes);
     emit changed();
   };
-  connect(reply, &QNetworkReply::readyRead, this, [reply, download, pump, updateProgress]() {
+  handover::connect(reply, &QNetworkReply::readyRead, this, [reply, download, pump, updateProgress]() {
     if (download->broken)
       return;
     if (!pump())
@@ -147,7 +148,7 @@ void VornNodeHost::downloadArchive(const QByteArray &document, const vorn_node::
     updateProgress();
   });
   const std::shared_ptr<QTemporaryDir> directory = downloadDirectory;
-  connect(reply, &QNetworkReply::finished, this,
+  handover::connect(reply, &QNetworkReply::finished, this,
           [this, reply, download, pump, updateProgress, document, manifest, directory]() {
             auto failure = [&]() {
               download->file.close();

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include "gui/common/handover.h"
 #include "gui/common/vorn_mainnet.h"
 #include "gui/common/bounded_reply.h"
 #include "gui/node/vornnode.h"
@@ -138,7 +139,7 @@ void VornNodeHost::callRpc(const QString &method, const QJsonObject &params,
                          {QStringLiteral("params"), params}};
   QNetworkReply *reply = rpcManager.post(request, QJsonDocument(call).toJson(QJsonDocument::Compact));
   vorn_reply::bound(reply, maxRpcReply);
-  connect(reply, &QNetworkReply::finished, this, [this, reply, started, callback = std::move(callback)]() {
+  handover::connect(reply, &QNetworkReply::finished, this, [this, reply, started, callback = std::move(callback)]() {
     const QByteArray body = reply->readAll();
     const bool acceptable = reply->error() == QNetworkReply::NoError &&
                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 &&

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 
 #include "gui/common/bounded_reply.h"
+#include "gui/common/handover.h"
 #include "gui/common/vorn_endpoints.h"
 
 namespace
@@ -44,17 +45,18 @@ void Confessional::post(QJsonObject body, std::function<void(const QJsonObject &
   QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
   vorn_reply::bound(reply, replyCap);
   const qint64 sent = generation;
-  connect(reply, &QNetworkReply::finished, this, [this, reply, sent, continuation = std::move(continuation)]() {
-    reply->deleteLater();
-    if (sent != generation)
-      return;
-    const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QJsonObject answer;
-    // 4xx replies carry the service's error codes; anything else is no answer.
-    if (http >= 200 && http <= 499 && reply->isOpen() && reply->bytesAvailable() <= replyCap)
-      answer = QJsonDocument::fromJson(reply->readAll()).object();
-    continuation(answer);
-  });
+  handover::connect(reply, &QNetworkReply::finished, this,
+                    [this, reply, sent, continuation = std::move(continuation)]() {
+                      reply->deleteLater();
+                      if (sent != generation)
+                        return;
+                      const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                      QJsonObject answer;
+                      // 4xx replies carry the service's error codes; anything else is no answer.
+                      if (http >= 200 && http <= 499 && reply->isOpen() && reply->bytesAvailable() <= replyCap)
+                        answer = QJsonDocument::fromJson(reply->readAll()).object();
+                      continuation(answer);
+                    });
 }
 
 void Confessional::resetRoom()

@@ -12,6 +12,7 @@
 
 #include <limits>
 
+#include "gui/common/handover.h"
 #include "gui/common/json_number.h"
 #include "gui/common/vorn_hex.h"
 
@@ -86,8 +87,8 @@ void DevWallet::refresh(const QString &endpoint, const QString &watchAddress)
   QNetworkReply *sent = network.get(request);
   reply = sent;
   sent->setReadBufferSize(replyLimit + 1);
-  connect(sent, &QNetworkReply::readyRead, this, [this, sent] { chunk(sent); });
-  connect(sent, &QNetworkReply::finished, this, [this, sent, watched] { completed(sent, watched); });
+  handover::connect(sent, &QNetworkReply::readyRead, this, [this, sent] { chunk(sent); });
+  handover::connect(sent, &QNetworkReply::finished, this, [this, sent, watched] { completed(sent, watched); });
   emit viewChanged();
 }
 

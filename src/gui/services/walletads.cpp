@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "gui/common/bounded_reply.h"
+#include "gui/common/handover.h"
 #include "gui/common/twem_amount.h"
 #include "gui/common/vorn_endpoints.h"
 
@@ -194,7 +195,7 @@ void WalletAds::refresh()
   get.setTransferTimeout(10000);
   QNetworkReply *reply = network.get(get);
   vorn_reply::bound(reply, catalogueLimit);
-  connect(reply, &QNetworkReply::finished, this, [this, reply, request] {
+  handover::connect(reply, &QNetworkReply::finished, this, [this, reply, request] {
     reply->deleteLater();
     // A reply started before a close, or after the wallet was locked, is stale.
     if (request != generation || !allowed())

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "gui/common/bounded_reply.h"
+#include "gui/common/handover.h"
 #include "gui/common/vorn_endpoints.h"
 
 namespace
@@ -129,7 +130,7 @@ void WalletUpdates::checkNow()
   request.setTransferTimeout(transferTimeout);
   QNetworkReply *reply = network.get(request);
   vorn_reply::bound(reply, pageLimit);
-  connect(reply, &QNetworkReply::finished, this, [this, reply, pattern] { complete(reply, pattern); });
+  handover::connect(reply, &QNetworkReply::finished, this, [this, reply, pattern] { complete(reply, pattern); });
 }
 
 void WalletUpdates::complete(QNetworkReply *reply, const QRegularExpression &pattern)

@@ -30,6 +30,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "gui/common/handover.h"
 #include "gui/common/payment_json.h"
 #include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
@@ -252,7 +253,7 @@ void NativeWallet::post(const QString &method, QByteArray paramsText, ResultCont
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   QNetworkReply *reply = rpcNetwork.post(request, body);
   const qint64 sent = generation;
-  connect(reply, &QNetworkReply::finished, this,
+  handover::connect(reply, &QNetworkReply::finished, this,
           [this, reply, sent, body, secretMember, onResult = std::move(onResult), onFailure = std::move(onFailure),
            onError = std::move(onError)]() mutable {
             reply->deleteLater();

@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 
+#include "gui/common/handover.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/bounded_reply.h"
 #include "gui/common/vorn_hex.h"
@@ -47,7 +48,7 @@ void NativeWallet::voiceRequest(const QJsonObject &body, std::function<void(cons
   QNetworkReply *reply = voiceNetwork.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
   vorn_reply::bound(reply, replyCap);
   const qint64 sent = generation;
-  connect(reply, &QNetworkReply::finished, this,
+  handover::connect(reply, &QNetworkReply::finished, this,
           [this, reply, sent, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)]() {
             reply->deleteLater();
             if (sent != generation || !open())
