@@ -55,40 +55,45 @@ void post(QObject *context, Call &&call)
 // lets go of the connection last: for a network reply that can be Qt's network
 // thread, tearing down its own receivers of the reply. That order is real but
 // kept inside Qt, where the thread sanitizer does not see it; a slot connected
-// through connect() below states it: its closure is published once connected
-// and after every call, and taken back before it is destroyed.
-inline std::atomic<unsigned> connectedSlots{0};
-
+// through connect() below states it on an atomic of its own: its closure is
+// published once made and after every call, and taken back before it is
+// destroyed. Nothing else is ordered by it, so the tool still sees any other
+// hand-off that the closure's data takes.
 template <class Slot>
 class ConnectedSlot
 {
 public:
-  explicit ConnectedSlot(Slot slot) : slot_(std::move(slot)) {}
-  ConnectedSlot(ConnectedSlot &&) = default;
+  explicit ConnectedSlot(Slot slot) : slot_(std::move(slot)) { published_.store(0, std::memory_order_release); }
+  // Qt moves the closure into its own slot object: the new one is published
+  // from the thread that connects.
+  ConnectedSlot(ConnectedSlot &&other) : slot_(std::move(other.slot_))
+  {
+    published_.store(0, std::memory_order_release);
+  }
+  ConnectedSlot &operator=(ConnectedSlot &&) = delete;
   // Runs before the closure's members go.
-  ~ConnectedSlot() { connectedSlots.load(std::memory_order_acquire); }
+  ~ConnectedSlot() { published_.load(std::memory_order_acquire); }
 
   template <class... Args>
   auto operator()(Args &&...args) -> decltype(std::declval<Slot &>()(std::forward<Args>(args)...))
   {
-    // What the call read goes before the closure may be freed elsewhere.
+    // What the call read and wrote goes before the closure may be freed elsewhere.
     struct Published
     {
-      ~Published() { connectedSlots.fetch_add(1, std::memory_order_release); }
-    } published;
+      std::atomic<unsigned> &calls;
+      ~Published() { calls.fetch_add(1, std::memory_order_release); }
+    } published{published_};
     return slot_(std::forward<Args>(args)...);
   }
 
 private:
   Slot slot_;
+  std::atomic<unsigned> published_{0};
 };
 
 template <class Sender, class Signal, class Slot>
 QMetaObject::Connection connect(const Sender *sender, Signal signal, const QObject *context, Slot &&slot)
 {
-  QMetaObject::Connection connection =
-      QObject::connect(sender, signal, context, ConnectedSlot<std::decay_t<Slot>>(std::forward<Slot>(slot)));
-  connectedSlots.fetch_add(1, std::memory_order_release);
-  return connection;
+  return QObject::connect(sender, signal, context, ConnectedSlot<std::decay_t<Slot>>(std::forward<Slot>(slot)));
 }
 }  // namespace handover
