@@ -210,9 +210,8 @@ TestCase {
         // The reader's wheel takes the list away from the end.
         const end = list.contentY
         mouseWheel(list, 100, 100, 0, 120)
+        tryVerify(function () { return list.contentY < end }, 5000, "the wheel moves the list up")
         tryVerify(function () { return !list.moving && !list.flicking })
-        wait(100)
-        verify(list.contentY < end, list.contentY + " " + end)
         // An edit in place leaves the reader where they are.
         list.positionViewAtIndex(5, ListView.Beginning)
         const top = list.contentY
@@ -220,10 +219,12 @@ TestCase {
         edited[5].body = "Upraveno"
         confessional.messages = edited
         confessional.changed()
-        wait(50)
+        tryVerify(function () {
+            const row = list.itemAtIndex(5)
+            return row && row.children[0].children[1].text === "Upraveno"
+        }, 5000, "the edited row shows its new text")
         compare(list.contentY, top)
         compare(list.indexAt(10, list.contentY + 1), 5)
-        compare(list.itemAtIndex(5).children[0].children[1].text, "Upraveno")
         // A new message brings the end into view.
         confessional.messages = edited.concat(messageRows(1, 30))
         confessional.changed()

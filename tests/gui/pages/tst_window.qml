@@ -39,8 +39,14 @@ TestCase {
     function settle(width, height) {
         window.width = width
         window.height = height
-        tryCompare(window.header, "height", window.header.implicitHeight, 2000)
-        wait(200)
+        // The resize arrives as an event, and the closed book's header then
+        // moves to its details strip's height over an animation: the layout
+        // is checked once both have happened.
+        const details = item("headerDetails")
+        tryVerify(function () {
+            return window.contentItem.width === width && window.header.height === details.height
+                && window.contentItem.height === height - details.height - window.footer.height
+        }, 2000, "the layout settled at " + width + "x" + height)
     }
 
     function test_turnTo_data() {
@@ -132,7 +138,7 @@ TestCase {
         const spy = createTemporaryObject(signalSpyComponent, testCase, { target: window, signalName: "bookOpenedChanged" })
         window.openBook()
         verify(window.opening)
-        wait(100)
+        // At once: a busy machine may turn the whole cover in one frame.
         window.openBook()
         verify(!window.bookOpened)
         tryCompare(window, "bookOpened", true, 2000)
@@ -148,7 +154,7 @@ TestCase {
 
     function test_closeDuringOpeningStaysClosed() {
         window.openBook()
-        wait(100)
+        verify(window.opening)
         window.closeBook()
         wait(300)
         verify(!window.bookOpened)
@@ -291,11 +297,13 @@ TestCase {
         verify(popup.opened || popup.visible)
         compare(popup.message, "Přišlo 1 VORN")
         wait(250)
+        const second = Date.now()
         mobile.paymentNotice("Přišly 2 VORN")
         compare(popup.message, "Přišly 2 VORN")
-        wait(250)
-        verify(popup.visible, "the second notice restarted the time")
         tryCompare(popup, "visible", false, 2000)
+        // Measured, not sampled: a busy machine only delays the closing. The
+        // frame clock that drives the timer may run a tick ahead.
+        verify(Date.now() - second > timer.interval - 100, "the second notice restarted the time")
         compare(popup.message, "")
 
         mobile.paymentNotice("Přišly 3 VORN")
