@@ -114,6 +114,13 @@ QString statusOf(const NativeWallet &wallet) { return wallet.property("status").
 
 QString syncStatusOf(const NativeWallet &wallet) { return wallet.property("syncStatus").toString(); }
 
+QProcessEnvironment environmentWithTemp(const QString &folder)
+{
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("TMPDIR"), folder);
+  return environment;
+}
+
 QByteArray python(const QString &program, const QByteArray &input)
 {
   TestProcess p;

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -41,6 +42,9 @@ bool waitUntil(const std::function<bool()> &done, int ms);
 bool unlockNew(NativeWallet &wallet, const QString &password = QStringLiteral("password-123"));
 QString statusOf(const NativeWallet &wallet);
 QString syncStatusOf(const NativeWallet &wallet);
+// This program's environment with the temporary folder in `folder`, for a
+// child the test may kill outright: what it leaves there goes with the folder.
+QProcessEnvironment environmentWithTemp(const QString &folder);
 // Output of a Python program given its text and standard input.
 QByteArray python(const QString &program, const QByteArray &input);
 // A history entry as the pages' scripts read it: every property of its type

@@ -11,6 +11,7 @@ differs, its diff image. --remake writes the screenshots as new references
 page's steps or only the other pages' (CTest runs the two halves side by
 side); without it, every step. Needs DISPLAY, xdotool, import, compare, zbarimg.
 """
+import atexit
 import json
 import os
 import select
@@ -32,6 +33,10 @@ OWN = "C" + "1" * 94
 ALICE = "C" + "a" * 94
 TX = "ab" * 32
 failures = []
+# The hosts' temporary folder: what a host killed outright leaves there goes
+# with the run.
+HOST_TEMP = tempfile.mkdtemp(prefix="vorn-pages-run-")
+atexit.register(shutil.rmtree, HOST_TEMP, True)
 
 
 def fail(text):
@@ -50,7 +55,8 @@ class Host:
     def __init__(self, width, height, extra_env=None):
         self.width, self.height = width, height
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_QUICK_BACKEND="software",
-                   QT_QUICK_CONTROLS_STYLE="Basic", TZ="Europe/Prague", LANG="C.UTF-8", **(extra_env or {}))
+                   QT_QUICK_CONTROLS_STYLE="Basic", TZ="Europe/Prague", LANG="C.UTF-8", TMPDIR=HOST_TEMP,
+                   **(extra_env or {}))
         self.proc = subprocess.Popen([HOST, str(width), str(height)], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True, env=env, bufsize=1)
         line = self.proc.stdout.readline().split(" ", 1)

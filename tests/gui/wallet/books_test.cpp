@@ -506,10 +506,12 @@ void BooksTest::killedWritersLeaveOldOrNew()
   const QByteArray states[] = {indexText(QStringLiteral("original"), list),
                                indexText(QStringLiteral("book-abcdef"), list)};
   writeFile(base.index(), states[0]);
+  const QTemporaryDir writerTemp;
   int seenNew = 0;
   for (int round = 0; round < 25; ++round)
   {
     TestProcess writer;
+    writer.setProcessEnvironment(environmentWithTemp(writerTemp.path()));
     writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--select-loop"), base.path()});
     QVERIFY(writer.waitForReadyRead(10000));
     QTest::qSleep(5 + QRandomGenerator::global()->bounded(40));

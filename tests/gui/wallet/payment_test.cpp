@@ -1134,7 +1134,8 @@ void PaymentTest::crashAfterTheJournalWrite()
       {QStringLiteral("transfer"), transferOk(100000000)},
       {QStringLiteral("relay_tx"), json(R"({"result": {"tx_hash": "x"}, "delay_ms": 600000})")}}));
   TestProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const QTemporaryDir childTemp;
+  QProcessEnvironment env = environmentWithTemp(childTemp.path());
   env.insert(QLatin1String(crashChild), QStringLiteral("relay"));
   env.insert(QStringLiteral("VORN_PAYMENT_WALLET"), fake.walletDir());
   child.setProcessEnvironment(env);
