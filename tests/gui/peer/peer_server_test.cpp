@@ -1,13 +1,12 @@
 // The peer server from the outside: curl and Python raw sockets against our
 // server in front of a fake node, statuses and bodies compared.
 #include <atomic>
+#include <thread>
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QTest>
-#include <QThread>
 
 #include "peer_support.h"
 
@@ -92,9 +91,13 @@ struct Largest
   }
 } largest;
 
+// The thread that runs main(), taken as the program starts: the pool may still
+// be writing an answer while the application is torn down.
+const std::thread::id guiThread = std::this_thread::get_id();
+
 void note(std::atomic<qint64> &here, std::atomic<qint64> &elsewhere, qint64 size)
 {
-  std::atomic<qint64> &slot = QThread::currentThread() == QCoreApplication::instance()->thread() ? here : elsewhere;
+  std::atomic<qint64> &slot = std::this_thread::get_id() == guiThread ? here : elsewhere;
   qint64 seen = slot.load();
   while (size > seen && !slot.compare_exchange_weak(seen, size))
   {
