@@ -24,10 +24,13 @@ start_service
 [ "$(node_pid)" = "$FIRST_NODE" ] || fail "the service road started a node of its own"
 gateway_height > /dev/null || fail "the gateway stopped when the service joined"
 
-# The README's curl session, as written.
+# The README's curl session, as written, pasted twice: the second time it
+# opens the wallets the first one made.
 SESSION=$(readme_block "## The service through curl")
-in_tree bash -c "$SESSION" > "$WORK/session.log" 2>&1 || fail "the curl session failed"
-python3 - "$WORK/session.log" > "$WORK/session.json" <<'EOF' || fail "the curl session: $(cat "$WORK/session.log")"
+TXIDS=()
+for run in 1 2; do
+  in_tree bash -c "$SESSION" > "$WORK/session-$run.log" 2>&1 || fail "the curl session failed"
+  python3 - "$WORK/session-$run.log" > "$WORK/session.json" <<'EOF' || fail "curl session $run: $(cat "$WORK/session-$run.log")"
 import json, sys
 text, replies, at = open(sys.argv[1]).read(), [], 0
 decoder = json.JSONDecoder()
@@ -39,6 +42,8 @@ while at < len(text):
         replies.append(reply["result"])
     else:
         at = text.find("\n", at) + 1 or len(text)
+if "Traceback" in text:
+    sys.exit("a traceback")
 sent = [r for r in replies if "tx_hash" in r and "amount" in r]
 relayed = [r for r in replies if set(r) == {"tx_hash"}]
 history = [r for r in replies if "in" in r or "out" in r]
@@ -46,17 +51,19 @@ if len(sent) != 1 or len(relayed) != 1 or not history:
     sys.exit("not the session's replies")
 print(json.dumps({"sent": sent[0], "stake": relayed[0]["tx_hash"], "history": history[-1]}))
 EOF
-field() { python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$WORK/session.json" "$1"; }
-TXID=$(field 'r["sent"]["tx_hash"]')
-FEE=$(field 'r["sent"]["fee"]')
-[ "$(field 'r["sent"]["amount"]')" = 150000000 ] || fail "the transfer's amount"
-[ "$(field "[(t['amount'], t['fee']) for t in r['history']['out'] if t['txid'] == '$TXID'] == [(150000000, $FEE)]")" = True ] ||
-  fail "the sender's history: $(cat "$WORK/session.json")"
-[ "$(field "any(t['txid'] == r['stake'] for t in r['history'].get('out', []) + r['history'].get('in', []))")" = True ] ||
-  fail "the stake is not in the history: $(cat "$WORK/session.json")"
-# Every entry comes from a block mined just now, and shows it.
-[ "$(field "[t['timestamp'] for t in r['history']['in'] + r['history']['out'] if abs(t['timestamp'] - $(date +%s)) > 60]")" = "[]" ] ||
-  fail "the history's times are not the clock's: $(cat "$WORK/session.json")"
+  field() { python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$WORK/session.json" "$1"; }
+  TXID=$(field 'r["sent"]["tx_hash"]')
+  FEE=$(field 'r["sent"]["fee"]')
+  TXIDS+=("$TXID")
+  [ "$(field 'r["sent"]["amount"]')" = 150000000 ] || fail "the transfer's amount"
+  [ "$(field "[(t['amount'], t['fee']) for t in r['history']['out'] if t['txid'] == '$TXID'] == [(150000000, $FEE)]")" = True ] ||
+    fail "the sender's history: $(cat "$WORK/session.json")"
+  [ "$(field "any(t['txid'] == r['stake'] for t in r['history'].get('out', []) + r['history'].get('in', []))")" = True ] ||
+    fail "the stake is not in the history: $(cat "$WORK/session.json")"
+  # Every entry comes from a block mined just now, and shows it.
+  [ "$(field "[t['timestamp'] for t in r['history']['in'] + r['history']['out'] if abs(t['timestamp'] - $(date +%s)) > 60]")" = "[]" ] ||
+    fail "the history's times are not the clock's: $(cat "$WORK/session.json")"
+done
 
 # The README's second command, in a shell of its own with the defaults.
 ALICE=$(result get_address 'r["address"]')
@@ -65,9 +72,10 @@ in_tree bash -c "$MINE" > "$WORK/mine.log" 2>&1 || fail "the README's mining com
 result close_wallet 'r' > /dev/null
 result open_wallet 'r' '{"filename":"bob","password":""}' > /dev/null
 result refresh 'r' > /dev/null
-[ "$(result get_balance '(r["balance"], r["unlocked_balance"])')" = "(150000000, 150000000)" ] ||
+# Bob received both sessions' transfers: the second one found his wallet.
+[ "$(result get_balance '(r["balance"], r["unlocked_balance"])')" = "(300000000, 300000000)" ] ||
   fail "the receiver's balance"
-[ "$(result get_transfers "[t['amount'] for t in r['in'] if t['txid'] == '$TXID']" '{"in":true}')" = "[150000000]" ] ||
+[ "$(result get_transfers "sorted(t['amount'] for t in r['in'] if t['txid'] in ('${TXIDS[0]}', '${TXIDS[1]}'))" '{"in":true}')" = "[150000000, 150000000]" ] ||
   fail "the receiver's history"
 
 # The desktop closes: the service's chain stays.
