@@ -7,6 +7,9 @@
 #   bash scripts/local-chain.sh height                the chain's height
 #   bash scripts/local-chain.sh stop                  stops the node and the gateway; the chain stays
 #   bash scripts/local-chain.sh service [ARGS]        the node and vorn-wallet-rpc on it (ARGS passed on)
+#   bash scripts/local-chain.sh desktop [ARGS]        the node, its gateway on VORN_LOCAL_GATEWAY_PORT and the
+#                                                     desktop wallet built for it (ARGS passed on;
+#                                                     scripts/run.sh --local-chain builds and starts it)
 #   bash scripts/local-chain.sh gateway PORT          the node and its wallet-node endpoint on loopback PORT
 #                                                     (0: one the system picks) in the background
 #                                                     (scripts/local_gateway.py); prints its port
@@ -19,9 +22,14 @@
 # main-network chain past the staking fork when BUILD_DIR or build/ holds it, or is built
 # like it (a few minutes). Nothing is built here: scripts/run.sh --local-chain
 # builds what this needs. The programs come from BUILD_DIR, by default from
-# build/ or else from the desktop wallet's build-local/.
+# build/ or else from the desktop wallet's build-local/. A road (service or
+# desktop) ends its program on a signal and then itself; its program ends with
+# it also when it is killed outright, and a chain that roads started stops
+# within seconds of the last one ending, however it ended.
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(dirname "$HERE")
+SELF=$HERE/${0##*/}
 if [ -z "${BUILD_DIR:-}" ]; then
   BUILD_DIR=build
   [ -x "$ROOT/build/tests/support/test_node" ] || [ ! -x "$ROOT/build-local/tests/support/test_node" ] ||
@@ -39,22 +47,29 @@ GATEWAY=$ROOT/scripts/local_gateway.py
 
 die() { echo "local-chain: $*" >&2; exit 1; }
 
+# A process's arguments, one a line; nothing once it has ended (standard
+# error is sent away first, so the failed opening of its file says nothing).
+arguments() { tr '\0' '\n' 2> /dev/null < "/proc/$1/cmdline"; }
+
 # The recorded node, if it still runs: a test node serving this chain folder
 # (a stale record may name another program by now).
 running() {
   [ -f "$CHAIN/node.pid" ] || return 1
   local pid
   pid=$(cat "$CHAIN/node.pid")
-  alive "$pid" &&
-    [ "$(tr '\0' '\n' < "/proc/$pid/cmdline" 2>/dev/null | sed -n 2p)" = "$CHAIN/scenario" ]
+  alive "$pid" && [ "$(arguments "$pid" | sed -n 2p)" = "$CHAIN/scenario" ]
 }
 
 # The recorded gateway, if it still runs.
 gateway_running() {
   [ -f "$CHAIN/gateway.pid" ] || return 1
-  local pid
-  pid=$(cat "$CHAIN/gateway.pid")
-  tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF " $GATEWAY "
+  arguments "$(cat "$CHAIN/gateway.pid")" | grep -qxF "$GATEWAY"
+}
+
+# The recorded holder of the node's pipe, if it still runs.
+holder_running() {
+  [ -f "$CHAIN/holder.pid" ] || return 1
+  [ "$(arguments "$(cat "$CHAIN/holder.pid")" | sed -n '2,$p' | paste -sd ' ')" = "$SELF hold" ]
 }
 
 # A process that still runs: one that ended but is not yet reaped by whoever
@@ -68,12 +83,45 @@ alive() {
 # When a process started, so a reused pid is not taken for a road still here.
 started_at() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
 
+# Whether a road's record names a process that still runs.
+road_alive() { [ "$(started_at "${1##*/}")" = "$(cat "$1" 2> /dev/null)" ]; }
+
 # Drops the records of roads whose process has ended.
 prune_roads() {
   local f
   for f in "$ROADS"/*; do
     [ -f "$f" ] || continue
-    [ "$(started_at "${f##*/}")" = "$(cat "$f")" ] || rm -f "$f"
+    road_alive "$f" || rm -f "$f"
+  done
+}
+
+# Whether settle has nothing to do: every recorded road runs, and a chain that
+# roads started still has one.
+roads_settled() {
+  local f live=
+  for f in "$ROADS"/*; do
+    [ -f "$f" ] || continue
+    road_alive "$f" || return 1
+    live=1
+  done
+  [ -n "$live" ] || [ ! -e "$CHAIN/roads.started" ]
+}
+
+# Drops the records of ended roads, and stops a chain that roads started once
+# none of them is left.
+settle() {
+  prune_roads
+  [ -e "$CHAIN/roads.started" ] || return 0
+  [ -n "$(ls -A "$ROADS" 2> /dev/null)" ] || stop
+}
+
+# Holds the node's pipe open for writing between commands (the node stops when
+# it closes) and settles the records once a road has ended, also a road killed
+# outright, which never left. Whatever it starts has its own output, so that
+# the pipe closes with the holder.
+hold() {
+  while sleep 1 > /dev/null; do
+    roads_settled || bash "$SELF" settle < /dev/null > /dev/null 2>&1 || true
   done
 }
 
@@ -100,20 +148,23 @@ make_chain() {
 start() {
   running && return 0
   [ -x "$NODE" ] || die "$NODE is not built (bash scripts/run.sh --service --local-chain builds it)"
-  # What a node that ended without stop left behind.
-  stop
+  # What a node that ended without stop left behind; the roads still running
+  # stay on the new node.
+  end_programs
+  prune_roads
+  [ -n "$(ls -A "$ROADS" 2> /dev/null)" ] || rm -f "$CHAIN/roads.started"
   make_chain
   # Blocks dated when they are mined, so a wallet's history shows real times.
   printf 'network main\nclock now\nstore %s\n' "$CHAIN/chain" > "$CHAIN/scenario"
   rm -f "$FIFO" "$CHAIN/port"
   mkfifo "$FIFO"
   : > "$OUT"
-  # The node stops when its standard input closes: a holder keeps the pipe
-  # open for writing between commands, and stopping it stops the node.
+  # The node stops when its standard input closes: the holder keeps the pipe
+  # open, and stopping it stops the node.
   setsid "$NODE" "$CHAIN/scenario" < "$FIFO" > "$OUT" 2> "$CHAIN/node.err" 8>&- &
   local pid=$! i
   echo "$pid" > "$CHAIN/node.pid"
-  setsid sleep infinity > "$FIFO" 8>&- &
+  VORN_LOCAL_CHAIN=$CHAIN setsid bash "$SELF" hold < /dev/null > "$FIFO" 2> /dev/null 8>&- &
   echo $! > "$CHAIN/holder.pid"
   for i in $(seq 1 600); do
     if [ -s "$OUT" ]; then
@@ -125,11 +176,13 @@ start() {
     sleep 0.1
   done
   cat "$CHAIN/node.err" >&2 || true
-  stop
+  end_programs
   die "the node did not start"
 }
 
-stop() {
+# Ends the gateway, the holder and with it the node; the chain and the roads'
+# records stay.
+end_programs() {
   gateway_running && kill "$(cat "$CHAIN/gateway.pid")"
   rm -f "$CHAIN/gateway.pid" "$CHAIN/gateway.port"
   # Known before it ends: a node on its way out no longer shows its arguments.
@@ -137,12 +190,8 @@ stop() {
   running && pid=$(cat "$CHAIN/node.pid")
   # A stale record may name another program by now: a pid is killed only while
   # it is still the holder.
-  if [ -f "$CHAIN/holder.pid" ]; then
-    local holder
-    holder=$(cat "$CHAIN/holder.pid")
-    [ "$(tr '\0' ' ' < "/proc/$holder/cmdline" 2>/dev/null)" = "sleep infinity " ] && kill "$holder"
-    rm -f "$CHAIN/holder.pid"
-  fi
+  holder_running && kill "$(cat "$CHAIN/holder.pid")"
+  rm -f "$CHAIN/holder.pid"
   if [ -n "$pid" ]; then
     local i
     # The node closes the store on the way out; give it the time.
@@ -154,7 +203,12 @@ stop() {
       kill "$pid" 2>/dev/null || true
     fi
   fi
-  rm -f "$CHAIN/node.pid" "$FIFO" "$CHAIN/port" "$CHAIN/roads.started"
+  rm -f "$CHAIN/node.pid" "$FIFO" "$CHAIN/port"
+}
+
+stop() {
+  end_programs
+  rm -f "$CHAIN/roads.started"
   rm -rf "$ROADS"
 }
 
@@ -169,15 +223,14 @@ join() {
     start
     : > "$CHAIN/roads.started"
   fi
+  prune_roads
   mkdir -p "$ROADS"
   echo "$started" > "$ROADS/$1"
 }
 
 leave() {
   rm -f "$ROADS/$1"
-  prune_roads
-  [ -e "$CHAIN/roads.started" ] || return 0
-  [ -n "$(ls -A "$ROADS" 2>/dev/null)" ] || stop
+  settle
 }
 
 # The gateway on the given port, forwarding to the node.
@@ -205,6 +258,61 @@ gateway() {
 locked() {
   mkdir -p "$CHAIN"
   ( flock 8; "$@" ) 8> "$CHAIN/roads.lock"
+}
+
+# Whether a program holds a loopback port, so that nothing else can bind it.
+port_taken() {
+  case "$1" in '' | *[!0-9]*) return 1 ;; esac
+  python3 -c 'import errno, socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError as e:
+    sys.exit(0 if e.errno == errno.EADDRINUSE else 1)
+sys.exit(1)' "$1" 2> /dev/null
+}
+
+# The service's port among its arguments.
+rpc_bind_port() {
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --rpc-bind-port=*) echo "${1#*=}"; return ;;
+      --rpc-bind-port) echo "${2:-}"; return ;;
+    esac
+    shift
+  done
+}
+
+# Runs a road's program tied to this script: a signal to the script (TERM,
+# INT, HUP) ends the program and then the script, and the program gets TERM
+# when the script is killed outright. Bash runs a trap only once its
+# foreground child has ended, so the program runs in the background (with the
+# script's input, not the /dev/null bash gives it there), and the script
+# waits for it. The program gets TERM for every signal: started in the
+# background it ignores INT, and both programs end in order on TERM.
+road() {
+  SIGNALLED=
+  setpriv --pdeathsig TERM -- "$@" <&0 &
+  PROGRAM=$!
+  trap 'pass_on 129' HUP
+  trap 'pass_on 130' INT
+  trap 'pass_on 143' TERM
+  local status=0
+  wait "$PROGRAM" || status=$?
+  # A trapped signal ends wait early: the program may still be storing its
+  # wallet. Once it has ended, its pid is no child of the script's (127).
+  while [ -n "$SIGNALLED" ] && [ "$status" != 127 ] && kill -0 "$PROGRAM" 2> /dev/null; do
+    status=0
+    wait "$PROGRAM" || status=$?
+  done
+  [ -z "$SIGNALLED" ] || exit "$SIGNALLED"
+  return "$status"
+}
+
+pass_on() {
+  SIGNALLED=$1
+  kill -TERM "$PROGRAM" 2> /dev/null || true
 }
 
 # One command line to the node; prints its one-line answer.
@@ -251,20 +359,46 @@ case "${1:-}" in
   service)
     shift
     locked join $$
-    # A signal ends the script through its exit, which leaves the chain.
     trap 'locked leave $$' EXIT
-    trap 'exit 129' HUP
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
-    "$BUILD_DIR/src/wallet_rpc_server/vorn-wallet-rpc" --daemon-address "127.0.0.1:$(cat "$CHAIN/port")" "$@"
+    status=0
+    road "$BUILD_DIR/src/wallet_rpc_server/vorn-wallet-rpc" --daemon-address "127.0.0.1:$(cat "$CHAIN/port")" "$@" ||
+      status=$?
+    # The service says only that it could not bind.
+    port=$(rpc_bind_port "$@")
+    [ "$status" = 0 ] || ! port_taken "$port" ||
+      echo "local-chain: port $port is taken: another --rpc-bind-port moves the service" >&2
+    exit "$status"
+    ;;
+  desktop)
+    shift
+    port=${VORN_LOCAL_GATEWAY_PORT:-}
+    [ -n "$port" ] || die "VORN_LOCAL_GATEWAY_PORT is not set: the port of the gateway the desktop wallet was built" \
+      "for (bash scripts/run.sh --local-chain builds and starts it)"
+    # The wallet joins the chain a service may run already and leaves it to
+    # the service when it closes.
+    locked join $$
+    trap 'locked leave $$' EXIT
+    if ! locked gateway "$port" > /dev/null; then
+      ! port_taken "$port" || die "port $port is taken: VORN_LOCAL_GATEWAY_PORT moves the gateway"
+      exit 1
+    fi
+    # Wallets and settings of the local chain apart from the user's own.
+    XDG_DATA_HOME=$CHAIN/desktop/data XDG_CONFIG_HOME=$CHAIN/desktop/config road "$BUILD_DIR/src/gui/vorn-wallet" "$@"
     ;;
   gateway)
     [ $# -eq 2 ] || die "usage: gateway PORT"
     locked gateway "$2"
     cat "$CHAIN/gateway.port"
     ;;
+  # The holder's own commands.
+  hold)
+    hold
+    ;;
+  settle)
+    locked settle
+    ;;
   *)
-    sed -n '5,15p' "$0" | sed 's/^# //' >&2
+    sed -n '5,18p' "$0" | sed 's/^# //' >&2
     exit 2
     ;;
 esac

@@ -92,8 +92,12 @@ def main():
     if len(sys.argv) not in (2, 3):
         raise SystemExit(__doc__)
     node_port = int(sys.argv[1])
-    server = ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) == 3 else 0),
-                                 handler(node_port, identity(node_port)))
+    port = int(sys.argv[2]) if len(sys.argv) == 3 else 0
+    headers = identity(node_port)
+    try:
+        server = ThreadingHTTPServer(("127.0.0.1", port), handler(node_port, headers))
+    except OSError as error:
+        raise SystemExit("local_gateway: port %d: %s" % (port, error.strerror))
     server.daemon_threads = True
     print(server.server_address[1], flush=True)
     server.serve_forever()

@@ -22,24 +22,14 @@ if [ "${1:-}" = "--local-chain" ]; then
   # A build folder of its own, whose wallet-node endpoint is the local chain's
   # gateway on a loopback port; the plain build keeps the public one.
   LOCAL_BUILD_DIR=${LOCAL_BUILD_DIR:-build-local}
-  PORT=${VORN_LOCAL_GATEWAY_PORT:-47700}
+  # Below the range Linux hands out for outgoing connections (32768-60999),
+  # where any program may hold a port for a while.
+  export VORN_LOCAL_GATEWAY_PORT=${VORN_LOCAL_GATEWAY_PORT:-28700}
   cmake -S . -B "$LOCAL_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_BENCH=OFF \
-    "-DVORN_GATEWAY=http://127.0.0.1:$PORT/vorn/mainnet/wallet-node.php"
+    "-DVORN_GATEWAY=http://127.0.0.1:$VORN_LOCAL_GATEWAY_PORT/vorn/mainnet/wallet-node.php"
   cmake --build "$LOCAL_BUILD_DIR" -j "$(nproc)" --target vorn-wallet vorn-wallet-rpc test_node mainnet_staking_chain
   link_service "$LOCAL_BUILD_DIR"
-  export BUILD_DIR=$LOCAL_BUILD_DIR
-  # The wallet joins the chain a service may run already and leaves it to the
-  # service when it closes; a chain started here stops with its last user.
-  bash scripts/local-chain.sh join $$ > /dev/null
-  trap 'bash scripts/local-chain.sh leave $$' EXIT
-  trap 'exit 129' HUP
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
-  bash scripts/local-chain.sh gateway "$PORT" > /dev/null
-  # Wallets and settings of the local chain apart from the user's own.
-  desktop=${VORN_LOCAL_CHAIN:-$PWD/local-chain}/desktop
-  XDG_DATA_HOME=$desktop/data XDG_CONFIG_HOME=$desktop/config "$LOCAL_BUILD_DIR/src/gui/vorn-wallet" "$@"
-  exit
+  BUILD_DIR=$LOCAL_BUILD_DIR exec bash scripts/local-chain.sh desktop "$@"
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}

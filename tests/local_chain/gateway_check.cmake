@@ -13,20 +13,20 @@ set(path /vorn/mainnet/wallet-node.php)
 set(accepted
     "https://node.vorn.network${path}"
     "https://127.0.0.1:8443${path}"
-    "http://127.0.0.1:47700${path}"
+    "http://127.0.0.1:28700${path}"
     "http://127.0.0.1${path}"
-    "http://[::1]:47700${path}"
-    "http://localhost:47700${path}")
+    "http://[::1]:28700${path}"
+    "http://localhost:28700${path}")
 set(refused
     "http://node.vorn.network${path}"
-    "http://192.168.1.2:47700${path}"
-    "http://127.0.0.2:47700${path}"
+    "http://192.168.1.2:28700${path}"
+    "http://127.0.0.2:28700${path}"
     "http://localhost.example.org${path}"
     "http://127.0.0.1.example.org${path}"
     "http://127.0.0.1@example.org${path}"
-    "http://127.0.0.1:47700@example.org${path}"
-    "http://127.0.0.1:47700/other.php"
-    "http://127.0.0.1:47700${path}?route=x"
+    "http://127.0.0.1:28700@example.org${path}"
+    "http://127.0.0.1:28700/other.php"
+    "http://127.0.0.1:28700${path}?route=x"
     "ftp://127.0.0.1${path}")
 set(failures "")
 foreach(kind IN ITEMS accepted refused)
