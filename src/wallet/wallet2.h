@@ -1248,12 +1248,13 @@ public:
   std::uint64_t import_key_images(const std::vector<signed_key_image> &signed_key_images, std::size_t offset,
                                   std::uint64_t &spent, std::uint64_t &unspent, bool check_spent = true);
   std::uint64_t cold_key_image_sync(std::uint64_t &spent, std::uint64_t &unspent);
-  // Throws "Bad output index in selected transfers: " unless each transaction's
-  // selected transfers are distinct, in range, each known key image spent by its
-  // own key input, no more inputs left over than transfers of unknown image, and
-  // a non-empty construction list names the same transfers. key_images gives the
-  // key image per transfer index (a set's list, zero for unknown), or the
-  // wallet's records when empty.
+  // Throws "Key image not in the prime-order subgroup: " and the image for a key
+  // input no spend can carry, and "Bad output index in selected transfers: "
+  // unless each transaction's selected transfers are distinct, in range, each
+  // known key image spent by its own key input, no more inputs left over than
+  // transfers of unknown image, and a non-empty construction list names the same
+  // transfers. key_images gives the key image per transfer index (a set's list,
+  // zero for unknown), or the wallet's records when empty.
   void check_pending_txes_from_outside(const std::vector<pending_tx> &ptx_vector,
                                        const std::vector<crypto::key_image> &key_images = {}) const;
   bool save_tx(const std::vector<pending_tx> &ptx_vector, const std::string &filename) const;

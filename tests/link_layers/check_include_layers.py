@@ -3,12 +3,19 @@
 
 The link graph says which libraries stand below which; this reads the tree's
 own files and holds their includes to the same order. A header belongs to the
-library that compiles the source of the same name beside it, or else to the
-libraries of the nearest folder that has any (support-library headers under
-include/ go by the name of their source). A quoted include that names a header
-of the tree must belong to the including file's library or to one it links,
-directly or through others. Prints every such include as
+library that names it or compiles the source of the same name beside it, or
+else to the libraries of the nearest folder that has any (support-library
+headers under include/ go by the name of their source). An include, quoted or
+in angle brackets, that names a header of the tree must belong to the
+including file's library or to one it links, directly or through others.
+Prints every such include as
 "FILE: includes HEADER of LIB, which LIBRARY does not link" and exits 1.
+
+A header that the folder rule would give to two libraries, or one under the
+support library's include/ that nothing claims, would pass for whichever its
+includer links: it must be named by a library, or the check prints
+"FILE: no library names it, and its folder holds LIB LIB" or
+"FILE: no library names it, and it stands under contrib/hoxa/include".
 
 Usage: check_include_layers.py GRAPH LIBRARY_FILES ROOT
 LIBRARY_FILES holds a line per library: name, source folder, then its sources
@@ -21,7 +28,9 @@ import sys
 
 from check_link_layers import read_lines, reachable
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+# A quoted name is looked for beside the including file first; one in angle
+# brackets only on the include path, where the system's headers are not found.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 SOURCE_ENDINGS = (".cpp", ".cc", ".c")
 HEADER_ENDINGS = (".h", ".hpp", ".inl")
 
@@ -56,7 +65,12 @@ class Owners:
                 self.by_stem.setdefault(stem, set()).add(name)
         self.support_include = os.path.join(root, "contrib", "hoxa", "include")
 
-    def __call__(self, path):
+    def in_support_include(self, path):
+        return path.startswith(self.support_include + os.sep)
+
+    def claimed(self, path):
+        """The owners that name the file or compile its source; None when only
+        its folder would say."""
         if path in self.of_file:
             return self.of_file[path]
         if path in self.programs:
@@ -65,16 +79,34 @@ class Owners:
         for ending in SOURCE_ENDINGS:
             if base + ending in self.of_file:
                 return self.of_file[base + ending]
-        if path.startswith(self.support_include + os.sep):
+        if self.in_support_include(path):
             stem = os.path.basename(base)
             if stem in self.by_stem and all(n.startswith("hoxa") for n in self.by_stem[stem]):
                 return self.by_stem[stem]
+        return None
+
+    def of_its_folder(self, path):
         folder = os.path.dirname(path)
         while folder.startswith(self.root) and folder != self.root:
             if folder in self.of_folder:
                 return self.of_folder[folder]
             folder = os.path.dirname(folder)
         return set()
+
+    def __call__(self, path):
+        claimed = self.claimed(path)
+        return claimed if claimed is not None else self.of_its_folder(path)
+
+    def unnamed(self, path):
+        """Why a header needs a library to name it, or None."""
+        if not path.endswith(HEADER_ENDINGS) or self.claimed(path) is not None:
+            return None
+        if self.in_support_include(path):
+            return "no library names it, and it stands under contrib/hoxa/include"
+        folder = self.of_its_folder(path)
+        if len(folder) > 1:
+            return f"no library names it, and its folder holds {' '.join(sorted(folder))}"
+        return None
 
 
 def tree_files(root):
@@ -85,19 +117,26 @@ def tree_files(root):
                     yield os.path.join(folder, name)
 
 
-def resolve(root, including, name):
-    for base in (os.path.dirname(including), os.path.join(root, "src"),
-                 os.path.join(root, "contrib", "hoxa", "include")):
+def resolve(root, including, name, quoted):
+    bases = [os.path.join(root, "src"), os.path.join(root, "contrib", "hoxa", "include")]
+    if quoted:
+        bases.insert(0, os.path.dirname(including))
+    for base in bases:
         candidate = os.path.normpath(os.path.join(base, name))
         if os.path.isfile(candidate):
             return candidate
     return None
 
 
-def upward_includes(graph, libraries, programs, root):
+def faults(graph, libraries, programs, root):
+    """Every unnamed header and upward include, as the lines to print."""
     owners = Owners(libraries, programs, root)
     found = []
     for path in sorted(tree_files(root)):
+        shown = os.path.relpath(path, root)
+        why = owners.unnamed(path)
+        if why:
+            found.append(f"{shown}: {why}")
         mine = owners(path) & set(libraries)
         if not mine:
             continue
@@ -106,13 +145,15 @@ def upward_includes(graph, libraries, programs, root):
             allowed |= reachable(graph, lib)
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
-        for name in INCLUDE.findall(text):
-            target = resolve(root, path, name)
+        for quoted, angled in INCLUDE.findall(text):
+            name = quoted or angled
+            target = resolve(root, path, name, bool(quoted))
             if not target:
                 continue
             theirs = owners(target)
             if theirs and not theirs & allowed:
-                found.append((os.path.relpath(path, root), name, sorted(theirs), sorted(mine)))
+                found.append(f"{shown}: includes {name} of {' '.join(sorted(theirs))}, "
+                             f"which {' '.join(sorted(mine))} does not link")
     return found
 
 
@@ -123,9 +164,9 @@ def main(argv):
     graph = read_lines(argv[1])
     root = os.path.normpath(os.path.abspath(argv[3]))
     libraries, programs = read_libraries(argv[2], root)
-    found = upward_includes(graph, libraries, programs, root)
-    for path, name, theirs, mine in found:
-        print(f"{path}: includes {name} of {' '.join(theirs)}, which {' '.join(mine)} does not link")
+    found = faults(graph, libraries, programs, root)
+    for line in found:
+        print(line)
     if found:
         return 1
     print(f"{len(libraries)} libraries include only headers of what they link")

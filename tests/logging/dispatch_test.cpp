@@ -95,6 +95,10 @@ TEST_F(Dispatch, MessagesSplitIntoLines)
     EXPECT_EQ(file(), row.fileText) << row.message;
     EXPECT_EQ(console, row.consoleText) << row.message;
   }
+  // A logger keeps what was set for it through later default settings: "x"
+  // would point at this test's file, and make its folder again, in every
+  // test after this one.
+  el::Loggers::unregisterLogger("x");
 }
 
 TEST_F(Dispatch, ConsoleShowsSanitisedTextFileKeepsBytes)

@@ -139,28 +139,33 @@ TEST(found_block, alternative_block_is_not_announced)
   EXPECT_TRUE(n.protocol.blocks().empty());
 }
 
+// A child's exit code: the node lives in here, so that its folder is gone
+// before the child exits (std::exit skips the destructors of the caller's
+// locals).
+int sync_steps_code(const char *env, const std::vector<std::string> &args,
+                    const std::vector<std::pair<std::uint64_t, std::uint64_t>> &steps, std::size_t warnings)
+{
+  if (env)
+    ::setenv("SEEDHASH_EPOCH_BLOCKS", env, 1);
+  else
+    ::unsetenv("SEEDHASH_EPOCH_BLOCKS");
+  test::log_capture log("cn:WARNING");
+  nodetest::node n;
+  bool ok = args.empty() ? n.core->handle_command_line(nodetest::parse({"--data-dir", n.dir.path()}))
+                         : n.start(args);
+  for (const auto &s : steps)
+    ok = ok && n.core->get_block_sync_size(s.first) == s.second;
+  std::size_t seen = 0;
+  for (const auto &r : log.records())
+    seen += r.text.rfind("Clamping block sync size to ", 0) == 0;
+  return ok && seen == warnings ? 0 : 1;
+}
+
 // The step limit is fixed once per process, so each case runs in a child.
 void expect_sync_steps(const char *env, const std::vector<std::string> &args,
                        const std::vector<std::pair<std::uint64_t, std::uint64_t>> &steps, std::size_t warnings)
 {
-  EXPECT_EXIT(
-      {
-        if (env)
-          ::setenv("SEEDHASH_EPOCH_BLOCKS", env, 1);
-        else
-          ::unsetenv("SEEDHASH_EPOCH_BLOCKS");
-        test::log_capture log("cn:WARNING");
-        nodetest::node n;
-        bool ok = args.empty() ? n.core->handle_command_line(nodetest::parse({"--data-dir", n.dir.path()}))
-                               : n.start(args);
-        for (const auto &s : steps)
-          ok = ok && n.core->get_block_sync_size(s.first) == s.second;
-        std::size_t seen = 0;
-        for (const auto &r : log.records())
-          seen += r.text.rfind("Clamping block sync size to ", 0) == 0;
-        std::exit(ok && seen == warnings ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(sync_steps_code(env, args, steps, warnings)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(block_sync_size, steps_and_the_seed_epoch_limit)

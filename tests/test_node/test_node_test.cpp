@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "common/scratch_dir.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/net/http_client.h"
 #include "hoxa/storages/http_abstract_invoke.h"
@@ -382,7 +383,8 @@ TEST_F(TestNode, DeepReorganisationShorterRestartAndWrongNetwork)
 
 TEST(TestNodeProgram, PrintsItsPortServesAndStopsWhenInputCloses)
 {
-  const std::string scenario = ::testing::TempDir() + "test_node_scenario.txt";
+  const test::scratch_dir dir;
+  const std::string scenario = dir.file("test_node_scenario.txt");
   std::ofstream(scenario) << "network testnet\nblocks 3\n";
   {
     httptest::child node({TEST_NODE_PROGRAM, scenario}, true);
@@ -400,14 +402,16 @@ TEST(TestNodeProgram, PrintsItsPortServesAndStopsWhenInputCloses)
 }
 TEST(TestNodeProgram, TakesFaultsAndSettingsOnItsInput)
 {
-  const std::string scenario = ::testing::TempDir() + "test_node_driven.txt";
+  const test::scratch_dir dir;
+  const std::string scenario = dir.file("test_node_driven.txt");
   std::ofstream(scenario) << "network main\nblocks 2\n";
   httptest::child driver({VORN_REF_PYTHON, PROGRAM_DRIVER_SCRIPT, TEST_NODE_PROGRAM, scenario}, true);
   EXPECT_EQ("ok", driver.read_line());
 }
 TEST(TestNodeProgram, ChainChangesKeepClientsConnected)
 {
-  const std::string scenario = ::testing::TempDir() + "test_node_chain_change.txt";
+  const test::scratch_dir dir;
+  const std::string scenario = dir.file("test_node_chain_change.txt");
   std::ofstream(scenario) << "network main\nblocks 3\n";
   httptest::child driver({VORN_REF_PYTHON, CHAIN_CHANGE_DRIVER_SCRIPT, TEST_NODE_PROGRAM, scenario}, true);
   EXPECT_EQ("ok", driver.read_line());

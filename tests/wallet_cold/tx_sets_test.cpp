@@ -1,6 +1,8 @@
 // Unsigned and signed transaction sets: a transfer signed offline end to end
 // against the test node, the texts read outside, the readers' refusals, the
 // check of a signed set before anything is sent, and the side files.
+#include <algorithm>
+
 #include "cold_fixture.h"
 #include "free_seam.h"
 #include "log_capture.h"
@@ -146,29 +148,44 @@ TEST_F(tx_sets, a_signed_set_naming_the_wrong_transfers_is_refused_before_anythi
   const auto input_image = [](tools::wallet2::signed_tx_set &s) -> crypto::key_image & {
     return std::get<cryptonote::txin_to_key>(s.ptx[0].tx.vin[0]).k_image;
   };
-  const std::string cases[] = {
-      with([&](auto &s) { s.ptx[0].selected_transfers[0] = w().m_transfers.size(); }),
-      with([&](auto &s) { s.ptx[0].selected_transfers.push_back(used); }),
-      with([&](auto &s) { s.ptx[0].selected_transfers[0] = other; }),
-      with([&](auto &s) { s.ptx[0].construction_data.selected_transfers[0] = other; }),
-      with([&](auto &s) { std::swap(s.key_images[used], s.key_images[other]); }),
-      with([&](auto &s) { s.ptx[0].construction_data.sources[0].real_output_in_tx_index = 65536; }),
-      with([&](auto &s) {
-        off_subgroup(s.key_images[used]);
-        off_subgroup(input_image(s));
-      }),
-      with([&](auto &s) {
-        s.key_images[used] = crypto::key_image{};
-        off_subgroup(input_image(s));
-      }),
-  };
-  for (const std::string &text : cases)
+  // Each refusal is logged with what it refused.
+  const std::string bad_index = "Bad output index in selected transfers: ";
+  auto spent_image = std::get<cryptonote::txin_to_key>(set.ptx[0].tx.vin[0]).k_image;
+  off_subgroup(spent_image);
+  const std::string off_image = "Key image not in the prime-order subgroup: " + hoxa::to_hex::pod(spent_image);
+  const struct
   {
+    std::string text, warning;
+  } cases[] = {
+      {with([&](auto &s) { s.ptx[0].selected_transfers[0] = w().m_transfers.size(); }), bad_index},
+      {with([&](auto &s) { s.ptx[0].selected_transfers.push_back(used); }), bad_index},
+      {with([&](auto &s) { s.ptx[0].selected_transfers[0] = other; }), bad_index},
+      {with([&](auto &s) { s.ptx[0].construction_data.selected_transfers[0] = other; }), bad_index},
+      {with([&](auto &s) { std::swap(s.key_images[used], s.key_images[other]); }), bad_index},
+      {with([&](auto &s) { s.ptx[0].construction_data.sources[0].real_output_in_tx_index = 65536; }), bad_index},
+      {with([&](auto &s) {
+         off_subgroup(s.key_images[used]);
+         off_subgroup(input_image(s));
+       }),
+       off_image},
+      {with([&](auto &s) {
+         s.key_images[used] = crypto::key_image{};
+         off_subgroup(input_image(s));
+       }),
+       off_image},
+  };
+  for (const auto &c : cases)
+  {
+    test::log_capture log("wallet.wallet2:WARNING");
     std::vector<tools::wallet2::pending_tx> out;
-    EXPECT_FALSE(w().parse_tx_from_str(text, out));
+    EXPECT_FALSE(w().parse_tx_from_str(c.text, out));
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(w().m_key_images.empty());
     EXPECT_TRUE(w().m_cold_key_images.empty());
+    const auto records = log.records();
+    EXPECT_EQ(1, std::count_if(records.begin(), records.end(), [&](const test::log_record &r) {
+                return r.level == el::Level::Warning && r.text.rfind(c.warning, 0) == 0;
+              })) << c.warning;
   }
   std::vector<tools::wallet2::pending_tx> out;
   EXPECT_TRUE(w().parse_tx_from_str(seal_signed(f(), set), out));

@@ -1316,6 +1316,43 @@ TEST(MessageStoreTraffic, CompleteSignerListTakesConfigOnlyFromASigner)
   EXPECT_EQ(first[0].content, config);
 }
 
+// A config from a signer of the list stands under that signer, in the list
+// and in the file; one stored under the own entry, as every received config
+// once was, still loads and is still proposed.
+TEST(MessageStoreTraffic, SignerConfigStandsUnderItsSender)
+{
+  group g;
+  complete_pair(g);
+  std::string config;
+  g.stores[1]->get_signer_config(config);
+  const std::size_t sent =
+      g.stores[1]->add_message(g.states[1], 1, message_type::signer_config, message_direction::out, config);
+  g.stores[1]->send_message(g.states[1], g.stores[1]->get_all_messages()[sent].id);
+  const std::vector<mms::message> got = g.receive(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, message_type::signer_config);
+  EXPECT_EQ(got[0].signer_index, 1u);
+  auto back = offline_store();
+  back->read_from_file(g.states[0], g.states[0].mms_file, false);
+  ASSERT_EQ(back->get_all_messages().size(), 1u);
+  EXPECT_EQ(back->get_all_messages()[0].signer_index, 1u);
+
+  const auto me = fresh_state(g.dir.file("older.mms"));
+  auto older = offline_store();
+  older->init(me, "me", "BM-me", 2, 2);
+  older->add_message(me, 0, message_type::signer_config, message_direction::in, config);
+  auto reread = offline_store();
+  reread->read_from_file(me, me.mms_file, false);
+  ASSERT_EQ(reread->get_all_messages().size(), 1u);
+  EXPECT_EQ(reread->get_all_messages()[0].signer_index, 0u);
+  std::vector<mms::processing_data> steps;
+  std::string wait;
+  ASSERT_TRUE(reread->get_processable_messages(me, false, steps, wait)) << wait;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].processing, message_processing::process_signer_config);
+  EXPECT_EQ(steps[0].message_ids, std::vector<std::uint32_t>{reread->get_all_messages()[0].id});
+}
+
 // A signature that checks against the all-zero key, whose point has order 4:
 // with c a multiple of 4, c times the key vanishes and r alone makes the
 // commitment, so no secret is needed.

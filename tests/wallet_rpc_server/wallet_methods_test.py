@@ -157,10 +157,19 @@ class Service(unittest.TestCase):
         self.procs.append(self.node)
         self.node_port = int(self.node.stdout.readline())
 
+    def end_node(self):
+        """Ends the node program by closing its input: killed, one serving a
+        node core's chain would leave that chain's folder behind."""
+        self.node.stdin.close()
+        try:
+            self.node.wait(30)
+        except subprocess.TimeoutExpired:
+            self.node.kill()
+            self.node.wait(5)
+
     def serve(self, scenario_text):
         """Replaces the node with one serving the scenario file's chain."""
-        self.node.kill()
-        self.node.wait(5)
+        self.end_node()
         scenario = os.path.join(self.cwd, "scenario")
         with open(scenario, "w") as f:
             f.write(scenario_text)
@@ -188,6 +197,8 @@ class Service(unittest.TestCase):
         self.ok("refresh")
 
     def tearDown(self):
+        if self.node.poll() is None:
+            self.end_node()
         for p in self.procs:
             if p.poll() is None:
                 p.kill()

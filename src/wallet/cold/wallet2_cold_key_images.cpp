@@ -245,7 +245,9 @@ void wallet2::check_pending_txes_from_outside(const std::vector<pending_tx> &ptx
         // transfer it is matched with would be marked spent while its own
         // image is not.
         THROW_WALLET_EXCEPTION_IF(!rct::isInMainSubgroup(rct::ki2rct(key_input->k_image)),
-                                  error::wallet_internal_error, bad_index(ptx.selected_transfers.size()));
+                                  error::wallet_internal_error,
+                                  "Key image not in the prime-order subgroup: " +
+                                      hoxa::to_hex::pod(key_input->k_image));
         unmatched.insert(key_input->k_image);
       }
 

@@ -166,8 +166,9 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
       if (rm.type == static_cast<std::uint32_t>(message_type::signer_config))
       {
         // Before the list is complete a config may come from someone not yet
-        // in it; a complete list is replaced only by one of its signers, whose
-        // key the signature is checked against below.
+        // in it, who has no entry but the own one to stand under; a complete
+        // list is replaced only by one of its signers, whose key the
+        // signature is checked against below.
         if (!known && signer_config_complete())
         {
           if (!logged)
@@ -183,7 +184,7 @@ bool message_store::check_for_messages(const multisig_wallet_state &state, std::
                                        << account_address_to_string(rm.source_ostrel_address));
         continue;
       }
-      else
+      if (known)
         sender_index = found_index;
       if (!(rm.destination_ostrel_address == m_signers[0].ostrel_address))
         continue;

@@ -1,0 +1,2 @@
+#pragma once
+inline int top_value() { return 1; }

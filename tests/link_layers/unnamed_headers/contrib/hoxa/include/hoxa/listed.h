@@ -1,0 +1,2 @@
+#pragma once
+inline int listed() { return 0; }

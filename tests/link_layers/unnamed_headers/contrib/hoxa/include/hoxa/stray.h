@@ -1,0 +1,2 @@
+#pragma once
+inline int stray() { return 0; }

@@ -1,0 +1,2 @@
+#pragma once
+inline int named() { return 1; }

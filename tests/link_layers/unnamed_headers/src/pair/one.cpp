@@ -1,0 +1,4 @@
+#include "pair/one.h"
+#include "pair/loose.h"
+
+int one() { return loose(); }

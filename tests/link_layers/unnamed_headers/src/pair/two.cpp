@@ -1,0 +1,3 @@
+#include "pair/named.h"
+
+int two() { return named() + 1; }

@@ -1,0 +1,3 @@
+#include "single/extra.h"
+
+int single() { return extra(); }
