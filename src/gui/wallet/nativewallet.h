@@ -21,6 +21,7 @@
 #include <QVariantMap>
 
 #include "gui/node/nodebridge.h"
+#include "gui/wallet/status_line.h"
 
 class QAuthenticator;
 class QNetworkReply;
@@ -48,9 +49,9 @@ class NativeWallet : public QObject
   Q_PROPERTY(int stakingHeight READ stakingHeight CONSTANT)
   Q_PROPERTY(bool stakingReady MEMBER stakingReady NOTIFY changed)
   Q_PROPERTY(QVariantList stakes MEMBER stakes NOTIFY changed)
-  Q_PROPERTY(QString syncStatus MEMBER syncStatus NOTIFY syncChanged)
+  Q_PROPERTY(QString syncStatus READ syncStatusText WRITE setSyncStatus NOTIFY syncChanged)
   Q_PROPERTY(bool syncReady READ syncReady NOTIFY syncChanged)
-  Q_PROPERTY(QString status MEMBER status NOTIFY changed)
+  Q_PROPERTY(QString status READ statusText WRITE setStatus NOTIFY changed)
   Q_PROPERTY(QString words READ words NOTIFY wordsChanged)
   Q_PROPERTY(QString transferId MEMBER transferId NOTIFY changed)
   Q_PROPERTY(QVariantMap review READ review NOTIFY changed)
@@ -75,6 +76,10 @@ class NativeWallet : public QObject
   Q_PROPERTY(bool contactsSavePending MEMBER contactsSavePending NOTIFY contactsChanged)
   Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
   Q_PROPERTY(bool autoVoice READ autoVoiceEnabled WRITE setAutoVoice NOTIFY changed)
+  // The two lines as made, {"source", "values", "suffix"}: the pages show them
+  // in the language in force and tell them apart by their source.
+  Q_PROPERTY(QVariantMap statusLine READ statusLineMap NOTIFY changed)
+  Q_PROPERTY(QVariantMap syncLine READ syncLineMap NOTIFY syncChanged)
 
 public:
   using ResultContinuation = std::function<void(const QJsonObject &)>;
@@ -143,6 +148,13 @@ public:
   QStringList voiceIds() const;
   bool autoVoiceEnabled() const { return autoVoice; }
   void setAutoVoice(bool enabled);
+  // The lines in the language in force; a text QML writes is kept as its own source.
+  QString statusText() const { return status.shown("NativeWallet"); }
+  void setStatus(const QString &text);
+  QString syncStatusText() const { return syncStatus.shown("NativeWallet"); }
+  void setSyncStatus(const QString &text);
+  QVariantMap statusLineMap() const { return status.toMap(); }
+  QVariantMap syncLineMap() const { return syncStatus.toMap(); }
 
   // One JSON-RPC call to the service; exactly one continuation runs, or none
   // when the wallet was locked before the reply.
@@ -156,8 +168,8 @@ public:
   void setLocalNodeEndpoint(const QString &endpoint);
   // The end of an operation: busy cleared, the text shown. A failure ends the
   // same way; its name only tells the reader which end a chain reached.
-  void finish(const QString &text);
-  void fail(const QString &text) { finish(text); }
+  void finish(const StatusLine &line);
+  void fail(const StatusLine &line) { finish(line); }
   bool writeRelayJournal(const QJsonObject &record);
 
   // An operation runs; the wallet books set it on a controller they are about to start.
@@ -199,7 +211,7 @@ private:
   void syncAtCount(qint64 count);
   void readSyncedHeight();
   void finishSync(bool ok);
-  void syncFailed(const QString &text);
+  void syncFailed(const StatusLine &line);
   void settle();
   void balances();
   void storeAndFinish();
@@ -244,7 +256,7 @@ private:
   bool verifyPending = false;
   bool refreshRequired = false;
   bool syncHoldsBusy = false;
-  QString syncStatus;
+  StatusLine syncStatus;
   std::unique_ptr<QTemporaryDir> sessionDirectory;
   // The session folder's lock: its open file, and its path for the child.
   int sessionLock = -1;
@@ -259,7 +271,7 @@ private:
   QByteArray tagKey;
   QByteArray unlockTag;
   QString address;
-  QString status;
+  StatusLine status;
   QJsonObject pendingPayment;
   bool relayPending = false;
   qint64 generation = 0;
@@ -377,7 +389,7 @@ private:
   void startSoftHistoryRepair();
   void repairFounderHistory();
   void scanFounderMigration(const QString &keyImage);
-  void historyRepairFailed(const QString &text);
+  void historyRepairFailed(const StatusLine &line);
   void readContacts(const QString &message);
   void storeContacts(const QString &message);
 };

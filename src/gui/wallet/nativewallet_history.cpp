@@ -530,7 +530,7 @@ void NativeWallet::manaBalances(const QJsonObject &transferLists)
         history = transferHistory(transferLists, QJsonArray(), scannedHeight, historyReceipts);
         manaAvailable.clear();
         manaConfirmed.clear();
-        syncFailed(tr("Zůstatek se nepodařilo ověřit."));
+        syncFailed(QT_TR_NOOP("Zůstatek se nepodařilo ověřit."));
       });
 }
 
@@ -549,11 +549,11 @@ void NativeWallet::founderCheckOrStore(const QJsonArray &outputs)
           storeAndFinish();
         else if (spent == 1)
         {
-          syncFailed(tr("Genesis už je utracený. Oprav historii peněženky."));
+          syncFailed(QT_TR_NOOP("Genesis už je utracený. Oprav historii peněženky."));
           syncTimer.start(15000);
         }
         else
-          syncFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
+          syncFailed(QT_TR_NOOP("Stav Genesis v blockchainu nelze ověřit."));
       });
       return;
     }

@@ -32,7 +32,7 @@ void NativeWallet::importParish(const QUrl &source)
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
   {
-    fail(tr("Záznam farnosti se nepodařilo otevřít."));
+    fail(QT_TR_NOOP("Záznam farnosti se nepodařilo otevřít."));
     return;
   }
   const QByteArray bytes = file.read(recordLimit + 1);
@@ -58,7 +58,7 @@ void NativeWallet::importParish(const QUrl &source)
                      room >= 0 && room <= roomLimit && !karmaText.isEmpty();
   if (!valid)
   {
-    fail(tr("Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."));
+    fail(QT_TR_NOOP("Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."));
     return;
   }
   parishStatus = QVariantMap{
@@ -69,5 +69,5 @@ void NativeWallet::importParish(const QUrl &source)
       {QStringLiteral("aura"), aura},
       {QStringLiteral("guardians"), guardians},
       {QStringLiteral("room"), amountText(room)}};
-  finish(tr("Záznam farnosti načten."));
+  finish(QT_TR_NOOP("Záznam farnosti načten."));
 }

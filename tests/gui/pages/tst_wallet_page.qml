@@ -35,6 +35,7 @@ TestCase {
     property var sheet: null
 
     function init() {
+        testCatalogue.use("cs")
         nativeWallet.reset()
         wallet.reset()
         mobile.reset()
@@ -315,24 +316,77 @@ TestCase {
     }
 
     function test_anEditedRecipientDropsTheAddressRefusal_data() {
-        return [
-            { tag: "the refusal of the address", status: "Neplatná adresa VORN.", busy: false, review: {}, cancels: 1 },
-            { tag: "another text", status: "Nejprve dokonči synchronizaci peněženky.", busy: false, review: {}, cancels: 0 },
-            { tag: "while busy", status: "Neplatná adresa VORN.", busy: true, review: {}, cancels: 0 },
-            { tag: "with a review", status: "Neplatná adresa VORN.", busy: false, review: { id: "ab" }, cancels: 0 }
-        ]
+        const rows = []
+        for (const lang of ["cs", "en", "de"]) {
+            rows.push({ tag: "the refusal of the address, " + lang, lang: lang, status: "Neplatná adresa VORN.",
+                        busy: false, review: {}, cancels: 1 },
+                      { tag: "the refusal made before a switch to " + lang, lang: lang, madeIn: "en",
+                        status: "Neplatná adresa VORN.", busy: false, review: {}, cancels: 1 },
+                      { tag: "another text, " + lang, lang: lang, status: "Nejprve dokonči synchronizaci peněženky.",
+                        busy: false, review: {}, cancels: 0 })
+        }
+        rows.push({ tag: "while busy", lang: "cs", status: "Neplatná adresa VORN.", busy: true, review: {}, cancels: 0 },
+                  { tag: "with a review", lang: "cs", status: "Neplatná adresa VORN.", busy: false, review: { id: "ab" },
+                    cancels: 0 })
+        return rows
     }
 
+    // The page knows the refusal by its source: the controller's text is in
+    // the language it was made in.
     function test_anEditedRecipientDropsTheAddressRefusal(data) {
+        verify(testCatalogue.use(data.madeIn || data.lang))
         make(1, { exists: true, open: true, syncReady: true })
         const recipient = item("sendRecipient")
         recipient.text = address + "x"
-        nativeWallet.status = data.status
+        nativeWallet.say(data.status)
+        verify(testCatalogue.use(data.lang))
         nativeWallet.busy = data.busy
         nativeWallet.review = data.review
         nativeWallet.calls = []
         recipient.text = address
         compare(nativeWallet.count("cancelReview"), data.cancels)
+    }
+
+    function test_statusLines_data() {
+        return [
+            { tag: "a plain line", source: "Peněženku se nepodařilo odemknout. Zkontroluj heslo.", values: [], suffix: "",
+              cs: "Peněženku se nepodařilo odemknout. Zkontroluj heslo.",
+              en: "The wallet could not be unlocked. Check the password.",
+              de: "Das Wallet konnte nicht entsperrt werden. Prüfe das Passwort." },
+            { tag: "a line with a value", source: "Řádek %1: příjemce už je v seznamu.", values: ["3"], suffix: "",
+              cs: "Řádek 3: příjemce už je v seznamu.", en: "Line 3: the recipient is already in the list.",
+              de: "Zeile 3: Der Empfänger steht bereits in der Liste." },
+            { tag: "a line with the service's code", source: "Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.",
+              values: [], suffix: " (RPC -4)",
+              cs: "Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku. (RPC -4)",
+              en: "The payment could not be prepared. Check the address, the connection and the available balance including the fee. (RPC -4)",
+              de: "Die Zahlung konnte nicht vorbereitet werden. Prüfe Adresse, Verbindung und verfügbares Guthaben einschließlich Gebühr. (RPC -4)" },
+            { tag: "a value that brings a marker", source: "Řádek %1: příjemce už je v seznamu.", values: ["%1"], suffix: "",
+              cs: "Řádek %1: příjemce už je v seznamu.", en: "Line %1: the recipient is already in the list.",
+              de: "Zeile %1: Der Empfänger steht bereits in der Liste." }
+        ]
+    }
+
+    // Made in one language, every line follows each switch, the controller's,
+    // its synchronisation's and the books' alike.
+    function test_statusLines(data) {
+        const line = { source: data.source, values: data.values, suffix: data.suffix }
+        for (const made of ["cs", "en", "de"]) {
+            verify(testCatalogue.use(made))
+            make(0, { exists: true, open: true })
+            nativeWallet.say(data.source, data.values, data.suffix)
+            nativeWallet.syncLine = line
+            walletBooks.statusLine = line
+            sheet.showBooks = true
+            for (const lang of ["cs", "en", "de"]) {
+                verify(testCatalogue.use(lang))
+                compare(item("statusLine").text, data[lang], made + " then " + lang)
+                compare(item("syncProgress").text, data[lang], made + " then " + lang)
+                compare(item("booksStatus").text, data[lang], made + " then " + lang)
+            }
+            nativeWallet.reset()
+            walletBooks.reset()
+        }
     }
 
     function typeText(text) {

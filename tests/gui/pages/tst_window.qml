@@ -174,18 +174,31 @@ TestCase {
     }
 
     function test_reopenedBookDropsTheClosingText_data() {
-        return [
-            { tag: "the closing's text", status: "Kniha je zavřená. Peněženka je zamčená.", cancels: 1 },
-            { tag: "another text", status: "Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.", cancels: 0 }
-        ]
+        const rows = []
+        for (const lang of ["cs", "en", "de"]) {
+            rows.push({ tag: "the closing's text, " + lang, made: lang, lang: lang,
+                        status: "Kniha je zavřená. Peněženka je zamčená.", cancels: 1 },
+                      { tag: "the closing's text made in English, opened in " + lang, made: "en", lang: lang,
+                        status: "Kniha je zavřená. Peněženka je zamčená.", cancels: 1 },
+                      { tag: "another text, " + lang, made: lang, lang: lang,
+                        status: "Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.", cancels: 0 })
+        }
+        return rows
     }
 
+    // Known by its source, whichever language the controller made it in.
     function test_reopenedBookDropsTheClosingText(data) {
         openNow()
         window.closeBook()
-        nativeWallet.status = data.status
+        verify(testCatalogue.use(data.made))
+        nativeWallet.say(data.status)
+        verify(testCatalogue.use(data.lang))
         nativeWallet.calls = []
-        openNow()
+        try {
+            openNow()
+        } finally {
+            testCatalogue.use("cs")
+        }
         compare(nativeWallet.count("cancelReview"), data.cancels)
     }
 

@@ -62,6 +62,8 @@ const PropertyRow properties[] = {
     {"contactsSavePending", "bool", true, "contactsChanged", false},
     {"voiceIds", "QStringList", false, "changed", false},
     {"autoVoice", "bool", true, "changed", false},
+    {"statusLine", "QVariantMap", false, "changed", false},
+    {"syncLine", "QVariantMap", false, "syncChanged", false},
 };
 
 // Signals then invokables, each as its normalised signature and return type.
@@ -238,6 +240,20 @@ void ControllerTest::propertiesFollowTheirFields()
   QVERIFY(!wallet.operationBusy);
   QVERIFY(wallet.setProperty("genesisSigning", true));
   QCOMPARE(changed.count(), 1);
+  // A status written from QML is a line of its own, its text its source.
+  QVERIFY(wallet.setProperty("status", QStringLiteral("Vlastní text %1")));
+  QCOMPARE(changed.count(), 2);
+  QVERIFY(wallet.setProperty("status", QStringLiteral("Vlastní text %1")));
+  QCOMPARE(changed.count(), 2);
+  QCOMPARE(statusOf(wallet), QStringLiteral("Vlastní text %1"));
+  QCOMPARE(wallet.property("statusLine").toMap(),
+           (QVariantMap{{QStringLiteral("source"), QStringLiteral("Vlastní text %1")},
+                        {QStringLiteral("values"), QStringList()},
+                        {QStringLiteral("suffix"), QString()}}));
+  QSignalSpy syncChanged(&wallet, &NativeWallet::syncChanged);
+  QVERIFY(wallet.setProperty("syncStatus", QStringLiteral("Jinak")));
+  QCOMPARE(syncChanged.count(), 1);
+  QCOMPARE(wallet.property("syncLine").toMap().value(QStringLiteral("source")).toString(), QStringLiteral("Jinak"));
   // open follows the address alone, with or without a child.
   QVERIFY(wallet.setProperty("address", QStringLiteral("C1")));
   QVERIFY(wallet.property("open").toBool());

@@ -37,6 +37,8 @@ ApplicationWindow {
         qsTr("Vlastní synchronizovaný blockchain")]
 
     readonly property var panelOrder: [0, 1, 2, 3, 11, 4, 5, 12, 6, 8, 9, 10]
+    // The controller's line at the closing of an open wallet, known by its source in every language.
+    readonly property string closingText: QT_TRANSLATE_NOOP("NativeWallet", "Kniha je zavřená. Peněženka je zamčená.")
     readonly property var nativeChapters: [0, 1, 2, 3, 4, 8]
     // The other chapters' pages, loaded by file so that each turn makes a new one.
     readonly property var pageFiles: ({ 5: "MiningPage.qml", 6: "BiblePage.qml", 7: "SettingsPage.qml",
@@ -83,7 +85,7 @@ ApplicationWindow {
         coverTurn.angle = 0
         // The closing's text is no longer true of the open book. The wallet
         // is locked, nothing is under review: cancelling only takes it away.
-        if (nativeWallet.status === "Kniha je zavřená. Peněženka je zamčená.")
+        if (nativeWallet.statusLine.source === closingText)
             nativeWallet.cancelReview()
         if (foldableToolbar)
             toolbarToggle.forceActiveFocus()

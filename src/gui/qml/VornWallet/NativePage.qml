@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Dialogs
+import "Texts.js" as Texts
 
 // The wallet page of chapters 0, 1, 2, 3, 4 and 8: one instance while the
 // user moves among them, so typed fields survive and secrets are wiped here.
@@ -187,8 +188,9 @@ ColumnLayout {
     }
 
     function syncLine() {
-        if (nativeWallet.syncStatus !== "")
-            return runtime(nativeWallet.syncStatus)
+        const made = Texts.line(nativeWallet.syncLine)
+        if (made !== "")
+            return made
         const scanned = nativeWallet.scannedBlocks
         const network = nativeWallet.networkBlocks
         if (scanned < 0 || network < 1)
@@ -423,8 +425,9 @@ ColumnLayout {
             }
         }
         Paragraph {
-            visible: walletBooks.status !== ""
-            text: sheet.runtime(walletBooks.status)
+            objectName: "booksStatus"
+            text: Texts.line(walletBooks.statusLine)
+            visible: text !== ""
         }
     }
 
@@ -493,7 +496,8 @@ ColumnLayout {
 
     Paragraph {
         objectName: "statusLine"
-        readonly property string shown: sheet.runtime(sheet.validation !== "" ? sheet.validation : nativeWallet.status)
+        readonly property string shown: sheet.validation !== "" ? sheet.runtime(sheet.validation)
+                                                                : Texts.line(nativeWallet.statusLine)
         visible: shown !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
         text: shown
     }

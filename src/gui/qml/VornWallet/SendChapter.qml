@@ -28,6 +28,8 @@ ColumnLayout {
     readonly property int partCount: Number(review.partCount || 0)
 
     function text(key) { return review[key] === undefined || review[key] === null ? "" : String(review[key]) }
+    // The controller's refusal of the recipient, known by its source in every language.
+    readonly property string addressRefusal: QT_TRANSLATE_NOOP("NativeWallet", "Neplatná adresa VORN.")
 
     Paragraph {
         objectName: "sendAvailable"
@@ -102,7 +104,7 @@ ColumnLayout {
             Accessible.name: placeholderText
             // The refusal spoke of the address before this edit. Nothing is
             // under review, so cancelling only takes the text away.
-            onTextChanged: if (nativeWallet.status === "Neplatná adresa VORN." && !send.busy && !send.hasReview)
+            onTextChanged: if (nativeWallet.statusLine.source === send.addressRefusal && !send.busy && !send.hasReview)
                                nativeWallet.cancelReview()
         }
         Paragraph {

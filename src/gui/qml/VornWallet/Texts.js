@@ -28,3 +28,14 @@ function valuesOf(source, text) {
         values[order[i]] = match[i + 1]
     return values
 }
+
+// A line an object keeps as it made it ({"source", "values", "suffix"}) in
+// the language in force: the Czech source translated in "Runtime", which has
+// every status text of the objects, its markers filled with the values, then
+// the suffix.
+function line(made) {
+    if (!made || !made.source)
+        return ""
+    const values = made.values ? Array.from(made.values) : []
+    return fill(qsTranslate("Runtime", made.source), values) + (made.suffix || "")
+}
