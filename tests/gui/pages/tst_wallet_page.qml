@@ -347,6 +347,93 @@ TestCase {
         compare(nativeWallet.count("cancelReview"), data.cancels)
     }
 
+    // The controller's texts, as amountText makes them, in every language's form.
+    readonly property var amountRows: [
+        { atoms: "1.5", made: "1,500", en: "1.500" },
+        { atoms: "601.5", made: "601,500", en: "601.500" },
+        { atoms: "0.0102", made: "0,010 200", en: "0.010 200" },
+        { atoms: "23 998.4853", made: "23 998,485 300", en: "23 998.485 300" },
+        { atoms: "0", made: "0", en: "0" },
+        { atoms: "unknown", made: "", en: "" }
+    ]
+    readonly property var spendable: ({ cs: "K odeslání · %1 VORN", en: "Available to send · %1 VORN",
+                                        de: "Zum Senden verfügbar · %1 VORN" })
+
+    function shownAmount(row, lang) {
+        return row.made === "" ? "—" : lang === "en" ? row.en : row.made
+    }
+
+    function test_amountsByLanguage_data() {
+        const rows = []
+        for (const row of amountRows) {
+            for (const lang of ["cs", "en", "de"])
+                rows.push({ tag: row.atoms + " " + lang, row: row, lang: lang, next: lang === "en" ? "de" : "en" })
+        }
+        return rows
+    }
+
+    // From the built catalogues; a switch of language turns the shown amounts at once.
+    function test_amountsByLanguage(data) {
+        verify(testCatalogue.use(data.lang))
+        make(0, { exists: true, open: true, syncReady: true, balance: data.row.made, unlocked: data.row.made })
+        for (const lang of [data.lang, data.next]) {
+            verify(testCatalogue.use(lang))
+            const shown = shownAmount(data.row, lang)
+            compare(item("balanceAmount").text, shown + " VORN", lang)
+            compare(item("balanceSpendable").text, spendable[lang].arg(shown), lang)
+            host.page = 1
+            compare(item("sendAvailable").text, spendable[lang].arg(shown), lang)
+            host.page = 0
+        }
+    }
+
+    function test_amountsInReviewHistoryAndStaking_data() {
+        return [
+            { tag: "cs", lang: "cs", review: "Příjemce\n" + address + "\n\nČástka · 601,500 VORN\nSíťový poplatek · 0,010 200 VORN",
+              batch: "23 998,485 300 VORN\nA1", head: "Příjem · +1,500 VORN", fee: "Síťový poplatek · 0,010 200 VORN" },
+            { tag: "en", lang: "en", review: "Recipient\n" + address + "\n\nAmount · 601.500 VORN\nNetwork fee · 0.010 200 VORN",
+              batch: "23 998.485 300 VORN\nA1", head: "Received · +1.500 VORN", fee: "Network fee · 0.010 200 VORN" },
+            { tag: "de", lang: "de", review: "Empfänger\n" + address + "\n\nBetrag · 601,500 VORN\nNetzwerkgebühr · 0,010 200 VORN",
+              batch: "23 998,485 300 VORN\nA1", head: "Empfangen · +1,500 VORN", fee: "Netzwerkgebühr · 0,010 200 VORN" }
+        ]
+    }
+
+    function test_amountsInReviewHistoryAndStaking(data) {
+        verify(testCatalogue.use(data.lang))
+        make(1, { exists: true, open: true, review: { id: "t", recipient: address, amount: "601,500", fee: "0,010 200" } })
+        compare(item("reviewSummary").text, data.review)
+        nativeWallet.review = { id: "t", kind: "batch", amount: "23 998,485 300", fee: "0,010 200",
+                                recipients: [{ address: "A1", amount: "23 998,485 300" }, { address: "A2", amount: "0" }] }
+        compare(item("batchRecipient0").text, data.batch)
+        nativeWallet.review = {}
+        nativeWallet.history = [{ id: "ab".repeat(32), kind: "Příjem", category: "in", incoming: true, amount: "1,500",
+                                  fee: "0,010 200", height: 90, timestamp: 1700000000, destinations: [] }]
+        host.page = 3
+        compare(item("transactionHead").text, data.head)
+        nativeWallet.review = { id: "t", kind: "stake", amount: "1,500", fee: "0,010 200", days: 30 }
+        host.page = 8
+        tryCompare(item("stakingReviewFee"), "text", data.fee)
+    }
+
+    // The search finds an amount as the row shows it in the language in force.
+    function test_historySearchesTheShownAmount_data() {
+        return [
+            { tag: "cs", lang: "cs", found: "1,5", missed: "1.5" },
+            { tag: "en", lang: "en", found: "1.5", missed: "1,5" },
+            { tag: "de", lang: "de", found: "1,5", missed: "1.5" }
+        ]
+    }
+
+    function test_historySearchesTheShownAmount(data) {
+        verify(testCatalogue.use(data.lang))
+        make(3, { exists: true, open: true, history: [{ id: "ab".repeat(32), kind: "Příjem", category: "in",
+                                                        incoming: true, amount: "1,500", height: 90, timestamp: 1 }] })
+        item("historySearch").text = data.found
+        compare(sheet.filteredHistory.length, 1)
+        item("historySearch").text = data.missed
+        compare(sheet.filteredHistory.length, 0)
+    }
+
     function test_statusLines_data() {
         return [
             { tag: "a plain line", source: "Peněženku se nepodařilo odemknout. Zkontroluj heslo.", values: [], suffix: "",

@@ -57,13 +57,15 @@ ColumnLayout {
     }
 
     // One read of the history per evaluation: it is a copy of the whole list.
+    // The amount is searched as the row shows it, so the index follows the language.
     function indexHistory(history) {
         const source = history || []
         const rows = []
         const haystacks = []
         for (let i = 0; i < source.length; ++i) {
             const row = source[i]
-            const parts = [row.id, row.amount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note]
+            const shownAmount = row.amount === undefined || row.amount === null ? row.amount : Texts.amount(row.amount)
+            const parts = [row.id, shownAmount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note]
             const destinations = row.destinations || []
             for (let d = 0; d < destinations.length; ++d)
                 parts.push(destinations[d].address)

@@ -34,7 +34,7 @@ ColumnLayout {
     Paragraph {
         objectName: "sendAvailable"
         text: qsTranslate("NativePage", "K odeslání · %1 VORN")
-              .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? nativeWallet.unlocked : "—")
+              .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? Texts.amount(nativeWallet.unlocked) : "—")
     }
     BookButton {
         objectName: "sendModeToggle"
@@ -260,7 +260,8 @@ ColumnLayout {
             objectName: "batchSummary"
             visible: parent.kind === "batch"
             text: Texts.fill(qsTranslate("NativePage", "%1 příjemců · 1 transakce\nCelkem · %2 VORN\nSíťový poplatek · %3 VORN"),
-                             [send.review.recipients ? send.review.recipients.length : 0, send.text("amount"), send.text("fee")])
+                             [send.review.recipients ? send.review.recipients.length : 0, Texts.amount(send.text("amount")),
+                              Texts.amount(send.text("fee"))])
         }
         Repeater {
             model: parent.kind === "batch" && send.review.recipients ? send.review.recipients : []
@@ -269,7 +270,7 @@ ColumnLayout {
                 required property int index
                 objectName: "batchRecipient" + index
                 wrapMode: Text.WrapAnywhere
-                text: Texts.fill("%1 VORN\n%2", [modelData.amount, modelData.address])
+                text: Texts.fill("%1 VORN\n%2", [Texts.amount(modelData.amount), modelData.address])
             }
         }
         Paragraph {
@@ -277,7 +278,7 @@ ColumnLayout {
             visible: parent.kind !== "batch"
             wrapMode: Text.WrapAnywhere
             text: Texts.fill(qsTranslate("NativePage", "Příjemce\n%1\n\nČástka · %2 VORN\nSíťový poplatek · %3 VORN"),
-                             [send.text("recipient"), send.text("amount"), send.text("fee")])
+                             [send.text("recipient"), Texts.amount(send.text("amount")), Texts.amount(send.text("fee"))])
         }
         BookButton {
             visible: parent.kind !== "batch" && send.text("recipient") !== ""
