@@ -598,7 +598,9 @@ bool NativeWallet::matchesPassword(const QString &password) const
   return same;
 }
 
-void NativeWallet::lock()
+void NativeWallet::lock() { lockWallet(true); }
+
+void NativeWallet::lockWallet(bool closing)
 {
   ++generation;
   ++wordsGeneration;
@@ -687,7 +689,7 @@ void NativeWallet::lock()
   rpcUser.clear();
   vorn_secret::wipe(rpcPassword);
   nodeBridge.stop();
-  if (wasOpen)
+  if (wasOpen && closing)
     status = QT_TR_NOOP("Kniha je zavřená. Peněženka je zamčená.");
   emit changed();
   releaseSession();
@@ -703,7 +705,8 @@ void NativeWallet::releaseSession()
 
 void NativeWallet::changeDirectory(const QString &path)
 {
-  lock();
+  // Another wallet of the open book: nothing was closed.
+  lockWallet(false);
   walletDirectory = QDir(path);
   emit changed();
 }

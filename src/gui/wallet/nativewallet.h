@@ -204,6 +204,8 @@ private:
   void identity();
   void identityReply(const QJsonObject &result);
   void serviceEnded();
+  // The lock; with closing, the status then says that the book was closed on an open wallet.
+  void lockWallet(bool closing);
   void releaseSession();
   void routeChanged();
 
