@@ -24,6 +24,11 @@ namespace
 constexpr int batchMaxRows = 100;
 constexpr qsizetype batchMaxLength = 16000;
 const char handedToNode[] = QT_TRANSLATE_NOOP("NativeWallet", "Transakce předána uzlu. Čeká na potvrzení v bloku.");
+const char aboveBalance[] =
+    QT_TRANSLATE_NOOP("NativeWallet", "Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.");
+
+// The service found too little money, or too little of it unlocked.
+bool aboveSpendable(int code) { return code == -17 || code == -37; }
 
 QJsonObject transferParams(const QJsonArray &destinations)
 {
@@ -238,6 +243,12 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 total,
           fail(QT_TR_NOOP("Genesis potřebuje nejprve převod na vlastní adresu. Použij Připravit převod Genesis."));
           return;
         }
+        // The fee comes out of the same balance: the refusal names what can be sent.
+        if (aboveSpendable(code) && !unlocked.isEmpty())
+        {
+          fail(StatusLine(aboveBalance, {unlocked}));
+          return;
+        }
         const StatusLine message =
             batch ? QT_TR_NOOP("Hromadnou platbu nelze sestavit jako jednu transakci. Zkontroluj dostupný zůstatek nebo "
                                "zkrať seznam.")
@@ -254,7 +265,12 @@ void NativeWallet::prepareSplitPayment(const QJsonArray &destinations, qint64 to
   call(
       QStringLiteral("transfer_split"), transferParams(destinations),
       [=](const QJsonObject &result) { splitPrepared(result, total, journal); }, nullptr,
-      [this](int code) { fail(StatusLine(QT_TR_NOOP("Velkou platbu se nepodařilo připravit.")).withCode(code)); });
+      [this](int code) {
+        if (aboveSpendable(code) && !unlocked.isEmpty())
+          fail(StatusLine(aboveBalance, {unlocked}));
+        else
+          fail(StatusLine(QT_TR_NOOP("Velkou platbu se nepodařilo připravit.")).withCode(code));
+      });
 }
 
 void NativeWallet::splitPrepared(const QJsonObject &result, qint64 total, QJsonObject journal)
