@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
@@ -108,7 +109,22 @@ int rounded(qreal value)
   return static_cast<int>(std::lround(value));
 }
 
-void checkPages(QQuickWindow *window, int width, const QString &capturePrefix)
+// A text item shown whole inside the page's visible part: not wider than the
+// page, no line cut off or elided, and between the scroll's upper and lower edge.
+bool shownWhole(const Item &item, const Item &scroll, const Item &body)
+{
+  if (!visible(item) || !scroll || !body || text(item).isEmpty() || item->property("truncated").toBool())
+    return false;
+  const QRectF box = item->mapRectToItem(body, QRectF(0, 0, item->width(), item->height()));
+  const qreal top = scroll->property("contentY").toReal();
+  const qreal slack = 0.5;
+  return box.left() >= -slack && box.right() <= body->width() + slack && box.top() >= top - slack &&
+         box.bottom() <= top + scroll->height() + slack &&
+         item->property("contentHeight").toReal() <= item->height() + slack &&
+         item->property("contentWidth").toReal() <= item->width() + slack;
+}
+
+void checkPages(QQuickWindow *window, QObject *controller, int width, const QString &capturePrefix)
 {
   bool passed = true;
   const bool single = width <= 679;
@@ -148,6 +164,19 @@ void checkPages(QQuickWindow *window, int width, const QString &capturePrefix)
           scroll ? rounded(scroll->width()) : 0, password ? rounded(password->width()) : 0, single ? "single" : "spread");
   if (!capturePrefix.isEmpty())
     check(screenshot(window, capturePrefix, "-open.png"), "open screenshot saved");
+
+  // The send chapter's outcome where the user is: an address alone makes the
+  // pages show an open wallet, and the controller refuses the empty form at
+  // once, without asking a service. Measured once the window has drawn the
+  // frames in which the page places it and keeps it in view.
+  controller->setProperty("address", QStringLiteral("layout-test"));
+  click(visual(window, QStringLiteral("preparePayment")));
+  QEventLoop frames;
+  QTimer::singleShot(600, &frames, &QEventLoop::quit);
+  frames.exec();
+  check(shownWhole(find(window, QStringLiteral("statusLine")), scroll, body), "send outcome is in view and whole");
+  controller->setProperty("address", QString());
+  controller->setProperty("status", QString());
 
   turnTo(window, 8);
   const Item activation = find(window, QStringLiteral("stakingActivation"));
@@ -215,7 +244,7 @@ void checkPages(QQuickWindow *window, int width, const QString &capturePrefix)
   QCoreApplication::exit(passed && closed ? 0 : 1);
 }
 
-void openingStep(QQuickWindow *window, int width, const QString &capturePrefix)
+void openingStep(QQuickWindow *window, QObject *controller, int width, const QString &capturePrefix)
 {
   if (!window->property("bookOpened").toBool())
   {
@@ -231,10 +260,12 @@ void openingStep(QQuickWindow *window, int width, const QString &capturePrefix)
     return;
   }
   turnTo(window, 1);
-  QTimer::singleShot(80, window, [window, width, capturePrefix] { checkPages(window, width, capturePrefix); });
+  QTimer::singleShot(80, window, [window, controller, width, capturePrefix] {
+    checkPages(window, controller, width, capturePrefix);
+  });
 }
 
-void coverStep(QQuickWindow *window, int width, const QString &capturePrefix)
+void coverStep(QQuickWindow *window, QObject *controller, int width, const QString &capturePrefix)
 {
   const Item closedBook = find(window, QStringLiteral("closedBook"));
   const Item openButton = find(window, QStringLiteral("openBook"));
@@ -249,7 +280,9 @@ void coverStep(QQuickWindow *window, int width, const QString &capturePrefix)
   if (!capturePrefix.isEmpty() && !screenshot(window, capturePrefix, "-closed.png"))
     return stop("cover screenshot saved");
   invoke(window, "openBook");
-  QTimer::singleShot(325, window, [window, width, capturePrefix] { openingStep(window, width, capturePrefix); });
+  QTimer::singleShot(325, window, [window, controller, width, capturePrefix] {
+    openingStep(window, controller, width, capturePrefix);
+  });
 }
 
 void nameApplication()
@@ -406,6 +439,8 @@ int main(int argc, char **argv)
     return 1;
   window->resize(width, width < 680 ? 720 : 780);
   const QString capturePrefix = parser.value(options.capture);
-  QTimer::singleShot(180, &app, [window, width, capturePrefix] { coverStep(window, width, capturePrefix); });
+  QTimer::singleShot(180, &app, [window, &nativeWallet, width, capturePrefix] {
+    coverStep(window, &nativeWallet, width, capturePrefix);
+  });
   return QGuiApplication::exec();
 }

@@ -78,6 +78,39 @@ ApplicationWindow {
         pageScroll.contentY = 0
     }
 
+    // An item a page asked to see, kept in view for a moment: wrapped texts
+    // take a few frames to settle in nested layouts, and the page grows or
+    // shrinks as they do.
+    property Item following: null
+    function follow(item) {
+        following = item
+        followTime.restart()
+        showInPage(item, 0)
+    }
+    Timer {
+        id: followTime
+        interval: 500
+        onTriggered: window.following = null
+    }
+    Connections {
+        target: window.following
+        function onYChanged() { window.showInPage(window.following, 0) }
+        function onHeightChanged() { window.showInPage(window.following, 0) }
+    }
+
+    // Scrolls the page as little as it takes to show an item of it whole,
+    // with room below it: its lower edge first, then its upper one.
+    function showInPage(item, room) {
+        pageBody.ensurePolished()
+        const top = item.mapToItem(pageBody, 0, 0).y
+        const bottom = top + item.height + room
+        if (bottom > pageScroll.contentY + pageScroll.height)
+            pageScroll.contentY = Math.min(Math.max(0, pageScroll.contentHeight - pageScroll.height),
+                                           bottom - pageScroll.height)
+        if (top < pageScroll.contentY)
+            pageScroll.contentY = Math.max(0, top)
+    }
+
     function bookIsOpen() {
         toolbarExpanded = false
         bookOpened = true
@@ -519,6 +552,7 @@ ApplicationWindow {
                         contentHeight: pageBody.implicitHeight
                         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+                        onContentHeightChanged: if (window.following) window.showInPage(window.following, 0)
                         onHeightChanged: {
                             if (Qt.platform.os !== "android" || !Qt.inputMethod.visible)
                                 return
@@ -530,11 +564,8 @@ ApplicationWindow {
                                     break
                                 }
                             }
-                            if (!inside)
-                                return
-                            const bottom = item.mapToItem(pageBody, 0, item.height).y + 12
-                            if (bottom > contentY + height)
-                                contentY = Math.min(Math.max(0, contentHeight - height), bottom - height)
+                            if (inside)
+                                window.showInPage(item, 12)
                         }
 
                         ColumnLayout {
@@ -577,6 +608,7 @@ ApplicationWindow {
             page: window.page
             onReturnToAltar: window.turnTo(10)
             onRequestedTop: window.backToTop()
+            onRequestedView: function (item) { window.follow(item) }
         }
     }
 

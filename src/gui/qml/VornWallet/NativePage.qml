@@ -50,8 +50,17 @@ ColumnLayout {
 
     signal requestedTop()
     signal returnToAltar()
+    // Asks the window to scroll until the item is in view.
+    signal requestedView(Item item)
 
     function runtime(text) { return text === "" ? "" : qsTranslate("Runtime", text) }
+    // The status line where the user is, its new text placed by this page's layouts first.
+    function showStatus() {
+        if (!statusLine.visible)
+            return
+        sheet.ensurePolished()
+        requestedView(statusLine)
+    }
     function shortAddress(address) {
         return address.length > 18 ? address.slice(0, 10) + "…" + address.slice(-8) : address
     }
@@ -497,6 +506,7 @@ ColumnLayout {
     }
 
     Paragraph {
+        id: statusLine
         objectName: "statusLine"
         readonly property string shown: sheet.validation !== "" ? sheet.runtime(sheet.validation)
                                                                 : Texts.line(nativeWallet.statusLine)

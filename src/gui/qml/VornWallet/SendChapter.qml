@@ -30,6 +30,30 @@ ColumnLayout {
     function text(key) { return review[key] === undefined || review[key] === null ? "" : String(review[key]) }
     // The controller's refusal of the recipient, known by its source in every language.
     readonly property string addressRefusal: QT_TRANSLATE_NOOP("NativeWallet", "Neplatná adresa VORN.")
+    // A payment action ran: its outcome, the status line under the chapter,
+    // is shown where the user is once the controller is done with it. A
+    // review that a preparation brings up is read from its top instead.
+    property bool awaitingOutcome: false
+    property bool reviewBefore: false
+    function act(operation) {
+        awaitingOutcome = true
+        reviewBefore = hasReview
+        operation()
+    }
+    // Once every binding has taken the controller's new state.
+    function showOutcome() {
+        if (sheet.page === 1 && (reviewBefore || !hasReview))
+            sheet.showStatus()
+    }
+    Connections {
+        target: nativeWallet
+        function onChanged() {
+            if (!send.awaitingOutcome || nativeWallet.busy)
+                return
+            send.awaitingOutcome = false
+            Qt.callLater(send.showOutcome)
+        }
+    }
 
     Paragraph {
         objectName: "sendAvailable"
@@ -79,7 +103,7 @@ ColumnLayout {
             Layout.fillWidth: true
             enabled: !send.busy && nativeWallet.syncReady && batchInput.text.trim() !== ""
             text: qsTranslate("NativePage", "Zkontrolovat hromadnou platbu")
-            onClicked: nativeWallet.prepareBatch(batchInput.text)
+            onClicked: send.act(function () { nativeWallet.prepareBatch(batchInput.text) })
         }
     }
 
@@ -225,13 +249,13 @@ ColumnLayout {
             Layout.fillWidth: true
             enabled: !send.busy && !wallet.recording && nativeWallet.syncReady
             text: qsTranslate("NativePage", "Zkontrolovat platbu")
-            onClicked: {
+            onClicked: send.act(function () {
                 if (wallet.audioReady)
                     nativeWallet.prepareWithVoice(recipient.text, amount.text, sendSymbol.text,
                                                   wallet.voiceData(), wallet.voiceFormat(), sendMessage.text)
                 else
                     nativeWallet.prepare(recipient.text, amount.text, sendSymbol.text, sendMessage.text)
-            }
+            })
         }
     }
 
@@ -241,7 +265,7 @@ ColumnLayout {
         Layout.fillWidth: true
         enabled: !send.busy && !wallet.recording && nativeWallet.syncReady
         text: qsTranslate("NativePage", "Připravit převod Genesis")
-        onClicked: nativeWallet.prepareGenesisMigration()
+        onClicked: send.act(function () { nativeWallet.prepareGenesisMigration() })
     }
 
     ColumnLayout {
@@ -323,7 +347,7 @@ ColumnLayout {
             Layout.fillWidth: true
             enabled: !send.busy
             text: qsTranslate("NativePage", "Ověřit stav platby")
-            onClicked: nativeWallet.checkPendingPayment()
+            onClicked: send.act(function () { nativeWallet.checkPendingPayment() })
         }
         BookButton {
             objectName: "confirmPayment"
@@ -334,7 +358,7 @@ ColumnLayout {
                 : parent.committed ? qsTranslate("NativePage", "Zopakovat předání této platby")
                 : parent.kind === "genesis-migration" ? qsTranslate("NativePage", "Potvrdit převod Genesis na vlastní adresu")
                 : qsTranslate("NativePage", "Potvrdit a odeslat")
-            onClicked: nativeWallet.send()
+            onClicked: send.act(function () { nativeWallet.send() })
         }
         BookButton {
             objectName: "editPayment"
