@@ -256,6 +256,24 @@ void NativeWallet::setSyncStatus(const QString &text)
     emit syncChanged();
 }
 
+void NativeWallet::setContactsStatus(const QString &text)
+{
+  if (rewrite(contactsStatus, text))
+    emit contactsChanged();
+}
+
+void NativeWallet::setGenesisError(const QString &text)
+{
+  if (rewrite(genesisError, text))
+    emit changed();
+}
+
+void NativeWallet::setHistoryReceiptWarning(const QString &text)
+{
+  if (rewrite(historyReceiptWarning, text))
+    emit changed();
+}
+
 void NativeWallet::call(const QString &method, const QJsonObject &params, ResultContinuation onResult,
                         FailureContinuation onFailure, ErrorContinuation onError)
 {

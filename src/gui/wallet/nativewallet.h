@@ -62,24 +62,27 @@ class NativeWallet : public QObject
   Q_PROPERTY(QString manaConfirmed MEMBER manaConfirmed NOTIFY changed)
   Q_PROPERTY(QString genesisMessage READ genesisMessage NOTIFY changed)
   Q_PROPERTY(QString genesisProof MEMBER genesisProof NOTIFY changed)
-  Q_PROPERTY(QString genesisError MEMBER genesisError NOTIFY changed)
+  Q_PROPERTY(QString genesisError READ genesisErrorText WRITE setGenesisError NOTIFY changed)
   Q_PROPERTY(bool genesisSigning MEMBER genesisSigning NOTIFY changed)
   Q_PROPERTY(bool genesisFounder READ genesisFounder NOTIFY changed)
   Q_PROPERTY(QString manaSignature MEMBER manaSignature NOTIFY changed)
   Q_PROPERTY(QString invoiceAddress MEMBER invoiceAddress NOTIFY changed)
   Q_PROPERTY(QVariantList history MEMBER history NOTIFY changed)
   Q_PROPERTY(QVariantMap recipientValidation MEMBER recipientValidation NOTIFY changed)
-  Q_PROPERTY(QString historyReceiptWarning MEMBER historyReceiptWarning NOTIFY changed)
+  Q_PROPERTY(QString historyReceiptWarning READ historyReceiptText WRITE setHistoryReceiptWarning NOTIFY changed)
   Q_PROPERTY(QVariantList contacts MEMBER contacts NOTIFY contactsChanged)
-  Q_PROPERTY(QString contactsStatus MEMBER contactsStatus NOTIFY contactsChanged)
+  Q_PROPERTY(QString contactsStatus READ contactsStatusText WRITE setContactsStatus NOTIFY contactsChanged)
   Q_PROPERTY(bool contactsBusy MEMBER contactsBusy NOTIFY contactsChanged)
   Q_PROPERTY(bool contactsSavePending MEMBER contactsSavePending NOTIFY contactsChanged)
   Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
   Q_PROPERTY(bool autoVoice READ autoVoiceEnabled WRITE setAutoVoice NOTIFY changed)
-  // The two lines as made, {"source", "values", "suffix"}: the pages show them
+  // The lines as made, {"source", "values", "suffix"}: the pages show them
   // in the language in force and tell them apart by their source.
   Q_PROPERTY(QVariantMap statusLine READ statusLineMap NOTIFY changed)
   Q_PROPERTY(QVariantMap syncLine READ syncLineMap NOTIFY syncChanged)
+  Q_PROPERTY(QVariantMap contactsLine READ contactsLineMap NOTIFY contactsChanged)
+  Q_PROPERTY(QVariantMap genesisErrorLine READ genesisErrorLineMap NOTIFY changed)
+  Q_PROPERTY(QVariantMap historyReceiptLine READ historyReceiptLineMap NOTIFY changed)
 
 public:
   using ResultContinuation = std::function<void(const QJsonObject &)>;
@@ -155,6 +158,15 @@ public:
   void setSyncStatus(const QString &text);
   QVariantMap statusLineMap() const { return status.toMap(); }
   QVariantMap syncLineMap() const { return syncStatus.toMap(); }
+  QString contactsStatusText() const { return contactsStatus.shown("NativeWallet"); }
+  void setContactsStatus(const QString &text);
+  QVariantMap contactsLineMap() const { return contactsStatus.toMap(); }
+  QString genesisErrorText() const { return genesisError.shown("NativeWallet"); }
+  void setGenesisError(const QString &text);
+  QVariantMap genesisErrorLineMap() const { return genesisError.toMap(); }
+  QString historyReceiptText() const { return historyReceiptWarning.shown("NativeWallet"); }
+  void setHistoryReceiptWarning(const QString &text);
+  QVariantMap historyReceiptLineMap() const { return historyReceiptWarning.toMap(); }
 
   // One JSON-RPC call to the service; exactly one continuation runs, or none
   // when the wallet was locked before the reply.
@@ -291,17 +303,17 @@ private:
   QString manaAvailable;
   QString manaConfirmed;
   QString genesisProof;
-  QString genesisError;
+  StatusLine genesisError;
   bool genesisSigning = false;
   QString manaSignature;
   QString invoiceAddress;
   QVariantList history;
   QJsonObject historyReceipts;
   QVariantMap recipientValidation;
-  QString historyReceiptWarning;
+  StatusLine historyReceiptWarning;
   QVariantList contacts;
-  QString contactsStatus;
-  QString contactsStoreMessage;
+  StatusLine contactsStatus;
+  StatusLine contactsStoreMessage;
   bool contactsBusy = false;
   bool contactsSavePending = false;
   QSet<QString> voiceIdSet;
@@ -392,6 +404,6 @@ private:
   void repairFounderHistory();
   void scanFounderMigration(const QString &keyImage);
   void historyRepairFailed(const StatusLine &line);
-  void readContacts(const QString &message);
-  void storeContacts(const QString &message);
+  void readContacts(const StatusLine &message);
+  void storeContacts(const StatusLine &message);
 };

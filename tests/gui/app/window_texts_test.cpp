@@ -52,6 +52,19 @@ const Said aboveBalance =
          "The amount with the network fee is more than is available to send · %1 VORN.",
          "Der Betrag samt Netzwerkgebühr übersteigt das zum Senden verfügbare Guthaben · %1 VORN.");
 const Said spendable = said("K odeslání · %1 VORN", "Available to send · %1 VORN", "Zum Senden verfügbar · %1 VORN");
+const Said contactRefusal = said("Zadej jméno do 80 znaků a celou adresu VORN.",
+                                 "Enter a name of up to 80 characters and a complete VORN address.",
+                                 "Gib einen Namen mit bis zu 80 Zeichen und eine vollständige VORN-Adresse ein.");
+const Said wrongPassword = said("Heslo nesouhlasí.", "The password does not match.", "Das Passwort stimmt nicht.");
+const Said receiptWarning =
+    said("Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.",
+         "The backup record of the recipient cannot be saved. The history uses the native engine's data.",
+         "Der Sicherungseintrag des Empfängers kann nicht gespeichert werden. Der Verlauf nutzt die Daten des nativen "
+         "Kerns.");
+const Said received = said("Příjem · +1,500 VORN", "Received · +1.500 VORN", "Empfangen · +1,500 VORN");
+const Said karma = said("Karma · varování   Aura · 3/7", "Karma · warning   Aura · 3/7", "Karma · Warnung   Aura · 3/7");
+const Said allotment = said("Dostupný příděl · 2,500 VORN", "Available allotment · 2.500 VORN",
+                            "Verfügbare Zuteilung · 2,500 VORN");
 
 QJsonObject balanceOf(qint64 atoms)
 {
@@ -115,6 +128,23 @@ public:
   void language(const QString &code) { shell->preferences.setLanguage(code); }
   void turnTo(int chapter) { QMetaObject::invokeMethod(window, "turnTo", Q_ARG(QVariant, QVariant(chapter))); }
   QQuickItem *item(const QString &name) const { return window->findChild<QQuickItem *>(name); }
+  // An item a repeater made, found among the visual children.
+  // The texts of the items a repeater made, found among the visual children.
+  static void madeTexts(const QQuickItem *under, const QString &name, QStringList &texts)
+  {
+    for (const QQuickItem *child : under->childItems())
+    {
+      if (child->objectName() == name)
+        texts.append(child->property("text").toString());
+      madeTexts(child, name, texts);
+    }
+  }
+  QStringList madeTexts(const QString &name) const
+  {
+    QStringList texts;
+    madeTexts(window->contentItem(), name, texts);
+    return texts;
+  }
   QString text(const QString &name) const
   {
     const QQuickItem *found = item(name);
@@ -178,6 +208,7 @@ private slots:
   void handOverTextGoesOnceABlockHoldsThePayment();
   void refusalNamesWhatCanBeSentWhereTheUserIs_data();
   void refusalNamesWhatCanBeSentWhereTheUserIs();
+  void theOtherLinesFollowASwitch();
 };
 
 void WindowTextsTest::linesInEveryLanguage_data()
@@ -459,6 +490,83 @@ void WindowTextsTest::refusalNamesWhatCanBeSentWhereTheUserIs()
     const QString next = following(language) == QLatin1String("en") ? QStringLiteral("23 998.485 300")
                                                                      : QStringLiteral("23 998,485 300");
     QCOMPARE(w.statusLine(), aboveBalance[following(language)].arg(next));
+  }
+}
+
+// The address book's, the proof's and the receipts' lines, the parish record's
+// karma and a history row's label: each made in one language, then shown in
+// the next.
+void WindowTextsTest::theOtherLinesFollowASwitch()
+{
+  const QString incoming = QString(64, QLatin1Char('f'));
+  const QJsonObject idle{
+      {QStringLiteral("get_balance"), balanceOf(1000000000)},
+      {QStringLiteral("validate_address"), addressValid(true)},
+      // The receipts of a sent payment cannot be kept.
+      {QStringLiteral("set_attribute"), error(-1)}};
+  Window w(idle);
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  const QString parish = w.fake.walletDir() + QStringLiteral("/parish.json");
+  writeFile(parish, QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("VORN-PARISH-1")},
+                                              {QStringLiteral("address"), own},
+                                              {QStringLiteral("genesis"), QLatin1String(vorn_mainnet::genesis)},
+                                              {QStringLiteral("aura"), 3},
+                                              {QStringLiteral("guardians"), 0},
+                                              {QStringLiteral("pending_count"), 0},
+                                              {QStringLiteral("observed"), 1700000000},
+                                              {QStringLiteral("budget"),
+                                               QJsonObject{{QStringLiteral("available_atoms"), 250000000}}},
+                                              {QStringLiteral("karma"), QStringLiteral("warning")}})
+                        .toJson(QJsonDocument::Compact));
+  const auto parishLine = [&w](int line) {
+    return w.text(QStringLiteral("parishStatus")).split(QLatin1Char('\n')).value(line);
+  };
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    const QString tx = QString(64, QLatin1Char("abc"[languages.indexOf(language)]));
+    // The round after the payment finds it in a block, beside a payment received.
+    const QJsonObject lists{
+        {QStringLiteral("in"), QJsonArray{QJsonObject{{QStringLiteral("txid"), incoming},
+                                                      {QStringLiteral("amount"), 150000000},
+                                                      {QStringLiteral("height"), 90},
+                                                      {QStringLiteral("timestamp"), 1700000000}}}},
+        {QStringLiteral("out"), QJsonArray{QJsonObject{{QStringLiteral("txid"), tx},
+                                                       {QStringLiteral("amount"), 100000000},
+                                                       {QStringLiteral("fee"), 5},
+                                                       {QStringLiteral("height"), 99}}}}};
+    w.setMethods(merged(idle, QJsonObject{{QStringLiteral("transfer"), transferOk(100000000, tx)},
+                                          {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})},
+                                          {QStringLiteral("get_transfers"), result(lists)}}));
+    w.preparePayment(QStringLiteral("1"));
+    QVERIFY(waitUntil([&] { return w.wallet.review().value(QStringLiteral("id")).toString() == tx && !w.wallet.busy(); },
+                      15000));
+    w.click(QStringLiteral("confirmPayment"));
+    QVERIFY(waitUntil([&] { return w.wallet.property("transferId").toString() == tx && !w.wallet.busy(); }, 15000));
+    w.wallet.refresh();
+    QVERIFY(waitUntil([&] {
+      return w.wallet.property("history").toList().size() == 2 && w.wallet.property("syncReady").toBool() &&
+             !w.wallet.busy();
+    }, 15000));
+    w.wallet.importParish(QUrl::fromLocalFile(parish));
+    w.wallet.saveContact(QString(), alice);
+    w.wallet.signGenesisAddress(QStringLiteral("not the password"));
+    for (const QString &shownIn : {language, following(language)})
+    {
+      w.language(shownIn);
+      w.turnTo(0);
+      QCOMPARE(parishLine(2), karma[shownIn]);
+      QCOMPARE(parishLine(4), allotment[shownIn]);
+      w.turnTo(1);
+      QCOMPARE(w.text(QStringLiteral("recipientContactsStatus")), contactRefusal[shownIn]);
+      w.turnTo(2);
+      QCOMPARE(w.text(QStringLiteral("genesisHint")), wrongPassword[shownIn]);
+      w.turnTo(3);
+      QCOMPARE(w.text(QStringLiteral("historyReceiptWarning")), receiptWarning[shownIn]);
+      QVERIFY2(w.madeTexts(QStringLiteral("transactionHead")).contains(received[shownIn]),
+               qPrintable(w.madeTexts(QStringLiteral("transactionHead")).join(QStringLiteral(" | "))));
+    }
   }
 }
 

@@ -188,6 +188,41 @@ TestCase {
                 "Farnost · Sv. Vít\nČeká na potvrzení · 2 dokladů\nKarma ·    Aura · 3/7\nStrážce brány · 1\nDostupný příděl · — VORN")
     }
 
+    function test_controllerLabelsByLanguage_data() {
+        return [
+            { tag: "cs", lang: "cs", karma: "Karma · varování   Aura · 3/7", heads: ["Příjem · +1,500 VORN", "Těžební odměna · +2 VORN",
+              "Odesláno · −0,010 200 VORN", "Platba selhala · 3 VORN", "Čeká na potvrzení · −4 VORN", "Genesis · 5 VORN"] },
+            { tag: "en", lang: "en", karma: "Karma · warning   Aura · 3/7", heads: ["Received · +1.500 VORN", "Mining reward · +2 VORN",
+              "Sent · −0.010 200 VORN", "Payment failed · 3 VORN", "Awaiting confirmation · −4 VORN", "Genesis · 5 VORN"] },
+            { tag: "de", lang: "de", karma: "Karma · Warnung   Aura · 3/7", heads: ["Empfangen · +1,500 VORN",
+              "Mining-Belohnung · +2 VORN", "Gesendet · −0,010 200 VORN", "Zahlung fehlgeschlagen · 3 VORN",
+              "Wartet auf Bestätigung · −4 VORN", "Genesis · 5 VORN"] }
+        ]
+    }
+
+    // The controller gives the parish karma and the history labels by their
+    // Czech source: the page shows them in the language in force.
+    function test_controllerLabelsByLanguage(data) {
+        verify(testCatalogue.use(data.lang))
+        const rows = [
+            { kind: "Příjem", category: "in", amount: "1,500" },
+            { kind: "Těžební odměna", category: "in", mining: true, amount: "2" },
+            { kind: "Odesláno", category: "out", incoming: false, amount: "0,010 200" },
+            { kind: "Platba selhala", category: "failed", incoming: false, failed: true, amount: "3" },
+            { kind: "Čeká na potvrzení", category: "pending", incoming: false, amount: "4" },
+            { kind: "Genesis", category: "genesis", incoming: false, amount: "5" }
+        ].map(function (row, i) { return historyRow(i, Object.assign({ timestamp: 1700000000 - i }, row)) })
+        make(0, { exists: true, open: true, history: rows,
+                  parishStatus: { observed: "1. 1. 2026 10:00:00", waiting: 0, karma: "varování", aura: 3, guardians: 0,
+                                  room: "2,500" } })
+        compare(item("parishStatus").text.split("\n")[2], data.karma)
+        host.page = 3
+        const heads = []
+        for (let i = 0; i < rows.length; ++i)
+            heads.push(findChild(item("historyRows").itemAt(i), "transactionHead").text)
+        compare(heads, data.heads)
+    }
+
     // A marker inside a value stays as it came: the markers are filled in one pass.
     function test_markersInValues_data() {
         return [
@@ -459,22 +494,27 @@ TestCase {
         ]
     }
 
-    // Made in one language, every line follows each switch, the controller's,
-    // its synchronisation's and the books' alike.
+    // Made in one language, every line follows each switch: the controller's,
+    // its synchronisation's, the address book's, the proof's, the receipts'
+    // and the books' alike.
     function test_statusLines(data) {
         const line = { source: data.source, values: data.values, suffix: data.suffix }
+        const shownBy = ["statusLine", "syncProgress", "booksStatus", "recipientContactsStatus", "genesisHint",
+                         "historyReceiptWarning"]
         for (const made of ["cs", "en", "de"]) {
             verify(testCatalogue.use(made))
             make(0, { exists: true, open: true })
             nativeWallet.say(data.source, data.values, data.suffix)
             nativeWallet.syncLine = line
+            nativeWallet.contactsLine = line
+            nativeWallet.genesisErrorLine = line
+            nativeWallet.historyReceiptLine = line
             walletBooks.statusLine = line
             sheet.showBooks = true
             for (const lang of ["cs", "en", "de"]) {
                 verify(testCatalogue.use(lang))
-                compare(item("statusLine").text, data[lang], made + " then " + lang)
-                compare(item("syncProgress").text, data[lang], made + " then " + lang)
-                compare(item("booksStatus").text, data[lang], made + " then " + lang)
+                for (const name of shownBy)
+                    compare(item(name).text, data[lang], name + ", " + made + " then " + lang)
             }
             nativeWallet.reset()
             walletBooks.reset()

@@ -78,9 +78,10 @@ ColumnLayout {
         onCurrentIndexChanged: history.sheet.historyLimit = 30
     }
     Paragraph {
-        visible: nativeWallet.historyReceiptWarning !== ""
+        objectName: "historyReceiptWarning"
+        visible: text !== ""
         color: "#993429"
-        text: nativeWallet.historyReceiptWarning
+        text: Texts.line(nativeWallet.historyReceiptLine)
     }
     Paragraph {
         objectName: "historyCount"

@@ -1,8 +1,9 @@
 import QtQuick
 
 // Stub of the wallet controller for the pages' tables: plain properties the
-// tests set, and every call recorded in `calls`. The two lines follow `status`
-// and `syncStatus` as sources without values until a table sets them whole.
+// tests set, and every call recorded in `calls`. Each line (statusLine,
+// syncLine, contactsLine, genesisErrorLine, historyReceiptLine) follows its
+// text property as a source without values until a table sets it whole.
 QtObject {
     property bool open: false
     property bool exists: false
@@ -27,6 +28,7 @@ QtObject {
     property string genesisMessage: ""
     property string genesisProof: ""
     property string genesisError: ""
+    property var genesisErrorLine: made(genesisError)
     property bool genesisSigning: false
     property bool genesisFounder: false
     property string manaSignature: ""
@@ -34,8 +36,10 @@ QtObject {
     property var history: []
     property var recipientValidation: ({})
     property string historyReceiptWarning: ""
+    property var historyReceiptLine: made(historyReceiptWarning)
     property var contacts: []
     property string contactsStatus: ""
+    property var contactsLine: made(contactsStatus)
     property bool contactsSavePending: false
     property var voiceIds: []
     property bool copyResult: true
@@ -69,6 +73,9 @@ QtObject {
     function reset() {
         statusLine = Qt.binding(function () { return made(status) })
         syncLine = Qt.binding(function () { return made(syncStatus) })
+        contactsLine = Qt.binding(function () { return made(contactsStatus) })
+        genesisErrorLine = Qt.binding(function () { return made(genesisError) })
+        historyReceiptLine = Qt.binding(function () { return made(historyReceiptWarning) })
         open = false; exists = false; busy = false; status = ""; address = ""; balance = ""; unlocked = ""
         scannedBlocks = -1; networkBlocks = -1; syncStatus = ""; syncReady = false; words = ""; transferId = ""
         review = ({}); altarReceipt = ""; parishStatus = ({}); manaAvailable = ""; manaConfirmed = ""
