@@ -61,6 +61,10 @@ const Said receiptWarning =
          "The backup record of the recipient cannot be saved. The history uses the native engine's data.",
          "Der Sicherungseintrag des Empfängers kann nicht gespeichert werden. Der Verlauf nutzt die Daten des nativen "
          "Kerns.");
+const Said notLocal = said("Vyber místní MP3 soubor.", "Choose a local MP3 file.", "Wähle eine lokale MP3-Datei.");
+const Said noCode = said("Obrázek neobsahuje jediný čitelný QR kód adresy VORN.",
+                         "The picture does not hold exactly one readable VORN address QR code.",
+                         "Das Bild enthält nicht genau einen lesbaren QR-Code einer VORN-Adresse.");
 const Said received = said("Příjem · +1,500 VORN", "Received · +1.500 VORN", "Empfangen · +1,500 VORN");
 const Said karma = said("Karma · varování   Aura · 3/7", "Karma · warning   Aura · 3/7", "Karma · Warnung   Aura · 3/7");
 const Said allotment = said("Dostupný příděl · 2,500 VORN", "Available allotment · 2.500 VORN",
@@ -493,9 +497,9 @@ void WindowTextsTest::refusalNamesWhatCanBeSentWhereTheUserIs()
   }
 }
 
-// The address book's, the proof's and the receipts' lines, the parish record's
-// karma and a history row's label: each made in one language, then shown in
-// the next.
+// The address book's, the proof's, the receipts', the voice note's and the
+// QR scan's lines, the parish record's karma and a history row's label: each
+// made in one language, then shown in the next.
 void WindowTextsTest::theOtherLinesFollowASwitch()
 {
   const QString incoming = QString(64, QLatin1Char('f'));
@@ -552,6 +556,9 @@ void WindowTextsTest::theOtherLinesFollowASwitch()
     w.wallet.importParish(QUrl::fromLocalFile(parish));
     w.wallet.saveContact(QString(), alice);
     w.wallet.signGenesisAddress(QStringLiteral("not the password"));
+    w.shell->wallet.importMp3(QUrl(QStringLiteral("https://example.invalid/note.mp3")));
+    // The parish record is no picture of a code.
+    w.shell->mobile.scanFile(QUrl::fromLocalFile(parish));
     for (const QString &shownIn : {language, following(language)})
     {
       w.language(shownIn);
@@ -560,6 +567,8 @@ void WindowTextsTest::theOtherLinesFollowASwitch()
       QCOMPARE(parishLine(4), allotment[shownIn]);
       w.turnTo(1);
       QCOMPARE(w.text(QStringLiteral("recipientContactsStatus")), contactRefusal[shownIn]);
+      QCOMPARE(w.text(QStringLiteral("audioError")), notLocal[shownIn]);
+      QCOMPARE(w.text(QStringLiteral("scanStatus")), noCode[shownIn]);
       w.turnTo(2);
       QCOMPARE(w.text(QStringLiteral("genesisHint")), wrongPassword[shownIn]);
       w.turnTo(3);

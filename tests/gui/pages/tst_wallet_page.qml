@@ -495,12 +495,12 @@ TestCase {
     }
 
     // Made in one language, every line follows each switch: the controller's,
-    // its synchronisation's, the address book's, the proof's, the receipts'
-    // and the books' alike.
+    // its synchronisation's, the address book's, the proof's, the receipts',
+    // the books', the voice note's and the QR scan's alike.
     function test_statusLines(data) {
         const line = { source: data.source, values: data.values, suffix: data.suffix }
         const shownBy = ["statusLine", "syncProgress", "booksStatus", "recipientContactsStatus", "genesisHint",
-                         "historyReceiptWarning"]
+                         "historyReceiptWarning", "audioError", "scanStatus"]
         for (const made of ["cs", "en", "de"]) {
             verify(testCatalogue.use(made))
             make(0, { exists: true, open: true })
@@ -510,6 +510,8 @@ TestCase {
             nativeWallet.genesisErrorLine = line
             nativeWallet.historyReceiptLine = line
             walletBooks.statusLine = line
+            wallet.audioErrorLine = line
+            mobile.statusLine = line
             sheet.showBooks = true
             for (const lang of ["cs", "en", "de"]) {
                 verify(testCatalogue.use(lang))
@@ -518,6 +520,8 @@ TestCase {
             }
             nativeWallet.reset()
             walletBooks.reset()
+            wallet.reset()
+            mobile.reset()
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import "Texts.js" as Texts
 
 // The program's one window: the wallet as a book, closed at start.
 ApplicationWindow {
@@ -733,7 +734,7 @@ ApplicationWindow {
             }
             Label {
                 Layout.fillWidth: true
-                text: mobile ? mobile.status : ""
+                text: mobile ? Texts.line(mobile.statusLine) : ""
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
             }

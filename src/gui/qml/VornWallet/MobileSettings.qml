@@ -14,8 +14,7 @@ ColumnLayout {
 
     readonly property bool walletExists: nativeWallet.exists
     readonly property string message: issue !== "" ? issue
-        : mobile.status !== "" ? qsTranslate("Runtime", mobile.status)
-        : Texts.line(walletBooks.statusLine)
+        : Texts.line(mobile.statusLine) || Texts.line(walletBooks.statusLine)
 
     visible: mobile.android
     spacing: 8

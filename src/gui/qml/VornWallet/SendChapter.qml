@@ -132,8 +132,9 @@ ColumnLayout {
                                nativeWallet.cancelReview()
         }
         Paragraph {
-            visible: mobile.status !== ""
-            text: mobile.status
+            objectName: "scanStatus"
+            visible: text !== ""
+            text: Texts.line(mobile.statusLine)
         }
         BookButton {
             objectName: "checkRecipient"
@@ -240,8 +241,9 @@ ColumnLayout {
             }
         }
         Paragraph {
-            visible: wallet.audioError !== ""
-            text: wallet.audioError
+            objectName: "audioError"
+            visible: text !== ""
+            text: Texts.line(wallet.audioErrorLine)
         }
         BookButton {
             objectName: "preparePayment"
