@@ -425,17 +425,22 @@ TestCase {
     function test_amountsInReviewHistoryAndStaking_data() {
         return [
             { tag: "cs", lang: "cs", review: "Příjemce\n" + address + "\n\nČástka · 601,500 VORN\nSíťový poplatek · 0,010 200 VORN",
-              batch: "23 998,485 300 VORN\nA1", head: "Příjem · +1,500 VORN", fee: "Síťový poplatek · 0,010 200 VORN" },
+              batch: "23 998,485 300 VORN\nA1", head: "Příjem · +1,500 VORN", fee: "Síťový poplatek · 0,010 200 VORN",
+              mana: "Mana · dostupná · 0,010 200 VORN" },
             { tag: "en", lang: "en", review: "Recipient\n" + address + "\n\nAmount · 601.500 VORN\nNetwork fee · 0.010 200 VORN",
-              batch: "23 998.485 300 VORN\nA1", head: "Received · +1.500 VORN", fee: "Network fee · 0.010 200 VORN" },
+              batch: "23 998.485 300 VORN\nA1", head: "Received · +1.500 VORN", fee: "Network fee · 0.010 200 VORN",
+              mana: "Mana · available · 0.010 200 VORN" },
             { tag: "de", lang: "de", review: "Empfänger\n" + address + "\n\nBetrag · 601,500 VORN\nNetzwerkgebühr · 0,010 200 VORN",
-              batch: "23 998,485 300 VORN\nA1", head: "Empfangen · +1,500 VORN", fee: "Netzwerkgebühr · 0,010 200 VORN" }
+              batch: "23 998,485 300 VORN\nA1", head: "Empfangen · +1,500 VORN", fee: "Netzwerkgebühr · 0,010 200 VORN",
+              mana: "Mana · verfügbar · 0,010 200 VORN" }
         ]
     }
 
     function test_amountsInReviewHistoryAndStaking(data) {
         verify(testCatalogue.use(data.lang))
-        make(1, { exists: true, open: true, review: { id: "t", recipient: address, amount: "601,500", fee: "0,010 200" } })
+        make(1, { exists: true, open: true, review: { id: "t", recipient: address, amount: "601,500", fee: "0,010 200" },
+                  manaAvailable: "0,010 200" })
+        compare(item("manaAvailable").text, data.mana)
         compare(item("reviewSummary").text, data.review)
         nativeWallet.review = { id: "t", kind: "batch", amount: "23 998,485 300", fee: "0,010 200",
                                 recipients: [{ address: "A1", amount: "23 998,485 300" }, { address: "A2", amount: "0" }] }
