@@ -512,17 +512,9 @@ void WindowTextsTest::theOtherLinesFollowASwitch()
   QVERIFY(w.start());
   QVERIFY(w.unlock());
   const QString parish = w.fake.walletDir() + QStringLiteral("/parish.json");
-  writeFile(parish, QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("VORN-PARISH-1")},
-                                              {QStringLiteral("address"), own},
-                                              {QStringLiteral("genesis"), QLatin1String(vorn_mainnet::genesis)},
-                                              {QStringLiteral("aura"), 3},
-                                              {QStringLiteral("guardians"), 0},
-                                              {QStringLiteral("pending_count"), 0},
-                                              {QStringLiteral("observed"), 1700000000},
-                                              {QStringLiteral("budget"),
-                                               QJsonObject{{QStringLiteral("available_atoms"), 250000000}}},
-                                              {QStringLiteral("karma"), QStringLiteral("warning")}})
-                        .toJson(QJsonDocument::Compact));
+  QJsonObject record = parishRecord(own);
+  record.insert(QStringLiteral("karma"), QStringLiteral("warning"));
+  writeFile(parish, QJsonDocument(record).toJson(QJsonDocument::Compact));
   const auto parishLine = [&w](int line) {
     return w.text(QStringLiteral("parishStatus")).split(QLatin1Char('\n')).value(line);
   };
