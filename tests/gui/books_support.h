@@ -59,6 +59,20 @@ inline QJsonObject addressIs(const QString &address)
   return result(QJsonObject{{QStringLiteral("address"), address}});
 }
 
+// A parish record of the wallet at the address that the controller takes.
+inline QJsonObject parishRecord(const QString &address)
+{
+  return QJsonObject{{QStringLiteral("format"), QStringLiteral("VORN-PARISH-1")},
+                     {QStringLiteral("address"), address},
+                     {QStringLiteral("genesis"), QLatin1String(vorn_mainnet::genesis)},
+                     {QStringLiteral("aura"), 3},
+                     {QStringLiteral("guardians"), 0},
+                     {QStringLiteral("pending_count"), 0},
+                     {QStringLiteral("observed"), 1700000000},
+                     {QStringLiteral("budget"), QJsonObject{{QStringLiteral("available_atoms"), 250000000}}},
+                     {QStringLiteral("karma"), QStringLiteral("normal")}};
+}
+
 // A wallet unlocked on the fake with the given methods, synchronised at
 // height 100 of its own fake node.
 struct Session

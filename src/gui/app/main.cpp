@@ -3,7 +3,9 @@
 // unattended and ends with the verdict as its exit code.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -19,8 +22,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "gui/services/biblereader.h"
 #include "gui/services/confessional.h"
@@ -103,12 +109,66 @@ bool screenshot(QQuickWindow *window, const QString &prefix, const char *suffix)
   return window->grabWindow().save(prefix + QLatin1String(suffix));
 }
 
+// The window's size in a layout run of this width.
+QSize layoutSize(int width)
+{
+  return {width, width < 680 ? 720 : 780};
+}
+
 int rounded(qreal value)
 {
   return static_cast<int>(std::lround(value));
 }
 
-void checkPages(QQuickWindow *window, int width, const QString &capturePrefix)
+// Runs the event loop until the state holds or a generous deadline passes: a
+// busy machine draws, animates and lays out the window in its own time. The
+// caller checks once more and reports.
+void settle(const std::function<bool()> &state)
+{
+  const QDeadlineTimer deadline(10000);
+  while (!state() && !deadline.hasExpired())
+  {
+    QEventLoop pause;
+    QTimer::singleShot(10, &pause, &QEventLoop::quit);
+    pause.exec();
+  }
+}
+
+// Every behaviour of the window has brought its property where it was heading:
+// the header's height and fold animate after a resize and as the book opens.
+bool atRest(QQuickWindow *window)
+{
+  const QList<QObject *> objects = window->findChildren<QObject *>();
+  return std::all_of(objects.begin(), objects.end(), [](const QObject *object) {
+    if (!object->inherits("QQuickBehavior"))
+      return true;
+    const QVariant target = object->property("targetValue");
+    return !target.isValid() || object->property("targetProperty").value<QQmlProperty>().read() == target;
+  });
+}
+
+struct Check
+{
+  bool holds;
+  const char *description;
+};
+
+// A text item shown whole inside the page's visible part: not wider than the
+// page, no line cut off or elided, and between the scroll's upper and lower edge.
+bool shownWhole(const Item &item, const Item &scroll, const Item &body)
+{
+  if (!visible(item) || !scroll || !body || text(item).isEmpty() || item->property("truncated").toBool())
+    return false;
+  const QRectF box = item->mapRectToItem(body, QRectF(0, 0, item->width(), item->height()));
+  const qreal top = scroll->property("contentY").toReal();
+  const qreal slack = 0.5;
+  return box.left() >= -slack && box.right() <= body->width() + slack && box.top() >= top - slack &&
+         box.bottom() <= top + scroll->height() + slack &&
+         item->property("contentHeight").toReal() <= item->height() + slack &&
+         item->property("contentWidth").toReal() <= item->width() + slack;
+}
+
+void checkPages(QQuickWindow *window, QObject *controller, int width, const QString &capturePrefix)
 {
   bool passed = true;
   const bool single = width <= 679;
@@ -130,16 +190,27 @@ void checkPages(QQuickWindow *window, int width, const QString &capturePrefix)
     QCoreApplication::exit(1);
     return;
   }
-  check(visible(frame) && frame->width() <= width, "open book fits window");
-  check(single ? !visible(panel) : visible(panel) && panel && paper && panel->x() < paper->x(),
-        "wide navigation is visible and the mobile toolbar starts folded");
-  check(body && scroll && paper && body->width() <= scroll->width() && scroll->width() < paper->width(),
-        "page stays inside viewport");
-  check(password && body && password->width() <= body->width() && password->width() > 175 && password->height() >= 44,
-        "form field fits and has a touch target");
-  check(text(title) == QCoreApplication::translate("Main", "Odeslat"), "chapter navigates");
-  check(scroll && password && scroll->property("contentHeight").toReal() >= password->height(),
-        "locked form can scroll");
+  // The open book as the window lays it out, once it has.
+  const auto layout = [&]() -> std::vector<Check> {
+    return {
+        {visible(frame) && frame->width() <= width, "open book fits window"},
+        {single ? !visible(panel) : visible(panel) && panel && paper && panel->x() < paper->x(),
+         "wide navigation is visible and the mobile toolbar starts folded"},
+        {body && scroll && paper && body->width() <= scroll->width() && scroll->width() < paper->width(),
+         "page stays inside viewport"},
+        {password && body && password->width() <= body->width() && password->width() > 175 &&
+             password->height() >= 44,
+         "form field fits and has a touch target"},
+        {text(title) == QCoreApplication::translate("Main", "Odeslat"), "chapter navigates"},
+        {scroll && password && scroll->property("contentHeight").toReal() >= password->height(),
+         "locked form can scroll"}};
+  };
+  settle([&] {
+    const std::vector<Check> checks = layout();
+    return atRest(window) && std::all_of(checks.begin(), checks.end(), [](const Check &c) { return c.holds; });
+  });
+  for (const Check &c : layout())
+    check(c.holds, c.description);
   for (const char *name : {"sendRecipient", "sendAmount", "sendVariableSymbol", "recordPaymentVoice",
                            "attachPaymentMp3", "receiveVariableSymbol", "registerPaymentVoice"})
     check(visual(window, QString::fromLatin1(name)) != nullptr, "payment control exists in the actual page");
@@ -148,6 +219,23 @@ void checkPages(QQuickWindow *window, int width, const QString &capturePrefix)
           scroll ? rounded(scroll->width()) : 0, password ? rounded(password->width()) : 0, single ? "single" : "spread");
   if (!capturePrefix.isEmpty())
     check(screenshot(window, capturePrefix, "-open.png"), "open screenshot saved");
+
+  // The send chapter's outcome where the user is: an address alone makes the
+  // pages show an open wallet, and the controller refuses the empty form at
+  // once, without asking a service. Measured once the page has followed it
+  // into view and let it go, its layouts settled.
+  controller->setProperty("address", QStringLiteral("layout-test"));
+  click(visual(window, QStringLiteral("preparePayment")));
+  const Item outcome = find(window, QStringLiteral("statusLine"));
+  bool followed = false;
+  settle([&] {
+    const bool following = window->property("following").value<QObject *>() != nullptr;
+    followed = followed || following;
+    return followed && !following && shownWhole(outcome, scroll, body);
+  });
+  check(shownWhole(outcome, scroll, body), "send outcome is in view and whole");
+  controller->setProperty("address", QString());
+  controller->setProperty("status", QString());
 
   turnTo(window, 8);
   const Item activation = find(window, QStringLiteral("stakingActivation"));
@@ -215,7 +303,7 @@ void checkPages(QQuickWindow *window, int width, const QString &capturePrefix)
   QCoreApplication::exit(passed && closed ? 0 : 1);
 }
 
-void openingStep(QQuickWindow *window, int width, const QString &capturePrefix)
+void openingStep(QQuickWindow *window, QObject *controller, int width, const QString &capturePrefix)
 {
   if (!window->property("bookOpened").toBool())
   {
@@ -231,10 +319,10 @@ void openingStep(QQuickWindow *window, int width, const QString &capturePrefix)
     return;
   }
   turnTo(window, 1);
-  QTimer::singleShot(80, window, [window, width, capturePrefix] { checkPages(window, width, capturePrefix); });
+  checkPages(window, controller, width, capturePrefix);
 }
 
-void coverStep(QQuickWindow *window, int width, const QString &capturePrefix)
+void coverStep(QQuickWindow *window, QObject *controller, int width, const QString &capturePrefix)
 {
   const Item closedBook = find(window, QStringLiteral("closedBook"));
   const Item openButton = find(window, QStringLiteral("openBook"));
@@ -242,14 +330,25 @@ void coverStep(QQuickWindow *window, int width, const QString &capturePrefix)
     require(false, description);
     QCoreApplication::exit(1);
   };
+  const auto touchTarget = [&] {
+    return openButton && openButton->height() >= 44 &&
+           openButton->mapToScene(QPointF(openButton->width(), 0)).x() <= width;
+  };
+  // The cover as the window lays it out once it has taken its size.
+  settle([&] {
+    return window->contentItem()->size() == QSizeF(layoutSize(width)) && atRest(window) && visible(closedBook) &&
+           touchTarget();
+  });
   if (!closedBook || !openButton || !visible(closedBook))
     return stop("starts closed");
-  if (!(openButton->height() >= 44 && openButton->mapToScene(QPointF(openButton->width(), 0)).x() <= width))
+  if (!touchTarget())
     return stop("cover button has a touch target and fits");
   if (!capturePrefix.isEmpty() && !screenshot(window, capturePrefix, "-closed.png"))
     return stop("cover screenshot saved");
   invoke(window, "openBook");
-  QTimer::singleShot(325, window, [window, width, capturePrefix] { openingStep(window, width, capturePrefix); });
+  // The cover turns away before the book counts as open.
+  settle([window] { return window->property("bookOpened").toBool(); });
+  openingStep(window, controller, width, capturePrefix);
 }
 
 void nameApplication()
@@ -404,8 +503,10 @@ int main(int argc, char **argv)
   QQuickWindow *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
   if (!numeric || width < 300 || width > 2000 || !window)
     return 1;
-  window->resize(width, width < 680 ? 720 : 780);
+  window->resize(layoutSize(width));
   const QString capturePrefix = parser.value(options.capture);
-  QTimer::singleShot(180, &app, [window, width, capturePrefix] { coverStep(window, width, capturePrefix); });
+  QTimer::singleShot(0, &app, [window, &nativeWallet, width, capturePrefix] {
+    coverStep(window, &nativeWallet, width, capturePrefix);
+  });
   return QGuiApplication::exec();
 }

@@ -32,7 +32,7 @@ MobileTools::MobileTools(NativeWallet &wallet, WalletBooks &books)
   notifier->setAudioOutput(notifierOutput);
   notifierOutput->setVolume(0.65f);
   connect(notifier, &QMediaPlayer::errorOccurred, this, [this] {
-    status = tr("Vybraný zvuk oznámení se nepodařilo přehrát.");
+    status = QT_TR_NOOP("Vybraný zvuk oznámení se nepodařilo přehrát.");
     emit changed();
   });
   connect(&controller, &NativeWallet::closed, this, [this] {
@@ -66,9 +66,10 @@ bool MobileTools::customSound() const
 
 void MobileTools::setStatus(const QString &text)
 {
-  if (text == status)
+  const StatusLine written = StatusLine::written(text);
+  if (written == status)
     return;
-  status = text;
+  status = written;
   emit changed();
 }
 
@@ -92,7 +93,7 @@ void MobileTools::cancelBioSetup()
 
 void MobileTools::passwordUnlock(const QString &)
 {
-  status = tr("Heslo peněženky nesouhlasí.");
+  status = QT_TR_NOOP("Heslo peněženky nesouhlasí.");
   emit changed();
 }
 
@@ -123,7 +124,7 @@ void MobileTools::setDesktopSound(const QUrl &file)
   }
   else
   {
-    status = tr("Zvol podporovaný místní zvukový soubor do 20 MB.");
+    status = QT_TR_NOOP("Zvol podporovaný místní zvukový soubor do 20 MB.");
   }
   emit changed();
 }
@@ -223,6 +224,6 @@ void MobileTools::scanFile(const QUrl &file)
     emit scanned(address);
     return;
   }
-  status = tr("Obrázek neobsahuje jediný čitelný QR kód adresy VORN.");
+  status = QT_TR_NOOP("Obrázek neobsahuje jediný čitelný QR kód adresy VORN.");
   emit changed();
 }

@@ -6,6 +6,9 @@
 #include <QSettings>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
+
+#include "gui/wallet/status_line.h"
 
 class NativeWallet;
 class WalletBooks;
@@ -26,6 +29,8 @@ class MobileTools : public QObject
   Q_PROPERTY(bool nfc READ nfc NOTIFY changed)
   Q_PROPERTY(bool locked READ isLocked NOTIFY changed)
   Q_PROPERTY(QString status READ statusText WRITE setStatus NOTIFY changed)
+  // The status as made, {"source", "values", "suffix"}: the pages show it in the language in force.
+  Q_PROPERTY(QVariantMap statusLine READ statusLineMap NOTIFY changed)
 
 public:
   MobileTools(NativeWallet &wallet, WalletBooks &books);
@@ -41,8 +46,10 @@ public:
   bool enrolled() const { return false; }
   bool nfc() const { return false; }
   bool isLocked() const { return locked; }
-  QString statusText() const { return status; }
+  QString statusText() const { return status.shown("MobileTools"); }
+  // A text QML writes is kept as its own source.
   void setStatus(const QString &text);
+  QVariantMap statusLineMap() const { return status.toMap(); }
 
   Q_INVOKABLE void chooseSound() {}
   Q_INVOKABLE void useBuiltInSound(bool vorn);
@@ -77,7 +84,7 @@ signals:
 private:
   NativeWallet &controller;
   WalletBooks &books;
-  QString status;
+  StatusLine status;
   QString restorePhrase;
   QSettings settings;
   bool locked = false;

@@ -1758,6 +1758,10 @@ Adresse2;2,75</translation>
         <translation>Die Zahlung konnte nicht vorbereitet werden. Prüfe Adresse, Verbindung und verfügbares Guthaben einschließlich Gebühr.</translation>
     </message>
     <message>
+        <source>Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.</source>
+        <translation>Der Betrag samt Netzwerkgebühr übersteigt das zum Senden verfügbare Guthaben · %1 VORN.</translation>
+    </message>
+    <message>
         <source>Připravuji části velké platby a počítám celkový poplatek…</source>
         <translation>Teile einer großen Zahlung werden vorbereitet und die Gesamtgebühr berechnet…</translation>
     </message>
@@ -3235,6 +3239,10 @@ Adresse2;2,75</translation>
     <message>
         <source>Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.</source>
         <translation>Die Zahlung konnte nicht vorbereitet werden. Prüfe Adresse, Verbindung und verfügbares Guthaben einschließlich Gebühr.</translation>
+    </message>
+    <message>
+        <source>Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.</source>
+        <translation>Der Betrag samt Netzwerkgebühr übersteigt das zum Senden verfügbare Guthaben · %1 VORN.</translation>
     </message>
     <message>
         <source>Připravuji části velké platby a počítám celkový poplatek…</source>

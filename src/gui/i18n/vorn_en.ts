@@ -1758,6 +1758,10 @@ Address2;2,75</translation>
         <translation>The payment could not be prepared. Check the address, the connection and the available balance including the fee.</translation>
     </message>
     <message>
+        <source>Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.</source>
+        <translation>The amount with the network fee is more than is available to send · %1 VORN.</translation>
+    </message>
+    <message>
         <source>Připravuji části velké platby a počítám celkový poplatek…</source>
         <translation>Preparing the parts of a large payment and computing the total fee…</translation>
     </message>
@@ -3235,6 +3239,10 @@ Address2;2,75</translation>
     <message>
         <source>Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.</source>
         <translation>The payment could not be prepared. Check the address, the connection and the available balance including the fee.</translation>
+    </message>
+    <message>
+        <source>Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.</source>
+        <translation>The amount with the network fee is more than is available to send · %1 VORN.</translation>
     </message>
     <message>
         <source>Připravuji části velké platby a počítám celkový poplatek…</source>

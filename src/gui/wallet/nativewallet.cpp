@@ -76,6 +76,16 @@ bool hasNonSpace(const QString &text)
       return true;
   return false;
 }
+
+// A text that QML writes: a line of its own; true when it is another one.
+bool rewrite(StatusLine &line, const QString &text)
+{
+  const StatusLine written = StatusLine::written(text);
+  if (written == line)
+    return false;
+  line = written;
+  return true;
+}
 }  // namespace
 
 namespace
@@ -227,11 +237,41 @@ QString NativeWallet::engine() const
   return QCoreApplication::applicationDirPath() + QStringLiteral("/vorn-wallet-rpc");
 }
 
-void NativeWallet::finish(const QString &text)
+void NativeWallet::finish(const StatusLine &line)
 {
   operationBusy = false;
-  status = text;
+  status = line;
   emit changed();
+}
+
+void NativeWallet::setStatus(const QString &text)
+{
+  if (rewrite(status, text))
+    emit changed();
+}
+
+void NativeWallet::setSyncStatus(const QString &text)
+{
+  if (rewrite(syncStatus, text))
+    emit syncChanged();
+}
+
+void NativeWallet::setContactsStatus(const QString &text)
+{
+  if (rewrite(contactsStatus, text))
+    emit contactsChanged();
+}
+
+void NativeWallet::setGenesisError(const QString &text)
+{
+  if (rewrite(genesisError, text))
+    emit changed();
+}
+
+void NativeWallet::setHistoryReceiptWarning(const QString &text)
+{
+  if (rewrite(historyReceiptWarning, text))
+    emit changed();
 }
 
 void NativeWallet::call(const QString &method, const QJsonObject &params, ResultContinuation onResult,
@@ -290,7 +330,7 @@ void NativeWallet::post(const QString &method, QByteArray paramsText, ResultCont
               else if (onFailure)
                 onFailure();
               else
-                fail(tr("Jádro VORN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
+                fail(QT_TR_NOOP("Jádro VORN požadavek nedokončilo. Zkontroluj spojení a zkus to znovu."));
             };
             if (text.size() < offThreadReply)
             {
@@ -335,13 +375,13 @@ void NativeWallet::start(std::function<void()> ready)
   const QFileInfo programInfo(program);
   if (!programInfo.isFile() || !programInfo.isExecutable() || !vorn_private_file::makeFolder(walletDirectory.absolutePath()))
   {
-    fail(tr("Místní jádro VORN není dostupné."));
+    fail(QT_TR_NOOP("Místní jádro VORN není dostupné."));
     return;
   }
   QTcpServer portProbe;
   if (!nodeBridge.start() || !portProbe.listen(QHostAddress(QHostAddress::LocalHost), 0))
   {
-    fail(tr("Místní spojení se nepodařilo otevřít."));
+    fail(QT_TR_NOOP("Místní spojení se nepodařilo otevřít."));
     return;
   }
   rpcPort = portProbe.serverPort();
@@ -359,7 +399,7 @@ void NativeWallet::start(std::function<void()> ready)
   {
     releaseSession();
     sessionDirectory.reset();
-    fail(tr("Soukromou relaci nelze vytvořit."));
+    fail(QT_TR_NOOP("Soukromou relaci nelze vytvořit."));
     return;
   }
   serviceProcess.setWorkingDirectory(sessionDirectory->path());
@@ -439,7 +479,7 @@ void NativeWallet::pollLogin(const std::shared_ptr<LoginPoll> &poll)
     poll->timer->stop();
     poll->timer->deleteLater();
     lock();
-    fail(tr("Místní jádro VORN se nepodařilo spustit."));
+    fail(QT_TR_NOOP("Místní jádro VORN se nepodařilo spustit."));
   }
 }
 
@@ -450,16 +490,16 @@ void NativeWallet::access(const QString &password, const QString &restoreWords)
   const bool keys = exists();
   if (password.isEmpty() || (!keys && password.size() < 8))
   {
-    fail(tr("Pro novou peněženku zadej heslo alespoň o osmi znacích."));
+    fail(QT_TR_NOOP("Pro novou peněženku zadej heslo alespoň o osmi znacích."));
     return;
   }
   if (keys && !restoreWords.isEmpty())
   {
-    fail(tr("V tomto zařízení už je uložená nativní peněženka."));
+    fail(QT_TR_NOOP("V tomto zařízení už je uložená nativní peněženka."));
     return;
   }
   operationBusy = true;
-  status = tr("Otevírám místní peněženku…");
+  status = QT_TR_NOOP("Otevírám místní peněženku…");
   emit changed();
   auto secrets = std::make_shared<UnlockSecrets>();
   // Own copies, so that wiping them leaves the caller's strings alone.
@@ -511,10 +551,10 @@ void NativeWallet::unlock(const std::shared_ptr<UnlockSecrets> &secrets)
         vorn_secret::wipe(secrets->words);
         // The service's words for a keys file locked by another program.
         if (errorMessage.contains(QLatin1String(" is opened by another wallet program")))
-          fail(tr("Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu."));
+          fail(QT_TR_NOOP("Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu."));
         else
-          fail(keys ? tr("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
-                    : tr("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."));
+          fail(keys ? QT_TR_NOOP("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
+                    : QT_TR_NOOP("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."));
       },
       // A restore answers with the phrase it restored.
       "seed");
@@ -532,7 +572,7 @@ void NativeWallet::identityReply(const QJsonObject &result)
   if (address.isEmpty())
   {
     lock();
-    fail(tr("Jádro nevrátilo příjmovou adresu."));
+    fail(QT_TR_NOOP("Jádro nevrátilo příjmovou adresu."));
     return;
   }
   QFile journal(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")));
@@ -541,19 +581,19 @@ void NativeWallet::identityReply(const QJsonObject &result)
     if (!journal.open(QIODevice::ReadOnly) || journal.size() > vorn_payment::relayJournalLimit)
     {
       lock();
-      fail(tr("Záznam rozpracované platby nelze načíst."));
+      fail(QT_TR_NOOP("Záznam rozpracované platby nelze načíst."));
       return;
     }
     if (!readRelayJournal(journal.readAll(), address, pendingPayment))
     {
       lock();
-      fail(tr("Záznam rozpracované platby nelze ověřit."));
+      fail(QT_TR_NOOP("Záznam rozpracované platby nelze ověřit."));
       return;
     }
     relayPending = true;
   }
   operationBusy = false;
-  status = tr("Peněženka je odemčená.");
+  status = QT_TR_NOOP("Peněženka je odemčená.");
   emit changed();
   refresh();
 }
@@ -563,7 +603,7 @@ void NativeWallet::serviceEnded()
   if (!sessionDirectory)
     return;
   lock();
-  fail(tr("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."));
+  fail(QT_TR_NOOP("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."));
 }
 
 bool NativeWallet::matchesPassword(const QString &password) const
@@ -576,7 +616,9 @@ bool NativeWallet::matchesPassword(const QString &password) const
   return same;
 }
 
-void NativeWallet::lock()
+void NativeWallet::lock() { lockWallet(true); }
+
+void NativeWallet::lockWallet(bool closing)
 {
   ++generation;
   ++wordsGeneration;
@@ -665,8 +707,8 @@ void NativeWallet::lock()
   rpcUser.clear();
   vorn_secret::wipe(rpcPassword);
   nodeBridge.stop();
-  if (wasOpen)
-    status = tr("Kniha je zavřená. Peněženka je zamčená.");
+  if (wasOpen && closing)
+    status = QT_TR_NOOP("Kniha je zavřená. Peněženka je zamčená.");
   emit changed();
   releaseSession();
   session.reset();
@@ -681,7 +723,8 @@ void NativeWallet::releaseSession()
 
 void NativeWallet::changeDirectory(const QString &path)
 {
-  lock();
+  // Another wallet of the open book: nothing was closed.
+  lockWallet(false);
   walletDirectory = QDir(path);
   emit changed();
 }

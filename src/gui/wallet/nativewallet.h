@@ -21,6 +21,7 @@
 #include <QVariantMap>
 
 #include "gui/node/nodebridge.h"
+#include "gui/wallet/status_line.h"
 
 class QAuthenticator;
 class QNetworkReply;
@@ -48,9 +49,9 @@ class NativeWallet : public QObject
   Q_PROPERTY(int stakingHeight READ stakingHeight CONSTANT)
   Q_PROPERTY(bool stakingReady MEMBER stakingReady NOTIFY changed)
   Q_PROPERTY(QVariantList stakes MEMBER stakes NOTIFY changed)
-  Q_PROPERTY(QString syncStatus MEMBER syncStatus NOTIFY syncChanged)
+  Q_PROPERTY(QString syncStatus READ syncStatusText WRITE setSyncStatus NOTIFY syncChanged)
   Q_PROPERTY(bool syncReady READ syncReady NOTIFY syncChanged)
-  Q_PROPERTY(QString status MEMBER status NOTIFY changed)
+  Q_PROPERTY(QString status READ statusText WRITE setStatus NOTIFY changed)
   Q_PROPERTY(QString words READ words NOTIFY wordsChanged)
   Q_PROPERTY(QString transferId MEMBER transferId NOTIFY changed)
   Q_PROPERTY(QVariantMap review READ review NOTIFY changed)
@@ -61,20 +62,27 @@ class NativeWallet : public QObject
   Q_PROPERTY(QString manaConfirmed MEMBER manaConfirmed NOTIFY changed)
   Q_PROPERTY(QString genesisMessage READ genesisMessage NOTIFY changed)
   Q_PROPERTY(QString genesisProof MEMBER genesisProof NOTIFY changed)
-  Q_PROPERTY(QString genesisError MEMBER genesisError NOTIFY changed)
+  Q_PROPERTY(QString genesisError READ genesisErrorText WRITE setGenesisError NOTIFY changed)
   Q_PROPERTY(bool genesisSigning MEMBER genesisSigning NOTIFY changed)
   Q_PROPERTY(bool genesisFounder READ genesisFounder NOTIFY changed)
   Q_PROPERTY(QString manaSignature MEMBER manaSignature NOTIFY changed)
   Q_PROPERTY(QString invoiceAddress MEMBER invoiceAddress NOTIFY changed)
   Q_PROPERTY(QVariantList history MEMBER history NOTIFY changed)
   Q_PROPERTY(QVariantMap recipientValidation MEMBER recipientValidation NOTIFY changed)
-  Q_PROPERTY(QString historyReceiptWarning MEMBER historyReceiptWarning NOTIFY changed)
+  Q_PROPERTY(QString historyReceiptWarning READ historyReceiptText WRITE setHistoryReceiptWarning NOTIFY changed)
   Q_PROPERTY(QVariantList contacts MEMBER contacts NOTIFY contactsChanged)
-  Q_PROPERTY(QString contactsStatus MEMBER contactsStatus NOTIFY contactsChanged)
+  Q_PROPERTY(QString contactsStatus READ contactsStatusText WRITE setContactsStatus NOTIFY contactsChanged)
   Q_PROPERTY(bool contactsBusy MEMBER contactsBusy NOTIFY contactsChanged)
   Q_PROPERTY(bool contactsSavePending MEMBER contactsSavePending NOTIFY contactsChanged)
   Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
   Q_PROPERTY(bool autoVoice READ autoVoiceEnabled WRITE setAutoVoice NOTIFY changed)
+  // The lines as made, {"source", "values", "suffix"}: the pages show them
+  // in the language in force and tell them apart by their source.
+  Q_PROPERTY(QVariantMap statusLine READ statusLineMap NOTIFY changed)
+  Q_PROPERTY(QVariantMap syncLine READ syncLineMap NOTIFY syncChanged)
+  Q_PROPERTY(QVariantMap contactsLine READ contactsLineMap NOTIFY contactsChanged)
+  Q_PROPERTY(QVariantMap genesisErrorLine READ genesisErrorLineMap NOTIFY changed)
+  Q_PROPERTY(QVariantMap historyReceiptLine READ historyReceiptLineMap NOTIFY changed)
 
 public:
   using ResultContinuation = std::function<void(const QJsonObject &)>;
@@ -143,6 +151,22 @@ public:
   QStringList voiceIds() const;
   bool autoVoiceEnabled() const { return autoVoice; }
   void setAutoVoice(bool enabled);
+  // The lines in the language in force; a text QML writes is kept as its own source.
+  QString statusText() const { return status.shown("NativeWallet"); }
+  void setStatus(const QString &text);
+  QString syncStatusText() const { return syncStatus.shown("NativeWallet"); }
+  void setSyncStatus(const QString &text);
+  QVariantMap statusLineMap() const { return status.toMap(); }
+  QVariantMap syncLineMap() const { return syncStatus.toMap(); }
+  QString contactsStatusText() const { return contactsStatus.shown("NativeWallet"); }
+  void setContactsStatus(const QString &text);
+  QVariantMap contactsLineMap() const { return contactsStatus.toMap(); }
+  QString genesisErrorText() const { return genesisError.shown("NativeWallet"); }
+  void setGenesisError(const QString &text);
+  QVariantMap genesisErrorLineMap() const { return genesisError.toMap(); }
+  QString historyReceiptText() const { return historyReceiptWarning.shown("NativeWallet"); }
+  void setHistoryReceiptWarning(const QString &text);
+  QVariantMap historyReceiptLineMap() const { return historyReceiptWarning.toMap(); }
 
   // One JSON-RPC call to the service; exactly one continuation runs, or none
   // when the wallet was locked before the reply.
@@ -156,8 +180,8 @@ public:
   void setLocalNodeEndpoint(const QString &endpoint);
   // The end of an operation: busy cleared, the text shown. A failure ends the
   // same way; its name only tells the reader which end a chain reached.
-  void finish(const QString &text);
-  void fail(const QString &text) { finish(text); }
+  void finish(const StatusLine &line);
+  void fail(const StatusLine &line) { finish(line); }
   bool writeRelayJournal(const QJsonObject &record);
 
   // An operation runs; the wallet books set it on a controller they are about to start.
@@ -192,6 +216,8 @@ private:
   void identity();
   void identityReply(const QJsonObject &result);
   void serviceEnded();
+  // The lock; with closing, the status then says that the book was closed on an open wallet.
+  void lockWallet(bool closing);
   void releaseSession();
   void routeChanged();
 
@@ -199,7 +225,7 @@ private:
   void syncAtCount(qint64 count);
   void readSyncedHeight();
   void finishSync(bool ok);
-  void syncFailed(const QString &text);
+  void syncFailed(const StatusLine &line);
   void settle();
   void balances();
   void storeAndFinish();
@@ -244,7 +270,7 @@ private:
   bool verifyPending = false;
   bool refreshRequired = false;
   bool syncHoldsBusy = false;
-  QString syncStatus;
+  StatusLine syncStatus;
   std::unique_ptr<QTemporaryDir> sessionDirectory;
   // The session folder's lock: its open file, and its path for the child.
   int sessionLock = -1;
@@ -259,7 +285,7 @@ private:
   QByteArray tagKey;
   QByteArray unlockTag;
   QString address;
-  QString status;
+  StatusLine status;
   QJsonObject pendingPayment;
   bool relayPending = false;
   qint64 generation = 0;
@@ -277,17 +303,17 @@ private:
   QString manaAvailable;
   QString manaConfirmed;
   QString genesisProof;
-  QString genesisError;
+  StatusLine genesisError;
   bool genesisSigning = false;
   QString manaSignature;
   QString invoiceAddress;
   QVariantList history;
   QJsonObject historyReceipts;
   QVariantMap recipientValidation;
-  QString historyReceiptWarning;
+  StatusLine historyReceiptWarning;
   QVariantList contacts;
-  QString contactsStatus;
-  QString contactsStoreMessage;
+  StatusLine contactsStatus;
+  StatusLine contactsStoreMessage;
   bool contactsBusy = false;
   bool contactsSavePending = false;
   QSet<QString> voiceIdSet;
@@ -377,7 +403,7 @@ private:
   void startSoftHistoryRepair();
   void repairFounderHistory();
   void scanFounderMigration(const QString &keyImage);
-  void historyRepairFailed(const QString &text);
-  void readContacts(const QString &message);
-  void storeContacts(const QString &message);
+  void historyRepairFailed(const StatusLine &line);
+  void readContacts(const StatusLine &message);
+  void storeContacts(const StatusLine &message);
 };

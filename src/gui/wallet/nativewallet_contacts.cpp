@@ -41,14 +41,14 @@ void NativeWallet::loadContacts()
   contactsBusy = true;
   operationBusy = true;
   contactsStatus = contactsSavePending
-                       ? tr("Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.")
-                       : QString();
+                       ? StatusLine(QT_TR_NOOP("Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře."))
+                       : StatusLine();
   emit changed();
   emit contactsChanged();
   readContacts(contactsStatus);
 }
 
-void NativeWallet::readContacts(const QString &message)
+void NativeWallet::readContacts(const StatusLine &message)
 {
   const auto done = [this]() {
     contactsBusy = false;
@@ -90,11 +90,11 @@ void NativeWallet::readContacts(const QString &message)
           contactsStatus = message;
         }
         else
-          contactsStatus = tr("Adresář se nepodařilo ověřit. Zkus ho znovu načíst.");
+          contactsStatus = QT_TR_NOOP("Adresář se nepodařilo ověřit. Zkus ho znovu načíst.");
         done();
       },
       [this, done]() {
-        contactsStatus = tr("Adresář se nepodařilo načíst. Uložené kontakty zůstávají v peněžence.");
+        contactsStatus = QT_TR_NOOP("Adresář se nepodařilo načíst. Uložené kontakty zůstávají v peněžence.");
         done();
       });
 }
@@ -103,20 +103,20 @@ void NativeWallet::saveContact(const QString &name, const QString &address, int 
 {
   if (!open() || busy() || contactsBusy)
     return;
-  const auto refuse = [this](const QString &text) {
-    contactsStatus = text;
+  const auto refuse = [this](const char *source) {
+    contactsStatus = source;
     emit contactsChanged();
   };
   if (contactsSavePending)
   {
-    refuse(tr("Nejprve zopakuj uložení předchozí změny adresáře."));
+    refuse(QT_TR_NOOP("Nejprve zopakuj uložení předchozí změny adresáře."));
     return;
   }
   const QString trimmedName = name.trimmed();
   const QString trimmedAddress = address.trimmed();
   if (!validName(trimmedName) || !validAddress(trimmedAddress))
   {
-    refuse(tr("Zadej jméno do 80 znaků a celou adresu VORN."));
+    refuse(QT_TR_NOOP("Zadej jméno do 80 znaků a celou adresu VORN."));
     return;
   }
   bool known = false;
@@ -126,25 +126,25 @@ void NativeWallet::saveContact(const QString &name, const QString &address, int 
     const qint64 existing = contact.value(QStringLiteral("index")).toLongLong();
     if (contact.value(QStringLiteral("address")).toString() == trimmedAddress && existing != index)
     {
-      refuse(tr("Tato adresa už je v adresáři. Uprav existující kontakt."));
+      refuse(QT_TR_NOOP("Tato adresa už je v adresáři. Uprav existující kontakt."));
       return;
     }
     known = known || existing == index;
   }
   if (index != -1 && !known)
   {
-    refuse(tr("Kontakt se změnil. Znovu načti adresář."));
+    refuse(QT_TR_NOOP("Kontakt se změnil. Znovu načti adresář."));
     return;
   }
   contactsBusy = true;
   operationBusy = true;
-  contactsStatus = tr("Ověřuji adresu příjemce…");
+  contactsStatus = QT_TR_NOOP("Ověřuji adresu příjemce…");
   emit changed();
   emit contactsChanged();
   const auto failed = [this]() {
     contactsBusy = false;
     operationBusy = false;
-    contactsStatus = tr("Kontakt se nepodařilo uložit. Zkontroluj adresu a zkus to znovu.");
+    contactsStatus = QT_TR_NOOP("Kontakt se nepodařilo uložit. Zkontroluj adresu a zkus to znovu.");
     emit changed();
     emit contactsChanged();
   };
@@ -167,7 +167,7 @@ void NativeWallet::saveContact(const QString &name, const QString &address, int 
           params.insert(QStringLiteral("set_description"), true);
         }
         call(index == -1 ? QStringLiteral("add_address_book") : QStringLiteral("edit_address_book"), params,
-             [this](const QJsonObject &) { storeContacts(tr("Kontakt je uložený.")); }, failed);
+             [this](const QJsonObject &) { storeContacts(QT_TR_NOOP("Kontakt je uložený.")); }, failed);
       },
       failed);
 }
@@ -178,7 +178,7 @@ void NativeWallet::deleteContact(int index, const QString &expectedAddress)
     return;
   if (contactsSavePending)
   {
-    contactsStatus = tr("Nejprve zopakuj uložení předchozí změny adresáře.");
+    contactsStatus = QT_TR_NOOP("Nejprve zopakuj uložení předchozí změny adresáře.");
     emit contactsChanged();
     return;
   }
@@ -189,7 +189,7 @@ void NativeWallet::deleteContact(int index, const QString &expectedAddress)
   });
   if (!present)
   {
-    contactsStatus = tr("Kontakt se změnil. Znovu načti adresář.");
+    contactsStatus = QT_TR_NOOP("Kontakt se změnil. Znovu načti adresář.");
     emit contactsChanged();
     return;
   }
@@ -199,11 +199,11 @@ void NativeWallet::deleteContact(int index, const QString &expectedAddress)
   emit contactsChanged();
   call(
       QStringLiteral("delete_address_book"), QJsonObject{{QStringLiteral("index"), index}},
-      [this](const QJsonObject &) { storeContacts(tr("Kontakt je odstraněný.")); },
+      [this](const QJsonObject &) { storeContacts(QT_TR_NOOP("Kontakt je odstraněný.")); },
       [this]() {
         contactsBusy = false;
         operationBusy = false;
-        contactsStatus = tr("Kontakt se nepodařilo odstranit.");
+        contactsStatus = QT_TR_NOOP("Kontakt se nepodařilo odstranit.");
         emit changed();
         emit contactsChanged();
       });
@@ -215,13 +215,13 @@ void NativeWallet::retryContactsStore()
     return;
   contactsBusy = true;
   operationBusy = true;
-  contactsStatus = tr("Ukládám změnu adresáře…");
+  contactsStatus = QT_TR_NOOP("Ukládám změnu adresáře…");
   emit changed();
   emit contactsChanged();
   storeContacts(contactsStoreMessage);
 }
 
-void NativeWallet::storeContacts(const QString &message)
+void NativeWallet::storeContacts(const StatusLine &message)
 {
   contactsSavePending = true;
   contactsStoreMessage = message;
@@ -235,7 +235,7 @@ void NativeWallet::storeContacts(const QString &message)
         readContacts(message);
       },
       [this]() {
-        readContacts(tr("Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat uložení "
-                        "adresáře."));
+        readContacts(QT_TR_NOOP("Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat "
+                                "uložení adresáře."));
       });
 }

@@ -86,14 +86,14 @@ void NativeWallet::repairHistory()
     startHistoryRepair();
     return;
   }
-  fail(tr("Nejprve vyřeš rozpracovanou platbu."));
+  fail(QT_TR_NOOP("Nejprve vyřeš rozpracovanou platbu."));
 }
 
 void NativeWallet::startHistoryRepair()
 {
   operationBusy = true;
   syncedHeight = -1;
-  syncStatus = tr("Opravuji historii peněženky…");
+  syncStatus = QT_TR_NOOP("Opravuji historii peněženky…");
   status = syncStatus;
   emit syncChanged();
   emit changed();
@@ -103,14 +103,14 @@ void NativeWallet::startHistoryRepair()
     startSoftHistoryRepair();
 }
 
-void NativeWallet::historyRepairFailed(const QString &text)
+void NativeWallet::historyRepairFailed(const StatusLine &line)
 {
   syncedHeight = -1;
-  syncStatus = text;
+  syncStatus = line;
   verifyPending = true;
   refreshRequired = true;
   emit syncChanged();
-  fail(text);
+  fail(line);
 }
 
 void NativeWallet::startSoftHistoryRepair()
@@ -124,23 +124,23 @@ void NativeWallet::startSoftHistoryRepair()
               call(
                   QStringLiteral("store"), QJsonObject(),
                   [this](const QJsonObject &) {
-                    finish(tr("Historie byla znovu načtena. Ověřuji zůstatek."));
+                    finish(QT_TR_NOOP("Historie byla znovu načtena. Ověřuji zůstatek."));
                     syncedHeight = -1;
                     scannedHeight = -1;
                     if (open())
                       refresh();
                   },
-                  [this]() { fail(tr("Opravenou historii nelze uložit.")); });
+                  [this]() { fail(QT_TR_NOOP("Opravenou historii nelze uložit.")); });
             },
             nullptr,
             [this](int code) {
-              fail(tr("Oprava historie selhala.") + QStringLiteral(" (RPC %1)").arg(code));
+              fail(StatusLine(QT_TR_NOOP("Oprava historie selhala.")).withCode(code));
               verifyPending = true;
               refreshRequired = true;
               emit syncChanged();
             });
       },
-      [this]() { fail(tr("Před opravou se nepodařilo uložit peněženku.")); });
+      [this]() { fail(QT_TR_NOOP("Před opravou se nepodařilo uložit peněženku.")); });
 }
 
 void NativeWallet::repairFounderHistory()
@@ -160,7 +160,7 @@ void NativeWallet::repairFounderHistory()
           if (found || integer(entry, "amount", -1) != vorn_mainnet::genesis_reward ||
               integer(entry, "block_height", -1) != 0 || !vorn_hex::lowerHex64(key))
           {
-            historyRepairFailed(tr("Původní výstup Genesis nelze ověřit."));
+            historyRepairFailed(QT_TR_NOOP("Původní výstup Genesis nelze ověřit."));
             return;
           }
           found = true;
@@ -168,7 +168,7 @@ void NativeWallet::repairFounderHistory()
         }
         if (!found)
         {
-          historyRepairFailed(tr("Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován."));
+          historyRepairFailed(QT_TR_NOOP("Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován."));
           return;
         }
         checkGenesisInput(keyImage, [this, keyImage](int spent) {
@@ -177,16 +177,16 @@ void NativeWallet::repairFounderHistory()
           else if (spent == 1)
             scanFounderMigration(keyImage);
           else
-            historyRepairFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
+            historyRepairFailed(QT_TR_NOOP("Stav Genesis v blockchainu nelze ověřit."));
         });
       },
-      [this]() { historyRepairFailed(tr("Původní výstup Genesis nelze ověřit.")); });
+      [this]() { historyRepairFailed(QT_TR_NOOP("Původní výstup Genesis nelze ověřit.")); });
 }
 
 void NativeWallet::scanFounderMigration(const QString &keyImage)
 {
   const QString id = QLatin1String(vorn_mainnet::founder_migration);
-  status = tr("Načítám potvrzenou Genesis transakci…");
+  status = QT_TR_NOOP("Načítám potvrzenou Genesis transakci…");
   syncStatus = status;
   emit syncChanged();
   emit changed();
@@ -199,13 +199,13 @@ void NativeWallet::scanFounderMigration(const QString &keyImage)
         if (text(reply, "status") != QLatin1String("OK") || txs.size() != 1 ||
             !matchesFounderMigration(txs.at(0).toObject(), keyImage, amount))
         {
-          historyRepairFailed(tr("Potvrzenou Genesis transakci nelze bezpečně ověřit."));
+          historyRepairFailed(QT_TR_NOOP("Potvrzenou Genesis transakci nelze bezpečně ověřit."));
           return;
         }
         const auto verifyAndStore = [this, id, keyImage, amount](const QJsonObject &outputs) {
           if (!verifiedFounderOutputs(outputs.value(QLatin1String("transfers")).toArray(), keyImage, amount))
           {
-            historyRepairFailed(tr("Jádro zatím neověřilo vlastnictví převedených Genesis mincí."));
+            historyRepairFailed(QT_TR_NOOP("Jádro zatím neověřilo vlastnictví převedených Genesis mincí."));
             return;
           }
           call(
@@ -214,11 +214,11 @@ void NativeWallet::scanFounderMigration(const QString &keyImage)
                 transferId = id;
                 syncedHeight = -1;
                 scannedHeight = -1;
-                finish(tr("Genesis transakce byla ověřena a načtena. Ověřuji zůstatek."));
+                finish(QT_TR_NOOP("Genesis transakce byla ověřena a načtena. Ověřuji zůstatek."));
                 if (open())
                   refresh();
               },
-              [this]() { historyRepairFailed(tr("Opravenou historii nelze uložit.")); });
+              [this]() { historyRepairFailed(QT_TR_NOOP("Opravenou historii nelze uložit.")); });
         };
         call(
             QStringLiteral("store"), QJsonObject(),
@@ -228,21 +228,21 @@ void NativeWallet::scanFounderMigration(const QString &keyImage)
                                    QString::number(QDateTime::currentMSecsSinceEpoch());
               if (!backupWalletFile(wallet, copy))
               {
-                historyRepairFailed(tr("Před opravou se nepodařilo zálohovat historii peněženky."));
+                historyRepairFailed(QT_TR_NOOP("Před opravou se nepodařilo zálohovat historii peněženky."));
                 return;
               }
               call(
                   QStringLiteral("scan_tx"), QJsonObject{{QStringLiteral("txids"), QJsonArray{id}}},
                   [this, verifyAndStore](const QJsonObject &) {
                     call(QStringLiteral("incoming_transfers"), allOutputs(), verifyAndStore,
-                         [this]() { historyRepairFailed(tr("Opravenou historii nelze ověřit.")); });
+                         [this]() { historyRepairFailed(QT_TR_NOOP("Opravenou historii nelze ověřit.")); });
                   },
                   nullptr,
                   [this](int code) {
-                    historyRepairFailed(tr("Přímé načtení Genesis selhalo.") + QStringLiteral(" (RPC %1)").arg(code));
+                    historyRepairFailed(StatusLine(QT_TR_NOOP("Přímé načtení Genesis selhalo.")).withCode(code));
                   });
             },
-            [this]() { historyRepairFailed(tr("Před opravou se nepodařilo uložit peněženku.")); });
+            [this]() { historyRepairFailed(QT_TR_NOOP("Před opravou se nepodařilo uložit peněženku.")); });
       });
 }
 

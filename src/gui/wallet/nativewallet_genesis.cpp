@@ -72,11 +72,11 @@ void NativeWallet::prepareGenesisMigration()
     return;
   if (!syncReady())
   {
-    fail(tr("Nejprve dokonči synchronizaci peněženky."));
+    fail(QT_TR_NOOP("Nejprve dokonči synchronizaci peněženky."));
     return;
   }
   operationBusy = true;
-  status = tr("Ověřuji původní výstup Genesis…");
+  status = QT_TR_NOOP("Ověřuji původní výstup Genesis…");
   emit changed();
   call(QStringLiteral("incoming_transfers"),
        QJsonObject{{QStringLiteral("transfer_type"), QStringLiteral("available")}, {QStringLiteral("account_index"), 0}},
@@ -93,12 +93,12 @@ void NativeWallet::prepareGenesisMigration()
              keyImage);
          if (scan == GenesisScan::unusable)
          {
-           fail(tr("Výstup Genesis není možné bezpečně převést."));
+           fail(QT_TR_NOOP("Výstup Genesis není možné bezpečně převést."));
            return;
          }
          if (scan == GenesisScan::none)
          {
-           fail(tr("Žádný původní dostupný výstup Genesis. Další převod není potřeba."));
+           fail(QT_TR_NOOP("Žádný původní dostupný výstup Genesis. Další převod není potřeba."));
            return;
          }
          checkGenesisInput(keyImage, [this, keyImage](int spent) {
@@ -109,15 +109,15 @@ void NativeWallet::prepareGenesisMigration()
            }
            if (spent == 1)
            {
-             fail(tr("Genesis už je potvrzeně utracený. Použij Opravit historii peněženky."));
+             fail(QT_TR_NOOP("Genesis už je potvrzeně utracený. Použij Opravit historii peněženky."));
              verifyPending = true;
              refreshRequired = true;
              syncedHeight = -1;
-             syncStatus = tr("Historie Genesis vyžaduje opravu.");
+             syncStatus = QT_TR_NOOP("Historie Genesis vyžaduje opravu.");
              emit syncChanged();
              return;
            }
-           fail(tr("Stav původního výstupu Genesis nelze ověřit. Nic nebylo připraveno."));
+           fail(QT_TR_NOOP("Stav původního výstupu Genesis nelze ověřit. Nic nebylo připraveno."));
          });
        });
 }
@@ -139,7 +139,7 @@ void NativeWallet::sweepGenesis(const QString &keyImage)
         if (hashes.size() != 1 || metadatas.size() != 1 || amounts.size() != 1 || fees.size() != 1 ||
             spent.size() != 1)
         {
-          fail(tr("Genesis: jádro nevrátilo přesně jednu bezpečnou transakci."));
+          fail(QT_TR_NOOP("Genesis: jádro nevrátilo přesně jednu bezpečnou transakci."));
           return;
         }
         static const QRegularExpression metadataPattern(QStringLiteral("^[0-9a-fA-F]+$"));
@@ -156,7 +156,7 @@ void NativeWallet::sweepGenesis(const QString &keyImage)
                               fee >= 0 && fee <= reward && amount + fee == reward;
         if (!accepted)
         {
-          fail(tr("Genesis: nesouhlasí vstup, částka nebo síťový poplatek."));
+          fail(QT_TR_NOOP("Genesis: nesouhlasí vstup, částka nebo síťový poplatek."));
           return;
         }
         pendingPayment = QJsonObject{{QStringLiteral("kind"), migrationKind},
@@ -166,10 +166,10 @@ void NativeWallet::sweepGenesis(const QString &keyImage)
                                      {QStringLiteral("metadata"), metadata},
                                      {QStringLiteral("amount"), amountText(amount)},
                                      {QStringLiteral("fee"), amountText(fee)}};
-        finish(tr("Převod Genesis na vlastní adresu. Ověř částku a poplatek; nic zatím nebylo odesláno."));
+        finish(QT_TR_NOOP("Převod Genesis na vlastní adresu. Ověř částku a poplatek; nic zatím nebylo odesláno."));
       },
       nullptr,
-      [this](int code) { fail(tr("Převod Genesis nelze připravit.") + QStringLiteral(" (RPC %1)").arg(code)); });
+      [this](int code) { fail(StatusLine(QT_TR_NOOP("Převod Genesis nelze připravit.")).withCode(code)); });
 }
 
 void NativeWallet::recoverGenesisMigration()
@@ -181,11 +181,11 @@ void NativeWallet::recoverGenesisMigration()
   const QString id = text(pendingPayment, "id");
   if (!vorn_hex::lowerHex64(id))
   {
-    fail(tr("Záznam Genesis nelze ověřit."));
+    fail(QT_TR_NOOP("Záznam Genesis nelze ověřit."));
     return;
   }
   operationBusy = true;
-  status = tr("Ověřuji převod Genesis v blockchainu…");
+  status = QT_TR_NOOP("Ověřuji převod Genesis v blockchainu…");
   emit changed();
   publicRead(
       QStringLiteral("get_transactions"),
@@ -193,7 +193,7 @@ void NativeWallet::recoverGenesisMigration()
       [this, id](const QJsonObject &reply) {
         if (text(reply, "status") != QLatin1String("OK"))
         {
-          fail(tr("Stav převodu Genesis nelze ověřit."));
+          fail(QT_TR_NOOP("Stav převodu Genesis nelze ověřit."));
           return;
         }
         const QJsonArray txs = reply.value(QLatin1String("txs")).toArray();
@@ -204,7 +204,7 @@ void NativeWallet::recoverGenesisMigration()
           if (tx.value(QLatin1String("in_pool")).toBool(true) || integer(tx, "confirmations", 0) <= 0 ||
               tx.value(QLatin1String("double_spend_seen")).toBool(true))
           {
-            fail(tr("Převod Genesis zatím čeká na potvrzení."));
+            fail(QT_TR_NOOP("Převod Genesis zatím čeká na potvrzení."));
             return;
           }
           finishRecoveredGenesis(true);
@@ -212,7 +212,7 @@ void NativeWallet::recoverGenesisMigration()
         }
         if (!txs.isEmpty() || missed.size() != 1 || missed.at(0).toString() != id)
         {
-          fail(tr("Stav převodu Genesis nelze ověřit."));
+          fail(QT_TR_NOOP("Stav převodu Genesis nelze ověřit."));
           return;
         }
         call(QStringLiteral("incoming_transfers"),
@@ -223,19 +223,19 @@ void NativeWallet::recoverGenesisMigration()
                    result, [](const QJsonObject &, const QString &key) { return vorn_hex::lowerHex64(key); }, keyImage);
                if (scan == GenesisScan::unusable)
                {
-                 fail(tr("Záznam Genesis nelze ověřit."));
+                 fail(QT_TR_NOOP("Záznam Genesis nelze ověřit."));
                  return;
                }
                if (scan == GenesisScan::none)
                {
-                 fail(tr("Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován."));
+                 fail(QT_TR_NOOP("Původní výstup Genesis nebyl nalezen. Záznam zůstává zachován."));
                  return;
                }
                checkGenesisInput(keyImage, [this](int spent) {
                  if (spent == 1)
                    finishRecoveredGenesis(false);
                  else
-                   fail(tr("Původní výstup není potvrzeně utracený. Záznam zůstává zachován."));
+                   fail(QT_TR_NOOP("Původní výstup není potvrzeně utracený. Záznam zůstává zachován."));
                });
              });
       });
@@ -249,7 +249,7 @@ void NativeWallet::finishRecoveredGenesis(bool confirmed)
   // The kernel refuses an existing archive; no check-then-rename window.
   if (!renameNoReplace(journal, archive))
   {
-    fail(tr("Záznam převodu Genesis nelze bezpečně archivovat."));
+    fail(QT_TR_NOOP("Záznam převodu Genesis nelze bezpečně archivovat."));
     return;
   }
   if (confirmed)

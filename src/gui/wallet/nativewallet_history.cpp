@@ -158,8 +158,9 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
   const QString genesisId = QLatin1String(vorn_mainnet::genesis_transaction);
   const QString native = QStringLiteral("native");
   const QString local = QStringLiteral("local");
-  // Translated once, not once per row.
-  const QString miningLabel = tr("Těžební odměna");
+  // The labels' Czech sources: the page translates them, so a row follows a
+  // switch of language without waiting for the next round.
+  const QString miningLabel = QStringLiteral(QT_TR_NOOP("Těžební odměna"));
 
   // Equal times keep the order of the lists as the service names them, and
   // each list's own order. The rows stay in the block in the order read; these
@@ -196,10 +197,10 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
     const bool isIncoming = category == QLatin1String("in") || category == QLatin1String("pool");
     const bool isFailed = category == QLatin1String("failed");
     const QString categoryName = category;
-    const QString label = category == QLatin1String("in")    ? tr("Příjem")
-                          : category == QLatin1String("out") ? tr("Odesláno")
-                          : isFailed                         ? tr("Platba selhala")
-                                                             : tr("Čeká na potvrzení");
+    const QString label = QString::fromUtf8(category == QLatin1String("in")    ? QT_TR_NOOP("Příjem")
+                                            : category == QLatin1String("out") ? QT_TR_NOOP("Odesláno")
+                                            : isFailed                         ? QT_TR_NOOP("Platba selhala")
+                                                                               : QT_TR_NOOP("Čeká na potvrzení"));
     const QJsonArray elements = transfers.value(category).toArray();
     for (qsizetype index = 0; index < elements.size(); ++index)
     {
@@ -448,7 +449,7 @@ void NativeWallet::saveAcceptedHistory(std::function<void()> then)
   }
   const QJsonObject receipt{{QStringLiteral("owner"), owner}, {QStringLiteral("destinations"), destinations}};
   const auto warn = [this, then]() {
-    historyReceiptWarning = tr("Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.");
+    historyReceiptWarning = QT_TR_NOOP("Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.");
     emit changed();
     then();
   };
@@ -530,7 +531,7 @@ void NativeWallet::manaBalances(const QJsonObject &transferLists)
         history = transferHistory(transferLists, QJsonArray(), scannedHeight, historyReceipts);
         manaAvailable.clear();
         manaConfirmed.clear();
-        syncFailed(tr("Zůstatek se nepodařilo ověřit."));
+        syncFailed(QT_TR_NOOP("Zůstatek se nepodařilo ověřit."));
       });
 }
 
@@ -549,11 +550,11 @@ void NativeWallet::founderCheckOrStore(const QJsonArray &outputs)
           storeAndFinish();
         else if (spent == 1)
         {
-          syncFailed(tr("Genesis už je utracený. Oprav historii peněženky."));
+          syncFailed(QT_TR_NOOP("Genesis už je utracený. Oprav historii peněženky."));
           syncTimer.start(15000);
         }
         else
-          syncFailed(tr("Stav Genesis v blockchainu nelze ověřit."));
+          syncFailed(QT_TR_NOOP("Stav Genesis v blockchainu nelze ověřit."));
       });
       return;
     }

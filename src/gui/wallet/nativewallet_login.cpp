@@ -15,7 +15,7 @@ void NativeWallet::signManaLogin(const QString &challenge)
                         fields.at(2) == address && vorn_hex::lowerHex64(fields.at(3));
   if (!accepted)
   {
-    fail(tr("Výzva neodpovídá této adrese a síti VORN."));
+    fail(QT_TR_NOOP("Výzva neodpovídá této adrese a síti VORN."));
     return;
   }
   operationBusy = true;
@@ -25,6 +25,6 @@ void NativeWallet::signManaLogin(const QString &challenge)
        QJsonObject{{QStringLiteral("data"), challenge}, {QStringLiteral("signature_type"), QStringLiteral("spend")}},
        [this](const QJsonObject &result) {
          manaSignature = result.value(QLatin1String("signature")).toString();
-         finish(tr("Podpis je připraven pro přihlášení těžaře."));
+         finish(QT_TR_NOOP("Podpis je připraven pro přihlášení těžaře."));
        });
 }

@@ -32,7 +32,7 @@ void NativeWallet::importParish(const QUrl &source)
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
   {
-    fail(tr("Záznam farnosti se nepodařilo otevřít."));
+    fail(QT_TR_NOOP("Záznam farnosti se nepodařilo otevřít."));
     return;
   }
   const QByteArray bytes = file.read(recordLimit + 1);
@@ -43,13 +43,14 @@ void NativeWallet::importParish(const QUrl &source)
   const qint64 observed = integer(record, "observed", -1);
   const qint64 room = integer(record.value(QLatin1String("budget")).toObject(), "available_atoms", -1);
   const QString karma = text(record, "karma");
+  // The Czech source: the page translates it, so it follows a switch of language.
   QString karmaText;
   if (karma == QLatin1String("normal"))
-    karmaText = tr("normální");
+    karmaText = QStringLiteral(QT_TR_NOOP("normální"));
   else if (karma == QLatin1String("warning"))
-    karmaText = tr("varování");
+    karmaText = QStringLiteral(QT_TR_NOOP("varování"));
   else if (karma == QLatin1String("purgatory"))
-    karmaText = tr("pozastavená");
+    karmaText = QStringLiteral(QT_TR_NOOP("pozastavená"));
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   const bool valid = bytes.size() <= recordLimit && text(record, "format") == QLatin1String("VORN-PARISH-1") &&
                      text(record, "address") == address &&
@@ -58,7 +59,7 @@ void NativeWallet::importParish(const QUrl &source)
                      room >= 0 && room <= roomLimit && !karmaText.isEmpty();
   if (!valid)
   {
-    fail(tr("Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."));
+    fail(QT_TR_NOOP("Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav."));
     return;
   }
   parishStatus = QVariantMap{
@@ -69,5 +70,5 @@ void NativeWallet::importParish(const QUrl &source)
       {QStringLiteral("aura"), aura},
       {QStringLiteral("guardians"), guardians},
       {QStringLiteral("room"), amountText(room)}};
-  finish(tr("Záznam farnosti načten."));
+  finish(QT_TR_NOOP("Záznam farnosti načten."));
 }

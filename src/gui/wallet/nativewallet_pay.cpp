@@ -24,6 +24,11 @@ namespace
 constexpr int batchMaxRows = 100;
 constexpr qsizetype batchMaxLength = 16000;
 const char handedToNode[] = QT_TRANSLATE_NOOP("NativeWallet", "Transakce předána uzlu. Čeká na potvrzení v bloku.");
+const char aboveBalance[] =
+    QT_TRANSLATE_NOOP("NativeWallet", "Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.");
+
+// The service found too little money, or too little of it unlocked.
+bool aboveSpendable(int code) { return code == -17 || code == -37; }
 
 QJsonObject transferParams(const QJsonArray &destinations)
 {
@@ -58,7 +63,7 @@ void NativeWallet::prepare(const QString &recipient, const QString &amount, cons
   const QString to = recipient.trimmed();
   if (atoms <= 0 || to.isEmpty())
   {
-    fail(tr("Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy."));
+    fail(QT_TR_NOOP("Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy."));
     return;
   }
   QJsonObject attachment;
@@ -76,13 +81,13 @@ void NativeWallet::prepareWithVoice(const QString &recipient, const QString &amo
   const QString to = recipient.trimmed();
   if (atoms <= 0 || to.isEmpty())
   {
-    fail(tr("Zadej adresu příjemce a kladnou částku."));
+    fail(QT_TR_NOOP("Zadej adresu příjemce a kladnou částku."));
     return;
   }
   const bool accepted = vorn_voice::validMedia(data, format);
   if (!accepted)
   {
-    fail(tr("Nahrávku nelze přiložit. Nahraj ji znovu nebo ji odeber."));
+    fail(QT_TR_NOOP("Nahrávku nelze přiložit. Nahraj ji znovu nebo ji odeber."));
     return;
   }
   const QJsonObject attachment{{QStringLiteral("data"), QString::fromLatin1(data.toBase64())},
@@ -96,35 +101,35 @@ void NativeWallet::preparePayment(const QString &recipient, qint64 amount, const
 {
   if (!syncReady())
   {
-    fail(tr("Nejprve dokonči synchronizaci peněženky."));
+    fail(QT_TR_NOOP("Nejprve dokonči synchronizaci peněženky."));
     return;
   }
   const QString typed = symbol.trimmed();
   const QString encoded = typed.isEmpty() ? QString() : vorn_vs::encode(typed);
   if (!typed.isEmpty() && encoded.isEmpty())
   {
-    fail(tr("Variabilní symbol musí obsahovat 1 až 10 číslic."));
+    fail(QT_TR_NOOP("Variabilní symbol musí obsahovat 1 až 10 číslic."));
     return;
   }
   operationBusy = true;
-  status = tr("Připravuji platbu a počítám síťový poplatek…");
+  status = QT_TR_NOOP("Připravuji platbu a počítám síťový poplatek…");
   emit changed();
   call(QStringLiteral("validate_address"), addressCheck(recipient), [=](const QJsonObject &result) {
     if (!result.value(QLatin1String("valid")).toBool() || text(result, "nettype") != QLatin1String("mainnet"))
     {
-      fail(tr("Neplatná adresa VORN."));
+      fail(QT_TR_NOOP("Neplatná adresa VORN."));
       return;
     }
     const bool integrated = result.value(QLatin1String("integrated")).toBool();
     const bool subaddress = result.value(QLatin1String("subaddress")).toBool();
     if (!altarOffering.isEmpty() && (integrated || subaddress))
     {
-      fail(tr("Oltář potřebuje hlavní příjmovou adresu VORN."));
+      fail(QT_TR_NOOP("Oltář potřebuje hlavní příjmovou adresu VORN."));
       return;
     }
     if (!attachment.isEmpty() && subaddress)
     {
-      fail(tr("Pro zprávu nebo zvuk použij hlavní příjmovou adresu VORN."));
+      fail(QT_TR_NOOP("Pro zprávu nebo zvuk použij hlavní příjmovou adresu VORN."));
       return;
     }
     if (integrated)
@@ -134,7 +139,7 @@ void NativeWallet::preparePayment(const QString &recipient, qint64 amount, const
              const QString decoded = vorn_vs::decode(text(split, "payment_id"));
              if (!typed.isEmpty() && typed != decoded)
              {
-               fail(tr("Variabilní symbol nesouhlasí s adresou příjemce."));
+               fail(QT_TR_NOOP("Variabilní symbol nesouhlasí s adresou příjemce."));
                return;
              }
              if (attachment.isEmpty())
@@ -154,7 +159,7 @@ void NativeWallet::preparePayment(const QString &recipient, qint64 amount, const
     }
     if (subaddress)
     {
-      fail(tr("Pro platbu s variabilním symbolem použij hlavní adresu příjemce."));
+      fail(QT_TR_NOOP("Pro platbu s variabilním symbolem použij hlavní adresu příjemce."));
       return;
     }
     call(QStringLiteral("make_integrated_address"),
@@ -163,7 +168,7 @@ void NativeWallet::preparePayment(const QString &recipient, qint64 amount, const
            const QString integratedAddress = text(made, "integrated_address");
            if (integratedAddress.isEmpty() || text(made, "payment_id") != encoded)
            {
-             fail(tr("Adresu s variabilním symbolem se nepodařilo vytvořit."));
+             fail(QT_TR_NOOP("Adresu s variabilním symbolem se nepodařilo vytvořit."));
              return;
            }
            if (attachment.isEmpty())
@@ -196,7 +201,7 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 total,
         const qint64 fee = integer(result, "fee", -1);
         if (hash.size() != 64 || metadata.isEmpty() || fee < 0 || integer(result, "amount", -1) != total)
         {
-          fail(tr("Údaje připravené platby se neshodují."));
+          fail(QT_TR_NOOP("Údaje připravené platby se neshodují."));
           return;
         }
         if (batch)
@@ -211,7 +216,7 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 total,
             built.append(integer(a, -1));
           if (sorted(asked) != sorted(built))
           {
-            fail(tr("Částky jednotlivých plateb vrácené jádrem se neshodují."));
+            fail(QT_TR_NOOP("Částky jednotlivých plateb vrácené jádrem se neshodují."));
             return;
           }
         }
@@ -222,8 +227,8 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 total,
         prepared.insert(QStringLiteral("amount"), amountText(total));
         prepared.insert(QStringLiteral("fee"), amountText(fee));
         pendingPayment = prepared;
-        finish(batch ? tr("Zkontroluj všechny příjemce, částky a poplatek jedné transakce.")
-                     : tr("Před odesláním ověř příjemce, částku a poplatek."));
+        finish(batch ? QT_TR_NOOP("Zkontroluj všechny příjemce, částky a poplatek jedné transakce.")
+                     : QT_TR_NOOP("Před odesláním ověř příjemce, částku a poplatek."));
       },
       nullptr,
       [=](int code) {
@@ -235,28 +240,37 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 total,
         }
         if (code == -19 && address == QLatin1String(vorn_mainnet::founder))
         {
-          fail(tr("Genesis potřebuje nejprve převod na vlastní adresu. Použij Připravit převod Genesis."));
+          fail(QT_TR_NOOP("Genesis potřebuje nejprve převod na vlastní adresu. Použij Připravit převod Genesis."));
           return;
         }
-        QString message =
-            batch ? tr("Hromadnou platbu nelze sestavit jako jednu transakci. Zkontroluj dostupný zůstatek nebo zkrať "
-                       "seznam.")
-                  : tr("Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.");
-        if (code != 0)
-          message += QStringLiteral(" (RPC %1)").arg(code);
-        fail(message);
+        // The fee comes out of the same balance: the refusal names what can be sent.
+        if (aboveSpendable(code) && !unlocked.isEmpty())
+        {
+          fail(StatusLine(aboveBalance, {unlocked}));
+          return;
+        }
+        const StatusLine message =
+            batch ? QT_TR_NOOP("Hromadnou platbu nelze sestavit jako jednu transakci. Zkontroluj dostupný zůstatek nebo "
+                               "zkrať seznam.")
+                  : QT_TR_NOOP("Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.");
+        fail(code != 0 ? message.withCode(code) : message);
       });
 }
 
 void NativeWallet::prepareSplitPayment(const QJsonArray &destinations, qint64 total, QJsonObject journal)
 {
   journal.insert(QStringLiteral("historyDestinations"), destinations);
-  status = tr("Připravuji části velké platby a počítám celkový poplatek…");
+  status = QT_TR_NOOP("Připravuji části velké platby a počítám celkový poplatek…");
   emit changed();
   call(
       QStringLiteral("transfer_split"), transferParams(destinations),
       [=](const QJsonObject &result) { splitPrepared(result, total, journal); }, nullptr,
-      [this](int code) { fail(tr("Velkou platbu se nepodařilo připravit.") + QStringLiteral(" (RPC %1)").arg(code)); });
+      [this](int code) {
+        if (aboveSpendable(code) && !unlocked.isEmpty())
+          fail(StatusLine(aboveBalance, {unlocked}));
+        else
+          fail(StatusLine(QT_TR_NOOP("Velkou platbu se nepodařilo připravit.")).withCode(code));
+      });
 }
 
 void NativeWallet::splitPrepared(const QJsonObject &result, qint64 total, QJsonObject journal)
@@ -265,7 +279,7 @@ void NativeWallet::splitPrepared(const QJsonObject &result, qint64 total, QJsonO
   const QJsonArray parts = vorn_split::decode(result, total, feeAtoms);
   if (parts.isEmpty())
   {
-    fail(tr("Údaje připravené platby se neshodují."));
+    fail(QT_TR_NOOP("Údaje připravené platby se neshodují."));
     return;
   }
   journal.insert(QStringLiteral("owner"), address);
@@ -277,11 +291,11 @@ void NativeWallet::splitPrepared(const QJsonObject &result, qint64 total, QJsonO
   vorn_split::selectPart(journal, 0);
   if (QJsonDocument(journal).toJson(QJsonDocument::Compact).size() > vorn_payment::relayJournalLimit)
   {
-    fail(tr("Platba je pro místní záznam příliš velká. Zkus menší částku."));
+    fail(QT_TR_NOOP("Platba je pro místní záznam příliš velká. Zkus menší částku."));
     return;
   }
   pendingPayment = journal;
-  finish(tr("Před odesláním ověř příjemce, částku a poplatek."));
+  finish(QT_TR_NOOP("Před odesláním ověř příjemce, částku a poplatek."));
 }
 
 void NativeWallet::prepareBatch(const QString &input)
@@ -290,12 +304,12 @@ void NativeWallet::prepareBatch(const QString &input)
     return;
   if (!syncReady())
   {
-    fail(tr("Nejprve dokonči synchronizaci peněženky."));
+    fail(QT_TR_NOOP("Nejprve dokonči synchronizaci peněženky."));
     return;
   }
   if (input.size() > batchMaxLength)
   {
-    fail(tr("Seznam hromadné platby je příliš dlouhý."));
+    fail(QT_TR_NOOP("Seznam hromadné platby je příliš dlouhý."));
     return;
   }
   // ASCII classes only: \s must not take other scripts' spaces as separators.
@@ -315,23 +329,24 @@ void NativeWallet::prepareBatch(const QString &input)
     const qint64 amount = match.hasMatch() ? parseAmount(match.captured(2)) : 0;
     if (amount < 1)
     {
-      fail(tr("Řádek %1: zadej adresu VORN bez VS a kladnou částku s nejvýše osmi desetinnými místy.").arg(number));
+      fail(StatusLine(QT_TR_NOOP("Řádek %1: zadej adresu VORN bez VS a kladnou částku s nejvýše osmi desetinnými místy."),
+                      {QString::number(number)}));
       return;
     }
     const QString to = match.captured(1);
     if (seen.contains(to))
     {
-      fail(tr("Řádek %1: příjemce už je v seznamu.").arg(number));
+      fail(StatusLine(QT_TR_NOOP("Řádek %1: příjemce už je v seznamu."), {QString::number(number)}));
       return;
     }
     if (amount > std::numeric_limits<qint64>::max() - total)
     {
-      fail(tr("Celková částka je příliš vysoká."));
+      fail(QT_TR_NOOP("Celková částka je příliš vysoká."));
       return;
     }
     if (destinations.size() >= batchMaxRows)
     {
-      fail(tr("Hromadná platba potřebuje 2 až 100 příjemců."));
+      fail(QT_TR_NOOP("Hromadná platba potřebuje 2 až 100 příjemců."));
       return;
     }
     total += amount;
@@ -341,11 +356,11 @@ void NativeWallet::prepareBatch(const QString &input)
   }
   if (destinations.size() < 2)
   {
-    fail(tr("Hromadná platba potřebuje 2 až 100 příjemců."));
+    fail(QT_TR_NOOP("Hromadná platba potřebuje 2 až 100 příjemců."));
     return;
   }
   operationBusy = true;
-  status = tr("Ověřuji příjemce a počítám síťový poplatek…");
+  status = QT_TR_NOOP("Ověřuji příjemce a počítám síťový poplatek…");
   emit changed();
   validateBatch(destinations, recipients, total, 0);
 }
@@ -370,9 +385,9 @@ void NativeWallet::validateBatch(const QJsonArray &destinations, const QJsonArra
           validateBatch(destinations, recipients, total, index + 1);
           return;
         }
-        fail(tr("Příjemce %1 nemá platnou adresu VORN bez VS.").arg(index + 1));
+        fail(StatusLine(QT_TR_NOOP("Příjemce %1 nemá platnou adresu VORN bez VS."), {QString::number(index + 1)}));
       },
-      [this]() { fail(tr("Adresy příjemců se nepodařilo ověřit.")); });
+      [this]() { fail(QT_TR_NOOP("Adresy příjemců se nepodařilo ověřit.")); });
 }
 
 void NativeWallet::cancelReview()
@@ -433,7 +448,7 @@ void NativeWallet::send()
     // next unlock: a journal renamed into place whose folder could not be
     // synced goes too.
     QFile::remove(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")));
-    fail(tr("Platbu se nepodařilo bezpečně uložit."));
+    fail(QT_TR_NOOP("Platbu se nepodařilo bezpečně uložit."));
     return;
   }
   relayPending = true;
@@ -450,7 +465,7 @@ void NativeWallet::finishAccepted()
     vorn_split::selectPart(next, index + 1);
     if (!writeRelayJournal(next))
     {
-      fail(tr("Platbu se nepodařilo bezpečně uložit."));
+      fail(QT_TR_NOOP("Platbu se nepodařilo bezpečně uložit."));
       return;
     }
     pendingPayment = next;
@@ -461,7 +476,7 @@ void NativeWallet::finishAccepted()
   }
   if (!saveAcceptedVoice())
   {
-    fail(tr("Platba byla předána. Uložení zprávy nebo zvuku se dokončí automaticky; původní záznam zůstává "
+    fail(QT_TR_NOOP("Platba byla předána. Uložení zprávy nebo zvuku se dokončí automaticky; původní záznam zůstává "
             "zachovaný."));
     return;
   }
@@ -470,7 +485,7 @@ void NativeWallet::finishAccepted()
   transferId = text(pendingPayment, "id");
   if (!QFile::remove(walletDirectory.absoluteFilePath(QStringLiteral("relay.json"))))
   {
-    fail(tr("Platba byla předána. Záznam o předání se nepodařilo uzavřít."));
+    fail(QT_TR_NOOP("Platba byla předána. Záznam o předání se nepodařilo uzavřít."));
     return;
   }
   altarReceipt = text(pendingPayment, "altarOffering");
@@ -479,7 +494,7 @@ void NativeWallet::finishAccepted()
   recoveryCheckAt = 0;
   relayRetryAt = 0;
   relayFailures = 0;
-  finish(tr(handedToNode));
+  finish(handedToNode);
   if (open())
     refresh();
   if (voice.contains(QLatin1String("ciphertext")))
@@ -488,7 +503,7 @@ void NativeWallet::finishAccepted()
 
 void NativeWallet::settleHandOver(const QJsonObject &transfers)
 {
-  if (transferId.isEmpty() || status != tr(handedToNode))
+  if (transferId.isEmpty() || !status.is(handedToNode))
     return;
   // The outgoing list holds only transfers in a block: the wait is over.
   for (const QJsonValue &value : transfers.value(QLatin1String("out")).toArray())

@@ -14,7 +14,7 @@ void NativeWallet::signGenesisAddress(const QString &password)
   genesisError.clear();
   if (!matchesPassword(password))
   {
-    genesisError = tr("Heslo nesouhlasí.");
+    genesisError = QT_TR_NOOP("Heslo nesouhlasí.");
     emit changed();
     return;
   }
@@ -24,7 +24,7 @@ void NativeWallet::signGenesisAddress(const QString &password)
   emit changed();
   const auto failed = [this]() {
     genesisSigning = false;
-    genesisError = tr("Podpis se nepodařilo vytvořit a ověřit. Zkus to znovu.");
+    genesisError = QT_TR_NOOP("Podpis se nepodařilo vytvořit a ověřit. Zkus to znovu.");
     emit changed();
   };
   call(

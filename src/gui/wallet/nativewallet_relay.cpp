@@ -45,7 +45,7 @@ void NativeWallet::relayPendingPayment()
   if (!open() || !relayPending || pendingPayment.isEmpty())
     return;
   operationBusy = true;
-  status = tr("Předávám podepsanou platbu uzlu…");
+  status = QT_TR_NOOP("Předávám podepsanou platbu uzlu…");
   emit changed();
   recoveryCheckAt = vorn_clock::seconds() + recoverySpacing;
   call(
@@ -80,19 +80,20 @@ void NativeWallet::recoverRelay(int code, bool resend)
                  if (resend && vorn_clock::seconds() >= relayRetryAt)
                    relayPendingPayment();
                  else
-                   fail(tr("Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka znovu předá "
-                           "automaticky.") +
-                        suffix);
+                   fail(StatusLine(QT_TR_NOOP("Uzel platbu zatím neeviduje. Stejnou podepsanou transakci peněženka znovu "
+                                           "předá automaticky."),
+                                {}, suffix));
                  return;
                }
                if (state != 1 && state != 2)
                {
-                 fail(tr("Stav platby zatím nelze ověřit. Záznam zůstává uložený a kontrola pokračuje automaticky.") +
-                      suffix);
+                 fail(StatusLine(QT_TR_NOOP("Stav platby zatím nelze ověřit. Záznam zůstává uložený a kontrola pokračuje "
+                                            "automaticky."),
+                                 {}, suffix));
                  return;
                }
                const auto waitForWallet = [this]() {
-                 fail(tr("Síť transakci eviduje. Peněženka ověřuje místní záznam a použití mincí; kontrola "
+                 fail(QT_TR_NOOP("Síť transakci eviduje. Peněženka ověřuje místní záznam a použití mincí; kontrola "
                          "pokračuje automaticky."));
                };
                const QJsonObject lookup{{QStringLiteral("txid"), txid}};
@@ -160,7 +161,7 @@ void NativeWallet::checkPendingPayment()
     return;
   }
   operationBusy = true;
-  status = tr("Ověřuji stav původní transakce v síti…");
+  status = QT_TR_NOOP("Ověřuji stav původní transakce v síti…");
   recoveryCheckAt = vorn_clock::seconds() + recoverySpacing;
   emit changed();
   recoverRelay(0, false);
@@ -188,7 +189,7 @@ void NativeWallet::accepted()
     call(
         QStringLiteral("store"), QJsonObject(), [this](const QJsonObject &) { finishAccepted(); },
         [this]() {
-          fail(tr("Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky."));
+          fail(QT_TR_NOOP("Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky."));
         });
   });
 }

@@ -44,9 +44,9 @@ void NativeWallet::loadStakes()
                                     {QStringLiteral("withdrawal"), text(position, "withdrawal_txid")}});
         }
         stakingReady = result.value(QLatin1String("active")).toBool(false);
-        finish(stakingReady ? QString() : tr("Uzel zatím nepotvrdil aktivaci stakingu."));
+        finish(stakingReady ? StatusLine() : StatusLine(QT_TR_NOOP("Uzel zatím nepotvrdil aktivaci stakingu.")));
       },
-      [this]() { fail(tr("Staking se nepodařilo načíst. Ověř synchronizaci a zkus to znovu.")); });
+      [this]() { fail(QT_TR_NOOP("Staking se nepodařilo načíst. Ověř synchronizaci a zkus to znovu.")); });
 }
 
 void NativeWallet::prepareStake(const QString &amount, int days)
@@ -57,7 +57,7 @@ void NativeWallet::prepareStake(const QString &amount, int days)
   const qint64 atoms = parseAmount(amount);
   if (atoms <= 0 || !allowedTerm(days))
   {
-    fail(tr("Zadej kladnou částku VORN a vyber dobu vkladu."));
+    fail(QT_TR_NOOP("Zadej kladnou částku VORN a vyber dobu vkladu."));
     return;
   }
   prepareStakingTransaction(QStringLiteral("vorn_prepare_stake"),
@@ -92,7 +92,7 @@ void NativeWallet::prepareWithdrawal(const QString &deposit, int output)
 void NativeWallet::prepareStakingTransaction(const QString &method, const QJsonObject &params, QJsonObject journal)
 {
   operationBusy = true;
-  status = tr("Připravuji stakingovou transakci a počítám poplatek…");
+  status = QT_TR_NOOP("Připravuji stakingovou transakci a počítám poplatek…");
   emit changed();
   call(
       method, params,
@@ -102,7 +102,7 @@ void NativeWallet::prepareStakingTransaction(const QString &method, const QJsonO
         const qint64 fee = integer(result, "fee", -1);
         if (hash.size() != 64 || metadata.isEmpty() || fee < 0)
         {
-          fail(tr("Jádro nevrátilo úplné údaje transakce."));
+          fail(QT_TR_NOOP("Jádro nevrátilo úplné údaje transakce."));
           return;
         }
         journal.insert(QStringLiteral("id"), hash);
@@ -110,9 +110,9 @@ void NativeWallet::prepareStakingTransaction(const QString &method, const QJsonO
         journal.insert(QStringLiteral("owner"), address);
         journal.insert(QStringLiteral("fee"), amountText(fee));
         pendingPayment = journal;
-        finish(tr("Před odesláním ověř údaje stakingové transakce."));
+        finish(QT_TR_NOOP("Před odesláním ověř údaje stakingové transakce."));
       },
       [this]() {
-        fail(tr("Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek."));
+        fail(QT_TR_NOOP("Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek."));
       });
 }

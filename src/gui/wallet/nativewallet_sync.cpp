@@ -26,7 +26,7 @@ void NativeWallet::refresh()
     return;
   verifyPending = true;
   refreshRequired = true;
-  syncStatus = tr("Synchronizuji peněženku…");
+  syncStatus = QT_TR_NOOP("Synchronizuji peněženku…");
   emit syncChanged();
   if (!syncTimer.isActive())
     syncTimer.start(unsettledInterval);
@@ -39,7 +39,7 @@ void NativeWallet::routeChanged()
   refreshRequired = true;
   networkBlocks = -1;
   syncedHeight = -1;
-  syncStatus = tr("Ověřuji spojení a stav peněženky…");
+  syncStatus = QT_TR_NOOP("Ověřuji spojení a stav peněženky…");
   emit syncChanged();
   if (open())
     QTimer::singleShot(0, this, [this]() { pollSync(); });
@@ -62,20 +62,20 @@ void NativeWallet::syncAtCount(qint64 count)
   networkBlocks = count;
   if (count <= 0)
   {
-    syncFailed(tr("Výška hlavní sítě není dostupná."));
+    syncFailed(QT_TR_NOOP("Výška hlavní sítě není dostupná."));
     return;
   }
   if (operationBusy || genesisSigning)
   {
     pollPending = false;
     if (count != scannedHeight)
-      syncStatus = tr("Synchronizace pokračuje…");
+      syncStatus = QT_TR_NOOP("Synchronizace pokračuje…");
     emit syncChanged();
     syncTimer.start(unsettledInterval);
     return;
   }
   if (count != scannedHeight || refreshRequired || verifyPending || count != syncedHeight)
-    syncStatus = tr("Synchronizuji peněženku…");
+    syncStatus = QT_TR_NOOP("Synchronizuji peněženku…");
   emit syncChanged();
   call(
       QStringLiteral("get_height"), QJsonObject(),
@@ -83,7 +83,7 @@ void NativeWallet::syncAtCount(qint64 count)
         scannedHeight = vorn_payment::integer(result, "height", -1);
         if (scannedHeight <= 0)
         {
-          syncFailed(tr("Výška peněženky není dostupná."));
+          syncFailed(QT_TR_NOOP("Výška peněženky není dostupná."));
           return;
         }
         if (operationBusy || genesisSigning)
@@ -107,7 +107,7 @@ void NativeWallet::syncAtCount(qint64 count)
           operationBusy = true;
           syncHoldsBusy = true;
           verifyPending = false;
-          syncStatus = tr("Ověřuji zůstatek peněženky…");
+          syncStatus = QT_TR_NOOP("Ověřuji zůstatek peněženky…");
           emit syncChanged();
           emit changed();
           balances();
@@ -117,28 +117,26 @@ void NativeWallet::syncAtCount(qint64 count)
         verifyPending = true;
         syncHoldsBusy = true;
         refreshRequired = false;
-        syncStatus = tr("Synchronizuji peněženku…");
+        syncStatus = QT_TR_NOOP("Synchronizuji peněženku…");
         emit syncChanged();
         emit changed();
         call(
             QStringLiteral("refresh"), QJsonObject{{QStringLiteral("start_height"), 0}},
             [this](const QJsonObject &refreshed) {
               if (vorn_payment::integer(refreshed, "blocks_fetched", -1) < 0)
-                syncFailed(tr("Jádro nevrátilo výsledek synchronizace."));
+                syncFailed(QT_TR_NOOP("Jádro nevrátilo výsledek synchronizace."));
               else
                 readSyncedHeight();
             },
             nullptr,
             [this](int code) {
-              QString text = tr("Synchronizace jádra selhala.");
-              if (code != 0)
-                text += QStringLiteral(" (RPC %1)").arg(code);
-              syncFailed(text);
+              const StatusLine line(QT_TR_NOOP("Synchronizace jádra selhala."));
+              syncFailed(code != 0 ? line.withCode(code) : line);
             });
       },
       [this]() {
         scannedHeight = -1;
-        syncFailed(tr("Výška peněženky není dostupná."));
+        syncFailed(QT_TR_NOOP("Výška peněženky není dostupná."));
       });
 }
 
@@ -150,13 +148,13 @@ void NativeWallet::readSyncedHeight()
         scannedHeight = vorn_payment::integer(result, "height", -1);
         if (scannedHeight <= 0)
         {
-          syncFailed(tr("Výška peněženky není dostupná."));
+          syncFailed(QT_TR_NOOP("Výška peněženky není dostupná."));
           return;
         }
         if (scannedHeight == networkBlocks)
         {
           verifyPending = false;
-          syncStatus = tr("Ověřuji zůstatek peněženky…");
+          syncStatus = QT_TR_NOOP("Ověřuji zůstatek peněženky…");
           emit syncChanged();
           balances();
           return;
@@ -164,14 +162,14 @@ void NativeWallet::readSyncedHeight()
         pollPending = false;
         operationBusy = false;
         syncHoldsBusy = false;
-        syncStatus = tr("Synchronizace pokračuje…");
+        syncStatus = QT_TR_NOOP("Synchronizace pokračuje…");
         emit syncChanged();
         emit changed();
         syncTimer.start(unsettledInterval);
       },
       [this]() {
         scannedHeight = -1;
-        syncFailed(tr("Výška peněženky není dostupná."));
+        syncFailed(QT_TR_NOOP("Výška peněženky není dostupná."));
       });
 }
 
@@ -179,7 +177,7 @@ void NativeWallet::finishSync(bool ok)
 {
   if (!ok || scannedHeight <= 0 || scannedHeight != networkBlocks)
   {
-    syncFailed(tr("Zůstatek se nepodařilo ověřit."));
+    syncFailed(QT_TR_NOOP("Zůstatek se nepodařilo ověřit."));
     return;
   }
   syncedHeight = scannedHeight;
@@ -187,7 +185,7 @@ void NativeWallet::finishSync(bool ok)
   operationBusy = false;
   syncHoldsBusy = false;
   if (refreshRequired)
-    syncStatus = tr("Synchronizace pokračuje…");
+    syncStatus = QT_TR_NOOP("Synchronizace pokračuje…");
   else
     syncStatus.clear();
   emit syncChanged();
@@ -196,13 +194,13 @@ void NativeWallet::finishSync(bool ok)
   QTimer::singleShot(0, this, [this]() { settle(); });
 }
 
-void NativeWallet::syncFailed(const QString &text)
+void NativeWallet::syncFailed(const StatusLine &line)
 {
   pollPending = false;
   verifyPending = true;
   refreshRequired = true;
   syncedHeight = -1;
-  syncStatus = text;
+  syncStatus = line;
   if (syncHoldsBusy)
   {
     syncHoldsBusy = false;
@@ -222,7 +220,7 @@ void NativeWallet::settle()
 
 void NativeWallet::balances()
 {
-  const auto failed = [this]() { syncFailed(tr("Zůstatek se nepodařilo ověřit.")); };
+  const auto failed = [this]() { syncFailed(QT_TR_NOOP("Zůstatek se nepodařilo ověřit.")); };
   call(
       QStringLiteral("get_balance"), QJsonObject{{QStringLiteral("account_index"), 0}},
       [this, failed](const QJsonObject &result) {

@@ -25,7 +25,7 @@ void NativeWallet::showWords(const QString &password, bool personal)
     return;
   if (!matchesPassword(password))
   {
-    status = tr("Heslo nesouhlasí. Boží slova zůstávají skrytá.");
+    status = QT_TR_NOOP("Heslo nesouhlasí. Boží slova zůstávají skrytá.");
     emit changed();
     return;
   }
@@ -45,7 +45,7 @@ void NativeWallet::showWords(const QString &password, bool personal)
         vorn_secret::wipe(raw);
         if (shownWords.isEmpty())
         {
-          status = tr("Tato peněženka nemá obnovovací frázi.");
+          status = QT_TR_NOOP("Tato peněženka nemá obnovovací frázi.");
           emit changed();
           return;
         }
@@ -55,7 +55,7 @@ void NativeWallet::showWords(const QString &password, bool personal)
       [this, asked]() {
         if (asked != wordsGeneration)
           return;
-        status = tr("Obnovovací frázi se nepodařilo načíst.");
+        status = QT_TR_NOOP("Obnovovací frázi se nepodařilo načíst.");
         emit changed();
       },
       nullptr, personal ? "value" : "key");
@@ -74,20 +74,20 @@ void NativeWallet::makeInvoice(const QString &symbol)
   const QString paymentId = vorn_vs::encode(symbol.trimmed());
   if (paymentId.isEmpty())
   {
-    fail(tr("Variabilní symbol musí obsahovat 1 až 10 číslic."));
+    fail(QT_TR_NOOP("Variabilní symbol musí obsahovat 1 až 10 číslic."));
     return;
   }
   operationBusy = true;
   const qint64 asked = invoiceGeneration;
   emit changed();
-  const auto failed = [this]() { fail(tr("Adresu s variabilním symbolem se nepodařilo vytvořit.")); };
+  const auto failed = [this]() { fail(QT_TR_NOOP("Adresu s variabilním symbolem se nepodařilo vytvořit.")); };
   call(
       QStringLiteral("make_integrated_address"),
       QJsonObject{{QStringLiteral("standard_address"), address}, {QStringLiteral("payment_id"), paymentId}},
       [this, asked, paymentId, failed](const QJsonObject &result) {
         if (asked != invoiceGeneration)
         {
-          finish(QString());
+          finish({});
           return;
         }
         const QJsonValue integrated = result.value(QLatin1String("integrated_address"));
@@ -98,7 +98,7 @@ void NativeWallet::makeInvoice(const QString &symbol)
           return;
         }
         invoiceAddress = integrated.toString();
-        finish(tr("Adresa s variabilním symbolem je připravená."));
+        finish(QT_TR_NOOP("Adresa s variabilním symbolem je připravená."));
       },
       failed);
 }

@@ -136,7 +136,7 @@ void NativeWallet::registerPaymentInbox(bool quiet)
       emit changed();
     }
     else
-      fail(tr("Příjem zpráv a zvuku se zatím nepodařilo zapnout. Peněženka to zkusí znovu automaticky."));
+      fail(QT_TR_NOOP("Příjem zpráv a zvuku se zatím nepodařilo zapnout. Peněženka to zkusí znovu automaticky."));
   };
   voiceKey(
     [this, quiet, failed](QByteArray seed) {
@@ -171,7 +171,7 @@ void NativeWallet::registerPaymentInbox(bool quiet)
                 failed();
                 return;
               }
-              finish(quiet ? QString() : tr("Příjem zpráv a zvuku je zapnutý pro tuto adresu."));
+              finish(quiet ? StatusLine() : StatusLine(QT_TR_NOOP("Příjem zpráv a zvuku je zapnutý pro tuto adresu.")));
               voiceIndexAfter = 0;
               refreshVoiceIndex();
             },

@@ -44,7 +44,7 @@ void NativeWallet::playPaymentVoice(const QString &id, bool automatic)
       emit changed();
     };
   else
-    failure = [this]() { fail(tr("K platbě není dostupná ověřená příloha. Doručení může ještě probíhat.")); };
+    failure = [this]() { fail(QT_TR_NOOP("K platbě není dostupná ověřená příloha. Doručení může ještě probíhat.")); };
 
   const QJsonObject cached = readVoiceJson(voicePath(incoming ? QStringLiteral("voice-inbox") : QStringLiteral("voice-sent"), id));
   if (!cached.isEmpty() && cached.value(QLatin1String("id")).toString() == id &&
@@ -188,10 +188,10 @@ void NativeWallet::decryptVoiceRecord(const QString &id, const QJsonObject &reco
       // system's decoders without the user's click.
       const bool held = automatic && !note.audio.isEmpty() && !vorn_voice::autoPlayable(note.audio, note.format);
       if (held)
-        finish(tr("Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně."));
+        finish(QT_TR_NOOP("Zvuk k platbě nemá podobu hlasové poznámky, proto se sám nepřehrál. Pustit si ho můžeš ručně."));
       else
-        finish(note.text.isEmpty() ? tr("Přehrávám ověřený zvuk k platbě.")
-                                   : tr("Zpráva k platbě byla ověřena a dešifrována."));
+        finish(note.text.isEmpty() ? QT_TR_NOOP("Přehrávám ověřený zvuk k platbě.")
+                                   : QT_TR_NOOP("Zpráva k platbě byla ověřena a dešifrována."));
       if (!note.text.isEmpty())
         emit paymentMessageReceived(id, note.text);
       if (!note.audio.isEmpty() && !held)

@@ -21,11 +21,10 @@ using namespace vorn_voicefiles;
 
 namespace
 {
-QString refusal()
-{
-  return NativeWallet::tr("Příjemce zatím nemá ověřený příjem příloh nebo služba neodpovídá. Otevření nové peněženky "
-                          "příjem zapne automaticky. Platbu lze připravit znovu po obnovení služby nebo bez přílohy.");
-}
+const char refusal[] = QT_TRANSLATE_NOOP("NativeWallet",
+                                         "Příjemce zatím nemá ověřený příjem příloh nebo služba neodpovídá. Otevření "
+                                         "nové peněženky příjem zapne automaticky. Platbu lze připravit znovu po "
+                                         "obnovení služby nebo bez přílohy.");
 }  // namespace
 
 void NativeWallet::attachVoice(const QString &destination, const QString &recipient, const QString &recipientAddress,
@@ -33,20 +32,20 @@ void NativeWallet::attachVoice(const QString &destination, const QString &recipi
 {
   if (recipientAddress == address)
   {
-    fail(tr("Pro zprávu nebo zvuk k platbě zvol jinou peněženku než tuto."));
+    fail(QT_TR_NOOP("Pro zprávu nebo zvuk k platbě zvol jinou peněženku než tuto."));
     return;
   }
   auto encoded = std::make_shared<vorn_attachment::Encoded>(vorn_attachment::encode(attachment));
   if (!encoded->valid)
   {
-    fail(tr("Zpráva nebo nahrávka není platná. Zpráva může mít nejvýše 4096 bajtů v UTF-8."));
+    fail(QT_TR_NOOP("Zpráva nebo nahrávka není platná. Zpráva může mít nejvýše 4096 bajtů v UTF-8."));
     return;
   }
   const bool hasMessage = !attachment.value(QLatin1String("text")).toString().isEmpty();
   const bool hasAudio = attachment.contains(QLatin1String("data"));
   auto refuse = [this, encoded]() {
     vorn_secret::wipe(encoded->data);
-    fail(refusal());
+    fail(refusal);
   };
   voiceRequest(
     QJsonObject{{QStringLiteral("action"), QStringLiteral("key")}, {QStringLiteral("address"), recipientAddress}},
@@ -55,7 +54,7 @@ void NativeWallet::attachVoice(const QString &destination, const QString &recipi
           !answer.value(QLatin1String("formats")).toArray().contains(vorn_attachment::EnvelopeFormat))
       {
         vorn_secret::wipe(encoded->data);
-        fail(tr("Služba zatím nepodporuje zprávy k platbám. Platba nebyla připravena; zkus to po aktualizaci služby."));
+        fail(QT_TR_NOOP("Služba zatím nepodporuje zprávy k platbám. Platba nebyla připravena; zkus to po aktualizaci služby."));
         return;
       }
       const QString key = answer.value(QLatin1String("key")).toString();
@@ -104,7 +103,7 @@ void NativeWallet::attachVoice(const QString &destination, const QString &recipi
               vorn_secret::wipe(encoded->data);
               if (forSender.isEmpty())
               {
-                fail(refusal());
+                fail(refusal);
                 return;
               }
               const QJsonObject journal{
@@ -151,7 +150,7 @@ void NativeWallet::attachmentRetry()
 {
   attachmentAttempts = std::min(attachmentAttempts + 1, 5);
   attachmentRetryAt = vorn_clock::seconds() + std::min<qint64>(15LL << attachmentAttempts, 300);
-  fail(tr("Platba byla odeslána. Příloha je bezpečně uložená a její doručení se zopakuje automaticky."));
+  fail(QT_TR_NOOP("Platba byla odeslána. Příloha je bezpečně uložená a její doručení se zopakuje automaticky."));
 }
 
 void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
@@ -174,7 +173,7 @@ void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
     return;
   }
   operationBusy = true;
-  status = tr("Doručuji šifrovanou přílohu k platbě…");
+  status = QT_TR_NOOP("Doručuji šifrovanou přílohu k platbě…");
   emit changed();
   const QString digest = vorn_hash::sha256Hex(box);
   call(
@@ -210,7 +209,7 @@ void NativeWallet::uploadAcceptedVoice(const QJsonObject &record)
               attachmentAttempts = 0;
               attachmentRetryAt = vorn_clock::seconds() + 15;
               failedOutbox.clear();
-              finish(tr("Platba byla odeslána a její příloha doručena do schránky příjemce."));
+              finish(QT_TR_NOOP("Platba byla odeslána a její příloha doručena do schránky příjemce."));
               refresh();
             },
             retry);
@@ -229,7 +228,7 @@ void NativeWallet::retryVoice()
     outbox.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
   if (files.isEmpty())
   {
-    finish(tr("Žádné zprávy ani zvukové přílohy nečekají na doručení."));
+    finish(QT_TR_NOOP("Žádné zprávy ani zvukové přílohy nečekají na doručení."));
     return;
   }
   // The oldest file not failed since the last success; when all have, the oldest again.
@@ -244,14 +243,14 @@ void NativeWallet::retryVoice()
   if (!file.open(QIODevice::ReadOnly) || file.size() > 1048576)
   {
     failedOutbox.insert(chosen.fileName());
-    fail(tr("Rozpracovanou přílohu nelze načíst."));
+    fail(QT_TR_NOOP("Rozpracovanou přílohu nelze načíst."));
     return;
   }
   const QJsonObject record = QJsonDocument::fromJson(file.read(1048577)).object();
   if (record.value(QLatin1String("id")).toString() + QStringLiteral(".json") != chosen.fileName())
   {
     failedOutbox.insert(chosen.fileName());
-    fail(tr("Rozpracovanou přílohu nelze ověřit."));
+    fail(QT_TR_NOOP("Rozpracovanou přílohu nelze ověřit."));
     return;
   }
   uploadAcceptedVoice(record);

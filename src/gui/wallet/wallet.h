@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "gui/wallet/status_line.h"
+
 // The send page's draft and its voice note: recording, MP3 import, playback
 // of the own note and of notes received with payments. GUI thread only.
 class Wallet : public QObject
@@ -25,6 +27,8 @@ class Wallet : public QObject
   Q_PROPERTY(bool audioReady READ isAudioReady NOTIFY audioChanged)
   Q_PROPERTY(bool playing READ playing NOTIFY audioChanged)
   Q_PROPERTY(QString audioError READ audioErrorText NOTIFY audioChanged)
+  // The error as made, {"source", "values", "suffix"}: the page shows it in the language in force.
+  Q_PROPERTY(QVariantMap audioErrorLine READ audioErrorLineMap NOTIFY audioChanged)
 
 public:
   explicit Wallet(QObject *parent = nullptr);
@@ -47,7 +51,8 @@ public:
   bool isRecording() const { return recording; }
   bool isAudioReady() const { return audioReady; }
   bool playing() const { return player.playbackState() == QMediaPlayer::PlayingState; }
-  QString audioErrorText() const { return audioError; }
+  QString audioErrorText() const { return audioError.shown("Wallet"); }
+  QVariantMap audioErrorLineMap() const { return audioError.toMap(); }
 
 signals:
   void draftChanged();
@@ -58,7 +63,7 @@ private:
   void finishRecording();
   void settleRecordedFile();
   void clearReceivedVoice();
-  void failAudio(const QString &message);
+  void failAudio(const StatusLine &message);
   void recorderDuration(qint64 duration);
   void recorderState(QMediaRecorder::RecorderState state);
   void recorderError();
@@ -76,7 +81,7 @@ private:
   QVariantMap draft;
   QString voicePath;
   QString receivedPath;
-  QString audioError;
+  StatusLine audioError;
   bool recording = false;
   bool audioReady = false;
   bool permissionPending = false;

@@ -45,7 +45,7 @@ Wallet::Wallet(QObject *parent)
   connect(&player, &QMediaPlayer::errorOccurred, this,
           [this](QMediaPlayer::Error error) {
             if (error != QMediaPlayer::NoError)
-              failAudio(tr("Nahrávku se nepodařilo přehrát."));
+              failAudio(QT_TR_NOOP("Nahrávku se nepodařilo přehrát."));
           });
   connect(&recorder, &QMediaRecorder::durationChanged, this, &Wallet::recorderDuration);
   connect(&recorder, &QMediaRecorder::recorderStateChanged, this, &Wallet::recorderState);
@@ -57,7 +57,7 @@ Wallet::Wallet(QObject *parent)
   connect(&player, &QMediaPlayer::playbackStateChanged, this, &Wallet::audioChanged);
 }
 
-void Wallet::failAudio(const QString &message)
+void Wallet::failAudio(const StatusLine &message)
 {
   audioError = message;
   emit audioChanged();
@@ -69,7 +69,7 @@ void Wallet::startVoice()
     return;
   if (!tempDir.isValid())
   {
-    failAudio(tr("Nepodařilo se vytvořit dočasný adresář pro zvuk."));
+    failAudio(QT_TR_NOOP("Nepodařilo se vytvořit dočasný adresář pro zvuk."));
     return;
   }
   switch (vorn_permission::microphoneStatus())
@@ -78,7 +78,7 @@ void Wallet::startVoice()
     beginRecording();
     return;
   case vorn_permission::Status::Denied:
-    failAudio(tr("Povol přístup k mikrofonu v nastavení systému."));
+    failAudio(QT_TR_NOOP("Povol přístup k mikrofonu v nastavení systému."));
     return;
   case vorn_permission::Status::Undetermined:
     break;
@@ -91,7 +91,7 @@ void Wallet::startVoice()
     if (answer == vorn_permission::Status::Granted)
       beginRecording();
     else
-      failAudio(tr("Povol přístup k mikrofonu v nastavení systému."));
+      failAudio(QT_TR_NOOP("Povol přístup k mikrofonu v nastavení systému."));
   });
 }
 
@@ -100,7 +100,7 @@ void Wallet::beginRecording()
   const QAudioDevice device = QMediaDevices::defaultAudioInput();
   if (device.isNull())
   {
-    failAudio(tr("Systém nenašel dostupný mikrofon."));
+    failAudio(QT_TR_NOOP("Systém nenašel dostupný mikrofon."));
     return;
   }
   QMediaFormat format(QMediaFormat::Ogg);
@@ -113,7 +113,7 @@ void Wallet::beginRecording()
     name = QStringLiteral("voice.m4a");
     if (!format.isSupported(QMediaFormat::Encode))
     {
-      failAudio(tr("Systém nemá dostupný kodek Opus ani AAC."));
+      failAudio(QT_TR_NOOP("Systém nemá dostupný kodek Opus ani AAC."));
       return;
     }
   }
@@ -171,7 +171,7 @@ void Wallet::recorderError()
   settleRecordedFile();
   if (!voicePath.isEmpty())
     QFile::remove(voicePath);
-  failAudio(tr("Nahrávku se nepodařilo uložit."));
+  failAudio(QT_TR_NOOP("Nahrávku se nepodařilo uložit."));
 }
 
 void Wallet::finishRecording()
@@ -190,7 +190,7 @@ void Wallet::finishRecording()
   }
   audioReady = false;
   QFile::remove(voicePath);
-  failAudio(tr("Nahrávka je prázdná nebo překročila velikostní limit."));
+  failAudio(QT_TR_NOOP("Nahrávka je prázdná nebo překročila velikostní limit."));
 }
 
 void Wallet::playerState(QMediaPlayer::PlaybackState state)
@@ -206,7 +206,7 @@ void Wallet::playerDuration(qint64 duration)
   if (duration > 30000)
   {
     player.stop();
-    failAudio(tr("Zvuk může trvat nejvýše 30 sekund."));
+    failAudio(QT_TR_NOOP("Zvuk může trvat nejvýše 30 sekund."));
   }
 }
 
@@ -217,7 +217,7 @@ void Wallet::importMp3(const QUrl &source)
   const bool content = source.scheme() == QLatin1String("content");
   if (!source.isLocalFile() && !content)
   {
-    failAudio(tr("Vyber místní MP3 soubor."));
+    failAudio(QT_TR_NOOP("Vyber místní MP3 soubor."));
     return;
   }
   const QString path = content ? source.toString(QUrl::FullyEncoded) : source.toLocalFile();
@@ -238,13 +238,13 @@ void Wallet::importMp3(const QUrl &source)
   }
   if (!opened)
   {
-    failAudio(tr("MP3 soubor nelze otevřít."));
+    failAudio(QT_TR_NOOP("MP3 soubor nelze otevřít."));
     return;
   }
   const QByteArray bytes = file.read(mp3Limit + 1);
   if (!file.atEnd() || !vorn_voice::mp3Duration(bytes, nullptr))
   {
-    failAudio(tr("MP3 musí být platná nahrávka do 30 sekund a 512 kB."));
+    failAudio(QT_TR_NOOP("MP3 musí být platná nahrávka do 30 sekund a 512 kB."));
     return;
   }
   clearVoice();
@@ -256,7 +256,7 @@ void Wallet::importMp3(const QUrl &source)
     emit audioChanged();
     return;
   }
-  failAudio(tr("MP3 soubor se nepodařilo přiložit."));
+  failAudio(QT_TR_NOOP("MP3 soubor se nepodařilo přiložit."));
 }
 
 void Wallet::playVoice()
@@ -340,7 +340,7 @@ void Wallet::playReceivedVoice(const QByteArray &data, const QString &format)
   }
   file.close();
   QFile::remove(path);
-  failAudio(tr("Nahrávku se nepodařilo uložit k přehrání."));
+  failAudio(QT_TR_NOOP("Nahrávku se nepodařilo uložit k přehrání."));
 }
 
 // Its meta-object here, so programs without the draft object need none of it.

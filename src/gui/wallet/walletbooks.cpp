@@ -51,8 +51,8 @@ WalletBooks::WalletBooks(const QString &directory, NativeWallet &controller, QOb
 {
   // The selection's text speaks of a wallet still to unlock: it goes once that wallet is open.
   connect(&native, &NativeWallet::changed, this, [this]() {
-    if (native.open() && status == tr(readyToUnlock))
-      statusOnly(QString());
+    if (native.open() && status.is(readyToUnlock))
+      statusOnly({});
   });
   const QString path = root.absoluteFilePath(indexName);
   if (!QFileInfo::exists(path))
@@ -82,7 +82,7 @@ WalletBooks::WalletBooks(const QString &directory, NativeWallet &controller, QOb
     return;
   }
   indexValid = false;
-  statusOnly(tr("Seznam peněženek se nepodařilo ověřit."));
+  statusOnly(QT_TR_NOOP("Seznam peněženek se nepodařilo ověřit."));
 }
 
 QString WalletBooks::folder(const QString &id) const
@@ -92,9 +92,9 @@ QString WalletBooks::folder(const QString &id) const
   return root.absoluteFilePath(QStringLiteral("books/") + id);
 }
 
-void WalletBooks::statusOnly(const QString &text)
+void WalletBooks::statusOnly(const StatusLine &line)
 {
-  status = text;
+  status = line;
   emit changed();
 }
 
@@ -134,7 +134,7 @@ void WalletBooks::select(const QString &id)
     return;
   if (!native.review().isEmpty())
   {
-    statusOnly(tr("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
+    statusOnly(QT_TR_NOOP("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
     return;
   }
   bool listed = false;
@@ -150,9 +150,9 @@ void WalletBooks::select(const QString &id)
   {
     emit switching();
     native.changeDirectory(folder(id));
-    status = tr(readyToUnlock);
+    status = readyToUnlock;
   }
   else
-    status = tr("Výběr peněženky se nepodařilo uložit.");
+    status = QT_TR_NOOP("Výběr peněženky se nepodařilo uložit.");
   emit changed();
 }

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include "gui/wallet/status_line.h"
+
 class NativeWallet;
 
 class WalletBooks : public QObject
@@ -24,6 +26,9 @@ class WalletBooks : public QObject
   Q_PROPERTY(QString status READ statusText NOTIFY changed)
   Q_PROPERTY(QString activeId READ active NOTIFY changed)
   Q_PROPERTY(QVariantList entries READ entryList NOTIFY changed)
+  // The status as made, {"source", "values", "suffix"}: the pages show it in
+  // the language in force and tell it apart by its source.
+  Q_PROPERTY(QVariantMap statusLine READ statusLineMap NOTIFY changed)
 
 public:
   WalletBooks(const QString &directory, NativeWallet &controller, QObject *parent = nullptr);
@@ -35,7 +40,8 @@ public:
   Q_INVOKABLE void select(const QString &id);
 
   bool isBusy() const { return job != nullptr; }
-  QString statusText() const { return status; }
+  QString statusText() const { return status.shown("WalletBooks"); }
+  QVariantMap statusLineMap() const { return status.toMap(); }
   QString active() const { return activeId; }
   // A fresh copy at every read.
   QVariantList entryList() const { return books.toVariantList(); }
@@ -57,7 +63,7 @@ signals:
 private:
   struct Job;
 
-  void statusOnly(const QString &text);
+  void statusOnly(const StatusLine &line);
   // With secretMember, that text member of the result reaches onResult in the
   // controller's replySecret only (see NativeWallet::post).
   void rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult,
@@ -68,13 +74,13 @@ private:
   void personalise();
   void verifyKey();
   void commit();
-  void reject(const QString &text);
+  void reject(const StatusLine &line);
   void closeThen(std::function<void()> next);
 
   QDir root;
   NativeWallet &native;
   QString activeId;
-  QString status;
+  StatusLine status;
   QJsonArray books;
   // The compact text of books as last written.
   QByteArray booksText;

@@ -52,17 +52,17 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     return;
   if (!indexValid)
   {
-    statusOnly(tr("Seznam peněženek se nepodařilo ověřit."));
+    statusOnly(QT_TR_NOOP("Seznam peněženek se nepodařilo ověřit."));
     return;
   }
   if (!native.review().isEmpty())
   {
-    statusOnly(tr("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
+    statusOnly(QT_TR_NOOP("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
     return;
   }
   if (native.exists() ? !native.matchesPassword(password) : password.size() < 8)
   {
-    statusOnly(tr("Zkontroluj heslo peněženky."));
+    statusOnly(QT_TR_NOOP("Zkontroluj heslo peněženky."));
     return;
   }
   const bool personalMode = mode == QLatin1String("personal");
@@ -75,13 +75,13 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   QString normalized = vorn_secret::simplified(composed);
   vorn_secret::wipe(composed);
   vorn_secret::wipe(typed);
-  const auto refuse = [this, &normalized](const QString &text) {
+  const auto refuse = [this, &normalized](const char *source) {
     vorn_secret::wipe(normalized);
-    statusOnly(text);
+    statusOnly(source);
   };
   if (mode == QLatin1String("seed") && wordCount(normalized) != recoveryWords)
   {
-    refuse(tr("Zadej všech 25 slov nativní zálohy ve správném pořadí."));
+    refuse(QT_TR_NOOP("Zadej všech 25 slov nativní zálohy ve správném pořadí."));
     return;
   }
   if (personalMode || backupMode)
@@ -89,7 +89,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     const QString path = backup.isLocalFile() ? backup.toLocalFile() : QString();
     if (normalized.isEmpty() || normalized.size() > wordsLimit || path.isEmpty())
     {
-      refuse(tr("Vyber záložní soubor a zadej vlastní slova."));
+      refuse(QT_TR_NOOP("Vyber záložní soubor a zadej vlastní slova."));
       return;
     }
     const QFileInfo file(path);
@@ -98,14 +98,14 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     if (!base.isEmpty() &&
         (parent == base || parent.startsWith(base + QLatin1Char('/')) || file.isSymLink()))
     {
-      refuse(tr("Vyber záložní soubor mimo složku peněženky."));
+      refuse(QT_TR_NOOP("Vyber záložní soubor mimo složku peněženky."));
       return;
     }
   }
   if (!vorn_private_file::makeFolder(root.absolutePath()) ||
       !vorn_private_file::makeFolder(root.absoluteFilePath(QStringLiteral("books"))))
   {
-    refuse(tr("Pro novou peněženku nelze vytvořit složku."));
+    refuse(QT_TR_NOOP("Pro novou peněženku nelze vytvořit složku."));
     return;
   }
   auto next = std::make_unique<Job>();
@@ -114,7 +114,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   if (!next->directory->isValid())
   {
     next.reset();
-    refuse(tr("Pro novou peněženku nelze vytvořit složku."));
+    refuse(QT_TR_NOOP("Pro novou peněženku nelze vytvořit složku."));
     return;
   }
   next->mode = mode;
@@ -126,7 +126,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   job = std::move(next);
   // The job holds the only copy now.
   normalized = QString();
-  status = tr("Připravuji peněženku…");
+  status = QT_TR_NOOP("Připravuji peněženku…");
   emit changed();
 
   if (backupMode)
@@ -135,7 +135,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     if (keys.isEmpty() ||
         !vorn_private_file::write(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), keys))
     {
-      reject(tr("Záložní soubor se nepodařilo načíst."));
+      reject(QT_TR_NOOP("Záložní soubor se nepodařilo načíst."));
       return;
     }
   }
@@ -144,7 +144,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   connect(controller, &NativeWallet::changed, this, [this, controller]() {
     if (job && !job->finished && job->controller.get() == controller && !controller->operationBusy &&
         !controller->status.isEmpty())
-      reject(tr("Místní jádro se nepodařilo otevřít."));
+      reject(QT_TR_NOOP("Místní jádro se nepodařilo otevřít."));
   });
   controller->start([this]() { run(); });
 }
@@ -160,7 +160,7 @@ void WalletBooks::rpc(const QString &method, QByteArray params, std::function<vo
         if (job && !job->finished)
           onResult(result);
       },
-      [this]() { reject(tr("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")); }, nullptr,
+      [this]() { reject(QT_TR_NOOP("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")); }, nullptr,
       secretMember);
 }
 
@@ -217,7 +217,7 @@ void WalletBooks::readAddress()
         job->address = result.value(QLatin1String("address")).toString();
         if (!validAddress(job->address))
         {
-          reject(tr("Jádro nevrátilo nativní adresu VORN."));
+          reject(QT_TR_NOOP("Jádro nevrátilo nativní adresu VORN."));
           return;
         }
         bool known = job->address == job->previousAddress;
@@ -225,7 +225,7 @@ void WalletBooks::readAddress()
           known = known || value.toObject().value(QLatin1String("address")).toString() == job->address;
         if (known)
         {
-          reject(tr("Tuto adresu už máš mezi uloženými peněženkami."));
+          reject(QT_TR_NOOP("Tuto adresu už máš mezi uloženými peněženkami."));
           return;
         }
         if (job->mode == QLatin1String("random") || job->mode == QLatin1String("seed"))
@@ -244,7 +244,7 @@ void WalletBooks::readAddress()
               vorn_secret::wipe(mnemonic);
               if (count != recoveryWords)
               {
-                reject(tr("Záloha neobsahuje nativní peněženku s 25 slovy."));
+                reject(QT_TR_NOOP("Záloha neobsahuje nativní peněženku s 25 slovy."));
                 return;
               }
               closeThen([this]() { personalise(); });
@@ -257,7 +257,7 @@ void WalletBooks::personalise()
 {
   if (job->mode == QLatin1String("personal"))
   {
-    const QString failure = tr("Uložení a kontrola záložního souboru se nezdařily.");
+    const char *const failure = QT_TR_NOOP("Uložení a kontrola záložního souboru se nezdařily.");
     const QByteArray keys =
         readFile(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), backupLimit);
     const QString path = job->backup.isLocalFile() ? job->backup.toLocalFile() : QString();
@@ -304,7 +304,7 @@ void WalletBooks::verifyKey()
         [this](const QJsonObject &result) {
           if (result.value(QLatin1String("address")).toString() != job->address)
           {
-            reject(tr("Ověření nové peněženky selhalo."));
+            reject(QT_TR_NOOP("Ověření nové peněženky selhalo."));
             return;
           }
           closeThen([this]() {
@@ -323,7 +323,7 @@ void WalletBooks::commit()
   if (native.generation != job->previousGeneration || native.address != job->previousAddress || native.busy() ||
       !native.review().isEmpty())
   {
-    reject(tr("Stav původní peněženky se změnil. Otevři ji a zkus to znovu."));
+    reject(QT_TR_NOOP("Stav původní peněženky se změnil. Otevři ji a zkus to znovu."));
     return;
   }
   QJsonArray entries = books;
@@ -335,7 +335,7 @@ void WalletBooks::commit()
       {QStringLiteral("id"), id}, {QStringLiteral("address"), job->address}, {QStringLiteral("personal"), personal}});
   if (!validId(id) || !saveIndex(entries, id))
   {
-    reject(tr("Výběr peněženky se nepodařilo uložit."));
+    reject(QT_TR_NOOP("Výběr peněženky se nepodařilo uložit."));
     return;
   }
   job->directory->setAutoRemove(false);
@@ -346,23 +346,23 @@ void WalletBooks::commit()
   native.changeDirectory(folder(id));
   native.access(password, QString());
   vorn_secret::wipe(password);
-  status = tr("Nová peněženka je vybraná.");
+  status = QT_TR_NOOP("Nová peněženka je vybraná.");
   emit changed();
   emit added();
 }
 
-void WalletBooks::reject(const QString &text)
+void WalletBooks::reject(const StatusLine &line)
 {
   if (!job || job->finished)
     return;
   job->finished = true;
-  QTimer::singleShot(0, this, [this, text]() {
+  QTimer::singleShot(0, this, [this, line]() {
     if (!job)
       return;
     disconnect(job->controller.get(), nullptr, this, nullptr);
     std::unique_ptr<Job> discarded = std::move(job);
     discarded.reset();
-    status = text;
+    status = line;
     emit changed();
   });
 }

@@ -13,6 +13,10 @@ Usage: catalogue_texts.py GUI_SOURCE_DIR
    context "Runtime" (the host sets them before the catalogue is loaded),
    every text of the host and its peer has its entry there, and the page
    lists those with markers to find them again once filled in.
+4. The wallet pages show the controller's and the books' lines by their
+   Czech source through "Runtime": every text of those contexts has its
+   entry there, and a source a page names to know a line by is one the
+   controller's code makes.
 """
 import collections
 import os
@@ -33,6 +37,9 @@ CONTINUES = ("?", ":", "+", ".", "||", "&&")
 # Names shown as they are in every language.
 NAMES = r"VORN|JIT"
 HOST_TEXTS = ("vornNodeHost.status", "vornNodeHost.error", "vornNodeHost.sharingStatus", "desktopStartup.error")
+# Contexts whose texts the pages show once more through "Runtime".
+RUNTIME_CONTEXTS = ("VornNodeHost", "VornPeer", "DesktopStartup", "NativeWallet", "WalletBooks")
+NAMED_SOURCE = re.compile(r'QT_TRANSLATE_NOOP\("(NativeWallet|WalletBooks)",\s*"((?:[^"\\]|\\.)*)"\)')
 
 
 def expressions(path):
@@ -96,6 +103,10 @@ def main():
         subprocess.run([os.path.join(QT_BIN, "lupdate"), "-silent", "-extensions", "cpp,h,qml", gui, "-ts", found_ts],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         found = messages(found_ts)
+        code_ts = os.path.join(tmp, "code.ts")
+        subprocess.run([os.path.join(QT_BIN, "lupdate"), "-silent", "-extensions", "cpp,h", os.path.join(gui, "wallet"),
+                        "-ts", code_ts], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        made = set(messages(code_ts))
     if not found:
         failures.append("lupdate found no texts")
     for key in sorted(found):
@@ -119,15 +130,22 @@ def main():
     # A text with markers arrives filled in: the page finds it by its source,
     # which it lists for the purpose.
     filled = set(re.findall(r'QT_TRANSLATE_NOOP\("Runtime",\s*"((?:[^"\\]|\\.)*)"\)', page))
-    for context in ("VornNodeHost", "VornPeer", "DesktopStartup"):
+    for context in RUNTIME_CONTEXTS:
         for (name, source) in sorted(found):
             if name != context:
                 continue
             for lang, catalogue in catalogues.items():
                 if ("Runtime", source) not in catalogue:
                     failures.append(f"{lang}: Runtime lacks the {context} text {source!r}")
-            if markers(source) and source not in filled:
+            if context in ("VornNodeHost", "VornPeer", "DesktopStartup") and markers(source) and source not in filled:
                 failures.append(f"NodePage.qml: the {context} text {source!r} is not among the filled texts")
+    # A page knows a line by its source: a source the code no longer makes
+    # would let a stale line stand without a word.
+    for name in sorted(os.listdir(qml_dir)):
+        if name.endswith(".qml"):
+            for context, source in NAMED_SOURCE.findall(open(os.path.join(qml_dir, name), encoding="utf-8").read()):
+                if (context, source) not in made:
+                    failures.append(f"{name}: {context} makes no line {source!r}")
 
     for failure in failures:
         print(failure)

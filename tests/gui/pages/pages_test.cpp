@@ -29,7 +29,8 @@ private:
 };
 
 // Puts a built catalogue in force as the language switch does ("cs" takes it
-// away), for the tables of texts that the host sets in Czech.
+// away) with the engine's interface language, for the tables of texts that
+// the host sets in Czech and of the amounts, whose form follows the language.
 class TestCatalogue : public QObject
 {
   Q_OBJECT
@@ -43,6 +44,7 @@ public:
     const bool loaded = language == QLatin1String("cs") ||
                         (translator.load(QStringLiteral(VORN_CATALOGUE_DIR "/vorn_") + language + QStringLiteral(".qm")) &&
                          QCoreApplication::installTranslator(&translator));
+    engine->setUiLanguage(language);
     engine->retranslate();
     return loaded;
   }
@@ -62,6 +64,8 @@ public slots:
   void qmlEngineAvailable(QQmlEngine *engine)
   {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Czech, whatever the machine's locale, until a table puts another catalogue in force.
+    engine->setUiLanguage(QStringLiteral("cs"));
     const struct
     {
       const char *name;

@@ -35,6 +35,7 @@ TestCase {
     property var sheet: null
 
     function init() {
+        testCatalogue.use("cs")
         nativeWallet.reset()
         wallet.reset()
         mobile.reset()
@@ -187,6 +188,41 @@ TestCase {
                 "Farnost · Sv. Vít\nČeká na potvrzení · 2 dokladů\nKarma ·    Aura · 3/7\nStrážce brány · 1\nDostupný příděl · — VORN")
     }
 
+    function test_controllerLabelsByLanguage_data() {
+        return [
+            { tag: "cs", lang: "cs", karma: "Karma · varování   Aura · 3/7", heads: ["Příjem · +1,500 VORN", "Těžební odměna · +2 VORN",
+              "Odesláno · −0,010 200 VORN", "Platba selhala · 3 VORN", "Čeká na potvrzení · −4 VORN", "Genesis · 5 VORN"] },
+            { tag: "en", lang: "en", karma: "Karma · warning   Aura · 3/7", heads: ["Received · +1.500 VORN", "Mining reward · +2 VORN",
+              "Sent · −0.010 200 VORN", "Payment failed · 3 VORN", "Awaiting confirmation · −4 VORN", "Genesis · 5 VORN"] },
+            { tag: "de", lang: "de", karma: "Karma · Warnung   Aura · 3/7", heads: ["Empfangen · +1,500 VORN",
+              "Mining-Belohnung · +2 VORN", "Gesendet · −0,010 200 VORN", "Zahlung fehlgeschlagen · 3 VORN",
+              "Wartet auf Bestätigung · −4 VORN", "Genesis · 5 VORN"] }
+        ]
+    }
+
+    // The controller gives the parish karma and the history labels by their
+    // Czech source: the page shows them in the language in force.
+    function test_controllerLabelsByLanguage(data) {
+        verify(testCatalogue.use(data.lang))
+        const rows = [
+            { kind: "Příjem", category: "in", amount: "1,500" },
+            { kind: "Těžební odměna", category: "in", mining: true, amount: "2" },
+            { kind: "Odesláno", category: "out", incoming: false, amount: "0,010 200" },
+            { kind: "Platba selhala", category: "failed", incoming: false, failed: true, amount: "3" },
+            { kind: "Čeká na potvrzení", category: "pending", incoming: false, amount: "4" },
+            { kind: "Genesis", category: "genesis", incoming: false, amount: "5" }
+        ].map(function (row, i) { return historyRow(i, Object.assign({ timestamp: 1700000000 - i }, row)) })
+        make(0, { exists: true, open: true, history: rows,
+                  parishStatus: { observed: "1. 1. 2026 10:00:00", waiting: 0, karma: "varování", aura: 3, guardians: 0,
+                                  room: "2,500" } })
+        compare(item("parishStatus").text.split("\n")[2], data.karma)
+        host.page = 3
+        const heads = []
+        for (let i = 0; i < rows.length; ++i)
+            heads.push(findChild(item("historyRows").itemAt(i), "transactionHead").text)
+        compare(heads, data.heads)
+    }
+
     // A marker inside a value stays as it came: the markers are filled in one pass.
     function test_markersInValues_data() {
         return [
@@ -315,24 +351,183 @@ TestCase {
     }
 
     function test_anEditedRecipientDropsTheAddressRefusal_data() {
-        return [
-            { tag: "the refusal of the address", status: "Neplatná adresa VORN.", busy: false, review: {}, cancels: 1 },
-            { tag: "another text", status: "Nejprve dokonči synchronizaci peněženky.", busy: false, review: {}, cancels: 0 },
-            { tag: "while busy", status: "Neplatná adresa VORN.", busy: true, review: {}, cancels: 0 },
-            { tag: "with a review", status: "Neplatná adresa VORN.", busy: false, review: { id: "ab" }, cancels: 0 }
-        ]
+        const rows = []
+        for (const lang of ["cs", "en", "de"]) {
+            rows.push({ tag: "the refusal of the address, " + lang, lang: lang, status: "Neplatná adresa VORN.",
+                        busy: false, review: {}, cancels: 1 },
+                      { tag: "the refusal made before a switch to " + lang, lang: lang, madeIn: "en",
+                        status: "Neplatná adresa VORN.", busy: false, review: {}, cancels: 1 },
+                      { tag: "another text, " + lang, lang: lang, status: "Nejprve dokonči synchronizaci peněženky.",
+                        busy: false, review: {}, cancels: 0 })
+        }
+        rows.push({ tag: "while busy", lang: "cs", status: "Neplatná adresa VORN.", busy: true, review: {}, cancels: 0 },
+                  { tag: "with a review", lang: "cs", status: "Neplatná adresa VORN.", busy: false, review: { id: "ab" },
+                    cancels: 0 })
+        return rows
     }
 
+    // The page knows the refusal by its source: the controller's text is in
+    // the language it was made in.
     function test_anEditedRecipientDropsTheAddressRefusal(data) {
+        verify(testCatalogue.use(data.madeIn || data.lang))
         make(1, { exists: true, open: true, syncReady: true })
         const recipient = item("sendRecipient")
         recipient.text = address + "x"
-        nativeWallet.status = data.status
+        nativeWallet.say(data.status)
+        verify(testCatalogue.use(data.lang))
         nativeWallet.busy = data.busy
         nativeWallet.review = data.review
         nativeWallet.calls = []
         recipient.text = address
         compare(nativeWallet.count("cancelReview"), data.cancels)
+    }
+
+    // The controller's texts, as amountText makes them, in every language's form.
+    readonly property var amountRows: [
+        { atoms: "1.5", made: "1,500", en: "1.500" },
+        { atoms: "601.5", made: "601,500", en: "601.500" },
+        { atoms: "0.0102", made: "0,010 200", en: "0.010 200" },
+        { atoms: "23 998.4853", made: "23 998,485 300", en: "23 998.485 300" },
+        { atoms: "0", made: "0", en: "0" },
+        { atoms: "unknown", made: "", en: "" }
+    ]
+    readonly property var spendable: ({ cs: "K odeslání · %1 VORN", en: "Available to send · %1 VORN",
+                                        de: "Zum Senden verfügbar · %1 VORN" })
+
+    function shownAmount(row, lang) {
+        return row.made === "" ? "—" : lang === "en" ? row.en : row.made
+    }
+
+    function test_amountsByLanguage_data() {
+        const rows = []
+        for (const row of amountRows) {
+            for (const lang of ["cs", "en", "de"])
+                rows.push({ tag: row.atoms + " " + lang, row: row, lang: lang, next: lang === "en" ? "de" : "en" })
+        }
+        return rows
+    }
+
+    // From the built catalogues; a switch of language turns the shown amounts at once.
+    function test_amountsByLanguage(data) {
+        verify(testCatalogue.use(data.lang))
+        make(0, { exists: true, open: true, syncReady: true, balance: data.row.made, unlocked: data.row.made })
+        for (const lang of [data.lang, data.next]) {
+            verify(testCatalogue.use(lang))
+            const shown = shownAmount(data.row, lang)
+            compare(item("balanceAmount").text, shown + " VORN", lang)
+            compare(item("balanceSpendable").text, spendable[lang].arg(shown), lang)
+            host.page = 1
+            compare(item("sendAvailable").text, spendable[lang].arg(shown), lang)
+            host.page = 0
+        }
+    }
+
+    function test_amountsInReviewHistoryAndStaking_data() {
+        return [
+            { tag: "cs", lang: "cs", review: "Příjemce\n" + address + "\n\nČástka · 601,500 VORN\nSíťový poplatek · 0,010 200 VORN",
+              batch: "23 998,485 300 VORN\nA1", head: "Příjem · +1,500 VORN", fee: "Síťový poplatek · 0,010 200 VORN",
+              mana: "Mana · dostupná · 0,010 200 VORN" },
+            { tag: "en", lang: "en", review: "Recipient\n" + address + "\n\nAmount · 601.500 VORN\nNetwork fee · 0.010 200 VORN",
+              batch: "23 998.485 300 VORN\nA1", head: "Received · +1.500 VORN", fee: "Network fee · 0.010 200 VORN",
+              mana: "Mana · available · 0.010 200 VORN" },
+            { tag: "de", lang: "de", review: "Empfänger\n" + address + "\n\nBetrag · 601,500 VORN\nNetzwerkgebühr · 0,010 200 VORN",
+              batch: "23 998,485 300 VORN\nA1", head: "Empfangen · +1,500 VORN", fee: "Netzwerkgebühr · 0,010 200 VORN",
+              mana: "Mana · verfügbar · 0,010 200 VORN" }
+        ]
+    }
+
+    function test_amountsInReviewHistoryAndStaking(data) {
+        verify(testCatalogue.use(data.lang))
+        make(1, { exists: true, open: true, review: { id: "t", recipient: address, amount: "601,500", fee: "0,010 200" },
+                  manaAvailable: "0,010 200" })
+        compare(item("manaAvailable").text, data.mana)
+        compare(item("reviewSummary").text, data.review)
+        nativeWallet.review = { id: "t", kind: "batch", amount: "23 998,485 300", fee: "0,010 200",
+                                recipients: [{ address: "A1", amount: "23 998,485 300" }, { address: "A2", amount: "0" }] }
+        compare(item("batchRecipient0").text, data.batch)
+        nativeWallet.review = {}
+        nativeWallet.history = [{ id: "ab".repeat(32), kind: "Příjem", category: "in", incoming: true, amount: "1,500",
+                                  fee: "0,010 200", height: 90, timestamp: 1700000000, destinations: [] }]
+        host.page = 3
+        compare(item("transactionHead").text, data.head)
+        nativeWallet.review = { id: "t", kind: "stake", amount: "1,500", fee: "0,010 200", days: 30 }
+        host.page = 8
+        tryCompare(item("stakingReviewFee"), "text", data.fee)
+    }
+
+    // The search finds an amount as the row shows it in the language in force.
+    function test_historySearchesTheShownAmount_data() {
+        return [
+            { tag: "cs", lang: "cs", found: "1,5", missed: "1.5" },
+            { tag: "en", lang: "en", found: "1.5", missed: "1,5" },
+            { tag: "de", lang: "de", found: "1,5", missed: "1.5" }
+        ]
+    }
+
+    function test_historySearchesTheShownAmount(data) {
+        verify(testCatalogue.use(data.lang))
+        make(3, { exists: true, open: true, history: [{ id: "ab".repeat(32), kind: "Příjem", category: "in",
+                                                        incoming: true, amount: "1,500", height: 90, timestamp: 1 }] })
+        item("historySearch").text = data.found
+        compare(sheet.filteredHistory.length, 1)
+        item("historySearch").text = data.missed
+        compare(sheet.filteredHistory.length, 0)
+    }
+
+    function test_statusLines_data() {
+        return [
+            { tag: "a plain line", source: "Peněženku se nepodařilo odemknout. Zkontroluj heslo.", values: [], suffix: "",
+              cs: "Peněženku se nepodařilo odemknout. Zkontroluj heslo.",
+              en: "The wallet could not be unlocked. Check the password.",
+              de: "Das Wallet konnte nicht entsperrt werden. Prüfe das Passwort." },
+            { tag: "a line with a value", source: "Řádek %1: příjemce už je v seznamu.", values: ["3"], suffix: "",
+              cs: "Řádek 3: příjemce už je v seznamu.", en: "Line 3: the recipient is already in the list.",
+              de: "Zeile 3: Der Empfänger steht bereits in der Liste." },
+            { tag: "a line with an amount", source: "Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.",
+              values: ["23 998,485 300"], suffix: "",
+              cs: "Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · 23 998,485 300 VORN.",
+              en: "The amount with the network fee is more than is available to send · 23 998.485 300 VORN.",
+              de: "Der Betrag samt Netzwerkgebühr übersteigt das zum Senden verfügbare Guthaben · 23 998,485 300 VORN." },
+            { tag: "a line with the service's code", source: "Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.",
+              values: [], suffix: " (RPC -4)",
+              cs: "Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku. (RPC -4)",
+              en: "The payment could not be prepared. Check the address, the connection and the available balance including the fee. (RPC -4)",
+              de: "Die Zahlung konnte nicht vorbereitet werden. Prüfe Adresse, Verbindung und verfügbares Guthaben einschließlich Gebühr. (RPC -4)" },
+            { tag: "a value that brings a marker", source: "Řádek %1: příjemce už je v seznamu.", values: ["%1"], suffix: "",
+              cs: "Řádek %1: příjemce už je v seznamu.", en: "Line %1: the recipient is already in the list.",
+              de: "Zeile %1: Der Empfänger steht bereits in der Liste." }
+        ]
+    }
+
+    // Made in one language, every line follows each switch: the controller's,
+    // its synchronisation's, the address book's, the proof's, the receipts',
+    // the books', the voice note's and the QR scan's alike.
+    function test_statusLines(data) {
+        const line = { source: data.source, values: data.values, suffix: data.suffix }
+        const shownBy = ["statusLine", "syncProgress", "booksStatus", "recipientContactsStatus", "genesisHint",
+                         "historyReceiptWarning", "audioError", "scanStatus"]
+        for (const made of ["cs", "en", "de"]) {
+            verify(testCatalogue.use(made))
+            make(0, { exists: true, open: true })
+            nativeWallet.say(data.source, data.values, data.suffix)
+            nativeWallet.syncLine = line
+            nativeWallet.contactsLine = line
+            nativeWallet.genesisErrorLine = line
+            nativeWallet.historyReceiptLine = line
+            walletBooks.statusLine = line
+            wallet.audioErrorLine = line
+            mobile.statusLine = line
+            sheet.showBooks = true
+            for (const lang of ["cs", "en", "de"]) {
+                verify(testCatalogue.use(lang))
+                for (const name of shownBy)
+                    compare(item(name).text, data[lang], name + ", " + made + " then " + lang)
+            }
+            nativeWallet.reset()
+            walletBooks.reset()
+            wallet.reset()
+            mobile.reset()
+        }
     }
 
     function typeText(text) {

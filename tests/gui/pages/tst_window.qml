@@ -180,19 +180,88 @@ TestCase {
     }
 
     function test_reopenedBookDropsTheClosingText_data() {
-        return [
-            { tag: "the closing's text", status: "Kniha je zavřená. Peněženka je zamčená.", cancels: 1 },
-            { tag: "another text", status: "Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.", cancels: 0 }
-        ]
+        const rows = []
+        for (const lang of ["cs", "en", "de"]) {
+            rows.push({ tag: "the closing's text, " + lang, made: lang, lang: lang,
+                        status: "Kniha je zavřená. Peněženka je zamčená.", cancels: 1 },
+                      { tag: "the closing's text made in English, opened in " + lang, made: "en", lang: lang,
+                        status: "Kniha je zavřená. Peněženka je zamčená.", cancels: 1 },
+                      { tag: "another text, " + lang, made: lang, lang: lang,
+                        status: "Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout.", cancels: 0 })
+        }
+        return rows
     }
 
+    // Known by its source, whichever language the controller made it in.
     function test_reopenedBookDropsTheClosingText(data) {
         openNow()
         window.closeBook()
-        nativeWallet.status = data.status
+        verify(testCatalogue.use(data.made))
+        nativeWallet.say(data.status)
+        verify(testCatalogue.use(data.lang))
         nativeWallet.calls = []
-        openNow()
+        try {
+            openNow()
+        } finally {
+            testCatalogue.use("cs")
+        }
         compare(nativeWallet.count("cancelReview"), data.cancels)
+    }
+
+    // The status line under the page, as the window's scroll shows it.
+    function inView(line) {
+        const scroll = item("pageScroll")
+        const top = line.mapToItem(item("pageBody"), 0, 0).y
+        return line.visible && top >= scroll.contentY - 0.5 && top + line.height <= scroll.contentY + scroll.height + 0.5
+    }
+
+    function test_sendOutcomeInView_data() {
+        return [
+            { tag: "refusal, 1180 wide", width: 1180, height: 780, review: false },
+            { tag: "refusal, 300 wide", width: 300, height: 420, review: false },
+            { tag: "success, 1180 wide", width: 1180, height: 780, review: true },
+            { tag: "success, 300 wide", width: 300, height: 420, review: true }
+        ]
+    }
+
+    // The outcome of a payment action is scrolled into view once the
+    // controller is done; a later line of an idle controller moves nothing.
+    function test_sendOutcomeInView(data) {
+        settle(data.width, data.height)
+        openNow()
+        nativeWallet.exists = true
+        nativeWallet.open = true
+        nativeWallet.syncReady = true
+        nativeWallet.unlocked = "1,500"
+        if (data.review)
+            nativeWallet.review = { id: "t", recipient: "C" + "1".repeat(94), amount: "601,500", fee: "0,010 200" }
+        window.turnTo(1)
+        waitForRendering(window.contentItem)
+        const line = item("statusLine")
+        const button = item(data.review ? "confirmPayment" : "preparePayment")
+        button.clicked()
+        compare(nativeWallet.count(data.review ? "send" : "prepare"), 1)
+        nativeWallet.busy = true
+        nativeWallet.say("Připravuji platbu a počítám síťový poplatek…")
+        wait(50)
+        compare(item("pageScroll").contentY, 0, "nothing moves while the controller works")
+        nativeWallet.busy = false
+        if (data.review) {
+            nativeWallet.review = {}
+            nativeWallet.transferId = "ab".repeat(32)
+            nativeWallet.say("Transakce předána uzlu. Čeká na potvrzení v bloku.")
+        } else {
+            nativeWallet.say("Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.", ["1,500"])
+        }
+        // Below the fold at first: the page scrolls to it as its layouts place it.
+        tryVerify(function () { return inView(line) && item("pageScroll").contentY > 0 }, 2000, "the outcome is in view")
+        // Once it has settled, a line of an idle controller moves nothing.
+        wait(600)
+        verify(inView(line), "and stays there")
+        item("pageScroll").contentY = 0
+        nativeWallet.say("Peněženka je odemčená.")
+        wait(100)
+        compare(item("pageScroll").contentY, 0, "an idle controller's line moves nothing")
     }
 
     function test_layoutWidths_data() {

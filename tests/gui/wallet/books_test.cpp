@@ -234,9 +234,10 @@ void BooksTest::metaObjectIsTheInterface()
   } properties[] = {{"busy", QMetaType::Bool},
                     {"status", QMetaType::QString},
                     {"activeId", QMetaType::QString},
-                    {"entries", QMetaType::QVariantList}};
-  QCOMPARE(mo.propertyCount() - mo.propertyOffset(), 4);
-  for (int i = 0; i < 4; ++i)
+                    {"entries", QMetaType::QVariantList},
+                    {"statusLine", QMetaType::QVariantMap}};
+  QCOMPARE(mo.propertyCount() - mo.propertyOffset(), 5);
+  for (int i = 0; i < 5; ++i)
   {
     const QMetaProperty p = mo.property(mo.propertyOffset() + i);
     QCOMPARE(QByteArray(p.name()), QByteArray(properties[i].name));

@@ -62,6 +62,11 @@ const PropertyRow properties[] = {
     {"contactsSavePending", "bool", true, "contactsChanged", false},
     {"voiceIds", "QStringList", false, "changed", false},
     {"autoVoice", "bool", true, "changed", false},
+    {"statusLine", "QVariantMap", false, "changed", false},
+    {"syncLine", "QVariantMap", false, "syncChanged", false},
+    {"contactsLine", "QVariantMap", false, "contactsChanged", false},
+    {"genesisErrorLine", "QVariantMap", false, "changed", false},
+    {"historyReceiptLine", "QVariantMap", false, "changed", false},
 };
 
 // Signals then invokables, each as its normalised signature and return type.
@@ -238,6 +243,38 @@ void ControllerTest::propertiesFollowTheirFields()
   QVERIFY(!wallet.operationBusy);
   QVERIFY(wallet.setProperty("genesisSigning", true));
   QCOMPARE(changed.count(), 1);
+  // A status written from QML is a line of its own, its text its source.
+  QVERIFY(wallet.setProperty("status", QStringLiteral("Vlastní text %1")));
+  QCOMPARE(changed.count(), 2);
+  QVERIFY(wallet.setProperty("status", QStringLiteral("Vlastní text %1")));
+  QCOMPARE(changed.count(), 2);
+  QCOMPARE(statusOf(wallet), QStringLiteral("Vlastní text %1"));
+  QCOMPARE(wallet.property("statusLine").toMap(),
+           (QVariantMap{{QStringLiteral("source"), QStringLiteral("Vlastní text %1")},
+                        {QStringLiteral("values"), QStringList()},
+                        {QStringLiteral("suffix"), QString()}}));
+  // So is every other line QML writes, each notified once per change by its own signal.
+  const struct
+  {
+    const char *text;
+    const char *line;
+    void (NativeWallet::*notify)();
+  } written[] = {{"syncStatus", "syncLine", &NativeWallet::syncChanged},
+                 {"contactsStatus", "contactsLine", &NativeWallet::contactsChanged},
+                 {"genesisError", "genesisErrorLine", &NativeWallet::changed},
+                 {"historyReceiptWarning", "historyReceiptLine", &NativeWallet::changed}};
+  for (const auto &row : written)
+  {
+    QSignalSpy notified(&wallet, row.notify);
+    QVERIFY(wallet.setProperty(row.text, QStringLiteral("Jinak %1")));
+    QVERIFY(wallet.setProperty(row.text, QStringLiteral("Jinak %1")));
+    QCOMPARE(notified.count(), 1);
+    QCOMPARE(wallet.property(row.text).toString(), QStringLiteral("Jinak %1"));
+    QCOMPARE(wallet.property(row.line).toMap().value(QStringLiteral("source")).toString(), QStringLiteral("Jinak %1"));
+    QVERIFY(wallet.setProperty(row.text, QString()));
+    QCOMPARE(notified.count(), 2);
+    QVERIFY(wallet.property(row.line).toMap().value(QStringLiteral("source")).toString().isEmpty());
+  }
   // open follows the address alone, with or without a child.
   QVERIFY(wallet.setProperty("address", QStringLiteral("C1")));
   QVERIFY(wallet.property("open").toBool());

@@ -59,19 +59,6 @@ QJsonObject verifyAnswer(bool good, int version, const char *type)
 QJsonObject signAnswer(const QString &signature) { return result(QJsonObject{{QStringLiteral("signature"), signature}}); }
 
 QString clipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
-
-QJsonObject parishRecord()
-{
-  return QJsonObject{{QStringLiteral("format"), QStringLiteral("VORN-PARISH-1")},
-                     {QStringLiteral("address"), own},
-                     {QStringLiteral("genesis"), QLatin1String(vorn_mainnet::genesis)},
-                     {QStringLiteral("aura"), 3},
-                     {QStringLiteral("guardians"), 0},
-                     {QStringLiteral("pending_count"), 0},
-                     {QStringLiteral("observed"), 1700000000},
-                     {QStringLiteral("budget"), QJsonObject{{QStringLiteral("available_atoms"), 250000000}}},
-                     {QStringLiteral("karma"), QStringLiteral("normal")}};
-}
 }  // namespace
 
 class WordsTest : public QObject
@@ -539,12 +526,12 @@ void WordsTest::parishRecords()
     return s.status();
   };
   const auto record = [](const char *key, const QJsonValue &value) {
-    QJsonObject r = parishRecord();
+    QJsonObject r = parishRecord(own);
     r.insert(QLatin1String(key), value);
     return QJsonDocument(r).toJson(QJsonDocument::Compact);
   };
   const auto padded = [](qsizetype size) {
-    QByteArray bytes = QJsonDocument(parishRecord()).toJson(QJsonDocument::Compact);
+    QByteArray bytes = QJsonDocument(parishRecord(own)).toJson(QJsonDocument::Compact);
     bytes.insert(1, QByteArray(size - bytes.size(), ' '));
     return bytes;
   };
@@ -575,7 +562,7 @@ void WordsTest::parishRecords()
       {"aura -1", record("aura", -1), false},
       {"aura as text", record("aura", QStringLiteral("3")), false},
       {"guardians -1", record("guardians", -1), false},
-      {"no pending_count", [] { QJsonObject r = parishRecord(); r.remove(QStringLiteral("pending_count"));
+      {"no pending_count", [] { QJsonObject r = parishRecord(own); r.remove(QStringLiteral("pending_count"));
                                 return QJsonDocument(r).toJson(); }(), false},
       {"room 10^14", record("budget", QJsonObject{{QStringLiteral("available_atoms"), 100000000000000LL}}), true},
       {"room 10^14 + 1", record("budget", QJsonObject{{QStringLiteral("available_atoms"), 100000000000001LL}}), false},

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "Texts.js" as Texts
 
 // Offerings to the maker. The page only asks for the payment; confirming it
 // is the send chapter's, like any other payment.
@@ -87,8 +88,8 @@ ColumnLayout {
     Note {
         objectName: "altarStatus"
         visible: nativeWallet.busy
-                 || ((altar.review.altarOffering || "") === "" && nativeWallet.status !== "" && nativeWallet.open)
-        text: nativeWallet.status
+                 || ((altar.review.altarOffering || "") === "" && text !== "" && nativeWallet.open)
+        text: Texts.line(nativeWallet.statusLine)
     }
     BookButton {
         objectName: "altarReview"

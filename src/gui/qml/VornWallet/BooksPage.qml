@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Dialogs
+import "Texts.js" as Texts
 
 // Adding a further wallet: collects the way, the words, the password and the
 // backup file and hands them to the books in one call.
@@ -179,7 +180,7 @@ ColumnLayout {
 
     Line {
         objectName: "bookStatus"
-        visible: pane.inputError !== "" || walletBooks.status !== ""
-        text: pane.inputError !== "" ? pane.inputError : qsTranslate("Runtime", walletBooks.status)
+        visible: text !== ""
+        text: pane.inputError !== "" ? pane.inputError : Texts.line(walletBooks.statusLine)
     }
 }

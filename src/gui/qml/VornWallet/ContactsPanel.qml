@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import "Texts.js" as Texts
 
 // The recipient address book under the send form; the controller keeps,
 // checks and stores the contacts, the panel only filters and asks.
@@ -45,8 +46,9 @@ ColumnLayout {
     }
     Paragraph { text: qsTranslate("NativePage", "Kontakty jsou uložené v této peněžence.") }
     Paragraph {
-        visible: nativeWallet.contactsStatus !== ""
-        text: nativeWallet.contactsStatus
+        objectName: "recipientContactsStatus"
+        visible: text !== ""
+        text: Texts.line(nativeWallet.contactsLine)
     }
     BookButton {
         objectName: "retryRecipientContactsStore"

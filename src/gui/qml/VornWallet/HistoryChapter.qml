@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "Texts.js" as Texts
 
 // Chapter 3: the payments as the controller lists them, 30 at a time.
 ColumnLayout {
@@ -77,9 +78,10 @@ ColumnLayout {
         onCurrentIndexChanged: history.sheet.historyLimit = 30
     }
     Paragraph {
-        visible: nativeWallet.historyReceiptWarning !== ""
+        objectName: "historyReceiptWarning"
+        visible: text !== ""
         color: "#993429"
-        text: nativeWallet.historyReceiptWarning
+        text: Texts.line(nativeWallet.historyReceiptLine)
     }
     Paragraph {
         objectName: "historyCount"
@@ -130,7 +132,7 @@ ColumnLayout {
                 color: txRow.incoming ? "#35633b" : txRow.failed ? "#993429" : "#49392f"
                 text: qsTranslate("Runtime", history.field(txRow.modelData, "kind")) + " · "
                       + (txRow.incoming ? "+" : txRow.genesis || txRow.failed ? "" : "−")
-                      + history.field(txRow.modelData, "amount") + " VORN"
+                      + Texts.amount(history.field(txRow.modelData, "amount")) + " VORN"
             }
             Paragraph {
                 objectName: "transactionDate"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "Texts.js" as Texts
 
 // One payment's details, built only while its row is open.
 ColumnLayout {
@@ -58,7 +59,7 @@ ColumnLayout {
             spacing: 4
             Paragraph {
                 font.bold: true
-                text: (modelData.amount === undefined ? "" : modelData.amount) + " VORN"
+                text: (modelData.amount === undefined ? "" : Texts.amount(modelData.amount)) + " VORN"
             }
             Paragraph {
                 objectName: "destinationAddress"
@@ -80,7 +81,7 @@ ColumnLayout {
     }
     Paragraph {
         visible: detail.value("fee") !== ""
-        text: qsTranslate("NativePage", "Síťový poplatek · %1 VORN").arg(detail.value("fee"))
+        text: qsTranslate("NativePage", "Síťový poplatek · %1 VORN").arg(Texts.amount(detail.value("fee")))
     }
     Paragraph {
         visible: detail.incoming && !detail.failed && Number(detail.row.maturityRemaining) > 0

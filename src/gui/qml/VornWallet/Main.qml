@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import "Texts.js" as Texts
 
 // The program's one window: the wallet as a book, closed at start.
 ApplicationWindow {
@@ -37,6 +38,8 @@ ApplicationWindow {
         qsTr("Vlastní synchronizovaný blockchain")]
 
     readonly property var panelOrder: [0, 1, 2, 3, 11, 4, 5, 12, 6, 8, 9, 10]
+    // The controller's line at the closing of an open wallet, known by its source in every language.
+    readonly property string closingText: QT_TRANSLATE_NOOP("NativeWallet", "Kniha je zavřená. Peněženka je zamčená.")
     readonly property var nativeChapters: [0, 1, 2, 3, 4, 8]
     // The other chapters' pages, loaded by file so that each turn makes a new one.
     readonly property var pageFiles: ({ 5: "MiningPage.qml", 6: "BiblePage.qml", 7: "SettingsPage.qml",
@@ -76,6 +79,39 @@ ApplicationWindow {
         pageScroll.contentY = 0
     }
 
+    // An item a page asked to see, kept in view for a moment: wrapped texts
+    // take a few frames to settle in nested layouts, and the page grows or
+    // shrinks as they do.
+    property Item following: null
+    function follow(item) {
+        following = item
+        followTime.restart()
+        showInPage(item, 0)
+    }
+    Timer {
+        id: followTime
+        interval: 500
+        onTriggered: window.following = null
+    }
+    Connections {
+        target: window.following
+        function onYChanged() { window.showInPage(window.following, 0) }
+        function onHeightChanged() { window.showInPage(window.following, 0) }
+    }
+
+    // Scrolls the page as little as it takes to show an item of it whole,
+    // with room below it: its lower edge first, then its upper one.
+    function showInPage(item, room) {
+        pageBody.ensurePolished()
+        const top = item.mapToItem(pageBody, 0, 0).y
+        const bottom = top + item.height + room
+        if (bottom > pageScroll.contentY + pageScroll.height)
+            pageScroll.contentY = Math.min(Math.max(0, pageScroll.contentHeight - pageScroll.height),
+                                           bottom - pageScroll.height)
+        if (top < pageScroll.contentY)
+            pageScroll.contentY = Math.max(0, top)
+    }
+
     function bookIsOpen() {
         toolbarExpanded = false
         bookOpened = true
@@ -83,7 +119,7 @@ ApplicationWindow {
         coverTurn.angle = 0
         // The closing's text is no longer true of the open book. The wallet
         // is locked, nothing is under review: cancelling only takes it away.
-        if (nativeWallet.status === "Kniha je zavřená. Peněženka je zamčená.")
+        if (nativeWallet.statusLine.source === closingText)
             nativeWallet.cancelReview()
         if (foldableToolbar)
             toolbarToggle.forceActiveFocus()
@@ -517,6 +553,7 @@ ApplicationWindow {
                         contentHeight: pageBody.implicitHeight
                         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+                        onContentHeightChanged: if (window.following) window.showInPage(window.following, 0)
                         onHeightChanged: {
                             if (Qt.platform.os !== "android" || !Qt.inputMethod.visible)
                                 return
@@ -528,11 +565,8 @@ ApplicationWindow {
                                     break
                                 }
                             }
-                            if (!inside)
-                                return
-                            const bottom = item.mapToItem(pageBody, 0, item.height).y + 12
-                            if (bottom > contentY + height)
-                                contentY = Math.min(Math.max(0, contentHeight - height), bottom - height)
+                            if (inside)
+                                window.showInPage(item, 12)
                         }
 
                         ColumnLayout {
@@ -575,6 +609,7 @@ ApplicationWindow {
             page: window.page
             onReturnToAltar: window.turnTo(10)
             onRequestedTop: window.backToTop()
+            onRequestedView: function (item) { window.follow(item) }
         }
     }
 
@@ -699,7 +734,7 @@ ApplicationWindow {
             }
             Label {
                 Layout.fillWidth: true
-                text: mobile ? mobile.status : ""
+                text: mobile ? Texts.line(mobile.statusLine) : ""
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "Texts.js" as Texts
 
 // The phone's notification and security sheet. It holds only the action
 // being entered and its own error; typed secrets are wiped whenever the
@@ -13,8 +14,7 @@ ColumnLayout {
 
     readonly property bool walletExists: nativeWallet.exists
     readonly property string message: issue !== "" ? issue
-        : mobile.status !== "" ? qsTranslate("Runtime", mobile.status)
-        : walletBooks.status !== "" ? qsTranslate("Runtime", walletBooks.status) : ""
+        : Texts.line(mobile.statusLine) || Texts.line(walletBooks.statusLine)
 
     visible: mobile.android
     spacing: 8

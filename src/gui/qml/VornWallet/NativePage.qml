@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Dialogs
+import "Texts.js" as Texts
 
 // The wallet page of chapters 0, 1, 2, 3, 4 and 8: one instance while the
 // user moves among them, so typed fields survive and secrets are wiped here.
@@ -49,20 +50,31 @@ ColumnLayout {
 
     signal requestedTop()
     signal returnToAltar()
+    // Asks the window to scroll until the item is in view.
+    signal requestedView(Item item)
 
     function runtime(text) { return text === "" ? "" : qsTranslate("Runtime", text) }
+    // The status line where the user is, its new text placed by this page's layouts first.
+    function showStatus() {
+        if (!statusLine.visible)
+            return
+        sheet.ensurePolished()
+        requestedView(statusLine)
+    }
     function shortAddress(address) {
         return address.length > 18 ? address.slice(0, 10) + "…" + address.slice(-8) : address
     }
 
     // One read of the history per evaluation: it is a copy of the whole list.
+    // The amount is searched as the row shows it, so the index follows the language.
     function indexHistory(history) {
         const source = history || []
         const rows = []
         const haystacks = []
         for (let i = 0; i < source.length; ++i) {
             const row = source[i]
-            const parts = [row.id, row.amount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note]
+            const shownAmount = row.amount === undefined || row.amount === null ? row.amount : Texts.amount(row.amount)
+            const parts = [row.id, shownAmount, row.sourceAddress, row.accountAddress, row.variableSymbol, row.note]
             const destinations = row.destinations || []
             for (let d = 0; d < destinations.length; ++d)
                 parts.push(destinations[d].address)
@@ -187,8 +199,9 @@ ColumnLayout {
     }
 
     function syncLine() {
-        if (nativeWallet.syncStatus !== "")
-            return runtime(nativeWallet.syncStatus)
+        const made = Texts.line(nativeWallet.syncLine)
+        if (made !== "")
+            return made
         const scanned = nativeWallet.scannedBlocks
         const network = nativeWallet.networkBlocks
         if (scanned < 0 || network < 1)
@@ -423,8 +436,9 @@ ColumnLayout {
             }
         }
         Paragraph {
-            visible: walletBooks.status !== ""
-            text: sheet.runtime(walletBooks.status)
+            objectName: "booksStatus"
+            text: Texts.line(walletBooks.statusLine)
+            visible: text !== ""
         }
     }
 
@@ -492,8 +506,10 @@ ColumnLayout {
     }
 
     Paragraph {
+        id: statusLine
         objectName: "statusLine"
-        readonly property string shown: sheet.runtime(sheet.validation !== "" ? sheet.validation : nativeWallet.status)
+        readonly property string shown: sheet.validation !== "" ? sheet.runtime(sheet.validation)
+                                                                : Texts.line(nativeWallet.statusLine)
         visible: shown !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
         text: shown
     }

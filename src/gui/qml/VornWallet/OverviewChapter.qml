@@ -28,12 +28,12 @@ ColumnLayout {
         objectName: "balanceAmount"
         color: "#68291f"
         font.pixelSize: 28
-        text: overview.orDash(nativeWallet.balance) + " VORN"
+        text: Texts.amount(overview.orDash(nativeWallet.balance)) + " VORN"
     }
     Paragraph {
         objectName: "balanceSpendable"
         text: qsTranslate("NativePage", "K odeslání · %1 VORN")
-              .arg(nativeWallet.syncReady ? overview.orDash(nativeWallet.unlocked) : "—")
+              .arg(nativeWallet.syncReady ? Texts.amount(overview.orDash(nativeWallet.unlocked)) : "—")
     }
     Paragraph {
         objectName: "syncProgress"
@@ -55,12 +55,12 @@ ColumnLayout {
     Paragraph {
         objectName: "manaConfirmed"
         visible: nativeWallet.manaConfirmed !== ""
-        text: qsTranslate("NativePage", "Mana · potvrzená, čeká na dozrání · %1 VORN").arg(nativeWallet.manaConfirmed)
+        text: qsTranslate("NativePage", "Mana · potvrzená, čeká na dozrání · %1 VORN").arg(Texts.amount(nativeWallet.manaConfirmed))
     }
     Paragraph {
         objectName: "manaAvailable"
         visible: nativeWallet.manaAvailable !== ""
-        text: qsTranslate("NativePage", "Mana · dostupná · %1 VORN").arg(nativeWallet.manaAvailable)
+        text: qsTranslate("NativePage", "Mana · dostupná · %1 VORN").arg(Texts.amount(nativeWallet.manaAvailable))
     }
     Paragraph {
         objectName: "parishStatus"
@@ -68,7 +68,7 @@ ColumnLayout {
         visible: p.observed !== undefined && p.observed !== null && p.observed !== ""
         text: Texts.fill(qsTranslate("NativePage", "Farnost · %1\nČeká na potvrzení · %2 dokladů\nKarma · %3   Aura · %4/7\nStrážce brány · %5\nDostupný příděl · %6 VORN"),
                          [p.observed || "", overview.orZero(p.waiting), p.karma ? qsTranslate("Runtime", p.karma) : "",
-                          overview.orZero(p.aura), overview.orZero(p.guardians), overview.orDash(p.room)])
+                          overview.orZero(p.aura), overview.orZero(p.guardians), Texts.amount(overview.orDash(p.room))])
     }
     BookButton {
         Layout.fillWidth: true

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Dialogs
 import QtCore
+import "Texts.js" as Texts
 
 // Chapter 2: the receiving address, an address with a variable symbol, the
 // pool login signature and the genesis ownership proof.
@@ -196,10 +197,10 @@ ColumnLayout {
             }
             Paragraph {
                 objectName: "genesisHint"
-                visible: nativeWallet.genesisError !== "" || (genesisPassword.text === "" && !nativeWallet.genesisSigning)
-                color: nativeWallet.genesisError !== "" ? "#882719" : "#564538"
-                text: nativeWallet.genesisError !== "" ? qsTranslate("Runtime", nativeWallet.genesisError)
-                                                      : qsTranslate("NativePage", "Zadej heslo k otevřené peněžence.")
+                readonly property string error: Texts.line(nativeWallet.genesisErrorLine)
+                visible: error !== "" || (genesisPassword.text === "" && !nativeWallet.genesisSigning)
+                color: error !== "" ? "#882719" : "#564538"
+                text: error !== "" ? error : qsTranslate("NativePage", "Zadej heslo k otevřené peněžence.")
             }
         }
         ColumnLayout {

@@ -28,11 +28,37 @@ ColumnLayout {
     readonly property int partCount: Number(review.partCount || 0)
 
     function text(key) { return review[key] === undefined || review[key] === null ? "" : String(review[key]) }
+    // The controller's refusal of the recipient, known by its source in every language.
+    readonly property string addressRefusal: QT_TRANSLATE_NOOP("NativeWallet", "Neplatná adresa VORN.")
+    // A payment action ran: its outcome, the status line under the chapter,
+    // is shown where the user is once the controller is done with it. A
+    // review that a preparation brings up is read from its top instead.
+    property bool awaitingOutcome: false
+    property bool reviewBefore: false
+    function act(operation) {
+        awaitingOutcome = true
+        reviewBefore = hasReview
+        operation()
+    }
+    // Once every binding has taken the controller's new state.
+    function showOutcome() {
+        if (sheet.page === 1 && (reviewBefore || !hasReview))
+            sheet.showStatus()
+    }
+    Connections {
+        target: nativeWallet
+        function onChanged() {
+            if (!send.awaitingOutcome || nativeWallet.busy)
+                return
+            send.awaitingOutcome = false
+            Qt.callLater(send.showOutcome)
+        }
+    }
 
     Paragraph {
         objectName: "sendAvailable"
         text: qsTranslate("NativePage", "K odeslání · %1 VORN")
-              .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? nativeWallet.unlocked : "—")
+              .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? Texts.amount(nativeWallet.unlocked) : "—")
     }
     BookButton {
         objectName: "sendModeToggle"
@@ -77,7 +103,7 @@ ColumnLayout {
             Layout.fillWidth: true
             enabled: !send.busy && nativeWallet.syncReady && batchInput.text.trim() !== ""
             text: qsTranslate("NativePage", "Zkontrolovat hromadnou platbu")
-            onClicked: nativeWallet.prepareBatch(batchInput.text)
+            onClicked: send.act(function () { nativeWallet.prepareBatch(batchInput.text) })
         }
     }
 
@@ -102,12 +128,13 @@ ColumnLayout {
             Accessible.name: placeholderText
             // The refusal spoke of the address before this edit. Nothing is
             // under review, so cancelling only takes the text away.
-            onTextChanged: if (nativeWallet.status === "Neplatná adresa VORN." && !send.busy && !send.hasReview)
+            onTextChanged: if (nativeWallet.statusLine.source === send.addressRefusal && !send.busy && !send.hasReview)
                                nativeWallet.cancelReview()
         }
         Paragraph {
-            visible: mobile.status !== ""
-            text: mobile.status
+            objectName: "scanStatus"
+            visible: text !== ""
+            text: Texts.line(mobile.statusLine)
         }
         BookButton {
             objectName: "checkRecipient"
@@ -214,8 +241,9 @@ ColumnLayout {
             }
         }
         Paragraph {
-            visible: wallet.audioError !== ""
-            text: wallet.audioError
+            objectName: "audioError"
+            visible: text !== ""
+            text: Texts.line(wallet.audioErrorLine)
         }
         BookButton {
             objectName: "preparePayment"
@@ -223,13 +251,13 @@ ColumnLayout {
             Layout.fillWidth: true
             enabled: !send.busy && !wallet.recording && nativeWallet.syncReady
             text: qsTranslate("NativePage", "Zkontrolovat platbu")
-            onClicked: {
+            onClicked: send.act(function () {
                 if (wallet.audioReady)
                     nativeWallet.prepareWithVoice(recipient.text, amount.text, sendSymbol.text,
                                                   wallet.voiceData(), wallet.voiceFormat(), sendMessage.text)
                 else
                     nativeWallet.prepare(recipient.text, amount.text, sendSymbol.text, sendMessage.text)
-            }
+            })
         }
     }
 
@@ -239,7 +267,7 @@ ColumnLayout {
         Layout.fillWidth: true
         enabled: !send.busy && !wallet.recording && nativeWallet.syncReady
         text: qsTranslate("NativePage", "Připravit převod Genesis")
-        onClicked: nativeWallet.prepareGenesisMigration()
+        onClicked: send.act(function () { nativeWallet.prepareGenesisMigration() })
     }
 
     ColumnLayout {
@@ -258,7 +286,8 @@ ColumnLayout {
             objectName: "batchSummary"
             visible: parent.kind === "batch"
             text: Texts.fill(qsTranslate("NativePage", "%1 příjemců · 1 transakce\nCelkem · %2 VORN\nSíťový poplatek · %3 VORN"),
-                             [send.review.recipients ? send.review.recipients.length : 0, send.text("amount"), send.text("fee")])
+                             [send.review.recipients ? send.review.recipients.length : 0, Texts.amount(send.text("amount")),
+                              Texts.amount(send.text("fee"))])
         }
         Repeater {
             model: parent.kind === "batch" && send.review.recipients ? send.review.recipients : []
@@ -267,7 +296,7 @@ ColumnLayout {
                 required property int index
                 objectName: "batchRecipient" + index
                 wrapMode: Text.WrapAnywhere
-                text: Texts.fill("%1 VORN\n%2", [modelData.amount, modelData.address])
+                text: Texts.fill("%1 VORN\n%2", [Texts.amount(modelData.amount), modelData.address])
             }
         }
         Paragraph {
@@ -275,7 +304,7 @@ ColumnLayout {
             visible: parent.kind !== "batch"
             wrapMode: Text.WrapAnywhere
             text: Texts.fill(qsTranslate("NativePage", "Příjemce\n%1\n\nČástka · %2 VORN\nSíťový poplatek · %3 VORN"),
-                             [send.text("recipient"), send.text("amount"), send.text("fee")])
+                             [send.text("recipient"), Texts.amount(send.text("amount")), Texts.amount(send.text("fee"))])
         }
         BookButton {
             visible: parent.kind !== "batch" && send.text("recipient") !== ""
@@ -320,7 +349,7 @@ ColumnLayout {
             Layout.fillWidth: true
             enabled: !send.busy
             text: qsTranslate("NativePage", "Ověřit stav platby")
-            onClicked: nativeWallet.checkPendingPayment()
+            onClicked: send.act(function () { nativeWallet.checkPendingPayment() })
         }
         BookButton {
             objectName: "confirmPayment"
@@ -331,7 +360,7 @@ ColumnLayout {
                 : parent.committed ? qsTranslate("NativePage", "Zopakovat předání této platby")
                 : parent.kind === "genesis-migration" ? qsTranslate("NativePage", "Potvrdit převod Genesis na vlastní adresu")
                 : qsTranslate("NativePage", "Potvrdit a odeslat")
-            onClicked: nativeWallet.send()
+            onClicked: send.act(function () { nativeWallet.send() })
         }
         BookButton {
             objectName: "editPayment"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import "Texts.js" as Texts
 
 // The settings chapter: every switch shows a service's value and writes the
 // user's choice back; the services store it, the page keeps nothing.
@@ -175,8 +176,8 @@ ColumnLayout {
         }
         ErrorText {
             objectName: "desktopNoticeError"
-            visible: mobile.status !== ""
-            text: qsTranslate("Runtime", mobile.status)
+            visible: text !== ""
+            text: Texts.line(mobile.statusLine)
         }
         FileDialog {
             id: soundDialog

@@ -124,7 +124,7 @@ ColumnLayout {
                 objectName: "stake" + index
                 Layout.fillWidth: true
 
-                Note { text: Texts.fill(qsTr("%1 VORN · %2 dní"), [entry.modelData.amount, entry.modelData.days]) }
+                Note { text: Texts.fill(qsTr("%1 VORN · %2 dní"), [Texts.amount(entry.modelData.amount), entry.modelData.days]) }
                 Note {
                     text: entry.modelData.id
                     wrapMode: Text.WrapAnywhere
@@ -155,12 +155,12 @@ ColumnLayout {
             objectName: "stakingReviewSummary"
             text: nativeWallet.review.kind === "stake"
                   ? Texts.fill(qsTr("Vklad · %1 VORN na %2 dní"),
-                               [staking.reviewText("amount"), nativeWallet.review.days === undefined ? 0 : nativeWallet.review.days])
-                  : qsTr("Výběr vkladu · jistina %1 VORN").arg(staking.reviewText("amount"))
+                               [Texts.amount(staking.reviewText("amount")), nativeWallet.review.days === undefined ? 0 : nativeWallet.review.days])
+                  : qsTr("Výběr vkladu · jistina %1 VORN").arg(Texts.amount(staking.reviewText("amount")))
         }
         Note {
             objectName: "stakingReviewFee"
-            text: qsTr("Síťový poplatek · %1 VORN").arg(staking.reviewText("fee"))
+            text: qsTr("Síťový poplatek · %1 VORN").arg(Texts.amount(staking.reviewText("fee")))
         }
         Note {
             objectName: "stakingEarlyWarning"

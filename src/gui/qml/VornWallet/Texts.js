@@ -28,3 +28,24 @@ function valuesOf(source, text) {
         values[order[i]] = match[i + 1]
     return values
 }
+
+// An amount text of the controller (digits grouped by spaces, a decimal
+// comma) as the interface language writes it: an English reader takes a
+// comma for a thousands separator, so in English the decimal sign is a point.
+// Any other text (the dash of an unknown amount, a count) stays as it is.
+function amount(text) {
+    const shown = String(text)
+    return Qt.uiLanguage === "en" && /^[+-]?\d{1,3}(?: \d{3})*,\d{1,3}(?: \d{1,3})*$/.test(shown)
+        ? shown.replace(",", ".") : shown
+}
+
+// A line an object keeps as it made it ({"source", "values", "suffix"}) in
+// the language in force: the Czech source translated in "Runtime", which has
+// every status text of the objects, its markers filled with the values (an
+// amount among them in the language's form), then the suffix.
+function line(made) {
+    if (!made || !made.source)
+        return ""
+    const values = made.values ? Array.from(made.values, amount) : []
+    return fill(qsTranslate("Runtime", made.source), values) + (made.suffix || "")
+}

@@ -1,11 +1,13 @@
 import QtQuick
 
 // Stub of the platform tools `mobile` for the pages' tables: signals the
-// tests emit, calls recorded.
+// tests emit, calls recorded. The status line follows `status` as a source
+// without values until a table sets it whole.
 QtObject {
     property bool android: false
     property bool locked: false
     property string status: ""
+    property var statusLine: ({ source: status, values: [], suffix: "" })
     property bool alerts: false
     property bool sound: false
     property bool customSound: false
@@ -21,6 +23,7 @@ QtObject {
     signal scanned(string address)
 
     function reset() {
+        statusLine = Qt.binding(function () { return { source: status, values: [], suffix: "" } })
         android = false; locked = false; status = ""; alerts = false; sound = false; customSound = false
         bundledSound = false; notificationsAllowed = true; biometricState = 0; enrolled = false; nfc = false
         calls = []

@@ -1,18 +1,22 @@
 import QtQuick
 
 // Stub of the wallet controller for the pages' tables: plain properties the
-// tests set, and every call recorded in `calls`.
+// tests set, and every call recorded in `calls`. Each line (statusLine,
+// syncLine, contactsLine, genesisErrorLine, historyReceiptLine) follows its
+// text property as a source without values until a table sets it whole.
 QtObject {
     property bool open: false
     property bool exists: false
     property bool busy: false
     property string status: ""
+    property var statusLine: made(status)
     property string address: ""
     property string balance: ""
     property string unlocked: ""
     property real scannedBlocks: -1
     property real networkBlocks: -1
     property string syncStatus: ""
+    property var syncLine: made(syncStatus)
     property bool syncReady: false
     property string words: ""
     property string transferId: ""
@@ -24,6 +28,7 @@ QtObject {
     property string genesisMessage: ""
     property string genesisProof: ""
     property string genesisError: ""
+    property var genesisErrorLine: made(genesisError)
     property bool genesisSigning: false
     property bool genesisFounder: false
     property string manaSignature: ""
@@ -31,8 +36,10 @@ QtObject {
     property var history: []
     property var recipientValidation: ({})
     property string historyReceiptWarning: ""
+    property var historyReceiptLine: made(historyReceiptWarning)
     property var contacts: []
     property string contactsStatus: ""
+    property var contactsLine: made(contactsStatus)
     property bool contactsSavePending: false
     property var voiceIds: []
     property bool copyResult: true
@@ -52,7 +59,23 @@ QtObject {
     signal contactSaved()
     signal paymentMessageReceived(string id, string text)
 
+    function made(source) { return { source: source, values: [], suffix: "" } }
+    // A line as the controller makes it: kept with its source and values, and
+    // its text in the language in force when it was made.
+    function say(source, values, suffix) {
+        statusLine = { source: source, values: values || [], suffix: suffix || "" }
+        let text = qsTranslate("NativeWallet", source)
+        for (let i = 0; values && i < values.length; ++i)
+            text = text.replace("%" + (i + 1), values[i])
+        status = text + (suffix || "")
+        changed()
+    }
     function reset() {
+        statusLine = Qt.binding(function () { return made(status) })
+        syncLine = Qt.binding(function () { return made(syncStatus) })
+        contactsLine = Qt.binding(function () { return made(contactsStatus) })
+        genesisErrorLine = Qt.binding(function () { return made(genesisError) })
+        historyReceiptLine = Qt.binding(function () { return made(historyReceiptWarning) })
         open = false; exists = false; busy = false; status = ""; address = ""; balance = ""; unlocked = ""
         scannedBlocks = -1; networkBlocks = -1; syncStatus = ""; syncReady = false; words = ""; transferId = ""
         review = ({}); altarReceipt = ""; parishStatus = ({}); manaAvailable = ""; manaConfirmed = ""

@@ -4,6 +4,8 @@ import QtQuick
 QtObject {
     property bool busy: false
     property string status: ""
+    // Follows `status` as a source without values until a table sets it whole.
+    property var statusLine: ({ source: status, values: [], suffix: "" })
     property string activeId: "original"
     property var entries: []
     property var calls: []
@@ -13,6 +15,7 @@ QtObject {
     signal added()
 
     function reset() {
+        statusLine = Qt.binding(function () { return { source: status, values: [], suffix: "" } })
         busy = false; status = ""; activeId = "original"; entries = []; calls = []
     }
     function add(mode, password, words, backup) { calls.push(["add", mode, password, words, String(backup)]) }

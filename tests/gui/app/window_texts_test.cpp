@@ -1,0 +1,585 @@
+// The real window over the controller on the fake service, in Czech, English
+// and German from the built catalogues: the amounts it shows and takes, and
+// its status lines, which go once they stop being true, follow every switch
+// of language whichever language made them, and show where the user is.
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTranslator>
+
+#include <memory>
+
+#include "books_support.h"
+#include "gui/common/twem_amount.h"
+#include "gui/wallet/status_line.h"
+#include "shipped_children.h"
+#include "wallet_window_support.h"
+
+using namespace books_test;
+
+namespace
+{
+const QString own = QStringLiteral("C") + QString(94, QLatin1Char('1'));
+const QString alice = QStringLiteral("C") + QString(94, QLatin1Char('a'));
+const QString book = QStringLiteral("book-abcdef");
+const QStringList languages = {QStringLiteral("cs"), QStringLiteral("en"), QStringLiteral("de")};
+
+QString following(const QString &language) { return languages[(languages.indexOf(language) + 1) % languages.size()]; }
+
+// A line in the three languages, as the catalogues carry it.
+using Said = QMap<QString, QString>;
+Said said(const char *cs, const char *en, const char *de)
+{
+  return {{QStringLiteral("cs"), QString::fromUtf8(cs)},
+          {QStringLiteral("en"), QString::fromUtf8(en)},
+          {QStringLiteral("de"), QString::fromUtf8(de)}};
+}
+
+const Said invalidAddress = said("Neplatná adresa VORN.", "Invalid VORN address.", "Ungültige VORN-Adresse.");
+const Said closing = said("Kniha je zavřená. Peněženka je zamčená.", "The book is closed. The wallet is locked.",
+                          "Das Buch ist geschlossen. Das Wallet ist gesperrt.");
+const Said readyToUnlock =
+    said("Vybraná peněženka je připravená k odemčení.", "The selected wallet is ready to be unlocked.",
+         "Das ausgewählte Wallet ist bereit zum Entsperren.");
+const Said handedOver = said("Transakce předána uzlu. Čeká na potvrzení v bloku.",
+                             "Transaction handed to the node. Waiting for confirmation in a block.",
+                             "Transaktion an den Knoten übergeben. Wartet auf Bestätigung in einem Block.");
+const Said aboveBalance =
+    said("Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.",
+         "The amount with the network fee is more than is available to send · %1 VORN.",
+         "Der Betrag samt Netzwerkgebühr übersteigt das zum Senden verfügbare Guthaben · %1 VORN.");
+const Said spendable = said("K odeslání · %1 VORN", "Available to send · %1 VORN", "Zum Senden verfügbar · %1 VORN");
+const Said contactRefusal = said("Zadej jméno do 80 znaků a celou adresu VORN.",
+                                 "Enter a name of up to 80 characters and a complete VORN address.",
+                                 "Gib einen Namen mit bis zu 80 Zeichen und eine vollständige VORN-Adresse ein.");
+const Said wrongPassword = said("Heslo nesouhlasí.", "The password does not match.", "Das Passwort stimmt nicht.");
+const Said receiptWarning =
+    said("Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.",
+         "The backup record of the recipient cannot be saved. The history uses the native engine's data.",
+         "Der Sicherungseintrag des Empfängers kann nicht gespeichert werden. Der Verlauf nutzt die Daten des nativen "
+         "Kerns.");
+const Said notLocal = said("Vyber místní MP3 soubor.", "Choose a local MP3 file.", "Wähle eine lokale MP3-Datei.");
+const Said noCode = said("Obrázek neobsahuje jediný čitelný QR kód adresy VORN.",
+                         "The picture does not hold exactly one readable VORN address QR code.",
+                         "Das Bild enthält nicht genau einen lesbaren QR-Code einer VORN-Adresse.");
+const Said received = said("Příjem · +1,500 VORN", "Received · +1.500 VORN", "Empfangen · +1,500 VORN");
+const Said karma = said("Karma · varování   Aura · 3/7", "Karma · warning   Aura · 3/7", "Karma · Warnung   Aura · 3/7");
+const Said allotment = said("Dostupný příděl · 2,500 VORN", "Available allotment · 2.500 VORN",
+                            "Verfügbare Zuteilung · 2,500 VORN");
+
+QJsonObject balanceOf(qint64 atoms)
+{
+  return result(QJsonObject{{QStringLiteral("balance"), atoms}, {QStringLiteral("unlocked_balance"), atoms}});
+}
+
+QJsonObject addressValid(bool valid)
+{
+  return result(QJsonObject{{QStringLiteral("valid"), valid},
+                            {QStringLiteral("nettype"), QStringLiteral("mainnet")},
+                            {QStringLiteral("integrated"), false},
+                            {QStringLiteral("subaddress"), false}});
+}
+
+QJsonObject transferOk(qint64 amount, const QString &hash)
+{
+  return result(QJsonObject{{QStringLiteral("tx_hash"), hash},
+                            {QStringLiteral("tx_metadata"), QStringLiteral("beef") + hash.left(4)},
+                            {QStringLiteral("fee"), 5},
+                            {QStringLiteral("amount"), amount}});
+}
+
+// The decimal text of atomic units, 8 decimals.
+QString decimal(qint64 atoms)
+{
+  return QStringLiteral("%1.%2").arg(atoms / 100000000).arg(atoms % 100000000, 8, 10, QLatin1Char('0'));
+}
+
+// The real window, its book open, over a controller on the fake service and node.
+class Window
+{
+public:
+  explicit Window(const QJsonObject &methods) : fake(withMethods(methods)), wallet(fake.walletDir()) {}
+  // The window goes before the objects its bindings read.
+  ~Window() { delete window; }
+
+  bool start(int width = 1180, int height = 780)
+  {
+    node.setHeights({100});
+    if (!node.start() || !node.route(wallet))
+      return false;
+    shell = std::make_unique<WalletWindowEngine>(wallet, fake.walletDir());
+    window = shell->load();
+    if (!window)
+      return false;
+    window->setGeometry(0, 0, width, height);
+    window->show();
+    return openBook();
+  }
+  bool openBook()
+  {
+    QMetaObject::invokeMethod(window, "openBook");
+    return waitUntil([&] { return window->property("bookOpened").toBool(); }, 5000);
+  }
+  bool unlock()
+  {
+    return unlockNew(wallet) && waitUntil([&] { return wallet.property("syncReady").toBool() && !wallet.busy(); }, 15000);
+  }
+  bool settled() { return waitUntil([&] { return !wallet.busy(); }, 15000); }
+  void setMethods(const QJsonObject &methods) const { fake.setScenario(withMethods(methods)); }
+  void language(const QString &code) { shell->preferences.setLanguage(code); }
+  void turnTo(int chapter) { QMetaObject::invokeMethod(window, "turnTo", Q_ARG(QVariant, QVariant(chapter))); }
+  QQuickItem *item(const QString &name) const { return window->findChild<QQuickItem *>(name); }
+  // An item a repeater made, found among the visual children.
+  // The texts of the items a repeater made, found among the visual children.
+  static void madeTexts(const QQuickItem *under, const QString &name, QStringList &texts)
+  {
+    for (const QQuickItem *child : under->childItems())
+    {
+      if (child->objectName() == name)
+        texts.append(child->property("text").toString());
+      madeTexts(child, name, texts);
+    }
+  }
+  QStringList madeTexts(const QString &name) const
+  {
+    QStringList texts;
+    madeTexts(window->contentItem(), name, texts);
+    return texts;
+  }
+  QString text(const QString &name) const
+  {
+    const QQuickItem *found = item(name);
+    return found ? found->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+  }
+  void type(const QString &name, const QString &text) const { item(name)->setProperty("text", text); }
+  void click(const QString &name) const { QMetaObject::invokeMethod(item(name), "clicked"); }
+  // The page's status line while it is shown; empty otherwise.
+  QString statusLine() const
+  {
+    const QQuickItem *line = item(QStringLiteral("statusLine"));
+    return line && line->isVisible() ? line->property("text").toString() : QString();
+  }
+  // The status line whole between the upper and lower edge of the page's scroll.
+  bool statusInView() const
+  {
+    const QQuickItem *line = item(QStringLiteral("statusLine"));
+    const QQuickItem *scroll = item(QStringLiteral("pageScroll"));
+    const QQuickItem *body = item(QStringLiteral("pageBody"));
+    if (!line || !line->isVisible() || !scroll || !body)
+      return false;
+    const QRectF box = line->mapRectToItem(body, QRectF(0, 0, line->width(), line->height()));
+    const qreal top = scroll->property("contentY").toReal();
+    return box.top() >= top - 0.5 && box.bottom() <= top + scroll->height() + 0.5 && box.right() <= body->width() + 0.5 &&
+           line->property("contentHeight").toReal() <= line->height() + 0.5 && !line->property("truncated").toBool();
+  }
+  // A single payment typed into the send chapter and reviewed.
+  void preparePayment(const QString &amount)
+  {
+    turnTo(1);
+    type(QStringLiteral("sendRecipient"), alice);
+    type(QStringLiteral("sendAmount"), amount);
+    click(QStringLiteral("preparePayment"));
+  }
+  QString source() const
+  {
+    return wallet.property("statusLine").toMap().value(QStringLiteral("source")).toString();
+  }
+
+  FakeService fake;
+  FakeNode node;
+  NativeWallet wallet;
+  std::unique_ptr<WalletWindowEngine> shell;
+  QQuickWindow *window = nullptr;
+};
+}  // namespace
+
+class WindowTextsTest : public QObject
+{
+  Q_OBJECT
+
+private slots:
+  void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every window here drives"); }
+  void linesInEveryLanguage_data();
+  void linesInEveryLanguage();
+  void amountsFollowTheLanguage();
+  void englishAmountsReachTheServiceExactly();
+  void addressRefusalGoesWhenTheRecipientIsEdited();
+  void closingTextGoesWhenTheBookOpens();
+  void anotherBookSaysNothingOfAClosedBook();
+  void handOverTextGoesOnceABlockHoldsThePayment();
+  void refusalNamesWhatCanBeSentWhereTheUserIs_data();
+  void refusalNamesWhatCanBeSentWhereTheUserIs();
+  void theOtherLinesFollowASwitch();
+};
+
+void WindowTextsTest::linesInEveryLanguage_data()
+{
+  QTest::addColumn<QString>("source");
+  QTest::addColumn<QStringList>("values");
+  QTest::addColumn<int>("code");
+  QTest::addColumn<Said>("expected");
+  QTest::newRow("plain") << closing.value(QStringLiteral("cs")) << QStringList() << 0 << closing;
+  QTest::newRow("a value") << QStringLiteral("Řádek %1: příjemce už je v seznamu.") << QStringList{QStringLiteral("3")} << 0
+                           << said("Řádek 3: příjemce už je v seznamu.", "Line 3: the recipient is already in the list.",
+                                   "Zeile 3: Der Empfänger steht bereits in der Liste.");
+  // Filled in one pass: a marker the value brings stays.
+  QTest::newRow("a value with a marker")
+      << QStringLiteral("Řádek %1: příjemce už je v seznamu.") << QStringList{QStringLiteral("%1")} << 0
+      << said("Řádek %1: příjemce už je v seznamu.", "Line %1: the recipient is already in the list.",
+              "Zeile %1: Der Empfänger steht bereits in der Liste.");
+  QTest::newRow("the service's code")
+      << QStringLiteral("Synchronizace jádra selhala.") << QStringList() << -13
+      << said("Synchronizace jádra selhala. (RPC -13)", "The engine's synchronisation failed. (RPC -13)",
+              "Die Synchronisation des Kerns ist fehlgeschlagen. (RPC -13)");
+}
+
+void WindowTextsTest::linesInEveryLanguage()
+{
+  QFETCH(QString, source);
+  QFETCH(QStringList, values);
+  QFETCH(int, code);
+  QFETCH(Said, expected);
+  const QByteArray utf8 = source.toUtf8();
+  StatusLine line(utf8.constData(), values);
+  if (code != 0)
+    line = line.withCode(code);
+  for (const QString &language : languages)
+  {
+    QTranslator catalogue;
+    if (language != QLatin1String("cs"))
+    {
+      QVERIFY(catalogue.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")));
+      QCoreApplication::installTranslator(&catalogue);
+    }
+    QCOMPARE(line.shown("NativeWallet"), expected[language]);
+    QCOMPARE(line.toMap().value(QStringLiteral("source")).toString(), source);
+    QCoreApplication::removeTranslator(&catalogue);
+  }
+}
+
+void WindowTextsTest::amountsFollowTheLanguage()
+{
+  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(0)}});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  const struct
+  {
+    qint64 atoms;
+    const char *comma;
+    const char *point;
+  } rows[] = {{150000000, "1,500", "1.500"},
+              {60150000000, "601,500", "601.500"},
+              {1020000, "0,010 200", "0.010 200"},
+              {2399848530000, "23 998,485 300", "23 998.485 300"},
+              {0, "0", "0"}};
+  for (const auto &row : rows)
+  {
+    w.setMethods(QJsonObject{{QStringLiteral("get_balance"), balanceOf(row.atoms)}});
+    w.wallet.refresh();
+    QVERIFY2(waitUntil([&] { return w.wallet.property("unlocked").toString() == QLatin1String(row.comma) && !w.wallet.busy(); },
+                       15000),
+             row.comma);
+    w.turnTo(0);
+    // Each language's form, then Czech again: every switch turns them at once.
+    for (const QString &language : languages + QStringList{QStringLiteral("cs")})
+    {
+      w.language(language);
+      const bool english = language == QLatin1String("en");
+      const QString shown = QString::fromUtf8(english ? row.point : row.comma);
+      QCOMPARE(shown, TwemAmount::formatCanonical(decimal(row.atoms), !english));
+      QCOMPARE(w.text(QStringLiteral("balanceAmount")), shown + QStringLiteral(" VORN"));
+      QCOMPARE(w.text(QStringLiteral("balanceSpendable")), spendable[language].arg(shown));
+    }
+  }
+}
+
+void WindowTextsTest::englishAmountsReachTheServiceExactly()
+{
+  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(3000000000000)},
+                       {QStringLiteral("validate_address"), addressValid(true)}});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  w.language(QStringLiteral("en"));
+  const struct
+  {
+    const char *typed;
+    qint64 atoms;
+  } rows[] = {{"1.5", 150000000},
+              // The English forms the window shows, typed back.
+              {"23 998.485 300", 2399848530000},
+              {"601.500", 60150000000},
+              {"0.010 200", 1020000},
+              // What the field took before stays: a single comma is the decimal sign.
+              {"1,5", 150000000},
+              // Both signs can be read two ways: refused, never guessed.
+              {"1,500.5", 0},
+              {"1.500,5", 0}};
+  for (const auto &row : rows)
+  {
+    const QString typed = QString::fromUtf8(row.typed);
+    w.setMethods(QJsonObject{{QStringLiteral("get_balance"), balanceOf(3000000000000)},
+                             {QStringLiteral("validate_address"), addressValid(true)},
+                             {QStringLiteral("transfer"), transferOk(row.atoms, QString(64, QLatin1Char('a')))}});
+    const qsizetype asked = w.fake.requests(QStringLiteral("transfer")).size();
+    w.preparePayment(typed);
+    QVERIFY2(w.settled(), row.typed);
+    const QList<QJsonObject> transfers = w.fake.requests(QStringLiteral("transfer"));
+    if (row.atoms == 0)
+    {
+      QCOMPARE(transfers.size(), asked);
+      QCOMPARE(w.statusLine(), QStringLiteral("Enter the recipient's native address and a positive amount with at most "
+                                              "eight decimal places."));
+      continue;
+    }
+    QCOMPARE(transfers.size(), asked + 1);
+    const QJsonArray destinations = paramsOf(transfers.last()).value(QLatin1String("destinations")).toArray();
+    QCOMPARE(destinations.size(), 1);
+    QCOMPARE(destinations[0][QLatin1String("amount")].toInteger(), row.atoms);
+    // The review shows what goes out in English, which reads back to the same units.
+    const QString shown = TwemAmount::formatCanonical(decimal(row.atoms), false);
+    QCOMPARE(w.text(QStringLiteral("reviewSummary")),
+             QStringLiteral("Recipient\n%1\n\nAmount · %2 VORN\nNetwork fee · 0.000 000 05 VORN").arg(alice, shown));
+    QCOMPARE(parseAmount(shown), row.atoms);
+    w.click(QStringLiteral("editPayment"));
+    QVERIFY(w.settled());
+  }
+}
+
+void WindowTextsTest::addressRefusalGoesWhenTheRecipientIsEdited()
+{
+  Window w(QJsonObject{{QStringLiteral("validate_address"), addressValid(false)}});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    w.preparePayment(QStringLiteral("1"));
+    QVERIFY(w.settled());
+    QCOMPARE(w.statusLine(), invalidAddress[language]);
+    // Made in one language, shown in the next.
+    w.language(following(language));
+    QCOMPARE(w.statusLine(), invalidAddress[following(language)]);
+    w.type(QStringLiteral("sendRecipient"), alice.left(94));
+    QCOMPARE(w.statusLine(), QString());
+    QVERIFY(w.source().isEmpty());
+  }
+}
+
+void WindowTextsTest::closingTextGoesWhenTheBookOpens()
+{
+  Window w(QJsonObject{});
+  QVERIFY(w.start());
+  for (const QString &language : languages)
+  {
+    QVERIFY(w.unlock());
+    w.language(language);
+    QMetaObject::invokeMethod(w.window, "closeBook");
+    QCOMPARE(statusOf(w.wallet), closing[language]);
+    w.language(following(language));
+    QCOMPARE(statusOf(w.wallet), closing[following(language)]);
+    QVERIFY(w.openBook());
+    QCOMPARE(statusOf(w.wallet), QString());
+    QCOMPARE(w.statusLine(), QString());
+  }
+}
+
+void WindowTextsTest::anotherBookSaysNothingOfAClosedBook()
+{
+  Window w(QJsonObject{});
+  // Two books, the first one active; the service answers one address for both.
+  const QString root = w.fake.walletDir();
+  writeFile(root + QStringLiteral("/vorn.keys"), "keys");
+  writeFile(root + QStringLiteral("/books/") + book + QStringLiteral("/vorn.keys"), "keys");
+  writeFile(root + QStringLiteral("/books.json"),
+            QJsonDocument(QJsonObject{{QStringLiteral("version"), 1},
+                                      {QStringLiteral("active"), QStringLiteral("original")},
+                                      {QStringLiteral("books"),
+                                       QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("original")},
+                                                              {QStringLiteral("address"), own}},
+                                                  QJsonObject{{QStringLiteral("id"), book},
+                                                              {QStringLiteral("address"), alice}}}}})
+                .toJson(QJsonDocument::Compact));
+  QVERIFY(w.start());
+  QString target = book;
+  for (const QString &language : languages)
+  {
+    QVERIFY(w.unlock());
+    w.language(language);
+    w.turnTo(0);
+    w.shell->walletBooks.select(target);
+    QCOMPARE(w.shell->walletBooks.property("activeId").toString(), target);
+    // The book stays open: its closing is not said, the selection is.
+    QCOMPARE(statusOf(w.wallet), QString());
+    QCOMPARE(w.statusLine(), QString());
+    QCOMPARE(w.text(QStringLiteral("booksStatus")), readyToUnlock[language]);
+    w.language(following(language));
+    QCOMPARE(w.text(QStringLiteral("booksStatus")), readyToUnlock[following(language)]);
+    QCOMPARE(w.shell->walletBooks.property("status").toString(), readyToUnlock[following(language)]);
+    // Once the selected wallet is open, the selection's text is no longer true.
+    QVERIFY(w.unlock());
+    QCOMPARE(w.text(QStringLiteral("booksStatus")), QString());
+    target = target == book ? QStringLiteral("original") : book;
+  }
+}
+
+void WindowTextsTest::handOverTextGoesOnceABlockHoldsThePayment()
+{
+  const QJsonObject idle{{QStringLiteral("get_balance"), balanceOf(1000000000)},
+                         {QStringLiteral("validate_address"), addressValid(true)}};
+  Window w(idle);
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  for (const QString &language : languages)
+  {
+    const QString tx = QString(64, QLatin1Char("abc"[languages.indexOf(language)]));
+    w.setMethods(merged(idle, QJsonObject{{QStringLiteral("transfer"), transferOk(100000000, tx)},
+                                          {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})}}));
+    w.language(language);
+    w.preparePayment(QStringLiteral("1"));
+    QVERIFY(waitUntil([&] { return w.wallet.review().value(QStringLiteral("id")).toString() == tx && !w.wallet.busy(); },
+                      15000));
+    w.click(QStringLiteral("confirmPayment"));
+    QVERIFY(waitUntil([&] { return w.wallet.property("transferId").toString() == tx && w.statusLine() != QString(); },
+                      15000));
+    QCOMPARE(w.statusLine(), handedOver[language]);
+    QVERIFY2(waitUntil([&] { return w.statusInView(); }, 2000), "the success line is where the user is");
+    QVERIFY(w.settled());
+    w.language(following(language));
+    QCOMPARE(w.statusLine(), handedOver[following(language)]);
+    // A round whose lists show the payment in a block ends the wait.
+    w.setMethods(merged(idle, QJsonObject{{QStringLiteral("get_transfers"),
+                                           result(QJsonObject{{QStringLiteral("out"),
+                                                               QJsonArray{QJsonObject{{QStringLiteral("txid"), tx},
+                                                                                      {QStringLiteral("amount"), 100000000},
+                                                                                      {QStringLiteral("fee"), 5},
+                                                                                      {QStringLiteral("height"), 99}}}}})}}));
+    w.wallet.refresh();
+    QVERIFY2(waitUntil([&] { return w.statusLine().isEmpty() && !w.wallet.busy(); }, 15000), qPrintable(w.statusLine()));
+  }
+}
+
+void WindowTextsTest::refusalNamesWhatCanBeSentWhereTheUserIs_data()
+{
+  QTest::addColumn<int>("width");
+  QTest::addColumn<int>("height");
+  QTest::addColumn<int>("code");
+  QTest::newRow("1180 wide, not enough money") << 1180 << 780 << -17;
+  QTest::newRow("the minimum size, not enough unlocked") << 300 << 420 << -37;
+}
+
+void WindowTextsTest::refusalNamesWhatCanBeSentWhereTheUserIs()
+{
+  QFETCH(int, width);
+  QFETCH(int, height);
+  QFETCH(int, code);
+  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(2399848530000)},
+                       {QStringLiteral("validate_address"), addressValid(true)},
+                       {QStringLiteral("transfer"), error(code)}});
+  QVERIFY(w.start(width, height));
+  QVERIFY(w.unlock());
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    w.item(QStringLiteral("pageScroll"))->setProperty("contentY", 0);
+    w.preparePayment(QStringLiteral("30000"));
+    QVERIFY(w.settled());
+    const QString shown =
+        language == QLatin1String("en") ? QStringLiteral("23 998.485 300") : QStringLiteral("23 998,485 300");
+    QCOMPARE(w.statusLine(), aboveBalance[language].arg(shown));
+    QVERIFY2(waitUntil([&] { return w.statusInView(); }, 2000), qPrintable(language));
+    w.language(following(language));
+    const QString next = following(language) == QLatin1String("en") ? QStringLiteral("23 998.485 300")
+                                                                     : QStringLiteral("23 998,485 300");
+    QCOMPARE(w.statusLine(), aboveBalance[following(language)].arg(next));
+  }
+}
+
+// The address book's, the proof's, the receipts', the voice note's and the
+// QR scan's lines, the parish record's karma and a history row's label: each
+// made in one language, then shown in the next.
+void WindowTextsTest::theOtherLinesFollowASwitch()
+{
+  const QString incoming = QString(64, QLatin1Char('f'));
+  const QJsonObject idle{
+      {QStringLiteral("get_balance"), balanceOf(1000000000)},
+      {QStringLiteral("validate_address"), addressValid(true)},
+      // The receipts of a sent payment cannot be kept.
+      {QStringLiteral("set_attribute"), error(-1)}};
+  Window w(idle);
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  const QString parish = w.fake.walletDir() + QStringLiteral("/parish.json");
+  QJsonObject record = parishRecord(own);
+  record.insert(QStringLiteral("karma"), QStringLiteral("warning"));
+  writeFile(parish, QJsonDocument(record).toJson(QJsonDocument::Compact));
+  const auto parishLine = [&w](int line) {
+    return w.text(QStringLiteral("parishStatus")).split(QLatin1Char('\n')).value(line);
+  };
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    const QString tx = QString(64, QLatin1Char("abc"[languages.indexOf(language)]));
+    // The round after the payment finds it in a block, beside a payment received.
+    const QJsonObject lists{
+        {QStringLiteral("in"), QJsonArray{QJsonObject{{QStringLiteral("txid"), incoming},
+                                                      {QStringLiteral("amount"), 150000000},
+                                                      {QStringLiteral("height"), 90},
+                                                      {QStringLiteral("timestamp"), 1700000000}}}},
+        {QStringLiteral("out"), QJsonArray{QJsonObject{{QStringLiteral("txid"), tx},
+                                                       {QStringLiteral("amount"), 100000000},
+                                                       {QStringLiteral("fee"), 5},
+                                                       {QStringLiteral("height"), 99}}}}};
+    w.setMethods(merged(idle, QJsonObject{{QStringLiteral("transfer"), transferOk(100000000, tx)},
+                                          {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})},
+                                          {QStringLiteral("get_transfers"), result(lists)}}));
+    w.preparePayment(QStringLiteral("1"));
+    QVERIFY(waitUntil([&] { return w.wallet.review().value(QStringLiteral("id")).toString() == tx && !w.wallet.busy(); },
+                      15000));
+    w.click(QStringLiteral("confirmPayment"));
+    QVERIFY(waitUntil([&] { return w.wallet.property("transferId").toString() == tx && !w.wallet.busy(); }, 15000));
+    w.wallet.refresh();
+    QVERIFY(waitUntil([&] {
+      return w.wallet.property("history").toList().size() == 2 && w.wallet.property("syncReady").toBool() &&
+             !w.wallet.busy();
+    }, 15000));
+    w.wallet.importParish(QUrl::fromLocalFile(parish));
+    w.wallet.saveContact(QString(), alice);
+    w.wallet.signGenesisAddress(QStringLiteral("not the password"));
+    w.shell->wallet.importMp3(QUrl(QStringLiteral("https://example.invalid/note.mp3")));
+    // The parish record is no picture of a code.
+    w.shell->mobile.scanFile(QUrl::fromLocalFile(parish));
+    for (const QString &shownIn : {language, following(language)})
+    {
+      w.language(shownIn);
+      w.turnTo(0);
+      QCOMPARE(parishLine(2), karma[shownIn]);
+      QCOMPARE(parishLine(4), allotment[shownIn]);
+      w.turnTo(1);
+      QCOMPARE(w.text(QStringLiteral("recipientContactsStatus")), contactRefusal[shownIn]);
+      QCOMPARE(w.text(QStringLiteral("audioError")), notLocal[shownIn]);
+      QCOMPARE(w.text(QStringLiteral("scanStatus")), noCode[shownIn]);
+      w.turnTo(2);
+      QCOMPARE(w.text(QStringLiteral("genesisHint")), wrongPassword[shownIn]);
+      w.turnTo(3);
+      QCOMPARE(w.text(QStringLiteral("historyReceiptWarning")), receiptWarning[shownIn]);
+      QVERIFY2(w.madeTexts(QStringLiteral("transactionHead")).contains(received[shownIn]),
+               qPrintable(w.madeTexts(QStringLiteral("transactionHead")).join(QStringLiteral(" | "))));
+    }
+  }
+}
+
+int main(int argc, char **argv)
+{
+  QGuiApplication app(argc, argv);
+  // The language is stored: never in the user's settings.
+  QStandardPaths::setTestModeEnabled(true);
+  QGuiApplication::setOrganizationName(QStringLiteral("VORN test"));
+  QGuiApplication::setApplicationName(QStringLiteral("VORN Wallet texts"));
+  WindowTextsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_texts_test.moc"
