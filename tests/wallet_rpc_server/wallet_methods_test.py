@@ -23,6 +23,9 @@ import requests
 from Cryptodome.Hash import keccak
 from requests.auth import HTTPDigestAuth
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from time_scale import scaled  # noqa: E402
+
 BINARY = os.path.abspath(sys.argv.pop(1))
 TEST_NODE = os.path.abspath(sys.argv.pop(1))
 SOURCE = os.path.abspath(sys.argv.pop(1))
@@ -204,7 +207,7 @@ class Service(unittest.TestCase):
                                 stderr=subprocess.PIPE)
         self.procs.append(proc)
         login = os.path.join(self.cwd, "ostrel-wallet-rpc.%d.login" % port)
-        deadline = time.time() + 20
+        deadline = time.time() + scaled(20)
         while not (os.path.exists(login) and os.path.getsize(login) == 31):
             if proc.poll() is not None:
                 self.fail("exited %d: %r" % (proc.returncode, proc.communicate()))
@@ -222,7 +225,7 @@ class Service(unittest.TestCase):
         body = {"jsonrpc": "2.0", "id": 1, "method": method}
         if params is not None:
             body["params"] = params
-        return requests.post(self.url, json=body, auth=self.auth, timeout=60)
+        return requests.post(self.url, json=body, auth=self.auth, timeout=scaled(60))
 
     def call(self, method, params=None):
         reply = self.raw(method, params).json()
