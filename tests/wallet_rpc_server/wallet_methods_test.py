@@ -475,7 +475,9 @@ class Logging(Service):
     log_level = "4"
 
     def test_no_secrets_in_the_log(self):
-        self.start()
+        # At this level the service logs to its console too, more the slower
+        # it runs: a pipe left full would stall it in the middle of a call.
+        drain(self.start())
         password = "pw-" + secrets.token_hex(8)
         seed = reduce32(secrets.token_bytes(32))
         words = seed_words(seed, word_list("english"), 3)
@@ -490,7 +492,7 @@ class Logging(Service):
         self.ok("generate_from_keys", {"filename": "k", "address": address, "spendkey": spend.hex(),
                                        "viewkey": view.hex(), "password": password})
         self.ok("stop_wallet")
-        self.proc.wait(10)
+        self.proc.wait(scaled(10))
         with open(self.log_path, "rb") as f:
             log = f.read()
         self.assertIn(b"Calling RPC method", log)
