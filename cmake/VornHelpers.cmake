@@ -1,16 +1,18 @@
 set(VORN_TEST_ENTRIES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VornTestEntries.cmake)
 
 # Every test's time-out is multiplied by VORN_TEST_TIMEOUT_SCALE, a whole
-# number: 1 in the plain build, more under a sanitizer, which slows the tests
-# down several times over (the factors come from whole-suite runs under each
-# tool on a busy machine). Waits inside the tests read the same factor from the
-# environment, VORN_TEST_TIME_SCALE, set on every entry when it is not 1.
-# A build folder whose sanitizer choice changes follows it, unless the factor
-# was set by hand.
+# number: 1 in the plain build, more under a sanitizer, so that each entry has
+# at least twice its time. From whole-suite runs of scripts/test.sh on 15 cores
+# that other builds and suites kept busy: under the thread sanitizer the
+# slowest entries took up to 3.3 times their plain time-out (1,000 s of 300),
+# under the address sanitizer 0.4 times, on a less loaded machine. Waits inside
+# the tests read the same factor from the environment, VORN_TEST_TIME_SCALE,
+# set on every entry when it is not 1. A build folder whose sanitizer choice
+# changes follows it, unless the factor was set by hand.
 if(VORN_TSAN)
-  set(vorn_timeout_scale_default 4)
+  set(vorn_timeout_scale_default 8)
 elseif(VORN_SANITIZE)
-  set(vorn_timeout_scale_default 3)
+  set(vorn_timeout_scale_default 2)
 else()
   set(vorn_timeout_scale_default 1)
 endif()
