@@ -1,5 +1,37 @@
 set(VORN_TEST_ENTRIES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VornTestEntries.cmake)
 
+# Every test's time-out is multiplied by VORN_TEST_TIMEOUT_SCALE, a whole
+# number: 1 in the plain build, more under a sanitizer, so that each entry has
+# at least twice its time. From whole-suite runs of scripts/test.sh on 15 cores
+# that other builds and suites kept busy: under the thread sanitizer the
+# slowest entries took up to 3.3 times their plain time-out (1,000 s of 300),
+# under the address sanitizer 0.4 times, on a less loaded machine. Waits inside
+# the tests read the same factor from the environment, VORN_TEST_TIME_SCALE,
+# set on every entry when it is not 1. A build folder whose sanitizer choice
+# changes follows it, unless the factor was set by hand.
+if(VORN_TSAN)
+  set(vorn_timeout_scale_default 8)
+elseif(VORN_SANITIZE)
+  set(vorn_timeout_scale_default 2)
+else()
+  set(vorn_timeout_scale_default 1)
+endif()
+if(DEFINED VORN_TEST_TIMEOUT_SCALE_DEFAULT AND
+   "${VORN_TEST_TIMEOUT_SCALE}" STREQUAL "${VORN_TEST_TIMEOUT_SCALE_DEFAULT}")
+  set(VORN_TEST_TIMEOUT_SCALE ${vorn_timeout_scale_default} CACHE STRING "" FORCE)
+endif()
+set(VORN_TEST_TIMEOUT_SCALE ${vorn_timeout_scale_default} CACHE STRING
+    "Factor on every test's time-out and on the waits inside the tests (by default from the sanitizer chosen)")
+set(VORN_TEST_TIMEOUT_SCALE_DEFAULT ${vorn_timeout_scale_default} CACHE INTERNAL "")
+if(NOT VORN_TEST_TIMEOUT_SCALE MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "VORN_TEST_TIMEOUT_SCALE must be a whole number from 1, not \"${VORN_TEST_TIMEOUT_SCALE}\"")
+endif()
+if(VORN_TEST_TIMEOUT_SCALE EQUAL 1)
+  set(VORN_TEST_SCALE_ENVIRONMENT "")
+else()
+  set(VORN_TEST_SCALE_ENVIRONMENT VORN_TEST_TIME_SCALE=${VORN_TEST_TIMEOUT_SCALE})
+endif()
+
 # vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...])
 # One static library per directory. Headers are found from the include root
 # `src` (as "dir/header.h") unless INCLUDE_DIRS says otherwise.
@@ -92,8 +124,10 @@ endfunction()
 
 # The file CTest reads before it runs: it lists the program's cases again
 # whenever the program, the entries script or this file is newer than the
-# entries written last.
+# entries written last. The entries' time-out is scaled here, as they are
+# written after configuring.
 function(vorn_test_entries_file name timeout labels)
+  math(EXPR timeout "${timeout} * ${VORN_TEST_TIMEOUT_SCALE}")
   set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries_include.cmake)
   set(exe $<TARGET_FILE:${name}>)
@@ -106,7 +140,7 @@ function(vorn_test_entries_file name timeout labels)
     "    include([==[${VORN_TEST_ENTRIES_SCRIPT}]==])\n"
     "    vorn_test_entries(PROGRAM ${name} EXECUTABLE [==[${exe}]==]\n"
     "      WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==] CTEST_FILE [==[${entries}]==] TIMEOUT ${timeout}\n"
-    "      LABELS [==[${labels}]==]\n"
+    "      LABELS [==[${labels}]==] ENVIRONMENT [==[${VORN_TEST_SCALE_ENVIRONMENT}]==]\n"
     "      ALONE [==[$<TARGET_PROPERTY:${name},VORN_TEST_ALONE>]==]\n"
     "      SPLIT [==[$<TARGET_PROPERTY:${name},VORN_TEST_SPLIT>]==]\n"
     "      TOGETHER [==[$<TARGET_PROPERTY:${name},VORN_TEST_TOGETHER>]==]\n"
@@ -168,14 +202,34 @@ endfunction()
 # runs beside the busy ones instead of idling a core. A plain `ctest -j N`
 # names no resource file and ignores the slots.
 # vorn_test_cores_here(): the entries this directory adds with add_test hold
-# a slot, unless labelled "waits"; a directory that adds entries calls it (the
+# a slot, unless labelled "waits", and have their time-outs scaled
+# (VORN_TEST_TIMEOUT_SCALE); a directory that adds entries calls it (the
 # test helpers here do), and configuring stops on one that does not.
 function(vorn_test_cores_here)
   get_property(deferred DIRECTORY PROPERTY VORN_TEST_CORES)
   if(NOT deferred)
     set_property(DIRECTORY PROPERTY VORN_TEST_CORES ON)
     cmake_language(DEFER CALL vorn_test_hold_cores)
+    cmake_language(DEFER CALL vorn_test_scale_timeouts)
   endif()
+endfunction()
+
+# Runs when the directory's entries and their properties are all set, so a
+# time-out set anywhere in it is scaled once. An entry without one takes the
+# test command's default, which scripts/test.sh scales alike.
+function(vorn_test_scale_timeouts)
+  if(VORN_TEST_TIMEOUT_SCALE EQUAL 1)
+    return()
+  endif()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT timeout)
+    if(timeout)
+      math(EXPR timeout "${timeout} * ${VORN_TEST_TIMEOUT_SCALE}")
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
+    endif()
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${VORN_TEST_SCALE_ENVIRONMENT})
+  endforeach()
 endfunction()
 
 function(vorn_test_hold_cores)

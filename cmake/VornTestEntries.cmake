@@ -7,9 +7,10 @@
 # the first parts one each; a case that matches an ALONE pattern (gtest's * and ?)
 # is left out of its suite's entry and gets one of its own,
 # "<program>:<Suite>.<case>". The suites of a TOGETHER group ("<A>,<B>,...")
-# share one entry, "<program>:<A>.*:<B>.*", and are not split.
+# share one entry, "<program>:<A>.*:<B>.*", and are not split. Every entry
+# gets the TIMEOUT, the LABELS and the ENVIRONMENT given.
 function(vorn_test_entries)
-  cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT" "LABELS;ALONE;SPLIT;TOGETHER;HEAVY"
+  cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT" "LABELS;ENVIRONMENT;ALONE;SPLIT;TOGETHER;HEAVY"
                         ${ARGN})
   execute_process(COMMAND "${A_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${A_WORKING_DIR}"
@@ -66,6 +67,10 @@ function(vorn_test_entries)
   set(labels "${A_LABELS}")
   string(REPLACE ";" "\\;" labels "${labels}")
   set(common_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${labels}]==]")
+  if(A_ENVIRONMENT)
+    string(REPLACE ";" "\\;" environment "${A_ENVIRONMENT}")
+    string(APPEND common_properties " ENVIRONMENT [==[${environment}]==]")
+  endif()
   # Each entry holds one of the cores CTest shares out (vorn_test_cores_here).
   list(FIND A_LABELS waits waits_at)
   if(waits_at EQUAL -1)

@@ -55,4 +55,7 @@ cd "$BUILD_DIR"
 # holds a slot, one labelled "waits" holds none and runs beside them
 # (vorn_test_cores_here in cmake/VornHelpers.cmake).
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$JOBS" > cores.json
-ctest --output-on-failure -j "$((2 * JOBS))" --resource-spec-file cores.json --timeout 600
+# An entry without a time-out of its own gets 600 s, scaled under a sanitizer
+# as the entries' own are (VORN_TEST_TIMEOUT_SCALE in cmake/VornHelpers.cmake).
+SCALE=$(sed -n 's/^VORN_TEST_TIMEOUT_SCALE:STRING=//p' CMakeCache.txt)
+ctest --output-on-failure -j "$((2 * JOBS))" --resource-spec-file cores.json --timeout "$((600 * SCALE))"

@@ -1,5 +1,7 @@
 #include "pty_child.h"
 
+#include "time_scale.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,9 +17,9 @@ namespace test_child
 {
 namespace
 {
-bool read_until(int fd, std::string &seen, const std::string &wanted, int timeout_ms = 5000)
+bool read_until(int fd, std::string &seen, const std::string &wanted)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = std::chrono::steady_clock::now() + test::scaled(std::chrono::seconds(5));
   while (seen.find(wanted) == std::string::npos)
   {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -82,7 +84,7 @@ bool tty_child::expect_prompt(const std::string &prompt)
 {
   if (!read_until(master_, output, prompt))
     return false;
-  for (int i = 0; i < 500; ++i)
+  for (int i = 0; i < 500 * test::time_scale(); ++i)
   {
     termios now;
     if (::tcgetattr(slave_, &now) == 0 && !(now.c_lflag & (ICANON | ECHO)) && !(now.c_iflag & ICRNL))

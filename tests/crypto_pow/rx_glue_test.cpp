@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/log_capture.h"
+#include "common/time_scale.h"
 #include "crypto/pow/rx_slow_hash.h"
 #include "crypto_pow/hex.h"
 
@@ -94,10 +95,11 @@ std::size_t info(const test::log_capture &logs, const std::string &text)
   return logs.count(el::Level::Info, "randomx", text);
 }
 
-// Waits up to `seconds` for an information line of the seed thread.
+// Waits up to `seconds`, stretched as a slow build needs, for an information
+// line of the seed thread.
 bool wait_for(const test::log_capture &logs, const std::string &text, int seconds)
 {
-  for (int i = 0; i < seconds * 10; ++i)
+  for (int i = 0; i < seconds * 10 * test::time_scale(); ++i)
   {
     if (info(logs, text))
       return true;

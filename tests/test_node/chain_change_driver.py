@@ -4,8 +4,12 @@ open: the kept connection and a new one both see the new height. Prints "ok"
 or the first mismatch."""
 import http.client
 import json
+import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from time_scale import scaled  # noqa: E402
 
 
 def height(conn):
@@ -23,7 +27,7 @@ def main():
             node.stdin.flush()
             return node.stdout.readline().strip()
 
-        kept = http.client.HTTPConnection('127.0.0.1', port, timeout=10)
+        kept = http.client.HTTPConnection('127.0.0.1', port, timeout=scaled(10))
         before = height(kept)
         for command, grown in (('blocks 2', 2), ('pop %d' % before, 0)):
             if not say(command).startswith('height'):
@@ -35,7 +39,7 @@ def main():
             if got != before + grown:
                 return 'kept connection: height %d after %s' % (got, command)
             try:
-                got = height(http.client.HTTPConnection('127.0.0.1', port, timeout=10))
+                got = height(http.client.HTTPConnection('127.0.0.1', port, timeout=scaled(10)))
             except OSError as e:
                 return 'no new connection after %s: %s' % (command, e)
             if got != before + grown:
@@ -43,7 +47,7 @@ def main():
         return 'ok'
     finally:
         node.stdin.close()
-        node.wait(timeout=20)
+        node.wait(timeout=scaled(20))
 
 
 if __name__ == '__main__':

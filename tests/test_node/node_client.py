@@ -7,10 +7,14 @@ also every HTP round, with "--store FOLDER" the ids in the node's own store.
 Prints "ok" or the first mismatch."""
 import http.client
 import json
+import os
 import struct
 import sys
 
 from Cryptodome.Hash import keccak
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from time_scale import scaled  # noqa: E402
 
 SIGNATURE = bytes([0x01, 0x11, 0x01, 0x01, 0x01, 0x01, 0x02, 0x01, 0x01])
 ARRAY = 0x80
@@ -355,7 +359,7 @@ def check_store(store, ids):
 
 
 def main():
-    conn = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=10)
+    conn = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=scaled(10))
     rounds = '--rounds' in sys.argv[2:]
     store = sys.argv[sys.argv.index('--store') + 1] if '--store' in sys.argv[2:] else None
     ids = []

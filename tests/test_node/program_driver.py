@@ -3,12 +3,16 @@
 sees it on the next call, clears it. Prints "ok" or the first mismatch."""
 import http.client
 import json
+import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from time_scale import scaled  # noqa: E402
+
 
 def rpc(port, method):
-    conn = http.client.HTTPConnection('127.0.0.1', port, timeout=10)
+    conn = http.client.HTTPConnection('127.0.0.1', port, timeout=scaled(10))
     conn.request('POST', '/json_rpc', json.dumps({'jsonrpc': '2.0', 'id': '0', 'method': method, 'params': {}}))
     r = conn.getresponse()
     return r.status, r.read()
@@ -38,7 +42,7 @@ def main():
             return 'no error object'
         if say('fault /getheight server_error') != 'ok' or say('clear') != 'ok':
             return 'fault not cleared'
-        conn = http.client.HTTPConnection('127.0.0.1', port, timeout=10)
+        conn = http.client.HTTPConnection('127.0.0.1', port, timeout=scaled(10))
         conn.request('GET', '/getheight')
         if conn.getresponse().status != 200:
             return 'cleared fault still served'
@@ -51,7 +55,7 @@ def main():
         return 'ok'
     finally:
         node.stdin.close()
-        node.wait(timeout=20)
+        node.wait(timeout=scaled(20))
 
 
 if __name__ == '__main__':

@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 
 #include "common/scratch_dir.h"
+#include "common/time_scale.h"
 #include "crypto/pow/chacha_key.h"
 #include "crypto/pow/slow_hash.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
@@ -488,9 +491,18 @@ TEST(BackgroundFaults, AnotherProgramHoldingTheBackgroundKeys)
     auto main = alice_wallet(w, 3);
     main->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw", hoxa::wipeable_string("bg"));
   }
-  // flock holds the file while its child runs.
-  const std::string hold = "flock -n '" + w + ".background.keys' sleep 5 & sleep 0.5";
+  // flock holds the file while its child runs: the child marks the lock
+  // taken and holds it until the mark goes with the test's folder, however
+  // slowly the wallet opens (a minute at most, stretched for a slow build).
+  const std::string held = w + ".held";
+  const std::string hold = "flock -n '" + w + ".background.keys' sh -c "
+                           "': > \"$0\"; i=0; while [ -e \"$0\" ] && [ $i -lt $1 ]; do sleep 0.1; i=$((i+1)); done' '" +
+                           held + "' " + std::to_string(600 * test::time_scale()) + " &";
   ASSERT_EQ(std::system(hold.c_str()), 0);
+  const auto deadline = std::chrono::steady_clock::now() + test::scaled(std::chrono::seconds(5));
+  while (!boost::filesystem::exists(held) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(boost::filesystem::exists(held));
   {
     test::log_capture logs("wallet.wallet2:DEBUG");
     auto reopened = opened(w, "pw");

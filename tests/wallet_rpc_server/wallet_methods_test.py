@@ -23,6 +23,9 @@ import requests
 from Cryptodome.Hash import keccak
 from requests.auth import HTTPDigestAuth
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from time_scale import scaled  # noqa: E402
+
 BINARY = os.path.abspath(sys.argv.pop(1))
 TEST_NODE = os.path.abspath(sys.argv.pop(1))
 SOURCE = os.path.abspath(sys.argv.pop(1))
@@ -215,7 +218,7 @@ class Service(unittest.TestCase):
                                 stderr=subprocess.PIPE)
         self.procs.append(proc)
         login = os.path.join(self.cwd, "ostrel-wallet-rpc.%d.login" % port)
-        deadline = time.time() + 20
+        deadline = time.time() + scaled(20)
         while not (os.path.exists(login) and os.path.getsize(login) == 31):
             if proc.poll() is not None:
                 self.fail("exited %d: %r" % (proc.returncode, proc.communicate()))
@@ -233,7 +236,7 @@ class Service(unittest.TestCase):
         body = {"jsonrpc": "2.0", "id": 1, "method": method}
         if params is not None:
             body["params"] = params
-        return requests.post(self.url, json=body, auth=self.auth, timeout=60)
+        return requests.post(self.url, json=body, auth=self.auth, timeout=scaled(60))
 
     def call(self, method, params=None):
         reply = self.raw(method, params).json()
@@ -483,7 +486,9 @@ class Logging(Service):
     log_level = "4"
 
     def test_no_secrets_in_the_log(self):
-        self.start()
+        # At this level the service logs to its console too, more the slower
+        # it runs: a pipe left full would stall it in the middle of a call.
+        drain(self.start())
         password = "pw-" + secrets.token_hex(8)
         seed = reduce32(secrets.token_bytes(32))
         words = seed_words(seed, word_list("english"), 3)
@@ -498,7 +503,7 @@ class Logging(Service):
         self.ok("generate_from_keys", {"filename": "k", "address": address, "spendkey": spend.hex(),
                                        "viewkey": view.hex(), "password": password})
         self.ok("stop_wallet")
-        self.proc.wait(10)
+        self.proc.wait(scaled(10))
         with open(self.log_path, "rb") as f:
             log = f.read()
         self.assertIn(b"Calling RPC method", log)
