@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <randomx.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "common/time_scale.h"
 #include "crypto/pow/rx_slow_hash.h"
 #include "crypto_pow/hex.h"
+#include "hoxa/misc_utils.h"
 
 // The dataset and machine requests, seen through link-time wraps.
 namespace
@@ -207,7 +209,9 @@ int FullMemoryPathMatchesTheLightResult_child()
   unsetenv("OSTREL_RANDOMX_UMASK");
   test::log_capture logs("randomx:INFO");
   const std::string b = process_seed("main b");
-  rx_set_main_seedhash(b.data(), 4);
+  // As the node does, the cores this process may use; never fewer than the
+  // four that give two workers.
+  rx_set_main_seedhash(b.data(), std::max(4u, hoxa::misc_utils::usable_cores()));
   int code = 0;
   if (!wait_for(logs, "RandomX dataset initialized", 240))
     code = 1;
@@ -280,8 +284,9 @@ TEST(RandomxGlueProcess, RefusedDatasetFallsBackToTheCache)
   EXPECT_EXIT(std::_Exit(RefusedDatasetFallsBackToTheCache_child()), testing::ExitedWithCode(0), "");
 }
 
-// The full-memory path for real: a 2 GiB dataset filled by two workers, then
-// hashed on a full machine, equal to the light result.
+// The full-memory path for real: a 2 GiB dataset filled by the workers the
+// glue makes of the usable cores (two at least), then hashed on a full
+// machine, equal to the light result.
 TEST(RandomxGlueProcess, FullMemoryPathMatchesTheLightResult)
 {
   if (available_memory() < (std::uint64_t(3) << 30))

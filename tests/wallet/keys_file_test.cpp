@@ -586,12 +586,19 @@ TEST(WalletKeysFile, LockHeldAcrossRewrites)
 
   const std::string got = dir / "got";
   const std::string stop = dir / "stop";
+  const std::string tries = dir / "tries";
   // As another wallet program would: a lock counts only when the name still
-  // leads to the locked file (the writer renames a locked copy over it).
+  // leads to the locked file (the writer renames a locked copy over it). Each
+  // try adds a byte to `tries`.
   const std::string f = w.wallet.get_keys_file();
   const std::string loop = "while [ ! -e '" + stop + "' ]; do exec 9<'" + f + "' && if flock -n 9 && [ \"$(stat -c %i '" +
                            f + "')\" = \"$(stat -L -c %i /dev/fd/9)\" ]; then echo got >> '" + got +
-                           "'; fi; exec 9<&-; done";
+                           "'; fi; exec 9<&-; echo >> '" + tries + "'; done";
+  const auto tried = [&] {
+    boost::system::error_code ec;
+    const auto n = boost::filesystem::file_size(tries, ec);
+    return ec ? 0u : static_cast<std::size_t>(n);
+  };
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0)
@@ -613,13 +620,24 @@ TEST(WalletKeysFile, LockHeldAcrossRewrites)
       }
     } stop_loop{stop, child};
     const crypto::chacha_key k = password_key("pw");
+    // Most rewrites go through the file writer with the data made once: the
+    // lock's hand-over is the writer's, and deriving the key for each one
+    // would only slow the rewrites down. Every fiftieth is a whole store.
+    const std::optional<tools::wallet2::keys_file_data> data = w.wallet.get_keys_file_data(k, false, false);
+    ASSERT_TRUE(data);
     crypto::secret_key spend;
-    for (int i = 0; i < 200; ++i)
+    // At least 200 rewrites, and on until the outside program has tried as
+    // often, however slowly a busy machine runs it.
+    for (int i = 0; i < 200 || tried() < 200; ++i)
     {
-      EXPECT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), k));
       if (i % 50 == 0)
       {
+        EXPECT_TRUE(w.wallet.store_keys(w.wallet.get_keys_file(), k));
         EXPECT_TRUE(w.wallet.verify_password("pw", spend));
+      }
+      else
+      {
+        EXPECT_TRUE(w.wallet.store_keys_file_data(w.wallet.get_keys_file(), *data));
       }
       if (i == 100)
       {

@@ -104,6 +104,7 @@ class E2ePaymentTest : public QObject
 private slots:
   void initTestCase() { SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service, which every case here drives"); }
   void paymentsAreRelayedOnceAndShown();
+  void aPaymentLargerThanOneTransactionIsSplit();
   void aStakeIsRelayedOnceAndListed();
 };
 
@@ -121,9 +122,9 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
                                       "still being built")
                            .arg(QLatin1String(method))));
   }
-  // 24 rounds, 72 coinbases: each round the pool is mined into pays three
-  // more, and the split below must stay within two transactions.
-  QVERIFY(road.fund(24) > 0);
+  // 2 rounds, 6 coinbases: each payment below spends one, and its change and
+  // the coinbases of the round it is mined into stay locked.
+  QVERIFY(road.fund(2) > 0);
 
   int code = 0;
   const QJsonObject sub = callAndWait(wallet, QStringLiteral("create_address"),
@@ -155,10 +156,22 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
   }
   const QString batch = road.pay([&]() { wallet.prepareBatch(rows.join(QLatin1Char('\n'))); });
   QVERIFY2(isId(batch), qPrintable(batch));
+}
 
-  // More than one transaction holds: many mined outputs, nearly all of them
-  // spent, so "transfer" refuses (-18) and the parts of "transfer_split" go
-  // out in order. (A chain this short leaves the ring members' spread unchecked.)
+// More than one transaction holds: many mined outputs, nearly all of them
+// spent, so "transfer" refuses (-18) and the parts of "transfer_split" go out
+// in order. (A chain this short leaves the ring members' spread unchecked.)
+void E2ePaymentTest::aPaymentLargerThanOneTransactionIsSplit()
+{
+  Road road;
+  QVERIFY(road.start(20));
+  NativeWallet &wallet = *road.wallet;
+  int code = 0;
+  const QString subaddress = callAndWait(wallet, QStringLiteral("create_address"),
+                                         QJsonObject{{QStringLiteral("account_index"), 0}}, code, 60000)
+                                 .value(QLatin1String("address"))
+                                 .toString();
+  QCOMPARE(code, 0);
   // 67 rounds: 201 coinbases, so what is left unpaid is two of them or more.
   const qint64 mined = road.fund(67);
   QVERIFY(mined > 0);
@@ -166,7 +179,7 @@ void E2ePaymentTest::paymentsAreRelayedOnceAndShown()
                                           QJsonObject{{QStringLiteral("account_index"), 0}}, code, 60000);
   QCOMPARE(code, 0);
   const qint64 unlocked = balance.value(QLatin1String("unlocked_balance")).toInteger();
-  QVERIFY(unlocked > mined);
+  QCOMPARE(unlocked, mined);
   const QString split =
       road.pay([&]() { wallet.prepare(subaddress, amountText(unlocked - 2 * (mined / 200))); }, 2);
   QVERIFY2(isId(split), qPrintable(split));

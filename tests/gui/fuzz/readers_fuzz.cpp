@@ -24,6 +24,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 
 #include <sodium.h>
 
@@ -274,18 +277,14 @@ struct fake_node
   QTcpServer server;
   QByteArray answer;
   bool answer_identity = false;
-  QElapsedTimer last_activity;
-  int answered = 0;
 
   fake_node()
   {
     if (!server.listen(QHostAddress::LocalHost))
       std::abort();
-    last_activity.start();
     QObject::connect(&server, &QTcpServer::newConnection, [this] {
       while (QTcpSocket *socket = server.nextPendingConnection())
       {
-        last_activity.restart();
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] { read(socket, *buffer); });
@@ -312,8 +311,6 @@ struct fake_node
     else
       socket->write(answer);
     socket->disconnectFromHost();
-    ++answered;
-    last_activity.restart();
   }
 
   static QByteArray info_answer()
@@ -331,10 +328,29 @@ struct fake_node
   }
 };
 
+// The bridge's reads from the fake node, as Qt frees them: the bridge frees a
+// reply once it has read it, and by then the reply of any read it asks for
+// next exists. A bridge that holds no reply has made up its mind.
+struct bridge_reads : QObject
+{
+  quint16 node_port = 0;
+  QPointer<QNetworkAccessManager> manager;
+
+  bool eventFilter(QObject *object, QEvent *event) override
+  {
+    if (!manager && event->type() == QEvent::DeferredDelete)
+      if (auto *reply = qobject_cast<QNetworkReply *>(object); reply && reply->url().port() == node_port)
+        manager = reply->manager();
+    return false;
+  }
+  bool none_open() const { return manager && manager->findChildren<QNetworkReply *>().isEmpty(); }
+};
+
 struct node_world
 {
   fake_node node;
   NodeBridge bridge;
+  bridge_reads reads;
   int route_changes = 0;
   // The bridge uses the fake node: its identity was proved with the true answers.
   bool on_node = false;
@@ -344,24 +360,31 @@ struct node_world
     if (!bridge.start())
       std::abort();
     QObject::connect(&bridge, &NodeBridge::routeChanged, [this] { ++route_changes; });
+    reads.node_port = node.server.serverPort();
+    QCoreApplication::instance()->installEventFilter(&reads);
   }
   QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(node.server.serverPort()); }
 
-  // A fresh probe of the fake node; true once the bridge took it.
-  bool probe(qint64 ms)
+  // A fresh probe of the fake node; the route changes count from its start.
+  int offer()
   {
     bridge.setLocalEndpoint(QString());
-    const int answered = node.answered;
     bridge.setLocalEndpoint(endpoint());
-    const int cleared = route_changes;
-    node.last_activity.restart();
-    // Done when taken, or when the node has answered and gone quiet.
-    wait_for(
-        [&] {
-          return route_changes > cleared || (node.answered > answered && node.last_activity.elapsed() > 30);
-        },
-        ms);
-    return route_changes > cleared;
+    return route_changes;
+  }
+  // The node answers as itself: true once the bridge took it.
+  bool take()
+  {
+    const int offered = offer();
+    wait_for([&] { return route_changes > offered; }, 60000);
+    return route_changes > offered;
+  }
+  // The node answers the probe with the input: done once the bridge took
+  // it or has read every answer and asks nothing more.
+  void probe_with_input()
+  {
+    const int offered = offer();
+    wait_for([&] { return route_changes > offered || reads.none_open(); }, 60000);
   }
 };
 
@@ -390,12 +413,12 @@ void node_answer(const QByteArray &bytes)
   if (request == node_request::identity)
   {
     w->node.answer_identity = true;
-    w->probe(1000);
+    w->probe_with_input();
     w->node.answer_identity = false;
     w->on_node = false;
     return;
   }
-  if (!w->on_node && !(w->on_node = w->probe(5000)))
+  if (!w->on_node && !(w->on_node = w->take()))
   {
     std::fprintf(stderr, "the bridge did not take the fake node\n");
     std::abort();

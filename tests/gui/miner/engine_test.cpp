@@ -315,7 +315,9 @@ TEST(Engine, RandomXSharesAreTheLibrarysHashesOneInFlight)
 
 // The first connection never answers a share: the next ones wait for it
 // until the share time-out, then the connection is made again, the journal
-// says why, and the second connection takes shares.
+// says why, and the second connection takes shares. The test runs the share's
+// clock: it runs out once the waiting has been seen, however slowly a busy
+// machine hashes.
 TEST(Engine, UnansweredRandomXShareTimesOutAndReconnects)
 {
   FakePool pool(QStringLiteral("rx"),
@@ -324,8 +326,10 @@ TEST(Engine, UnansweredRandomXShareTimesOutAndReconnects)
                              QJsonObject{{QStringLiteral("target"), QStringLiteral("ffffffff")}}}));
   EmbeddedMiner miner;
   EmbeddedMiner::Impl *impl = seams::lastEngine;
-  EXPECT_EQ(impl->shareTimer.interval(), 30000);
-  impl->shareTimer.setInterval(8000);
+  const int shareTimeout = impl->shareTimer.interval();
+  EXPECT_EQ(shareTimeout, 30000);
+  constexpr int anHour = 3600000;
+  impl->shareTimer.setInterval(anHour);
   SignalLog signals_(miner);
   ASSERT_TRUE(startOn(miner, pool, vorn_classic::RandomX, 2));
   ASSERT_TRUE(waitUntil([&] { return impl->nextRequestId == 1001; }, 60000));
@@ -334,11 +338,15 @@ TEST(Engine, UnansweredRandomXShareTimesOutAndReconnects)
   ASSERT_TRUE(waitUntil([&] { return impl->hashes >= seen + 6; }, 60000));
   EXPECT_EQ(impl->nextRequestId, 1001);
   EXPECT_TRUE(impl->shareInFlight.load());
+  EXPECT_TRUE(impl->shareTimer.isActive());
   EXPECT_EQ(pool.received(QStringLiteral("submit")).size(), 1);
   EXPECT_EQ(pool.received(QStringLiteral("login")).size(), 1);
 
+  // The share's time is up (a running timer restarts on a new interval).
+  impl->shareTimer.setInterval(0);
   const QString timedOut = QStringLiteral("Pool na podíl neodpověděl. Obnovuji spojení…");
   ASSERT_TRUE(waitUntil([&] { return signals_.has(QStringLiteral("notice"), {timedOut, QString()}); }, 30000));
+  impl->shareTimer.setInterval(shareTimeout);
   EXPECT_TRUE(signals_.has(QStringLiteral("status"), {reconnecting}));
   ASSERT_TRUE(waitUntil([&] { return pool.received(QStringLiteral("login")).size() == 2; }, 30000));
   ASSERT_TRUE(waitUntil(

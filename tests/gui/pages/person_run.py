@@ -368,16 +368,12 @@ def keyboard_unlock(width, height):
     time.sleep(0.5)
     new_password(host)
     wait_for("open", lambda: host.where("lockWallet") is not None, 40)
-    # The page grows as the first round's lines arrive and can move the
-    # button between finding and clicking it: click again until it locks.
-    for _ in range(3):
-        click(host, "lockWallet")
-        deadline = time.time() + 15
-        while time.time() < deadline and host.where("unlockPassword") is None:
-            time.sleep(0.1)
-        if host.where("unlockPassword") is not None:
-            break
-    wait_for("locked", lambda: host.where("unlockPassword") is not None, 5)
+    # The overview grows line by line until the wallet has synchronised (the
+    # mana lines come last) and moves the button down: a click before that
+    # can land on the repair button above it, whose dialog then holds the page.
+    wait_for("synchronised", lambda: host.get("balanceHeading", "text") == "Zůstatek", 40)
+    click(host, "lockWallet")
+    wait_for("locked", lambda: host.where("unlockPassword") is not None, 40)
     click(host, "chapter0")
     for _ in range(40):
         if host.ask("focus") == "unlockPassword":
