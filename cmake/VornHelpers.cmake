@@ -29,7 +29,11 @@ endif()
 if(VORN_TEST_TIMEOUT_SCALE EQUAL 1)
   set(VORN_TEST_SCALE_ENVIRONMENT "")
 else()
-  set(VORN_TEST_SCALE_ENVIRONMENT VORN_TEST_TIME_SCALE=${VORN_TEST_TIMEOUT_SCALE})
+  # QtTest ends a test function after its own limit (300 s unless set), which
+  # no entry's time-out reaches: it stretches alike.
+  math(EXPR vorn_qtest_function_ms "300000 * ${VORN_TEST_TIMEOUT_SCALE}")
+  set(VORN_TEST_SCALE_ENVIRONMENT VORN_TEST_TIME_SCALE=${VORN_TEST_TIMEOUT_SCALE}
+      QTEST_FUNCTION_TIMEOUT=${vorn_qtest_function_ms})
 endif()
 
 # vorn_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIRS ...])
