@@ -5,10 +5,14 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QAbstractSocket>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QTest>
+#include <QTimer>
 
 #include "peer_support.h"
+#include "time_scale.h"
 
 namespace
 {
@@ -30,15 +34,15 @@ QByteArray runPython(const QString &program, int port, const QByteArray &input)
   process.start(QStringLiteral(VORN_PYTHON), {QStringLiteral("-c"), program, QString::number(port)});
   process.write(input);
   process.closeWriteChannel();
-  waitFor([&] { return process.state() == TestProcess::NotRunning; }, 60000);
+  waitFor([&] { return process.state() == TestProcess::NotRunning; }, 60000 * test::time_scale());
   return process.readAllStandardOutput();
 }
 
 const QString rawClient = QStringLiteral(R"(
-import socket, sys
+import os, socket, sys
 s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
 s.sendall(sys.stdin.buffer.read())
-s.settimeout(30)
+s.settimeout(30 * int(os.environ.get("VORN_TEST_TIME_SCALE", "1")))
 out = b""
 try:
     while True:
@@ -120,6 +124,18 @@ extern "C" QByteArray __wrap__ZN9vorn_peer11compactJsonERK11QJsonObject(const QJ
   QByteArray text = __real__ZN9vorn_peer11compactJsonERK11QJsonObject(object);
   note(largest.writtenHere, largest.writtenElsewhere, text.size());
   return text;
+}
+
+// The server's own deadlines, on a connection and on a node request, stretch
+// by the build's time factor as the tests' waits do: under a sanitizer the
+// largest answer takes longer to build than a connection may stay open.
+extern "C" void __real__ZN6QTimer5startEi(QTimer *, int);
+extern "C" void __wrap__ZN6QTimer5startEi(QTimer *timer, int ms)
+{
+  QObject *owner = timer->parent();
+  if (qobject_cast<QAbstractSocket *>(owner) || qobject_cast<QNetworkReply *>(owner))
+    ms *= test::time_scale();
+  __real__ZN6QTimer5startEi(timer, ms);
 }
 
 class PeerServerTest : public QObject
