@@ -28,6 +28,7 @@ gateway_height > /dev/null || fail "the gateway stopped when the service joined"
 # opens the wallets the first one made.
 SESSION=$(readme_block "## The service through curl")
 TXIDS=()
+SESSION_START=$(date +%s)
 for run in 1 2; do
   in_tree bash -c "$SESSION" > "$WORK/session-$run.log" 2>&1 || fail "the curl session failed"
   python3 - "$WORK/session-$run.log" > "$WORK/session.json" <<'EOF' || fail "curl session $run: $(cat "$WORK/session-$run.log")"
@@ -60,8 +61,9 @@ EOF
     fail "the sender's history: $(cat "$WORK/session.json")"
   [ "$(field "any(t['txid'] == r['stake'] for t in r['history'].get('out', []) + r['history'].get('in', []))")" = True ] ||
     fail "the stake is not in the history: $(cat "$WORK/session.json")"
-  # Every entry comes from a block mined just now, and shows it.
-  [ "$(field "[t['timestamp'] for t in r['history']['in'] + r['history']['out'] if abs(t['timestamp'] - $(date +%s)) > 60]")" = "[]" ] ||
+  # Every entry comes from a block the sessions mined, and shows when: the
+  # second session's history holds the first one's too.
+  [ "$(field "[t['timestamp'] for t in r['history']['in'] + r['history']['out'] if not $SESSION_START - 60 <= t['timestamp'] <= $(date +%s) + 60]")" = "[]" ] ||
     fail "the history's times are not the clock's: $(cat "$WORK/session.json")"
 done
 
