@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QMediaRecorder>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -39,6 +40,17 @@ namespace vorn_permission
 Status microphoneStatus() { return permission::status; }
 void requestMicrophone(QObject *, std::function<void(Status)> answer) { permission::waiting << std::move(answer); }
 }  // namespace vorn_permission
+
+// Link-time seam (-Wl,--wrap): the wallet's recorder as it starts, so that a
+// test waits for what has been recorded, not for time the backend may not
+// have used on a busy machine.
+QMediaRecorder *startedRecorder = nullptr;
+extern "C" void __real__ZN14QMediaRecorder6recordEv(QMediaRecorder *);
+extern "C" void __wrap__ZN14QMediaRecorder6recordEv(QMediaRecorder *recorder)
+{
+  startedRecorder = recorder;
+  __real__ZN14QMediaRecorder6recordEv(recorder);
+}
 
 namespace
 {
@@ -114,6 +126,7 @@ private slots:
 
   void init()
   {
+    startedRecorder = nullptr;
     permission::status = vorn_permission::Status::Granted;
     permission::waiting.clear();
   }
@@ -178,7 +191,7 @@ private slots:
     Wallet wallet;
     wallet.startVoice();
     QVERIFY2(wallet.isRecording(), qPrintable(wallet.audioErrorText()));
-    QTest::qWait(2000);
+    QVERIFY(waitUntil([&]() { return startedRecorder && startedRecorder->duration() >= 2000; }, 30000));
     wallet.stopVoice();
     QVERIFY(wallet.isRecording());  // until the recorder says it stopped
     QVERIFY(waitUntil([&]() { return !wallet.isRecording(); }, 10000));
