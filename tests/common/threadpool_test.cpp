@@ -16,6 +16,7 @@
 
 #include "common/startup.h"
 #include "common/threadpool.h"
+#include "common/time_scale.h"
 
 using tools::threadpool;
 
@@ -291,7 +292,7 @@ std::size_t address_space_in_use()
 [[noreturn]] void start_a_pool_with_room_for_two_workers()
 {
   // Left-behind workers can hang the process; the alarm makes that a failure.
-  ::alarm(10);
+  ::alarm(10 * test::time_scale());
   // Room for a couple of worker stacks, not for sixty-three.
   const std::size_t before = thread_count();
   const rlimit limit{address_space_in_use() + 12 * 1024 * 1024, RLIM_INFINITY};

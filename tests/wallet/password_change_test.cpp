@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <boost/filesystem.hpp>
+#include "common/time_scale.h"
 
 #include "data_fixture.h"
 #include "fake_http_client.h"
@@ -92,7 +93,7 @@ TEST(WalletPasswordChange, StoppedAtEachStepOpensWithOnePassword)
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-      ::alarm(60);
+      ::alarm(60 * test::time_scale());
       try
       {
         box opened;

@@ -22,6 +22,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+from time_scale import scaled  # noqa: E402
+
 HOST, REFERENCES, OUTPUT = sys.argv[1:4]
 REMAKE = "--remake" in sys.argv
 PART = sys.argv[sys.argv.index("--part") + 1] if "--part" in sys.argv else None
@@ -67,7 +70,7 @@ class Host:
     def ask(self, line):
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()
-        if not select.select([self.proc.stdout], [], [], 30)[0]:
+        if not select.select([self.proc.stdout], [], [], scaled(30))[0]:
             raise RuntimeError("the host did not answer " + line)
         return self.proc.stdout.readline().strip()
 
@@ -87,7 +90,7 @@ class Host:
 
     def quit(self):
         self.ask("quit")
-        self.proc.wait(timeout=20)
+        self.proc.wait(timeout=scaled(20))
 
 
 def step(text):
@@ -95,7 +98,7 @@ def step(text):
 
 
 def wait_for(what, check, timeout=20):
-    deadline = time.time() + timeout
+    deadline = time.time() + scaled(timeout)
     while time.time() < deadline:
         if check():
             return True
@@ -418,7 +421,7 @@ def quit_paths(width, height):
         wallet_dir = start["argv"][start["argv"].index("--wallet-dir") + 1]
         host.proc.send_signal(getattr(signal, signal_name))
         try:
-            code = host.proc.wait(timeout=15)
+            code = host.proc.wait(timeout=scaled(15))
         except subprocess.TimeoutExpired:
             fail("the window did not end on %s" % signal_name)
             host.proc.kill()
