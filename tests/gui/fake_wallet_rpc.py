@@ -19,6 +19,7 @@ Scenario keys (all optional):
   login_symlink  true: the login file is a symbolic link to the written one
   password       password the Digest check accepts (default: the login's)
   exit_before_login  exit with this code instead of writing a login
+  exit_before_login_starts  only the first this many starts exit so (default: all)
   ignore_sigterm true: SIGTERM is logged and ignored
   exit_after_ms  exit with code 0 this long after the login was written
   lighttpd       true: run lighttpd serving "/json_rpc" through a CGI program
@@ -265,8 +266,17 @@ def serve_lighttpd(port, user, password):
     sys.exit(server.wait())
 
 
+def starts_logged():
+    try:
+        with open(os.path.join(CONTROL, "log.jsonl")) as f:
+            return sum(json.loads(line).get("event") == "start" for line in f if line.strip())
+    except OSError:
+        return 0
+
+
 def main():
     s = scenario()
+    earlier_starts = starts_logged()
     log({"event": "start", "argv": sys.argv[1:], "cwd": os.getcwd(), "pid": os.getpid()})
 
     def on_term(signum, frame):
@@ -275,7 +285,7 @@ def main():
             os._exit(0)
 
     signal.signal(signal.SIGTERM, on_term)
-    if "exit_before_login" in s:
+    if "exit_before_login" in s and earlier_starts < s.get("exit_before_login_starts", earlier_starts + 1):
         time.sleep(s.get("login_delay_ms", 0) / 1000.0)
         log({"event": "exit", "code": s["exit_before_login"]})
         sys.exit(s["exit_before_login"])

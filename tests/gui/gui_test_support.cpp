@@ -107,7 +107,11 @@ bool waitUntil(const std::function<bool()> &done, int ms)
 bool unlockNew(NativeWallet &wallet, const QString &password)
 {
   wallet.access(password);
-  return waitUntil([&]() { return !wallet.busy(); }, 20000) && wallet.open();
+  const bool opened = waitUntil([&]() { return !wallet.busy(); }, 20000) && wallet.open();
+  // The status is all a failed unlock leaves behind to say why.
+  if (!opened)
+    qWarning("the unlock ended with the wallet closed: %s", qPrintable(statusOf(wallet)));
+  return opened;
 }
 
 QString statusOf(const NativeWallet &wallet) { return wallet.property("status").toString(); }

@@ -44,6 +44,9 @@ constexpr int loginLimit = 512;
 // Replies from this size on are parsed off the GUI thread.
 constexpr qsizetype offThreadReply = 65536;
 constexpr int loginPolls = 150;
+// Starts of the child for one unlock: one that ends before its login most
+// likely found its port taken by another program since the probe let it go.
+constexpr int serviceStarts = 3;
 
 QString loginFileName(quint16 port) { return QStringLiteral("ostrel-wallet-rpc.%1.login").arg(port); }
 
@@ -104,6 +107,7 @@ struct NativeWallet::LoginPoll
   std::function<void()> ready;
   QTimer *timer = nullptr;
   int tries = 0;
+  int attempt = 1;
 };
 
 // The unlock password and restore phrase, wiped once the service answered.
@@ -371,6 +375,11 @@ void NativeWallet::start(std::function<void()> ready)
     ready();
     return;
   }
+  launch(std::move(ready), 1);
+}
+
+void NativeWallet::launch(std::function<void()> ready, int attempt)
+{
   const QString program = engine();
   const QFileInfo programInfo(program);
   if (!programInfo.isFile() || !programInfo.isExecutable() || !vorn_private_file::makeFolder(walletDirectory.absolutePath()))
@@ -419,19 +428,20 @@ void NativeWallet::start(std::function<void()> ready)
 
   auto poll = std::make_shared<LoginPoll>();
   poll->generation = generation;
+  poll->attempt = attempt;
   poll->ready = std::move(ready);
   poll->timer = new QTimer(this);
   poll->timer->setInterval(100);
   connect(poll->timer, &QTimer::timeout, this, [this, poll]() { pollLogin(poll); });
   poll->timer->start();
+  starting = poll;
 }
 
 void NativeWallet::pollLogin(const std::shared_ptr<LoginPoll> &poll)
 {
   if (poll->generation != generation)
   {
-    poll->timer->stop();
-    poll->timer->deleteLater();
+    stopPoll(poll);
     return;
   }
   QByteArray buffer(loginLimit, '\0');
@@ -468,16 +478,14 @@ void NativeWallet::pollLogin(const std::shared_ptr<LoginPoll> &poll)
   vorn_secret::wipe(buffer);
   if (accepted)
   {
-    poll->timer->stop();
-    poll->timer->deleteLater();
+    stopPoll(poll);
     const std::function<void()> ready = std::move(poll->ready);
     ready();
     return;
   }
   if (++poll->tries >= loginPolls || serviceProcess.state() == QProcess::NotRunning)
   {
-    poll->timer->stop();
-    poll->timer->deleteLater();
+    stopPoll(poll);
     lock();
     fail(QT_TR_NOOP("Místní jádro VORN se nepodařilo spustit."));
   }
@@ -598,10 +606,25 @@ void NativeWallet::identityReply(const QJsonObject &result)
   refresh();
 }
 
+void NativeWallet::stopPoll(const std::shared_ptr<LoginPoll> &poll)
+{
+  poll->timer->stop();
+  poll->timer->deleteLater();
+  if (starting == poll)
+    starting.reset();
+}
+
 void NativeWallet::serviceEnded()
 {
   if (!sessionDirectory)
     return;
+  if (starting && starting->generation == generation && starting->attempt < serviceStarts)
+  {
+    const std::shared_ptr<LoginPoll> ended = starting;
+    stopPoll(ended);
+    launch(std::move(ended->ready), ended->attempt + 1);
+    return;
+  }
   lock();
   fail(QT_TR_NOOP("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."));
 }

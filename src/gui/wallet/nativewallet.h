@@ -211,7 +211,9 @@ private:
   // and is in replySecret while onResult runs.
   void post(const QString &method, QByteArray paramsText, ResultContinuation onResult,
             FailureContinuation onFailure, ErrorContinuation onError, const char *secretMember = nullptr);
+  void launch(std::function<void()> ready, int attempt);
   void pollLogin(const std::shared_ptr<LoginPoll> &poll);
+  void stopPoll(const std::shared_ptr<LoginPoll> &poll);
   void unlock(const std::shared_ptr<UnlockSecrets> &secrets);
   void identity();
   void identityReply(const QJsonObject &result);
@@ -271,6 +273,8 @@ private:
   bool refreshRequired = false;
   bool syncHoldsBusy = false;
   StatusLine syncStatus;
+  // The start waiting for its child's login.
+  std::shared_ptr<LoginPoll> starting;
   std::unique_ptr<QTemporaryDir> sessionDirectory;
   // The session folder's lock: its open file, and its path for the child.
   int sessionLock = -1;

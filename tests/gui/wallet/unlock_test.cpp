@@ -224,6 +224,7 @@ private slots:
   void childGetsItsArgumentsAndAPrivateSession();
   void loginFiles();
   void childEndingBeforeItsLoginGivesOneText();
+  void childEndingBeforeItsLoginIsStartedAgain();
   void wrongPasswordReusesTheChild();
   void accessRefusals();
   void restoreSendsTheSimplifiedPhrase();
@@ -386,6 +387,35 @@ void UnlockTest::childEndingBeforeItsLoginGivesOneText()
   QCOMPARE(statusOf(wallet), endedText);
   QVERIFY(!texts.contains(notStartedText));
   QVERIFY(sessionDirs(fake.walletDir()).isEmpty());
+  // It was given its three starts, and no more.
+  QCOMPARE(fake.events(QStringLiteral("start")), 3);
+}
+
+void UnlockTest::childEndingBeforeItsLoginIsStartedAgain()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  // A child that cannot bind its port ends before its login; the unlock
+  // starts another on a port probed afresh and the user sees one unlock.
+  FakeService fake(QJsonObject{{QStringLiteral("exit_before_login"), 1},
+                               {QStringLiteral("exit_before_login_starts"), 2}});
+  // Outlives the wallet, whose destructor still emits changed.
+  QStringList texts;
+  NativeWallet wallet(fake.walletDir());
+  connect(&wallet, &NativeWallet::changed, this, [&]() {
+    if (texts.isEmpty() || texts.last() != statusOf(wallet))
+      texts << statusOf(wallet);
+  });
+  QVERIFY(unlockNew(wallet));
+  QCOMPARE(statusOf(wallet), unlockedText);
+  QCOMPARE(fake.events(QStringLiteral("start")), 3);
+  QVERIFY(!texts.contains(endedText));
+  QVERIFY(!texts.contains(notStartedText));
+  // The ended children's sessions are gone; the serving one's is the only one.
+  QCOMPARE(sessionDirs(fake.walletDir()).size(), 1);
+  int created = 0;
+  for (const QJsonObject &r : fake.requests(QStringLiteral("create_wallet")))
+    created += r.value(QLatin1String("auth")).toBool();
+  QCOMPARE(created, 1);
 }
 
 void UnlockTest::wrongPasswordReusesTheChild()
