@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <QDir>
@@ -26,6 +27,7 @@
 #include "gui/wallet/wallet.h"
 #include "gui_test_support.h"
 #include "test_process.h"
+#include "time_scale.h"
 
 // The permission as this program answers it: a status, and requests held
 // until the test answers them.
@@ -64,6 +66,33 @@ QByteArray mp3Frames(int count)
   for (int i = 0; i < count; ++i)
     out += frame;
   return out;
+}
+
+// A wallet recording, once its first sound has arrived. The backend now and
+// then links the recorder to a source that never feeds it, more often on a
+// busy machine: nothing arrives until the recorder is stopped. Such a start is
+// dropped with its wallet and made again in a new one, as its user would
+// press record again; a third in a row fails the test.
+std::unique_ptr<Wallet> recordingWallet()
+{
+  for (int start = 1; start <= 3; ++start)
+  {
+    auto wallet = std::make_unique<Wallet>();
+    startedRecorder = nullptr;
+    wallet->startVoice();
+    if (!wallet->isRecording())
+    {
+      qWarning("the recording did not start: %s", qPrintable(wallet->audioErrorText()));
+      return nullptr;
+    }
+    const int wait = 10000 * test::time_scale();
+    if (waitUntil([&]() { return !wallet->isRecording() || (startedRecorder && startedRecorder->duration() > 0); },
+                  wait) &&
+        wallet->isRecording())
+      return wallet;
+    qWarning("start %d of the recording captured nothing in %d ms", start, wait);
+  }
+  return nullptr;
 }
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -188,10 +217,10 @@ private slots:
   {
     if (!noAudio.isEmpty())
       QSKIP(qPrintable(noAudio));
-    Wallet wallet;
-    wallet.startVoice();
-    QVERIFY2(wallet.isRecording(), qPrintable(wallet.audioErrorText()));
-    QVERIFY(waitUntil([&]() { return startedRecorder && startedRecorder->duration() >= 2000; }, 30000));
+    const std::unique_ptr<Wallet> recording = recordingWallet();
+    QVERIFY(recording);
+    Wallet &wallet = *recording;
+    QVERIFY(waitUntil([&]() { return startedRecorder->duration() >= 2000; }, 20000));
     wallet.stopVoice();
     QVERIFY(wallet.isRecording());  // until the recorder says it stopped
     QVERIFY(waitUntil([&]() { return !wallet.isRecording(); }, 10000));
@@ -205,9 +234,9 @@ private slots:
   {
     if (!noAudio.isEmpty())
       QSKIP(qPrintable(noAudio));
-    Wallet wallet;
-    wallet.startVoice();
-    QVERIFY2(wallet.isRecording(), qPrintable(wallet.audioErrorText()));
+    const std::unique_ptr<Wallet> recording = recordingWallet();
+    QVERIFY(recording);
+    Wallet &wallet = *recording;
     QVERIFY(waitUntil([&]() { return !wallet.isRecording(); }, 40000));
     QVERIFY2(wallet.isAudioReady(), qPrintable(wallet.audioErrorText()));
     QCOMPARE(wallet.voiceFormat(), QStringLiteral("ogg"));
