@@ -32,6 +32,7 @@ class Wallet : public QObject
 
 public:
   explicit Wallet(QObject *parent = nullptr);
+  ~Wallet() override;
 
   Q_INVOKABLE QString prepare(const QString &recipient, const QString &amount, const QString &note);
   Q_INVOKABLE void clearDraft();

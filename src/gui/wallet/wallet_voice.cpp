@@ -57,6 +57,14 @@ Wallet::Wallet(QObject *parent)
   connect(&player, &QMediaPlayer::playbackStateChanged, this, &Wallet::audioChanged);
 }
 
+// The recorder and the player stop in their destructors and say so, after
+// the timers and paths they would reach here are gone.
+Wallet::~Wallet()
+{
+  recorder.disconnect(this);
+  player.disconnect(this);
+}
+
 void Wallet::failAudio(const StatusLine &message)
 {
   audioError = message;

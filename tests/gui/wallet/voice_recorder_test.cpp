@@ -228,6 +228,20 @@ private slots:
     QVERIFY(vorn_voice::validMedia(wallet.voiceData(), QStringLiteral("ogg")));
   }
 
+  // A wallet closed while it records hears nothing of its recorder stopping:
+  // the recorder stops as it is destroyed, after the wallet's own members.
+  void closedWhileRecording()
+  {
+    if (!noAudio.isEmpty())
+      QSKIP(qPrintable(noAudio));
+    std::unique_ptr<Wallet> wallet = recordingWallet();
+    QVERIFY(wallet);
+    int changes = 0;
+    connect(wallet.get(), &Wallet::audioChanged, this, [&]() { ++changes; });
+    wallet.reset();
+    QCOMPARE(changes, 0);
+  }
+
   // A recording left to run to the limit is kept, and what is kept is an
   // Ogg/Opus note of at most 30 s by ffprobe.
   void recordingToTheLimitIsKept()
