@@ -173,7 +173,8 @@ time.sleep(600)' "$RPC_PORT" "$VORN_LOCAL_GATEWAY_PORT" > "$WORK/listener.log" &
         command=$DESKTOP_COMMAND port=$VORN_LOCAL_GATEWAY_PORT setting=VORN_LOCAL_GATEWAY_PORT
       fi
       status=0
-      timeout 300 bash -c 'cd "$1" && eval "exec $2"' _ "$TREE" "$command" > "$WORK/$road.log" 2>&1 || status=$?
+      # A road that hangs fails the case; a sanitizer build's start is slower.
+      timeout $((300 * ${VORN_TEST_TIME_SCALE:-1})) bash -c 'cd "$1" && eval "exec $2"' _ "$TREE" "$command" > "$WORK/$road.log" 2>&1 || status=$?
       [ "$status" = 1 ] || fail "the $road road on a taken port ended with $status"
       grep -q "port $port is taken: .*$setting" "$WORK/$road.log" ||
         fail "the $road road does not name port $port and $setting: $(cat "$WORK/$road.log")"
