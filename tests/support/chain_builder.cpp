@@ -265,6 +265,20 @@ std::uint64_t chain_builder::output_count(std::uint64_t amount) const
   return it == m_outputs.end() ? 0 : it->second.size();
 }
 
+std::vector<std::uint64_t> chain_view::outputs_per_height(std::uint64_t amount, std::uint64_t last) const
+{
+  std::vector<std::uint64_t> per_height(last + 1, 0);
+  for (std::uint64_t i = 0;; ++i)
+  {
+    const chain_output *o = output(amount, i);
+    if (!o)
+      break;
+    if (o->height <= last)
+      ++per_height[o->height];
+  }
+  return per_height;
+}
+
 const chain_output *chain_builder::output(std::uint64_t amount, std::uint64_t index) const
 {
   const auto it = m_outputs.find(amount);

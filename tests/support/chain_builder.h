@@ -52,6 +52,9 @@ public:
   virtual std::vector<std::pair<std::uint8_t, std::uint64_t>> fork_table() const = 0;
   // Null when the chain has no such output.
   virtual const chain_output *output(std::uint64_t amount, std::uint64_t index) const = 0;
+  // How many outputs of the amount, from index 0 up to the first missing one,
+  // each height up to last created; by default each output is read.
+  virtual std::vector<std::uint64_t> outputs_per_height(std::uint64_t amount, std::uint64_t last) const;
 };
 
 // A signed transfer with what signed it: the ring members stand in the sources.

@@ -105,6 +105,48 @@ const chain_output *decoy_chain::output(std::uint64_t amount, std::uint64_t inde
   return &slot;
 }
 
+std::vector<std::uint64_t> decoy_chain::outputs_per_height(std::uint64_t amount, std::uint64_t last) const
+{
+  std::uint64_t synthetic = 0;
+  std::map<std::uint64_t, std::uint64_t> planted;  // index -> height
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (amount != 0)
+    {
+      const auto clear = m_clear.find(amount);
+      synthetic = clear == m_clear.end() ? 0 : clear->second;
+    }
+    else
+      synthetic = m_synthetic;
+    for (const auto &p : m_planted)
+      if (p.first.first == amount)
+        planted.emplace(p.first.second, p.second.height);
+  }
+  std::vector<std::uint64_t> per_height(last + 1, 0);
+  const auto count = [&](std::uint64_t height) {
+    if (height <= last)
+      ++per_height[height];
+  };
+  // Real outputs run from index 0 without a gap; synthetic ones (height 0)
+  // fill the indices up to their count; a planted one stands in for either.
+  std::uint64_t real = 0;
+  for (; const chain_output *o = m_real.output(amount, real); ++real)
+  {
+    const auto p = planted.find(real);
+    count(p == planted.end() ? o->height : p->second);
+  }
+  std::uint64_t end = std::max(real, synthetic);
+  while (planted.count(end))
+    ++end;
+  per_height[0] += end - real;
+  for (auto p = planted.lower_bound(real); p != planted.end() && p->first < end; ++p)
+  {
+    --per_height[0];
+    count(p->second);
+  }
+  return per_height;
+}
+
 void serve_decoys(test_node &node, const decoy_chain &chain, decoy_lies lies)
 {
   node.set_reply_hook([&chain, lies](const std::string &route, std::string &body) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -40,6 +41,9 @@ public:
   // The real output where there is one, else a synthetic unlocked one of
   // the genesis block; valid until the calling thread's next call.
   const chain_output *output(std::uint64_t amount, std::uint64_t index) const override;
+  // Counted without making the synthetic outputs: there may be ten million,
+  // and a node under a sanitizer on a busy machine took minutes over them.
+  std::vector<std::uint64_t> outputs_per_height(std::uint64_t amount, std::uint64_t last) const override;
 
 private:
   const chain_view &m_real;

@@ -427,15 +427,7 @@ bool test_node::chain_distribution(std::uint64_t amount, std::uint64_t from, std
   const std::uint64_t last = to && to < top ? to : top;
   if (from > last)
     return false;
-  std::vector<std::uint64_t> per_height(last + 1, 0);
-  for (std::uint64_t i = 0;; ++i)
-  {
-    const chain_output *o = m_chain.output(amount, i);
-    if (!o)
-      break;
-    if (o->height <= last)
-      ++per_height[o->height];
-  }
+  const std::vector<std::uint64_t> per_height = m_chain.outputs_per_height(amount, last);
   std::uint64_t before = 0;
   for (std::uint64_t h = 0; h < from; ++h)
     before += per_height[h];

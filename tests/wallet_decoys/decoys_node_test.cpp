@@ -466,4 +466,34 @@ TEST_F(DecoyNode, RctDistributionReply)
     }
   }
 }
+// The node counts the synthetic outputs per height without making them, as
+// reading each one would: the real outputs, the synthetic ones beyond them,
+// planted ones among and just past both, and a clear amount.
+TEST_F(DecoyNode, OutputsPerHeightAsReadOneByOne)
+{
+  const chain_view &plain_view = view;
+  const auto read_one_by_one = [&](std::uint64_t amount, std::uint64_t last) {
+    return plain_view.chain_view::outputs_per_height(amount, last);
+  };
+  const std::uint64_t top = view.height() - 1;
+  std::uint64_t real = 0;
+  while (world().chain.output(0, real))
+    ++real;
+  const auto key = decoy_chain::synthetic_key(1);
+  const auto mask = decoy_chain::synthetic_commitment(1);
+  for (const std::uint64_t synthetic : {std::uint64_t(0), real / 2, real + 1000})
+  {
+    view.set_distribution({synthetic});
+    for (const std::uint64_t last : {std::uint64_t(0), top / 2, top})
+      EXPECT_EQ(view.outputs_per_height(0, last), read_one_by_one(0, last)) << synthetic << " " << last;
+  }
+  view.plant(0, 1, key, mask);
+  view.plant(0, real + 1000, key, mask);
+  view.plant(0, real + 1001, key, mask);
+  view.plant(0, real + 1005, key, mask);
+  EXPECT_EQ(view.outputs_per_height(0, top), read_one_by_one(0, top));
+  view.set_clear_outputs(200000000, 50);
+  view.plant(200000000, 50, key, mask);
+  EXPECT_EQ(view.outputs_per_height(200000000, top), read_one_by_one(200000000, top));
+}
 } // namespace
