@@ -1,5 +1,6 @@
 #include "support/test_node_decoys.h"
 
+#include <algorithm>
 #include <array>
 
 #include "hoxa/net/jsonrpc_structs.h"
@@ -77,6 +78,14 @@ void decoy_chain::plant(std::uint64_t amount, std::uint64_t index, const crypto:
   o.commitment = commitment;
 }
 
+std::uint64_t decoy_chain::synthetic_count(std::uint64_t amount) const
+{
+  if (amount == 0)
+    return m_synthetic;
+  const auto clear = m_clear.find(amount);
+  return clear == m_clear.end() ? 0 : clear->second;
+}
+
 const chain_output *decoy_chain::output(std::uint64_t amount, std::uint64_t index) const
 {
   std::uint64_t synthetic = 0;
@@ -85,13 +94,7 @@ const chain_output *decoy_chain::output(std::uint64_t amount, std::uint64_t inde
     const auto planted = m_planted.find({amount, index});
     if (planted != m_planted.end())
       return &planted->second;
-    if (amount != 0)
-    {
-      const auto clear = m_clear.find(amount);
-      synthetic = clear == m_clear.end() ? 0 : clear->second;
-    }
-    else
-      synthetic = m_synthetic;
+    synthetic = synthetic_count(amount);
   }
   if (const chain_output *real = m_real.output(amount, index))
     return real;
@@ -111,13 +114,7 @@ std::vector<std::uint64_t> decoy_chain::outputs_per_height(std::uint64_t amount,
   std::map<std::uint64_t, std::uint64_t> planted;  // index -> height
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (amount != 0)
-    {
-      const auto clear = m_clear.find(amount);
-      synthetic = clear == m_clear.end() ? 0 : clear->second;
-    }
-    else
-      synthetic = m_synthetic;
+    synthetic = synthetic_count(amount);
     for (const auto &p : m_planted)
       if (p.first.first == amount)
         planted.emplace(p.first.second, p.second.height);

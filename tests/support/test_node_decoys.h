@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -46,6 +45,9 @@ public:
   std::vector<std::uint64_t> outputs_per_height(std::uint64_t amount, std::uint64_t last) const override;
 
 private:
+  // The synthetic outputs of the amount; the caller holds m_lock.
+  std::uint64_t synthetic_count(std::uint64_t amount) const;
+
   const chain_view &m_real;
   mutable std::mutex m_lock;
   std::vector<std::uint64_t> m_per_block;
