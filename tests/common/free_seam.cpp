@@ -25,7 +25,14 @@ unsigned char g_needles[max_needles][max_needle];
 std::size_t g_sizes[max_needles];
 std::size_t g_count = 0;
 std::atomic<std::size_t> g_found[max_needles];
+}  // namespace
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern "C" void __libc_free(void *);
+extern "C" void *__libc_realloc(void *, std::size_t);
+
+namespace
+{
 void look_at(const void *block)
 {
   if (!block || !g_watching.load(std::memory_order_acquire))
@@ -36,10 +43,6 @@ void look_at(const void *block)
       g_found[i].fetch_add(1);
 }
 }  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-extern "C" void __libc_free(void *);
-extern "C" void *__libc_realloc(void *, std::size_t);
 
 extern "C" void free(void *block)
 {
