@@ -454,3 +454,29 @@ TEST_F(GateTest, ReadersWriterResizesAndAdoptionsNeverHang)
   EXPECT_EQ(store->height(), 401u);
   EXPECT_EQ(units(), base);
 }
+
+// The map's figures are read through pages inside the map: a size check or a
+// resize on one thread never reads them while an adoption on another remaps
+// it (a read that met a remap read unmapped memory).
+TEST_F(GateTest, MapReadsNeverMeetAnAdoptionsRemap)
+{
+  store->add_raw_block("block");
+  storetest::map_changes_during_env_info = 0;
+  storetest::slow_env_info_us = 2000;
+  std::atomic<bool> stop{false};
+  std::thread adopter([&] {
+    while (!stop)
+      lmdb_resized(store->environment(), 0);
+  });
+  for (int round = 0; round < 100; ++round)
+  {
+    store->need_resize();
+    if (round % 20 == 0)
+      store->do_resize(1ull << 20);
+  }
+  stop = true;
+  adopter.join();
+  storetest::slow_env_info_us = 0;
+  EXPECT_EQ(storetest::map_changes_during_env_info.load(), 0);
+  EXPECT_EQ(store->raw_block(0), "block");
+}

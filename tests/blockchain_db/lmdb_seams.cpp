@@ -2,6 +2,14 @@
 
 #include <lmdb.h>
 
+#include <chrono>
+#include <thread>
+
+namespace
+{
+std::atomic<int> env_infos_running{0};
+}  // namespace
+
 namespace storetest
 {
 std::atomic<int> fail_next_commit{0};
@@ -9,6 +17,8 @@ std::atomic<int> commits_before_failure{0};
 std::atomic<int> fail_next_set_mapsize{0};
 std::atomic<int> set_mapsize_calls{0};
 std::atomic<double> reported_map_use{0};
+std::atomic<int> slow_env_info_us{0};
+std::atomic<int> map_changes_during_env_info{0};
 std::function<void()> after_next_commit;
 }  // namespace storetest
 
@@ -41,6 +51,8 @@ extern "C"
   int __wrap_mdb_env_set_mapsize(MDB_env *env, size_t size)
   {
     ++storetest::set_mapsize_calls;
+    if (env_infos_running.load() > 0)
+      ++storetest::map_changes_during_env_info;
     const int code = storetest::fail_next_set_mapsize.exchange(0);
     if (code == 0)
       return __real_mdb_env_set_mapsize(env, size);
@@ -49,7 +61,15 @@ extern "C"
 
   int __wrap_mdb_env_info(MDB_env *env, MDB_envinfo *stat)
   {
+    const int slow = storetest::slow_env_info_us.load();
+    if (slow > 0)
+    {
+      ++env_infos_running;
+      std::this_thread::sleep_for(std::chrono::microseconds(slow));
+    }
     const int code = __real_mdb_env_info(env, stat);
+    if (slow > 0)
+      --env_infos_running;
     const double use = storetest::reported_map_use.load();
     if (code == 0 && use > 0)
     {

@@ -17,6 +17,10 @@ extern std::atomic<int> fail_next_set_mapsize;
 extern std::atomic<int> set_mapsize_calls;
 // When above 0, mdb_env_info reports this share of the map as used.
 extern std::atomic<double> reported_map_use;
+// When above 0, mdb_env_info takes this many microseconds, so that a map
+// change on another thread has time to meet it; meetings are counted.
+extern std::atomic<int> slow_env_info_us;
+extern std::atomic<int> map_changes_during_env_info;
 // Run once, right after the next commit that succeeds.
 extern std::function<void()> after_next_commit;
 }  // namespace storetest

@@ -303,9 +303,14 @@ bool BlockchainLMDB::need_resize(std::uint64_t threshold_size) const
 {
   MLOG_TRACE(lmdb_log, "BlockchainLMDB::need_resize");
   MDB_envinfo mei;
-  mdb_env_info(m_environment, &mei);
   MDB_stat mst;
-  mdb_env_stat(m_environment, &mst);
+  {
+    // A unit held keeps an adoption on another thread from remapping the map
+    // under these reads, which go through pages inside it.
+    const mdb_txn_safe unit;
+    mdb_env_info(m_environment, &mei);
+    mdb_env_stat(m_environment, &mst);
+  }
   const std::uint64_t size_used = static_cast<std::uint64_t>(mst.ms_psize) * mei.me_last_pgno;
   MLOG_DEBUG(lmdb_log, "DB map size:     " << mei.me_mapsize);
   MLOG_DEBUG(lmdb_log, "Space used:      " << size_used);
@@ -363,15 +368,16 @@ void BlockchainLMDB::do_resize(std::uint64_t increase)
     MLOG_WARNING(lmdb_log, "Unable to query free disk space.");
   }
 
+  mdb_txn_safe::prevent_new_txns();
+  // The gate opens again on every way out, a refusal or a failed change included.
+  const auto reopen = hoxa::misc_utils::create_scope_leave_handler([] { mdb_txn_safe::allow_new_txns(); });
+  // Read behind the gate: an adoption on another thread remaps the map, and
+  // these reads go through pages inside it.
   MDB_envinfo mei;
   mdb_env_info(m_environment, &mei);
   MDB_stat mst;
   mdb_env_stat(m_environment, &mst);
   std::uint64_t new_mapsize = mei.me_mapsize + (increase ? increase : default_increase);
-
-  mdb_txn_safe::prevent_new_txns();
-  // The gate opens again on every way out, a refusal or a failed change included.
-  const auto reopen = hoxa::misc_utils::create_scope_leave_handler([] { mdb_txn_safe::allow_new_txns(); });
   if (m_write_txn)
   {
     if (m_batch_in_progress)
