@@ -149,21 +149,24 @@ case "$CASE" in
     chain_stops "$CHAIN_PROCESSES" "after the restart"
     ;;
   ports)
-    # A listener of the test's own on each port.
-    python3 -c 'import socket, sys, time
+    # A listener of the test's own on two ports it takes itself: a port
+    # probed free and let go may be another program's by the time it binds.
+    python3 -c 'import socket, time
 sockets = []
-for port in sys.argv[1:]:
+for _ in range(2):
     s = socket.socket()
-    s.bind(("127.0.0.1", int(port)))
+    s.bind(("127.0.0.1", 0))
     s.listen()
     sockets.append(s)
-print("up", flush=True)
-time.sleep(600)' "$RPC_PORT" "$VORN_LOCAL_GATEWAY_PORT" > "$WORK/listener.log" &
+print(*(s.getsockname()[1] for s in sockets), flush=True)
+time.sleep(600)' > "$WORK/listener.log" &
     OWN_PIDS+=($!)
     for _ in $(seq 1 100); do
       [ -s "$WORK/listener.log" ] && break
       sleep 0.1
     done
+    read -r RPC_PORT VORN_LOCAL_GATEWAY_PORT < "$WORK/listener.log" || fail "the test's listener did not start"
+    SERVICE_COMMAND=$(readme_service_command)
     port_taken "$RPC_PORT" && port_taken "$VORN_LOCAL_GATEWAY_PORT" || fail "the test's listener did not start"
     # Each road fails at once, names its port and the setting, and leaves no chain.
     for road in service desktop; do
