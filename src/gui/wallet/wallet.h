@@ -1,6 +1,8 @@
 // The send page's payment draft with its voice note.
 #pragma once
 
+#include <memory>
+
 #include <QAudioInput>
 #include <QAudioOutput>
 #include <QByteArray>
@@ -74,7 +76,10 @@ private:
   QTemporaryDir tempDir;
   QAudioInput microphone;
   QAudioOutput speaker;
-  QMediaCaptureSession capture;
+  // A session of its own for each note (made as it starts): the backend's
+  // clock runs from a session's start and stamps a note from there, so a note
+  // of an older session would read as that much longer.
+  std::unique_ptr<QMediaCaptureSession> capture;
   QMediaRecorder recorder;
   QMediaPlayer player;
   QTimer recordLimit;

@@ -29,8 +29,6 @@ Wallet::Wallet(QObject *parent)
   : QObject(parent), tempDir(QDir::tempPath() + QStringLiteral("/vorn-wallet-XXXXXX"))
 {
   tempDir.setAutoRemove(true);
-  capture.setAudioInput(&microphone);
-  capture.setRecorder(&recorder);
   player.setAudioOutput(&speaker);
 
   recordLimit.setSingleShot(true);
@@ -128,6 +126,11 @@ void Wallet::beginRecording()
   clearVoice();
   voicePath = QDir(tempDir.path()).filePath(name);
   microphone.setDevice(device);
+  // The microphone is open only while the note is recorded: joined to a
+  // session, the backend captures from it at once.
+  capture = std::make_unique<QMediaCaptureSession>();
+  capture->setAudioInput(&microphone);
+  capture->setRecorder(&recorder);
   recorder.setMediaFormat(format);
   recorder.setAudioChannelCount(1);
   recorder.setAudioBitRate(48000);
@@ -156,7 +159,11 @@ void Wallet::recorderDuration(qint64 duration)
 
 void Wallet::recorderState(QMediaRecorder::RecorderState state)
 {
-  if (state == QMediaRecorder::StoppedState && recording)
+  if (state != QMediaRecorder::StoppedState)
+    return;
+  if (capture)
+    capture->setAudioInput(nullptr);
+  if (recording)
     finishRecording();
 }
 
@@ -174,6 +181,8 @@ void Wallet::settleRecordedFile()
 
 void Wallet::recorderError()
 {
+  if (capture)
+    capture->setAudioInput(nullptr);
   recording = false;
   recordLimit.stop();
   settleRecordedFile();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -72,12 +73,14 @@ QByteArray mp3Frames(int count)
 // then links the recorder to a source that never feeds it, more often on a
 // busy machine: nothing arrives until the recorder is stopped. Such a start is
 // dropped with its wallet and made again in a new one, as its user would
-// press record again; a third in a row fails the test.
-std::unique_ptr<Wallet> recordingWallet()
+// press record again; a third in a row fails the test. The wallet is open
+// for `openForMs` before it records, as a user's has been.
+std::unique_ptr<Wallet> recordingWallet(int openForMs = 0)
 {
   for (int start = 1; start <= 3; ++start)
   {
     auto wallet = std::make_unique<Wallet>();
+    QTest::qWait(openForMs);
     startedRecorder = nullptr;
     wallet->startVoice();
     if (!wallet->isRecording())
@@ -86,13 +89,29 @@ std::unique_ptr<Wallet> recordingWallet()
       return nullptr;
     }
     const int wait = 10000 * test::time_scale();
+    QElapsedTimer clock;
+    clock.start();
     if (waitUntil([&]() { return !wallet->isRecording() || (startedRecorder && startedRecorder->duration() > 0); },
                   wait) &&
         wallet->isRecording())
+    {
+      qInfo("start %d of the recording heard its first sound after %lld ms", start, clock.elapsed());
       return wallet;
-    qWarning("start %d of the recording captured nothing in %d ms", start, wait);
+    }
+    qWarning("start %d of the recording captured nothing in %lld ms (%s): %s", start, clock.elapsed(),
+             wallet->isRecording() ? "still recording" : "ended", qPrintable(wallet->audioErrorText()));
   }
   return nullptr;
+}
+
+// The programs capturing from the PulseAudio server's sources, by pactl.
+int captures()
+{
+  TestProcess list;
+  list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+  if (!list.waitForFinished(30000) || list.exitCode() != 0)
+    return -1;
+  return int(list.readAllStandardOutput().count('\n'));
 }
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -228,6 +247,26 @@ private slots:
     QVERIFY(vorn_voice::validMedia(wallet.voiceData(), QStringLiteral("ogg")));
   }
 
+  // The microphone is open only while a note is recorded, not from the
+  // wallet's start: the system shows a program holding it as listening.
+  void microphoneIsOpenOnlyWhileRecording()
+  {
+    if (!noAudio.isEmpty())
+      QSKIP(qPrintable(noAudio));
+    {
+      Wallet idle;
+      QTest::qWait(1000);
+      QCOMPARE(captures(), 0);
+    }
+    const std::unique_ptr<Wallet> recording = recordingWallet();
+    QVERIFY(recording);
+    QCOMPARE(captures(), 1);
+    recording->stopVoice();
+    QVERIFY(waitUntil([&]() { return !recording->isRecording(); }, 10000 * test::time_scale()));
+    QVERIFY2(recording->isAudioReady(), qPrintable(recording->audioErrorText()));
+    QVERIFY(waitUntil([&]() { return captures() == 0; }, 10000 * test::time_scale()));
+  }
+
   // A wallet closed while it records hears nothing of its recorder stopping:
   // the recorder stops as it is destroyed, after the wallet's own members.
   void closedWhileRecording()
@@ -243,12 +282,13 @@ private slots:
   }
 
   // A recording left to run to the limit is kept, and what is kept is an
-  // Ogg/Opus note of at most 30 s by ffprobe.
+  // Ogg/Opus note of at most 30 s by ffprobe, also from a wallet that was
+  // open a while before it (its note is stamped from its own start).
   void recordingToTheLimitIsKept()
   {
     if (!noAudio.isEmpty())
       QSKIP(qPrintable(noAudio));
-    const std::unique_ptr<Wallet> recording = recordingWallet();
+    const std::unique_ptr<Wallet> recording = recordingWallet(3000);
     QVERIFY(recording);
     Wallet &wallet = *recording;
     QVERIFY(waitUntil([&]() { return !wallet.isRecording(); }, 40000));
