@@ -3,6 +3,7 @@
 Digest login, TLS modes and stop signals. Loopback only."""
 import base64
 import os
+import random
 import resource
 import signal
 import socket
@@ -26,9 +27,17 @@ MEMLOCK_WARNING = b"WARNING: You may not have a high enough lockable memory limi
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    # Below the kernel's ephemeral range: a port it hands out may be the local
+    # end of another test's connection by the time the service binds it.
+    for _ in range(100):
+        port = random.randrange(20000, 32000)
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
+    raise RuntimeError("no free port below the ephemeral range")
 
 
 def gui_args(wallet_dir, port, **over):

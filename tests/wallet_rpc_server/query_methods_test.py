@@ -202,7 +202,7 @@ class QueryMethods(wm.Service):
                  "Subaddress lookahead window is too large")]:
             started = time.time()
             self.refused("set_subaddress_lookahead", params, code, message)
-            self.assertLess(time.time() - started, 5)
+            self.assertLess(time.time() - started, wm.scaled(5))
         with open(keys_path, "rb") as f:
             self.assertEqual(f.read(), before)
         self.refused("get_address_index", {"address": far}, -2, "Address doesn't belong to the wallet")
