@@ -59,12 +59,13 @@ class Harness(wm.Service):
         self.secrets = []
 
     def raw(self, method, params=None):
-        # The desktop wallet's own time-outs: the first refresh reads the whole chain.
+        # The desktop wallet's own time-outs: the first refresh reads the whole
+        # chain. A sanitizer build's service is slower by the build's factor.
         body = {"jsonrpc": "2.0", "id": "book", "method": method}
         if params is not None:
             body["params"] = params
         timeout = 600 if method in ("transfer", "transfer_split") else 180 if method == "refresh" else 60
-        return wm.requests.post(self.url, json=body, auth=self.auth, timeout=timeout)
+        return wm.requests.post(self.url, json=body, auth=self.auth, timeout=wm.scaled(timeout))
 
     def reconnect(self):
         self.ok("set_daemon", {"address": "127.0.0.1:%d" % self.node_port, "trusted": True,

@@ -18,10 +18,15 @@ inline QString openForwarded(std::unique_ptr<FakeNode> &local, std::unique_ptr<N
   local = std::make_unique<FakeNode>(QJsonObject{{QStringLiteral("forward"), port}});
   wallet = std::make_unique<NativeWallet>(home + QStringLiteral("/native-mainnet"));
   if (!local->start() || !local->route(*wallet))
+  {
+    qWarning("the local node's stand-in did not start or take the wallet's route");
     return QString();
+  }
   wallet->access(QStringLiteral("password-123"));
-  if (!waitUntil([&]() { return !wallet->busy(); }, 120000))
-    return QString();
+  const bool settled = waitUntil([&]() { return !wallet->busy(); }, 120000);
   const QString address = wallet->property("address").toString();
-  return address.size() == 95 ? address : QString();
+  if (settled && address.size() == 95)
+    return address;
+  qWarning("the wallet did not open%s: %s", settled ? "" : " in 120 s", qPrintable(statusOf(*wallet)));
+  return QString();
 }
