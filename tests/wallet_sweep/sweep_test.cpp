@@ -132,7 +132,9 @@ TEST_F(Sweep, SourceSubaddressChoice)
       SWEEP_REF_SCRIPT, "chisq " + std::to_string(picked["1"]) + " " + std::to_string(picked["2"]) + " " +
                             std::to_string(picked["3"]));
   ASSERT_EQ(1u, p.size());
-  EXPECT_GT(std::stod(p[0]), 0.001) << picked["1"] << " " << picked["2"] << " " << picked["3"];
+  // A uniform choice falls below this once in 100,000 runs (at 0.001 it failed
+  // a run now and then); a choice of one source half the time lands below it.
+  EXPECT_GT(std::stod(p[0]), 0.00001) << picked["1"] << " " << picked["2"] << " " << picked["3"];
   // Indices given: every listed subaddress, ascending.
   stop_after_choice();
   const std::string starting = "Starting with 3 non-dust outputs and 0 dust outputs";
