@@ -343,8 +343,11 @@ TEST_F(DecoyNode, SegregationKinds)
     if (r.outcome.empty())
     {
       check_ring(outs[0], 16, td(selected[0]));
+      // A ring whose median index is too old fails the sanity check and is
+      // drawn again (up to three times); the last request made the ring.
       const auto requests = outs_requests();
-      ASSERT_EQ(requests.size(), asked + 1);
+      ASSERT_GE(requests.size(), asked + 1);
+      ASSERT_LE(requests.size(), asked + 3);
       const std::uint64_t L = r.list[fork - start];
       const auto below = std::count_if(requests.back().begin(), requests.back().end(),
                                        [&](const auto &o) { return o.index < L && o.index != own; });

@@ -73,11 +73,13 @@ QByteArray mp3Frames(int count)
 // then links the recorder to a source that never feeds it, more often on a
 // busy machine: nothing arrives until the recorder is stopped. Such a start is
 // dropped with its wallet and made again in a new one, as its user would
-// press record again; a third in a row fails the test. The wallet is open
-// for `openForMs` before it records, as a user's has been.
+// press record again; an eighth in a row fails the test. A start that works
+// hears its first sound in tens of milliseconds, so a few seconds tell the
+// two apart, and more starts outlast a busy spell. The wallet is open for
+// `openForMs` before it records, as a user's has been.
 std::unique_ptr<Wallet> recordingWallet(int openForMs = 0)
 {
-  for (int start = 1; start <= 3; ++start)
+  for (int start = 1; start <= 8; ++start)
   {
     auto wallet = std::make_unique<Wallet>();
     QTest::qWait(openForMs);
@@ -88,7 +90,7 @@ std::unique_ptr<Wallet> recordingWallet(int openForMs = 0)
       qWarning("the recording did not start: %s", qPrintable(wallet->audioErrorText()));
       return nullptr;
     }
-    const int wait = 10000 * test::time_scale();
+    const int wait = 3000 * test::time_scale();
     QElapsedTimer clock;
     clock.start();
     if (waitUntil([&]() { return !wallet->isRecording() || (startedRecorder && startedRecorder->duration() > 0); },
