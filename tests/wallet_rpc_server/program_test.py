@@ -3,7 +3,6 @@
 Digest login, TLS modes and stop signals. Loopback only."""
 import base64
 import os
-import random
 import resource
 import signal
 import socket
@@ -17,6 +16,9 @@ import unittest
 import requests
 from requests.auth import HTTPDigestAuth
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from free_port import free_port  # noqa: E402
+
 BINARY = os.path.abspath(sys.argv.pop(1))
 POLICY = b"VORN wallet RPC requires a loopback daemon and a dedicated wallet directory.\n"
 BANNER = b"VORN Native 1.0.0 (mainnet)"
@@ -24,20 +26,6 @@ NOTICE = b"This is the RPC ostrel wallet. It needs to connect to a ostrel\ndaemo
 USAGE = (b"ostrel-wallet-rpc [--wallet-file=<file>|--generate-from-json=<file>|--wallet-dir=<directory>] "
          b"[--rpc-bind-port=<port>]")
 MEMLOCK_WARNING = b"WARNING: You may not have a high enough lockable memory limit, see ulimit -l"
-
-
-def free_port():
-    # Below the kernel's ephemeral range: a port it hands out may be the local
-    # end of another test's connection by the time the service binds it.
-    for _ in range(100):
-        port = random.randrange(20000, 32000)
-        with socket.socket() as s:
-            try:
-                s.bind(("127.0.0.1", port))
-            except OSError:
-                continue
-            return port
-    raise RuntimeError("no free port below the ephemeral range")
 
 
 def gui_args(wallet_dir, port, **over):

@@ -9,7 +9,6 @@ import json
 import os
 import re
 import secrets
-import socket
 import subprocess
 import sys
 import tempfile
@@ -24,6 +23,7 @@ from Cryptodome.Hash import keccak
 from requests.auth import HTTPDigestAuth
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from free_port import free_port  # noqa: E402
 from time_scale import scaled  # noqa: E402
 
 BINARY = os.path.abspath(sys.argv.pop(1))
@@ -139,12 +139,6 @@ class RecordingNode:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Service(unittest.TestCase):
