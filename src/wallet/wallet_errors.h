@@ -3,6 +3,7 @@
 // log alone, through the non-virtual to_string().
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -120,7 +121,8 @@ public:
   }
   file_error_base(std::string &&location, const std::string &file, const std::error_code &code)
       : wallet_error_base<std::logic_error>(
-            std::move(location), std::string(file_error_kind_text(N)) + " \"" + file + "\": " + code.message()),
+            std::move(location),
+            std::string(file_error_kind_text(N)) + " \"" + file + '"' + (code ? ": " + code.message() : std::string())),
         m_file(file)
   {
   }
@@ -129,6 +131,12 @@ public:
 private:
   std::string m_file;
 };
+
+// The cause a failed system call left in errno, empty when none did.
+inline std::error_code last_system_error()
+{
+  return std::error_code(errno, std::system_category());
+}
 
 using file_exists = file_error_base<0>;
 using file_not_found = file_error_base<1>;

@@ -379,8 +379,18 @@ bool wallet_rpc_server::on_set_subaddr_lookahead(const COMMAND_RPC_SET_SUBADDR_L
   // The wallet refuses a window too large to derive before the table grows
   // or the keys file is written.
   return guarded(method, er, [&] {
+    const std::pair<std::size_t, std::size_t> before = m_wallet->get_subaddress_lookahead();
     m_wallet->set_subaddress_lookahead(req.major_idx, req.minor_idx);
-    m_wallet->rewrite(m_wallet->get_wallet_file(), password);
+    try
+    {
+      m_wallet->rewrite(m_wallet->get_wallet_file(), password);
+    }
+    catch (...)
+    {
+      // The keys file keeps the old window, and so does the wallet.
+      m_wallet->set_subaddress_lookahead(before.first, before.second);
+      throw;
+    }
     return true;
   });
 }

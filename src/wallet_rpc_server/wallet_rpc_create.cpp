@@ -2,6 +2,9 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
 
 #include "cryptonote_basic/cryptonote_basic_impl.h"
 #include "hoxa/storages/http_abstract_invoke.h"
@@ -17,6 +20,56 @@ namespace tools
 namespace
 {
 constexpr const char *k_category = "wallet.rpc";
+
+// The files a wallet made at a path may leave, under either form of its
+// name. A call that fails after writing some removes those that were not
+// there before it, so that nothing of that wallet opens and the same call
+// works again once the cause is gone.
+class new_wallet_files
+{
+public:
+  explicit new_wallet_files(const std::string &path)
+  {
+    if (path.empty())
+      return;
+    std::vector<std::string> stems{path};
+    const std::string keys_ext = ".keys";
+    if (path.size() > keys_ext.size() && path.compare(path.size() - keys_ext.size(), keys_ext.size(), keys_ext) == 0)
+      stems.push_back(path.substr(0, path.size() - keys_ext.size()));
+    else
+      stems.push_back(path + keys_ext);
+    stems.push_back(stems.front() + ".mms");
+    for (const std::string &stem : stems)
+      for (const char *suffix : {"", ".new"})
+        m_candidates.push_back(stem + suffix);
+    for (const std::string &stem : stems)
+      m_candidates.push_back(stem + ".address.txt");
+    for (const std::string &name : m_candidates)
+      m_existed.push_back(exists(name));
+  }
+
+  // The wallet object goes first: its lock is on one of these files.
+  void discard(std::unique_ptr<wallet2> &wallet) const
+  {
+    wallet.reset();
+    for (std::size_t i = 0; i < m_candidates.size(); ++i)
+    {
+      boost::system::error_code ec;
+      if (!m_existed[i] && exists(m_candidates[i]) && !boost::filesystem::remove(m_candidates[i], ec))
+        MLOG_ERROR(k_category, "Failed to remove " << m_candidates[i] << ": " << ec.message());
+    }
+  }
+
+private:
+  static bool exists(const std::string &name)
+  {
+    boost::system::error_code ec;
+    return boost::filesystem::exists(boost::filesystem::symlink_status(name, ec));
+  }
+
+  std::vector<std::string> m_candidates;
+  std::vector<bool> m_existed;
+};
 }  // namespace
 
 using namespace wallet_rpc;
@@ -62,16 +115,19 @@ bool wallet_rpc_server::on_create_wallet(const COMMAND_RPC_CREATE_WALLET::reques
     return false;
   wallet->set_seed_language(req.language);
   set_refresh_start_from_node(*wallet);
+  const new_wallet_files files(path);
   if (!guarded(method, er, [&] {
         wallet->generate(path, password.password());
         return true;
-      }))
-    return false;
-  if (m_wallet && !guarded(method, er, [this] {
+      }) ||
+      (m_wallet && !guarded(method, er, [this] {
         m_wallet->store();
         return true;
-      }))
+      })))
+  {
+    files.discard(wallet);
     return false;
+  }
   m_wallet = std::move(wallet);
   return true;
 }
@@ -143,6 +199,7 @@ bool wallet_rpc_server::on_restore_deterministic_wallet(const COMMAND_RPC_RESTOR
 
   crypto::secret_key restored;
   bool multisig_data_bad = false;
+  const new_wallet_files files(path);
   if (!guarded(method, er, [&] {
         if (req.enable_multisig_experimental)
         {
@@ -163,6 +220,7 @@ bool wallet_rpc_server::on_restore_deterministic_wallet(const COMMAND_RPC_RESTOR
         return true;
       }))
   {
+    files.discard(wallet);
     if (multisig_data_bad)
       refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Multisig seed not represented as hexadecimal string");
     return false;
@@ -170,7 +228,10 @@ bool wallet_rpc_server::on_restore_deterministic_wallet(const COMMAND_RPC_RESTOR
 
   hoxa::wipeable_string words;
   if (!req.enable_multisig_experimental && !crypto::ElectrumWords::bytes_to_words(restored, words, language))
+  {
+    files.discard(wallet);
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to encode seed");
+  }
   res.seed.assign(words.data(), words.size());
 
   wallet->set_refresh_from_block_height(req.restore_height);
@@ -178,7 +239,11 @@ bool wallet_rpc_server::on_restore_deterministic_wallet(const COMMAND_RPC_RESTOR
         wallet->rewrite(path, password.password());
         return true;
       }))
+  {
+    res.seed.clear();
+    files.discard(wallet);
     return false;
+  }
 
   res.address = wallet->get_address_as_str();
   res.info = "Wallet has been restored successfully.";
@@ -226,6 +291,7 @@ bool wallet_rpc_server::on_generate_from_keys(const COMMAND_RPC_GENERATE_FROM_KE
   crypto::secret_key spendkey;
   if (!req.spendkey.empty() && !parse_secret_key(req.spendkey, spendkey))
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to parse spend key secret key");
+  const new_wallet_files files(path);
   if (!guarded(method, er, [&] {
         if (!req.spendkey.empty())
         {
@@ -240,12 +306,18 @@ bool wallet_rpc_server::on_generate_from_keys(const COMMAND_RPC_GENERATE_FROM_KE
         MLOG_INFO(k_category, "Wallet has been generated.\n");
         return true;
       }))
+  {
+    files.discard(wallet);
     return false;
+  }
 
   if (!req.language.empty())
   {
     if (!crypto::ElectrumWords::is_valid_language(req.language))
+    {
+      files.discard(wallet);
       return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "The specified seed language is invalid.");
+    }
     wallet->set_seed_language(req.language);
   }
   wallet->set_refresh_from_block_height(req.restore_height);
@@ -253,7 +325,11 @@ bool wallet_rpc_server::on_generate_from_keys(const COMMAND_RPC_GENERATE_FROM_KE
         wallet->rewrite(path, password.password());
         return true;
       }))
+  {
+    res.info.clear();
+    files.discard(wallet);
     return false;
+  }
 
   res.address = wallet->get_address_as_str();
   m_wallet = std::move(wallet);

@@ -242,6 +242,9 @@ bool wallet_rpc_server::init(boost::program_options::variables_map *vm)
     return false;
   }
   m_net_server.set_threads_prefix("RPC");
+  // A restarted service takes its port back at once, while the connections
+  // it closed still wait out TIME-WAIT; a live listener still refuses it.
+  m_net_server.set_reuse_address(true);
   const std::uint64_t soft_limit = command_line::get_arg(*vm, arg_rpc_response_soft_limit);
 
   // The login file names a port only once this process holds it; written

@@ -202,14 +202,14 @@ class Service(unittest.TestCase):
                 p.wait(5)
         self.tmp.cleanup()
 
-    def start(self, node_port=None, log_level=None):
-        port = free_port()
+    def start(self, node_port=None, log_level=None, port=None, env=None):
+        port = port or free_port()
         args = [BINARY, "--wallet-dir", self.wallet_dir, "--rpc-bind-ip", "127.0.0.1", "--rpc-bind-port", str(port),
                 "--daemon-address", "127.0.0.1:%d" % (node_port or self.node_port), "--rpc-ssl", "disabled",
                 "--daemon-ssl", "disabled", "--allow-mismatched-daemon-version", "--log-file", self.log_path,
                 "--log-level", log_level or self.log_level]
         proc = subprocess.Popen(args, cwd=self.cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE)
+                                stderr=subprocess.PIPE, env=env)
         self.procs.append(proc)
         login = os.path.join(self.cwd, "ostrel-wallet-rpc.%d.login" % port)
         deadline = time.time() + scaled(20)

@@ -1,10 +1,13 @@
 // The keys file: its one writer and its one reader.
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
 
+#include <boost/filesystem.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -384,10 +387,20 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
 {
   const std::string tmp = keys_file_name + ".new";
   std::string buf;
-  if (!::serialization::dump_binary(const_cast<wallet2::keys_file_data &>(keys_file_data), buf) ||
-      !save_to_file(tmp, buf))
+  if (!::serialization::dump_binary(const_cast<wallet2::keys_file_data &>(keys_file_data), buf))
   {
     MLOG_ERROR(category, "failed to generate wallet keys file " << tmp);
+    errno = 0;
+    return false;
+  }
+  errno = 0;
+  if (!save_to_file(tmp, buf))
+  {
+    // A cut file would only hold the space a full disk lacks.
+    const int cause = errno;
+    std::remove(tmp.c_str());
+    MLOG_ERROR(category, "failed to write wallet keys file " << tmp << ": " << std::strerror(cause));
+    errno = cause;
     return false;
   }
 
@@ -400,13 +413,22 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
   if (keep_lock)
     new_lock.reset(new tools::file_locker(tmp));
   const std::error_code e = tools::replace_file(tmp, keys_file_name);
-  if (e)
+  // Only the folder's sync failed once the new file has the name: it is the
+  // keys file now, and the wallet in memory must go on matching it.
+  boost::system::error_code status_error;
+  const bool renamed =
+      e && boost::filesystem::status(tmp, status_error).type() == boost::filesystem::file_not_found;
+  if (e && !renamed)
   {
     new_lock.reset();
     std::remove(tmp.c_str());
-    MLOG_ERROR(category, "failed to update wallet keys file " << keys_file_name);
+    MLOG_ERROR(category, "failed to update wallet keys file " << keys_file_name << ": " << e.message());
+    errno = e.value();
     return false;
   }
+  if (renamed)
+    MLOG_ERROR(category, "wallet keys file " << keys_file_name << " replaced, but its folder not synced: "
+                                             << e.message());
   if (keep_lock)
   {
     if (!new_lock->locked())
@@ -423,6 +445,7 @@ bool wallet2::store_keys(const std::string &keys_file_name, const crypto::chacha
   if (!data)
   {
     MLOG_ERROR(category, "failed to generate wallet keys data");
+    errno = 0;
     return false;
   }
   return store_keys_file_data(keys_file_name, *data, background_keys_file);
@@ -434,6 +457,7 @@ bool wallet2::store_keys(const std::string &keys_file_name, const hoxa::wipeable
   if (!data)
   {
     MLOG_ERROR(category, "failed to generate wallet keys data");
+    errno = 0;
     return false;
   }
   return store_keys_file_data(keys_file_name, *data, false);
@@ -444,7 +468,9 @@ void wallet2::create_keys_file(const std::string &wallet_, bool watch_only, cons
 {
   if (wallet_.empty())
     return;
-  THROW_WALLET_EXCEPTION_IF(!store_keys(m_keys_file, password, watch_only), error::file_save_error, m_keys_file);
+  const bool stored = store_keys(m_keys_file, password, watch_only);
+  const std::error_code cause = error::last_system_error();
+  THROW_WALLET_EXCEPTION_IF(!stored, error::file_save_error, m_keys_file, cause);
   if (create_address_file)
   {
     if (!hoxa::file_io_utils::save_string_to_file(m_wallet_file + ".address.txt",

@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 
 #include "common/file_util.h"
+#include "hoxa/memwipe.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -42,11 +43,43 @@ void wallet2::change_password(const std::string &filename, const hoxa::wipeable_
                             "cannot change password from background wallet");
   // With keys enciphered in memory the old password must open them before
   // they can be enciphered again under the new one.
-  if (m_ask_password == 2 && !m_unattended && !m_watch_only)
+  const bool enciphered = m_ask_password == 2 && !m_unattended && !m_watch_only;
+  if (enciphered)
     decrypt_keys(original_password);
   setup_keys(new_password);
-  if (!filename.empty())
+  if (filename.empty())
+    return;
+  try
+  {
     store_to(filename, new_password, true);
+  }
+  catch (const std::exception &e)
+  {
+    // The keys file decides which password opens the wallet. Once it is the
+    // new one the change has taken place, and a cache still in ".new" is
+    // moved in by the next open; before, the old password and its cache key
+    // stay in force, or the next store would write a cache no password opens.
+    bool committed = false;
+    try
+    {
+      crypto::secret_key spend_key;
+      committed = verify_password(new_password, spend_key);
+      memwipe(&spend_key, sizeof(spend_key));
+    }
+    catch (const std::exception &)
+    {
+      // An unreadable keys file is not the new one.
+    }
+    if (committed)
+    {
+      MLOG_ERROR(category, "Wallet password changed, a file left to the next store or open: " << e.what());
+      return;
+    }
+    if (enciphered)
+      decrypt_keys(new_password);
+    setup_keys(original_password);
+    throw;
+  }
 }
 
 void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_string &password)
@@ -60,7 +93,9 @@ void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_strin
   names_for(wallet_name, keys_file, wallet_file, mms_file);
   THROW_WALLET_EXCEPTION_IF(!file_exists(keys_file), error::file_not_found, keys_file);
   const bool same_keys_file = keys_file == m_keys_file;
-  THROW_WALLET_EXCEPTION_IF(!store_keys(keys_file, password, m_watch_only), error::file_save_error, keys_file);
+  const bool stored = store_keys(keys_file, password, m_watch_only);
+  const std::error_code cause = error::last_system_error();
+  THROW_WALLET_EXCEPTION_IF(!stored, error::file_save_error, keys_file, cause);
 
   // The lock follows the wallet to its new keys file; writing the file in
   // place already carried it over.

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -144,12 +146,24 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   // store stopped between the two moves (a new password) leaves there the
   // cache that opening under the new keys moves into place.
   if (same_file)
-    THROW_WALLET_EXCEPTION_IF(!save_to_file(target, envelope, false), error::file_save_error, target);
+  {
+    errno = 0;
+    const bool saved = save_to_file(target, envelope, false);
+    const std::error_code cause = error::last_system_error();
+    // A cut file would only hold the space a full disk lacks.
+    if (!saved)
+      std::remove(target.c_str());
+    THROW_WALLET_EXCEPTION_IF(!saved, error::file_save_error, target, cause);
+  }
 
   if (!same_file || force_rewrite_keys)
   {
     const bool r = store_keys(m_keys_file, password, m_watch_only);
-    THROW_WALLET_EXCEPTION_IF(!r, error::file_save_error, m_keys_file);
+    const std::error_code cause = error::last_system_error();
+    // The keys file is as it was, and so the cache in place is this wallet's.
+    if (!r && same_file)
+      std::remove(target.c_str());
+    THROW_WALLET_EXCEPTION_IF(!r, error::file_save_error, m_keys_file, cause);
     written.push_back(m_keys_file);
   }
 
@@ -165,14 +179,27 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   }
 
   if (!same_file)
-    THROW_WALLET_EXCEPTION_IF(!save_to_file(target, envelope, false), error::file_save_error, target);
+  {
+    errno = 0;
+    const bool saved = save_to_file(target, envelope, false);
+    const std::error_code cause = error::last_system_error();
+    THROW_WALLET_EXCEPTION_IF(!saved, error::file_save_error, target, cause);
+  }
   written.push_back(m_wallet_file);
 
   if (same_file)
   {
-    // On a failed move the old cache stays as it was and the new one in ".new".
+    // On a failed move the old cache stays as it was. The new one stays in
+    // ".new" only under a rewritten keys file, whose next open needs it.
     const std::error_code e = tools::replace_file(target, m_wallet_file);
-    THROW_WALLET_EXCEPTION_IF(e, error::file_save_error, m_wallet_file, e);
+    boost::system::error_code status_error;
+    const bool pending =
+        e && boost::filesystem::status(target, status_error).type() != boost::filesystem::file_not_found;
+    if (pending && !force_rewrite_keys)
+      std::remove(target.c_str());
+    THROW_WALLET_EXCEPTION_IF(pending, error::file_save_error, m_wallet_file, e);
+    if (e)
+      MLOG_ERROR(category, "wallet cache " << m_wallet_file << " replaced, but its folder not synced: " << e.message());
   }
 
   if (m_message_store.get_active())

@@ -271,10 +271,12 @@ void message_store::write_to_file(const multisig_wallet_state &state, const std:
 
   // A crash or a full disk leaves the old file or the new one, never half.
   const std::string temporary = filename + ".new";
+  errno = 0;
   const bool success = hoxa::file_io_utils::save_string_to_file_synced(temporary, file_bytes);
+  const std::error_code cause = tools::error::last_system_error();
   if (!success)
     std::remove(temporary.c_str());
-  THROW_WALLET_EXCEPTION_IF_CAT(k_category, !success, tools::error::file_save_error, filename);
+  THROW_WALLET_EXCEPTION_IF_CAT(k_category, !success, tools::error::file_save_error, filename, cause);
   const std::error_code e = tools::replace_file(temporary, filename);
   if (e)
     std::remove(temporary.c_str());

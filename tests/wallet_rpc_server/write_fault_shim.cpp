@@ -1,0 +1,231 @@
+// Preloaded into the service by write_faults_test.py: from the n-th write,
+// sync or rename in the wallet folder on, each one fails with ENOSPC, as on
+// a disk that has just filled up. The control file holds "generation n"
+// (n 0: no faults); the first fault of a generation writes that generation
+// to the control file's ".fired" companion, so the test knows when a call
+// made fewer operations than n.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace
+{
+using open_fn = int (*)(const char *, int, ...);
+using openat_fn = int (*)(int, const char *, int, ...);
+using close_fn = int (*)(int);
+using write_fn = ssize_t (*)(int, const void *, size_t);
+using sync_fn = int (*)(int);
+using rename_fn = int (*)(const char *, const char *);
+using renameat_fn = int (*)(int, const char *, int, const char *);
+
+template <class F> F next(const char *name)
+{
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+struct state
+{
+  std::mutex lock;
+  std::string dir = std::getenv("VORN_FAULT_DIR") ? std::getenv("VORN_FAULT_DIR") : "";
+  std::string control = std::getenv("VORN_FAULT_CONTROL") ? std::getenv("VORN_FAULT_CONTROL") : "";
+  static constexpr int max_fd = 65536;
+  bool watched[max_fd] = {};
+  long generation = -1;
+  long first = 0;
+  long seen = 0;
+  open_fn real_open = next<open_fn>("open");
+  open_fn real_open64 = next<open_fn>("open64");
+  openat_fn real_openat = next<openat_fn>("openat");
+  openat_fn real_openat64 = next<openat_fn>("openat64");
+  close_fn real_close = next<close_fn>("close");
+  write_fn real_write = next<write_fn>("write");
+  sync_fn real_fsync = next<sync_fn>("fsync");
+  sync_fn real_fdatasync = next<sync_fn>("fdatasync");
+  rename_fn real_rename = next<rename_fn>("rename");
+  renameat_fn real_renameat = next<renameat_fn>("renameat");
+};
+
+state &shim()
+{
+  static state s;
+  return s;
+}
+
+bool in_dir(const state &s, const char *path)
+{
+  if (s.dir.empty() || path == nullptr || std::strncmp(path, s.dir.c_str(), s.dir.size()) != 0)
+    return false;
+  return path[s.dir.size()] == '\0' || path[s.dir.size()] == '/';
+}
+
+// Counts one operation on the wallet folder: true when it is to fail.
+bool fault(state &s)
+{
+  const int saved = errno;
+  std::lock_guard<std::mutex> guard(s.lock);
+  char text[64] = {};
+  const int fd = s.real_open(s.control.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0)
+  {
+    (void)::read(fd, text, sizeof(text) - 1);
+    s.real_close(fd);
+  }
+  long generation = 0, first = 0;
+  if (std::sscanf(text, "%ld %ld", &generation, &first) != 2)
+    first = 0;
+  if (generation != s.generation)
+  {
+    s.generation = generation;
+    s.first = first;
+    s.seen = 0;
+  }
+  ++s.seen;
+  const bool fails = s.first > 0 && s.seen >= s.first;
+  if (fails && s.seen == s.first)
+  {
+    const std::string fired = s.control + ".fired";
+    const int out = s.real_open(fired.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out >= 0)
+    {
+      const std::string line = std::to_string(generation);
+      (void)s.real_write(out, line.data(), line.size());
+      s.real_close(out);
+    }
+  }
+  errno = saved;
+  return fails;
+}
+
+int note_open(state &s, int fd, const char *path)
+{
+  if (fd >= 0 && fd < state::max_fd)
+    s.watched[fd] = in_dir(s, path);
+  return fd;
+}
+
+bool watched(const state &s, int fd)
+{
+  return fd >= 0 && fd < state::max_fd && s.watched[fd];
+}
+
+mode_t mode_of(int flags, va_list args)
+{
+  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+} // namespace
+
+extern "C"
+{
+int open(const char *path, int flags, ...)
+{
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_of(flags, args);
+  va_end(args);
+  state &s = shim();
+  return note_open(s, s.real_open(path, flags, mode), path);
+}
+
+int open64(const char *path, int flags, ...)
+{
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_of(flags, args);
+  va_end(args);
+  state &s = shim();
+  return note_open(s, s.real_open64(path, flags, mode), path);
+}
+
+// Relative names are not the folder's: the service names its files in full.
+int openat(int dirfd, const char *path, int flags, ...)
+{
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_of(flags, args);
+  va_end(args);
+  state &s = shim();
+  return note_open(s, s.real_openat(dirfd, path, flags, mode), path);
+}
+
+int openat64(int dirfd, const char *path, int flags, ...)
+{
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_of(flags, args);
+  va_end(args);
+  state &s = shim();
+  return note_open(s, s.real_openat64(dirfd, path, flags, mode), path);
+}
+
+int close(int fd)
+{
+  state &s = shim();
+  if (fd >= 0 && fd < state::max_fd)
+    s.watched[fd] = false;
+  return s.real_close(fd);
+}
+
+ssize_t write(int fd, const void *data, size_t size)
+{
+  state &s = shim();
+  if (watched(s, fd) && fault(s))
+  {
+    errno = ENOSPC;
+    return -1;
+  }
+  return s.real_write(fd, data, size);
+}
+
+int fsync(int fd)
+{
+  state &s = shim();
+  if (watched(s, fd) && fault(s))
+  {
+    errno = ENOSPC;
+    return -1;
+  }
+  return s.real_fsync(fd);
+}
+
+int fdatasync(int fd)
+{
+  state &s = shim();
+  if (watched(s, fd) && fault(s))
+  {
+    errno = ENOSPC;
+    return -1;
+  }
+  return s.real_fdatasync(fd);
+}
+
+int rename(const char *from, const char *to)
+{
+  state &s = shim();
+  if ((in_dir(s, from) || in_dir(s, to)) && fault(s))
+  {
+    errno = ENOSPC;
+    return -1;
+  }
+  return s.real_rename(from, to);
+}
+
+int renameat(int from_dir, const char *from, int to_dir, const char *to)
+{
+  state &s = shim();
+  if ((in_dir(s, from) || in_dir(s, to)) && fault(s))
+  {
+    errno = ENOSPC;
+    return -1;
+  }
+  return s.real_renameat(from_dir, from, to_dir, to);
+}
+}
