@@ -8,7 +8,6 @@ taking its port back after a stop. Loopback only."""
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import time
@@ -65,17 +64,19 @@ class WriteFaults(wm.Service):
         self.ok("set_attribute", {"key": "colour", "value": "blue"})
         self.ok("add_address_book", {"address": self.friend.address(), "description": "friend"})
 
-    def holds(self, name, good, bad):
-        """Opens with the good password only, and keeps what fill() set."""
+    def holds(self, name, good, bad=None):
+        """Stores, closes and opens the wallet again with the good password,
+        not with the bad one, and finds what fill() set; it stays open."""
         if self.call("get_height")[1] is None:
+            self.ok("store")
             self.ok("close_wallet")
-        self.assertIsNotNone(self.call("open_wallet", {"filename": name, "password": bad})[1], (name, bad))
+        self.assertEqual(self.leftovers(), [], name)
+        if bad is not None:
+            self.assertIsNotNone(self.call("open_wallet", {"filename": name, "password": bad})[1], (name, bad))
         self.ok("open_wallet", {"filename": name, "password": good})
         self.assertEqual(self.ok("get_attribute", {"key": "colour"})["value"], "blue", name)
         book = self.ok("get_address_book")["entries"]
         self.assertEqual([(e["address"], e["description"]) for e in book], [(self.friend.address(), "friend")], name)
-        self.ok("close_wallet")
-        self.assertEqual(self.leftovers(), [], name)
 
     def copy_of_template(self, name):
         for suffix in ("", ".keys"):
@@ -95,12 +96,12 @@ class WriteFaults(wm.Service):
         return error
 
     def each_fault(self, label, run):
-        """run(name), which makes one faulted() call and checks what it left,
-        for each fault point until the call reaches none."""
+        """run(), which makes one faulted() call and checks what it left, for
+        each fault point until the call reaches none."""
         self.point = 1
         while True:
             self.reached = False
-            error = run("%s%d" % (label, self.point))
+            error = run()
             if not self.reached:
                 self.assertIsNone(error, (label, self.point))
                 break
@@ -121,64 +122,73 @@ class WriteFaults(wm.Service):
         seed = self.ok("query_key", {"key_type": "mnemonic"})["key"]
         self.ok("close_wallet")
 
-        def change_password(name):
-            self.copy_of_template(name)
-            error = self.faulted("change_wallet_password", {"old_password": "p", "new_password": "q"})
-            good, bad = ("p", "q") if error else ("q", "p")
+        # One wallet for each call on an existing wallet, open from one fault
+        # point to the next.
+        passwords = ["p", "q"]
+
+        def change_password():
+            error = self.faulted("change_wallet_password", {"old_password": passwords[0],
+                                                            "new_password": passwords[1]})
+            if error is None:
+                passwords.reverse()
             # Only a change that took place may leave its cache for the next open.
-            self.assertIn(self.leftovers(), [[]] if error else [[], [name + ".new"]], name)
-            self.ok("store")
-            self.holds(name, good, bad)
+            self.assertIn(self.leftovers(), [[]] if error else [[], ["password.new"]], self.point)
+            self.holds("password", passwords[0], passwords[1])
             return error
 
-        def store(name):
-            self.copy_of_template(name)
+        def store():
             error = self.faulted("store")
-            self.assertEqual(self.leftovers(), [], name)
-            self.ok("store")
-            self.holds(name, "p", "q")
+            self.assertEqual(self.leftovers(), [], self.point)
+            self.holds("store", "p")
             return error
 
-        def close(name):
-            self.copy_of_template(name)
+        def close():
             error = self.faulted("close_wallet")
-            self.assertEqual(self.leftovers(), [], name)
-            if error:
-                self.ok("store")
-            self.holds(name, "p", "q")
+            self.assertEqual(self.leftovers(), [], self.point)
+            self.holds("close", "p")
             return error
 
-        def lookahead(name):
-            self.copy_of_template(name)
-            error = self.faulted("set_subaddress_lookahead", {"major_idx": 3, "minor_idx": 7, "password": "p"})
-            self.assertEqual(self.leftovers(), [], name)
-            self.ok("store")
-            self.holds(name, "p", "q")
+        def lookahead():
+            error = self.faulted("set_subaddress_lookahead", {"major_idx": 2 + self.point % 2, "minor_idx": 7,
+                                                              "password": "p"})
+            self.assertEqual(self.leftovers(), [], self.point)
+            self.holds("lookahead", "p")
             return error
 
-        def made(method, params):
-            def run(name):
-                # The wallet open before is stored by the call too.
-                self.copy_of_template("before" + name)
+        def made(label, method, params):
+            # Each point makes the wallet the last one failed to: a failed
+            # call leaves nothing of it, so the next point's call is that call
+            # once space is back. create_wallet also stores the wallet open
+            # before it; the others are told not to.
+            made_count = [0]
+
+            def run():
+                name = "%s%d" % (label, made_count[0])
+                before = self.ok("get_attribute", {"key": "colour"})
                 error = self.faulted(method, dict(params, filename=name, password="p"))
-                self.assertEqual(self.leftovers(), [], name)
+                self.assertEqual(self.leftovers(), [], (name, self.point))
                 if error:
-                    self.assertEqual(self.files_of(name), [], name)
-                    self.ok(method, dict(params, filename=name, password="p"))
+                    self.assertEqual(self.files_of(name), [], (name, self.point))
+                    self.assertEqual(self.ok("get_attribute", {"key": "colour"}), before, (name, self.point))
+                    return error
+                made_count[0] += 1
                 self.fill()
-                self.ok("store")
-                self.holds(name, "p", "q")
+                self.holds(name, "p")
                 return error
             return run
 
-        self.each_fault("password", change_password)
-        self.each_fault("store", store)
-        self.each_fault("close", close)
-        self.each_fault("lookahead", lookahead)
-        self.each_fault("create", made("create_wallet", {"language": "English"}))
-        self.each_fault("restore", made("restore_deterministic_wallet", {"seed": seed, "restore_height": 0}))
-        self.each_fault("keys", made("generate_from_keys", {"address": keys.address(), "viewkey": keys.view.hex(),
-                                                            "spendkey": keys.spend.hex()}))
+        for label, run in [("password", change_password), ("store", store), ("close", close),
+                           ("lookahead", lookahead)]:
+            self.copy_of_template(label)
+            self.each_fault(label, run)
+        self.copy_of_template("before")
+        for name, method, params in [
+                ("create", "create_wallet", {"language": "English"}),
+                ("restore", "restore_deterministic_wallet", {"seed": seed, "restore_height": 0,
+                                                             "autosave_current": False}),
+                ("keys", "generate_from_keys", {"address": keys.address(), "viewkey": keys.view.hex(),
+                                                "spendkey": keys.spend.hex(), "autosave_current": False})]:
+            self.each_fault(name, made(name, method, params))
 
         # A failed store and a kill with the disk still full: the last good
         # store's cache opens.
