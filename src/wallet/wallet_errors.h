@@ -3,7 +3,6 @@
 // log alone, through the non-virtual to_string().
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -121,8 +120,7 @@ public:
   }
   file_error_base(std::string &&location, const std::string &file, const std::error_code &code)
       : wallet_error_base<std::logic_error>(
-            std::move(location),
-            std::string(file_error_kind_text(N)) + " \"" + file + '"' + (code ? ": " + code.message() : std::string())),
+            std::move(location), std::string(file_error_kind_text(N)) + " \"" + file + "\": " + code.message()),
         m_file(file)
   {
   }
@@ -131,12 +129,6 @@ public:
 private:
   std::string m_file;
 };
-
-// The cause a failed system call left in errno, empty when none did.
-inline std::error_code last_system_error()
-{
-  return std::error_code(errno, std::system_category());
-}
 
 using file_exists = file_error_base<0>;
 using file_not_found = file_error_base<1>;
@@ -569,3 +561,20 @@ template <typename T, typename... Args> [[noreturn]] void throw_wallet_ex(std::s
 #define THROW_WALLET_EXCEPTION_IF(cond, err_type, ...) \
   THROW_WALLET_EXCEPTION_IF_CAT("wallet.wallet2", cond, err_type, ##__VA_ARGS__)
 #define THROW_WALLET_EXCEPTION(err_type, ...) THROW_WALLET_EXCEPTION_CAT("wallet.wallet2", err_type, ##__VA_ARGS__)
+
+// A failed save naming its cause when a system call left one: saved_errno is
+// errno as taken right after the call, before logging may change it.
+#define THROW_FILE_SAVE_ERROR_IF_CAT(category, cond, file, saved_errno)                                  \
+  do                                                                                                     \
+  {                                                                                                      \
+    if (cond)                                                                                            \
+    {                                                                                                    \
+      const int vorn_save_cause = (saved_errno);                                                         \
+      if (vorn_save_cause != 0)                                                                          \
+        THROW_WALLET_EXCEPTION_CAT(category, ::tools::error::file_save_error, file,                      \
+                                   std::error_code(vorn_save_cause, std::system_category()));            \
+      THROW_WALLET_EXCEPTION_CAT(category, ::tools::error::file_save_error, file);                       \
+    }                                                                                                    \
+  } while (0)
+#define THROW_FILE_SAVE_ERROR_IF(cond, file, saved_errno) \
+  THROW_FILE_SAVE_ERROR_IF_CAT("wallet.wallet2", cond, file, saved_errno)

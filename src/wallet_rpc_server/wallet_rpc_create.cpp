@@ -240,7 +240,6 @@ bool wallet_rpc_server::on_restore_deterministic_wallet(const COMMAND_RPC_RESTOR
         return true;
       }))
   {
-    res.seed.clear();
     files.discard(wallet);
     return false;
   }
@@ -326,7 +325,6 @@ bool wallet_rpc_server::on_generate_from_keys(const COMMAND_RPC_GENERATE_FROM_KE
         return true;
       }))
   {
-    res.info.clear();
     files.discard(wallet);
     return false;
   }

@@ -354,11 +354,15 @@ TEST(WalletStore, FailedMoveKeepsTheOldCache)
   replace_seam::failures = 1;
   EXPECT_THROW(box.wallet.store(), tools::error::file_save_error);
   EXPECT_EQ(read_file(dir / "w"), old_cache);
+  // No open reads the new cache under unchanged keys: it would only hold the
+  // space a full disk lacks.
+  EXPECT_FALSE(fs::exists(dir / "w.new"));
 
-  // The complete new cache waits in ".new".
+  // The next store writes the whole wallet.
+  box.wallet.store();
   wallet_box reader(box);
   reader.wallet.prepare_file_names(dir / "w");
-  reader.wallet.load_wallet_cache(false, read_file(dir / "w.new"));
+  reader.wallet.load_wallet_cache(false, read_file(dir / "w"));
   std::string value;
   ASSERT_TRUE(reader.wallet.get_attribute("test.value", value));
   EXPECT_EQ(value, "second");

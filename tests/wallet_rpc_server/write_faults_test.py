@@ -45,9 +45,8 @@ class WriteFaults(wm.Service):
 
     def start_shimmed(self):
         env = dict(os.environ, LD_PRELOAD=SHIM, VORN_FAULT_DIR=self.wallet_dir, VORN_FAULT_CONTROL=self.control)
-        # A sanitizer's runtime would otherwise insist on coming first.
-        for name in ("ASAN_OPTIONS", "TSAN_OPTIONS"):
-            env[name] = ":".join(filter(None, [env.get(name, ""), "verify_asan_link_order=0"]))
+        # AddressSanitizer's runtime would otherwise insist on coming first.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "verify_asan_link_order=0"]))
         proc = self.start(env=env)
         # Each failed write is also told on the console.
         wm.drain(proc)

@@ -398,8 +398,10 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
   {
     // A cut file would only hold the space a full disk lacks.
     const int cause = errno;
-    std::remove(tmp.c_str());
-    MLOG_ERROR(category, "failed to write wallet keys file " << tmp << ": " << std::strerror(cause));
+    boost::system::error_code ignored;
+    if (boost::filesystem::is_regular_file(tmp, ignored))
+      boost::filesystem::remove(tmp, ignored);
+    MLOG_ERROR(category, "failed to generate wallet keys file " << tmp);
     errno = cause;
     return false;
   }
@@ -422,7 +424,7 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
   {
     new_lock.reset();
     std::remove(tmp.c_str());
-    MLOG_ERROR(category, "failed to update wallet keys file " << keys_file_name << ": " << e.message());
+    MLOG_ERROR(category, "failed to update wallet keys file " << keys_file_name);
     errno = e.value();
     return false;
   }
@@ -469,8 +471,8 @@ void wallet2::create_keys_file(const std::string &wallet_, bool watch_only, cons
   if (wallet_.empty())
     return;
   const bool stored = store_keys(m_keys_file, password, watch_only);
-  const std::error_code cause = error::last_system_error();
-  THROW_WALLET_EXCEPTION_IF(!stored, error::file_save_error, m_keys_file, cause);
+  const int cause = errno;
+  THROW_FILE_SAVE_ERROR_IF(!stored, m_keys_file, cause);
   if (create_address_file)
   {
     if (!hoxa::file_io_utils::save_string_to_file(m_wallet_file + ".address.txt",

@@ -1,5 +1,6 @@
 // Writing the keys file outside the ordinary store: a new password, the
 // settings written again, and a watch-only copy beside the wallet.
+#include <cerrno>
 #include <string>
 
 #include <boost/filesystem.hpp>
@@ -94,8 +95,8 @@ void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_strin
   THROW_WALLET_EXCEPTION_IF(!file_exists(keys_file), error::file_not_found, keys_file);
   const bool same_keys_file = keys_file == m_keys_file;
   const bool stored = store_keys(keys_file, password, m_watch_only);
-  const std::error_code cause = error::last_system_error();
-  THROW_WALLET_EXCEPTION_IF(!stored, error::file_save_error, keys_file, cause);
+  const int cause = errno;
+  THROW_FILE_SAVE_ERROR_IF(!stored, keys_file, cause);
 
   // The lock follows the wallet to its new keys file; writing the file in
   // place already carried it over.

@@ -149,21 +149,22 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   {
     errno = 0;
     const bool saved = save_to_file(target, envelope, false);
-    const std::error_code cause = error::last_system_error();
+    const int cause = errno;
     // A cut file would only hold the space a full disk lacks.
-    if (!saved)
-      std::remove(target.c_str());
-    THROW_WALLET_EXCEPTION_IF(!saved, error::file_save_error, target, cause);
+    boost::system::error_code ignored;
+    if (!saved && boost::filesystem::is_regular_file(target, ignored))
+      boost::filesystem::remove(target, ignored);
+    THROW_FILE_SAVE_ERROR_IF(!saved, target, cause);
   }
 
   if (!same_file || force_rewrite_keys)
   {
     const bool r = store_keys(m_keys_file, password, m_watch_only);
-    const std::error_code cause = error::last_system_error();
+    const int cause = errno;
     // The keys file is as it was, and so the cache in place is this wallet's.
     if (!r && same_file)
       std::remove(target.c_str());
-    THROW_WALLET_EXCEPTION_IF(!r, error::file_save_error, m_keys_file, cause);
+    THROW_FILE_SAVE_ERROR_IF(!r, m_keys_file, cause);
     written.push_back(m_keys_file);
   }
 
@@ -182,8 +183,8 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   {
     errno = 0;
     const bool saved = save_to_file(target, envelope, false);
-    const std::error_code cause = error::last_system_error();
-    THROW_WALLET_EXCEPTION_IF(!saved, error::file_save_error, target, cause);
+    const int cause = errno;
+    THROW_FILE_SAVE_ERROR_IF(!saved, target, cause);
   }
   written.push_back(m_wallet_file);
 

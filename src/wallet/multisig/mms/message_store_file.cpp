@@ -2,6 +2,7 @@
 // enciphered under a key from the wallet's view secret key. Written to a
 // temporary and renamed over the old file; read into a fresh store that only
 // replaces this one when the whole file was good.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -273,10 +274,10 @@ void message_store::write_to_file(const multisig_wallet_state &state, const std:
   const std::string temporary = filename + ".new";
   errno = 0;
   const bool success = hoxa::file_io_utils::save_string_to_file_synced(temporary, file_bytes);
-  const std::error_code cause = tools::error::last_system_error();
+  const int cause = errno;
   if (!success)
     std::remove(temporary.c_str());
-  THROW_WALLET_EXCEPTION_IF_CAT(k_category, !success, tools::error::file_save_error, filename, cause);
+  THROW_FILE_SAVE_ERROR_IF_CAT(k_category, !success, filename, cause);
   const std::error_code e = tools::replace_file(temporary, filename);
   if (e)
     std::remove(temporary.c_str());
