@@ -132,6 +132,11 @@ class WriteFaults(wm.Service):
                 passwords.reverse()
             # Only a change that took place may leave its cache for the next open.
             self.assertIn(self.leftovers(), [[]] if error else [[], ["password.new"]], self.point)
+            if self.leftovers():
+                self.recovered += 1
+                self.ok("close_wallet", {"autosave_current": False})
+                self.ok("open_wallet", {"filename": "password", "password": passwords[0]})
+                self.assertEqual(self.leftovers(), [], self.point)
             self.holds("password", passwords[0], passwords[1])
             return error
 
@@ -176,10 +181,13 @@ class WriteFaults(wm.Service):
                 return error
             return run
 
+        self.recovered = 0
         for label, run in [("password", change_password), ("store", store), ("close", close),
                            ("lookahead", lookahead)]:
             self.copy_of_template(label)
             self.each_fault(label, run)
+        # A change whose cache did not move in is finished by the next open.
+        self.assertGreater(self.recovered, 0)
         self.copy_of_template("before")
         for name, method, params in [
                 ("create", "create_wallet", {"language": "English"}),
