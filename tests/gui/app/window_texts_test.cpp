@@ -364,6 +364,14 @@ void WindowTextsTest::typedAmountsAreReadByTheLanguage()
   w.wallet.loadStakes();
   QVERIFY(w.settled());
   QVERIFY(w.wallet.property("stakingReady").toBool());
+  // The batch's example writes its amounts as the language reads them.
+  const Said example = said("Adresa1;1,5\nAdresa2;2,75", "Address1;1.5\nAddress2;2.75", "Adresse1;1,5\nAdresse2;2,75");
+  w.turnTo(1);
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    QCOMPARE(w.item(QStringLiteral("batchRecipients"))->property("placeholderText").toString(), example[language]);
+  }
   enum Way
   {
     payment,
