@@ -98,10 +98,10 @@ private slots:
     QTest::newRow("en 1,000") << "en" << "1,000" << "In English a comma before three digits separates thousands. Use a "
                                                     "point for decimals, as in 1.5." << "";
     QTest::newRow("en 1,5") << "en" << "1,5" << ok << "1,5";
-    QTest::newRow("en 1.500") << "en" << "1.500" << ok << "1,5";
+    QTest::newRow("en 1.500") << "en" << "1.500" << ok << "1,500";
     QTest::newRow("de 12.500") << "de" << "12.500" << "Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. "
                                                       "Verwende für Dezimalstellen ein Komma, wie in 1,5." << "";
-    QTest::newRow("de 1,500") << "de" << "1,500" << ok << "1,5";
+    QTest::newRow("de 1,500") << "de" << "1,500" << ok << "1,500";
     QTest::newRow("cs 1,000") << "cs" << "1,000" << ok << "1";
     QTest::newRow("cs 1.000") << "cs" << "1.000" << ok << "1";
   }
