@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""What the desktop wallet's entries leave behind, looked for once they have
+all run: CTest runs "mark" before the first of them and "check" after the last.
+
+  leftovers.py mark MARKER
+  leftovers.py check MARKER HOME TEMP BUILD SOURCE
+
+"check" fails on a process whose command line names the desktop tests' build
+folder BUILD/tests/gui or their source folder SOURCE/tests/gui (the stand-ins
+among them), and on what the desktop programs, their libraries and the audio
+client made after the mark in the user's own HOME or in the system's
+temporary folder TEMP (the entries run under homes of their own in the build
+folder, cmake/VornTestHomes.cmake). A run of another build folder on the same
+machine at the same time, one that predates those homes, writes there too.
+"""
+import fnmatch
+import os
+import sys
+
+# Where the desktop wallet's programs and the libraries they load write in a
+# home that is the user's: settings (their organisation's name, Qt's default,
+# the audio cookie), the shared ring database, caches named after the program
+# or its organisation, QtTest's own folders.
+HOME_NAMES = [".config/VORN*", ".config/Orvane Coin*", ".config/Unknown Organization", ".config/pulse",
+              ".config/autostart", ".local/share/.shared-ringdb", ".local/share/VORN*",
+              ".local/share/Orvane Coin*", ".cache/VORN*", ".cache/Orvane Coin*", ".cache/gui_*",
+              ".cache/gstreamer-1.0", ".qttest"]
+# The audio client's runtime folders made where no runtime folder is set.
+TEMP_NAMES = ["pulse-*"]
+
+
+def newer(path, mark):
+    try:
+        return os.lstat(path).st_mtime > mark
+    except OSError:
+        return False
+
+
+def made_after(root, names, mark):
+    found = []
+    for name in names:
+        folder, pattern = os.path.split(name)
+        try:
+            entries = os.listdir(os.path.join(root, folder))
+        except OSError:
+            continue
+        for entry in entries:
+            path = os.path.join(root, folder, entry)
+            if fnmatch.fnmatch(entry, pattern) and newer(path, mark):
+                found.append(path)
+    return found
+
+
+def processes(marks):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+            with open("/proc/%s/stat" % entry) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except (OSError, IndexError):
+            continue
+        if state != "Z" and any(m in command for m in marks):
+            found.append("%s %s" % (entry, command))
+    return found
+
+
+def main():
+    if sys.argv[1] == "mark":
+        with open(sys.argv[2], "w"):
+            pass
+        return 0
+    marker, home, temp, build, source = sys.argv[2:7]
+    mark = os.stat(marker).st_mtime
+    left = ["process " + p for p in processes([build + "/tests/gui/", source + "/tests/gui/"])]
+    left += made_after(home, HOME_NAMES, mark) + made_after(temp, TEMP_NAMES, mark)
+    for line in left:
+        print("left behind:", line)
+    print("%d things left behind by the desktop wallet's entries" % len(left))
+    return 1 if left else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
