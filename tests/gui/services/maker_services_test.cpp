@@ -134,7 +134,10 @@ private slots:
   // and read a script whose folder is gone.
   void standInEndsWithAKilledHost()
   {
+    // What the killed host leaves in its temporary folder goes with this one.
+    QTemporaryDir hostTemp;
     TestProcess host;
+    host.setProcessEnvironment(environmentWithTemp(hostTemp.path()));
     host.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-maker")});
     QVERIFY(waitUntil([&] { return host.canReadLine() || host.state() == TestProcess::NotRunning; }, 20000));
     const pid_t maker = pid_t(host.readLine().trimmed().toLongLong());
