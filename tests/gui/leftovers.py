@@ -10,8 +10,10 @@ folder BUILD/tests/gui or their source folder SOURCE/tests/gui (the stand-ins
 among them), and on what the desktop programs, their libraries and the audio
 client made after the mark in the user's own HOME or in the system's
 temporary folder TEMP (the entries run under homes of their own in the build
-folder, cmake/VornTestHomes.cmake). A run of another build folder on the same
-machine at the same time, one that predates those homes, writes there too.
+folder, cmake/VornTestHomes.cmake). What is in the home or the temporary
+folder fails the check under CI, which has the machine to itself; elsewhere it
+is only shown: a run of another build folder at the same time, one that
+predates those homes, writes there too.
 """
 import fnmatch
 import os
@@ -76,9 +78,14 @@ def main():
     marker, home, temp, build, source = sys.argv[2:7]
     mark = os.stat(marker).st_mtime
     left = ["process " + p for p in processes([build + "/tests/gui/", source + "/tests/gui/"])]
-    left += made_after(home, HOME_NAMES, mark) + made_after(temp, TEMP_NAMES, mark)
+    made = made_after(home, HOME_NAMES, mark) + made_after(temp, TEMP_NAMES, mark)
+    alone = bool(os.environ.get("CI"))
     for line in left:
         print("left behind:", line)
+    for line in made:
+        print("left behind:" if alone else "made since the first desktop entry (by this run or another):", line)
+    if alone:
+        left += made
     print("%d things left behind by the desktop wallet's entries" % len(left))
     return 1 if left else 0
 
