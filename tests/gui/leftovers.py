@@ -5,12 +5,12 @@ all run: CTest runs "mark" before the first of them and "check" after the last.
   leftovers.py mark MARKER
   leftovers.py check MARKER HOME TEMP BUILD SOURCE
 
-"check" fails on a process whose command line names the desktop tests' build
-folder BUILD/tests/gui or their source folder SOURCE/tests/gui (the stand-ins
-among them), and on what the desktop programs, their libraries and the audio
-client made after the mark in the user's own HOME or in the system's
-temporary folder TEMP (the entries run under homes of their own in the build
-folder, cmake/VornTestHomes.cmake). What is in the home or the temporary
+"check" fails on a process that outlived its entry (no running CTest above it)
+whose command line names the desktop tests' build folder BUILD/tests/gui or
+their source folder SOURCE/tests/gui (the stand-ins among them), and on what
+the desktop programs, their libraries and the audio client made after the mark
+in the user's own HOME or in the system's temporary folder TEMP (the entries
+run under homes of their own in the build folder, cmake/VornTestHomes.cmake). What is in the home or the temporary
 folder fails the check under CI, which has the machine to itself; elsewhere it
 is only shown: a run of another build folder at the same time, one that
 predates those homes, writes there too.
@@ -54,7 +54,10 @@ def made_after(root, names, mark):
 
 
 def processes(marks):
-    found = []
+    """Processes whose command line names one of the marks and that no running
+    CTest started: what an entry still runs is its own business, what outlived
+    its entry has been handed to another parent."""
+    table = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit() or int(entry) == os.getpid():
             continue
@@ -62,12 +65,23 @@ def processes(marks):
             with open("/proc/%s/cmdline" % entry, "rb") as f:
                 command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
             with open("/proc/%s/stat" % entry) as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
+                fields = f.read().rsplit(")", 1)[1].split()
         except (OSError, IndexError):
             continue
-        if state != "Z" and any(m in command for m in marks):
-            found.append("%s %s" % (entry, command))
-    return found
+        table[int(entry)] = (int(fields[1]), fields[0], command)
+
+    def under_ctest(pid):
+        seen = set()
+        while pid in table and pid not in seen:
+            seen.add(pid)
+            parent, _, command = table[pid]
+            if os.path.basename(command.split(" ", 1)[0]) == "ctest":
+                return True
+            pid = parent
+        return False
+
+    return ["%d %s" % (pid, command) for pid, (_, state, command) in sorted(table.items())
+            if state != "Z" and any(m in command for m in marks) and not under_ctest(pid)]
 
 
 def main():
