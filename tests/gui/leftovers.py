@@ -92,7 +92,7 @@ def main():
     marker, home, temp, build, source = sys.argv[2:7]
     mark = os.stat(marker).st_mtime
     left = ["process " + p for p in processes([build + "/tests/gui/", source + "/tests/gui/"])]
-    made = made_after(home, HOME_NAMES, mark) + made_after(temp, TEMP_NAMES, mark)
+    made = (made_after(home, HOME_NAMES, mark) if home else []) + made_after(temp, TEMP_NAMES, mark)
     alone = bool(os.environ.get("CI"))
     for line in left:
         print("left behind:", line)
