@@ -1,4 +1,12 @@
 set(VORN_TEST_ENTRIES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VornTestEntries.cmake)
+# Every entry's own home, configuration, data and runtime folders, under one
+# root in the build folder (cmake/VornTestHomes.cmake), and the program that
+# ties a test's children to it (tests/common/tied_child), for all entries.
+set(VORN_TEST_HOMES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VornTestHomes.cmake)
+include(${VORN_TEST_HOMES_SCRIPT})
+set(VORN_TEST_HOMES ${CMAKE_BINARY_DIR}/test-homes)
+set(VORN_TIED_CHILD_DIR ${CMAKE_BINARY_DIR}/test-support)
+set(VORN_TIED_CHILD ${VORN_TIED_CHILD_DIR}/vorn_tied_child)
 
 # Every test's time-out is multiplied by VORN_TEST_TIMEOUT_SCALE, a whole
 # number: 1 in the plain build, more under a sanitizer, so that each entry has
@@ -145,6 +153,7 @@ function(vorn_test_entries_file name timeout labels)
     "    vorn_test_entries(PROGRAM ${name} EXECUTABLE [==[${exe}]==]\n"
     "      WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==] CTEST_FILE [==[${entries}]==] TIMEOUT ${timeout}\n"
     "      LABELS [==[${labels}]==] ENVIRONMENT [==[${VORN_TEST_SCALE_ENVIRONMENT}]==]\n"
+    "      HOMES [==[${VORN_TEST_HOMES}]==] TIED_CHILD [==[${VORN_TIED_CHILD}]==]\n"
     "      ALONE [==[$<TARGET_PROPERTY:${name},VORN_TEST_ALONE>]==]\n"
     "      SPLIT [==[$<TARGET_PROPERTY:${name},VORN_TEST_SPLIT>]==]\n"
     "      TOGETHER [==[$<TARGET_PROPERTY:${name},VORN_TEST_TOGETHER>]==]\n"
@@ -206,16 +215,41 @@ endfunction()
 # runs beside the busy ones instead of idling a core. A plain `ctest -j N`
 # names no resource file and ignores the slots.
 # vorn_test_cores_here(): the entries this directory adds with add_test hold
-# a slot, unless labelled "waits", and have their time-outs scaled
-# (VORN_TEST_TIMEOUT_SCALE); a directory that adds entries calls it (the
-# test helpers here do), and configuring stops on one that does not.
+# a slot, unless labelled "waits", have their time-outs scaled
+# (VORN_TEST_TIMEOUT_SCALE) and run under homes of their own
+# (vorn_test_homes_here); a directory that adds entries calls it (the test
+# helpers here do), and configuring stops on one that does not.
 function(vorn_test_cores_here)
   get_property(deferred DIRECTORY PROPERTY VORN_TEST_CORES)
   if(NOT deferred)
     set_property(DIRECTORY PROPERTY VORN_TEST_CORES ON)
     cmake_language(DEFER CALL vorn_test_hold_cores)
     cmake_language(DEFER CALL vorn_test_scale_timeouts)
+    cmake_language(DEFER CALL vorn_test_homes_here)
   endif()
+endfunction()
+
+# Runs when the directory's entries are all set: each gets its own folders
+# (cmake/VornTestHomes.cmake), made by CTest before it runs them. A variable
+# an entry sets itself stays its own.
+function(vorn_test_homes_here)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  set(names)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} ENVIRONMENT own)
+    vorn_test_home_environment(${test} ${VORN_TEST_HOMES} ${VORN_TIED_CHILD} environment)
+    foreach(pair IN LISTS environment)
+      string(REGEX MATCH "^[^=]+" variable "${pair}")
+      if(NOT own MATCHES "(^|;)${variable}=")
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "${pair}")
+      endif()
+    endforeach()
+    string(APPEND names " [==[${test}]==]")
+  endforeach()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/vorn_test_homes.cmake)
+  file(WRITE ${script} "include([==[${VORN_TEST_HOMES_SCRIPT}]==])\n"
+                       "vorn_test_make_homes([==[${VORN_TEST_HOMES}]==]${names})\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # Runs when the directory's entries and their properties are all set, so a

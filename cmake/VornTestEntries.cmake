@@ -8,10 +8,14 @@
 # is left out of its suite's entry and gets one of its own,
 # "<program>:<Suite>.<case>". The suites of a TOGETHER group ("<A>,<B>,...")
 # share one entry, "<program>:<A>.*:<B>.*", and are not split. Every entry
-# gets the TIMEOUT, the LABELS and the ENVIRONMENT given.
+# gets the TIMEOUT, the LABELS and the ENVIRONMENT given, and folders of its
+# own under HOMES, with TIED_CHILD (cmake/VornTestHomes.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/VornTestHomes.cmake)
+set(VORN_TEST_HOMES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VornTestHomes.cmake)
+
 function(vorn_test_entries)
-  cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT" "LABELS;ENVIRONMENT;ALONE;SPLIT;TOGETHER;HEAVY"
-                        ${ARGN})
+  cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT;HOMES;TIED_CHILD"
+                        "LABELS;ENVIRONMENT;ALONE;SPLIT;TOGETHER;HEAVY" ${ARGN})
   execute_process(COMMAND "${A_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${A_WORKING_DIR}"
                   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE listed
@@ -67,10 +71,6 @@ function(vorn_test_entries)
   set(labels "${A_LABELS}")
   string(REPLACE ";" "\\;" labels "${labels}")
   set(common_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${labels}]==]")
-  if(A_ENVIRONMENT)
-    string(REPLACE ";" "\\;" environment "${A_ENVIRONMENT}")
-    string(APPEND common_properties " ENVIRONMENT [==[${environment}]==]")
-  endif()
   # Each entry holds one of the cores CTest shares out (vorn_test_cores_here).
   list(FIND A_LABELS waits waits_at)
   if(waits_at EQUAL -1)
@@ -96,8 +96,9 @@ function(vorn_test_entries)
       if(alone)
         list(APPEND left_out "${suite}.${case}")
         set(name "${A_PROGRAM}:${suite}.${case}")
+        vorn_entry_environment()
         string(APPEND out "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
-                          "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties}"
+                          "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties} ${entry_environment}"
                           " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] WORKING_DIRECTORY [==[${A_WORKING_DIR}]==])\n")
       else()
         list(APPEND grouped "${case}")
@@ -179,8 +180,9 @@ function(vorn_test_entries)
       else()
         set(name "${A_PROGRAM}:${suite}.*[${part}/${parts}]")
       endif()
+      vorn_entry_environment()
       string(APPEND out "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-                        "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties}"
+                        "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties} ${entry_environment}"
                         " WORKING_DIRECTORY [==[${A_WORKING_DIR}]==])\n")
     endforeach()
   endforeach()
@@ -196,9 +198,23 @@ function(vorn_test_entries)
       string(APPEND filter "-${excluded}")
     endif()
     set(name "${A_PROGRAM}:${names}")
+    vorn_entry_environment()
     string(APPEND out "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-                      "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties}"
+                      "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties} ${entry_environment}"
                       " WORKING_DIRECTORY [==[${A_WORKING_DIR}]==])\n")
   endforeach()
-  file(WRITE "${A_CTEST_FILE}" "${out}")
+  # CTest makes the entries' folders each time it reads them.
+  file(WRITE "${A_CTEST_FILE}" "include([==[${VORN_TEST_HOMES_SCRIPT}]==])\n"
+                               "vorn_test_make_homes([==[${A_HOMES}]==]${entry_names})\n${out}")
 endfunction()
+
+# The ENVIRONMENT property of the entry `name`: the variables given to every
+# entry and the entry's own folders, a list in one bracket argument (an
+# escaped ";" there would join two variables into one); the entry joins
+# `entry_names`.
+macro(vorn_entry_environment)
+  vorn_test_home_environment("${name}" "${A_HOMES}" "${A_TIED_CHILD}" entry_environment)
+  list(PREPEND entry_environment ${A_ENVIRONMENT})
+  set(entry_environment "ENVIRONMENT [==[${entry_environment}]==]")
+  string(APPEND entry_names " [==[${name}]==]")
+endmacro()

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/tied_child.h"
 #include "tcp_delay_proxy.h"
 
 namespace fs = std::filesystem;
@@ -49,8 +49,10 @@ bool write_file(const fs::path &path, const std::string &text)
 // Starts a program in `dir`, its output into `output` (the file name
 // relative to dir). Everything is prepared before fork: the child only
 // changes directory, redirects and execs.
-pid_t start_program(const fs::path &dir, const std::vector<std::string> &args, const std::string &output)
+pid_t start_program(const fs::path &dir, const std::vector<std::string> &program, const std::string &output)
 {
+  // Tied to this test program, so a server ends with it however it ends.
+  const std::vector<std::string> args = test::tied(program);
   std::vector<char *> argv;
   for (const auto &arg : args)
     argv.push_back(const_cast<char *>(arg.c_str()));
@@ -61,7 +63,6 @@ pid_t start_program(const fs::path &dir, const std::vector<std::string> &args, c
   const pid_t pid = ::fork();
   if (pid == 0)
   {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::chdir(dir_text.c_str()) != 0)
       ::_exit(126);
     const int out = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

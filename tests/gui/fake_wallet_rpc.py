@@ -46,6 +46,9 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+sys.path.insert(0, "@PROJECT_SOURCE_DIR@/tests/common")
+from tied import tied  # noqa: E402
+
 CONTROL = os.environ.get("FAKE_RPC_DIR", ".")
 # Reentrant: the parent-death SIGTERM comes once per reparenting (to another
 # thread of a dying parent, then to init), so a second one can interrupt the
@@ -250,7 +253,7 @@ def serve_lighttpd(port, user, password):
             'auth.require = ("/json_rpc" => ("method" => "digest", "realm" => "%s", "require" => "valid-user"))' % REALM,
             'cgi.assign = ("/json_rpc" => "")',
             '']))
-    server = subprocess.Popen(["lighttpd", "-D", "-f", conf])
+    server = subprocess.Popen(tied(["lighttpd", "-D", "-f", conf]))
     signal.signal(signal.SIGTERM, lambda signum, frame: (log({"event": "SIGTERM"}), server.terminate(),
                                                           server.wait(), os._exit(0)))
     # The login appears once lighttpd answers on the port.

@@ -22,6 +22,7 @@ public:
   QList<QJsonObject> requests(const QString &action = QString()) const;
   int requestCount() const;
   void clearLog();
+  qint64 processId() const { return process.processId(); }
 
 private:
   QTemporaryDir dir;

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QThread>
 
 extern char **environ;
@@ -57,14 +58,30 @@ struct SpawnAttributes
   ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
 };
 
-int spawn(pid_t *pid, const QString &program, const posix_spawn_file_actions_t *actions, char **argv,
+// The program's path as the child's exec finds it; empty when there is none
+// to run, which fails the start here, as posix_spawnp would. A relative path
+// is the working folder's, which the child enters first.
+QString executable(const QString &program)
+{
+  if (program.startsWith(QLatin1Char('/')))
+    return ::access(program.toLocal8Bit().constData(), X_OK) == 0 ? program : QString();
+  if (program.contains(QLatin1Char('/')))
+    return program;
+  return QStandardPaths::findExecutable(program);
+}
+
+// Every child starts through the tied-child program (tests/common/tied_child),
+// so that it ends with this test program even when that is killed outright:
+// a destructor that never runs leaves no stand-in behind.
+int spawn(pid_t *pid, const QString &program, const posix_spawn_file_actions_t *actions, const QStringList &arguments,
           char **envp)
 {
+  const QString path = executable(program);
+  if (path.isEmpty())
+    return ENOENT;
+  Words argv(QStringList{QStringLiteral(VORN_TIED_CHILD), QString::number(::getpid()), path} + arguments);
   SpawnAttributes attributes;
-  const QByteArray path = program.toLocal8Bit();
-  return program.contains(QLatin1Char('/'))
-             ? posix_spawn(pid, path.constData(), actions, &attributes.attributes, argv, envp)
-             : posix_spawnp(pid, path.constData(), actions, &attributes.attributes, argv, envp);
+  return posix_spawn(pid, VORN_TIED_CHILD, actions, &attributes.attributes, argv.get(), envp);
 }
 
 int waitStatus(pid_t pid, int options)
@@ -159,9 +176,8 @@ void TestProcess::start(const QString &program, const QStringList &arguments)
   if (!directory.isEmpty())
     posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
 
-  Words argv(QStringList{program} + arguments);
   Words envp(m_ownEnvironment ? m_environment.toStringList() : QStringList());
-  const int rc = spawn(&m_pid, program, &actions, argv.get(), m_ownEnvironment ? envp.get() : environ);
+  const int rc = spawn(&m_pid, program, &actions, arguments, m_ownEnvironment ? envp.get() : environ);
   posix_spawn_file_actions_destroy(&actions);
   for (int fd : {in[0], out[1], err[1]})
     if (fd >= 0)
@@ -315,9 +331,8 @@ void TestProcess::kill()
 
 int TestProcess::execute(const QString &program, const QStringList &arguments)
 {
-  Words argv(QStringList{program} + arguments);
   pid_t pid = 0;
-  if (spawn(&pid, program, nullptr, argv.get(), environ) != 0)
+  if (spawn(&pid, program, nullptr, arguments, environ) != 0)
     return -2;
   const int status = waitStatus(pid, 0);
   return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;

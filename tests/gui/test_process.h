@@ -3,7 +3,10 @@
 // posix_spawn, not QProcess: Qt 6.4's QProcess clones the process sharing its
 // memory until exec, and under ThreadSanitizer the child's steps land in the
 // tool's record of the parent, which then dies at its next thread start. The
-// calls follow QProcess's names, so a test reads as it did.
+// calls follow QProcess's names, so a test reads as it did. Each child ends
+// with the test program, however that ends (tests/common/tied_child): the
+// kernel ties it to the thread that starts it, so start children from the
+// main thread.
 #pragma once
 
 #include <sys/types.h>

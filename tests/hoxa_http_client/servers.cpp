@@ -16,12 +16,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/tied_child.h"
+
 extern char **environ;
 
 namespace httptest
 {
-child::child(const std::vector<std::string> &argv, bool capture_stdout)
+child::child(const std::vector<std::string> &program, bool capture_stdout)
 {
+  const std::vector<std::string> argv = test::tied(program);
   int in[2], out[2] = {-1, -1};
   if (pipe2(in, O_CLOEXEC) != 0 || (capture_stdout && pipe2(out, O_CLOEXEC) != 0))
     throw std::runtime_error("pipe");
@@ -47,7 +50,7 @@ child::child(const std::vector<std::string> &argv, bool capture_stdout)
     m_stdout = out[0];
   }
   if (rc != 0)
-    throw std::runtime_error("cannot start " + argv[0]);
+    throw std::runtime_error("cannot start " + program[0]);
 }
 
 child::~child()

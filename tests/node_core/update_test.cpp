@@ -14,8 +14,10 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "common/log_capture.h"
+#include "common/tied_child.h"
 #include "cryptonote_core/node/cryptonote_core_idle.h"
 #include "hoxa/module_path.h"
 #include "node_core/node_env.h"
@@ -52,12 +54,12 @@ protected:
     const std::string script = std::string(NODE_CORE_TEST_DIR) + "/range_server.py";
     const std::string port_file = dir.file("port"), log_file = requests_file();
     std::ofstream(log_file).close();
-    const char *argv[] = {VORN_PYTHON, script.c_str(), nullptr, nullptr, nullptr, nullptr};
-    const std::string served_dir = served();
-    argv[2] = served_dir.c_str();
-    argv[3] = port_file.c_str();
-    argv[4] = log_file.c_str();
-    ASSERT_EQ(0, ::posix_spawn(&server_pid, VORN_PYTHON, nullptr, nullptr, const_cast<char **>(argv), environ));
+    std::vector<std::string> words = test::tied({VORN_PYTHON, script, served(), port_file, log_file});
+    std::vector<char *> argv;
+    for (std::string &word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(0, ::posix_spawn(&server_pid, argv[0], nullptr, nullptr, argv.data(), environ));
     for (int i = 0; i < 200 && !std::filesystem::exists(port_file); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_TRUE(std::filesystem::exists(port_file));

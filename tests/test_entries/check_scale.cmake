@@ -1,7 +1,8 @@
 # Configures the made-up tree in scale_probe/ as a plain and as a sanitizer
 # build and reads back what CTest would run: every time-out, those written
 # after configuring among them, is the plain one times the build's factor,
-# each entry tells its tests the factor, and an entry's own environment stays.
+# each entry tells its tests the factor and has folders of its own, and an
+# entry's own environment stays.
 # A folder that changes its sanitizer follows with its factor; one set by hand
 # stays; a factor that is not a whole number stops the configuring.
 set(tree ${CMAKE_CURRENT_LIST_DIR}/scale_probe)
@@ -72,7 +73,29 @@ function(check dir scale)
       set(want_env VORN_TEST_TIME_SCALE=${scale} QTEST_FUNCTION_TIMEOUT=${qtest_ms})
     endif()
     if(kind STREQUAL "own")
-      list(PREPEND want_env KEPT=1)
+      list(PREPEND want_env KEPT=1 HOME=/kept)
+    endif()
+    # Each entry's folders of its own (cmake/VornTestHomes.cmake), apart: a
+    # home the entry sets itself stays.
+    string(REGEX REPLACE "[^A-Za-z0-9._-]" "_" slug "${name}")
+    set(home HOME=${dir}/test-homes/${slug})
+    set(want_homes ${home} XDG_CONFIG_HOME=${dir}/test-homes/${slug}/.config
+                   XDG_DATA_HOME=${dir}/test-homes/${slug}/.local/share XDG_RUNTIME_DIR=${dir}/test-homes/${slug}/.run
+                   XDG_CACHE_HOME=${dir}/test-homes/.cache PULSE_CLIENTCONFIG=${dir}/test-homes/pulse-client.conf
+                   VORN_TIED_CHILD=${dir}/test-support/vorn_tied_child)
+    if(kind STREQUAL "own")
+      list(REMOVE_ITEM want_homes ${home})
+    endif()
+    set(homes)
+    foreach(variable IN LISTS want_homes)
+      list(FIND environment "${variable}" at)
+      if(at GREATER -1)
+        list(REMOVE_AT environment ${at})
+        list(APPEND homes "${variable}")
+      endif()
+    endforeach()
+    if(NOT "${homes}" STREQUAL "${want_homes}")
+      message(FATAL_ERROR "${dir}: ${name} has folders \"${homes}\", not \"${want_homes}\"")
     endif()
     if(NOT "${environment}" STREQUAL "${want_env}")
       message(FATAL_ERROR "${dir}: ${name} has environment \"${environment}\", not \"${want_env}\"")

@@ -8,6 +8,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from tied import tied  # noqa: E402
 from time_scale import scaled  # noqa: E402
 
 
@@ -19,7 +20,7 @@ def rpc(port, method):
 
 
 def main():
-    node = subprocess.Popen([sys.argv[1], sys.argv[2]], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    node = subprocess.Popen(tied([sys.argv[1], sys.argv[2]]), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     try:
         port = int(node.stdout.readline())
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "scratch_dir.h"
+#include "tied_child.h"
 
 namespace test
 {
@@ -18,7 +19,11 @@ class fake_service
 public:
   explicit fake_service(const std::string &mode = "normal")
   {
-    const std::string cmd = std::string(VORN_PYTHON) + " " + VORN_FAKE_BITMESSAGE + " " + m_dir.path() + " " + mode;
+    std::vector<std::string> words = tied({VORN_PYTHON, VORN_FAKE_BITMESSAGE, m_dir.path(), mode});
+    std::vector<char *> argv;
+    for (std::string &word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0)
       throw std::runtime_error("pipe");
@@ -29,7 +34,7 @@ public:
       dup2(from_child[1], 1);
       close(to_child[1]);
       close(from_child[0]);
-      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char *>(nullptr));
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(to_child[0]);

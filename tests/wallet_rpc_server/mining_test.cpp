@@ -16,6 +16,7 @@
 #include "common/log_capture.h"
 #include "common/scratch_dir.h"
 #include "common/startup.h"
+#include "common/tied_child.h"
 #include "hoxa/serialization/portable_storage.h"
 #include "hoxa/wipeable_string.h"
 #include "rpc_call.h"
@@ -50,7 +51,7 @@ public:
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {VORN_STUB_PYTHON, VORN_NODE_STUB, m_record, script};
+    std::vector<std::string> args = test::tied({VORN_STUB_PYTHON, VORN_NODE_STUB, m_record, script});
     std::vector<char *> argv;
     for (std::string &a : args)
       argv.push_back(a.data());

@@ -18,6 +18,7 @@ from requests.auth import HTTPDigestAuth
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from free_port import free_port  # noqa: E402
+from tied import tied  # noqa: E402
 
 BINARY = os.path.abspath(sys.argv.pop(1))
 POLICY = b"VORN wallet RPC requires a loopback daemon and a dedicated wallet directory.\n"
@@ -66,11 +67,11 @@ class Base(unittest.TestCase):
         self.tmp.cleanup()
 
     def run_once(self, args, stdin=subprocess.DEVNULL, cwd=None, timeout=20, env=None, preexec_fn=None):
-        return subprocess.run([BINARY] + args, cwd=cwd or self.cwd, stdin=stdin, capture_output=True,
+        return subprocess.run(tied([BINARY] + args), cwd=cwd or self.cwd, stdin=stdin, capture_output=True,
                               timeout=timeout, env=env, preexec_fn=preexec_fn)
 
     def start(self, args, stdin=subprocess.DEVNULL, port=None, env=None, preexec_fn=None):
-        p = subprocess.Popen([BINARY] + args, cwd=self.cwd, stdin=stdin, stdout=subprocess.PIPE,
+        p = subprocess.Popen(tied([BINARY] + args), cwd=self.cwd, stdin=stdin, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, env=env, preexec_fn=preexec_fn)
         self.procs.append(p)
         return p

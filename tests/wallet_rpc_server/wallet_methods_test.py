@@ -24,6 +24,7 @@ from requests.auth import HTTPDigestAuth
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from free_port import free_port  # noqa: E402
+from tied import tied  # noqa: E402
 from time_scale import scaled  # noqa: E402
 
 BINARY = os.path.abspath(sys.argv.pop(1))
@@ -150,7 +151,7 @@ class Service(unittest.TestCase):
         self.wallet_dir = os.path.join(self.cwd, "wallets")
         self.log_path = os.path.join(self.cwd, "rpc.log")
         self.procs = []
-        self.node = subprocess.Popen([TEST_NODE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.node = subprocess.Popen(tied([TEST_NODE]), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.procs.append(self.node)
         self.node_port = int(self.node.stdout.readline())
 
@@ -170,7 +171,7 @@ class Service(unittest.TestCase):
         scenario = os.path.join(self.cwd, "scenario")
         with open(scenario, "w") as f:
             f.write(scenario_text)
-        self.node = subprocess.Popen([TEST_NODE, scenario], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.node = subprocess.Popen(tied([TEST_NODE, scenario]), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.procs.append(self.node)
         self.node_port = int(self.node.stdout.readline())
 
@@ -208,7 +209,7 @@ class Service(unittest.TestCase):
                 "--daemon-address", "127.0.0.1:%d" % (node_port or self.node_port), "--rpc-ssl", "disabled",
                 "--daemon-ssl", "disabled", "--allow-mismatched-daemon-version", "--log-file", self.log_path,
                 "--log-level", log_level or self.log_level]
-        proc = subprocess.Popen(args, cwd=self.cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        proc = subprocess.Popen(tied(args), cwd=self.cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=env)
         self.procs.append(proc)
         login = os.path.join(self.cwd, "ostrel-wallet-rpc.%d.login" % port)

@@ -17,6 +17,7 @@ import requests
 
 import wallet_methods_test as wm
 import query_methods_test as qm
+from tied import tied  # noqa: E402
 
 SHIM = os.path.abspath(sys.argv.pop(1))
 NO_SPACE = "No space left on device"
@@ -230,10 +231,10 @@ class WriteFaults(wm.Service):
     def test_a_port_a_live_service_holds_is_refused(self):
         self.start()
         port = int(self.url.split(":")[2].split("/")[0])
-        second = subprocess.run(
+        second = subprocess.run(tied(
             [wm.BINARY, "--wallet-dir", self.wallet_dir, "--rpc-bind-ip", "127.0.0.1", "--rpc-bind-port", str(port),
              "--daemon-address", "127.0.0.1:%d" % self.node_port, "--rpc-ssl", "disabled", "--daemon-ssl", "disabled",
-             "--log-file", os.path.join(self.cwd, "second.log")],
+             "--log-file", os.path.join(self.cwd, "second.log")]),
             cwd=self.cwd, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=wm.scaled(30))
         self.assertNotEqual(second.returncode, 0)
         self.assertIn("Failed to bind IPv4 (set to required)", second.stdout + second.stderr)

@@ -16,12 +16,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "gui/node/nodebridge.h"
 #include "gui/common/vorn_mainnet.h"
+#include "test_process.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ constexpr int replyBytes = 10 * 1024 * 1024;
 struct Node
 {
   QTemporaryDir dir;
-  QProcess process;
+  TestProcess process;
   quint16 port = 0;
 
   bool start()

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -168,7 +169,102 @@ bool shownWhole(const Item &item, const Item &scroll, const Item &body)
          item->property("contentWidth").toReal() <= item->width() + slack;
 }
 
-void checkPages(QQuickWindow *window, QObject *controller, int width, const QString &capturePrefix)
+// An item the user can press, type into or drag: shown, enabled, taking the
+// mouse or touch itself or through a pointer handler.
+bool isControl(const QQuickItem *item)
+{
+  if (!item->isEnabled() || item->opacity() <= 0 || item->width() <= 0 || item->height() <= 0)
+    return false;
+  if (item->acceptedMouseButtons() != Qt::NoButton || item->acceptTouchEvents())
+    return true;
+  const QObjectList children = item->children();
+  return std::any_of(children.begin(), children.end(),
+                     [](const QObject *child) { return child->inherits("QQuickPointerHandler"); });
+}
+
+// The controls whose shown part (cut by every clipping item above them) meets
+// the area; the notice's own items and those it stands within are not under it.
+void controlsUnder(const QQuickItem *item, const QQuickItem *notice, const QRectF &area, QRectF shown,
+                   QStringList &found)
+{
+  if (!item->isVisible() || item == notice)
+    return;
+  const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  if (item->clip())
+    shown = shown.intersected(box);
+  // The overlay takes every click while a popup is open; the popups are its children.
+  if (!item->isAncestorOf(notice) && !item->inherits("QQuickOverlay") && isControl(item) &&
+      box.intersected(shown).intersects(area))
+    found.append(item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                              : item->objectName());
+  for (const QQuickItem *child : item->childItems())
+    controlsUnder(child, notice, area, shown, found);
+}
+
+// A left click as the window system delivers it, at the item's centre.
+void clickAt(QQuickWindow *window, const Item &item)
+{
+  if (!item)
+    return;
+  const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+  {
+    QMouseEvent event(type, at, at + window->position(), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+  }
+}
+
+// A payment notice shown, at the window's size and then at its smallest: it
+// stands over no control, and the folded toolbar opens on the first click.
+bool checkNotice(QQuickWindow *window, QObject *mobile)
+{
+  bool passed = true;
+  const Item notice = find(window, QStringLiteral("paymentNotice"));
+  QObject *timer = window->findChild<QObject *>(QStringLiteral("paymentNoticeTimer"));
+  QMetaObject::invokeMethod(mobile, "paymentNotice",
+                            Q_ARG(QString, QCoreApplication::translate("MobileTools", "VORN: nová příchozí platba")));
+  // It stays for the checks, however long a busy machine takes over them.
+  if (timer)
+    QMetaObject::invokeMethod(timer, "stop");
+  const auto under = [&] {
+    QStringList found;
+    if (!visible(notice))
+      return QStringList{QStringLiteral("<no notice shown>")};
+    const QRectF area =
+        notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height())).adjusted(0.5, 0.5, -0.5, -0.5);
+    controlsUnder(window->contentItem(), notice, area, QRectF(QPointF(0, 0), window->size()), found);
+    return found;
+  };
+  const auto noneUnder = [&](const char *where) {
+    settle([&] { return atRest(window) && under().isEmpty(); });
+    const QStringList found = under();
+    const QByteArray description = QByteArrayLiteral("a payment notice stands over no control ") + where +
+                                   (found.isEmpty() ? QByteArray() : ": " + found.join(QStringLiteral(", ")).toUtf8());
+    require(found.isEmpty(), description.constData());
+    passed = passed && found.isEmpty();
+  };
+  for (const QSize size : {window->size(), window->minimumSize()})
+  {
+    window->resize(size);
+    window->setProperty("toolbarExpanded", false);
+    settle([&] { return window->contentItem()->size() == QSizeF(size) && atRest(window); });
+    noneUnder("with the toolbar folded");
+    const Item toggle = find(window, QStringLiteral("toolbarToggle"));
+    if (!visible(toggle))
+      continue;
+    clickAt(window, toggle);
+    const bool opened = window->property("toolbarExpanded").toBool();
+    require(opened, "the toolbar's button opens the toolbar on the first click beside a notice");
+    passed = passed && opened;
+    noneUnder("with the toolbar open");
+  }
+  if (notice)
+    QMetaObject::invokeMethod(notice.data(), "close");
+  return passed;
+}
+
+void checkPages(QQuickWindow *window, QObject *controller, QObject *mobile, int width, const QString &capturePrefix)
 {
   bool passed = true;
   const bool single = width <= 679;
@@ -297,13 +393,14 @@ void checkPages(QQuickWindow *window, QObject *controller, int width, const QStr
   if (!capturePrefix.isEmpty())
     check(screenshot(window, capturePrefix, "-node.png"), "own node screenshot saved");
 
+  check(checkNotice(window, mobile), "payment notice checks");
   invoke(window, "closeBook");
   const bool closed = !window->property("bookOpened").toBool();
   require(closed, "close restores the cover");
   QCoreApplication::exit(passed && closed ? 0 : 1);
 }
 
-void openingStep(QQuickWindow *window, QObject *controller, int width, const QString &capturePrefix)
+void openingStep(QQuickWindow *window, QObject *controller, QObject *mobile, int width, const QString &capturePrefix)
 {
   if (!window->property("bookOpened").toBool())
   {
@@ -319,10 +416,10 @@ void openingStep(QQuickWindow *window, QObject *controller, int width, const QSt
     return;
   }
   turnTo(window, 1);
-  checkPages(window, controller, width, capturePrefix);
+  checkPages(window, controller, mobile, width, capturePrefix);
 }
 
-void coverStep(QQuickWindow *window, QObject *controller, int width, const QString &capturePrefix)
+void coverStep(QQuickWindow *window, QObject *controller, QObject *mobile, int width, const QString &capturePrefix)
 {
   const Item closedBook = find(window, QStringLiteral("closedBook"));
   const Item openButton = find(window, QStringLiteral("openBook"));
@@ -348,7 +445,7 @@ void coverStep(QQuickWindow *window, QObject *controller, int width, const QStri
   invoke(window, "openBook");
   // The cover turns away before the book counts as open.
   settle([window] { return window->property("bookOpened").toBool(); });
-  openingStep(window, controller, width, capturePrefix);
+  openingStep(window, controller, mobile, width, capturePrefix);
 }
 
 void nameApplication()
@@ -505,8 +602,8 @@ int main(int argc, char **argv)
     return 1;
   window->resize(layoutSize(width));
   const QString capturePrefix = parser.value(options.capture);
-  QTimer::singleShot(0, &app, [window, &nativeWallet, width, capturePrefix] {
-    coverStep(window, &nativeWallet, width, capturePrefix);
+  QTimer::singleShot(0, &app, [window, &nativeWallet, &mobile, width, capturePrefix] {
+    coverStep(window, &nativeWallet, &mobile, width, capturePrefix);
   });
   return QGuiApplication::exec();
 }

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "gui/wallet/status_line.h"
+#include "gui/common/status_line.h"
 
 class NativeWallet;
 class WalletBooks;

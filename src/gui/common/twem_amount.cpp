@@ -1,13 +1,24 @@
 #include "gui/common/twem_amount.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
-QString TwemAmount::normalizeInput(const QString &text)
+namespace
+{
+// The entered text without its grouping spaces, no-break ones among them.
+QString withoutSpaces(const QString &text)
 {
   QString t = text.trimmed();
   t.replace(QChar(0x00A0), QLatin1Char(' '));
   t.replace(QChar(0x202F), QLatin1Char(' '));
   t.remove(QLatin1Char(' '));
+  return t;
+}
+}  // namespace
+
+QString TwemAmount::normalizeInput(const QString &text)
+{
+  QString t = withoutSpaces(text);
   const qsizetype commas = t.count(QLatin1Char(','));
   const qsizetype stops = t.count(QLatin1Char('.'));
   if (commas > 1 || stops > 1 || (commas == 1 && stops == 1))
@@ -17,6 +28,20 @@ QString TwemAmount::normalizeInput(const QString &text)
     t.prepend(QLatin1Char('0'));
   static const QRegularExpression amount(QStringLiteral("^[0-9]+(?:\\.[0-9]{1,8})?$"));
   return amount.match(t).hasMatch() ? t : QString();
+}
+
+QChar TwemAmount::groupingSign(const QString &typed)
+{
+  const QLocale::Language language = QLocale().language();
+  const QChar sign = language == QLocale::English  ? QLatin1Char(',')
+                     : language == QLocale::German ? QLatin1Char('.')
+                                                   : QChar();
+  if (sign.isNull())
+    return QChar();
+  // Digits before the sign: ",500" is no group in any language.
+  static const QRegularExpression grouped(QStringLiteral("^[0-9]+[,.][0-9]{3}$"));
+  const QString t = withoutSpaces(typed);
+  return grouped.match(t).hasMatch() && t.at(t.size() - 4) == sign ? sign : QChar();
 }
 
 QString TwemAmount::formatCanonical(const QString &text, bool comma)

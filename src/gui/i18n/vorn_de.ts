@@ -1993,6 +1993,22 @@ Adresse2;2,75</translation>
         <source>Rozpracovanou přílohu nelze ověřit.</source>
         <translation>Der begonnene Anhang kann nicht geprüft werden.</translation>
     </message>
+    <message>
+        <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie in 1.5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>Zeile %1: Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie in 1.5.</translation>
+    </message>
+    <message>
+        <source>V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Zeile %1: Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
+    </message>
 </context>
 <context>
     <name>WalletBooks</name>
@@ -2540,6 +2556,14 @@ Adresse2;2,75</translation>
         <source>Nahrávku se nepodařilo uložit k přehrání.</source>
         <translation>Die Aufnahme konnte nicht zum Abspielen gespeichert werden.</translation>
     </message>
+    <message>
+        <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie in 1.5.</translation>
+    </message>
+    <message>
+        <source>V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
+    </message>
 </context>
 <context>
     <name>WalletUpdates</name>
@@ -2597,6 +2621,14 @@ Adresse2;2,75</translation>
     <message>
         <source>Nabídka pro příjem reklam byla uložena.</source>
         <translation>Das Werbeangebot wurde gespeichert.</translation>
+    </message>
+    <message>
+        <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie in 1.5.</translation>
+    </message>
+    <message>
+        <source>V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
     </message>
 </context>
 <context>
@@ -4067,6 +4099,22 @@ Adresse2;2,75</translation>
     <message>
         <source>Pool na podíl neodpověděl. Obnovuji spojení…</source>
         <translation>Der Pool hat auf den Anteil nicht geantwortet. Verbindung wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie in 1.5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>Zeile %1: Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie in 1.5.</translation>
+    </message>
+    <message>
+        <source>V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Zeile %1: Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
     </message>
 </context>
 <context>

@@ -1359,8 +1359,8 @@ Network fee · %3 VORN</translation>
     <message>
         <source>Adresa1;1,5
 Adresa2;2,75</source>
-        <translation>Address1;1,5
-Address2;2,75</translation>
+        <translation>Address1;1.5
+Address2;2.75</translation>
     </message>
 </context>
 <context>
@@ -1993,6 +1993,22 @@ Address2;2,75</translation>
         <source>Rozpracovanou přílohu nelze ověřit.</source>
         <translation>The attachment in progress cannot be verified.</translation>
     </message>
+    <message>
+        <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>In English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>Line %1: in English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.</translation>
+    </message>
+    <message>
+        <source>V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>In German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Line %1: in German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.</translation>
+    </message>
 </context>
 <context>
     <name>WalletBooks</name>
@@ -2540,6 +2556,14 @@ Address2;2,75</translation>
         <source>Nahrávku se nepodařilo uložit k přehrání.</source>
         <translation>The recording could not be saved for playback.</translation>
     </message>
+    <message>
+        <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>In English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.</translation>
+    </message>
+    <message>
+        <source>V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>In German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.</translation>
+    </message>
 </context>
 <context>
     <name>WalletUpdates</name>
@@ -2597,6 +2621,14 @@ Address2;2,75</translation>
     <message>
         <source>Nabídka pro příjem reklam byla uložena.</source>
         <translation>The advertising offer has been saved.</translation>
+    </message>
+    <message>
+        <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>In English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.</translation>
+    </message>
+    <message>
+        <source>V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>In German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.</translation>
     </message>
 </context>
 <context>
@@ -4067,6 +4099,22 @@ Address2;2,75</translation>
     <message>
         <source>Pool na podíl neodpověděl. Obnovuji spojení…</source>
         <translation>The pool did not answer the share. Reconnecting…</translation>
+    </message>
+    <message>
+        <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>In English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
+        <translation>Line %1: in English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.</translation>
+    </message>
+    <message>
+        <source>V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>In German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Line %1: in German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.</translation>
     </message>
 </context>
 <context>

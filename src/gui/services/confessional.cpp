@@ -21,17 +21,17 @@ Confessional::Confessional(QObject *parent) : QObject(parent)
   connect(&timer, &QTimer::timeout, this, &Confessional::poll);
 }
 
-QString Confessional::translatedError(const QString &code)
+StatusLine Confessional::errorFor(const QString &code)
 {
   if (code == QLatin1String("session_expired") || code == QLatin1String("not_in_room"))
-    return tr("Vstup do místnosti znovu.");
+    return QT_TR_NOOP("Vstup do místnosti znovu.");
   if (code == QLatin1String("rate_limited"))
-    return tr("Počkej chvíli před dalším pokusem.");
+    return QT_TR_NOOP("Počkej chvíli před dalším pokusem.");
   if (code == QLatin1String("links_or_phone"))
-    return tr("Zpráva obsahuje odkaz nebo telefonní číslo.");
+    return QT_TR_NOOP("Zpráva obsahuje odkaz nebo telefonní číslo.");
   if (code == QLatin1String("invalid_length"))
-    return tr("Zpráva musí mít 1 až 500 znaků.");
-  return tr("Se Diriderire se nepodařilo spojit.");
+    return QT_TR_NOOP("Zpráva musí mít 1 až 500 znaků.");
+  return QT_TR_NOOP("Se Diriderire se nepodařilo spojit.");
 }
 
 void Confessional::post(QJsonObject body, std::function<void(const QJsonObject &)> continuation)
@@ -89,7 +89,7 @@ void Confessional::setVisible(bool shown)
       rooms.append(QVariantMap{{QStringLiteral("code"), it.key()},
                                {QStringLiteral("name"), it.value().isString() ? it.value().toString() : QString()}});
     if (rooms.isEmpty())
-      error = translatedError(QString());
+      error = errorFor(QString());
     else if (!joined())
       error.clear();
     emit changed();
@@ -121,7 +121,7 @@ void Confessional::join(const QString &code)
            }
          }
          else
-           error = translatedError(answer.value(QLatin1String("error")).toString());
+           error = errorFor(answer.value(QLatin1String("error")).toString());
          emit changed();
        });
 }
@@ -137,7 +137,7 @@ void Confessional::leave()
   post(QJsonObject{{QStringLiteral("action"), QStringLiteral("leave")}}, [this](const QJsonObject &answer) {
     busy = false;
     if (!answer.value(QLatin1String("ok")).toBool())
-      error = translatedError(answer.value(QLatin1String("error")).toString());
+      error = errorFor(answer.value(QLatin1String("error")).toString());
     emit changed();
   });
   emit changed();
@@ -159,7 +159,7 @@ void Confessional::send(const QString &text)
            poll();
          }
          else
-           error = translatedError(answer.value(QLatin1String("error")).toString());
+           error = errorFor(answer.value(QLatin1String("error")).toString());
          emit changed();
        });
 }
@@ -174,8 +174,8 @@ void Confessional::report(qlonglong id)
        [this](const QJsonObject &answer) {
          busy = false;
          error = answer.value(QLatin1String("ok")).toBool()
-                   ? tr("Zpráva byla nahlášena.")
-                   : translatedError(answer.value(QLatin1String("error")).toString());
+                   ? StatusLine(QT_TR_NOOP("Zpráva byla nahlášena."))
+                   : errorFor(answer.value(QLatin1String("error")).toString());
          emit changed();
        });
 }
@@ -213,7 +213,7 @@ void Confessional::poll()
              if (code == QLatin1String("session_expired"))
                token.clear();
            }
-           error = translatedError(code);
+           error = errorFor(code);
          }
          emit changed();
        });

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
+#include <QVariantMap>
+
+#include "gui/common/status_line.h"
 
 class Confessional : public QObject
 {
@@ -16,7 +19,9 @@ class Confessional : public QObject
   Q_PROPERTY(QVariantList rooms MEMBER rooms NOTIFY changed)
   Q_PROPERTY(QVariantList messages MEMBER messages NOTIFY changed)
   Q_PROPERTY(QString nickname MEMBER nickname NOTIFY changed)
-  Q_PROPERTY(QString error MEMBER error NOTIFY changed)
+  Q_PROPERTY(QString error READ errorText NOTIFY changed)
+  // The error as made, {"source", "values", "suffix"}: the page shows it in the language in force.
+  Q_PROPERTY(QVariantMap errorLine READ errorLineMap NOTIFY changed)
   Q_PROPERTY(bool joined READ joined NOTIFY changed)
   Q_PROPERTY(bool busy MEMBER busy NOTIFY changed)
   Q_PROPERTY(int online MEMBER online NOTIFY changed)
@@ -34,8 +39,10 @@ public:
   Q_INVOKABLE QString roomLine(const QString &text, const QString &nick, int count) const;
 
   bool joined() const { return !room.isEmpty(); }
-  // The text shown for a service error code.
-  static QString translatedError(const QString &code);
+  QString errorText() const { return error.shown("Confessional"); }
+  QVariantMap errorLineMap() const { return error.toMap(); }
+  // The line shown for a service error code.
+  static StatusLine errorFor(const QString &code);
 
 signals:
   void changed();
@@ -53,7 +60,7 @@ private:
   QString token;
   QString room;
   QString nickname;
-  QString error;
+  StatusLine error;
   qint64 lastMessageId = 0;
   qint64 generation = 0;
   bool busy = false;

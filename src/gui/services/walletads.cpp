@@ -150,11 +150,23 @@ bool WalletAds::save(const QString &minimumText, int limit, const QString &count
   const QString c = countryText.trimmed().toUpper();
   const QString r = regionText.trimmed();
   static const QRegularExpression countryCode(QStringLiteral("\\A(?:[A-Z]{2})?\\z"));
+  // Each text names its language: a line made in English stays true when shown after a switch.
+  const QChar grouping = TwemAmount::groupingSign(minimumText);
+  if (!grouping.isNull())
+  {
+    status = grouping == QLatin1Char(',')
+                 ? QT_TR_NOOP("V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij "
+                              "tečku, například 1.5.")
+                 : QT_TR_NOOP("V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, "
+                              "například 1,5.");
+    emit changed();
+    return false;
+  }
   QString normalised;
   if (rewardAtoms(minimumText, &normalised) == 0 || limit < 1 || limit > 24 || r.size() > 48 ||
       !countryCode.match(c).hasMatch() || (c.isEmpty() && !r.isEmpty()))
   {
-    status = tr("Ověř odměnu, denní limit a dvoupísmenný kód země.");
+    status = QT_TR_NOOP("Ověř odměnu, denní limit a dvoupísmenný kód země.");
     emit changed();
     return false;
   }
@@ -167,7 +179,7 @@ bool WalletAds::save(const QString &minimumText, int limit, const QString &count
   settings.setValue(countryKey, country);
   settings.setValue(regionKey, region);
   closeAd();
-  status = tr("Nabídka pro příjem reklam byla uložena.");
+  status = QT_TR_NOOP("Nabídka pro příjem reklam byla uložena.");
   emit changed();
   if (allowed())
     refresh();
@@ -181,7 +193,7 @@ void WalletAds::refresh()
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   if (recentViews(settings.value(viewsKey).toMap(), now).size() >= dailyLimit)
   {
-    status = tr("Denní limit reklam je vyčerpán.");
+    status = QT_TR_NOOP("Denní limit reklam je vyčerpán.");
     emit changed();
     return;
   }
@@ -205,7 +217,7 @@ void WalletAds::refresh()
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
       show(QJsonDocument::fromJson(reply->readAll()).object());
     else
-      status = tr("Katalog reklam VORN teď není dostupný.");
+      status = QT_TR_NOOP("Katalog reklam VORN teď není dostupný.");
     emit changed();
   });
 }
@@ -214,7 +226,7 @@ void WalletAds::show(const QJsonObject &catalogue)
 {
   if (catalogue.value(QStringLiteral("version")).toInt() != 1 || !catalogue.value(QStringLiteral("campaigns")).isArray())
   {
-    status = tr("Katalog reklam VORN nelze načíst.");
+    status = QT_TR_NOOP("Katalog reklam VORN nelze načíst.");
     return;
   }
   static const QRegularExpression identifier(QStringLiteral("\\A[a-z0-9][a-z0-9-]{0,47}\\z"));
@@ -249,5 +261,5 @@ void WalletAds::show(const QJsonObject &catalogue)
     settings.setValue(viewsKey, views);
     return;
   }
-  status = tr("Pro tvoje nastavení teď není schválená kampaň.");
+  status = QT_TR_NOOP("Pro tvoje nastavení teď není schválená kampaň.");
 }

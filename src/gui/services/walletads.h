@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "gui/common/status_line.h"
+
 class WalletAds : public QObject
 {
   Q_OBJECT
@@ -20,6 +22,8 @@ class WalletAds : public QObject
   Q_PROPERTY(QString region READ regionText NOTIFY changed)
   Q_PROPERTY(QVariantMap current READ current NOTIFY changed)
   Q_PROPERTY(QString status READ statusText NOTIFY changed)
+  // The status as made, {"source", "values", "suffix"}: the pages show it in the language in force.
+  Q_PROPERTY(QVariantMap statusLine READ statusLineMap NOTIFY changed)
 
 public:
   explicit WalletAds(QObject *parent = nullptr);
@@ -35,7 +39,8 @@ public:
   int limit() const { return dailyLimit; }
   QString countryCode() const { return country; }
   QString regionText() const { return region; }
-  QString statusText() const { return status; }
+  QString statusText() const { return status.shown("WalletAds"); }
+  QVariantMap statusLineMap() const { return status.toMap(); }
   QVariantMap current() const;
   bool allowed() const;
 
@@ -66,6 +71,6 @@ private:
   QString minimum;
   QString country;
   QString region;
-  QString status;
+  StatusLine status;
   QVariantMap shown;
 };

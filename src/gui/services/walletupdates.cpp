@@ -83,9 +83,10 @@ void WalletUpdates::setAvailableVersion(const QString &version)
 
 void WalletUpdates::setStatus(const QString &text)
 {
-  if (text == status)
+  const StatusLine written = StatusLine::written(text);
+  if (written == status)
     return;
-  status = text;
+  status = written;
   emit changed();
 }
 
@@ -114,13 +115,13 @@ void WalletUpdates::checkNow()
   const QRegularExpression pattern(vorn_release::linkPattern(origin()));
   if (pattern.pattern().isEmpty())
   {
-    status = tr("Pro tuto platformu není dostupný kanál aktualizací.");
+    status = QT_TR_NOOP("Pro tuto platformu není dostupný kanál aktualizací.");
     emit changed();
     return;
   }
   availableVersion.clear();
   downloadUrl.clear();
-  status = tr("Kontroluji aktualizace…");
+  status = QT_TR_NOOP("Kontroluji aktualizace…");
   checking = true;
   emit changed();
 
@@ -137,7 +138,7 @@ void WalletUpdates::complete(QNetworkReply *reply, const QRegularExpression &pat
 {
   reply->deleteLater();
   checking = false;
-  status = tr("Vydání se nepodařilo ověřit. Zkus to znovu.");
+  status = QT_TR_NOOP("Vydání se nepodařilo ověřit. Zkus to znovu.");
   if (reply->error() == QNetworkReply::NoError &&
       reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 &&
       reply->bytesAvailable() <= pageLimit)
@@ -147,7 +148,7 @@ void WalletUpdates::complete(QNetworkReply *reply, const QRegularExpression &pat
     {
       if (QVersionNumber::compare(release.version, QVersionNumber::fromString(QCoreApplication::applicationVersion())) <= 0)
       {
-        status = tr("Novější verze peněženky není dostupná.");
+        status = QT_TR_NOOP("Novější verze peněženky není dostupná.");
       }
       else
       {
@@ -166,7 +167,7 @@ void WalletUpdates::openDownload()
     return;
   if (!QDesktopServices::openUrl(QUrl(downloadUrl, QUrl::TolerantMode)))
   {
-    status = tr("Stránku vydání se nepodařilo otevřít.");
+    status = QT_TR_NOOP("Stránku vydání se nepodařilo otevřít.");
     emit changed();
   }
 }
@@ -179,11 +180,11 @@ void WalletUpdates::androidDownloadFinished(bool ok, const QString &version)
   {
     availableVersion = version;
     readyVersion = version;
-    status = tr("Ověřená aktualizace je připravena.");
+    status = QT_TR_NOOP("Ověřená aktualizace je připravena.");
   }
   else
   {
-    status = tr("Stažení nebo ověření podpisu aktualizace selhalo.");
+    status = QT_TR_NOOP("Stažení nebo ověření podpisu aktualizace selhalo.");
   }
   emit changed();
 }

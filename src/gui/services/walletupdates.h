@@ -8,7 +8,10 @@
 #include <QSettings>
 #include <QString>
 #include <QTimer>
+#include <QVariantMap>
 #include <QVersionNumber>
+
+#include "gui/common/status_line.h"
 
 namespace vorn_release
 {
@@ -37,6 +40,8 @@ class WalletUpdates : public QObject
   Q_PROPERTY(bool inAppInstallSupported READ inAppInstallSupported CONSTANT)
   Q_PROPERTY(QString availableVersion READ available WRITE setAvailableVersion NOTIFY changed)
   Q_PROPERTY(QString status READ statusText WRITE setStatus NOTIFY changed)
+  // The status as made, {"source", "values", "suffix"}: the pages show it in the language in force.
+  Q_PROPERTY(QVariantMap statusLine READ statusLineMap NOTIFY changed)
 
 public:
   explicit WalletUpdates(QObject *parent = nullptr);
@@ -47,8 +52,10 @@ public:
   bool updateReady() const { return !readyVersion.isEmpty() && readyVersion == availableVersion; }
   bool inAppInstallSupported() const { return false; }
   QString available() const { return availableVersion; }
-  QString statusText() const { return status; }
+  QString statusText() const { return status.shown("WalletUpdates"); }
+  QVariantMap statusLineMap() const { return status.toMap(); }
   void setAvailableVersion(const QString &version);
+  // A text QML writes is kept as its own source.
   void setStatus(const QString &text);
   void setAutomatic(bool on);
   // Completion of an in-app download where the platform installs updates itself.
@@ -72,7 +79,7 @@ private:
   bool automatic = false;
   bool checking = false;
   bool downloading = false;
-  QString status;
+  StatusLine status;
   QString availableVersion;
   QString readyVersion;
   QString downloadUrl;

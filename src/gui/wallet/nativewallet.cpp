@@ -137,6 +137,29 @@ qint64 parseAmount(const QString &text)
   return ok ? atoms : 0;
 }
 
+StatusLine groupedAmountRefusal(const QString &typed, qsizetype line)
+{
+  // Each text names its language: a line made in English stays true when shown after a switch.
+  const QChar sign = TwemAmount::groupingSign(typed);
+  if (sign == QLatin1Char(','))
+    return line > 0 ? StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
+                                                   "Řádek %1: v angličtině odděluje čárka před třemi číslicemi tisíce. "
+                                                   "Pro desetinná místa použij tečku, například 1.5."),
+                                 {QString::number(line)})
+                    : StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
+                                                   "V angličtině odděluje čárka před třemi číslicemi tisíce. Pro "
+                                                   "desetinná místa použij tečku, například 1.5."));
+  if (sign == QLatin1Char('.'))
+    return line > 0 ? StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
+                                                   "Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. "
+                                                   "Pro desetinná místa použij čárku, například 1,5."),
+                                 {QString::number(line)})
+                    : StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
+                                                   "V němčině odděluje tečka před třemi číslicemi tisíce. Pro "
+                                                   "desetinná místa použij čárku, například 1,5."));
+  return StatusLine();
+}
+
 QString amountText(qint64 amount)
 {
   if (amount < 0)

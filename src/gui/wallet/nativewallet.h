@@ -21,13 +21,17 @@
 #include <QVariantMap>
 
 #include "gui/node/nodebridge.h"
-#include "gui/wallet/status_line.h"
+#include "gui/common/status_line.h"
 
 class QAuthenticator;
 class QNetworkReply;
 
 // Atomic units of an entered amount, or 0 when the text is no valid amount.
 qint64 parseAmount(const QString &text);
+// The refusal of a typed amount whose sign groups thousands in the language in
+// force (TwemAmount::groupingSign), naming the batch's line when given; an
+// empty line when the amount reads one way.
+StatusLine groupedAmountRefusal(const QString &typed, qsizetype line = 0);
 // Display text of atomic units: groups of three, decimal comma; an em dash below 0.
 QString amountText(qint64 amount);
 // The 32-byte keyed tag (HMAC-SHA-512-256) of a password's UTF-8 bytes.

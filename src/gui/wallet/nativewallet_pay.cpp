@@ -59,6 +59,11 @@ void NativeWallet::prepare(const QString &recipient, const QString &amount, cons
     return;
   if (!transferId.isEmpty())
     transferId.clear();
+  if (const StatusLine grouped = groupedAmountRefusal(amount); !grouped.isEmpty())
+  {
+    fail(grouped);
+    return;
+  }
   const qint64 atoms = parseAmount(amount);
   const QString to = recipient.trimmed();
   if (atoms <= 0 || to.isEmpty())
@@ -77,6 +82,11 @@ void NativeWallet::prepareWithVoice(const QString &recipient, const QString &amo
 {
   if (!open() || operationBusy || genesisSigning || !pendingPayment.isEmpty())
     return;
+  if (const StatusLine grouped = groupedAmountRefusal(amount); !grouped.isEmpty())
+  {
+    fail(grouped);
+    return;
+  }
   const qint64 atoms = parseAmount(amount);
   const QString to = recipient.trimmed();
   if (atoms <= 0 || to.isEmpty())
@@ -326,6 +336,11 @@ void NativeWallet::prepareBatch(const QString &input)
       continue;
     const qsizetype number = i + 1;
     const QRegularExpressionMatch match = row.match(line);
+    if (const StatusLine grouped = groupedAmountRefusal(match.captured(2), number); !grouped.isEmpty())
+    {
+      fail(grouped);
+      return;
+    }
     const qint64 amount = match.hasMatch() ? parseAmount(match.captured(2)) : 0;
     if (amount < 1)
     {

@@ -54,6 +54,11 @@ void NativeWallet::prepareStake(const QString &amount, int days)
   if (!open() || operationBusy || genesisSigning || !pendingPayment.isEmpty() || !stakingReady ||
       !stakingSynchronized())
     return;
+  if (const StatusLine grouped = groupedAmountRefusal(amount); !grouped.isEmpty())
+  {
+    fail(grouped);
+    return;
+  }
   const qint64 atoms = parseAmount(amount);
   if (atoms <= 0 || !allowedTerm(days))
   {

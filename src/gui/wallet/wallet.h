@@ -16,7 +16,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "gui/wallet/status_line.h"
+#include "gui/common/status_line.h"
 
 // The send page's draft and its voice note: recording, MP3 import, playback
 // of the own note and of notes received with payments. GUI thread only.

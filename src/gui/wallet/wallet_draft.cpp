@@ -23,6 +23,11 @@ QString Wallet::prepare(const QString &recipient, const QString &amount, const Q
     return tr("Zadej adresu příjemce pro koncept.");
   if (note.size() > 280)
     return tr("Poznámka může mít nejvýše 280 znaků.");
+  const QChar grouping = TwemAmount::groupingSign(amount);
+  if (grouping == QLatin1Char(','))
+    return tr("V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.");
+  if (grouping == QLatin1Char('.'))
+    return tr("V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.");
   const QString normalised = TwemAmount::normalizeInput(amount);
   if (normalised.isEmpty() || amount.size() > 48)
     return tr("Zadej částku s nejvýše osmi desetinnými místy.");

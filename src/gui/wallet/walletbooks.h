@@ -15,7 +15,7 @@
 #include <QUrl>
 #include <QVariantList>
 
-#include "gui/wallet/status_line.h"
+#include "gui/common/status_line.h"
 
 class NativeWallet;
 

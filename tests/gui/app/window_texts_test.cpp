@@ -4,17 +4,21 @@
 // of language whichever language made them, and show where the user is.
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 
 #include "books_support.h"
+#include "gui/common/status_line.h"
 #include "gui/common/twem_amount.h"
-#include "gui/wallet/status_line.h"
+#include "gui/services/confessional.h"
+#include "gui/services/walletupdates.h"
 #include "shipped_children.h"
 #include "wallet_window_support.h"
 
@@ -67,6 +71,39 @@ const Said noCode = said("Obrázek neobsahuje jediný čitelný QR kód adresy V
                          "Das Bild enthält nicht genau einen lesbaren QR-Code einer VORN-Adresse.");
 const Said received = said("Příjem · +1,500 VORN", "Received · +1.500 VORN", "Empfangen · +1,500 VORN");
 const Said karma = said("Karma · varování   Aura · 3/7", "Karma · warning   Aura · 3/7", "Karma · Warnung   Aura · 3/7");
+// A typed amount whose sign groups thousands in the language it was typed in.
+const Said commaGroups =
+    said("V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.",
+         "In English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.",
+         "Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie "
+         "in 1.5.");
+const Said pointGroups =
+    said("V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.",
+         "In German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.",
+         "Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in "
+         "1,5.");
+// The same for the second line of a batch.
+const Said commaGroupsOnLine2 =
+    said("Řádek 2: v angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, "
+         "například 1.5.",
+         "Line 2: in English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.",
+         "Zeile 2: Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen "
+         "Punkt, wie in 1.5.");
+const Said pointGroupsOnLine2 =
+    said("Řádek 2: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, "
+         "například 1,5.",
+         "Line 2: in German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.",
+         "Zeile 2: Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein "
+         "Komma, wie in 1,5.");
+const Said badOffer = said("Ověř odměnu, denní limit a dvoupísmenný kód země.",
+                          "Check the reward, the daily limit and the two-letter country code.",
+                          "Prüfe die Belohnung, das Tageslimit und den zweibuchstabigen Ländercode.");
+// The release check of the test programs, whose maker origin is no HTTPS one.
+const Said noChannel = said("Pro tuto platformu není dostupný kanál aktualizací.",
+                            "No update channel is available for this platform.",
+                            "Für diese Plattform ist kein Aktualisierungskanal verfügbar.");
+const Said chatUnreachable = said("Se Diriderire se nepodařilo spojit.", "Could not connect to Diriderira.",
+                                  "Die Verbindung zu Diriderira ist fehlgeschlagen.");
 const Said allotment = said("Dostupný příděl · 2,500 VORN", "Available allotment · 2.500 VORN",
                             "Verfügbare Zuteilung · 2,500 VORN");
 
@@ -107,10 +144,12 @@ public:
 
   bool start(int width = 1180, int height = 780)
   {
-    node.setHeights({100});
+    node.setHeights({chainHeight});
     if (!node.start() || !node.route(wallet))
       return false;
     shell = std::make_unique<WalletWindowEngine>(wallet, fake.walletDir());
+    shell->engine.rootContext()->setContextProperty(QStringLiteral("walletUpdates"), &updates);
+    shell->engine.rootContext()->setContextProperty(QStringLiteral("confessional"), &confessional);
     window = shell->load();
     if (!window)
       return false;
@@ -190,7 +229,12 @@ public:
 
   FakeService fake;
   FakeNode node;
+  // The height the node and the service report; staking runs above 10000.
+  qint64 chainHeight = 100;
   NativeWallet wallet;
+  // The release check and the chat, whose maker origin nothing listens on.
+  WalletUpdates updates;
+  Confessional confessional;
   std::unique_ptr<WalletWindowEngine> shell;
   QQuickWindow *window = nullptr;
 };
@@ -205,7 +249,7 @@ private slots:
   void linesInEveryLanguage_data();
   void linesInEveryLanguage();
   void amountsFollowTheLanguage();
-  void englishAmountsReachTheServiceExactly();
+  void typedAmountsAreReadByTheLanguage();
   void addressRefusalGoesWhenTheRecipientIsEdited();
   void closingTextGoesWhenTheBookOpens();
   void anotherBookSaysNothingOfAClosedBook();
@@ -213,6 +257,7 @@ private slots:
   void refusalNamesWhatCanBeSentWhereTheUserIs_data();
   void refusalNamesWhatCanBeSentWhereTheUserIs();
   void theOtherLinesFollowASwitch();
+  void theServicesLinesFollowASwitch();
 };
 
 void WindowTextsTest::linesInEveryLanguage_data()
@@ -296,55 +341,141 @@ void WindowTextsTest::amountsFollowTheLanguage()
   }
 }
 
-void WindowTextsTest::englishAmountsReachTheServiceExactly()
+// What the user types, read as the language in force writes it, through a
+// single payment, the second line of a batch and a stake: an amount reaches
+// the service exactly, or a sign that groups thousands in that language is
+// refused before anything is asked.
+void WindowTextsTest::typedAmountsAreReadByTheLanguage()
 {
-  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(3000000000000)},
-                       {QStringLiteral("validate_address"), addressValid(true)}});
+  const QString bob = QStringLiteral("C") + QString(94, QLatin1Char('b'));
+  const QString stakes = QStringLiteral("vorn_stakes");
+  const QString height = QStringLiteral("get_height");
+  const QJsonObject methods{
+      {QStringLiteral("get_balance"), balanceOf(3000000000000)},
+      {QStringLiteral("validate_address"), addressValid(true)},
+      {height, result(QJsonObject{{QStringLiteral("height"), 10001}})},
+      {stakes, result(QJsonObject{{QStringLiteral("active"), true}, {QStringLiteral("positions"), QJsonArray()}})},
+      // Only what is asked counts here: the batch and the stake end refused by the service.
+      {QStringLiteral("vorn_prepare_stake"), error(-1)}};
+  Window w(methods);
+  w.chainHeight = 10001;
   QVERIFY(w.start());
   QVERIFY(w.unlock());
-  w.language(QStringLiteral("en"));
+  w.wallet.loadStakes();
+  QVERIFY(w.settled());
+  QVERIFY(w.wallet.property("stakingReady").toBool());
+  // The batch's example writes its amounts as the language reads them.
+  const Said example = said("Adresa1;1,5\nAdresa2;2,75", "Address1;1.5\nAddress2;2.75", "Adresse1;1,5\nAdresse2;2,75");
+  w.turnTo(1);
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    QCOMPARE(w.item(QStringLiteral("batchRecipients"))->property("placeholderText").toString(), example[language]);
+  }
+  enum Way
+  {
+    payment,
+    batchLine,
+    stake
+  };
   const struct
   {
+    const char *language;
     const char *typed;
+    // Atomic units asked for, 0 when refused with `refusal` (or the field's
+    // own text where there is none).
     qint64 atoms;
-  } rows[] = {{"1.5", 150000000},
+    const Said *refusal;
+    const Said *onLine2;
+  } rows[] = {{"en", "1,000", 0, &commaGroups, &commaGroupsOnLine2},
+              {"en", "12,500", 0, &commaGroups, &commaGroupsOnLine2},
+              {"en", "1,500", 0, &commaGroups, &commaGroupsOnLine2},
+              // No-break spaces group as spaces do.
+              {"en", "1\u00a0000,500", 0, &commaGroups, &commaGroupsOnLine2},
+              {"en", "1.5", 150000000, nullptr, nullptr},
+              {"en", "1,5", 150000000, nullptr, nullptr},
               // The English forms the window shows, typed back.
-              {"23 998.485 300", 2399848530000},
-              {"601.500", 60150000000},
-              {"0.010 200", 1020000},
-              // What the field took before stays: a single comma is the decimal sign.
-              {"1,5", 150000000},
+              {"en", "23 998.485 300", 2399848530000, nullptr, nullptr},
+              {"en", "601.500", 60150000000, nullptr, nullptr},
+              {"en", "0.010 200", 1020000, nullptr, nullptr},
+              // A comma before other than three digits is the decimal sign, as before.
+              {"en", "1,50", 150000000, nullptr, nullptr},
+              {"en", "0,010 200", 1020000, nullptr, nullptr},
               // Both signs can be read two ways: refused, never guessed.
-              {"1,500.5", 0},
-              {"1.500,5", 0}};
+              {"en", "1,500.5", 0, nullptr, nullptr},
+              {"en", "1.500,5", 0, nullptr, nullptr},
+              {"de", "1.000", 0, &pointGroups, &pointGroupsOnLine2},
+              {"de", "12.500", 0, &pointGroups, &pointGroupsOnLine2},
+              {"de", "1,5", 150000000, nullptr, nullptr},
+              {"de", "1,500", 150000000, nullptr, nullptr},
+              {"de", "1.5", 150000000, nullptr, nullptr},
+              {"de", "23 998,485 300", 2399848530000, nullptr, nullptr},
+              // Czech reads either sign as the decimal one.
+              {"cs", "1,000", 100000000, nullptr, nullptr},
+              {"cs", "1.000", 100000000, nullptr, nullptr},
+              {"cs", "12.500", 1250000000, nullptr, nullptr},
+              {"cs", "1,5", 150000000, nullptr, nullptr},
+              {"cs", "1.5", 150000000, nullptr, nullptr},
+              {"cs", "1,500.5", 0, nullptr, nullptr}};
   for (const auto &row : rows)
   {
+    const QString language = QString::fromLatin1(row.language);
     const QString typed = QString::fromUtf8(row.typed);
-    w.setMethods(QJsonObject{{QStringLiteral("get_balance"), balanceOf(3000000000000)},
-                             {QStringLiteral("validate_address"), addressValid(true)},
-                             {QStringLiteral("transfer"), transferOk(row.atoms, QString(64, QLatin1Char('a')))}});
-    const qsizetype asked = w.fake.requests(QStringLiteral("transfer")).size();
-    w.preparePayment(typed);
-    QVERIFY2(w.settled(), row.typed);
-    const QList<QJsonObject> transfers = w.fake.requests(QStringLiteral("transfer"));
-    if (row.atoms == 0)
+    for (const Way way : {payment, batchLine, stake})
     {
-      QCOMPARE(transfers.size(), asked);
-      QCOMPARE(w.statusLine(), QStringLiteral("Enter the recipient's native address and a positive amount with at most "
-                                              "eight decimal places."));
-      continue;
+      const QByteArray name = QByteArray(row.language) + " " + row.typed + " as " +
+                              (way == payment ? "a payment" : way == batchLine ? "a batch line" : "a stake");
+      const QString method = way == stake ? QStringLiteral("vorn_prepare_stake") : QStringLiteral("transfer");
+      w.setMethods(merged(methods, QJsonObject{{QStringLiteral("transfer"),
+                                                way == payment ? transferOk(row.atoms, QString(64, QLatin1Char('a')))
+                                                               : error(-1)}}));
+      w.language(language);
+      const qsizetype asked = w.fake.requests(method).size();
+      if (way == payment)
+        w.preparePayment(typed);
+      else if (way == batchLine)
+        w.wallet.prepareBatch(alice + QStringLiteral(";1\n") + bob + QLatin1Char(';') + typed);
+      else
+        w.wallet.prepareStake(typed, 365);
+      QVERIFY2(w.settled(), name.constData());
+      const QList<QJsonObject> requests = w.fake.requests(method);
+      if (row.atoms == 0)
+      {
+        QVERIFY2(requests.size() == asked, name.constData());
+        const Said *refusal = way == batchLine ? row.onLine2 : row.refusal;
+        if (!refusal)
+          continue;
+        // Made in one language, shown in the next: the line names the language it refuses in.
+        for (const QString &shownIn : {language, following(language)})
+        {
+          w.language(shownIn);
+          QVERIFY2(statusOf(w.wallet) == (*refusal)[shownIn], qPrintable(name + ": " + statusOf(w.wallet)));
+          if (way != stake)
+            QCOMPARE(w.statusLine(), (*refusal)[shownIn]);
+        }
+        continue;
+      }
+      QVERIFY2(requests.size() == asked + 1, name.constData());
+      const QJsonObject params = paramsOf(requests.last());
+      if (way == stake)
+      {
+        QCOMPARE(params.value(QLatin1String("amount")).toInteger(), row.atoms);
+        continue;
+      }
+      const QJsonArray destinations = params.value(QLatin1String("destinations")).toArray();
+      QCOMPARE(destinations.size(), way == payment ? 1 : 2);
+      QCOMPARE(destinations.last()[QLatin1String("amount")].toInteger(), row.atoms);
+      if (way == batchLine)
+        continue;
+      // The review shows what goes out in the language's form, which reads back to the same units.
+      const QString shown = TwemAmount::formatCanonical(decimal(row.atoms), language != QLatin1String("en"));
+      const QString amountLine = w.text(QStringLiteral("reviewSummary")).section(QLatin1Char('\n'), 3, 3);
+      QVERIFY2(amountLine.endsWith(QStringLiteral(" · %1 VORN").arg(shown)), qPrintable(name + ": " + amountLine));
+      QCOMPARE(parseAmount(shown), row.atoms);
+      QVERIFY2(groupedAmountRefusal(shown).isEmpty(), name.constData());
+      w.click(QStringLiteral("editPayment"));
+      QVERIFY(w.settled());
     }
-    QCOMPARE(transfers.size(), asked + 1);
-    const QJsonArray destinations = paramsOf(transfers.last()).value(QLatin1String("destinations")).toArray();
-    QCOMPARE(destinations.size(), 1);
-    QCOMPARE(destinations[0][QLatin1String("amount")].toInteger(), row.atoms);
-    // The review shows what goes out in English, which reads back to the same units.
-    const QString shown = TwemAmount::formatCanonical(decimal(row.atoms), false);
-    QCOMPARE(w.text(QStringLiteral("reviewSummary")),
-             QStringLiteral("Recipient\n%1\n\nAmount · %2 VORN\nNetwork fee · 0.000 000 05 VORN").arg(alice, shown));
-    QCOMPARE(parseAmount(shown), row.atoms);
-    w.click(QStringLiteral("editPayment"));
-    QVERIFY(w.settled());
   }
 }
 
@@ -567,6 +698,52 @@ void WindowTextsTest::theOtherLinesFollowASwitch()
       QCOMPARE(w.text(QStringLiteral("historyReceiptWarning")), receiptWarning[shownIn]);
       QVERIFY2(w.madeTexts(QStringLiteral("transactionHead")).contains(received[shownIn]),
                qPrintable(w.madeTexts(QStringLiteral("transactionHead")).join(QStringLiteral(" | "))));
+    }
+  }
+}
+
+// The advertisements', the release check's and the confessional's lines:
+// each made in one language, then shown on its page in every language, the
+// page open across the switch. The advertisements' refusal of a typed reward
+// is the one each language makes of its own.
+void WindowTextsTest::theServicesLinesFollowASwitch()
+{
+  Window w(QJsonObject{});
+  QVERIFY(w.start());
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    const char *reward = language == QLatin1String("en") ? "1,000" : language == QLatin1String("de") ? "1.000" : "0.5";
+    const Said &refusal = language == QLatin1String("en")   ? commaGroups
+                          : language == QLatin1String("de") ? pointGroups
+                                                            : badOffer;
+    // Czech takes the reward; the country code is what it refuses there.
+    QVERIFY(!w.shell->walletAds.save(QString::fromLatin1(reward), 3, QStringLiteral("CZE"), QString()));
+    w.updates.checkNow();
+    w.confessional.join(QStringLiteral("room"));
+    QVERIFY(waitUntil([&] { return !w.updates.isChecking() && !w.confessional.property("busy").toBool(); }, 15000));
+    const struct
+    {
+      int chapter;
+      const char *item;
+      const Said &line;
+      std::function<QString()> property;
+    } pages[] = {{11, "adsStatus", refusal, [&] { return w.shell->walletAds.statusText(); }},
+                 {7, "updateState", noChannel, [&] { return w.updates.statusText(); }},
+                 {9, "confessionalError", chatUnreachable, [&] { return w.confessional.property("error").toString(); }}};
+    for (const auto &page : pages)
+    {
+      w.turnTo(page.chapter);
+      // The page the last turn left goes, so that only the new one is found.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      for (const QString &shownIn : {language, following(language), following(following(language)), language})
+      {
+        w.language(shownIn);
+        const QString where = QStringLiteral("%1, made in %2, shown in %3").arg(QLatin1String(page.item), language, shownIn);
+        QVERIFY2(w.text(QLatin1String(page.item)) == page.line[shownIn], qPrintable(where + ": " + w.text(QLatin1String(page.item))));
+        QVERIFY2(page.property() == page.line[shownIn], qPrintable(where));
+      }
+      w.language(language);
     }
   }
 }

@@ -38,7 +38,8 @@ CONTINUES = ("?", ":", "+", ".", "||", "&&")
 NAMES = r"VORN|JIT"
 HOST_TEXTS = ("vornNodeHost.status", "vornNodeHost.error", "vornNodeHost.sharingStatus", "desktopStartup.error")
 # Contexts whose texts the pages show once more through "Runtime".
-RUNTIME_CONTEXTS = ("VornNodeHost", "VornPeer", "DesktopStartup", "NativeWallet", "WalletBooks")
+RUNTIME_CONTEXTS = ("VornNodeHost", "VornPeer", "DesktopStartup", "NativeWallet", "WalletBooks", "Wallet", "MobileTools",
+                    "WalletAds", "WalletUpdates", "Confessional")
 NAMED_SOURCE = re.compile(r'QT_TRANSLATE_NOOP\("(NativeWallet|WalletBooks)",\s*"((?:[^"\\]|\\.)*)"\)')
 
 

@@ -23,6 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+from tied import tied  # noqa: E402
 from time_scale import scaled  # noqa: E402
 
 HOST, REFERENCES, OUTPUT = sys.argv[1:4]
@@ -60,7 +61,7 @@ class Host:
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_QUICK_BACKEND="software",
                    QT_QUICK_CONTROLS_STYLE="Basic", TZ="Europe/Prague", LANG="C.UTF-8", TMPDIR=HOST_TEMP,
                    **(extra_env or {}))
-        self.proc = subprocess.Popen([HOST, str(width), str(height)], stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen(tied([HOST, str(width), str(height)]), stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True, env=env, bufsize=1)
         line = self.proc.stdout.readline().split(" ", 1)
         assert line[0] == "ready", line
@@ -329,7 +330,7 @@ def words_and_focus(width, height):
     type_text("rozepsane")
     if host.get("verifyPassword", "text") != "rozepsane":
         fail("the password field did not take the typing")
-    blank = subprocess.Popen([HOST, "--blank"], env=dict(os.environ, QT_QPA_PLATFORM="xcb"))
+    blank = subprocess.Popen(tied([HOST, "--blank"]), env=dict(os.environ, QT_QPA_PLATFORM="xcb"))
     window = ""
     deadline = time.time() + 10
     while not window and time.time() < deadline:
@@ -403,9 +404,47 @@ def running(pid):
         return False
 
 
+def descendants(pid):
+    """The processes below PID now, each as (pid, start time, command line):
+    the start time tells one from a later process given the same pid."""
+    below = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except (OSError, IndexError):
+            continue
+        below.setdefault(int(fields[1]), []).append((int(entry), fields[19], command))
+    found, parents = [], [pid]
+    while parents:
+        for child in below.get(parents.pop(), []):
+            found.append(child)
+            parents.append(child[0])
+    return found
+
+
+def left_of(processes):
+    """Those of the processes that still live (not ended, not a zombie)."""
+    left = []
+    for pid, start, command in processes:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if fields[19] == start and fields[0] != "Z":
+            left.append((pid, start, command))
+    return left
+
+
 def quit_paths(width, height):
     """The session ends the window: SIGTERM locks the wallet first, and after
-    SIGKILL the service still ends by itself."""
+    SIGKILL the service still ends by itself; whatever else the window
+    started, the maker's stand-in among it, ends with it either way."""
     for signal_name in ("SIGTERM", "SIGKILL"):
         step("Create a wallet, then end the window with %s." % signal_name)
         host = Host(width, height)
@@ -419,6 +458,9 @@ def quit_paths(width, height):
         entries = [json.loads(line) for line in log]
         start = [e for e in entries if e.get("event") == "start"][-1]
         wallet_dir = start["argv"][start["argv"].index("--wallet-dir") + 1]
+        started = descendants(host.proc.pid)
+        if not any("maker_origin.py" in command for _, _, command in started):
+            fail("the window holds no maker stand-in to end: %r" % started)
         host.proc.send_signal(getattr(signal, signal_name))
         try:
             code = host.proc.wait(timeout=scaled(15))
@@ -429,6 +471,14 @@ def quit_paths(width, height):
         if signal_name == "SIGTERM" and code != 0:
             fail("the window ended with %s on SIGTERM" % code)
         wait_for("the service to end after %s" % signal_name, lambda: not running(start["pid"]), 5)
+        if not wait_for("what the window started to end after %s" % signal_name,
+                        lambda: not left_of(started), 5):
+            for pid, _, command in left_of(started):
+                fail("%s outlived the window: %s" % (pid, command))
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
         entries += [json.loads(line) for line in log]
         log.close()
         if not any(e.get("event") == "SIGTERM" for e in entries):

@@ -1,5 +1,10 @@
 // The release check and the advertising catalogue against a loopback origin
 // (fakes/maker_origin.py) standing in for the maker's.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
@@ -61,6 +66,17 @@ QJsonObject campaign(const QString &id, const QJsonObject &changes = {})
   return c;
 }
 
+// Whether the process lives: one ended but not reaped yet has ended.
+bool living(pid_t pid)
+{
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype name = text.lastIndexOf(')');
+  return name >= 0 && text.mid(name + 2, 1) != "Z";
+}
+
 QByteArray catalogue(const QJsonArray &campaigns)
 {
   return QJsonDocument(QJsonObject{{"version", 1}, {"campaigns", campaigns}}).toJson(QJsonDocument::Compact);
@@ -111,6 +127,27 @@ private slots:
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.20"));
     channel = QStringLiteral("VORN-Wallet-%1-Windows-x64\\.zip");
     opened.clear();
+  }
+
+  // A host killed outright, whose destructors never run, takes the maker's
+  // stand-in it holds along: left behind, the stand-in would keep its port
+  // and read a script whose folder is gone.
+  void standInEndsWithAKilledHost()
+  {
+    // What the killed host leaves in its temporary folder goes with this one.
+    QTemporaryDir hostTemp;
+    TestProcess host;
+    host.setProcessEnvironment(environmentWithTemp(hostTemp.path()));
+    host.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-maker")});
+    QVERIFY(waitUntil([&] { return host.canReadLine() || host.state() == TestProcess::NotRunning; }, 20000));
+    const pid_t maker = pid_t(host.readLine().trimmed().toLongLong());
+    QVERIFY2(maker > 0 && living(maker), "the host started no stand-in");
+    host.kill();
+    QVERIFY(host.waitForFinished(5000));
+    const bool ended = waitUntil([&] { return !living(maker); }, 5000);
+    if (!ended)
+      ::kill(maker, SIGKILL);
+    QVERIFY2(ended, "the maker's stand-in outlived the host killed outright");
   }
 
   void newerVersionOffered_data()
@@ -471,6 +508,24 @@ private slots:
   }
 };
 
-int main(int argc, char **argv) { return execUnderPrivateHome<MakerServicesTest>(argc, argv); }
+// The host that standInEndsWithAKilledHost kills outright: it holds a maker's
+// stand-in, tells its pid and waits.
+int holdMaker()
+{
+  MakerFake maker;
+  if (!maker.start())
+    return 2;
+  std::printf("%lld\n", static_cast<long long>(maker.processId()));
+  std::fflush(stdout);
+  for (;;)
+    ::pause();
+}
+
+int main(int argc, char **argv)
+{
+  if (argc == 2 && QByteArray(argv[1]) == "--hold-maker")
+    return holdMaker();
+  return execUnderPrivateHome<MakerServicesTest>(argc, argv);
+}
 
 #include "maker_services_test.moc"

@@ -1,8 +1,10 @@
 // The send page's payment draft on `Wallet`: checks in their order, the
 // amount's bounds and display form, and the test network summary.
 #include <QGuiApplication>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include "gui/wallet/wallet.h"
 
@@ -82,6 +84,47 @@ private slots:
                                {QStringLiteral("amount"), shown},
                                {QStringLiteral("note"), note}};
     QCOMPARE(wallet.property("draft").toMap(), expected);
+  }
+
+  // A sign that groups thousands in the language in force is refused in that
+  // language's words, from the built catalogues; Czech reads both signs as the decimal one.
+  void typedByLanguage_data()
+  {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    const QString ok;
+    QTest::newRow("en 1,000") << "en" << "1,000" << "In English a comma before three digits separates thousands. Use a "
+                                                    "point for decimals, as in 1.5." << "";
+    QTest::newRow("en 1,5") << "en" << "1,5" << ok << "1,5";
+    QTest::newRow("en 1.500") << "en" << "1.500" << ok << "1,500";
+    QTest::newRow("de 12.500") << "de" << "12.500" << "Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. "
+                                                      "Verwende für Dezimalstellen ein Komma, wie in 1,5." << "";
+    QTest::newRow("de 1,500") << "de" << "1,500" << ok << "1,500";
+    QTest::newRow("cs 1,000") << "cs" << "1,000" << ok << "1";
+    QTest::newRow("cs 1.000") << "cs" << "1.000" << ok << "1";
+  }
+
+  void typedByLanguage()
+  {
+    QFETCH(QString, language);
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QTranslator catalogue;
+    if (language != QLatin1String("cs"))
+    {
+      QVERIFY(catalogue.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")));
+      QCoreApplication::installTranslator(&catalogue);
+    }
+    QLocale::setDefault(QLocale(language));
+    Wallet wallet;
+    const QString said = wallet.prepare(recipient, amount, QString());
+    QLocale::setDefault(QLocale::c());
+    QCoreApplication::removeTranslator(&catalogue);
+    QCOMPARE(said, message);
+    QCOMPARE(wallet.draftMap().value(QStringLiteral("amount")).toString(), shown);
   }
 
   void draftReplacedKeptAndCleared()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "Texts.js" as Texts
 
 // The terms on which the wallet takes advertisements. The switches act at
 // once; the offer only through its save button, and the fields show the
@@ -18,7 +19,8 @@ ColumnLayout {
     }
 
     function showStored() {
-        reward.text = walletAds.minimum
+        // Stored with a decimal point, which a German reader takes for a thousands separator.
+        reward.text = Qt.uiLanguage === "de" ? walletAds.minimum.replace(".", ",") : walletAds.minimum
         limit.value = walletAds.dailyLimit
         country.text = walletAds.country
         region.text = walletAds.region
@@ -105,7 +107,7 @@ ColumnLayout {
     Line {
         objectName: "adsStatus"
         visible: walletAds.status !== ""
-        text: walletAds.status
+        text: Texts.line(walletAds.statusLine)
     }
     Line {
         objectName: "adsNotice"

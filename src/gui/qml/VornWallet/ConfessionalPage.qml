@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "Texts.js" as Texts
 
 // The confessional chat: the chat service holds the rooms, the nickname and
 // the messages; the page only shows them and passes the user's actions on.
@@ -173,6 +174,6 @@ ColumnLayout {
         visible: confessional.error !== ""
         wrapMode: Text.Wrap
         color: "#682f23"
-        text: qsTranslate("Runtime", confessional.error)
+        text: Texts.line(confessional.errorLine)
     }
 }

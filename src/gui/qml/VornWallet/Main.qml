@@ -165,7 +165,8 @@ ApplicationWindow {
         objectName: "windowHeader"
         color: "#1d1512"
         clip: true
-        implicitHeight: (window.toolbarOpen ? details.height : 0) + (toolbarToggle.visible ? 44 : 0)
+        implicitHeight: (window.toolbarOpen ? details.height : 0) + (toolbarToggle.visible ? 44 : 0) +
+                        paymentNotice.height
         Behavior on implicitHeight { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
 
         Rectangle {
@@ -274,11 +275,56 @@ ApplicationWindow {
             visible: window.foldableToolbar && window.bookOpened
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.bottom: parent.bottom
+            anchors.bottom: paymentNotice.top
             height: 44
             text: window.toolbarExpanded ? qsTr("Skrýt lištu") : qsTr("Zobrazit lištu")
             Accessible.description: qsTr("Kapitoly, nastavení a jazyk")
             onClicked: window.toolbarExpanded = !window.toolbarExpanded
+        }
+
+        // A payment notice is a band of the header below its controls: the
+        // page moves down for it, so at no width does it stand over a control
+        // (over the folded toolbar's only button, say).
+        Rectangle {
+            id: paymentNotice
+            objectName: "paymentNotice"
+            property string message: ""
+            function show(text) {
+                message = text
+                noticeTimer.restart()
+            }
+            function close() {
+                noticeTimer.stop()
+                message = ""
+            }
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            visible: message !== ""
+            height: visible ? noticeText.implicitHeight + 16 : 0
+            color: "#f7edd6"
+            border.color: "#83694b"
+
+            Text {
+                id: noticeText
+                x: 12
+                y: 8
+                width: parent.width - 24
+                horizontalAlignment: Text.AlignHCenter
+                text: paymentNotice.message
+                color: "#30221b"
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font.pixelSize: 16
+            }
+
+            Timer {
+                id: noticeTimer
+                objectName: "paymentNoticeTimer"
+                interval: 6000
+                repeat: false
+                onTriggered: paymentNotice.close()
+            }
         }
     }
 
@@ -635,54 +681,18 @@ ApplicationWindow {
         }
     }
 
-    Popup {
-        id: paymentNoticePopup
-        objectName: "paymentNotice"
-        property string message: ""
-        parent: T.Overlay.overlay
-        width: Math.min((parent ? parent.width : 464) - 24, 440)
-        x: Math.max(12, ((parent ? parent.width : 0) - width) / 2)
-        y: 12
-        modal: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
-        background: Rectangle {
-            color: "#f7edd6"
-            border.color: "#83694b"
-            radius: 8
-        }
-        contentItem: Text {
-            text: paymentNoticePopup.message
-            color: "#30221b"
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            font.pixelSize: 16
-        }
-        onClosed: message = ""
-
-        Timer {
-            id: noticeTimer
-            objectName: "paymentNoticeTimer"
-            interval: 6000
-            repeat: false
-            onTriggered: paymentNoticePopup.close()
-        }
-    }
-
     Connections {
         target: mobile
         function onPaymentNotice(message) {
             if (mobile.android)
                 return
-            paymentNoticePopup.message = message
-            paymentNoticePopup.open()
-            noticeTimer.restart()
+            paymentNotice.show(message)
         }
     }
 
     Connections {
         target: nativeWallet
-        function onClosed() { paymentNoticePopup.close() }
+        function onClosed() { paymentNotice.close() }
     }
 
     Popup {

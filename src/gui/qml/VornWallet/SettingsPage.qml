@@ -14,7 +14,7 @@ ColumnLayout {
     signal adsRequested()
     signal nodeRequested()
 
-    readonly property string updateState: walletUpdates.status !== "" ? qsTranslate("Runtime", walletUpdates.status)
+    readonly property string updateState: walletUpdates.status !== "" ? Texts.line(walletUpdates.statusLine)
         : walletUpdates.availableVersion !== "" ? qsTr("Je dostupná verze %1.").arg(walletUpdates.availableVersion) : ""
     readonly property bool updateIdle: !walletUpdates.checking && !walletUpdates.downloading
 

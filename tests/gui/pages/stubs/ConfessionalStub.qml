@@ -7,6 +7,8 @@ QtObject {
     property var messages: []
     property string nickname: ""
     property string error: ""
+    // Follows `error` as a source without values.
+    property var errorLine: ({ source: error, values: [], suffix: "" })
     property bool joined: false
     property bool busy: false
     property int online: 0

@@ -12,6 +12,8 @@ QtObject {
     property string country: ""
     property string region: ""
     property string status: ""
+    // Follows `status` as a source without values.
+    property var statusLine: ({ source: status, values: [], suffix: "" })
     property var calls: []
     signal changed()
 

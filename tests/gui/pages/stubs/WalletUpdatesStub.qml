@@ -10,6 +10,8 @@ QtObject {
     property bool inAppInstallSupported: false
     property string availableVersion: ""
     property string status: ""
+    // Follows `status` as a source without values.
+    property var statusLine: ({ source: status, values: [], suffix: "" })
     property var calls: []
 
     signal changed()

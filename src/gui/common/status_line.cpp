@@ -1,4 +1,4 @@
-#include "gui/wallet/status_line.h"
+#include "gui/common/status_line.h"
 
 #include <QCoreApplication>
 #include <utility>
