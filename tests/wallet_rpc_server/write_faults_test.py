@@ -23,6 +23,14 @@ SHIM = os.path.abspath(sys.argv.pop(1))
 NO_SPACE = "No space left on device"
 
 
+def closing_on(port):
+    """Whether a connection the local port had still waits to be closed
+    (FIN-WAIT while the client keeps its end, then TIME-WAIT)."""
+    with open("/proc/net/tcp") as f:
+        rows = [line.split() for line in f.readlines()[1:]]
+    return any(int(r[1].split(":")[1], 16) == port and r[3] in ("04", "05", "06") for r in rows)
+
+
 class WriteFaults(wm.Service):
     def setUp(self):
         super().setUp()
@@ -219,12 +227,12 @@ class WriteFaults(wm.Service):
         self.assertIn("result", session.post(self.url, json=body, auth=self.auth, timeout=wm.scaled(30)).json())
         proc.send_signal(signal.SIGTERM)
         self.assertEqual(proc.wait(wm.scaled(30)), 0)
-        stopped = time.time()
+        # The service closed the kept connection, whose end still waits.
+        self.assertTrue(closing_on(port))
         login = os.path.join(self.cwd, "ostrel-wallet-rpc.%d.login" % port)
         if os.path.exists(login):
             os.remove(login)
         self.start(port=port)
-        self.assertLess(time.time() - stopped, wm.scaled(1) + 1)
         self.assertEqual(self.ok("get_version")["release"], False)
         session.close()
 
