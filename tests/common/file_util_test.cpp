@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 #include <cstring>
 #include <fstream>
 
@@ -345,6 +348,16 @@ TEST(SpecialFolders, FollowHomeAndXdg)
 TEST(SpecialFolders, DataDirIsNeverTheRoot)
 {
   test::scoped_env data("XDG_DATA_HOME", nullptr);
+  // Without a usable HOME the folder falls back to the account's own home,
+  // which is the person's running the tests: what it makes there goes again.
+  std::vector<std::string> made;
+  if (const passwd *account = getpwuid(getuid()); account != nullptr && account->pw_dir[0] == '/')
+    for (const std::string &below : {std::string("/.local/share"), std::string("/.local")})
+    {
+      struct stat st;
+      if (::stat((account->pw_dir + below).c_str(), &st) != 0)
+        made.push_back(account->pw_dir + below);
+    }
   for (const char *home : {"", "relative"})
   {
     SCOPED_TRACE(home);
@@ -353,4 +366,6 @@ TEST(SpecialFolders, DataDirIsNeverTheRoot)
     EXPECT_NE(data_dir, "/vorn-htp-regtest");
     EXPECT_NE(data_dir.rfind("/vorn-htp-regtest", 0), 0u);
   }
+  for (const std::string &folder : made)
+    ::rmdir(folder.c_str());
 }
