@@ -1,10 +1,13 @@
 // Multisig state, keys, participant signatures, seeds and the key exchange.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "crypto/crypto-ops.h"
 #include "crypto/pow/slow_hash.h"
 #include "account_seam.h"
+#include "write_seam.h"
 #include "multisig/multisig.h"
 #include "multisig/multisig_kex_msg.h"
 #include "multisig_fixture.h"
@@ -249,6 +252,143 @@ TEST(MultisigSetup, ReopenedBetweenRoundsContinuesAndFilesFollow)
   EXPECT_EQ(file_text(dir / "w0.address.txt"), address);
   EXPECT_EQ(file_text(dir / "w1.address.txt"), address);
   EXPECT_FALSE(fs::exists(dir / "w2.address.txt"));
+}
+
+// Each write and rename a step makes fails once in turn, then the step is
+// made again: a failure before the keys file changed leaves the wallet and
+// its files as they were, one after it counts as done, and the files open as
+// whichever wallet is in force.
+TEST(MultisigSetup, FailedWriteLeavesWalletAndFilesAsBefore)
+{
+  scratch dir;
+  std::vector<std::unique_ptr<wallet2>> wallets(3);
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    wallets[i] = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+    wallets[i]->set_offline(true);
+    wallets[i]->generate(dir / ("w" + std::to_string(i)), "pw");
+  }
+  wallet2 &w = *wallets[0];
+  w.set_attribute("note", "kept");
+  ASSERT_TRUE(w.add_address_book_row(wallets[1]->get_account().get_keys().m_account_address, std::nullopt, "friend",
+                                     false));
+  w.store();
+
+  struct seen
+  {
+    std::string address;
+    bool multisig = false;
+    std::uint32_t rounds = 0;
+    std::size_t book = 0;
+    std::string note;
+  };
+  const auto state = [](wallet2 &x) {
+    seen s;
+    s.address = x.get_address_as_str();
+    s.multisig = x.multisig();
+    s.rounds = access::rounds(x);
+    s.book = x.get_address_book().size();
+    x.get_attribute("note", s.note);
+    return s;
+  };
+  const auto expect_state = [](const seen &got, const seen &want, const std::string &where) {
+    EXPECT_EQ(got.address, want.address) << where;
+    EXPECT_EQ(got.multisig, want.multisig) << where;
+    EXPECT_EQ(got.rounds, want.rounds) << where;
+    EXPECT_EQ(got.book, want.book) << where;
+    EXPECT_EQ(got.note, want.note) << where;
+  };
+  // The files as they are now, opened beside this wallet's lock.
+  int probes = 0;
+  const auto on_disk = [&] {
+    const std::string probe = dir / ("probe" + std::to_string(probes++));
+    fs::create_directories(probe);
+    for (fs::directory_iterator it(dir.path), end; it != end; ++it)
+      if (fs::is_regular_file(it->path()) && it->path().filename().string().rfind("w0", 0) == 0)
+        fs::copy_file(it->path(), fs::path(probe) / it->path().filename());
+    wallet2 opened(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+    opened.set_offline(true);
+    opened.load((fs::path(probe) / "w0").string(), "pw");
+    return state(opened);
+  };
+
+  // Fails each write of the step in turn until one goes through; returns the
+  // step's message.
+  const auto with_faults = [&](const std::string &name, const std::function<std::string()> &step) {
+    for (int n = 0;; ++n)
+    {
+      const seen before = state(w);
+      const std::string where = name + " failing at write " + std::to_string(n);
+      write_seam::fail_at(n);
+      std::string message, error;
+      try
+      {
+        message = step();
+      }
+      catch (const std::exception &e)
+      {
+        error = e.what();
+      }
+      const bool fired = write_seam::fired();
+      write_seam::fail_at(-1);
+      if (!error.empty())
+      {
+        EXPECT_TRUE(fired) << where << ": " << error;
+        EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << where << ": " << error;
+        expect_state(state(w), before, where + ", in memory");
+        expect_state(on_disk(), before, where + ", on disk");
+        EXPECT_FALSE(fs::exists(dir / "w0.new")) << where;
+        EXPECT_FALSE(fs::exists(dir / "w0.keys.new")) << where;
+        continue;
+      }
+      // The last move failing after the keys file still counts as done.
+      EXPECT_TRUE(fired) << where;
+      const seen after = state(w);
+      EXPECT_TRUE(after.multisig) << where;
+      EXPECT_GT(after.rounds, before.rounds) << where;
+      EXPECT_EQ(after.book, before.multisig ? before.book : 0u) << where;
+      EXPECT_EQ(after.note, "kept") << where;
+      expect_state(on_disk(), after, where + ", on disk");
+      EXPECT_FALSE(fs::exists(dir / "w0.keys.new")) << where;
+      EXPECT_GT(n, 0) << where;
+      // A cache left waiting by a failed last move goes in before the next
+      // step, whose own failed write would replace it.
+      w.store();
+      return message;
+    }
+  };
+
+  std::vector<std::string> messages(3);
+  for (std::size_t i = 0; i < 3; ++i)
+    messages[i] = wallets[i]->get_multisig_first_kex_msg();
+  const auto others = [&](std::size_t i) {
+    std::vector<std::string> out;
+    for (std::size_t j = 0; j < 3; ++j)
+      if (j != i)
+        out.push_back(messages[j]);
+    return out;
+  };
+  std::vector<std::string> next(3);
+  next[0] = with_faults("make_multisig", [&] { return w.make_multisig("pw", others(0), 2); });
+  for (std::size_t i = 1; i < 3; ++i)
+    next[i] = wallets[i]->make_multisig("pw", others(i), 2);
+  // A middle round, then the one that makes the wallet ready.
+  for (int round = 0; round < 2; ++round)
+  {
+    messages = next;
+    next[0] = with_faults("exchange round " + std::to_string(round),
+                          [&] { return w.exchange_multisig_keys("pw", others(0)); });
+    for (std::size_t i = 1; i < 3; ++i)
+      next[i] = wallets[i]->exchange_multisig_keys("pw", others(i));
+  }
+  bool ready = false;
+  ASSERT_TRUE(w.multisig(&ready));
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(w.get_address_as_str(), wallets[1]->get_address_as_str());
+  // Whatever a failure after the keys file left waiting, a store settles it.
+  w.store();
+  EXPECT_FALSE(fs::exists(dir / "w0.new"));
+  expect_state(on_disk(), state(w), "after the last store");
 }
 
 TEST(MultisigSetup, KeysAtRestAfterEveryCallWhenAttended)

@@ -420,10 +420,17 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     }
   };
 
-  // A store stopped between its two moves (a password change killed after
-  // the keys file was replaced) left the cache under the old key and the new
-  // one in ".new": that one is this wallet's, and takes the cache's place.
-  const auto finish_interrupted_store = [this, &decipher, &load_current]() {
+  const auto matches_keys = [this]() {
+    const cryptonote::account_public_address &own = m_account.get_keys().m_account_address;
+    return m_account_public_address.m_spend_public_key == own.m_spend_public_key &&
+           m_account_public_address.m_view_public_key == own.m_view_public_key;
+  };
+
+  // A store stopped between its two moves (a password change or a multisig
+  // step stopped after the keys file was replaced) left the cache under the
+  // old key or of the old account, and the new one in ".new": that one is
+  // this wallet's, and takes the cache's place.
+  const auto finish_interrupted_store = [this, &decipher, &load_current, &matches_keys]() {
     const std::string pending = m_wallet_file + ".new";
     boost::system::error_code e;
     if (!boost::filesystem::exists(pending, e) || e)
@@ -433,7 +440,7 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     if (!load_from_file(pending, pending_content, std::numeric_limits<std::size_t>::max()) ||
         !serialization::parse_binary(pending_content, pending_cache))
       return false;
-    if (!load_current(decipher(pending_cache)))
+    if (!load_current(decipher(pending_cache)) || !matches_keys())
       return false;
     MLOG_WARNING(category, "Finishing an interrupted store: moving " << pending << " to " << m_wallet_file);
     const std::error_code moved = tools::replace_file(pending, m_wallet_file);
@@ -510,9 +517,9 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     }
   }
 
-  const cryptonote::account_public_address &own = m_account.get_keys().m_account_address;
-  THROW_WALLET_EXCEPTION_IF(m_account_public_address.m_spend_public_key != own.m_spend_public_key ||
-                                m_account_public_address.m_view_public_key != own.m_view_public_key,
+  // A multisig step keeps the password, so its old cache deciphers: only its
+  // address tells it from the one waiting.
+  THROW_WALLET_EXCEPTION_IF(!matches_keys() && !(use_fs && finish_interrupted_store()),
                             error::wallet_files_doesnt_correspond, m_keys_file, m_wallet_file);
 }
 } // namespace tools

@@ -1,13 +1,17 @@
 // Turning an ordinary wallet into a multisig wallet: the key-exchange rounds
 // on the wallet's side, with its keys, flags, address and files after each.
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
 
 #include "hoxa/file_io_utils.h"
 #include "hoxa/misc_utils.h"
+#include "common/file_util.h"
 #include "logging/log.h"
 #include "multisig/multisig.h"
 #include "multisig/multisig_account.h"
@@ -31,6 +35,47 @@ bool address_file_exists(const std::string &wallet_file)
 {
   boost::system::error_code ec;
   return boost::filesystem::exists(wallet_file + ".address.txt", ec);
+}
+
+// The keys file's bytes as they are on disk, read through the lock this
+// wallet holds on it; nullopt when unreadable.
+std::optional<std::string> multisig_keys_file_bytes(const tools::file_locker *held, const std::string &keys_file)
+{
+  std::string bytes;
+  const bool read = held && held->locked()
+                        ? wallet2::load_from_locked_file(*held, bytes, std::numeric_limits<std::size_t>::max())
+                        : hoxa::file_io_utils::load_file_to_string(keys_file, bytes);
+  if (!read)
+    return std::nullopt;
+  return bytes;
+}
+
+// The keys file decides which account the files open as: once it is no
+// longer the one from before, the call has taken place (a cache still in
+// ".new" is moved in by the next open). Before, the caller puts the wallet
+// in memory back and the error goes on.
+bool multisig_files_committed(const std::optional<std::string> &before, const tools::file_locker *held,
+                              const std::string &keys_file, const char *error)
+{
+  if (!before)
+    return false;
+  const std::optional<std::string> now = multisig_keys_file_bytes(held, keys_file);
+  if (!now || *now == *before)
+    return false;
+  MLOG_ERROR(category, "Multisig keys written, a file left to the next store or open: " << error);
+  return true;
+}
+
+// The new cache waits in ".new" while the keys file, the one step that
+// switches the files, is replaced; then it moves in.
+void store_multisig_files(wallet2 &w, const hoxa::wipeable_string &password)
+{
+  w.store_to("", password, true);
+  const std::string wallet_file = w.get_wallet_file();
+  if (address_file_exists(wallet_file) &&
+      !hoxa::file_io_utils::save_string_to_file(wallet_file + ".address.txt",
+                                                w.get_account().get_public_address_str(w.nettype())))
+    MLOG_ERROR(category, "String with address text not saved");
 }
 
 std::vector<crypto::public_key> derivation_keys(const multisig::multisig_keyset_map_memsafe_t &map)
@@ -73,6 +118,32 @@ std::string wallet2::get_multisig_first_kex_msg() const
 std::string wallet2::make_multisig(const hoxa::wipeable_string &password, const std::vector<std::string> &kex_messages,
                                    std::uint32_t threshold)
 {
+  // Taken at rest, before the keys are opened: what a failed write puts back.
+  const auto undo = [this, cache = static_cast<const wallet2_cache_state &>(*this), account = m_account,
+                     original_address = m_original_address, original_view = m_original_view_secret_key,
+                     original_available = m_original_keys_available, watch_only = m_watch_only,
+                     device_type = m_key_device_type, multisig = m_multisig, threshold = m_multisig_threshold,
+                     signers = m_multisig_signers, rounds = m_multisig_rounds_passed,
+                     derivations = m_multisig_derivations, pool_info_time = m_pool_info_query_time,
+                     skip_to_height = m_skip_to_height]() {
+    static_cast<wallet2_cache_state &>(*this) = cache;
+    m_account = account;
+    m_original_address = original_address;
+    m_original_view_secret_key = original_view;
+    m_original_keys_available = original_available;
+    m_watch_only = watch_only;
+    m_key_device_type = device_type;
+    m_multisig = multisig;
+    m_multisig_threshold = threshold;
+    m_multisig_signers = signers;
+    m_multisig_rounds_passed = rounds;
+    m_multisig_derivations = derivations;
+    m_pool_info_query_time = pool_info_time;
+    m_skip_to_height = skip_to_height;
+  };
+  const std::optional<std::string> keys_before =
+      m_wallet_file.empty() ? std::nullopt : multisig_keys_file_bytes(m_keys_file_locker.get(), m_keys_file);
+
   auto keys_reencryptor = decrypt_keys_for(*this, m_account, password);
 
   const cryptonote::account_keys &keys = m_account.get_keys();
@@ -108,35 +179,44 @@ std::string wallet2::make_multisig(const hoxa::wipeable_string &password, const 
                                multisig_account.get_multisig_pubkey(), multisig_account.get_multisig_privkeys()))
     refuse("Failed to create multisig wallet account due to bad keys");
 
-  if (!m_original_keys_available)
+  try
   {
-    m_original_address = m_account.get_keys().m_account_address;
-    m_original_view_secret_key = m_account.get_keys().m_view_secret_key;
+    if (!m_original_keys_available)
+    {
+      m_original_address = m_account.get_keys().m_account_address;
+      m_original_view_secret_key = m_account.get_keys().m_view_secret_key;
+      m_original_keys_available = true;
+    }
+
+    clear();
+    MLOG_INFO(category, "Creating multisig address...");
+    m_account = converted;
+
+    init_type(hw::device::TYPE_SOFTWARE);
     m_original_keys_available = true;
+    m_multisig = true;
+    m_multisig_threshold = threshold;
+    m_multisig_signers = signers;
+    m_multisig_rounds_passed = 1;
+    m_multisig_derivations = derivation_keys(multisig_account.get_kex_keys_to_origins_map());
+    m_account_public_address.m_spend_public_key = multisig_account.get_multisig_pubkey();
+
+    keys_reencryptor.reset();
+
+    setup_new_blockchain();
+
+    if (!m_wallet_file.empty())
+      store_multisig_files(*this, password);
   }
-
-  clear();
-  MLOG_INFO(category, "Creating multisig address...");
-  m_account = converted;
-
-  init_type(hw::device::TYPE_SOFTWARE);
-  m_original_keys_available = true;
-  m_multisig = true;
-  m_multisig_threshold = threshold;
-  m_multisig_signers = signers;
-  m_multisig_rounds_passed = 1;
-  m_multisig_derivations = derivation_keys(multisig_account.get_kex_keys_to_origins_map());
-  m_account_public_address.m_spend_public_key = multisig_account.get_multisig_pubkey();
-
-  keys_reencryptor.reset();
-
-  if (!m_wallet_file.empty())
-    create_keys_file(m_wallet_file, false, password, address_file_exists(m_wallet_file));
-
-  setup_new_blockchain();
-
-  if (!m_wallet_file.empty())
-    store();
+  catch (const std::exception &e)
+  {
+    keys_reencryptor.reset();
+    if (!multisig_files_committed(keys_before, m_keys_file_locker.get(), m_keys_file, e.what()))
+    {
+      undo();
+      throw;
+    }
+  }
 
   return multisig_account.get_next_kex_round_msg();
 }
@@ -147,6 +227,17 @@ std::string wallet2::exchange_multisig_keys(const hoxa::wipeable_string &passwor
 {
   if (!m_multisig)
     refuse("The wallet is not multisig");
+
+  // Taken at rest, before the keys are opened: what a failed write puts back.
+  const auto undo = [this, cache = static_cast<const wallet2_cache_state &>(*this), account = m_account,
+                     rounds = m_multisig_rounds_passed, derivations = m_multisig_derivations]() {
+    static_cast<wallet2_cache_state &>(*this) = cache;
+    m_account = account;
+    m_multisig_rounds_passed = rounds;
+    m_multisig_derivations = derivations;
+  };
+  const std::optional<std::string> keys_before =
+      m_wallet_file.empty() ? std::nullopt : multisig_keys_file_bytes(m_keys_file_locker.get(), m_keys_file);
 
   auto keys_reencryptor = decrypt_keys_for(*this, m_account, password);
 
@@ -173,45 +264,39 @@ std::string wallet2::exchange_multisig_keys(const hoxa::wipeable_string &passwor
     expanded_msgs.emplace_back(text);
   multisig_account.kex_update(expanded_msgs, force_update_use_with_caution);
 
-  m_account_public_address.m_spend_public_key = multisig_account.get_multisig_pubkey();
-  if (!m_account.make_multisig(multisig_account.get_common_privkey(), multisig_account.get_base_privkey(),
-                               multisig_account.get_multisig_pubkey(), multisig_account.get_multisig_privkeys()))
-    refuse("Failed to update multisig wallet account due to bad keys");
-
-  m_multisig_derivations = derivation_keys(multisig_account.get_kex_keys_to_origins_map());
-  m_multisig_rounds_passed = multisig_account.get_kex_rounds_complete();
-
-  if (multisig_account.multisig_is_ready())
+  try
   {
+    m_account_public_address.m_spend_public_key = multisig_account.get_multisig_pubkey();
+    if (!m_account.make_multisig(multisig_account.get_common_privkey(), multisig_account.get_base_privkey(),
+                                 multisig_account.get_multisig_pubkey(), multisig_account.get_multisig_privkeys()))
+      refuse("Failed to update multisig wallet account due to bad keys");
+
+    m_multisig_derivations = derivation_keys(multisig_account.get_kex_keys_to_origins_map());
+    m_multisig_rounds_passed = multisig_account.get_kex_rounds_complete();
+
     keys_reencryptor.reset();
-    if (!m_wallet_file.empty())
-    {
-      const bool r = store_keys(m_keys_file, password, false);
-      THROW_WALLET_EXCEPTION_IF(!r, error::file_save_error, m_keys_file);
-      if (address_file_exists(m_wallet_file) &&
-          !hoxa::file_io_utils::save_string_to_file(m_wallet_file + ".address.txt",
-                                                    m_account.get_public_address_str(m_nettype)))
-        MLOG_ERROR(category, "String with address text not saved");
-    }
 
     // The subaddress table belongs to the final keys.
-    m_subaddresses.clear();
-    m_subaddress_labels.clear();
-    add_subaddress_account(tr("Primary account"));
+    if (multisig_account.multisig_is_ready())
+    {
+      m_subaddresses.clear();
+      m_subaddress_labels.clear();
+      add_subaddress_account(tr("Primary account"));
+    }
 
+    // The cache holds the address too: written apart from the keys file, it
+    // would no longer match it and the wallet would not open.
     if (!m_wallet_file.empty())
-      store();
+      store_multisig_files(*this, password);
   }
-
-  keys_reencryptor.reset();
-
-  if (!m_wallet_file.empty())
+  catch (const std::exception &e)
   {
-    create_keys_file(m_wallet_file, false, password, address_file_exists(m_wallet_file));
-    // The cache holds the address too: left behind, it would no longer
-    // match the keys file and the wallet would not open between rounds.
-    if (!multisig_account.multisig_is_ready())
-      store();
+    keys_reencryptor.reset();
+    if (!multisig_files_committed(keys_before, m_keys_file_locker.get(), m_keys_file, e.what()))
+    {
+      undo();
+      throw;
+    }
   }
 
   return multisig_account.get_next_kex_round_msg();
