@@ -16,7 +16,15 @@ set(VORN_TEST_HOMES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VornTestHomes.cmake)
 function(vorn_test_entries)
   cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT;HOMES;TIED_CHILD"
                         "LABELS;ENVIRONMENT;ALONE;SPLIT;TOGETHER;HEAVY" ${ARGN})
-  execute_process(COMMAND "${A_EXECUTABLE}" --gtest_list_tests
+  # Listing runs the program too, before any entry: under folders of its own,
+  # as its entries run, or its start-up would write into the user's home.
+  set(listing_command "${A_EXECUTABLE}" --gtest_list_tests)
+  if(A_HOMES)
+    vorn_test_make_homes("${A_HOMES}" "${A_PROGRAM}.listing")
+    vorn_test_home_environment("${A_PROGRAM}.listing" "${A_HOMES}" "${A_TIED_CHILD}" listing_environment)
+    set(listing_command env ${listing_environment} ${listing_command})
+  endif()
+  execute_process(COMMAND ${listing_command}
                   WORKING_DIRECTORY "${A_WORKING_DIR}"
                   OUTPUT_VARIABLE listing ERROR_VARIABLE listing_errors RESULT_VARIABLE listed
                   TIMEOUT 120)
