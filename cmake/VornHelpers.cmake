@@ -135,7 +135,7 @@ function(vorn_test name)
 endfunction()
 
 # The file CTest reads before it runs: it lists the program's cases again
-# whenever the program, the entries script or this file is newer than the
+# whenever the program, the entries or homes script or this file is newer than the
 # entries written last. The entries' time-out is scaled here, as they are
 # written after configuring.
 function(vorn_test_entries_file name timeout labels)
@@ -148,6 +148,7 @@ function(vorn_test_entries_file name timeout labels)
     "  if(NOT EXISTS [==[${entries}]==] OR\n"
     "     NOT [==[${entries}]==] IS_NEWER_THAN [==[${exe}]==] OR\n"
     "     NOT [==[${entries}]==] IS_NEWER_THAN [==[${VORN_TEST_ENTRIES_SCRIPT}]==] OR\n"
+    "     NOT [==[${entries}]==] IS_NEWER_THAN [==[${VORN_TEST_HOMES_SCRIPT}]==] OR\n"
     "     NOT [==[${entries}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
     "    include([==[${VORN_TEST_ENTRIES_SCRIPT}]==])\n"
     "    vorn_test_entries(PROGRAM ${name} EXECUTABLE [==[${exe}]==]\n"

@@ -5,7 +5,8 @@
 # settings, ring database or audio cookie, and entries that run side by side
 # write no settings file of each other's; one cache folder that they share
 # (the media, font and QML caches an entry would otherwise build again), and
-# the audio client's settings, which start no sound server of its own.
+# the audio client's settings, which start no sound server of its own; and
+# GoogleTest's own temporary files (captured output) in the entry's home.
 
 # vorn_test_home_environment(ENTRY ROOT TIED_CHILD OUT): the entry's variables,
 # NAME=VALUE each; TIED_CHILD is the program that starts children tied to
@@ -15,7 +16,8 @@ function(vorn_test_home_environment entry root tied_child out)
   set(home "${root}/${slug}")
   set(${out} "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_DATA_HOME=${home}/.local/share"
              "XDG_RUNTIME_DIR=${home}/.run" "XDG_CACHE_HOME=${root}/.cache"
-             "PULSE_CLIENTCONFIG=${root}/pulse-client.conf" "VORN_TIED_CHILD=${tied_child}" PARENT_SCOPE)
+             "PULSE_CLIENTCONFIG=${root}/pulse-client.conf" "VORN_TIED_CHILD=${tied_child}"
+             "TEST_TMPDIR=${home}" PARENT_SCOPE)
 endfunction()
 
 # vorn_test_make_homes(ROOT ENTRY...): the folders the entries' variables

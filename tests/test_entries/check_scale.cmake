@@ -82,7 +82,7 @@ function(check dir scale)
     set(want_homes ${home} XDG_CONFIG_HOME=${dir}/test-homes/${slug}/.config
                    XDG_DATA_HOME=${dir}/test-homes/${slug}/.local/share XDG_RUNTIME_DIR=${dir}/test-homes/${slug}/.run
                    XDG_CACHE_HOME=${dir}/test-homes/.cache PULSE_CLIENTCONFIG=${dir}/test-homes/pulse-client.conf
-                   VORN_TIED_CHILD=${dir}/test-support/vorn_tied_child)
+                   VORN_TIED_CHILD=${dir}/test-support/vorn_tied_child TEST_TMPDIR=${dir}/test-homes/${slug})
     if(kind STREQUAL "own")
       list(REMOVE_ITEM want_homes ${home})
     endif()
