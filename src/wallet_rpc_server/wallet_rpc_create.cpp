@@ -21,29 +21,22 @@ namespace
 {
 constexpr const char *k_category = "wallet.rpc";
 
-// The files a wallet made at a path may leave, under either form of its
-// name. A call that fails after writing some removes those that were not
-// there before it, so that nothing of that wallet opens and the same call
-// works again once the cause is gone.
+// The files a new wallet may leave at its path, named by the wallet's own
+// rule, each with its ".new". A call that fails after writing some removes
+// those that were not there before it, so that nothing of that wallet opens
+// and the same call works again once the cause is gone.
 class new_wallet_files
 {
 public:
-  explicit new_wallet_files(const std::string &path)
+  new_wallet_files(wallet2 &wallet, const std::string &path)
   {
     if (path.empty())
       return;
-    std::vector<std::string> stems{path};
-    const std::string keys_ext = ".keys";
-    if (path.size() > keys_ext.size() && path.compare(path.size() - keys_ext.size(), keys_ext.size(), keys_ext) == 0)
-      stems.push_back(path.substr(0, path.size() - keys_ext.size()));
-    else
-      stems.push_back(path + keys_ext);
-    stems.push_back(stems.front() + ".mms");
-    for (const std::string &stem : stems)
+    wallet.prepare_file_names(path);
+    for (const std::string &name : {wallet.get_keys_file(), wallet.get_wallet_file(), wallet.get_mms_file()})
       for (const char *suffix : {"", ".new"})
-        m_candidates.push_back(stem + suffix);
-    for (const std::string &stem : stems)
-      m_candidates.push_back(stem + ".address.txt");
+        m_candidates.push_back(name + suffix);
+    m_candidates.push_back(wallet.get_wallet_file() + ".address.txt");
     for (const std::string &name : m_candidates)
       m_existed.push_back(exists(name));
   }
@@ -115,7 +108,7 @@ bool wallet_rpc_server::on_create_wallet(const COMMAND_RPC_CREATE_WALLET::reques
     return false;
   wallet->set_seed_language(req.language);
   set_refresh_start_from_node(*wallet);
-  const new_wallet_files files(path);
+  const new_wallet_files files(*wallet, path);
   if (!guarded(method, er, [&] {
         wallet->generate(path, password.password());
         return true;
@@ -199,7 +192,7 @@ bool wallet_rpc_server::on_restore_deterministic_wallet(const COMMAND_RPC_RESTOR
 
   crypto::secret_key restored;
   bool multisig_data_bad = false;
-  const new_wallet_files files(path);
+  const new_wallet_files files(*wallet, path);
   if (!guarded(method, er, [&] {
         if (req.enable_multisig_experimental)
         {
@@ -290,7 +283,7 @@ bool wallet_rpc_server::on_generate_from_keys(const COMMAND_RPC_GENERATE_FROM_KE
   crypto::secret_key spendkey;
   if (!req.spendkey.empty() && !parse_secret_key(req.spendkey, spendkey))
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to parse spend key secret key");
-  const new_wallet_files files(path);
+  const new_wallet_files files(*wallet, path);
   if (!guarded(method, er, [&] {
         if (!req.spendkey.empty())
         {
