@@ -16,9 +16,16 @@ PACKAGES=(
   libssl-dev libunbound-dev liblmdb-dev librandomx-dev libhidapi-dev libsodium-dev rapidjson-dev
   # desktop wallet
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-l10n-tools qt6-tools-dev libzxing-dev libqrcodegencpp-dev
-  # the QML modules the desktop wallet's pages import at run time
+  # the QML modules the desktop wallet's pages import at run time, and those Qt's own dialogs and
+  # controls import: the file dialog's folder model, the shapes of the controls' selection frame
+  # (tests/gui/pages/qml_packages.py holds this list against the imports)
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
+  qml6-module-qt-labs-folderlistmodel qml6-module-qtquick-shapes
+  # Qt's image formats beyond its own (WebP among the QR pictures the wallet reads)
+  qt6-image-formats-plugins
+  # opening a web page from the wallet (Qt runs xdg-open)
+  xdg-utils
   # Qt Quick Test for the pages' tables; QtCore's StandardPaths for proposed file places
   qml6-module-qttest qml6-module-qtcore
   # desktop wallet tests: an X server where offscreen is not enough (the clipboard), input and
@@ -50,9 +57,11 @@ PACKAGES=(
   # proxies and servers the proxy and download tests start on their own free
   # loopback ports (SOCKS bytes from PySocks, microsocks, dante, ssh -D, nginx)
   python3-socks microsocks dante-server openssh-server nginx-light
-  # voice notes: the multimedia backend with Ogg/Opus, and the tests' tools (encoders,
-  # frame counts, a null audio sink, sealed boxes and X25519 from outside)
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame ffmpeg pulseaudio python3-cryptography
+  # voice notes: the multimedia backend with Ogg/Opus, its AAC decoder (notes in MP4 and .m4a
+  # notice sounds), and the tests' tools (encoders, frame counts, a null audio sink, sealed boxes
+  # and X25519 from outside)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  sox lame ffmpeg pulseaudio python3-cryptography
   # the altar symbols' strokes drawn a second time, by cairo
   python3-cairo
 )

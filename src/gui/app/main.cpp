@@ -38,6 +38,7 @@
 #include "gui/common/quit_signals.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/app/preferences.h"
+#include "gui/app/qml_modules.h"
 #include "gui/node/vornnode.h"
 #include "gui/peer/vornpeer.h"
 #include "gui/wallet/wallet.h"
@@ -575,6 +576,15 @@ int main(int argc, char **argv)
   QObject::connect(&nativeWallet, &NativeWallet::changed, &walletAds,
                    [&] { walletAds.setWalletOpen(nativeWallet.property("open").toBool()); });
 
+  // A module missing now would end the program later, in the middle of the
+  // user's work, when a file picker first opens: it is named here instead.
+  const QStringList missingModules = vorn_qml_modules::missing(engine);
+  if (!missingModules.isEmpty())
+  {
+    for (const QString &line : missingModules)
+      qCritical().noquote() << line;
+    return 1;
+  }
   // This Qt has no loading by module name; the module's resource path is the same file.
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
   if (engine.rootObjects().isEmpty())

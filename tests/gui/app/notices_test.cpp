@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMediaPlayer>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,6 +77,25 @@ QByteArray run(const QString &program, const QStringList &arguments, int *code =
               : -1;
   return process.readAllStandardOutput();
 }
+}
+
+// The suffixes a page's file picker offers, from its name filter in the page itself.
+QStringList offeredSuffixes(const char *page, const char *picker)
+{
+  QFile file(QStringLiteral(VORN_SOURCE_DIR "/src/gui/qml/VornWallet/") + QLatin1String(page));
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  const QString text = QString::fromUtf8(file.readAll());
+  const qsizetype named = text.indexOf(QStringLiteral("objectName: \"%1\"").arg(QLatin1String(picker)));
+  const qsizetype filters = named < 0 ? -1 : text.indexOf(QStringLiteral("nameFilters:"), named);
+  if (filters < 0)
+    return {};
+  QStringList suffixes;
+  const QString line = text.mid(filters, text.indexOf(QLatin1Char('\n'), filters) - filters);
+  for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).globalMatch(line))
+    if (!suffixes.contains(m.captured(1).toLower()))
+      suffixes << m.captured(1).toLower();
+  return suffixes;
 }
 
 class NoticesTest : public QObject
@@ -186,6 +206,38 @@ private slots:
     tools->useBuiltInSound(false);
     QVERIFY(tools->bundledSound());
     QVERIFY(!QSettings().contains(QStringLiteral("desktop/soundFile")));
+  }
+
+  // Every kind of sound the picker offers plays to its end through the
+  // multimedia backend (files made by ffmpeg), with no failure shown.
+  void everyOfferedSoundPlays()
+  {
+    const QStringList suffixes = offeredSuffixes("SettingsPage.qml", "soundDialog");
+    QCOMPARE(suffixes, (QStringList{"wav", "mp3", "ogg", "flac", "m4a"}));
+    const QHash<QString, QStringList> codecs{{"wav", {}},
+                                             {"mp3", {"-c:a", "libmp3lame"}},
+                                             {"ogg", {"-c:a", "libvorbis"}},
+                                             {"flac", {}},
+                                             {"m4a", {"-c:a", "aac"}}};
+    QTemporaryDir dir;
+    for (const QString &suffix : suffixes)
+    {
+      const QString path = dir.filePath(QStringLiteral("bell.") + suffix);
+      int code = 0;
+      run(QStringLiteral("ffmpeg"), QStringList{"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=660:duration=0.2"} +
+                                        codecs.value(suffix) + QStringList{path},
+          &code);
+      if (code == -1)
+        QSKIP("ffmpeg is not installed");
+      QCOMPARE(code, 0);
+      tools->setDesktopSound(QUrl::fromLocalFile(path));
+      QCOMPARE(tools->statusText(), QString());
+      tools->testNotification();
+      QCOMPARE(player()->source(), QUrl::fromLocalFile(path));
+      QTRY_VERIFY2_WITH_TIMEOUT(player()->mediaStatus() == QMediaPlayer::EndOfMedia || !tools->statusText().isEmpty(),
+                                qPrintable(suffix), 10000);
+      QVERIFY2(tools->statusText().isEmpty(), qPrintable(suffix + QStringLiteral(": ") + player()->errorString()));
+    }
   }
 
   void statusAndUnlock()
@@ -415,6 +467,35 @@ private slots:
     tools->scanFile(QUrl::fromLocalFile(path));
     QCOMPARE(scanned.size(), expected.isEmpty() ? 0 : 1);
     QCOMPARE(tools->statusText(), expected.isEmpty() ? unreadable : QString());
+  }
+
+  // A QR picture in every format the picker offers, written by ImageMagick, reads.
+  void everyOfferedPictureReads()
+  {
+    const QStringList suffixes = offeredSuffixes("WalletDialogs.qml", "qrImagePicker");
+    QCOMPARE(suffixes, (QStringList{"png", "jpg", "jpeg", "bmp", "webp"}));
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("qr.png"));
+    int code = 0;
+    run(QStringLiteral("qrencode"), {QStringLiteral("-l"), QStringLiteral("M"), QStringLiteral("-s"), QStringLiteral("6"),
+                                     QStringLiteral("-o"), png, address},
+        &code);
+    if (code == -1)
+      QSKIP("qrencode is not installed");
+    wallet->setProperty("address", address);
+    QSignalSpy scanned(tools.get(), &MobileTools::scanned);
+    for (const QString &suffix : suffixes)
+    {
+      const QString path = dir.filePath(QStringLiteral("address.") + suffix);
+      run(QStringLiteral("convert"), {png, path}, &code);
+      if (code == -1)
+        QSKIP("ImageMagick is not installed");
+      QCOMPARE(code, 0);
+      QVERIFY2(vorn_qr::decodeFile(QUrl::fromLocalFile(path)) == address, qPrintable(suffix));
+      tools->scanFile(QUrl::fromLocalFile(path));
+      QVERIFY2(tools->statusText().isEmpty(), qPrintable(suffix));
+    }
+    QCOMPARE(scanned.size(), suffixes.size());
   }
 
   void scanRefusals()

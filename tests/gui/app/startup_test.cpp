@@ -27,10 +27,12 @@ class StartupTest : public QObject
 
   const QString root = qEnvironmentVariable("HOME");
 
-  Run wallet(const QStringList &arguments, const char *program = VORN_WALLET_PROGRAM, bool display = true)
+  Run wallet(const QStringList &arguments, const char *program = VORN_WALLET_PROGRAM, bool display = true,
+             const QProcessEnvironment &extra = {})
   {
     TestProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
     if (!display)
     {
       // The platform a desktop session has, with no display to reach.
@@ -197,6 +199,39 @@ private slots:
     QSettings().clear();
     QCOMPARE(run.code, 0);
     QVERIFY2(run.output.contains(QStringLiteral("PROBE starts ") + started + QLatin1Char('\n')), qPrintable(run.output));
+  }
+
+  // A module that cannot be loaded, named with its package before any window
+  // opens. Put first on the import path, its qmldir imports a module that is
+  // not installed (for one whose plugin is merely absent Qt tries the next path).
+  void missingQmlModuleIsNamed_data()
+  {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("package");
+    // Loaded by Qt's file dialog only when a picker first opens.
+    QTest::newRow("the file dialog's folder model") << "Qt.labs.folderlistmodel" << "qml6-module-qt-labs-folderlistmodel";
+    QTest::newRow("a module the window imports") << "QtQuick.Layouts" << "qml6-module-qtquick-layouts";
+  }
+
+  void missingQmlModuleIsNamed()
+  {
+    QFETCH(QString, module);
+    QFETCH(QString, package);
+    QTemporaryDir imports;
+    const QString folder = imports.filePath(QString(module).replace(QLatin1Char('.'), QLatin1Char('/')));
+    QVERIFY(QDir().mkpath(folder));
+    QFile qmldir(folder + QStringLiteral("/qmldir"));
+    QVERIFY(qmldir.open(QIODevice::WriteOnly));
+    qmldir.write("module " + module.toUtf8() + "\nimport VornGone.Module\n");
+    qmldir.close();
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QML_IMPORT_PATH"), imports.path());
+    const Run run = wallet({QStringLiteral("--layout-test"), QStringLiteral("680")}, VORN_WALLET_PROGRAM, true, extra);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.output.contains(QStringLiteral("The QML module %1 cannot be loaded").arg(module)), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("install the Debian package %1.").arg(package)), qPrintable(run.output));
+    // No window was laid out.
+    QVERIFY2(!run.output.contains(QStringLiteral("Layout 680x")), qPrintable(run.output));
   }
 
   void captureInMissingFolder()

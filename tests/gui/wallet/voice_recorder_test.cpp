@@ -317,6 +317,41 @@ private slots:
     QVERIFY2(seconds > 25 && seconds <= 29.9, qPrintable(out));
   }
 
+  // A received note in either form a recorder writes (Opus in Ogg, or AAC in
+  // MP4 where the backend records no Opus), made by ffmpeg, plays to its end.
+  void receivedNotesPlay_data()
+  {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("Opus in Ogg") << "ogg" << "libopus";
+    QTest::newRow("AAC in MP4") << "m4a" << "aac";
+  }
+
+  void receivedNotesPlay()
+  {
+    QFETCH(QString, format);
+    QFETCH(QString, codec);
+    if (!noAudio.isEmpty())
+      QSKIP(qPrintable(noAudio));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.") + format);
+    TestProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("sine=frequency=440:duration=0.5"), QStringLiteral("-c:a"), codec, path});
+    if (!ffmpeg.waitForStarted(10000))
+      QSKIP("ffmpeg is not installed");
+    QVERIFY(ffmpeg.waitForFinished(30000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    Wallet wallet;
+    wallet.playReceivedVoice(file.readAll(), format);
+    QVERIFY(waitUntil([&]() { return wallet.playing() || !wallet.audioErrorText().isEmpty(); }, 10000));
+    QVERIFY(waitUntil([&]() { return !wallet.playing() || !wallet.audioErrorText().isEmpty(); }, 10000));
+    QCOMPARE(wallet.audioErrorText(), QString());
+  }
+
   void importRules()
   {
     Wallet wallet;

@@ -71,6 +71,7 @@ ColumnLayout {
                           overview.orZero(p.aura), overview.orZero(p.guardians), Texts.amount(overview.orDash(p.room))])
     }
     BookButton {
+        objectName: "loadParishRecord"
         Layout.fillWidth: true
         enabled: !nativeWallet.busy
         text: qsTranslate("NativePage", "Načíst záznam farnosti")
@@ -93,6 +94,7 @@ ColumnLayout {
 
     FileDialog {
         id: parishFile
+        objectName: "parishRecordPicker"
         title: qsTranslate("NativePage", "Záznam farnosti VORN")
         fileMode: FileDialog.OpenFile
         options: FileDialog.DontUseNativeDialog

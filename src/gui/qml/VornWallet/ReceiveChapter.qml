@@ -209,6 +209,7 @@ ColumnLayout {
             spacing: 8
             Paragraph { text: qsTranslate("NativePage", "Tento veřejný JSON můžeš předat k ověření.") }
             BookButton {
+                objectName: "saveProofFile"
                 primary: true
                 Layout.fillWidth: true
                 text: qsTranslate("NativePage", "Uložit JSON do souboru")
@@ -251,6 +252,7 @@ ColumnLayout {
         }
         FileDialog {
             id: proofFile
+            objectName: "proofFilePicker"
             title: qsTranslate("NativePage", "Uložit JSON do souboru")
             fileMode: FileDialog.SaveFile
             options: FileDialog.DontUseNativeDialog

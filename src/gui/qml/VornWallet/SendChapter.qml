@@ -388,6 +388,7 @@ ColumnLayout {
 
     FileDialog {
         id: paymentMp3
+        objectName: "paymentMp3Picker"
         title: qsTranslate("NativePage", "Vyber MP3 k platbě")
         fileMode: FileDialog.OpenFile
         options: FileDialog.DontUseNativeDialog

@@ -54,6 +54,7 @@ Item {
 
     FileDialog {
         id: scanQrFile
+        objectName: "qrImagePicker"
         title: qsTranslate("NativePage", "Načíst adresu z obrázku QR kódu")
         fileMode: FileDialog.OpenFile
         options: FileDialog.DontUseNativeDialog
