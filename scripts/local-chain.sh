@@ -3,7 +3,7 @@
 # node core with the main network's rules on a loopback port, its blocks grown
 # by full rounds and dated by the clock. The chain is local and its coins are worthless.
 #   bash scripts/local-chain.sh start                 the node in the background; prints its port
-#   bash scripts/local-chain.sh mine ADDRESS [ROUNDS] mines rounds (default 1) paying ADDRESS
+#   bash scripts/local-chain.sh mine ADDRESS [ROUNDS] mines rounds (default 1) paying ADDRESS, a line each
 #   bash scripts/local-chain.sh height                the chain's height
 #   bash scripts/local-chain.sh stop                  stops the node and the gateway; the chain stays
 #   bash scripts/local-chain.sh service [ARGS]        the node and vorn-wallet-rpc on it (ARGS passed on)
@@ -352,17 +352,34 @@ case "${1:-}" in
     ;;
   mine)
     [ $# -ge 2 ] || die "usage: mine ADDRESS [ROUNDS]"
-    answer=$(ask mine "$2" "${3:-1}")
+    rounds=${3:-1}
+    case "$rounds" in '' | *[!0-9]*) die "ROUNDS is a count of rounds, not \"$rounds\"" ;; esac
+    rounds=$((10#$rounds))
+    # A round at a time, each shown on standard error as it is mined: rounds
+    # mined quickly raise the targets, and a long run can take minutes. The
+    # answer stays one line: the last height and what the rounds paid, or the
+    # node's refusal.
+    [ "$rounds" -gt 0 ] || answer=$(ask mine "$2" 0)
+    paid=0
+    for ((round = 1; round <= rounds; round++)); do
+      answer=$(ask mine "$2" 1)
+      case "$answer" in "height "*) ;; *) break ;; esac
+      read -r _ height _ amount <<< "$answer"
+      paid=$((paid + amount))
+      echo "local-chain: round $round of $rounds mined, height $height" >&2
+      answer="height $height amount $paid"
+    done
     echo "$answer"
-    case "$answer" in height*) ;; *) exit 1 ;; esac
+    case "$answer" in "height "*) ;; *) exit 1 ;; esac
     ;;
   service)
     shift
     locked join $$
     trap 'locked leave $$' EXIT
     status=0
-    road "$BUILD_DIR/src/wallet_rpc_server/vorn-wallet-rpc" --daemon-address "127.0.0.1:$(cat "$CHAIN/port")" "$@" ||
-      status=$?
+    # The ring database of the local chain's wallets apart from the user's own.
+    XDG_DATA_HOME=$CHAIN/service/data road "$BUILD_DIR/src/wallet_rpc_server/vorn-wallet-rpc" \
+      --daemon-address "127.0.0.1:$(cat "$CHAIN/port")" "$@" || status=$?
     # The service says only that it could not bind.
     port=$(rpc_bind_port "$@")
     [ "$status" = 0 ] || ! port_taken "$port" ||

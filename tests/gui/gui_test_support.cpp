@@ -1,5 +1,10 @@
 #include "gui_test_support.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -117,6 +122,25 @@ bool unlockNew(NativeWallet &wallet, const QString &password)
 QString statusOf(const NativeWallet &wallet) { return wallet.property("status").toString(); }
 
 QString syncStatusOf(const NativeWallet &wallet) { return wallet.property("syncStatus").toString(); }
+
+bool processAlive(qint64 pid)
+{
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 || !stat.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');
+  return close < 0 || text.mid(close + 2, 1) != "Z";
+}
+
+bool lockFree(const QByteArray &path)
+{
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0)
+    ::close(fd);
+  return free;
+}
 
 QProcessEnvironment environmentWithTemp(const QString &folder)
 {

@@ -42,6 +42,11 @@ bool waitUntil(const std::function<bool()> &done, int ms);
 bool unlockNew(NativeWallet &wallet, const QString &password = QStringLiteral("password-123"));
 QString statusOf(const NativeWallet &wallet);
 QString syncStatusOf(const NativeWallet &wallet);
+// Whether the process runs: one ended but not yet reaped counts as ended.
+bool processAlive(qint64 pid);
+// Whether a session folder's lock (vorn_session::Folder) can be taken: no
+// run or child holds it.
+bool lockFree(const QByteArray &path);
 // This program's environment with the temporary folder in `folder`, for a
 // child the test may kill outright: what it leaves there goes with the folder.
 QProcessEnvironment environmentWithTemp(const QString &folder);

@@ -2,7 +2,9 @@
 # A new user's road on the local chain with the service alone, through curl:
 # coins mined to a wallet arrive locked and unlock, part of them goes to a
 # second wallet, both balances and histories show it, and the chain is still
-# there after the node restarts.
+# there after the node restarts. The road writes nothing into the home (CTest
+# gives the entry one of its own): the ring database stays in the chain's
+# folder. Mining shows each round as it goes.
 #   service_test.sh SOURCE_DIR   (BUILD_DIR names the build folder)
 set -euo pipefail
 SOURCE=$1
@@ -36,7 +38,10 @@ print(json.dumps(reply["result"]))' "$reply" "$1" || fail "$1 answered an error"
 # A field of a JSON object, by a Python expression over it ("r").
 field() { python3 -c 'import json, sys; r = json.loads(sys.argv[1]); print(eval(sys.argv[2]))' "$1" "$2"; }
 
-mine() { bash "$CHAIN_SCRIPT" mine "$1" "$2" > /dev/null || fail "mining $2 rounds"; }
+mine() { bash "$CHAIN_SCRIPT" mine "$1" "$2" > /dev/null 2> "$WORK/mine.err" || fail "mining $2 rounds"; }
+
+# What the road writes from here on, anywhere in the home.
+: > "$WORK/home.mark"
 
 bash "$CHAIN_SCRIPT" service --wallet-dir "$WORK/wallets" --rpc-bind-port "$PORT" --disable-rpc-login \
   > "$WORK/service.log" 2>&1 &
@@ -60,6 +65,16 @@ BALANCE=$(rpc get_balance)
 [ "$(field "$BALANCE" 'r["balance"] > 0 and r["unlocked_balance"] == 0')" = True ] || fail "locked coins: $BALANCE"
 
 mine "$FIRST" 20
+# A line a round on standard error as it is mined, each three blocks higher.
+python3 - "$WORK/mine.err" << 'CHECK' || fail "mining's progress: $(cat "$WORK/mine.err")"
+import re, sys
+lines = open(sys.argv[1]).read().splitlines()
+rounds = [re.fullmatch(r"local-chain: round (\d+) of 20 mined, height (\d+)", line) for line in lines]
+assert len(lines) == 20 and all(rounds), lines
+assert [int(r[1]) for r in rounds] == list(range(1, 21)), lines
+heights = [int(r[2]) for r in rounds]
+assert all(b - a == 3 for a, b in zip(heights, heights[1:])), heights
+CHECK
 rpc refresh > /dev/null
 BALANCE=$(rpc get_balance)
 [ "$(field "$BALANCE" 'r["unlocked_balance"] > 0')" = True ] || fail "unlocked coins: $BALANCE"
@@ -79,6 +94,9 @@ OUT=$(rpc get_transfers '{"out":true}')
 [ "$(field "$OUT" "[(t['amount'], t['fee']) for t in r['out'] if t['txid'] == '$TXID'] == [($AMOUNT, $FEE)]")" = True ] ||
   fail "the sender's history: $OUT"
 
+# The sender's rings went into the chain's own ring database.
+[ -s "$VORN_LOCAL_CHAIN/service/data/.shared-ringdb/data.mdb" ] || fail "no ring database in the chain's folder"
+
 rpc close_wallet > /dev/null
 rpc open_wallet '{"filename":"second","password":""}' > /dev/null
 rpc refresh > /dev/null
@@ -88,12 +106,19 @@ IN=$(rpc get_transfers '{"in":true}')
 [ "$(field "$IN" "[t['amount'] for t in r['in'] if t['txid'] == '$TXID'] == [$AMOUNT]")" = True ] ||
   fail "the receiver's history: $IN"
 
+# The answer, alone on standard output: the last height and what the rounds paid.
+ANSWER=$(bash "$CHAIN_SCRIPT" mine "$FIRST" 2 2> /dev/null) || fail "mining 2 rounds"
+[[ "$ANSWER" =~ ^height\ ([0-9]+)\ amount\ [1-9][0-9]*$ ]] || fail "mining's answer: $ANSWER"
+[ "${BASH_REMATCH[1]}" = "$(bash "$CHAIN_SCRIPT" height | cut -d' ' -f2)" ] || fail "mining's answer: $ANSWER"
+
 # The service stops, and the node it started with it; the chain stays.
 HEIGHT=$(bash "$CHAIN_SCRIPT" height)
 rpc stop_wallet > /dev/null
 wait "$SERVICE_PID" || true
 SERVICE_PID=
 [ ! -e "$VORN_LOCAL_CHAIN/node.pid" ] || fail "the node outlived the service"
+NEW=$(find "$HOME" -mindepth 1 -maxdepth 4 -newer "$WORK/home.mark" -print)
+[ -z "$NEW" ] || fail "the road wrote into the home: $NEW"
 bash "$CHAIN_SCRIPT" start > /dev/null
 [ "$(bash "$CHAIN_SCRIPT" height)" = "$HEIGHT" ] || fail "the chain after a restart is not at $HEIGHT"
 echo "ok: $HEIGHT"

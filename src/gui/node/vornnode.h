@@ -15,9 +15,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 
+#include "gui/common/session_folder.h"
 #include "gui/node/vornnode_manifest.h"
 
 class QNetworkReply;
@@ -145,8 +145,8 @@ private:
   QTimer pollTimer;
   QTimer restartTimer;
   QElapsedTimer startClock;
-  std::shared_ptr<QTemporaryDir> runtimeDirectory;
-  std::shared_ptr<QTemporaryDir> downloadDirectory;
+  std::shared_ptr<vorn_session::Folder> runtimeDirectory;
+  std::shared_ptr<vorn_session::Folder> downloadDirectory;
   std::unique_ptr<QLockFile> installLock;
   vorn_node::Manifest installedManifest;
   vorn_node::Manifest previousManifest;

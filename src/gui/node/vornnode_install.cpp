@@ -102,8 +102,10 @@ void VornNodeHost::installAndStart()
 
 void VornNodeHost::downloadArchive(const QByteArray &document, const vorn_node::Manifest &manifest)
 {
+  // Downloads of hosts that were killed on the way.
+  vorn_session::removeDead(QDir(rootDirectory()), QStringLiteral("download-??????"));
   downloadDirectory =
-      std::make_shared<QTemporaryDir>(QDir(rootDirectory()).filePath(QStringLiteral("download-XXXXXX")));
+      std::make_shared<vorn_session::Folder>(QDir(rootDirectory()).filePath(QStringLiteral("download-XXXXXX")));
   if (!downloadDirectory->isValid())
     return fail(tr("Dočasný adresář pro stažení nelze vytvořit."));
   auto download = std::make_shared<Download>();
@@ -147,7 +149,7 @@ void VornNodeHost::downloadArchive(const QByteArray &document, const vorn_node::
     }
     updateProgress();
   });
-  const std::shared_ptr<QTemporaryDir> directory = downloadDirectory;
+  const std::shared_ptr<vorn_session::Folder> directory = downloadDirectory;
   handover::connect(reply, &QNetworkReply::finished, this,
           [this, reply, download, pump, updateProgress, document, manifest, directory]() {
             auto failure = [&]() {

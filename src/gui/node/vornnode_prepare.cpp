@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "gui/common/child_tie.h"
 #include "gui/node/vornnode.h"
 #include "gui/node/vornnode_hash.h"
 #include "gui/node/vornnode_runtime.h"
@@ -47,7 +48,10 @@ void VornNodeHost::prepareRuntime()
   error.clear();
   status = tr("Kontroluji soubory uzlu a kompatibilitu systému…");
   publishState();
-  runtimeDirectory = std::make_shared<QTemporaryDir>(QDir(rootDirectory()).filePath(QStringLiteral("runtime-XXXXXX")));
+  // The runtimes of hosts that were killed, their nodes gone with them.
+  vorn_session::removeDead(QDir(rootDirectory()), QStringLiteral("runtime-??????"));
+  runtimeDirectory =
+      std::make_shared<vorn_session::Folder>(QDir(rootDirectory()).filePath(QStringLiteral("runtime-XXXXXX")));
   if (!runtimeDirectory->isValid())
     return fail(tr("Pracovní adresář uzlu nelze vytvořit."));
   const QString runtime = runtimeDirectory->path();
@@ -108,10 +112,11 @@ void VornNodeHost::runTool(const QString &program, const QStringList &arguments,
     bool done = false;
   };
   auto *tool = new QProcess(this);
+  vorn_child::tie(*tool);
   if (!runtimeDir.isEmpty())
     tool->setProcessEnvironment(vorn_node::runtimeEnvironment(runtimeDir));
   auto run = std::make_shared<Run>();
-  const std::shared_ptr<QTemporaryDir> keep = runtimeDirectory;
+  const std::shared_ptr<vorn_session::Folder> keep = runtimeDirectory;
   const int started = generation;
   auto *timer = new QTimer(tool);
   timer->setSingleShot(true);

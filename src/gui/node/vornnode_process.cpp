@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include "gui/common/child_tie.h"
 #include "gui/common/handover.h"
 #include "gui/common/vorn_mainnet.h"
 #include "gui/common/bounded_reply.h"
@@ -105,6 +106,9 @@ void VornNodeHost::launch(const QString &runtimeDir)
   process.setWorkingDirectory(dataPath);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.setStandardOutputFile(data.filePath(QStringLiteral("console-last-start.log")), QIODevice::Truncate);
+  // The node ends with this program however it ends, closing its store on the
+  // SIGTERM, and holds its runtime folder until it has.
+  vorn_child::tie(process, runtimeDirectory ? runtimeDirectory->lockPath() : QByteArray());
   stopping = false;
   p2p.close();
   rpc.close();

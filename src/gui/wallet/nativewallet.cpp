@@ -1,13 +1,9 @@
 #include "gui/wallet/nativewallet.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include <sodium.h>
@@ -30,10 +26,12 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "gui/common/child_tie.h"
 #include "gui/common/handover.h"
 #include "gui/common/payment_json.h"
 #include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
+#include "gui/common/session_folder.h"
 #include "gui/common/twem_amount.h"
 #include "gui/common/vorn_mainnet.h"
 
@@ -49,28 +47,6 @@ constexpr int loginPolls = 150;
 constexpr int serviceStarts = 3;
 
 QString loginFileName(quint16 port) { return QStringLiteral("ostrel-wallet-rpc.%1.login").arg(port); }
-
-// Held shared by the controller and its child while either lives, so that a
-// session folder whose lock can be taken alone belongs to nobody.
-const QString sessionLockName = QStringLiteral("owner.lock");
-
-// Session folders left by children that ended with their controller killed.
-void removeDeadSessions(const QDir &walletDirectory)
-{
-  const QStringList sessions = walletDirectory.entryList({QStringLiteral(".session-??????")},
-                                                         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
-  for (const QString &name : sessions)
-  {
-    QDir session(walletDirectory.absoluteFilePath(name));
-    const QByteArray lockPath = QFile::encodeName(session.absoluteFilePath(sessionLockName));
-    const int fd = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool dead = fd < 0 ? errno == ENOENT : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (dead)
-      session.removeRecursively();
-    if (fd >= 0)
-      ::close(fd);
-  }
-}
 
 bool hasNonSpace(const QString &text)
 {
@@ -236,16 +212,6 @@ NativeWallet::NativeWallet(const QString &directory, QObject *parent) : QObject(
   connect(&rpcNetwork, &QNetworkAccessManager::authenticationRequired, this, &NativeWallet::answerLogin);
   serviceProcess.setStandardOutputFile(QProcess::nullDevice());
   serviceProcess.setStandardErrorFile(QProcess::nullDevice());
-  // The child ends with this program, also when it is killed: the service
-  // answers SIGTERM by storing the wallet, and the keys file is free again.
-  serviceProcess.setChildProcessModifier([this, parent = ::getpid()]() {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-      ::_exit(1);
-    const int fd = ::open(sessionLockPath.constData(), O_RDONLY | O_NOFOLLOW);
-    if (fd >= 0)
-      ::flock(fd, LOCK_SH);
-  });
   connect(&syncTimer, &QTimer::timeout, this, &NativeWallet::pollSync);
   wordsTimer.setSingleShot(true);
   connect(&wordsTimer, &QTimer::timeout, this, &NativeWallet::hideWords);
@@ -417,23 +383,20 @@ void NativeWallet::launch(std::function<void()> ready, int attempt)
     return;
   }
   rpcPort = portProbe.serverPort();
-  releaseSession();
-  removeDeadSessions(walletDirectory);
-  sessionDirectory = std::make_unique<QTemporaryDir>(walletDirectory.absoluteFilePath(QStringLiteral(".session-XXXXXX")));
-  if (sessionDirectory->isValid())
+  sessionDirectory.reset();
+  // Session folders left by children that ended with their controller killed.
+  vorn_session::removeDead(walletDirectory, QStringLiteral(".session-??????"), vorn_session::Lockless::Dead);
+  sessionDirectory =
+      std::make_unique<vorn_session::Folder>(walletDirectory.absoluteFilePath(QStringLiteral(".session-XXXXXX")));
+  if (!sessionDirectory->isValid())
   {
-    sessionLockPath = QFile::encodeName(QDir(sessionDirectory->path()).absoluteFilePath(sessionLockName));
-    sessionLock = ::open(sessionLockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (sessionLock >= 0 && ::flock(sessionLock, LOCK_SH) != 0)
-      releaseSession();
-  }
-  if (!sessionDirectory || !sessionDirectory->isValid() || sessionLock < 0)
-  {
-    releaseSession();
     sessionDirectory.reset();
     fail(QT_TR_NOOP("Soukromou relaci nelze vytvořit."));
     return;
   }
+  // The child ends with this program, also when it is killed: the service
+  // answers SIGTERM by storing the wallet, and the keys file is free again.
+  vorn_child::tie(serviceProcess, sessionDirectory->lockPath());
   serviceProcess.setWorkingDirectory(sessionDirectory->path());
   serviceProcess.setProgram(program);
   serviceProcess.setArguments({QStringLiteral("--wallet-dir"), walletDirectory.absolutePath(),
@@ -739,7 +702,7 @@ void NativeWallet::lockWallet(bool closing)
   status.clear();
 
   // Taken first, so the end of the child below is not reported as a crash.
-  std::unique_ptr<QTemporaryDir> session = std::move(sessionDirectory);
+  std::unique_ptr<vorn_session::Folder> session = std::move(sessionDirectory);
   if (serviceProcess.state() != QProcess::NotRunning)
   {
     serviceProcess.terminate();
@@ -756,15 +719,7 @@ void NativeWallet::lockWallet(bool closing)
   if (wasOpen && closing)
     status = QT_TR_NOOP("Kniha je zavřená. Peněženka je zamčená.");
   emit changed();
-  releaseSession();
   session.reset();
-}
-
-void NativeWallet::releaseSession()
-{
-  if (sessionLock >= 0)
-    ::close(sessionLock);
-  sessionLock = -1;
 }
 
 void NativeWallet::changeDirectory(const QString &path)

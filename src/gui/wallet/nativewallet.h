@@ -14,13 +14,13 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include "gui/node/nodebridge.h"
+#include "gui/common/session_folder.h"
 #include "gui/common/status_line.h"
 
 class QAuthenticator;
@@ -224,7 +224,6 @@ private:
   void serviceEnded();
   // The lock; with closing, the status then says that the book was closed on an open wallet.
   void lockWallet(bool closing);
-  void releaseSession();
   void routeChanged();
 
   void pollSync();
@@ -279,10 +278,7 @@ private:
   StatusLine syncStatus;
   // The start waiting for its child's login.
   std::shared_ptr<LoginPoll> starting;
-  std::unique_ptr<QTemporaryDir> sessionDirectory;
-  // The session folder's lock: its open file, and its path for the child.
-  int sessionLock = -1;
-  QByteArray sessionLockPath;
+  std::unique_ptr<vorn_session::Folder> sessionDirectory;
   // The message of the error reply whose continuation runs.
   QString errorMessage;
   // The secret taken out of the reply whose result continuation runs; wiped after it.

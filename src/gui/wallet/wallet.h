@@ -11,11 +11,11 @@
 #include <QMediaRecorder>
 #include <QObject>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
+#include "gui/common/session_folder.h"
 #include "gui/common/status_line.h"
 
 // The send page's draft and its voice note: recording, MP3 import, playback
@@ -73,7 +73,8 @@ private:
   void playerState(QMediaPlayer::PlaybackState state);
   void playerDuration(qint64 duration);
 
-  QTemporaryDir tempDir;
+  // The notes' files; a start removes the folders of runs that were killed.
+  vorn_session::Folder tempDir;
   QAudioInput microphone;
   QAudioOutput speaker;
   // A session of its own for each note (made as it starts): the backend's

@@ -23,12 +23,19 @@ constexpr qint64 keptLimitMs = 30000;
 constexpr int stopAskedMs = 29500;
 constexpr qsizetype recordingLimit = 256000;
 constexpr qsizetype mp3Limit = 512000;
+
+// The template of this run's folder, once those of killed runs are gone.
+QString freshTempTemplate()
+{
+  const QDir temp(QDir::tempPath());
+  vorn_session::removeDead(temp, QStringLiteral("vorn-wallet-??????"));
+  return temp.filePath(QStringLiteral("vorn-wallet-XXXXXX"));
+}
 }  // namespace
 
 Wallet::Wallet(QObject *parent)
-  : QObject(parent), tempDir(QDir::tempPath() + QStringLiteral("/vorn-wallet-XXXXXX"))
+  : QObject(parent), tempDir(freshTempTemplate())
 {
-  tempDir.setAutoRemove(true);
   player.setAudioOutput(&speaker);
 
   recordLimit.setSingleShot(true);

@@ -234,6 +234,52 @@ private slots:
     QVERIFY2(!run.output.contains(QStringLiteral("Layout 680x")), qPrintable(run.output));
   }
 
+  // A start removes the session folder that a killed run left in the
+  // temporary folder, and none of a run still running.
+  void killedRunsFolderGoesAtTheNextStart()
+  {
+    QTemporaryDir temp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    const auto folders = [&temp]() {
+      return QDir(temp.path()).entryList({QStringLiteral("vorn-wallet-*")}, QDir::Dirs | QDir::Hidden);
+    };
+    const auto started = [&env](TestProcess &run) {
+      run.setProcessEnvironment(env);
+      run.setProcessChannelMode(TestProcess::MergedChannels);
+      run.start(QStringLiteral(VORN_WIRING_PROBE), {QStringLiteral("waits")});
+      QByteArray output;
+      while (!output.contains("PROBE waiting") && run.waitForReadyRead(60000))
+        output += run.readAll();
+      return output.contains("PROBE waiting");
+    };
+
+    TestProcess killed;
+    QVERIFY(started(killed));
+    const QStringList left = folders();
+    QCOMPARE(left.size(), 1);
+    killed.kill();
+    QVERIFY(killed.waitForFinished(10000));
+    QCOMPARE(folders(), left);
+
+    TestProcess running;
+    QVERIFY(started(running));
+    const QStringList kept = folders();
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(kept != left);
+    TestProcess next;
+    QVERIFY(started(next));
+    const QStringList both = folders();
+    QCOMPARE(both.size(), 2);
+    QVERIFY(both.contains(kept[0]));
+
+    // Ended the ordinary way, a run takes its own folder along.
+    running.terminate();
+    next.terminate();
+    QVERIFY(running.waitForFinished(30000) && next.waitForFinished(30000));
+    QCOMPARE(folders(), QStringList());
+  }
+
   void captureInMissingFolder()
   {
     const Run run = wallet({QStringLiteral("--layout-test"), QStringLiteral("680"), QStringLiteral("--capture"),

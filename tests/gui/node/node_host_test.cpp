@@ -1,6 +1,11 @@
 // The node host end to end: a signed release of fakes/fake_vornd served by
 // the HTTPS origin of the tests, installed, unpacked, checked, launched and
 // verified; failures of each step leave the installed node as it was.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -395,6 +400,66 @@ private slots:
     QVERIFY(settled(host, 30000));
   }
 
+  // A program hosting the node, killed outright, takes the node with it: the
+  // node is sent SIGTERM, on which it closes its store. The next start removes
+  // the killed host's unpacked runtime, and no folder a living run holds.
+  void aKilledHostTakesItsNode()
+  {
+    SKIP_SHIPPED_CHILD_UNDER_TSAN("the node host's node");
+    // The fake does not watch its parent here: only the host's tie can end it.
+    script(QJsonObject{{"follow_parent", false}, {"log_sigterm", true}});
+    const Release release = pack("1.4.2", 3);
+    serve(release);
+    const QString root = newRoot();
+    {
+      VornNodeHost installer(nullptr, root);
+      QSignalSpy endpoints(&installer, &VornNodeHost::rpcEndpointChanged);
+      installer.installAndStart();
+      QVERIFY(verified(installer, endpoints));
+      installer.stop();
+      QVERIFY(settled(installer, 30000));
+    }
+    TestProcess hosting;
+    hosting.start(QCoreApplication::applicationFilePath(), {"--host-node", root});
+    QVERIFY(hosting.waitForReadyRead(60000));
+    QCOMPARE(hosting.readLine(), QByteArray("verified\n"));
+    const qint64 node = fakeLog("argv").last()["pid"].toInteger();
+    QVERIFY(node > 0 && processAlive(node));
+    const QDir nodeRoot(root + "/verified-node");
+    const QStringList killedRuntime = nodeRoot.entryList({"runtime-*"}, QDir::Dirs);
+    QCOMPARE(killedRuntime.size(), 1);
+
+    hosting.kill();
+    QVERIFY(hosting.waitForFinished(5000));
+    const bool gone = waitUntil([&]() { return !processAlive(node); }, 10000);
+    if (!gone)
+      ::kill(static_cast<pid_t>(node), SIGKILL);
+    QVERIFY2(gone, "the node outlived the program hosting it");
+    QCOMPARE(fakeLog("signal").size(), 1);
+    // The node's last threads may hold its runtime's lock a moment after the
+    // process itself shows as ended.
+    const QByteArray killedLock = QFile::encodeName(nodeRoot.filePath(killedRuntime[0] + "/owner.lock"));
+    QVERIFY(waitUntil([&]() { return lockFree(killedLock); }, 3000));
+
+    // A runtime whose lock a living run holds, and one without a lock.
+    QVERIFY(nodeRoot.mkdir("runtime-held00") && nodeRoot.mkdir("runtime-nolock"));
+    const QByteArray heldLock = QFile::encodeName(nodeRoot.filePath("runtime-held00/owner.lock"));
+    const int held = ::open(heldLock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_SH) == 0);
+    VornNodeHost host(nullptr, root);
+    QSignalSpy endpoints(&host, &VornNodeHost::rpcEndpointChanged);
+    host.start();
+    const bool restarted = verified(host, endpoints);
+    const QStringList runtimes = nodeRoot.entryList({"runtime-*"}, QDir::Dirs);
+    host.stop();
+    ::close(held);
+    QVERIFY(restarted);
+    QVERIFY(settled(host, 30000));
+    QVERIFY2(!runtimes.contains(killedRuntime[0]), qPrintable(runtimes.join(' ')));
+    QVERIFY2(runtimes.contains("runtime-held00") && runtimes.contains("runtime-nolock"), qPrintable(runtimes.join(' ')));
+    QCOMPARE(runtimes.size(), 3);
+  }
+
   void aNodeIgnoringTheStopIsKilled()
   {
     SKIP_SHIPPED_CHILD_UNDER_TSAN("the node host's node");
@@ -428,6 +493,23 @@ int main(int argc, char **argv)
     out.flush();
     QThread::sleep(600);
     return 0;
+  }
+  if (argc == 3 && QByteArray(argv[1]) == "--host-node")
+  {
+    // A program hosting the installed node, as the desktop wallet does, until it is killed.
+    const QString root = QString::fromLocal8Bit(argv[2]);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/settings");
+    VornNodeHost host(nullptr, root);
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    QObject::connect(&host, &VornNodeHost::rpcEndpointChanged, [&out](const QString &endpoint) {
+      if (endpoint.isEmpty())
+        return;
+      out.write("verified\n");
+      out.flush();
+    });
+    host.start();
+    return app.exec();
   }
   NodeHostTest test;
   return qExecExcept(test, argc, argv);

@@ -48,17 +48,6 @@ void touchKeys(const FakeService &fake)
   keys.open(QIODevice::WriteOnly);
 }
 
-// A child that ended but was not reaped yet counts as ended.
-bool processAlive(qint64 pid)
-{
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (::kill(static_cast<pid_t>(pid), 0) != 0 || !stat.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray text = stat.readAll();
-  const qsizetype close = text.lastIndexOf(')');
-  return close < 0 || text.mid(close + 2, 1) != "Z";
-}
-
 // Answered "open_wallet" calls (the first try of each is refused for its login).
 int opened(const FakeService &fake)
 {
@@ -696,14 +685,7 @@ void UnlockTest::killedControllerTakesItsChild()
   // Its last threads may still hold the session's lock a moment after the
   // process itself is a zombie.
   const QByteArray lockPath = QFile::encodeName(fake.walletDir() + QLatin1Char('/') + left.at(0) + QStringLiteral("/owner.lock"));
-  QVERIFY(waitUntil(
-      [&]() {
-        const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
-        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        ::close(fd);
-        return free;
-      },
-      3000));
+  QVERIFY(waitUntil([&]() { return lockFree(lockPath); }, 3000));
 
   // The next unlock opens the wallet and takes the dead child's folder away.
   NativeWallet again(fake.walletDir());

@@ -50,8 +50,13 @@ Window {
         }
     }
 
+    // With the argument "waits": says so once started and runs until it is ended.
+    readonly property bool waits: Qt.application.arguments.indexOf("waits") >= 0
+
     Component.onCompleted: {
-        if (startsOnly)
+        if (waits)
+            console.info("PROBE waiting")
+        if (startsOnly || waits)
             return
         const published = {
             vornNodeHost: typeof vornNodeHost, confessional: typeof confessional, desktopStartup: typeof desktopStartup,
