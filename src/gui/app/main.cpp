@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -15,9 +16,11 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
@@ -223,8 +226,7 @@ bool checkNotice(QQuickWindow *window, QObject *mobile)
   bool passed = true;
   const Item notice = find(window, QStringLiteral("paymentNotice"));
   QObject *timer = window->findChild<QObject *>(QStringLiteral("paymentNoticeTimer"));
-  QMetaObject::invokeMethod(mobile, "paymentNotice",
-                            Q_ARG(QString, QCoreApplication::translate("MobileTools", "VORN: nová příchozí platba")));
+  QMetaObject::invokeMethod(mobile, "paymentNotice", Q_ARG(QString, QStringLiteral("VORN: nová příchozí platba")));
   // It stays for the checks, however long a busy machine takes over them.
   if (timer)
     QMetaObject::invokeMethod(timer, "stop");
@@ -262,6 +264,136 @@ bool checkNotice(QQuickWindow *window, QObject *mobile)
   }
   if (notice)
     QMetaObject::invokeMethod(notice.data(), "close");
+  return passed;
+}
+
+// Why a button is not shown whole, or an empty text. Its label lays out every
+// line within itself, no word wider than it (a chapter's in the bolder weight
+// it takes when chosen as well), nothing elided; the button stands inside the
+// window and inside every item that clips it, across only within a scrolled
+// list, whose lines below are a scroll away.
+QString notWhole(const QQuickItem *button, const QQuickWindow *window)
+{
+  const qreal slack = 0.5;
+  const QQuickItem *label = button->property("contentItem").value<QQuickItem *>();
+  const QString shown = button->property("text").toString();
+  if (!label || shown.isEmpty())
+    return QStringLiteral("no label");
+  if (label->property("truncated").toBool())
+    return QStringLiteral("its label is elided");
+  if (label->property("contentWidth").toReal() > label->width() + slack ||
+      label->property("contentHeight").toReal() > label->height() + slack)
+    return QStringLiteral("its label's lines (%1x%2) overflow the label (%3x%4)")
+        .arg(label->property("contentWidth").toReal())
+        .arg(label->property("contentHeight").toReal())
+        .arg(label->width())
+        .arg(label->height());
+  QFont font = label->property("font").value<QFont>();
+  std::vector<QFont> fonts{font};
+  if (button->objectName().startsWith(QLatin1String("chapter")))
+  {
+    font.setWeight(std::max(font.weight(), QFont::DemiBold));
+    fonts.push_back(font);
+  }
+  const QStringList words = shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (const QFont &f : fonts)
+  {
+    const QFontMetricsF metrics(f);
+    for (const QString &word : words)
+      if (metrics.horizontalAdvance(word) > label->width() + slack)
+        return QStringLiteral("the word \"%1\" (%2 px) is wider than its label (%3 px)")
+            .arg(word)
+            .arg(metrics.horizontalAdvance(word))
+            .arg(label->width());
+  }
+  const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+  bool down = true;
+  if (box.left() < -slack || box.right() > window->width() + slack)
+    return QStringLiteral("it stands out of the window");
+  for (const QQuickItem *above = button->parentItem(); above; above = above->parentItem())
+  {
+    down = down && !above->inherits("QQuickFlickable");
+    if (above->clip())
+    {
+      const QRectF clip = above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+      if (box.left() < clip.left() - slack || box.right() > clip.right() + slack ||
+          (down && (box.top() < clip.top() - slack || box.bottom() > clip.bottom() + slack)))
+        return QStringLiteral("%1 cuts it").arg(above->objectName().isEmpty()
+                                                    ? QString::fromLatin1(above->metaObject()->className())
+                                                    : above->objectName());
+    }
+  }
+  if (down && (box.top() < -slack || box.bottom() > window->height() + slack))
+    return QStringLiteral("it stands out of the window");
+  return QString();
+}
+
+void buttonsUnder(QQuickItem *item, std::vector<Item> &found)
+{
+  if (!item || !item->isVisible())
+    return;
+  if (item->inherits("QQuickAbstractButton"))
+    found.emplace_back(item);
+  for (QQuickItem *child : item->childItems())
+    buttonsUnder(child, found);
+}
+
+// Every control of the header and every chapter button is shown whole, the
+// toolbar open, at the run's width and at the window's smallest size, in each
+// language the window offers.
+bool checkControlsWhole(QQuickWindow *window)
+{
+  QObject *preferences =
+      QQmlEngine::contextForObject(window)->contextProperty(QStringLiteral("preferences")).value<QObject *>();
+  if (!preferences)
+  {
+    require(false, "the language can be switched");
+    return false;
+  }
+  const QString language = preferences->property("language").toString();
+  const QSize size = window->size();
+  const auto cut = [window] {
+    std::vector<Item> buttons;
+    buttonsUnder(find(window, QStringLiteral("windowHeader")), buttons);
+    buttonsUnder(find(window, QStringLiteral("chapterPanel")), buttons);
+    QStringList found;
+    for (const Item &button : buttons)
+      if (button)
+        if (const QString why = notWhole(button, window); !why.isEmpty())
+          found << (button->objectName().isEmpty() ? text(button) : button->objectName()) + QStringLiteral(" (\"") +
+                       text(button) + QStringLiteral("\"): ") + why;
+    // Every chapter has its button in the check.
+    const qsizetype chapters = std::count_if(buttons.begin(), buttons.end(), [](const Item &button) {
+      return button && button->objectName().startsWith(QLatin1String("chapter"));
+    });
+    if (chapters != window->property("panelOrder").toList().size())
+      found << QStringLiteral("%1 chapter buttons shown").arg(chapters);
+    return found;
+  };
+  bool passed = true;
+  for (const QSize at : {size, window->minimumSize()})
+    for (const char *code : {"cs", "en", "de"})
+    {
+      preferences->setProperty("language", QString::fromLatin1(code));
+      window->resize(at);
+      window->setProperty("toolbarExpanded", true);
+      settle([&] { return window->contentItem()->size() == QSizeF(at) && atRest(window) && cut().isEmpty(); });
+      for (const QString &found : cut())
+      {
+        const QByteArray description = QStringLiteral("shown whole in %1 at %2x%3: %4")
+                                           .arg(QLatin1String(code))
+                                           .arg(at.width())
+                                           .arg(at.height())
+                                           .arg(found)
+                                           .toUtf8();
+        require(false, description.constData());
+        passed = false;
+      }
+    }
+  preferences->setProperty("language", language);
+  window->setProperty("toolbarExpanded", false);
+  window->resize(size);
+  settle([&] { return window->contentItem()->size() == QSizeF(size) && atRest(window); });
   return passed;
 }
 
@@ -394,6 +526,7 @@ void checkPages(QQuickWindow *window, QObject *controller, QObject *mobile, int 
   if (!capturePrefix.isEmpty())
     check(screenshot(window, capturePrefix, "-node.png"), "own node screenshot saved");
 
+  check(checkControlsWhole(window), "header controls and chapter buttons checks");
   check(checkNotice(window, mobile), "payment notice checks");
   invoke(window, "closeBook");
   const bool closed = !window->property("bookOpened").toBool();

@@ -82,7 +82,7 @@ void MobileTools::useBuiltInSound(bool)
 
 void MobileTools::testNotification()
 {
-  desktopNotice(tr("VORN: zkušební oznámení platby"));
+  desktopNotice(QT_TR_NOOP("VORN: zkušební oznámení platby"));
 }
 
 void MobileTools::cancelBioSetup()
@@ -129,11 +129,11 @@ void MobileTools::setDesktopSound(const QUrl &file)
   emit changed();
 }
 
-void MobileTools::desktopNotice(const QString &message)
+void MobileTools::desktopNotice(const char *notice)
 {
   if (!alerts())
     return;
-  emit paymentNotice(message);
+  emit paymentNotice(QString::fromUtf8(notice));
   if (!sound())
     return;
   const QUrl chosen = settings.value(soundFileKey).toUrl();
@@ -197,7 +197,7 @@ void MobileTools::history()
     settings.setValue(group + QStringLiteral("from"), now);
   settings.setValue(group + QStringLiteral("watermark"), floor);
   if (count > 0)
-    desktopNotice(tr("VORN: nová příchozí platba"));
+    desktopNotice(QT_TR_NOOP("VORN: nová příchozí platba"));
 }
 
 QString MobileTools::qrImage(const QString &address) const

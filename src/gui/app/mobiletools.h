@@ -69,7 +69,8 @@ public:
   Q_INVOKABLE void writeCard(const QString &, const QString &) {}
   Q_INVOKABLE void readCard(const QString &, const QString &) {}
 
-  void desktopNotice(const QString &message);
+  // A notice by its Czech source (QT_TR_NOOP), with its sound.
+  void desktopNotice(const char *notice);
   // Announces the incoming payments that arrived since the last load.
   void history();
   void setAlerts(bool value);
@@ -79,7 +80,9 @@ signals:
   void changed();
   void scanned(QString address);
   void downloadFinished(bool ok, QString version);
-  void paymentNotice(QString message);
+  // The notice's Czech source: the window translates it while it shows it,
+  // so that it is in the language in force and follows a switch.
+  void paymentNotice(QString source);
 
 private:
   NativeWallet &controller;

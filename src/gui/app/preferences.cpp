@@ -31,7 +31,8 @@ void Preferences::setLanguage(const QString &language)
   if (language == current || !offered(language))
     return;
   QCoreApplication::removeTranslator(&translator);
-  if (language != QLatin1String("cs") && translator.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")))
+  // Czech too: the source texts' counts take their plural forms from its catalogue.
+  if (translator.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")))
     QCoreApplication::installTranslator(&translator);
   current = language;
   settings.setValue(languageKey, language);

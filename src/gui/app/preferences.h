@@ -1,5 +1,6 @@
-// The interface language of the desktop wallet (Czech in the source, English
-// and German from the built-in catalogues) and the screenshot permission.
+// The interface language of the desktop wallet (Czech in the source, with the
+// plural forms of its counts in a catalogue of their own, English and German
+// from the built-in catalogues) and the screenshot permission.
 #pragma once
 
 #include <QObject>

@@ -33,9 +33,9 @@ QString TwemAmount::normalizeInput(const QString &text)
 QChar TwemAmount::groupingSign(const QString &typed)
 {
   const QLocale::Language language = QLocale().language();
-  const QChar sign = language == QLocale::English  ? QLatin1Char(',')
-                     : language == QLocale::German ? QLatin1Char('.')
-                                                   : QChar();
+  const QChar sign = language == QLocale::English                                ? QLatin1Char(',')
+                     : language == QLocale::German || language == QLocale::Czech ? QLatin1Char('.')
+                                                                                 : QChar();
   if (sign.isNull())
     return QChar();
   // Digits before the sign: ",500" is no group in any language.

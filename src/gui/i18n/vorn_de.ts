@@ -760,9 +760,12 @@ des Apostels</translation>
         <source>Zdroj neznámý</source>
         <translation>Quelle unbekannt</translation>
     </message>
-    <message>
-        <source>%1 příjemců</source>
-        <translation>%1 Empfänger</translation>
+    <message numerus="yes">
+        <source>%n příjemců</source>
+        <translation>
+            <numerusform>%n Empfänger</numerusform>
+            <numerusform>%n Empfänger</numerusform>
+        </translation>
     </message>
     <message>
         <source>Příjemce neznámý</source>
@@ -828,9 +831,12 @@ des Apostels</translation>
         <source>Síťový poplatek · %1 VORN</source>
         <translation>Netzwerkgebühr · %1 VORN</translation>
     </message>
-    <message>
-        <source>Do běžného odemčení zbývá %1 bloků</source>
-        <translation>Bis zur normalen Freigabe verbleiben %1 Blöcke</translation>
+    <message numerus="yes">
+        <source>Do běžného odemčení zbývá %n bloků</source>
+        <translation>
+            <numerusform>Bis zur normalen Freigabe verbleibt %n Block</numerusform>
+            <numerusform>Bis zur normalen Freigabe verbleiben %n Blöcke</numerusform>
+        </translation>
     </message>
     <message>
         <source>Platba má další omezení odemčení.</source>
@@ -864,9 +870,12 @@ des Apostels</translation>
         <source>Ověřuji zůstatek peněženky…</source>
         <translation>Wallet-Guthaben wird geprüft…</translation>
     </message>
-    <message>
-        <source>Synchronizace · %1 % · Zbývá bloků %2</source>
-        <translation>Synchronisation · %1 % · Verbleibende Blöcke %2</translation>
+    <message numerus="yes">
+        <source>Synchronizace · %1 % · Zbývá %n bloků</source>
+        <translation>
+            <numerusform>Synchronisation · %1 % · %n Block verbleibend</numerusform>
+            <numerusform>Synchronisation · %1 % · %n Blöcke verbleibend</numerusform>
+        </translation>
     </message>
     <message>
         <source>Nativní VORN · hlavní síť</source>
@@ -964,17 +973,24 @@ des Apostels</translation>
         <source>Mana · dostupná · %1 VORN</source>
         <translation>Mana · verfügbar · %1 VORN</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Farnost · %1
-Čeká na potvrzení · %2 dokladů
-Karma · %3   Aura · %4/7
-Strážce brány · %5
-Dostupný příděl · %6 VORN</source>
-        <translation>Pfarrei · %1
-Wartet auf Bestätigung · %2 Belege
-Karma · %3   Aura · %4/7
-Torwächter · %5
-Verfügbare Zuteilung · %6 VORN</translation>
+Čeká na potvrzení · %n dokladů
+Karma · %2   Aura · %3/7
+Strážce brány · %4
+Dostupný příděl · %5 VORN</source>
+        <translation>
+            <numerusform>Pfarrei · %1
+Wartet auf Bestätigung · %n Beleg
+Karma · %2   Aura · %3/7
+Torwächter · %4
+Verfügbare Zuteilung · %5 VORN</numerusform>
+            <numerusform>Pfarrei · %1
+Wartet auf Bestätigung · %n Belege
+Karma · %2   Aura · %3/7
+Torwächter · %4
+Verfügbare Zuteilung · %5 VORN</numerusform>
+        </translation>
     </message>
     <message>
         <source>Načíst záznam farnosti</source>
@@ -1228,13 +1244,18 @@ Verfügbare Zuteilung · %6 VORN</translation>
         <source>Genesis: převod na vlastní adresu, nikoliv příjemci původní platby. Po potvrzení a odemčení nových výstupů znovu připrav původní platbu.</source>
         <translation>Genesis: Umwandlung an die eigene Adresse, nicht an den Empfänger der ursprünglichen Zahlung. Bereite die ursprüngliche Zahlung erneut vor, sobald die neuen Ausgaben bestätigt und freigegeben sind.</translation>
     </message>
-    <message>
-        <source>%1 příjemců · 1 transakce
-Celkem · %2 VORN
-Síťový poplatek · %3 VORN</source>
-        <translation>%1 Empfänger · 1 Transaktion
-Gesamt · %2 VORN
-Netzwerkgebühr · %3 VORN</translation>
+    <message numerus="yes">
+        <source>%n příjemců · 1 transakce
+Celkem · %1 VORN
+Síťový poplatek · %2 VORN</source>
+        <translation>
+            <numerusform>%n Empfänger · 1 Transaktion
+Gesamt · %1 VORN
+Netzwerkgebühr · %2 VORN</numerusform>
+            <numerusform>%n Empfänger · 1 Transaktion
+Gesamt · %1 VORN
+Netzwerkgebühr · %2 VORN</numerusform>
+        </translation>
     </message>
     <message>
         <source>Příjemce
@@ -1252,9 +1273,12 @@ Netzwerkgebühr · %3 VORN</translation>
         <source>Odesílám část %1 z %2.</source>
         <translation>Sende Teil %1 von %2.</translation>
     </message>
-    <message>
-        <source>Platba se odešle jako %1 transakcí. Částka i poplatek výše jsou součtem všech částí.</source>
-        <translation>Die Zahlung wird als %1 Transaktionen gesendet. Betrag und Gebühr oben sind die Summen aller Teile.</translation>
+    <message numerus="yes">
+        <source>Platba se odešle jako %n transakcí. Částka i poplatek výše jsou součtem všech částí.</source>
+        <translation>
+            <numerusform>Die Zahlung wird als %n Transaktion gesendet. Betrag und Gebühr oben sind die Summen aller Teile.</numerusform>
+            <numerusform>Die Zahlung wird als %n Transaktionen gesendet. Betrag und Gebühr oben sind die Summen aller Teile.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Součástí platby je šifrovaná zvuková příloha.</source>
@@ -1994,6 +2018,14 @@ Adresse2;2,75</translation>
         <translation>Der begonnene Anhang kann nicht geprüft werden.</translation>
     </message>
     <message>
+        <source>V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Im Tschechischen trennt ein Punkt vor drei Ziffern oft die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Zeile %1: Im Tschechischen trennt ein Punkt vor drei Ziffern oft die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
+    </message>
+    <message>
         <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
         <translation>Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie in 1.5.</translation>
     </message>
@@ -2351,9 +2383,12 @@ Adresse2;2,75</translation>
         <source>Příprava RandomX · %1 % · lze zastavit</source>
         <translation>RandomX-Vorbereitung · %1 % · kann gestoppt werden</translation>
     </message>
-    <message>
-        <source>Skutečný režim: %1 · %2 · %3 vláken · limit %4 %</source>
-        <translation>Tatsächlicher Modus: %1 · %2 · %3 Threads · Limit %4 %</translation>
+    <message numerus="yes">
+        <source>Skutečný režim: %1 · %2 · %n vláken · limit %3 %</source>
+        <translation>
+            <numerusform>Tatsächlicher Modus: %1 · %2 · %n Thread · Limit %3 %</numerusform>
+            <numerusform>Tatsächlicher Modus: %1 · %2 · %n Threads · Limit %3 %</numerusform>
+        </translation>
     </message>
     <message>
         <source>interpret</source>
@@ -2557,6 +2592,10 @@ Adresse2;2,75</translation>
         <translation>Die Aufnahme konnte nicht zum Abspielen gespeichert werden.</translation>
     </message>
     <message>
+        <source>V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Im Tschechischen trennt ein Punkt vor drei Ziffern oft die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
+    </message>
+    <message>
         <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
         <translation>Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie in 1.5.</translation>
     </message>
@@ -2621,6 +2660,10 @@ Adresse2;2,75</translation>
     <message>
         <source>Nabídka pro příjem reklam byla uložena.</source>
         <translation>Das Werbeangebot wurde gespeichert.</translation>
+    </message>
+    <message>
+        <source>V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Im Tschechischen trennt ein Punkt vor drei Ziffern oft die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
     </message>
     <message>
         <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
@@ -4101,6 +4144,14 @@ Adresse2;2,75</translation>
         <translation>Der Pool hat auf den Anteil nicht geantwortet. Verbindung wird wiederhergestellt…</translation>
     </message>
     <message>
+        <source>V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Im Tschechischen trennt ein Punkt vor drei Ziffern oft die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Zeile %1: Im Tschechischen trennt ein Punkt vor drei Ziffern oft die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
+    </message>
+    <message>
         <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
         <translation>Im Englischen trennt ein Komma vor drei Ziffern die Tausender. Verwende für Dezimalstellen einen Punkt, wie in 1.5.</translation>
     </message>
@@ -4127,9 +4178,12 @@ Adresse2;2,75</translation>
         <source>Výška hlavní sítě zatím není dostupná.</source>
         <translation>Die Blockhöhe des Hauptnetzes ist nicht verfügbar.</translation>
     </message>
-    <message>
-        <source>Do aktivace zbývá bloků %1.</source>
-        <translation>Noch %1 Blöcke bis zur Aktivierung.</translation>
+    <message numerus="yes">
+        <source>Do aktivace zbývá %n bloků.</source>
+        <translation>
+            <numerusform>Noch %n Block bis zur Aktivierung.</numerusform>
+            <numerusform>Noch %n Blöcke bis zur Aktivierung.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Počkej na dosynchronizování peněženky.</source>
@@ -4163,9 +4217,12 @@ Adresse2;2,75</translation>
         <source>Doba vkladu</source>
         <translation>Laufzeit</translation>
     </message>
-    <message>
-        <source>Doba vkladu · %1 dní</source>
-        <translation>Laufzeit · %1 Tage</translation>
+    <message numerus="yes">
+        <source>Doba vkladu · %n dní</source>
+        <translation>
+            <numerusform>Laufzeit · %n Tag</numerusform>
+            <numerusform>Laufzeit · %n Tage</numerusform>
+        </translation>
     </message>
     <message>
         <source>Zkontrolovat vklad</source>
@@ -4179,9 +4236,12 @@ Adresse2;2,75</translation>
         <source>Zatím nemáš žádný vklad.</source>
         <translation>Du hast noch keine Einlagen.</translation>
     </message>
-    <message>
-        <source>%1 VORN · %2 dní</source>
-        <translation>%1 VORN · %2 Tage</translation>
+    <message numerus="yes">
+        <source>%1 VORN · %n dní</source>
+        <translation>
+            <numerusform>%1 VORN · %n Tag</numerusform>
+            <numerusform>%1 VORN · %n Tage</numerusform>
+        </translation>
     </message>
     <message>
         <source>Vybráno</source>
@@ -4191,9 +4251,12 @@ Adresse2;2,75</translation>
         <source>Zkontrolovat výběr</source>
         <translation>Auszahlung prüfen</translation>
     </message>
-    <message>
-        <source>Vklad · %1 VORN na %2 dní</source>
-        <translation>Einlage · %1 VORN für %2 Tage</translation>
+    <message numerus="yes">
+        <source>Vklad · %1 VORN na %n dní</source>
+        <translation>
+            <numerusform>Einlage · %1 VORN für %n Tag</numerusform>
+            <numerusform>Einlage · %1 VORN für %n Tage</numerusform>
+        </translation>
     </message>
     <message>
         <source>Výběr vkladu · jistina %1 VORN</source>

@@ -760,9 +760,12 @@ Book</translation>
         <source>Zdroj neznámý</source>
         <translation>Source unavailable</translation>
     </message>
-    <message>
-        <source>%1 příjemců</source>
-        <translation>%1 recipients</translation>
+    <message numerus="yes">
+        <source>%n příjemců</source>
+        <translation>
+            <numerusform>%n recipient</numerusform>
+            <numerusform>%n recipients</numerusform>
+        </translation>
     </message>
     <message>
         <source>Příjemce neznámý</source>
@@ -828,9 +831,12 @@ Book</translation>
         <source>Síťový poplatek · %1 VORN</source>
         <translation>Network fee · %1 VORN</translation>
     </message>
-    <message>
-        <source>Do běžného odemčení zbývá %1 bloků</source>
-        <translation>%1 blocks left until the normal unlock</translation>
+    <message numerus="yes">
+        <source>Do běžného odemčení zbývá %n bloků</source>
+        <translation>
+            <numerusform>%n block left until the normal unlock</numerusform>
+            <numerusform>%n blocks left until the normal unlock</numerusform>
+        </translation>
     </message>
     <message>
         <source>Platba má další omezení odemčení.</source>
@@ -864,9 +870,12 @@ Book</translation>
         <source>Ověřuji zůstatek peněženky…</source>
         <translation>Verifying wallet balance…</translation>
     </message>
-    <message>
-        <source>Synchronizace · %1 % · Zbývá bloků %2</source>
-        <translation>Synchronisation · %1 % · Blocks left %2</translation>
+    <message numerus="yes">
+        <source>Synchronizace · %1 % · Zbývá %n bloků</source>
+        <translation>
+            <numerusform>Synchronisation · %1 % · %n block left</numerusform>
+            <numerusform>Synchronisation · %1 % · %n blocks left</numerusform>
+        </translation>
     </message>
     <message>
         <source>Nativní VORN · hlavní síť</source>
@@ -964,17 +973,24 @@ Book</translation>
         <source>Mana · dostupná · %1 VORN</source>
         <translation>Mana · available · %1 VORN</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Farnost · %1
-Čeká na potvrzení · %2 dokladů
-Karma · %3   Aura · %4/7
-Strážce brány · %5
-Dostupný příděl · %6 VORN</source>
-        <translation>Parish · %1
-Awaiting confirmation · %2 receipts
-Karma · %3   Aura · %4/7
-Gatekeeper · %5
-Available allotment · %6 VORN</translation>
+Čeká na potvrzení · %n dokladů
+Karma · %2   Aura · %3/7
+Strážce brány · %4
+Dostupný příděl · %5 VORN</source>
+        <translation>
+            <numerusform>Parish · %1
+Awaiting confirmation · %n receipt
+Karma · %2   Aura · %3/7
+Gatekeeper · %4
+Available allotment · %5 VORN</numerusform>
+            <numerusform>Parish · %1
+Awaiting confirmation · %n receipts
+Karma · %2   Aura · %3/7
+Gatekeeper · %4
+Available allotment · %5 VORN</numerusform>
+        </translation>
     </message>
     <message>
         <source>Načíst záznam farnosti</source>
@@ -1228,13 +1244,18 @@ Available allotment · %6 VORN</translation>
         <source>Genesis: převod na vlastní adresu, nikoliv příjemci původní platby. Po potvrzení a odemčení nových výstupů znovu připrav původní platbu.</source>
         <translation>Genesis: a conversion to your own address, not to the recipient of the original payment. Once the new outputs are confirmed and unlocked, prepare the original payment again.</translation>
     </message>
-    <message>
-        <source>%1 příjemců · 1 transakce
-Celkem · %2 VORN
-Síťový poplatek · %3 VORN</source>
-        <translation>%1 recipients · 1 transaction
-Total · %2 VORN
-Network fee · %3 VORN</translation>
+    <message numerus="yes">
+        <source>%n příjemců · 1 transakce
+Celkem · %1 VORN
+Síťový poplatek · %2 VORN</source>
+        <translation>
+            <numerusform>%n recipient · 1 transaction
+Total · %1 VORN
+Network fee · %2 VORN</numerusform>
+            <numerusform>%n recipients · 1 transaction
+Total · %1 VORN
+Network fee · %2 VORN</numerusform>
+        </translation>
     </message>
     <message>
         <source>Příjemce
@@ -1252,9 +1273,12 @@ Network fee · %3 VORN</translation>
         <source>Odesílám část %1 z %2.</source>
         <translation>Sending part %1 of %2.</translation>
     </message>
-    <message>
-        <source>Platba se odešle jako %1 transakcí. Částka i poplatek výše jsou součtem všech částí.</source>
-        <translation>The payment is sent as %1 transactions. The amount and fee above are the sums of all parts.</translation>
+    <message numerus="yes">
+        <source>Platba se odešle jako %n transakcí. Částka i poplatek výše jsou součtem všech částí.</source>
+        <translation>
+            <numerusform>The payment is sent as %n transaction. The amount and fee above are the sums of all parts.</numerusform>
+            <numerusform>The payment is sent as %n transactions. The amount and fee above are the sums of all parts.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Součástí platby je šifrovaná zvuková příloha.</source>
@@ -1994,6 +2018,14 @@ Address2;2.75</translation>
         <translation>The attachment in progress cannot be verified.</translation>
     </message>
     <message>
+        <source>V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>In Czech a point before three digits often separates thousands. Use a comma for decimals, as in 1,5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Line %1: in Czech a point before three digits often separates thousands. Use a comma for decimals, as in 1,5.</translation>
+    </message>
+    <message>
         <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
         <translation>In English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.</translation>
     </message>
@@ -2351,9 +2383,12 @@ Address2;2.75</translation>
         <source>Příprava RandomX · %1 % · lze zastavit</source>
         <translation>Preparing RandomX · %1 % · can be stopped</translation>
     </message>
-    <message>
-        <source>Skutečný režim: %1 · %2 · %3 vláken · limit %4 %</source>
-        <translation>Actual mode: %1 · %2 · %3 threads · limit %4 %</translation>
+    <message numerus="yes">
+        <source>Skutečný režim: %1 · %2 · %n vláken · limit %3 %</source>
+        <translation>
+            <numerusform>Actual mode: %1 · %2 · %n thread · limit %3 %</numerusform>
+            <numerusform>Actual mode: %1 · %2 · %n threads · limit %3 %</numerusform>
+        </translation>
     </message>
     <message>
         <source>interpret</source>
@@ -2557,6 +2592,10 @@ Address2;2.75</translation>
         <translation>The recording could not be saved for playback.</translation>
     </message>
     <message>
+        <source>V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>In Czech a point before three digits often separates thousands. Use a comma for decimals, as in 1,5.</translation>
+    </message>
+    <message>
         <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
         <translation>In English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.</translation>
     </message>
@@ -2621,6 +2660,10 @@ Address2;2.75</translation>
     <message>
         <source>Nabídka pro příjem reklam byla uložena.</source>
         <translation>The advertising offer has been saved.</translation>
+    </message>
+    <message>
+        <source>V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>In Czech a point before three digits often separates thousands. Use a comma for decimals, as in 1,5.</translation>
     </message>
     <message>
         <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
@@ -4101,6 +4144,14 @@ Address2;2.75</translation>
         <translation>The pool did not answer the share. Reconnecting…</translation>
     </message>
     <message>
+        <source>V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>In Czech a point before three digits often separates thousands. Use a comma for decimals, as in 1,5.</translation>
+    </message>
+    <message>
+        <source>Řádek %1: v češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
+        <translation>Line %1: in Czech a point before three digits often separates thousands. Use a comma for decimals, as in 1,5.</translation>
+    </message>
+    <message>
         <source>V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.</source>
         <translation>In English a comma before three digits separates thousands. Use a point for decimals, as in 1.5.</translation>
     </message>
@@ -4127,9 +4178,12 @@ Address2;2.75</translation>
         <source>Výška hlavní sítě zatím není dostupná.</source>
         <translation>Mainnet height is unavailable.</translation>
     </message>
-    <message>
-        <source>Do aktivace zbývá bloků %1.</source>
-        <translation>%1 blocks until activation.</translation>
+    <message numerus="yes">
+        <source>Do aktivace zbývá %n bloků.</source>
+        <translation>
+            <numerusform>%n block until activation.</numerusform>
+            <numerusform>%n blocks until activation.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Počkej na dosynchronizování peněženky.</source>
@@ -4163,9 +4217,12 @@ Address2;2.75</translation>
         <source>Doba vkladu</source>
         <translation>Deposit term</translation>
     </message>
-    <message>
-        <source>Doba vkladu · %1 dní</source>
-        <translation>Deposit term · %1 days</translation>
+    <message numerus="yes">
+        <source>Doba vkladu · %n dní</source>
+        <translation>
+            <numerusform>Deposit term · %n day</numerusform>
+            <numerusform>Deposit term · %n days</numerusform>
+        </translation>
     </message>
     <message>
         <source>Zkontrolovat vklad</source>
@@ -4179,9 +4236,12 @@ Address2;2.75</translation>
         <source>Zatím nemáš žádný vklad.</source>
         <translation>You have no deposits yet.</translation>
     </message>
-    <message>
-        <source>%1 VORN · %2 dní</source>
-        <translation>%1 VORN · %2 days</translation>
+    <message numerus="yes">
+        <source>%1 VORN · %n dní</source>
+        <translation>
+            <numerusform>%1 VORN · %n day</numerusform>
+            <numerusform>%1 VORN · %n days</numerusform>
+        </translation>
     </message>
     <message>
         <source>Vybráno</source>
@@ -4191,9 +4251,12 @@ Address2;2.75</translation>
         <source>Zkontrolovat výběr</source>
         <translation>Review withdrawal</translation>
     </message>
-    <message>
-        <source>Vklad · %1 VORN na %2 dní</source>
-        <translation>Deposit · %1 VORN for %2 days</translation>
+    <message numerus="yes">
+        <source>Vklad · %1 VORN na %n dní</source>
+        <translation>
+            <numerusform>Deposit · %1 VORN for %n day</numerusform>
+            <numerusform>Deposit · %1 VORN for %n days</numerusform>
+        </translation>
     </message>
     <message>
         <source>Výběr vkladu · jistina %1 VORN</source>

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -157,6 +158,9 @@ bool WalletAds::save(const QString &minimumText, int limit, const QString &count
     status = grouping == QLatin1Char(',')
                  ? QT_TR_NOOP("V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij "
                               "tečku, například 1.5.")
+             : QLocale().language() == QLocale::Czech
+                 ? QT_TR_NOOP("V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij "
+                              "čárku, například 1,5.")
                  : QT_TR_NOOP("V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, "
                               "například 1,5.");
     emit changed();

@@ -15,6 +15,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -125,6 +126,14 @@ StatusLine groupedAmountRefusal(const QString &typed, qsizetype line)
                     : StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
                                                    "V angličtině odděluje čárka před třemi číslicemi tisíce. Pro "
                                                    "desetinná místa použij tečku, například 1.5."));
+  if (sign == QLatin1Char('.') && QLocale().language() == QLocale::Czech)
+    return line > 0 ? StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
+                                                   "Řádek %1: v češtině často odděluje tečka před třemi číslicemi "
+                                                   "tisíce. Pro desetinná místa použij čárku, například 1,5."),
+                                 {QString::number(line)})
+                    : StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
+                                                   "V češtině často odděluje tečka před třemi číslicemi tisíce. Pro "
+                                                   "desetinná místa použij čárku, například 1,5."));
   if (sign == QLatin1Char('.'))
     return line > 0 ? StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
                                                    "Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. "

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <limits>
@@ -26,6 +27,9 @@ QString Wallet::prepare(const QString &recipient, const QString &amount, const Q
   const QChar grouping = TwemAmount::groupingSign(amount);
   if (grouping == QLatin1Char(','))
     return tr("V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5.");
+  if (grouping == QLatin1Char('.') && QLocale().language() == QLocale::Czech)
+    return tr("V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například "
+              "1,5.");
   if (grouping == QLatin1Char('.'))
     return tr("V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.");
   const QString normalised = TwemAmount::normalizeInput(amount);

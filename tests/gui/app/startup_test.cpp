@@ -112,8 +112,10 @@ private slots:
     QTest::newRow("300") << 300 << 720 << "single";
     QTest::newRow("349") << 349 << 720 << "single";
     QTest::newRow("350") << 350 << 720 << "single";
+    QTest::newRow("400") << 400 << 720 << "single";
     QTest::newRow("679") << 679 << 720 << "single";
     QTest::newRow("680") << 680 << 780 << "spread";
+    QTest::newRow("900") << 900 << 780 << "spread";
     QTest::newRow("1180") << 1180 << 780 << "spread";
     QTest::newRow("2000") << 2000 << 780 << "spread";
   }
@@ -128,7 +130,8 @@ private slots:
                             shots.filePath(QStringLiteral("w"))});
     QVERIFY2(run.output.contains(QStringLiteral("Layout %1x%2  content=").arg(width).arg(height)), qPrintable(run.output));
     QVERIFY(run.output.contains(QStringLiteral("pages=") + pages));
-    // Every page is in the tree: every check passes.
+    // Every page is in the tree, every control of the header and every chapter
+    // button whole at this width and the smallest in each language: every check passes.
     QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join(QStringLiteral("; "))));
     // A failing code past every check comes from the program's end, a sanitizer's report say.
     QVERIFY2(run.code == 0, qPrintable(run.output));

@@ -2,11 +2,13 @@
 // and German from the built catalogues: the amounts it shows and takes, and
 // its status lines, which go once they stop being true, follow every switch
 // of language whichever language made them, and show where the user is.
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTranslator>
@@ -82,6 +84,11 @@ const Said pointGroups =
          "In German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.",
          "Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in "
          "1,5.");
+const Said czechPointGroups =
+    said("V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.",
+         "In Czech a point before three digits often separates thousands. Use a comma for decimals, as in 1,5.",
+         "Im Tschechischen trennt ein Punkt vor drei Ziffern oft die Tausender. Verwende für Dezimalstellen ein Komma, "
+         "wie in 1,5.");
 // The same for the second line of a batch.
 const Said commaGroupsOnLine2 =
     said("Řádek 2: v angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, "
@@ -95,9 +102,15 @@ const Said pointGroupsOnLine2 =
          "Line 2: in German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.",
          "Zeile 2: Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein "
          "Komma, wie in 1,5.");
-const Said badOffer = said("Ověř odměnu, denní limit a dvoupísmenný kód země.",
-                          "Check the reward, the daily limit and the two-letter country code.",
-                          "Prüfe die Belohnung, das Tageslimit und den zweibuchstabigen Ländercode.");
+const Said czechPointGroupsOnLine2 =
+    said("Řádek 2: v češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, "
+         "například 1,5.",
+         "Line 2: in Czech a point before three digits often separates thousands. Use a comma for decimals, as in 1,5.",
+         "Zeile 2: Im Tschechischen trennt ein Punkt vor drei Ziffern oft die Tausender. Verwende für Dezimalstellen ein "
+         "Komma, wie in 1,5.");
+const Said newPayment = said("VORN: nová příchozí platba", "VORN: new incoming payment", "VORN: neue eingehende Zahlung");
+const Said offerSaved = said("Nabídka pro příjem reklam byla uložena.", "The advertising offer has been saved.",
+                            "Das Werbeangebot wurde gespeichert.");
 // The release check of the test programs, whose maker origin is no HTTPS one.
 const Said noChannel = said("Pro tuto platformu není dostupný kanál aktualizací.",
                             "No update channel is available for this platform.",
@@ -251,6 +264,10 @@ private slots:
   void amountsFollowTheLanguage();
   void typedAmountsAreReadByTheLanguage();
   void addressRefusalGoesWhenTheRecipientIsEdited();
+  void amountRefusalGoesWithWhatItRefused();
+  void batchReviewCountsItsRecipients();
+  void paymentNoticeFollowsASwitch();
+  void theFilledInRewardIsTakenInEveryLanguage();
   void closingTextGoesWhenTheBookOpens();
   void anotherBookSaysNothingOfAClosedBook();
   void handOverTextGoesOnceABlockHoldsThePayment();
@@ -410,12 +427,14 @@ void WindowTextsTest::typedAmountsAreReadByTheLanguage()
               {"de", "1,500", 150000000, nullptr, nullptr},
               {"de", "1.5", 150000000, nullptr, nullptr},
               {"de", "23 998,485 300", 2399848530000, nullptr, nullptr},
-              // Czech reads either sign as the decimal one.
+              // Czech writes decimals with a comma; a point before three digits is how many write thousands.
+              {"cs", "1.000", 0, &czechPointGroups, &czechPointGroupsOnLine2},
+              {"cs", "12.500", 0, &czechPointGroups, &czechPointGroupsOnLine2},
               {"cs", "1,000", 100000000, nullptr, nullptr},
-              {"cs", "1.000", 100000000, nullptr, nullptr},
-              {"cs", "12.500", 1250000000, nullptr, nullptr},
               {"cs", "1,5", 150000000, nullptr, nullptr},
               {"cs", "1.5", 150000000, nullptr, nullptr},
+              {"cs", "1.50", 150000000, nullptr, nullptr},
+              {"cs", "23 998,485 300", 2399848530000, nullptr, nullptr},
               {"cs", "1,500.5", 0, nullptr, nullptr}};
   for (const auto &row : rows)
   {
@@ -497,6 +516,177 @@ void WindowTextsTest::addressRefusalGoesWhenTheRecipientIsEdited()
     QCOMPARE(w.statusLine(), QString());
     QVERIFY(w.source().isEmpty());
   }
+}
+
+// A refusal of the amount goes on the first edit of the field it refused,
+// and belongs to its form: turning to the other form takes it away, and the
+// batch's own goes once its list is edited, emptied say.
+void WindowTextsTest::amountRefusalGoesWithWhatItRefused()
+{
+  const QString bob = QStringLiteral("C") + QString(94, QLatin1Char('b'));
+  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(3000000000000)},
+                       {QStringLiteral("validate_address"), addressValid(true)}});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  const struct
+  {
+    const char *language;
+    const char *grouped;
+    const char *corrected;
+    const Said &refusal;
+    const Said &onLine2;
+  } rows[] = {{"en", "12,500", "12500", commaGroups, commaGroupsOnLine2},
+              {"de", "12.500", "12,5", pointGroups, pointGroupsOnLine2},
+              {"cs", "12.500", "12,5", czechPointGroups, czechPointGroupsOnLine2}};
+  for (const auto &row : rows)
+  {
+    const QString language = QString::fromLatin1(row.language);
+    w.language(language);
+    w.preparePayment(QString::fromLatin1(row.grouped));
+    QVERIFY(w.settled());
+    QCOMPARE(w.statusLine(), row.refusal[language]);
+    w.type(QStringLiteral("sendAmount"), QString::fromLatin1(row.corrected));
+    QCOMPARE(w.statusLine(), QString());
+    QVERIFY(w.source().isEmpty());
+
+    // Made on the single form, the line is not carried to the batch form.
+    w.preparePayment(QString::fromLatin1(row.grouped));
+    QVERIFY(w.settled());
+    QCOMPARE(w.statusLine(), row.refusal[language]);
+    w.click(QStringLiteral("sendModeToggle"));
+    QVERIFY(w.item(QStringLiteral("batchForm"))->isVisible());
+    QCOMPARE(w.statusLine(), QString());
+
+    // The batch's refusal of its second line goes once the list is emptied,
+    // and does not follow the user back to the single form.
+    for (const bool emptied : {true, false})
+    {
+      w.type(QStringLiteral("batchRecipients"), alice + QStringLiteral(";1\n") + bob + QLatin1Char(';') +
+                                                    QString::fromLatin1(row.grouped));
+      w.click(QStringLiteral("prepareBatch"));
+      QVERIFY(w.settled());
+      QCOMPARE(w.statusLine(), row.onLine2[language]);
+      if (emptied)
+        w.type(QStringLiteral("batchRecipients"), QString());
+      else
+        w.click(QStringLiteral("sendModeToggle"));
+      QCOMPARE(w.statusLine(), QString());
+    }
+    QVERIFY(w.item(QStringLiteral("singleForm"))->isVisible());
+  }
+}
+
+// The batch's review counts its recipients as each language does: Czech has
+// one form for 2 to 4 and another from 5.
+void WindowTextsTest::batchReviewCountsItsRecipients()
+{
+  const QJsonObject methods{{QStringLiteral("get_balance"), balanceOf(3000000000000)},
+                            {QStringLiteral("validate_address"), addressValid(true)}};
+  Window w(methods);
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  const Said two = said("2 příjemci · 1 transakce", "2 recipients · 1 transaction", "2 Empfänger · 1 Transaktion");
+  const Said five = said("5 příjemců · 1 transakce", "5 recipients · 1 transaction", "5 Empfänger · 1 Transaktion");
+  const struct
+  {
+    int count;
+    const Said &line;
+  } rows[] = {{2, two}, {5, five}};
+  for (const auto &[count, line] : rows)
+  {
+    QString list;
+    QJsonArray amounts;
+    for (int i = 0; i < count; ++i)
+    {
+      list += QStringLiteral("C") + QString(94, QLatin1Char("abcde"[i])) + QStringLiteral(";1\n");
+      amounts.append(100000000);
+    }
+    QJsonObject transfer =
+        transferOk(count * qint64(100000000), QString(64, QLatin1Char('f'))).value(QLatin1String("result")).toObject();
+    transfer.insert(QStringLiteral("amounts_by_dest"), QJsonObject{{QStringLiteral("amounts"), amounts}});
+    w.setMethods(merged(methods, QJsonObject{{QStringLiteral("transfer"), result(transfer)}}));
+    w.turnTo(1);
+    w.wallet.prepareBatch(list);
+    const auto reviewed = [&] {
+      return w.wallet.review().value(QStringLiteral("kind")).toString() == QLatin1String("batch") && !w.wallet.busy();
+    };
+    QVERIFY(waitUntil(reviewed, 15000));
+    for (const QString &language : languages + QStringList{QStringLiteral("cs")})
+    {
+      w.language(language);
+      QCOMPARE(w.text(QStringLiteral("batchSummary")).section(QLatin1Char('\n'), 0, 0), line[language]);
+    }
+    w.click(QStringLiteral("editPayment"));
+    QVERIFY(w.settled());
+  }
+}
+
+// A payment notice is shown in the language in force and turns with a switch
+// for as long as it stands.
+void WindowTextsTest::paymentNoticeFollowsASwitch()
+{
+  const QJsonObject methods{{QStringLiteral("get_balance"), balanceOf(100000000)}};
+  // The payments an earlier run announced are no news to this one: it starts
+  // as on a first start of the program.
+  QSettings().remove(QStringLiteral("desktop/receipts"));
+  Window w(methods);
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  QQuickItem *notice = w.item(QStringLiteral("paymentNotice"));
+  QObject *timer = w.window->findChild<QObject *>(QStringLiteral("paymentNoticeTimer"));
+  QVERIFY(notice && timer);
+  // The first round after the unlock sets what counts as new.
+  w.wallet.refresh();
+  QVERIFY(w.settled());
+  QVERIFY(!notice->isVisible());
+  QJsonArray arrived;
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    // A payment newer than the wallet's first look at its history.
+    arrived.append(QJsonObject{{QStringLiteral("txid"), QString(64, QLatin1Char("abc"[languages.indexOf(language)]))},
+                               {QStringLiteral("amount"), 150000000},
+                               {QStringLiteral("height"), 90},
+                               {QStringLiteral("timestamp"), QDateTime::currentSecsSinceEpoch() + 3600}});
+    w.setMethods(merged(methods, QJsonObject{{QStringLiteral("get_transfers"),
+                                              result(QJsonObject{{QStringLiteral("in"), arrived}})}}));
+    w.wallet.refresh();
+    QVERIFY2(waitUntil([&] { return notice->isVisible(); }, 15000), qPrintable(language));
+    // It stays for the checks, however long a busy machine takes over them.
+    QMetaObject::invokeMethod(timer, "stop");
+    for (const QString &shownIn : {language, following(language), following(following(language)), language})
+    {
+      w.language(shownIn);
+      QCOMPARE(w.text(QStringLiteral("paymentNoticeText")), newPayment[shownIn]);
+    }
+    QMetaObject::invokeMethod(notice, "close");
+    QVERIFY(w.settled());
+  }
+}
+
+// The advertisements' reward field shows the stored reward as the language
+// writes decimals, so that saving it as shown is never refused, after a
+// switch as well; a reward the user typed stays as typed.
+void WindowTextsTest::theFilledInRewardIsTakenInEveryLanguage()
+{
+  Window w(QJsonObject{});
+  QVERIFY(w.start());
+  WalletAds &ads = w.shell->walletAds;
+  w.language(QStringLiteral("en"));
+  QVERIFY(ads.save(QStringLiteral("0.001"), 3, QString(), QString()));
+  w.turnTo(11);
+  const Said filled = said("0,001", "0.001", "0,001");
+  for (const QString &language : languages + QStringList{QStringLiteral("cs")})
+  {
+    w.language(language);
+    QCOMPARE(w.text(QStringLiteral("adsReward")), filled[language]);
+    w.click(QStringLiteral("adsSave"));
+    QCOMPARE(ads.statusText(), offerSaved[language]);
+    QCOMPARE(ads.property("minimum").toString(), QStringLiteral("0.001"));
+  }
+  w.type(QStringLiteral("adsReward"), QStringLiteral("0,25"));
+  w.language(QStringLiteral("en"));
+  QCOMPARE(w.text(QStringLiteral("adsReward")), QStringLiteral("0,25"));
 }
 
 void WindowTextsTest::closingTextGoesWhenTheBookOpens()
@@ -713,12 +903,13 @@ void WindowTextsTest::theServicesLinesFollowASwitch()
   for (const QString &language : languages)
   {
     w.language(language);
-    const char *reward = language == QLatin1String("en") ? "1,000" : language == QLatin1String("de") ? "1.000" : "0.5";
+    const char *reward = language == QLatin1String("en")   ? "1,000"
+                         : language == QLatin1String("de") ? "1.000"
+                                                           : "12.500";
     const Said &refusal = language == QLatin1String("en")   ? commaGroups
                           : language == QLatin1String("de") ? pointGroups
-                                                            : badOffer;
-    // Czech takes the reward; the country code is what it refuses there.
-    QVERIFY(!w.shell->walletAds.save(QString::fromLatin1(reward), 3, QStringLiteral("CZE"), QString()));
+                                                            : czechPointGroups;
+    QVERIFY(!w.shell->walletAds.save(QString::fromLatin1(reward), 3, QStringLiteral("CZ"), QString()));
     w.updates.checkNow();
     w.confessional.join(QStringLiteral("room"));
     QVERIFY(waitUntil([&] { return !w.updates.isChecking() && !w.confessional.property("busy").toBool(); }, 15000));

@@ -8,7 +8,9 @@ Usage: catalogue_texts.py GUI_SOURCE_DIR
    qsTr or qsTranslate, a key, or a name (the brand, "JIT").
 2. lupdate over the program's pages and code finds no text that vorn_en.ts
    or vorn_de.ts lacks or leaves unfinished, and each translation keeps the
-   source's %N markers.
+   source's %N markers. A text with a count (%n) is given its count and has
+   every plural form of each language: two in English and German, three in
+   vorn_cs.ts, which holds these and nothing else (Czech is the source).
 3. The own-node page shows the host's texts translated once more in the
    context "Runtime" (the host sets them before the catalogue is loaded),
    every text of the host and its peer has its entry there, and the page
@@ -40,6 +42,8 @@ HOST_TEXTS = ("vornNodeHost.status", "vornNodeHost.error", "vornNodeHost.sharing
 # Contexts whose texts the pages show once more through "Runtime".
 RUNTIME_CONTEXTS = ("VornNodeHost", "VornPeer", "DesktopStartup", "NativeWallet", "WalletBooks", "Wallet", "MobileTools",
                     "WalletAds", "WalletUpdates", "Confessional")
+# Plural forms of a text with a count in each catalogue.
+FORMS = {"cs": 3, "en": 2, "de": 2}
 NAMED_SOURCE = re.compile(r'QT_TRANSLATE_NOOP\("(NativeWallet|WalletBooks)",\s*"((?:[^"\\]|\\.)*)"\)')
 
 
@@ -99,6 +103,7 @@ def main():
                 failures.append(f"{name}:{line}: shown untranslated: {text!r}")
 
     catalogues = {lang: messages(os.path.join(gui, "i18n", f"vorn_{lang}.ts")) for lang in ("en", "de")}
+    czech = messages(os.path.join(gui, "i18n", "vorn_cs.ts"))
     with tempfile.TemporaryDirectory() as tmp:
         found_ts = os.path.join(tmp, "found.ts")
         subprocess.run([os.path.join(QT_BIN, "lupdate"), "-silent", "-extensions", "cpp,h,qml", gui, "-ts", found_ts],
@@ -111,15 +116,28 @@ def main():
     if not found:
         failures.append("lupdate found no texts")
     for key in sorted(found):
-        for lang, catalogue in catalogues.items():
+        numerus = found[key].numerus
+        if "%n" in key[1] and not numerus:
+            failures.append(f"a count without its number: {key}")
+        for lang, catalogue in dict(catalogues, cs=czech).items():
             if key not in catalogue:
-                failures.append(f"{lang}: missing {key}")
+                if lang != "cs" or numerus:
+                    failures.append(f"{lang}: missing {key}")
                 continue
-            translation, kind = catalogue[key]
-            if kind in ("unfinished", "vanished", "obsolete") or not translation:
+            message = catalogue[key]
+            if message.kind in ("unfinished", "vanished", "obsolete") or not message.text:
                 failures.append(f"{lang}: unfinished {key}")
-            elif markers(translation) != markers(key[1]):
-                failures.append(f"{lang}: markers differ in {key}: {translation!r}")
+            elif message.numerus != numerus:
+                failures.append(f"{lang}: {key} is {'' if message.numerus else 'not '}a text with a count there")
+            elif lang == "cs" and not numerus:
+                failures.append(f"cs: a text without a count {key}")
+            elif numerus and (len(message.forms) != FORMS[lang] or not all(message.forms)):
+                failures.append(f"{lang}: {key} has not its {FORMS[lang]} plural forms: {message.forms!r}")
+            elif any(markers(form) != markers(key[1]) or (numerus and "%n" not in form)
+                     for form in (message.forms if numerus else [message.text])):
+                failures.append(f"{lang}: markers differ in {key}: {message.text!r}")
+    for key in sorted(set(czech) - set(found)):
+        failures.append(f"cs: a text no page or code has: {key}")
 
     page = open(os.path.join(qml_dir, "NodePage.qml"), encoding="utf-8").read()
     for line, expression in expressions(os.path.join(qml_dir, "NodePage.qml")):

@@ -4,8 +4,11 @@
 Usage: page_texts.py QM_DIR QML_DIR
 
 The built vorn_en.qm and vorn_de.qm, read back with lconvert, must carry every
-row of the table word for word and finished; lupdate run over the pages must
-find no text of these contexts outside the table, and none the table lacks."""
+row of the table word for word and finished (a text with a count its plural
+forms, written one after another with " | " between them); lupdate run over
+the pages must find no text of these contexts outside the table, and none the
+table lacks."""
+import collections
 import os
 import subprocess
 import sys
@@ -14,6 +17,12 @@ import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 QT_BIN = "/usr/lib/qt6/bin"
+# The plural forms of a text with a count, as the table writes them.
+FORMS = " | "
+# A message of a catalogue: its translation (the forms joined by FORMS for a
+# text with a count), its type ("unfinished", ...), its plural forms and
+# whether it is a text with a count.
+Message = collections.namedtuple("Message", "text kind forms numerus")
 PAGES = ["StakingPage.qml", "SettingsPage.qml", "MobileSettings.qml", "ConfessionalPage.qml", "LanguageSwitch.qml",
          "AltarSymbol.qml"]
 
@@ -30,13 +39,16 @@ def table():
 
 
 def messages(ts_path):
-    """{(context, source): (translation, type)} of a .ts file."""
+    """{(context, source): Message} of a .ts file."""
     found = {}
     for context in ET.parse(ts_path).getroot().iter("context"):
         name = context.findtext("name")
         for message in context.iter("message"):
             translation = message.find("translation")
-            found[(name, message.findtext("source"))] = (translation.text or "", translation.get("type"))
+            forms = [form.text or "" for form in translation.iter("numerusform")]
+            numerus = message.get("numerus") == "yes"
+            text = FORMS.join(forms) if numerus else translation.text or ""
+            found[(name, message.findtext("source"))] = Message(text, translation.get("type"), forms, numerus)
     return found
 
 
@@ -55,7 +67,7 @@ def main():
                 if key not in built:
                     failures.append("%s: missing %s / %s" % (lang, *key))
                     continue
-                translation, kind = built[key]
+                translation, kind = built[key].text, built[key].kind
                 if kind is not None:
                     failures.append("%s: %s / %s is %s" % (lang, key[0], key[1], kind))
                 if translation != texts[lang]:

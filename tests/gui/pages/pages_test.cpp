@@ -28,9 +28,10 @@ private:
   QQmlEngine *engine;
 };
 
-// Puts a built catalogue in force as the language switch does ("cs" takes it
-// away) with the engine's interface language, for the tables of texts that
-// the host sets in Czech and of the amounts, whose form follows the language.
+// Puts a built catalogue in force as the language switch does (Czech's holds
+// the plural forms of its counts) with the engine's interface language, for
+// the tables of texts that the host sets in Czech and of the amounts, whose
+// form follows the language.
 class TestCatalogue : public QObject
 {
   Q_OBJECT
@@ -41,9 +42,9 @@ public:
   Q_INVOKABLE bool use(const QString &language)
   {
     QCoreApplication::removeTranslator(&translator);
-    const bool loaded = language == QLatin1String("cs") ||
-                        (translator.load(QStringLiteral(VORN_CATALOGUE_DIR "/vorn_") + language + QStringLiteral(".qm")) &&
-                         QCoreApplication::installTranslator(&translator));
+    const bool loaded =
+        translator.load(QStringLiteral(VORN_CATALOGUE_DIR "/vorn_") + language + QStringLiteral(".qm")) &&
+        QCoreApplication::installTranslator(&translator);
     engine->setUiLanguage(language);
     engine->retranslate();
     return loaded;
@@ -65,7 +66,9 @@ public slots:
   {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // Czech, whatever the machine's locale, until a table puts another catalogue in force.
-    engine->setUiLanguage(QStringLiteral("cs"));
+    auto *catalogue = new TestCatalogue(engine);
+    if (!catalogue->use(QStringLiteral("cs")))
+      qFatal("the Czech catalogue is not built");
     const struct
     {
       const char *name;
@@ -89,7 +92,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("pythonDates"), pythonDates());
     engine->rootContext()->setContextProperty(QStringLiteral("cairoSymbols"), python("altar_symbols.py", {}));
     engine->rootContext()->setContextProperty(QStringLiteral("testContext"), new TestContext(engine));
-    engine->rootContext()->setContextProperty(QStringLiteral("testCatalogue"), new TestCatalogue(engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("testCatalogue"), catalogue);
   }
 
 private:

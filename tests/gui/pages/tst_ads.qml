@@ -100,7 +100,7 @@ TestCase {
 
     function test_saveAndStoredValues() {
         make({ open: true }, { enabled: true, minimum: "0.5", dailyLimit: 7, country: "CZ", region: "Praha" })
-        compare(item("adsReward").text, "0.5")
+        compare(item("adsReward").text, "0,5")
         compare(item("adsLimit").value, 7)
         compare(item("adsCountry").text, "CZ")
         compare(item("adsRegion").text, "Praha")
@@ -113,7 +113,7 @@ TestCase {
         // A refusal stores nothing; its announcement brings the stored offer back.
         walletAds.status = "Ověř odměnu, denní limit a dvoupísmenný kód země."
         walletAds.changed()
-        compare(item("adsReward").text, "0.5")
+        compare(item("adsReward").text, "0,5")
         compare(item("adsLimit").value, 7)
         compare(item("adsCountry").text, "CZ")
         compare(item("adsRegion").text, "Praha")

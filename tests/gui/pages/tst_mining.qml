@@ -178,7 +178,7 @@ TestCase {
         make({}, { algorithm: 2, mobileProfiles: true, memoryMode: "light", jitActive: false, effectiveThreads: 2,
                    effectiveDuty: 35, thermalStatus: -1, safetyDetail: "a\nb" })
         verify(item("mobileRandomXProfile").visible)
-        compare(item("miningActualMode").text, "Skutečný režim: light · interpret · 2 vláken · limit 35 %")
+        compare(item("miningActualMode").text, "Skutečný režim: light · interpret · 2 vlákna · limit 35 %")
         compare(item("miningThermal").text, "Teplotní stav zařízení není dostupný.")
         compare(item("miningSafety").text, "a\nb")
         mining.thermalStatus = 2

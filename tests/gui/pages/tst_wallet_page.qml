@@ -149,15 +149,17 @@ TestCase {
             { tag: "1234 of 5000 unverified", scanned: 1234, network: 5000, ready: false, lang: "cs",
               text: "Ověřuji zůstatek peněženky…", bar: 0.2468 },
             { tag: "4321 of 5000 cs", scanned: 4321, network: 5000, ready: true, lang: "cs",
-              text: "Synchronizace · 86,42 % · Zbývá bloků 679", bar: 0.8642 },
+              text: "Synchronizace · 86,42 % · Zbývá 679 bloků", bar: 0.8642 },
             { tag: "4321 of 5000 en", scanned: 4321, network: 5000, ready: true, lang: "en",
-              text: "Synchronizace · 86.42 % · Zbývá bloků 679" },
+              text: "Synchronizace · 86.42 % · Zbývá 679 bloků" },
+            { tag: "three pending", scanned: 4997, network: 5000, ready: true, lang: "cs",
+              text: "Synchronizace · 99,94 % · Zbývají 3 bloky" },
             { tag: "49999 of 50000 truncates", scanned: 49999, network: 50000, ready: true, lang: "cs",
-              text: "Synchronizace · 99,99 % · Zbývá bloků 1" },
+              text: "Synchronizace · 99,99 % · Zbývá 1 blok" },
             { tag: "nothing pending cs", scanned: 5000, network: 5000, ready: true, lang: "cs",
-              text: "Synchronizace · 100,00 % · Zbývá bloků 0", bar: 1 },
+              text: "Synchronizace · 100,00 % · Zbývá 0 bloků", bar: 1 },
             { tag: "nothing pending en", scanned: 5000, network: 5000, ready: true, lang: "en",
-              text: "Synchronizace · 100.00 % · Zbývá bloků 0" },
+              text: "Synchronizace · 100.00 % · Zbývá 0 bloků" },
             { tag: "a running synchronisation wins", scanned: 4321, network: 5000, ready: false, lang: "cs",
               status: "Synchronizuji peněženku…", text: "Synchronizuji peněženku…" }
         ]
@@ -185,7 +187,7 @@ TestCase {
         nativeWallet.parishStatus = { observed: "Sv. Vít", waiting: 2, aura: 3, guardians: 1 }
         verify(item("parishStatus").visible)
         compare(item("parishStatus").text,
-                "Farnost · Sv. Vít\nČeká na potvrzení · 2 dokladů\nKarma ·    Aura · 3/7\nStrážce brány · 1\nDostupný příděl · — VORN")
+                "Farnost · Sv. Vít\nČeká na potvrzení · 2 doklady\nKarma ·    Aura · 3/7\nStrážce brány · 1\nDostupný příděl · — VORN")
     }
 
     function test_controllerLabelsByLanguage_data() {
@@ -228,14 +230,14 @@ TestCase {
         return [
             { tag: "parish name", page: 0, item: "parishStatus",
               state: { parishStatus: { observed: "Sv. %2 a %6", waiting: 2, aura: 3, guardians: 1, room: "4" } },
-              text: "Farnost · Sv. %2 a %6\nČeká na potvrzení · 2 dokladů\nKarma ·    Aura · 3/7\nStrážce brány · 1\nDostupný příděl · 4 VORN" },
+              text: "Farnost · Sv. %2 a %6\nČeká na potvrzení · 2 doklady\nKarma ·    Aura · 3/7\nStrážce brány · 1\nDostupný příděl · 4 VORN" },
             { tag: "single review", page: 1, item: "reviewSummary",
               state: { review: { id: "t", recipient: "A%2%3", amount: "1%3", fee: "0,01" } },
               text: "Příjemce\nA%2%3\n\nČástka · 1%3 VORN\nSíťový poplatek · 0,01 VORN" },
             { tag: "batch review", page: 1, item: "batchSummary",
               state: { review: { id: "t", kind: "batch", amount: "3%3", fee: "0,01",
                                  recipients: [{ address: "A1", amount: "1" }, { address: "A2", amount: "2" }] } },
-              text: "2 příjemců · 1 transakce\nCelkem · 3%3 VORN\nSíťový poplatek · 0,01 VORN" },
+              text: "2 příjemci · 1 transakce\nCelkem · 3%3 VORN\nSíťový poplatek · 0,01 VORN" },
             { tag: "batch recipient", page: 1, item: "batchRecipient0",
               state: { review: { id: "t", kind: "batch", amount: "3", fee: "0,01",
                                  recipients: [{ address: "A1", amount: "1%2" }, { address: "A2", amount: "2" }] } },
@@ -573,10 +575,53 @@ TestCase {
             { tag: "no parts", review: { id: "t" }, shown: false },
             { tag: "one part", review: { id: "t", partCount: 1 }, shown: false },
             { tag: "three parts", review: { id: "t", partCount: 3 }, shown: true,
-              text: "Platba se odešle jako 3 transakcí. Částka i poplatek výše jsou součtem všech částí." },
+              text: "Platba se odešle jako 3 transakce. Částka i poplatek výše jsou součtem všech částí." },
+            { tag: "five parts", review: { id: "t", partCount: 5 }, shown: true,
+              text: "Platba se odešle jako 5 transakcí. Částka i poplatek výše jsou součtem všech částí." },
             { tag: "sending part 2", review: { id: "t", partCount: 3, partNumber: 2, committed: true }, shown: true,
               text: "Odesílám část 2 z 3." }
         ]
+    }
+
+    // Counts take the plural forms of each language from the built catalogues:
+    // Czech has one for 1, another for 2 to 4 and a third from 5 on.
+    function test_countsInEveryLanguage_data() {
+        function batch(count) {
+            const recipients = []
+            for (let i = 0; i < count; ++i)
+                recipients.push({ address: "A" + i, amount: "1" })
+            return { review: { id: "t", kind: "batch", amount: String(count), fee: "0,01", recipients: recipients } }
+        }
+        function synced(pending) { return { scannedBlocks: 5000 - pending, networkBlocks: 5000, syncReady: true } }
+        const parts = { review: { id: "t", partCount: 2 } }
+        const parish = { parishStatus: { observed: "Sv. Vít", waiting: 1, aura: 3, guardians: 1 } }
+        return [
+            { tag: "cs 2 recipients", lang: "cs", page: 1, item: "batchSummary", state: batch(2), text: "2 příjemci · 1 transakce" },
+            { tag: "cs 5 recipients", lang: "cs", page: 1, item: "batchSummary", state: batch(5), text: "5 příjemců · 1 transakce" },
+            { tag: "en 2 recipients", lang: "en", page: 1, item: "batchSummary", state: batch(2), text: "2 recipients · 1 transaction" },
+            { tag: "de 2 recipients", lang: "de", page: 1, item: "batchSummary", state: batch(2), text: "2 Empfänger · 1 Transaktion" },
+            { tag: "cs 2 parts", lang: "cs", page: 1, item: "reviewParts", state: parts, text: "Platba se odešle jako 2 transakce." },
+            { tag: "en 2 parts", lang: "en", page: 1, item: "reviewParts", state: parts, text: "The payment is sent as 2 transactions." },
+            { tag: "de 2 parts", lang: "de", page: 1, item: "reviewParts", state: parts, text: "Die Zahlung wird als 2 Transaktionen gesendet." },
+            { tag: "cs 1 block", lang: "cs", page: 0, item: "syncProgress", state: synced(1), text: "Synchronizace · 99,98 % · Zbývá 1 blok" },
+            { tag: "cs 3 blocks", lang: "cs", page: 0, item: "syncProgress", state: synced(3), text: "Synchronizace · 99,94 % · Zbývají 3 bloky" },
+            { tag: "cs 5 blocks", lang: "cs", page: 0, item: "syncProgress", state: synced(5), text: "Synchronizace · 99,90 % · Zbývá 5 bloků" },
+            { tag: "en 1 block", lang: "en", page: 0, item: "syncProgress", state: synced(1), text: "Synchronisation · 99.98 % · 1 block left" },
+            { tag: "de 3 blocks", lang: "de", page: 0, item: "syncProgress", state: synced(3), text: "Synchronisation · 99,94 % · 3 Blöcke verbleibend" },
+            { tag: "cs 1 receipt", lang: "cs", page: 0, item: "parishStatus", state: parish, text: "Čeká na potvrzení · 1 doklad" },
+            { tag: "en 1 receipt", lang: "en", page: 0, item: "parishStatus", state: parish, text: "Awaiting confirmation · 1 receipt" },
+            { tag: "de 1 receipt", lang: "de", page: 0, item: "parishStatus", state: parish, text: "Wartet auf Bestätigung · 1 Beleg" }
+        ]
+    }
+
+    function test_countsInEveryLanguage(data) {
+        verify(testCatalogue.use(data.lang))
+        preferences.language = data.lang
+        make(data.page, Object.assign({ exists: true, open: true }, data.state))
+        const lines = item(data.item).text.split("\n")
+        // The line of the count, up to its sentence's end.
+        const line = data.item === "parishStatus" ? lines[1] : lines[0]
+        compare(data.item === "reviewParts" ? line.slice(0, line.indexOf(".") + 1) : line, data.text)
     }
 
     function test_partsText(data) {
@@ -589,7 +634,7 @@ TestCase {
     function test_batchReview() {
         make(1, { exists: true, open: true, review: { id: "t", kind: "batch", amount: "3", fee: "0,01",
                   recipients: [{ address: "A1", amount: "1" }, { address: "A2", amount: "2" }] } })
-        compare(item("batchSummary").text, "2 příjemců · 1 transakce\nCelkem · 3 VORN\nSíťový poplatek · 0,01 VORN")
+        compare(item("batchSummary").text, "2 příjemci · 1 transakce\nCelkem · 3 VORN\nSíťový poplatek · 0,01 VORN")
         verify(!item("reviewSummary").visible)
     }
 
@@ -760,7 +805,7 @@ TestCase {
             { tag: "mined", row: { mining: true }, routeText: "Těžební odměna  →  Příjemce neznámý" },
             { tag: "three recipients", row: { incoming: false, sourceAddress: a, destinations: [{ address: a, amount: "1" },
               { address: a, amount: "1" }, { address: a, amount: "1" }] },
-              routeText: a.slice(0, 10) + "…" + a.slice(-8) + "  →  3 příjemců" },
+              routeText: a.slice(0, 10) + "…" + a.slice(-8) + "  →  3 příjemci" },
             { tag: "unverified confirmations", row: { confirmations: -1 }, confirmations: "Potvrzení: neověřeno" },
             { tag: "no date", row: { timestamp: 0 }, date: "Datum: neověřeno" }
         ]

@@ -269,7 +269,8 @@ TestCase {
             { tag: "679 wide", width: 679, compact: true, columns: 4, panel: 170 },
             { tag: "680 wide", width: 680, compact: false, columns: 1, panel: -1 },
             { tag: "349 wide", width: 349, compact: true, columns: 3, panel: 220 },
-            { tag: "350 wide", width: 350, compact: true, columns: 4, panel: 170 }
+            { tag: "350 wide", width: 350, compact: true, columns: 3, panel: 201 },
+            { tag: "300 wide", width: 300, compact: true, columns: 2, panel: 299 }
         ]
     }
 

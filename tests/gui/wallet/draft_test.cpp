@@ -87,7 +87,8 @@ private slots:
   }
 
   // A sign that groups thousands in the language in force is refused in that
-  // language's words, from the built catalogues; Czech reads both signs as the decimal one.
+  // language's words, from the built catalogues: a comma in English, a point
+  // in German and in Czech, which write decimals with a comma.
   void typedByLanguage_data()
   {
     QTest::addColumn<QString>("language");
@@ -102,8 +103,15 @@ private slots:
     QTest::newRow("de 12.500") << "de" << "12.500" << "Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. "
                                                       "Verwende für Dezimalstellen ein Komma, wie in 1,5." << "";
     QTest::newRow("de 1,500") << "de" << "1,500" << ok << "1,500";
+    const QString czech = QStringLiteral("V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná "
+                                         "místa použij čárku, například 1,5.");
+    QTest::newRow("cs 1.000") << "cs" << "1.000" << czech << "";
+    QTest::newRow("cs 12.500") << "cs" << "12.500" << czech << "";
+    QTest::newRow("cs 1 000.500") << "cs" << "1 000.500" << czech << "";
     QTest::newRow("cs 1,000") << "cs" << "1,000" << ok << "1";
-    QTest::newRow("cs 1.000") << "cs" << "1.000" << ok << "1";
+    QTest::newRow("cs 1,5") << "cs" << "1,5" << ok << "1,5";
+    QTest::newRow("cs 1.5") << "cs" << "1.5" << ok << "1,5";
+    QTest::newRow("cs 1.5000") << "cs" << "1.5000" << ok << "1,500";
   }
 
   void typedByLanguage()
@@ -113,11 +121,8 @@ private slots:
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QTranslator catalogue;
-    if (language != QLatin1String("cs"))
-    {
-      QVERIFY(catalogue.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")));
-      QCoreApplication::installTranslator(&catalogue);
-    }
+    QVERIFY(catalogue.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")));
+    QCoreApplication::installTranslator(&catalogue);
     QLocale::setDefault(QLocale(language));
     Wallet wallet;
     const QString said = wallet.prepare(recipient, amount, QString());

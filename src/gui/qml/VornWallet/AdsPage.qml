@@ -18,12 +18,27 @@ ColumnLayout {
         color: "#30221b"
     }
 
+    // The stored reward as the language in force writes its decimal sign: it
+    // is stored with a point, which a Czech or German reader may take for a
+    // thousands separator.
+    function storedReward() {
+        return Qt.uiLanguage === "en" ? walletAds.minimum : walletAds.minimum.replace(".", ",")
+    }
+    property string filledReward: ""
     function showStored() {
-        // Stored with a decimal point, which a German reader takes for a thousands separator.
-        reward.text = Qt.uiLanguage === "de" ? walletAds.minimum.replace(".", ",") : walletAds.minimum
+        reward.text = storedReward()
+        filledReward = reward.text
         limit.value = walletAds.dailyLimit
         country.text = walletAds.country
         region.text = walletAds.region
+    }
+    // A reward left as it was filled in follows a switch of language.
+    readonly property string language: Qt.uiLanguage
+    onLanguageChanged: {
+        if (reward.text === filledReward) {
+            reward.text = storedReward()
+            filledReward = reward.text
+        }
     }
 
     Component.onCompleted: showStored()

@@ -163,7 +163,7 @@ ColumnLayout {
                        : qsTranslate("NativePage", "Odesílatel skrytý"))
                     : (txRow.source !== "" ? history.shortAddress(txRow.source) : qsTranslate("NativePage", "Zdroj neznámý"))
                 readonly property string to: txRow.destinations.length === 1 ? history.shortAddress(String(txRow.destinations[0].address))
-                    : txRow.destinations.length > 1 ? qsTranslate("NativePage", "%1 příjemců").arg(txRow.destinations.length)
+                    : txRow.destinations.length > 1 ? qsTranslate("NativePage", "%n příjemců", "", txRow.destinations.length)
                     : qsTranslate("NativePage", "Příjemce neznámý")
                 text: from + "  →  " + to
             }

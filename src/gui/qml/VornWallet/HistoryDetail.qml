@@ -85,7 +85,7 @@ ColumnLayout {
     }
     Paragraph {
         visible: detail.incoming && !detail.failed && Number(detail.row.maturityRemaining) > 0
-        text: qsTranslate("NativePage", "Do běžného odemčení zbývá %1 bloků").arg(detail.row.maturityRemaining)
+        text: qsTranslate("NativePage", "Do běžného odemčení zbývá %n bloků", "", Number(detail.row.maturityRemaining))
     }
     Paragraph {
         visible: detail.row.additionalLock === true

@@ -181,18 +181,24 @@ ApplicationWindow {
             id: details
             objectName: "headerDetails"
             width: parent.width
-            height: window.compact ? 100 : 66
+            height: window.compact ? (actionsApart ? 150 : 100) : 66
             y: window.toolbarOpen ? 0 : -height
             visible: y > -height
             enabled: window.toolbarOpen
             Behavior on y { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
+            readonly property real margin: window.compact ? 10 : 28
+            // The buttons take a row of their own where they do not fit beside
+            // the name: a narrow window, long words of the language.
+            readonly property bool actionsApart: window.compact &&
+                brandRow.implicitWidth + brandRow.spacing + headerActions.implicitWidth > width - 2 * margin
 
             RowLayout {
+                id: brandRow
                 anchors.top: parent.top
                 anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: window.compact ? 10 : 28
-                anchors.rightMargin: window.compact ? 10 : 28
+                anchors.right: details.actionsApart ? parent.right : headerActions.left
+                anchors.leftMargin: details.margin
+                anchors.rightMargin: details.actionsApart ? details.margin : spacing
                 height: window.compact ? 50 : parent.height
                 spacing: 10
 
@@ -228,8 +234,17 @@ ApplicationWindow {
                     source: "LanguageSwitch.qml"
                     onLoaded: item.inHeader = true
                 }
+            }
+            RowLayout {
+                id: headerActions
+                y: details.actionsApart ? 50 : 0
+                x: details.actionsApart ? details.margin : details.width - details.margin - width
+                width: details.actionsApart ? details.width - 2 * details.margin : implicitWidth
+                height: window.compact ? 50 : parent.height
+                spacing: 10
                 BookButton {
                     objectName: "openSettings"
+                    Layout.fillWidth: details.actionsApart
                     coverAction: true
                     text: qsTr("Nastavení")
                     Accessible.name: text
@@ -240,6 +255,7 @@ ApplicationWindow {
                 }
                 BookButton {
                     objectName: "headerCloseBook"
+                    Layout.fillWidth: details.actionsApart
                     coverAction: true
                     visible: window.compact && window.bookOpened
                     text: qsTr("Zavřít knihu")
@@ -307,11 +323,13 @@ ApplicationWindow {
 
             Text {
                 id: noticeText
+                objectName: "paymentNoticeText"
                 x: 12
                 y: 8
                 width: parent.width - 24
                 horizontalAlignment: Text.AlignHCenter
-                text: paymentNotice.message
+                // The notice by its source, in the language in force for as long as it stands.
+                text: qsTranslate("Runtime", paymentNotice.message)
                 color: "#30221b"
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
@@ -490,7 +508,9 @@ ApplicationWindow {
                     Layout.fillWidth: window.compact
                     Layout.fillHeight: !window.compact
                     Layout.preferredWidth: window.compact ? -1 : 235
-                    implicitHeight: window.compact ? (window.width < 350 ? 220 : 170) : 320
+                    // Tall enough for every row of buttons where the columns are few.
+                    implicitHeight: window.compact ? Math.max(window.width < 350 ? 220 : 170, panelGrid.implicitHeight + 10)
+                                                   : 320
                     clip: true
                     gradient: Gradient {
                         GradientStop { position: 0; color: "#f1e6cc" }
@@ -527,8 +547,25 @@ ApplicationWindow {
                                 width: chapterScroll.width - 8
                                 rowSpacing: window.compact ? 5 : 4
                                 columnSpacing: 4
-                                columns: window.compact ? (window.width >= 350 ? 4 : 3) : 1
+                                // As many as leave the widest word of a chapter
+                                // whole on its button, bolder when chosen.
+                                columns: window.compact ? Math.max(2, Math.min(4, Math.floor((width + columnSpacing) /
+                                                                   (chapterWords.widest + 4 + columnSpacing))))
+                                                        : 1
 
+                                FontMetrics {
+                                    id: chapterWords
+                                    font.family: window.font.family
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    readonly property real widest: {
+                                        let most = 0
+                                        for (const name of window.chapters)
+                                            for (const word of String(name).split(/\s+/))
+                                                most = Math.max(most, advanceWidth(word))
+                                        return Math.ceil(most)
+                                    }
+                                }
                                 Repeater {
                                     id: panelRepeater
                                     model: window.panelOrder

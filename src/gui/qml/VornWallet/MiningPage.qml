@@ -175,8 +175,8 @@ ColumnLayout {
     LabelText {
         objectName: "miningActualMode"
         visible: miningPage.profileBlock && mining.memoryMode !== ""
-        text: qsTr("Skutečný režim: %1 · %2 · %3 vláken · limit %4 %").arg(mining.memoryMode)
-              .arg(mining.jitActive ? "JIT" : qsTr("interpret")).arg(mining.effectiveThreads).arg(mining.effectiveDuty)
+        text: qsTr("Skutečný režim: %1 · %2 · %n vláken · limit %3 %", "", mining.effectiveThreads).arg(mining.memoryMode)
+              .arg(mining.jitActive ? "JIT" : qsTr("interpret")).arg(mining.effectiveDuty)
     }
     LabelText {
         objectName: "miningThermal"

@@ -214,7 +214,7 @@ ColumnLayout {
         const fraction = hundredths % 100
         const percent = Math.floor(hundredths / 100) + Qt.locale(preferences.language).decimalPoint
                       + (fraction < 10 ? "0" : "") + fraction
-        return qsTr("Synchronizace · %1 % · Zbývá bloků %2").arg(percent).arg(pending)
+        return qsTr("Synchronizace · %1 % · Zbývá %n bloků", "", pending).arg(percent)
     }
 
     onPageChanged: {

@@ -66,8 +66,9 @@ ColumnLayout {
         objectName: "parishStatus"
         readonly property var p: overview.parish
         visible: p.observed !== undefined && p.observed !== null && p.observed !== ""
-        text: Texts.fill(qsTranslate("NativePage", "Farnost · %1\nČeká na potvrzení · %2 dokladů\nKarma · %3   Aura · %4/7\nStrážce brány · %5\nDostupný příděl · %6 VORN"),
-                         [p.observed || "", overview.orZero(p.waiting), p.karma ? qsTranslate("Runtime", p.karma) : "",
+        text: Texts.fill(qsTranslate("NativePage", "Farnost · %1\nČeká na potvrzení · %n dokladů\nKarma · %2   Aura · %3/7\nStrážce brány · %4\nDostupný příděl · %5 VORN",
+                                     "", Number(overview.orZero(p.waiting))),
+                         [p.observed || "", p.karma ? qsTranslate("Runtime", p.karma) : "",
                           overview.orZero(p.aura), overview.orZero(p.guardians), Texts.amount(overview.orDash(p.room))])
     }
     BookButton {

@@ -30,6 +30,32 @@ ColumnLayout {
     function text(key) { return review[key] === undefined || review[key] === null ? "" : String(review[key]) }
     // The controller's refusal of the recipient, known by its source in every language.
     readonly property string addressRefusal: QT_TRANSLATE_NOOP("NativeWallet", "Neplatná adresa VORN.")
+    // Its refusals of the single form's amount and of the batch's list, known
+    // the same way: each goes on the first edit of what it refused, and when
+    // the user turns to the other form, where it is not true.
+    readonly property var amountRefusals: [
+        QT_TRANSLATE_NOOP("NativeWallet", "V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5."),
+        QT_TRANSLATE_NOOP("NativeWallet", "V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5."),
+        QT_TRANSLATE_NOOP("NativeWallet", "V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Zadej adresu příjemce a kladnou částku."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Platba je pro místní záznam příliš velká. Zkus menší částku.")]
+    readonly property var batchRefusals: [
+        QT_TRANSLATE_NOOP("NativeWallet", "Řádek %1: v angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Řádek %1: v češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Řádek %1: zadej adresu VORN bez VS a kladnou částku s nejvýše osmi desetinnými místy."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Řádek %1: příjemce už je v seznamu."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Příjemce %1 nemá platnou adresu VORN bez VS."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Hromadná platba potřebuje 2 až 100 příjemců."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Seznam hromadné platby je příliš dlouhý."),
+        QT_TRANSLATE_NOOP("NativeWallet", "Celková částka je příliš vysoká.")]
+    // Nothing is under review while a form is shown: cancelling only takes the text away.
+    function dropRefusal(sources) {
+        if (sources.indexOf(nativeWallet.statusLine.source) >= 0 && !busy && !hasReview)
+            nativeWallet.cancelReview()
+    }
     // A payment action ran: its outcome, the status line under the chapter,
     // is shown where the user is once the controller is done with it. A
     // review that a preparation brings up is read from its top instead.
@@ -67,6 +93,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: send.sheet.batchMode ? qsTranslate("NativePage", "Jedna platba") : qsTranslate("NativePage", "Hromadná platba")
         onClicked: {
+            send.dropRefusal(send.sheet.batchMode ? send.batchRefusals : send.amountRefusals.concat([send.addressRefusal]))
             send.sheet.batchMode = !send.sheet.batchMode
             wallet.clearVoice()
         }
@@ -95,6 +122,7 @@ ColumnLayout {
                 readOnly: send.busy
                 selectByMouse: true
                 background: Rectangle { color: "#fffaf0"; border.color: "#b6a885"; radius: 4 }
+                onTextChanged: send.dropRefusal(send.batchRefusals)
             }
         }
         BookButton {
@@ -182,6 +210,7 @@ ColumnLayout {
             placeholderText: qsTranslate("NativePage", "Částka v VORN")
             Accessible.name: placeholderText
             inputMethodHints: Qt.ImhFormattedNumbersOnly
+            onTextChanged: send.dropRefusal(send.amountRefusals)
         }
         Paragraph { text: qsTranslate("NativePage", "Variabilní symbol (nepovinný)") }
         BookField {
@@ -285,9 +314,9 @@ ColumnLayout {
         Paragraph {
             objectName: "batchSummary"
             visible: parent.kind === "batch"
-            text: Texts.fill(qsTranslate("NativePage", "%1 příjemců · 1 transakce\nCelkem · %2 VORN\nSíťový poplatek · %3 VORN"),
-                             [send.review.recipients ? send.review.recipients.length : 0, Texts.amount(send.text("amount")),
-                              Texts.amount(send.text("fee"))])
+            text: Texts.fill(qsTranslate("NativePage", "%n příjemců · 1 transakce\nCelkem · %1 VORN\nSíťový poplatek · %2 VORN", "",
+                                         send.review.recipients ? send.review.recipients.length : 0),
+                             [Texts.amount(send.text("amount")), Texts.amount(send.text("fee"))])
         }
         Repeater {
             model: parent.kind === "batch" && send.review.recipients ? send.review.recipients : []
@@ -318,8 +347,8 @@ ColumnLayout {
             wrapMode: Text.WrapAnywhere
             text: parent.committed
                   ? qsTranslate("NativePage", "Odesílám část %1 z %2.").arg(send.review.partNumber || 1).arg(send.review.partCount || 1)
-                  : qsTranslate("NativePage", "Platba se odešle jako %1 transakcí. Částka i poplatek výše jsou součtem všech částí.")
-                        .arg(send.review.partCount)
+                  : qsTranslate("NativePage", "Platba se odešle jako %n transakcí. Částka i poplatek výše jsou součtem všech částí.",
+                                "", send.partCount)
         }
         Paragraph {
             visible: send.text("variableSymbol") !== ""

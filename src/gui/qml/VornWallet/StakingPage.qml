@@ -28,7 +28,7 @@ ColumnLayout {
         if (blocksLeft < 0)
             return qsTr("Výška hlavní sítě zatím není dostupná.")
         if (blocksLeft > 0)
-            return qsTr("Do aktivace zbývá bloků %1.").arg(blocksLeft)
+            return qsTr("Do aktivace zbývá %n bloků.", "", blocksLeft)
         if (!atTip)
             return qsTr("Počkej na dosynchronizování peněženky.")
         if (nativeWallet.stakingReady)
@@ -88,13 +88,13 @@ ColumnLayout {
             // The days stay the model, so a language switch keeps the choice.
             model: staking.terms
             currentIndex: 1
-            displayText: qsTr("Doba vkladu · %1 dní").arg(staking.terms[currentIndex])
+            displayText: qsTr("Doba vkladu · %n dní", "", staking.terms[currentIndex])
             Accessible.name: qsTr("Doba vkladu")
             delegate: ItemDelegate {
                 required property int index
                 required property int modelData
                 width: term.width
-                text: qsTr("Doba vkladu · %1 dní").arg(modelData)
+                text: qsTr("Doba vkladu · %n dní", "", modelData)
                 highlighted: term.highlightedIndex === index
             }
         }
@@ -124,7 +124,7 @@ ColumnLayout {
                 objectName: "stake" + index
                 Layout.fillWidth: true
 
-                Note { text: Texts.fill(qsTr("%1 VORN · %2 dní"), [Texts.amount(entry.modelData.amount), entry.modelData.days]) }
+                Note { text: qsTr("%1 VORN · %n dní", "", Number(entry.modelData.days)).arg(Texts.amount(entry.modelData.amount)) }
                 Note {
                     text: entry.modelData.id
                     wrapMode: Text.WrapAnywhere
@@ -154,8 +154,8 @@ ColumnLayout {
         Note {
             objectName: "stakingReviewSummary"
             text: nativeWallet.review.kind === "stake"
-                  ? Texts.fill(qsTr("Vklad · %1 VORN na %2 dní"),
-                               [Texts.amount(staking.reviewText("amount")), nativeWallet.review.days === undefined ? 0 : nativeWallet.review.days])
+                  ? qsTr("Vklad · %1 VORN na %n dní", "", nativeWallet.review.days === undefined ? 0 : Number(nativeWallet.review.days))
+                        .arg(Texts.amount(staking.reviewText("amount")))
                   : qsTr("Výběr vkladu · jistina %1 VORN").arg(Texts.amount(staking.reviewText("amount")))
         }
         Note {
