@@ -27,8 +27,9 @@ Cause ofErrno(int error)
 
 Cause ofServiceMessage(const QString &message)
 {
-  // The service's kind of file error, then the file in quotes, then the cause.
-  if (!message.startsWith(QLatin1String("failed to save file \"")))
+  // The service's kind of file error, then the file in quotes, then the
+  // cause; an open puts its own words before them.
+  if (!message.contains(QLatin1String("failed to save file \"")))
     return Cause::unknown;
   static const locale_t serviceLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
   if (serviceLocale == locale_t(nullptr))

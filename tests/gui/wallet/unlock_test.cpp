@@ -906,6 +906,10 @@ void UnlockTest::aFailedWriteTheServiceNamesIsNamed()
   const auto failedSave = [](const QString &cause) {
     return QStringLiteral("failed to save file \"/w/vorn.new\": ") + cause;
   };
+  // An open puts its own words before the failure.
+  const auto failedOpen = [&](const QString &cause) {
+    return QStringLiteral("Failed to open wallet : ") + failedSave(cause);
+  };
   struct Row
   {
     const char *method;
@@ -913,12 +917,12 @@ void UnlockTest::aFailedWriteTheServiceNamesIsNamed()
     QString status;
   };
   const QList<Row> rows = {
-      {"open_wallet", failedSave(causes[0]), noSpaceToOpen},
-      {"open_wallet", failedSave(causes[1]), noSpaceToOpen},
-      {"open_wallet", failedSave(causes[2]), noPermissionToOpen},
+      {"open_wallet", failedOpen(causes[0]), noSpaceToOpen},
+      {"open_wallet", failedOpen(causes[1]), noSpaceToOpen},
+      {"open_wallet", failedOpen(causes[2]), noPermissionToOpen},
       // A cause the pages have no words for, and the words elsewhere: the old texts.
-      {"open_wallet", failedSave(causes[3]), QStringLiteral("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")},
-      {"open_wallet", QStringLiteral("failed to read file \"/w/vorn\": ") + causes[0],
+      {"open_wallet", failedOpen(causes[3]), QStringLiteral("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")},
+      {"open_wallet", QStringLiteral("Failed to open wallet : failed to read file \"/w/vorn\": ") + causes[0],
        QStringLiteral("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")},
       {"create_wallet", failedSave(causes[0]), noSpaceForNew},
       {"create_wallet", QStringLiteral("failed to save file \"/w/vorn.keys\""),
