@@ -106,80 +106,6 @@ const Said chatUnreachable = said("Se Diriderire se nepodařilo spojit.", "Could
                                   "Die Verbindung zu Diriderira ist fehlgeschlagen.");
 const Said allotment = said("Dostupný příděl · 2,500 VORN", "Available allotment · 2.500 VORN",
                             "Verfügbare Zuteilung · 2,500 VORN");
-// A failed save of the wallet, by its cause, where the balance and the send chapter are.
-const Said noSpaceToSave =
-    said("Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se "
-         "zopakuje samo.",
-         "The wallet could not be saved: there is no space left in the wallet folder. Once you free some space, the "
-         "save is retried by itself.",
-         "Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du "
-         "Speicherplatz freigibst, wird das Speichern von selbst wiederholt.");
-const Said noPermissionToSave =
-    said("Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis "
-         "povolíš, uložení se zopakuje samo.",
-         "The wallet could not be saved: the wallet folder cannot be written to (no permission). Once you allow "
-         "writing, the save is retried by itself.",
-         "Das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine "
-         "Berechtigung). Sobald du das Schreiben erlaubst, wird das Speichern von selbst wiederholt.");
-const Said paymentWaitsForTheSave =
-    said("Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.",
-         "The payment can be reviewed and sent once the wallet is saved.",
-         "Die Zahlung kann geprüft und gesendet werden, sobald das Wallet gespeichert ist.");
-const Said unverified = said("Neověřený zůstatek", "Unverified balance", "Ungeprüftes Guthaben");
-const Said acceptedNoSpace =
-    said("Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo "
-         "a použij Zopakovat uložení peněženky.",
-         "The node accepted the payment, but the wallet could not be saved: there is no space left in the wallet "
-         "folder. Free some space and use Retry saving the wallet.",
-         "Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist "
-         "kein Platz mehr frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.");
-const Said acceptedNoPermission =
-    said("Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí "
-         "oprávnění). Povol zápis a použij Zopakovat uložení peněženky.",
-         "The node accepted the payment, but the wallet could not be saved: the wallet folder cannot be written to "
-         "(no permission). Allow writing and use Retry saving the wallet.",
-         "Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner "
-         "kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und verwende Speichern des Wallets "
-         "wiederholen.");
-const Said retrySavingTheWallet = said("Zopakovat uložení peněženky", "Retry saving the wallet",
-                                       "Speichern des Wallets wiederholen");
-const Said contactWouldGo =
-    said("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí.",
-         "If you close the wallet now, the address book change that is not yet on disk is dropped.",
-         "Wenn du das Wallet jetzt schließt, wird die Adressbuchänderung verworfen, die noch nicht auf dem Datenträger "
-         "ist.");
-const Said lockedUnsaved =
-    said("Peněženka je zamčená bez posledního uložení. Co se od posledního uložení změnilo, se neuložilo (adresář, "
-         "záznamy příjemců); bloky, příjmy a platby z té doby peněženka při příštím odemčení znovu načte z "
-         "blockchainu.",
-         "The wallet is locked without its last save. What changed since the last save was not kept (address book, "
-         "recipient records); the wallet reads the blocks, received coins and payments of that time again from the "
-         "blockchain at the next unlock.",
-         "Das Wallet ist ohne seine letzte Speicherung gesperrt. Was sich seit der letzten Speicherung geändert hat, "
-         "wurde nicht behalten (Adressbuch, Empfängereinträge); Blöcke, Eingänge und Zahlungen dieser Zeit liest das "
-         "Wallet beim nächsten Entsperren erneut aus der Blockchain.");
-const Said noSpaceForNewWallet =
-    said("Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus "
-         "to znovu.",
-         "The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and "
-         "try again.",
-         "Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib "
-         "Speicherplatz frei und versuche es erneut.");
-const Said noSpaceToOpen =
-    said("Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.",
-         "The wallet cannot be opened: there is no space left in the wallet folder. Free some disk space and try "
-         "again.",
-         "Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und "
-         "versuche es erneut.");
-
-// A store's error as the service words it: the file, then the system's cause.
-QJsonObject saveError(const char *cause)
-{
-  return QJsonObject{{QStringLiteral("error"),
-                      QJsonObject{{QStringLiteral("code"), -1},
-                                  {QStringLiteral("message"),
-                                   QStringLiteral("failed to save file \"/w/vorn.new\": ") + QLatin1String(cause)}}}};
-}
 
 QJsonObject balanceOf(qint64 atoms)
 {
@@ -356,11 +282,6 @@ void WindowTextsTest::linesInEveryLanguage_data()
       << QStringLiteral("Synchronizace jádra selhala.") << QStringList() << -13
       << said("Synchronizace jádra selhala. (RPC -13)", "The engine's synchronisation failed. (RPC -13)",
               "Die Synchronisation des Kerns ist fehlgeschlagen. (RPC -13)");
-  // An unlock and a new wallet that the wallet folder's full disk stops.
-  QTest::newRow("an unlock on a full disk") << noSpaceToOpen.value(QStringLiteral("cs")) << QStringList() << 0
-                                            << noSpaceToOpen;
-  QTest::newRow("a new wallet on a full disk") << noSpaceForNewWallet.value(QStringLiteral("cs")) << QStringList() << 0
-                                               << noSpaceForNewWallet;
 }
 
 void WindowTextsTest::linesInEveryLanguage()
@@ -638,6 +559,84 @@ void WindowTextsTest::anotherBookSaysNothingOfAClosedBook()
   }
 }
 
+namespace
+{
+// A failed save of the wallet, by its cause, where the balance and the send chapter are.
+const Said noSpaceToSave =
+    said("Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se "
+         "zopakuje samo.",
+         "The wallet could not be saved: there is no space left in the wallet folder. Once you free some space, the "
+         "save is retried by itself.",
+         "Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du "
+         "Speicherplatz freigibst, wird das Speichern von selbst wiederholt.");
+const Said noPermissionToSave =
+    said("Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis "
+         "povolíš, uložení se zopakuje samo.",
+         "The wallet could not be saved: the wallet folder cannot be written to (no permission). Once you allow "
+         "writing, the save is retried by itself.",
+         "Das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine "
+         "Berechtigung). Sobald du das Schreiben erlaubst, wird das Speichern von selbst wiederholt.");
+const Said paymentWaitsForTheSave =
+    said("Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.",
+         "The payment can be reviewed and sent once the wallet is saved.",
+         "Die Zahlung kann geprüft und gesendet werden, sobald das Wallet gespeichert ist.");
+const Said unverified = said("Neověřený zůstatek", "Unverified balance", "Ungeprüftes Guthaben");
+const Said acceptedNoSpace =
+    said("Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo "
+         "a použij Zopakovat uložení peněženky.",
+         "The node accepted the payment, but the wallet could not be saved: there is no space left in the wallet "
+         "folder. Free some space and use Retry saving the wallet.",
+         "Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist "
+         "kein Platz mehr frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.");
+const Said acceptedNoPermission =
+    said("Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí "
+         "oprávnění). Povol zápis a použij Zopakovat uložení peněženky.",
+         "The node accepted the payment, but the wallet could not be saved: the wallet folder cannot be written to "
+         "(no permission). Allow writing and use Retry saving the wallet.",
+         "Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner "
+         "kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und verwende Speichern des Wallets "
+         "wiederholen.");
+const Said retrySavingTheWallet = said("Zopakovat uložení peněženky", "Retry saving the wallet",
+                                       "Speichern des Wallets wiederholen");
+const Said contactWouldGo =
+    said("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí.",
+         "If you close the wallet now, the address book change that is not yet on disk is dropped.",
+         "Wenn du das Wallet jetzt schließt, wird die Adressbuchänderung verworfen, die noch nicht auf dem Datenträger "
+         "ist.");
+const Said lockedUnsaved =
+    said("Peněženka je zamčená bez posledního uložení. Co se od posledního uložení změnilo, se neuložilo (adresář, "
+         "záznamy příjemců); bloky, příjmy a platby z té doby peněženka při příštím odemčení znovu načte z "
+         "blockchainu.",
+         "The wallet is locked without its last save. What changed since the last save was not kept (address book, "
+         "recipient records); the wallet reads the blocks, received coins and payments of that time again from the "
+         "blockchain at the next unlock.",
+         "Das Wallet ist ohne seine letzte Speicherung gesperrt. Was sich seit der letzten Speicherung geändert hat, "
+         "wurde nicht behalten (Adressbuch, Empfängereinträge); Blöcke, Eingänge und Zahlungen dieser Zeit liest das "
+         "Wallet beim nächsten Entsperren erneut aus der Blockchain.");
+const Said noSpaceForNewWallet =
+    said("Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus "
+         "to znovu.",
+         "The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and "
+         "try again.",
+         "Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib "
+         "Speicherplatz frei und versuche es erneut.");
+const Said noSpaceToOpen =
+    said("Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.",
+         "The wallet cannot be opened: there is no space left in the wallet folder. Free some disk space and try "
+         "again.",
+         "Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und "
+         "versuche es erneut.");
+
+// A store's error as the service words it: the file, then the system's cause.
+QJsonObject saveError(const char *cause)
+{
+  return QJsonObject{{QStringLiteral("error"),
+                      QJsonObject{{QStringLiteral("code"), -1},
+                                  {QStringLiteral("message"),
+                                   QStringLiteral("failed to save file \"/w/vorn.new\": ") + QLatin1String(cause)}}}};
+}
+}  // namespace
+
 // A store that fails for want of space or of permission: the balance's line
 // and the send chapter say so, the balance stays unverified and nothing can be
 // sent until a store holds; a payment the node took then asks only for the save.
@@ -826,6 +825,12 @@ void WindowTextsTest::aNewBookOnAFullDiskSaysSo()
     books.add(QStringLiteral("random"), QStringLiteral("password-123"), QString(), QUrl());
     QVERIFY(waitUntil([&] { return !books.isBusy() && !books.property("status").toString().isEmpty(); }, 20000));
     QCOMPARE(books.property("status").toString(), noSpaceForNewWallet[language]);
+    // The controller's own lines of the same cause: an unlock, and the first wallet made.
+    for (const Said *line : {&noSpaceToOpen, &noSpaceForNewWallet})
+    {
+      const QByteArray source = line->value(QStringLiteral("cs")).toUtf8();
+      QCOMPARE(StatusLine(source.constData()).shown("NativeWallet"), (*line)[language]);
+    }
     w.language(following(language));
     QCOMPARE(books.property("status").toString(), noSpaceForNewWallet[following(language)]);
     // The wallet in use stays; nothing of the new one is left.
