@@ -1,7 +1,9 @@
-// Preloaded into the service by write_faults_test.py: from the n-th write,
-// sync or rename in the wallet folder on, each one fails with ENOSPC, as on
-// a disk that has just filled up. The control file holds "generation n"
-// (n 0: no faults); the first fault of a generation writes that generation
+// Preloaded into the service by write_faults_test.py (and into the desktop
+// wallet's tests with the programs they start): from the n-th write, sync or
+// rename in the wallet folder on, each one fails with ENOSPC, as on a disk
+// that has just filled up. The control file holds "generation n" (n 0: no
+// faults), and optionally the error to fail with after them ("generation n
+// 13" for EACCES); the first fault of a generation writes that generation
 // to the control file's ".fired" companion, so the test knows when a call
 // made fewer operations than n.
 #include <dlfcn.h>
@@ -42,6 +44,7 @@ struct state
   long generation = -1;
   long first = 0;
   long seen = 0;
+  int error = ENOSPC;
   open_fn real_open = next<open_fn>("open");
   open_fn real_open64 = next<open_fn>("open64");
   openat_fn real_openat = next<openat_fn>("openat");
@@ -62,9 +65,29 @@ state &shim()
 
 bool in_dir(const state &s, const char *path)
 {
-  if (s.dir.empty() || path == nullptr || std::strncmp(path, s.dir.c_str(), s.dir.size()) != 0)
+  if (s.dir.empty() || path == nullptr)
+    return false;
+  // A relative name is the working folder's: a program started in a folder
+  // under the wallet folder writes its files there by their names alone.
+  std::string full;
+  if (path[0] != '/')
+  {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr)
+      return false;
+    full = std::string(cwd) + '/' + path;
+    path = full.c_str();
+  }
+  if (std::strncmp(path, s.dir.c_str(), s.dir.size()) != 0)
     return false;
   return path[s.dir.size()] == '\0' || path[s.dir.size()] == '/';
+}
+
+// The name of a call relative to a folder, when that folder is known: the
+// working one, or none for an absolute name.
+const char *at(int dirfd, const char *path)
+{
+  return dirfd == AT_FDCWD || (path != nullptr && path[0] == '/') ? path : nullptr;
 }
 
 // Counts one operation on the wallet folder: true when it is to fail.
@@ -80,13 +103,15 @@ bool fault(state &s)
     s.real_close(fd);
   }
   long generation = 0, first = 0;
-  if (std::sscanf(text, "%ld %ld", &generation, &first) != 2)
+  int error = ENOSPC;
+  if (std::sscanf(text, "%ld %ld %d", &generation, &first, &error) < 2)
     first = 0;
   if (generation != s.generation)
   {
     s.generation = generation;
     s.first = first;
     s.seen = 0;
+    s.error = error;
   }
   ++s.seen;
   const bool fails = s.first > 0 && s.seen >= s.first;
@@ -145,7 +170,8 @@ int open64(const char *path, int flags, ...)
   return note_open(s, s.real_open64(path, flags, mode), path);
 }
 
-// Relative names are not the folder's: the service names its files in full.
+// Names relative to another folder than the working one are not the
+// wallet folder's: the service names its files in full.
 int openat(int dirfd, const char *path, int flags, ...)
 {
   va_list args;
@@ -153,7 +179,7 @@ int openat(int dirfd, const char *path, int flags, ...)
   const mode_t mode = mode_of(flags, args);
   va_end(args);
   state &s = shim();
-  return note_open(s, s.real_openat(dirfd, path, flags, mode), path);
+  return note_open(s, s.real_openat(dirfd, path, flags, mode), at(dirfd, path));
 }
 
 int openat64(int dirfd, const char *path, int flags, ...)
@@ -163,7 +189,7 @@ int openat64(int dirfd, const char *path, int flags, ...)
   const mode_t mode = mode_of(flags, args);
   va_end(args);
   state &s = shim();
-  return note_open(s, s.real_openat64(dirfd, path, flags, mode), path);
+  return note_open(s, s.real_openat64(dirfd, path, flags, mode), at(dirfd, path));
 }
 
 int close(int fd)
@@ -179,7 +205,7 @@ ssize_t write(int fd, const void *data, size_t size)
   state &s = shim();
   if (watched(s, fd) && fault(s))
   {
-    errno = ENOSPC;
+    errno = s.error;
     return -1;
   }
   return s.real_write(fd, data, size);
@@ -190,7 +216,7 @@ int fsync(int fd)
   state &s = shim();
   if (watched(s, fd) && fault(s))
   {
-    errno = ENOSPC;
+    errno = s.error;
     return -1;
   }
   return s.real_fsync(fd);
@@ -201,7 +227,7 @@ int fdatasync(int fd)
   state &s = shim();
   if (watched(s, fd) && fault(s))
   {
-    errno = ENOSPC;
+    errno = s.error;
     return -1;
   }
   return s.real_fdatasync(fd);
@@ -212,7 +238,7 @@ int rename(const char *from, const char *to)
   state &s = shim();
   if ((in_dir(s, from) || in_dir(s, to)) && fault(s))
   {
-    errno = ENOSPC;
+    errno = s.error;
     return -1;
   }
   return s.real_rename(from, to);
@@ -221,9 +247,9 @@ int rename(const char *from, const char *to)
 int renameat(int from_dir, const char *from, int to_dir, const char *to)
 {
   state &s = shim();
-  if ((in_dir(s, from) || in_dir(s, to)) && fault(s))
+  if ((in_dir(s, at(from_dir, from)) || in_dir(s, at(to_dir, to))) && fault(s))
   {
-    errno = ENOSPC;
+    errno = s.error;
     return -1;
   }
   return s.real_renameat(from_dir, from, to_dir, to);

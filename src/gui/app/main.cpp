@@ -726,7 +726,12 @@ int main(int argc, char **argv)
   // Ended by the session: the wallet is locked (its service stores it and
   // ends) before the program quits, as when the window is closed.
   QuitSignals quitSignals;
+  // A quit the session asks for is never held up by a question nobody may be
+  // there to answer: a change not on disk goes, and the log says so.
   QObject::connect(&quitSignals, &QuitSignals::received, &app, [&nativeWallet] {
+    if (nativeWallet.unsavedChange())
+      qWarning("Ended by the session while the last save of the wallet had failed: what changed since the last save "
+               "is kept only if the wallet service's own save as it ends succeeds.");
     nativeWallet.lock();
     QCoreApplication::quit();
   });

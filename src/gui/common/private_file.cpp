@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace vorn_private_file
 {
@@ -58,6 +59,27 @@ bool write(const QString &path, const QByteArray &bytes, bool durable)
     return false;
   }
   return !durable || syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+}
+
+int writeError(const QString &folder)
+{
+  // Opened and written by the plain calls, not through mkostemp: the error
+  // is the one any program writing there meets.
+  const QByteArray path = QFile::encodeName(QDir(folder).absoluteFilePath(
+      QStringLiteral(".write-check-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))));
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return errno;
+  // One block, as the smallest file the folder's wallet files need.
+  const QByteArray block(4096, '\0');
+  int error = 0;
+  errno = 0;
+  if (!writeAll(fd, block.constData(), block.size()) || ::fsync(fd) != 0)
+    error = errno != 0 ? errno : EIO;
+  if (::close(fd) != 0 && error == 0)
+    error = errno;
+  ::unlink(path.constData());
+  return error;
 }
 
 bool makeFolder(const QString &path)

@@ -15,4 +15,7 @@ bool write(const QString &path, const QByteArray &bytes, bool durable = false);
 bool makeFolder(const QString &path);
 // Every byte to the open file, through interruptions and short writes.
 bool writeAll(int fd, const char *data, qsizetype size);
+// What a small synced write in the folder meets now: errno of the first call
+// that fails, 0 when the folder takes it. The file it tries is removed.
+int writeError(const QString &folder);
 }  // namespace vorn_private_file

@@ -606,6 +606,30 @@ des Apostels</translation>
         <translation>Das Wallet ist gesperrt</translation>
     </message>
     <message>
+        <source>Změna není uložená</source>
+        <translation>Eine Änderung ist nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí.</source>
+        <translation>Wenn du das Wallet jetzt schließt, wird die Adressbuchänderung verworfen, die noch nicht auf dem Datenträger ist.</translation>
+    </message>
+    <message>
+        <source>Když peněženku zavřeš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.</source>
+        <translation>Wenn du das Wallet jetzt schließt, wird verworfen, was sich seit der letzten Speicherung geändert hat; Blöcke, Eingänge und Zahlungen werden beim nächsten Entsperren erneut aus der Blockchain gelesen.</translation>
+    </message>
+    <message>
+        <source>Zopakovat uložení</source>
+        <translation>Speichern wiederholen</translation>
+    </message>
+    <message>
+        <source>Počkat</source>
+        <translation>Warten</translation>
+    </message>
+    <message>
+        <source>Zavřít a změnu zahodit</source>
+        <translation>Schließen und Änderung verwerfen</translation>
+    </message>
+    <message>
         <source>Odemknout biometrií</source>
         <translation>Mit Biometrie entsperren</translation>
     </message>
@@ -1311,6 +1335,14 @@ Netzwerkgebühr · %3 VORN</translation>
         <translation>Weitergabe dieser Zahlung wiederholen</translation>
     </message>
     <message>
+        <source>Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.</source>
+        <translation>Die Zahlung kann geprüft und gesendet werden, sobald das Wallet gespeichert ist.</translation>
+    </message>
+    <message>
+        <source>Zopakovat uložení peněženky</source>
+        <translation>Speichern des Wallets wiederholen</translation>
+    </message>
+    <message>
         <source>Potvrdit převod Genesis na vlastní adresu</source>
         <translation>Genesis-Umwandlung an die eigene Adresse bestätigen</translation>
     </message>
@@ -1456,6 +1488,26 @@ Adresse2;2,75</translation>
     <message>
         <source>Kniha je zavřená. Peněženka je zamčená.</source>
         <translation>Das Buch ist geschlossen. Das Wallet ist gesperrt.</translation>
+    </message>
+    <message>
+        <source>Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>Das Wallet kann nicht geöffnet werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>Das neue Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Peněženka je zamčená bez posledního uložení. Co se od posledního uložení změnilo, se neuložilo (adresář, záznamy příjemců); bloky, příjmy a platby z té doby peněženka při příštím odemčení znovu načte z blockchainu.</source>
+        <translation>Das Wallet ist ohne seine letzte Speicherung gesperrt. Was sich seit der letzten Speicherung geändert hat, wurde nicht behalten (Adressbuch, Empfängereinträge); Blöcke, Eingänge und Zahlungen dieser Zeit liest das Wallet beim nächsten Entsperren erneut aus der Blockchain.</translation>
     </message>
     <message>
         <source>Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.</source>
@@ -1674,6 +1726,18 @@ Adresse2;2,75</translation>
         <translation>Das Guthaben konnte nicht geprüft werden.</translation>
     </message>
     <message>
+        <source>Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
+        <translation>Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo.</source>
+        <translation>Das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Sobald du das Schreiben erlaubst, wird das Speichern von selbst wiederholt.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo uložit. Uložení se zopakuje samo.</source>
+        <translation>Das Wallet konnte nicht gespeichert werden. Das Speichern wird von selbst wiederholt.</translation>
+    </message>
+    <message>
         <source>Genesis už je utracený. Oprav historii peněženky.</source>
         <translation>Genesis ist bereits ausgegeben. Repariere den Wallet-Verlauf.</translation>
     </message>
@@ -1878,6 +1942,18 @@ Adresse2;2,75</translation>
         <translation>Der Knoten hat die Zahlung angenommen. Das Speichern des Wallets ist noch nicht bestätigt; die Prüfung wird automatisch wiederholt.</translation>
     </message>
     <message>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo a použij Zopakovat uložení peněženky.</source>
+        <translation>Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.</translation>
+    </message>
+    <message>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky.</source>
+        <translation>Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und verwende Speichern des Wallets wiederholen.</translation>
+    </message>
+    <message>
+        <source>Ukládám peněženku…</source>
+        <translation>Speichere das Wallet…</translation>
+    </message>
+    <message>
         <source>Uzel zatím nepotvrdil aktivaci stakingu.</source>
         <translation>Der Knoten hat die Staking-Aktivierung noch nicht bestätigt.</translation>
     </message>
@@ -2053,6 +2129,10 @@ Adresse2;2,75</translation>
         <translation>Schließe zuerst die begonnene Zahlung ab oder brich sie ab.</translation>
     </message>
     <message>
+        <source>Poslední změnu peněženky se nepodařilo uložit. Nejdřív ji ulož, nebo zavři knihu a změnu zahoď.</source>
+        <translation>Die letzte Änderung des Wallets konnte nicht gespeichert werden. Speichere sie zuerst oder schließe das Buch und verwirf die Änderung.</translation>
+    </message>
+    <message>
         <source>Vybraná peněženka je připravená k odemčení.</source>
         <translation>Das ausgewählte Wallet ist bereit zum Entsperren.</translation>
     </message>
@@ -2095,6 +2175,14 @@ Adresse2;2,75</translation>
     <message>
         <source>Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.</source>
         <translation>Der Kern hat den Vorgang abgelehnt. Prüfe die Wörter und die gewählte Sicherung.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>Das neue Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und versuche es erneut.</translation>
     </message>
     <message>
         <source>Jádro nevrátilo nativní adresu VORN.</source>
@@ -2992,6 +3080,26 @@ Adresse2;2,75</translation>
         <translation>Das Buch ist geschlossen. Das Wallet ist gesperrt.</translation>
     </message>
     <message>
+        <source>Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>Das Wallet kann nicht geöffnet werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>Das neue Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Peněženka je zamčená bez posledního uložení. Co se od posledního uložení změnilo, se neuložilo (adresář, záznamy příjemců); bloky, příjmy a platby z té doby peněženka při příštím odemčení znovu načte z blockchainu.</source>
+        <translation>Das Wallet ist ohne seine letzte Speicherung gesperrt. Was sich seit der letzten Speicherung geändert hat, wurde nicht behalten (Adressbuch, Empfängereinträge); Blöcke, Eingänge und Zahlungen dieser Zeit liest das Wallet beim nächsten Entsperren erneut aus der Blockchain.</translation>
+    </message>
+    <message>
         <source>Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.</source>
         <translation>Eine Änderung des Adressbuchs wartet auf das Speichern. Verwende Speichern des Adressbuchs wiederholen.</translation>
     </message>
@@ -3208,6 +3316,18 @@ Adresse2;2,75</translation>
         <translation>Das Guthaben konnte nicht geprüft werden.</translation>
     </message>
     <message>
+        <source>Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
+        <translation>Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo.</source>
+        <translation>Das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Sobald du das Schreiben erlaubst, wird das Speichern von selbst wiederholt.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo uložit. Uložení se zopakuje samo.</source>
+        <translation>Das Wallet konnte nicht gespeichert werden. Das Speichern wird von selbst wiederholt.</translation>
+    </message>
+    <message>
         <source>Genesis už je utracený. Oprav historii peněženky.</source>
         <translation>Genesis ist bereits ausgegeben. Repariere den Wallet-Verlauf.</translation>
     </message>
@@ -3412,6 +3532,18 @@ Adresse2;2,75</translation>
         <translation>Der Knoten hat die Zahlung angenommen. Das Speichern des Wallets ist noch nicht bestätigt; die Prüfung wird automatisch wiederholt.</translation>
     </message>
     <message>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo a použij Zopakovat uložení peněženky.</source>
+        <translation>Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.</translation>
+    </message>
+    <message>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky.</source>
+        <translation>Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und verwende Speichern des Wallets wiederholen.</translation>
+    </message>
+    <message>
+        <source>Ukládám peněženku…</source>
+        <translation>Speichere das Wallet…</translation>
+    </message>
+    <message>
         <source>Uzel zatím nepotvrdil aktivaci stakingu.</source>
         <translation>Der Knoten hat die Staking-Aktivierung noch nicht bestätigt.</translation>
     </message>
@@ -3558,6 +3690,10 @@ Adresse2;2,75</translation>
     <message>
         <source>Nejdřív dokonči nebo zruš rozpracovanou platbu.</source>
         <translation>Schließe zuerst die begonnene Zahlung ab oder brich sie ab.</translation>
+    </message>
+    <message>
+        <source>Poslední změnu peněženky se nepodařilo uložit. Nejdřív ji ulož, nebo zavři knihu a změnu zahoď.</source>
+        <translation>Die letzte Änderung des Wallets konnte nicht gespeichert werden. Speichere sie zuerst oder schließe das Buch und verwirf die Änderung.</translation>
     </message>
     <message>
         <source>Vybraná peněženka je připravená k odemčení.</source>

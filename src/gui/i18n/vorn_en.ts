@@ -606,6 +606,30 @@ Book</translation>
         <translation>The wallet is locked</translation>
     </message>
     <message>
+        <source>Změna není uložená</source>
+        <translation>A change is not saved</translation>
+    </message>
+    <message>
+        <source>Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí.</source>
+        <translation>If you close the wallet now, the address book change that is not yet on disk is dropped.</translation>
+    </message>
+    <message>
+        <source>Když peněženku zavřeš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.</source>
+        <translation>If you close the wallet now, what changed since the last save is dropped; blocks, received coins and payments are read again from the blockchain at the next unlock.</translation>
+    </message>
+    <message>
+        <source>Zopakovat uložení</source>
+        <translation>Retry saving</translation>
+    </message>
+    <message>
+        <source>Počkat</source>
+        <translation>Wait</translation>
+    </message>
+    <message>
+        <source>Zavřít a změnu zahodit</source>
+        <translation>Close and drop the change</translation>
+    </message>
+    <message>
         <source>Odemknout biometrií</source>
         <translation>Unlock with biometrics</translation>
     </message>
@@ -1311,6 +1335,14 @@ Network fee · %3 VORN</translation>
         <translation>Retry relaying this payment</translation>
     </message>
     <message>
+        <source>Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.</source>
+        <translation>The payment can be reviewed and sent once the wallet is saved.</translation>
+    </message>
+    <message>
+        <source>Zopakovat uložení peněženky</source>
+        <translation>Retry saving the wallet</translation>
+    </message>
+    <message>
         <source>Potvrdit převod Genesis na vlastní adresu</source>
         <translation>Confirm the genesis conversion to your own address</translation>
     </message>
@@ -1456,6 +1488,26 @@ Address2;2.75</translation>
     <message>
         <source>Kniha je zavřená. Peněženka je zamčená.</source>
         <translation>The book is closed. The wallet is locked.</translation>
+    </message>
+    <message>
+        <source>Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The wallet cannot be opened: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+    </message>
+    <message>
+        <source>Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>The wallet cannot be opened: the wallet folder cannot be written to (no permission). Allow writing and try again.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>The new wallet could not be saved: the wallet folder cannot be written to (no permission). Allow writing and try again.</translation>
+    </message>
+    <message>
+        <source>Peněženka je zamčená bez posledního uložení. Co se od posledního uložení změnilo, se neuložilo (adresář, záznamy příjemců); bloky, příjmy a platby z té doby peněženka při příštím odemčení znovu načte z blockchainu.</source>
+        <translation>The wallet is locked without its last save. What changed since the last save was not kept (address book, recipient records); the wallet reads the blocks, received coins and payments of that time again from the blockchain at the next unlock.</translation>
     </message>
     <message>
         <source>Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.</source>
@@ -1674,6 +1726,18 @@ Address2;2.75</translation>
         <translation>The balance could not be verified.</translation>
     </message>
     <message>
+        <source>Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
+        <translation>The wallet could not be saved: there is no space left in the wallet folder. Once you free some space, the save is retried by itself.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo.</source>
+        <translation>The wallet could not be saved: the wallet folder cannot be written to (no permission). Once you allow writing, the save is retried by itself.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo uložit. Uložení se zopakuje samo.</source>
+        <translation>The wallet could not be saved. The save is retried by itself.</translation>
+    </message>
+    <message>
         <source>Genesis už je utracený. Oprav historii peněženky.</source>
         <translation>Genesis is already spent. Repair the wallet history.</translation>
     </message>
@@ -1878,6 +1942,18 @@ Address2;2.75</translation>
         <translation>The node accepted the payment. Saving the wallet is not confirmed yet; the check repeats automatically.</translation>
     </message>
     <message>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo a použij Zopakovat uložení peněženky.</source>
+        <translation>The node accepted the payment, but the wallet could not be saved: there is no space left in the wallet folder. Free some space and use Retry saving the wallet.</translation>
+    </message>
+    <message>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky.</source>
+        <translation>The node accepted the payment, but the wallet could not be saved: the wallet folder cannot be written to (no permission). Allow writing and use Retry saving the wallet.</translation>
+    </message>
+    <message>
+        <source>Ukládám peněženku…</source>
+        <translation>Saving the wallet…</translation>
+    </message>
+    <message>
         <source>Uzel zatím nepotvrdil aktivaci stakingu.</source>
         <translation>The node has not yet confirmed the staking activation.</translation>
     </message>
@@ -2053,6 +2129,10 @@ Address2;2.75</translation>
         <translation>First finish or cancel the payment in progress.</translation>
     </message>
     <message>
+        <source>Poslední změnu peněženky se nepodařilo uložit. Nejdřív ji ulož, nebo zavři knihu a změnu zahoď.</source>
+        <translation>The wallet's last change could not be saved. Save it first, or close the book and drop the change.</translation>
+    </message>
+    <message>
         <source>Vybraná peněženka je připravená k odemčení.</source>
         <translation>The selected wallet is ready to be unlocked.</translation>
     </message>
@@ -2095,6 +2175,14 @@ Address2;2.75</translation>
     <message>
         <source>Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.</source>
         <translation>The engine refused the operation. Check the words and the chosen backup.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>The new wallet could not be saved: the wallet folder cannot be written to (no permission). Allow writing and try again.</translation>
     </message>
     <message>
         <source>Jádro nevrátilo nativní adresu VORN.</source>
@@ -2992,6 +3080,26 @@ Address2;2.75</translation>
         <translation>The book is closed. The wallet is locked.</translation>
     </message>
     <message>
+        <source>Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The wallet cannot be opened: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+    </message>
+    <message>
+        <source>Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>The wallet cannot be opened: the wallet folder cannot be written to (no permission). Allow writing and try again.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+    </message>
+    <message>
+        <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
+        <translation>The new wallet could not be saved: the wallet folder cannot be written to (no permission). Allow writing and try again.</translation>
+    </message>
+    <message>
+        <source>Peněženka je zamčená bez posledního uložení. Co se od posledního uložení změnilo, se neuložilo (adresář, záznamy příjemců); bloky, příjmy a platby z té doby peněženka při příštím odemčení znovu načte z blockchainu.</source>
+        <translation>The wallet is locked without its last save. What changed since the last save was not kept (address book, recipient records); the wallet reads the blocks, received coins and payments of that time again from the blockchain at the next unlock.</translation>
+    </message>
+    <message>
         <source>Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře.</source>
         <translation>An address book change is waiting to be saved. Use Retry saving the address book.</translation>
     </message>
@@ -3208,6 +3316,18 @@ Address2;2.75</translation>
         <translation>The balance could not be verified.</translation>
     </message>
     <message>
+        <source>Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
+        <translation>The wallet could not be saved: there is no space left in the wallet folder. Once you free some space, the save is retried by itself.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo.</source>
+        <translation>The wallet could not be saved: the wallet folder cannot be written to (no permission). Once you allow writing, the save is retried by itself.</translation>
+    </message>
+    <message>
+        <source>Peněženku se nepodařilo uložit. Uložení se zopakuje samo.</source>
+        <translation>The wallet could not be saved. The save is retried by itself.</translation>
+    </message>
+    <message>
         <source>Genesis už je utracený. Oprav historii peněženky.</source>
         <translation>Genesis is already spent. Repair the wallet history.</translation>
     </message>
@@ -3412,6 +3532,18 @@ Address2;2.75</translation>
         <translation>The node accepted the payment. Saving the wallet is not confirmed yet; the check repeats automatically.</translation>
     </message>
     <message>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo a použij Zopakovat uložení peněženky.</source>
+        <translation>The node accepted the payment, but the wallet could not be saved: there is no space left in the wallet folder. Free some space and use Retry saving the wallet.</translation>
+    </message>
+    <message>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky.</source>
+        <translation>The node accepted the payment, but the wallet could not be saved: the wallet folder cannot be written to (no permission). Allow writing and use Retry saving the wallet.</translation>
+    </message>
+    <message>
+        <source>Ukládám peněženku…</source>
+        <translation>Saving the wallet…</translation>
+    </message>
+    <message>
         <source>Uzel zatím nepotvrdil aktivaci stakingu.</source>
         <translation>The node has not yet confirmed the staking activation.</translation>
     </message>
@@ -3558,6 +3690,10 @@ Address2;2.75</translation>
     <message>
         <source>Nejdřív dokonči nebo zruš rozpracovanou platbu.</source>
         <translation>First finish or cancel the payment in progress.</translation>
+    </message>
+    <message>
+        <source>Poslední změnu peněženky se nepodařilo uložit. Nejdřív ji ulož, nebo zavři knihu a změnu zahoď.</source>
+        <translation>The wallet's last change could not be saved. Save it first, or close the book and drop the change.</translation>
     </message>
     <message>
         <source>Vybraná peněženka je připravená k odemčení.</source>

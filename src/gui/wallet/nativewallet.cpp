@@ -57,6 +57,23 @@ bool hasNonSpace(const QString &text)
   return false;
 }
 
+// A wallet that cannot be opened or made for a cause the wallet folder or the
+// service named; otherwise the line given.
+StatusLine refusedWrite(vorn_save::Cause cause, bool keys, const StatusLine &otherwise)
+{
+  if (cause == vorn_save::Cause::noSpace)
+    return keys ? StatusLine(QT_TR_NOOP("Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na "
+                                        "disku a zkus to znovu."))
+                : StatusLine(QT_TR_NOOP("Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. "
+                                        "Uvolni místo na disku a zkus to znovu."));
+  if (cause == vorn_save::Cause::noPermission)
+    return keys ? StatusLine(QT_TR_NOOP("Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). "
+                                        "Povol zápis a zkus to znovu."))
+                : StatusLine(QT_TR_NOOP("Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat "
+                                        "(chybí oprávnění). Povol zápis a zkus to znovu."));
+  return otherwise;
+}
+
 // A text that QML writes: a line of its own; true when it is another one.
 bool rewrite(StatusLine &line, const QString &text)
 {
@@ -378,6 +395,7 @@ void NativeWallet::start(std::function<void()> ready)
 
 void NativeWallet::launch(std::function<void()> ready, int attempt)
 {
+  startCause = vorn_save::Cause::unknown;
   const QString program = engine();
   const QFileInfo programInfo(program);
   if (!programInfo.isFile() || !programInfo.isExecutable() || !vorn_private_file::makeFolder(walletDirectory.absolutePath()))
@@ -400,7 +418,7 @@ void NativeWallet::launch(std::function<void()> ready, int attempt)
   if (!sessionDirectory->isValid())
   {
     sessionDirectory.reset();
-    fail(QT_TR_NOOP("Soukromou relaci nelze vytvořit."));
+    fail(startFailure(QT_TR_NOOP("Soukromou relaci nelze vytvořit.")));
     return;
   }
   // The child ends with this program, also when it is killed: the service
@@ -482,7 +500,7 @@ void NativeWallet::pollLogin(const std::shared_ptr<LoginPoll> &poll)
   {
     stopPoll(poll);
     lock();
-    fail(QT_TR_NOOP("Místní jádro VORN se nepodařilo spustit."));
+    fail(startFailure(QT_TR_NOOP("Místní jádro VORN se nepodařilo spustit.")));
   }
 }
 
@@ -556,8 +574,10 @@ void NativeWallet::unlock(const std::shared_ptr<UnlockSecrets> &secrets)
         if (errorMessage.contains(QLatin1String(" is opened by another wallet program")))
           fail(QT_TR_NOOP("Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu."));
         else
-          fail(keys ? QT_TR_NOOP("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
-                    : QT_TR_NOOP("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí."));
+          fail(refusedWrite(vorn_save::ofServiceMessage(errorMessage), keys,
+                            keys ? QT_TR_NOOP("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")
+                                 : QT_TR_NOOP("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich "
+                                              "pořadí.")));
       },
       // A restore answers with the phrase it restored.
       "seed");
@@ -613,7 +633,8 @@ void NativeWallet::serviceEnded()
 {
   if (!sessionDirectory)
     return;
-  if (starting && starting->generation == generation && starting->attempt < serviceStarts)
+  const bool wasStarting = starting && starting->generation == generation;
+  if (wasStarting && starting->attempt < serviceStarts)
   {
     const std::shared_ptr<LoginPoll> ended = starting;
     stopPoll(ended);
@@ -621,7 +642,15 @@ void NativeWallet::serviceEnded()
     return;
   }
   lock();
-  fail(QT_TR_NOOP("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."));
+  const StatusLine ended(QT_TR_NOOP("Místní jádro peněženky se ukončilo. Peněženku můžeš znovu odemknout."));
+  // A service that cannot write its login in the wallet folder ends before it.
+  fail(wasStarting ? startFailure(ended) : ended);
+}
+
+StatusLine NativeWallet::startFailure(const StatusLine &otherwise)
+{
+  startCause = vorn_save::ofFolder(walletDirectory.absolutePath());
+  return refusedWrite(startCause, exists(), otherwise);
 }
 
 bool NativeWallet::matchesPassword(const QString &password) const
@@ -638,6 +667,8 @@ void NativeWallet::lock() { lockWallet(true); }
 
 void NativeWallet::lockWallet(bool closing)
 {
+  // Taken before the state goes: the closing line says what was not kept.
+  const bool dropped = unsavedChange();
   ++generation;
   ++wordsGeneration;
   wordsTimer.stop();
@@ -701,6 +732,9 @@ void NativeWallet::lockWallet(bool closing)
   historyReceiptWarning.clear();
   pendingPayment = QJsonObject();
   relayPending = false;
+  acceptedUnsaved = false;
+  saveFailed = false;
+  saveCause = vorn_save::Cause::unknown;
 
   vorn_secret::wipe(unlockTag);
   vorn_secret::wipe(tagKey);
@@ -726,7 +760,10 @@ void NativeWallet::lockWallet(bool closing)
   vorn_secret::wipe(rpcPassword);
   nodeBridge.stop();
   if (wasOpen && closing)
-    status = QT_TR_NOOP("Kniha je zavřená. Peněženka je zamčená.");
+    status = dropped ? StatusLine(QT_TR_NOOP("Peněženka je zamčená bez posledního uložení. Co se od posledního uložení "
+                                             "změnilo, se neuložilo (adresář, záznamy příjemců); bloky, příjmy a platby "
+                                             "z té doby peněženka při příštím odemčení znovu načte z blockchainu."))
+                     : StatusLine(QT_TR_NOOP("Kniha je zavřená. Peněženka je zamčená."));
   emit changed();
   session.reset();
 }
@@ -750,6 +787,7 @@ QVariantMap NativeWallet::review() const
     map.insert(QLatin1String(key), pendingPayment.value(QLatin1String(key)).toString());
   map.insert(QStringLiteral("days"), pendingPayment.value(QLatin1String("days")).toInt(0));
   map.insert(QStringLiteral("committed"), relayPending);
+  map.insert(QStringLiteral("saveOnly"), relayPending && acceptedUnsaved);
   map.insert(QStringLiteral("partCount"), pendingPayment.value(QLatin1String("parts")).toArray().size());
   map.insert(QStringLiteral("partNumber"), pendingPayment.value(QLatin1String("partIndex")).toInt(0) + 1);
   map.insert(QStringLiteral("recipients"), pendingPayment.value(QLatin1String("recipients")).toArray().toVariantList());

@@ -22,6 +22,7 @@
 #include "gui/node/nodebridge.h"
 #include "gui/common/session_folder.h"
 #include "gui/common/status_line.h"
+#include "gui/wallet/save_failure.h"
 
 class QAuthenticator;
 class QNetworkReply;
@@ -78,6 +79,9 @@ class NativeWallet : public QObject
   Q_PROPERTY(QString contactsStatus READ contactsStatusText WRITE setContactsStatus NOTIFY contactsChanged)
   Q_PROPERTY(bool contactsBusy MEMBER contactsBusy NOTIFY contactsChanged)
   Q_PROPERTY(bool contactsSavePending MEMBER contactsSavePending NOTIFY contactsChanged)
+  // A change the wallet holds that is not on disk: the last store failed, or
+  // the address book's change waits for its own.
+  Q_PROPERTY(bool unsavedChange READ unsavedChange NOTIFY changed)
   Q_PROPERTY(QStringList voiceIds READ voiceIds NOTIFY changed)
   Q_PROPERTY(bool autoVoice READ autoVoiceEnabled WRITE setAutoVoice NOTIFY changed)
   // The lines as made, {"source", "values", "suffix"}: the pages show them
@@ -87,6 +91,8 @@ class NativeWallet : public QObject
   Q_PROPERTY(QVariantMap contactsLine READ contactsLineMap NOTIFY contactsChanged)
   Q_PROPERTY(QVariantMap genesisErrorLine READ genesisErrorLineMap NOTIFY changed)
   Q_PROPERTY(QVariantMap historyReceiptLine READ historyReceiptLineMap NOTIFY changed)
+  // The failed save and its cause while the last store failed; empty otherwise.
+  Q_PROPERTY(QVariantMap saveFailureLine READ saveFailureLineMap NOTIFY changed)
 
 public:
   using ResultContinuation = std::function<void(const QJsonObject &)>;
@@ -119,6 +125,9 @@ public:
   Q_INVOKABLE void saveContact(const QString &name, const QString &address, int index = -1);
   Q_INVOKABLE void deleteContact(int index, const QString &expectedAddress);
   Q_INVOKABLE void retryContactsStore();
+  // Stores the wallet again: the address book's change, an accepted payment's
+  // save, or the wallet after a failed store.
+  Q_INVOKABLE void retrySave();
   Q_INVOKABLE void checkPendingPayment();
   Q_INVOKABLE void copyTransactionId(const QString &id);
   Q_INVOKABLE void copyHistoryAddress(const QString &address);
@@ -171,6 +180,9 @@ public:
   QString historyReceiptText() const { return historyReceiptWarning.shown("NativeWallet"); }
   void setHistoryReceiptWarning(const QString &text);
   QVariantMap historyReceiptLineMap() const { return historyReceiptWarning.toMap(); }
+  bool unsavedChange() const { return saveFailed || contactsSavePending; }
+  StatusLine saveFailureLine() const;
+  QVariantMap saveFailureLineMap() const { return saveFailureLine().toMap(); }
 
   // One JSON-RPC call to the service; exactly one continuation runs, or none
   // when the wallet was locked before the reply.
@@ -231,6 +243,10 @@ private:
   void readSyncedHeight();
   void finishSync(bool ok);
   void syncFailed(const StatusLine &line);
+  // "store", with the outcome kept: a failure and its cause until a store succeeds.
+  void storeWallet(std::function<void()> onSaved, std::function<void()> onFailed);
+  // A start or an open that failed: the wallet folder's refusal when it refuses a write now.
+  StatusLine startFailure(const StatusLine &otherwise);
   void settle();
   void balances();
   void storeAndFinish();
@@ -292,6 +308,12 @@ private:
   StatusLine status;
   QJsonObject pendingPayment;
   bool relayPending = false;
+  // The node took the pending payment; only the wallet's save is left.
+  bool acceptedUnsaved = false;
+  bool saveFailed = false;
+  vorn_save::Cause saveCause = vorn_save::Cause::unknown;
+  // Why the last start of the service failed, when the wallet folder said.
+  vorn_save::Cause startCause = vorn_save::Cause::unknown;
   qint64 generation = 0;
   qint64 wordsGeneration = 0;
   qint64 invoiceGeneration = 0;
@@ -369,12 +391,15 @@ private:
   // Clears the hand-over's text once the round's lists show the last payment in a block.
   void settleHandOver(const QJsonObject &transfers);
   void relayPendingPayment();
+  void saveAccepted();
   void recoverRelay(int code, bool resend);
   void accepted();
   void prepareStakingTransaction(const QString &method, const QJsonObject &params, QJsonObject journal);
   void readHistoryReceipts(std::function<void()> onLoaded, std::function<void()> onFailed);
   void mergeHistoryReceipts(const QJsonObject &transferLists, std::function<void()> then);
   void saveAcceptedHistory(std::function<void()> then);
+  // The receipts the history rows read: the stored ones and the pending journal's sent time.
+  QJsonObject shownReceipts() const;
   void manaBalances(const QJsonObject &transferLists);
   // What a balance round shows, built off the GUI thread.
   struct RoundView

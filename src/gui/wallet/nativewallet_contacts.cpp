@@ -226,14 +226,9 @@ void NativeWallet::storeContacts(const StatusLine &message)
   contactsSavePending = true;
   contactsStoreMessage = message;
   emit contactsChanged();
-  call(
-      QStringLiteral("store"), QJsonObject(),
-      [this, message](const QJsonObject &) {
-        contactsSavePending = false;
-        contactsStoreMessage.clear();
-        emit contactSaved();
-        readContacts(message);
-      },
+  // A store that succeeds ends the wait and says so (storeWallet).
+  storeWallet(
+      [this, message]() { readContacts(message); },
       [this]() {
         readContacts(QT_TR_NOOP("Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat "
                                 "uložení adresáře."));

@@ -207,7 +207,15 @@ QVariantList NativeWallet::transferHistory(const QJsonObject &transfers, const Q
       const QJsonObject element = elements.at(index).toObject();
       const qint64 height = inOrOut ? integer(element, "height", -1) : -1;
       QString txid = text(element, "txid");
-      const qint64 timestamp = integer(element, "timestamp", 0);
+      qint64 timestamp = integer(element, "timestamp", 0);
+      // A payment not yet in a block shows the time it was sent: the service
+      // dates one it found again after a restart by the restart.
+      if (!inOrOut && !isFailed && !receipts.isEmpty())
+      {
+        const qint64 sent = integer(receipts.value(txid).toObject(), "sentAt", 0);
+        if (sent > 0)
+          timestamp = sent;
+      }
       const qint64 amount = integer(element, "amount", -1);
       if (category == QLatin1String("in") && height == 0 && txid == genesisId)
       {
@@ -413,6 +421,20 @@ void NativeWallet::mergeHistoryReceipts(const QJsonObject &transferLists, std::f
       then);
 }
 
+QJsonObject NativeWallet::shownReceipts() const
+{
+  // The journal's time of a payment being recovered, before its receipt has it.
+  const QString id = text(pendingPayment, "id");
+  const qint64 sent = integer(pendingPayment, "sentAt", 0);
+  QJsonObject receipt = historyReceipts.value(id).toObject();
+  if (!relayPending || sent <= 0 || !vorn_hex::lowerHex64(id) || receipt.contains(QLatin1String("sentAt")))
+    return historyReceipts;
+  receipt.insert(QStringLiteral("sentAt"), sent);
+  QJsonObject receipts = historyReceipts;
+  receipts.insert(id, receipt);
+  return receipts;
+}
+
 void NativeWallet::saveAcceptedHistory(std::function<void()> then)
 {
   const QString id = text(pendingPayment, "id");
@@ -447,7 +469,10 @@ void NativeWallet::saveAcceptedHistory(std::function<void()> then)
     then();
     return;
   }
-  const QJsonObject receipt{{QStringLiteral("owner"), owner}, {QStringLiteral("destinations"), destinations}};
+  QJsonObject receipt{{QStringLiteral("owner"), owner}, {QStringLiteral("destinations"), destinations}};
+  const qint64 sent = integer(pendingPayment, "sentAt", 0);
+  if (sent > 0)
+    receipt.insert(QStringLiteral("sentAt"), sent);
   const auto warn = [this, then]() {
     historyReceiptWarning = QT_TR_NOOP("Záložní záznam příjemce nelze uložit. Historie používá údaje nativního jádra.");
     emit changed();
@@ -521,14 +546,14 @@ void NativeWallet::manaBalances(const QJsonObject &transferLists)
           founderCheckOrStore(outputs);
         });
         QThreadPool::globalInstance()->start(
-            [built, transferLists, outputs, height = scannedHeight, receipts = historyReceipts]() {
+            [built, transferLists, outputs, height = scannedHeight, receipts = shownReceipts()]() {
               built->start();
               built->addResult(roundView(transferLists, outputs, height, receipts));
               built->finish();
             });
       },
       [this, transferLists]() {
-        history = transferHistory(transferLists, QJsonArray(), scannedHeight, historyReceipts);
+        history = transferHistory(transferLists, QJsonArray(), scannedHeight, shownReceipts());
         manaAvailable.clear();
         manaConfirmed.clear();
         syncFailed(QT_TR_NOOP("Zůstatek se nepodařilo ověřit."));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -451,13 +452,24 @@ void NativeWallet::send()
     return;
   if (relayPending)
   {
-    if (text(pendingPayment, "kind") == QLatin1String("genesis-migration"))
+    if (acceptedUnsaved)
+    {
+      operationBusy = true;
+      status = QT_TR_NOOP("Ukládám peněženku…");
+      emit changed();
+      saveAccepted();
+    }
+    else if (text(pendingPayment, "kind") == QLatin1String("genesis-migration"))
       recoverGenesisMigration();
     else
       relayPendingPayment();
     return;
   }
-  if (!writeRelayJournal(pendingPayment))
+  // The time it was sent goes with it: a recovery after a restart shows the
+  // payment at this time, not at the restart's.
+  QJsonObject journal = pendingPayment;
+  journal.insert(QStringLiteral("sentAt"), QDateTime::currentSecsSinceEpoch());
+  if (!writeRelayJournal(journal))
   {
     // Nothing was relayed, so nothing may stay behind to be relayed at the
     // next unlock: a journal renamed into place whose folder could not be
@@ -466,6 +478,7 @@ void NativeWallet::send()
     fail(QT_TR_NOOP("Platbu se nepodařilo bezpečně uložit."));
     return;
   }
+  pendingPayment = journal;
   relayPending = true;
   relayPendingPayment();
 }

@@ -185,11 +185,28 @@ void NativeWallet::maybeRecoverPayment()
 
 void NativeWallet::accepted()
 {
-  saveAcceptedHistory([this]() {
-    call(
-        QStringLiteral("store"), QJsonObject(), [this](const QJsonObject &) { finishAccepted(); },
-        [this]() {
-          fail(QT_TR_NOOP("Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky."));
-        });
-  });
+  saveAcceptedHistory([this]() { saveAccepted(); });
+}
+
+void NativeWallet::saveAccepted()
+{
+  storeWallet(
+      [this]() {
+        acceptedUnsaved = false;
+        finishAccepted();
+      },
+      [this]() {
+        // The node has the payment: what is left is the save, which the main
+        // action and the recovery after each round do again.
+        acceptedUnsaved = true;
+        if (saveCause == vorn_save::Cause::noSpace)
+          fail(QT_TR_NOOP("Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné "
+                          "místo. Uvolni místo a použij Zopakovat uložení peněženky."));
+        else if (saveCause == vorn_save::Cause::noPermission)
+          fail(QT_TR_NOOP("Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat "
+                          "(chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky."));
+        else
+          fail(QT_TR_NOOP("Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje "
+                          "automaticky."));
+      });
 }

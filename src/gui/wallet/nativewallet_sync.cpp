@@ -250,8 +250,81 @@ void NativeWallet::balances()
 
 void NativeWallet::storeAndFinish()
 {
-  call(QStringLiteral("store"), QJsonObject(), [this](const QJsonObject &) { finishSync(true); },
-       [this]() { finishSync(false); });
+  // The balance is verified; a store that fails says so, and the round,
+  // with its store, comes again.
+  storeWallet([this]() { finishSync(true); }, [this]() { syncFailed(saveFailureLine()); });
+}
+
+void NativeWallet::storeWallet(std::function<void()> onSaved, std::function<void()> onFailed)
+{
+  call(
+      QStringLiteral("store"), QJsonObject(),
+      [this, onSaved = std::move(onSaved)](const QJsonObject &) {
+        saveFailed = false;
+        saveCause = vorn_save::Cause::unknown;
+        // The address book is part of the wallet's file: its change is on disk too.
+        if (contactsSavePending)
+        {
+          contactsSavePending = false;
+          contactsStatus = contactsStoreMessage;
+          contactsStoreMessage.clear();
+          emit contactSaved();
+          emit contactsChanged();
+        }
+        onSaved();
+      },
+      nullptr,
+      [this, onFailed = std::move(onFailed)](int) {
+        saveFailed = true;
+        saveCause = vorn_save::ofServiceMessage(errorMessage);
+        // The next round verifies the balance and stores again.
+        verifyPending = true;
+        onFailed();
+      });
+}
+
+StatusLine NativeWallet::saveFailureLine() const
+{
+  if (!saveFailed)
+    return {};
+  if (saveCause == vorn_save::Cause::noSpace)
+    return QT_TR_NOOP("Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, "
+                      "uložení se zopakuje samo.");
+  if (saveCause == vorn_save::Cause::noPermission)
+    return QT_TR_NOOP("Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile "
+                      "zápis povolíš, uložení se zopakuje samo.");
+  return QT_TR_NOOP("Peněženku se nepodařilo uložit. Uložení se zopakuje samo.");
+}
+
+void NativeWallet::retrySave()
+{
+  if (!open() || busy() || contactsBusy)
+    return;
+  if (contactsSavePending)
+  {
+    retryContactsStore();
+    return;
+  }
+  if (relayPending && acceptedUnsaved)
+  {
+    send();
+    return;
+  }
+  if (!saveFailed)
+    return;
+  const StatusLine before = status;
+  operationBusy = true;
+  status = QT_TR_NOOP("Ukládám peněženku…");
+  emit changed();
+  storeWallet(
+      [this, before]() {
+        finish(before);
+        refresh();
+      },
+      [this]() {
+        syncFailed(saveFailureLine());
+        finish(saveFailureLine());
+      });
 }
 
 void NativeWallet::publicRead(const QString &route, const QJsonObject &params,

@@ -21,6 +21,10 @@ constexpr qint64 indexLimit = 1048576;
 const char readyToUnlock[] = QT_TRANSLATE_NOOP("WalletBooks", "Vybraná peněženka je připravená k odemčení.");
 }  // namespace
 
+const char WalletBooks::unsavedRefusal[] =
+    QT_TRANSLATE_NOOP("WalletBooks", "Poslední změnu peněženky se nepodařilo uložit. Nejdřív ji ulož, nebo zavři knihu "
+                                     "a změnu zahoď.");
+
 bool WalletBooks::validId(const QString &id)
 {
   // Whole-text matches: "$" alone would also match before a final line feed.
@@ -135,6 +139,12 @@ void WalletBooks::select(const QString &id)
   if (!native.review().isEmpty())
   {
     statusOnly(QT_TR_NOOP("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
+    return;
+  }
+  // Another book closes this wallet: what it holds unsaved would go without a question.
+  if (native.unsavedChange())
+  {
+    statusOnly(unsavedRefusal);
     return;
   }
   bool listed = false;

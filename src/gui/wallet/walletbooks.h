@@ -16,6 +16,7 @@
 #include <QVariantList>
 
 #include "gui/common/status_line.h"
+#include "gui/wallet/save_failure.h"
 
 class NativeWallet;
 
@@ -63,6 +64,9 @@ signals:
 private:
   struct Job;
 
+  // The refusal of a change of book while the open wallet holds a change not on disk.
+  static const char unsavedRefusal[];
+
   void statusOnly(const StatusLine &line);
   // With secretMember, that text member of the result reaches onResult in the
   // controller's replySecret only (see NativeWallet::post).
@@ -75,6 +79,8 @@ private:
   void verifyKey();
   void commit();
   void reject(const StatusLine &line);
+  // The refusal of a new wallet that its folder would not take, or otherwise the line given.
+  static StatusLine refusedWrite(vorn_save::Cause cause, const StatusLine &otherwise);
   void closeThen(std::function<void()> next);
 
   QDir root;

@@ -60,6 +60,12 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     statusOnly(QT_TR_NOOP("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
     return;
   }
+  // The new book is opened in the open wallet's place once it is made.
+  if (native.unsavedChange())
+  {
+    statusOnly(unsavedRefusal);
+    return;
+  }
   if (native.exists() ? !native.matchesPassword(password) : password.size() < 8)
   {
     statusOnly(QT_TR_NOOP("Zkontroluj heslo peněženky."));
@@ -102,10 +108,12 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
       return;
     }
   }
+  const char *const noFolder = QT_TR_NOOP("Pro novou peněženku nelze vytvořit složku.");
   if (!vorn_private_file::makeFolder(root.absolutePath()) ||
       !vorn_private_file::makeFolder(root.absoluteFilePath(QStringLiteral("books"))))
   {
-    refuse(QT_TR_NOOP("Pro novou peněženku nelze vytvořit složku."));
+    vorn_secret::wipe(normalized);
+    statusOnly(refusedWrite(vorn_save::ofFolder(root.absolutePath()), noFolder));
     return;
   }
   auto next = std::make_unique<Job>();
@@ -114,7 +122,8 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   if (!next->directory->isValid())
   {
     next.reset();
-    refuse(QT_TR_NOOP("Pro novou peněženku nelze vytvořit složku."));
+    vorn_secret::wipe(normalized);
+    statusOnly(refusedWrite(vorn_save::ofFolder(root.absoluteFilePath(QStringLiteral("books"))), noFolder));
     return;
   }
   next->mode = mode;
@@ -144,7 +153,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   connect(controller, &NativeWallet::changed, this, [this, controller]() {
     if (job && !job->finished && job->controller.get() == controller && !controller->operationBusy &&
         !controller->status.isEmpty())
-      reject(QT_TR_NOOP("Místní jádro se nepodařilo otevřít."));
+      reject(refusedWrite(controller->startCause, QT_TR_NOOP("Místní jádro se nepodařilo otevřít.")));
   });
   controller->start([this]() { run(); });
 }
@@ -160,7 +169,12 @@ void WalletBooks::rpc(const QString &method, QByteArray params, std::function<vo
         if (job && !job->finished)
           onResult(result);
       },
-      [this]() { reject(QT_TR_NOOP("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")); }, nullptr,
+      nullptr,
+      // A failed write of the new wallet's files names its cause.
+      [this, controller](int) {
+        reject(refusedWrite(vorn_save::ofServiceMessage(controller->errorMessage),
+                            QT_TR_NOOP("Jádro odmítlo operaci. Zkontroluj slova a vybranou zálohu.")));
+      },
       secretMember);
 }
 
@@ -320,6 +334,12 @@ void WalletBooks::verifyKey()
 
 void WalletBooks::commit()
 {
+  // Switching closes the wallet in use, which since the start took a change it could not save.
+  if (native.unsavedChange())
+  {
+    reject(unsavedRefusal);
+    return;
+  }
   if (native.generation != job->previousGeneration || native.address != job->previousAddress || native.busy() ||
       !native.review().isEmpty())
   {
@@ -349,6 +369,17 @@ void WalletBooks::commit()
   status = QT_TR_NOOP("Nová peněženka je vybraná.");
   emit changed();
   emit added();
+}
+
+StatusLine WalletBooks::refusedWrite(vorn_save::Cause cause, const StatusLine &otherwise)
+{
+  if (cause == vorn_save::Cause::noSpace)
+    return QT_TR_NOOP("Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na "
+                      "disku a zkus to znovu.");
+  if (cause == vorn_save::Cause::noPermission)
+    return QT_TR_NOOP("Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). "
+                      "Povol zápis a zkus to znovu.");
+  return otherwise;
 }
 
 void WalletBooks::reject(const StatusLine &line)

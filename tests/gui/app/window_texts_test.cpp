@@ -270,6 +270,9 @@ private slots:
   void theFilledInRewardIsTakenInEveryLanguage();
   void closingTextGoesWhenTheBookOpens();
   void anotherBookSaysNothingOfAClosedBook();
+  void aFailedSaveIsNamedWithItsCause();
+  void closingWithAnUnsavedChangeAsks();
+  void aNewBookOnAFullDiskSaysSo();
   void handOverTextGoesOnceABlockHoldsThePayment();
   void refusalNamesWhatCanBeSentWhereTheUserIs_data();
   void refusalNamesWhatCanBeSentWhereTheUserIs();
@@ -743,6 +746,287 @@ void WindowTextsTest::anotherBookSaysNothingOfAClosedBook()
     QVERIFY(w.unlock());
     QCOMPARE(w.text(QStringLiteral("booksStatus")), QString());
     target = target == book ? QStringLiteral("original") : book;
+  }
+}
+
+namespace
+{
+// A failed save of the wallet, by its cause, where the balance and the send chapter are.
+const Said noSpaceToSave =
+    said("Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se "
+         "zopakuje samo.",
+         "The wallet could not be saved: there is no space left in the wallet folder. Once you free some space, the "
+         "save is retried by itself.",
+         "Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du "
+         "Speicherplatz freigibst, wird das Speichern von selbst wiederholt.");
+const Said noPermissionToSave =
+    said("Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis "
+         "povolíš, uložení se zopakuje samo.",
+         "The wallet could not be saved: the wallet folder cannot be written to (no permission). Once you allow "
+         "writing, the save is retried by itself.",
+         "Das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner kann nicht geschrieben werden (keine "
+         "Berechtigung). Sobald du das Schreiben erlaubst, wird das Speichern von selbst wiederholt.");
+const Said paymentWaitsForTheSave =
+    said("Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.",
+         "The payment can be reviewed and sent once the wallet is saved.",
+         "Die Zahlung kann geprüft und gesendet werden, sobald das Wallet gespeichert ist.");
+const Said unverified = said("Neověřený zůstatek", "Unverified balance", "Ungeprüftes Guthaben");
+const Said acceptedNoSpace =
+    said("Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo "
+         "a použij Zopakovat uložení peněženky.",
+         "The node accepted the payment, but the wallet could not be saved: there is no space left in the wallet "
+         "folder. Free some space and use Retry saving the wallet.",
+         "Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist "
+         "kein Platz mehr frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.");
+const Said acceptedNoPermission =
+    said("Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí "
+         "oprávnění). Povol zápis a použij Zopakovat uložení peněženky.",
+         "The node accepted the payment, but the wallet could not be saved: the wallet folder cannot be written to "
+         "(no permission). Allow writing and use Retry saving the wallet.",
+         "Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner "
+         "kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und verwende Speichern des Wallets "
+         "wiederholen.");
+const Said retrySavingTheWallet = said("Zopakovat uložení peněženky", "Retry saving the wallet",
+                                       "Speichern des Wallets wiederholen");
+const Said contactWouldGo =
+    said("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí.",
+         "If you close the wallet now, the address book change that is not yet on disk is dropped.",
+         "Wenn du das Wallet jetzt schließt, wird die Adressbuchänderung verworfen, die noch nicht auf dem Datenträger "
+         "ist.");
+const Said lockedUnsaved =
+    said("Peněženka je zamčená bez posledního uložení. Co se od posledního uložení změnilo, se neuložilo (adresář, "
+         "záznamy příjemců); bloky, příjmy a platby z té doby peněženka při příštím odemčení znovu načte z "
+         "blockchainu.",
+         "The wallet is locked without its last save. What changed since the last save was not kept (address book, "
+         "recipient records); the wallet reads the blocks, received coins and payments of that time again from the "
+         "blockchain at the next unlock.",
+         "Das Wallet ist ohne seine letzte Speicherung gesperrt. Was sich seit der letzten Speicherung geändert hat, "
+         "wurde nicht behalten (Adressbuch, Empfängereinträge); Blöcke, Eingänge und Zahlungen dieser Zeit liest das "
+         "Wallet beim nächsten Entsperren erneut aus der Blockchain.");
+const Said noSpaceForNewWallet =
+    said("Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus "
+         "to znovu.",
+         "The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and "
+         "try again.",
+         "Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib "
+         "Speicherplatz frei und versuche es erneut.");
+const Said noSpaceToOpen =
+    said("Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.",
+         "The wallet cannot be opened: there is no space left in the wallet folder. Free some disk space and try "
+         "again.",
+         "Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und "
+         "versuche es erneut.");
+
+// A store's error as the service words it: the file, then the system's cause.
+QJsonObject saveError(const char *cause)
+{
+  return QJsonObject{{QStringLiteral("error"),
+                      QJsonObject{{QStringLiteral("code"), -1},
+                                  {QStringLiteral("message"),
+                                   QStringLiteral("failed to save file \"/w/vorn.new\": ") + QLatin1String(cause)}}}};
+}
+}  // namespace
+
+// A store that fails for want of space or of permission: the balance's line
+// and the send chapter say so, the balance stays unverified and nothing can be
+// sent until a store holds; a payment the node took then asks only for the save.
+void WindowTextsTest::aFailedSaveIsNamedWithItsCause()
+{
+  const QJsonObject idle{{QStringLiteral("get_balance"), balanceOf(1000000000)},
+                         {QStringLiteral("validate_address"), addressValid(true)}};
+  Window w(idle);
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  const struct
+  {
+    const char *cause;
+    const Said *line;
+    const Said *accepted;
+  } rows[] = {{"No space left on device", &noSpaceToSave, &acceptedNoSpace},
+              {"Permission denied", &noPermissionToSave, &acceptedNoPermission}};
+  int payment = 0;
+  for (const auto &row : rows)
+    for (const QString &language : languages)
+    {
+      const QString where = QLatin1String(row.cause) + QStringLiteral(", ") + language;
+      w.setMethods(merged(idle, QJsonObject{{QStringLiteral("store"), saveError(row.cause)}}));
+      w.wallet.refresh();
+      QVERIFY2(waitUntil([&] { return w.wallet.property("unsavedChange").toBool() && !w.wallet.busy(); }, 15000),
+               qPrintable(where));
+      w.language(language);
+      w.turnTo(0);
+      QCOMPARE(w.text(QStringLiteral("syncProgress")), (*row.line)[language]);
+      QCOMPARE(w.text(QStringLiteral("balanceHeading")), unverified[language]);
+      w.turnTo(1);
+      QVERIFY(w.item(QStringLiteral("sendSaveFailure"))->isVisible());
+      QCOMPARE(w.text(QStringLiteral("sendSaveFailure")),
+               (*row.line)[language] + QLatin1Char(' ') + paymentWaitsForTheSave[language]);
+      QVERIFY(!w.item(QStringLiteral("preparePayment"))->isEnabled());
+      w.language(following(language));
+      QCOMPARE(w.text(QStringLiteral("sendSaveFailure")),
+               (*row.line)[following(language)] + QLatin1Char(' ') + paymentWaitsForTheSave[following(language)]);
+      w.language(language);
+
+      // Space is back: the next round saves, and a payment can be made.
+      w.setMethods(idle);
+      w.wallet.refresh();
+      QVERIFY2(waitUntil([&] { return w.wallet.property("syncReady").toBool() && !w.wallet.busy(); }, 15000),
+               qPrintable(where));
+      QVERIFY(!w.item(QStringLiteral("sendSaveFailure"))->isVisible());
+      QVERIFY(w.item(QStringLiteral("preparePayment"))->isEnabled());
+
+      // The node takes a payment whose save then fails: the main button is the save.
+      const QString tx = QString(64, QLatin1Char("abcdef"[payment++]));
+      const QJsonObject paying =
+          merged(idle, QJsonObject{{QStringLiteral("transfer"), transferOk(100000000, tx)},
+                                   {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})}});
+      w.setMethods(paying);
+      w.preparePayment(QStringLiteral("1"));
+      QVERIFY(waitUntil([&] { return w.wallet.review().value(QStringLiteral("id")).toString() == tx && !w.wallet.busy(); },
+                        15000));
+      w.setMethods(merged(paying, QJsonObject{{QStringLiteral("store"), saveError(row.cause)}}));
+      w.click(QStringLiteral("confirmPayment"));
+      QVERIFY2(waitUntil([&] { return w.statusLine() == (*row.accepted)[language] && !w.wallet.busy(); }, 15000),
+               qPrintable(w.statusLine()));
+      QCOMPARE(w.text(QStringLiteral("confirmPayment")), retrySavingTheWallet[language]);
+      w.language(following(language));
+      QCOMPARE(w.statusLine(), (*row.accepted)[following(language)]);
+      QCOMPARE(w.text(QStringLiteral("confirmPayment")), retrySavingTheWallet[following(language)]);
+      w.language(language);
+      // Pressed once space is back, it saves; the payment is not relayed again.
+      w.setMethods(paying);
+      w.click(QStringLiteral("confirmPayment"));
+      QVERIFY(waitUntil([&] { return w.wallet.property("transferId").toString() == tx && !w.wallet.busy(); }, 15000));
+      QCOMPARE(w.statusLine(), handedOver[language]);
+      QCOMPARE(answered(w.fake, QStringLiteral("relay_tx")).size(), payment);
+      QVERIFY(w.settled());
+    }
+}
+
+// A close of the book or of the window while the address book's change is
+// not on disk asks first; the change goes only when the user says so, and the
+// close then says what was not kept.
+void WindowTextsTest::closingWithAnUnsavedChangeAsks()
+{
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  const QJsonObject idle{
+      {QStringLiteral("get_balance"), balanceOf(1000000000)},
+      {QStringLiteral("validate_address"), addressValid(true)},
+      {QStringLiteral("add_address_book"), result(QJsonObject{{QStringLiteral("index"), 0}})},
+      {QStringLiteral("get_address_book"),
+       result(QJsonObject{{QStringLiteral("entries"),
+                           QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
+                                                  {QStringLiteral("description"), QStringLiteral("Alice")},
+                                                  {QStringLiteral("address"), alice}}}}})}};
+  const QJsonObject full = merged(idle, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")}});
+  Window w(idle);
+  QVERIFY(w.start());
+  QObject *question = w.window->findChild<QObject *>(QStringLiteral("unsavedQuestion"));
+  QVERIFY(question);
+  const auto asked = [&] { return question->property("visible").toBool(); };
+  // A contact the service took, whose store fails for want of space.
+  const auto unsavedContact = [&] {
+    w.setMethods(idle);
+    if (!w.unlock())
+      return false;
+    w.setMethods(full);
+    w.wallet.saveContact(QStringLiteral("Alice"), alice);
+    return waitUntil([&] { return w.wallet.property("contactsSavePending").toBool() && !w.wallet.busy(); }, 15000);
+  };
+  for (const QString &language : languages)
+  {
+    QVERIFY(unsavedContact());
+    w.language(language);
+    w.click(QStringLiteral("panelCloseBook"));
+    QVERIFY(asked());
+    QVERIFY(w.wallet.open() && w.window->property("bookOpened").toBool());
+    QCOMPARE(w.text(QStringLiteral("unsavedReason")),
+             noSpaceToSave[language] + QStringLiteral("\n\n") + contactWouldGo[language]);
+    // Waiting keeps the wallet and its change.
+    w.click(QStringLiteral("waitForSave"));
+    QVERIFY(waitUntil([&] { return !asked(); }, 5000));
+    QVERIFY(w.wallet.open() && w.wallet.property("contactsSavePending").toBool());
+    // The save again, on a disk still full: the question comes back.
+    const qsizetype stores = answered(w.fake, QStringLiteral("store")).size();
+    w.click(QStringLiteral("panelCloseBook"));
+    QVERIFY(asked());
+    w.click(QStringLiteral("retrySave"));
+    QVERIFY(waitUntil([&] { return asked() && !w.wallet.busy(); }, 15000));
+    QVERIFY(answered(w.fake, QStringLiteral("store")).size() > stores);
+    QVERIFY(w.wallet.open());
+    // Closing without it: the change goes, and the line says what was not kept.
+    w.click(QStringLiteral("dropChange"));
+    QVERIFY(!asked());
+    QVERIFY(!w.wallet.open() && !w.window->property("bookOpened").toBool());
+    QCOMPARE(statusOf(w.wallet), lockedUnsaved[language]);
+    w.language(following(language));
+    QCOMPARE(statusOf(w.wallet), lockedUnsaved[following(language)]);
+    QVERIFY(w.openBook());
+  }
+
+  // The save again once space is back: it holds, and the book closes as ever.
+  QVERIFY(unsavedContact());
+  w.language(QStringLiteral("cs"));
+  w.click(QStringLiteral("panelCloseBook"));
+  QVERIFY(asked());
+  w.setMethods(idle);
+  w.click(QStringLiteral("retrySave"));
+  QVERIFY(waitUntil([&] { return !w.wallet.open(); }, 15000));
+  QVERIFY(!asked());
+  QCOMPARE(statusOf(w.wallet), closing[QStringLiteral("cs")]);
+  QVERIFY(w.openBook());
+
+  // The lock button and the window's close ask alike.
+  QVERIFY(unsavedContact());
+  w.turnTo(0);
+  // The pages of the book's earlier openings go, so that only this one's button is found.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  w.click(QStringLiteral("lockWallet"));
+  QVERIFY(asked());
+  QVERIFY(w.wallet.open());
+  w.click(QStringLiteral("waitForSave"));
+  QVERIFY(waitUntil([&] { return !asked(); }, 5000));
+  w.window->close();
+  QVERIFY(asked());
+  QVERIFY(w.window->isVisible() && w.wallet.open());
+  w.click(QStringLiteral("dropChange"));
+  QVERIFY(waitUntil([&] { return !w.window->isVisible(); }, 5000));
+  QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+// Generate new words on a disk too full for the new wallet's files: the
+// books' line names the full disk, not the words or a backup.
+void WindowTextsTest::aNewBookOnAFullDiskSaysSo()
+{
+  Window w(QJsonObject{});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  w.setMethods(QJsonObject{
+      {QStringLiteral("create_wallet"),
+       QJsonObject{{QStringLiteral("error"),
+                    QJsonObject{{QStringLiteral("code"), -1},
+                                {QStringLiteral("message"),
+                                 QStringLiteral("failed to save file \"%1/books/book-x/vorn.keys\": No space left on device")
+                                     .arg(w.fake.walletDir())}}}}}});
+  WalletBooks &books = w.shell->walletBooks;
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    books.add(QStringLiteral("random"), QStringLiteral("password-123"), QString(), QUrl());
+    QVERIFY(waitUntil([&] { return !books.isBusy() && !books.property("status").toString().isEmpty(); }, 20000));
+    QCOMPARE(books.property("status").toString(), noSpaceForNewWallet[language]);
+    // The controller's own lines of the same cause: an unlock, and the first wallet made.
+    for (const Said *line : {&noSpaceToOpen, &noSpaceForNewWallet})
+    {
+      const QByteArray source = line->value(QStringLiteral("cs")).toUtf8();
+      QCOMPARE(StatusLine(source.constData()).shown("NativeWallet"), (*line)[language]);
+    }
+    w.language(following(language));
+    QCOMPARE(books.property("status").toString(), noSpaceForNewWallet[following(language)]);
+    // The wallet in use stays; nothing of the new one is left.
+    QVERIFY(w.wallet.open());
+    QCOMPARE(QDir(w.fake.walletDir() + QStringLiteral("/books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
   }
 }
 

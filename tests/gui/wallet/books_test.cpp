@@ -220,6 +220,7 @@ private slots:
   void secretsAreWipedAfterAnAddition();
   void countedSeedWordsLeaveNoCopy();
   void aPaymentUnderReviewHoldsTheBooks();
+  void anUnsavedChangeHoldsTheBooks();
 };
 
 void BooksTest::metaObjectIsTheInterface()
@@ -1065,6 +1066,50 @@ void BooksTest::aPaymentUnderReviewHoldsTheBooks()
   QCOMPARE(readAll(base.index()), before);
   QVERIFY(wallet.open());
   QVERIFY(bookFolders(base.path()) == QStringList{QStringLiteral("book-abcdef")});
+}
+
+// Another book or a new one would close the wallet in use without its change
+// that the full disk kept from being saved: both wait for the save.
+void BooksTest::anUnsavedChangeHoldsTheBooks()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  Base base;
+  base.twoBooks();
+  const QByteArray before = readAll(base.index());
+  const QJsonObject full{
+      {QStringLiteral("store"),
+       QJsonObject{{QStringLiteral("error"),
+                    QJsonObject{{QStringLiteral("code"), -1},
+                                {QStringLiteral("message"),
+                                 QStringLiteral("failed to save file \"/w/vorn.new\": No space left on device")}}}}}};
+  FakeService fake(withMethods(full));
+  FakeNode node;
+  node.setHeights({100});
+  QVERIFY(node.start());
+  NativeWallet wallet(base.path());
+  QVERIFY(node.route(wallet));
+  WalletBooks books(base.path(), wallet);
+  QVERIFY(unlockNew(wallet, password));
+  QVERIFY(waitUntil([&]() { return wallet.property("unsavedChange").toBool() && !wallet.busy(); }, 15000));
+  const QString refusal = QStringLiteral(
+      "Poslední změnu peněženky se nepodařilo uložit. Nejdřív ji ulož, nebo zavři knihu a změnu zahoď.");
+  QSignalSpy switching(&books, &WalletBooks::switching);
+  books.select(QStringLiteral("book-abcdef"));
+  QCOMPARE(books.property("status").toString(), refusal);
+  books.add(QStringLiteral("random"), password, QString(), QUrl());
+  QCOMPARE(books.property("status").toString(), refusal);
+  QVERIFY(!books.property("busy").toBool());
+  QCOMPARE(switching.size(), 0);
+  QCOMPARE(readAll(base.index()), before);
+  QVERIFY(wallet.open());
+  QVERIFY(bookFolders(base.path()) == QStringList{QStringLiteral("book-abcdef")});
+  // Once a store holds, the other book opens.
+  fake.setScenario(QJsonObject());
+  wallet.retrySave();
+  QVERIFY(waitUntil([&]() { return !wallet.property("unsavedChange").toBool() && !wallet.busy(); }, 15000));
+  books.select(QStringLiteral("book-abcdef"));
+  QCOMPARE(books.property("activeId").toString(), QStringLiteral("book-abcdef"));
+  QCOMPARE(switching.size(), 1);
 }
 
 int main(int argc, char **argv)

@@ -60,6 +60,7 @@ const PropertyRow properties[] = {
     {"contactsStatus", "QString", true, "contactsChanged", false},
     {"contactsBusy", "bool", true, "contactsChanged", false},
     {"contactsSavePending", "bool", true, "contactsChanged", false},
+    {"unsavedChange", "bool", false, "changed", false},
     {"voiceIds", "QStringList", false, "changed", false},
     {"autoVoice", "bool", true, "changed", false},
     {"statusLine", "QVariantMap", false, "changed", false},
@@ -67,6 +68,7 @@ const PropertyRow properties[] = {
     {"contactsLine", "QVariantMap", false, "contactsChanged", false},
     {"genesisErrorLine", "QVariantMap", false, "changed", false},
     {"historyReceiptLine", "QVariantMap", false, "changed", false},
+    {"saveFailureLine", "QVariantMap", false, "changed", false},
 };
 
 // Signals then invokables, each as its normalised signature and return type.
@@ -106,6 +108,7 @@ const char *const methods[][2] = {
     {"saveContact(QString,QString)", "void"},
     {"deleteContact(int,QString)", "void"},
     {"retryContactsStore()", "void"},
+    {"retrySave()", "void"},
     {"checkPendingPayment()", "void"},
     {"copyTransactionId(QString)", "void"},
     {"copyHistoryAddress(QString)", "void"},

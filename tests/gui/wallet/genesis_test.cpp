@@ -276,11 +276,12 @@ void GenesisTest::migrationUnderReviewIsSent()
   QVERIFY(waitUntil([&]() { return s.wallet.property("review").toMap().isEmpty() && !s.wallet.busy(); }, 15000));
   QCOMPARE(paramsOf(s.fake.requests(QStringLiteral("relay_tx")).at(0)),
            (QJsonObject{{QStringLiteral("hex"), QStringLiteral("beef01")}}));
-  // The journal the service found before the relay: exactly the record.
+  // The journal the service found before the relay: exactly the record, and the time it was sent.
   QJsonObject journal;
   for (const QJsonObject &e : s.fake.log())
     if (e.value(QLatin1String("event")).toString() == QLatin1String("journal"))
       journal = e.value(QLatin1String("content")).toObject();
+  QVERIFY(journal.take(QStringLiteral("sentAt")).toInteger(0) > 0);
   QCOMPARE(journal, migrationRecord());
   QCOMPARE(s.wallet.property("transferId").toString(), txA);
   QVERIFY(!QFile::exists(s.fake.walletDir() + QStringLiteral("/relay.json")));

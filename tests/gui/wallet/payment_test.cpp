@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -349,13 +350,14 @@ void PaymentTest::preparedPayments()
                                    "do_not_relay": true, "get_tx_metadata": true})")
                     .arg(integrated)));
   QVariantMap shown = review(s.wallet);
-  QCOMPARE(shown.size(), 14);
+  QCOMPARE(shown.size(), 15);
   QCOMPARE(shown.value(QStringLiteral("recipient")).toString(), alice);
   QCOMPARE(shown.value(QStringLiteral("variableSymbol")).toString(), QStringLiteral("123"));
   QCOMPARE(shown.value(QStringLiteral("amount")).toString(), QStringLiteral("1,500"));
   QCOMPARE(shown.value(QStringLiteral("fee")).toString(), QStringLiteral("0,000 000 05"));
   QCOMPARE(shown.value(QStringLiteral("id")).toString(), txA);
   QCOMPARE(shown.value(QStringLiteral("committed")).toBool(), false);
+  QCOMPARE(shown.value(QStringLiteral("saveOnly")).toBool(), false);
   QCOMPARE(shown.value(QStringLiteral("partCount")).toLongLong(), 0);
   QCOMPARE(shown.value(QStringLiteral("partNumber")).toInt(), 1);
   // A second preparation waits for the review to end; cancelling ends it.
@@ -562,9 +564,11 @@ void PaymentTest::sendWritesTheJournalBeforeTheRelay()
   QVERIFY(s.settled());
   QVERIFY(!review(s.wallet).isEmpty());
   const qsizetype before = s.fake.requests().size();
+  const qint64 sendStarted = QDateTime::currentSecsSinceEpoch();
   s.wallet.send();
   s.wallet.send();  // busy: nothing more
   QVERIFY(s.settled());
+  const qint64 sendEnded = QDateTime::currentSecsSinceEpoch();
   QCOMPARE(statusOf(s.wallet), QStringLiteral("Transakce předána uzlu. Čeká na potvrzení v bloku."));
   QCOMPARE(s.wallet.property("transferId").toString(), txA);
   QVERIFY(review(s.wallet).isEmpty());
@@ -582,6 +586,9 @@ void PaymentTest::sendWritesTheJournalBeforeTheRelay()
   QCOMPARE(journal.value(QLatin1String("owner")).toString(), own);
   QCOMPARE(paramsOf(s.fake.requests(QStringLiteral("relay_tx")).at(0)).value(QLatin1String("hex")),
            journal.value(QLatin1String("metadata")));
+  // The time it was sent, in seconds of the wall clock.
+  const qint64 sentAt = journal.value(QLatin1String("sentAt")).toInteger(-1);
+  QVERIFY(sentAt >= sendStarted && sentAt <= sendEnded);
 
   // The receipt: compact JSON with sorted keys, as Python writes it, the amount intact.
   const QJsonObject set = paramsOf(s.fake.requests(QStringLiteral("set_attribute")).at(0));
@@ -593,8 +600,9 @@ void PaymentTest::sendWritesTheJournalBeforeTheRelay()
                                       value);
   QCOMPARE(value, canonical);
   QVERIFY(value.contains(QStringLiteral(R"({"%1":{"destinations":[{"address":"%2","amount":9007199254740993}],)"
-                                        R"("owner":"%3"}})")
+                                        R"("owner":"%3","sentAt":%4}})")
                              .arg(txA, bob, own)
+                             .arg(sentAt)
                              .toUtf8()));
 
   // A journal that cannot be written: nothing is relayed and nothing stays behind.
@@ -615,19 +623,23 @@ void PaymentTest::sendWritesTheJournalBeforeTheRelay()
   QCOMPARE(statusOf(s.wallet),
            QStringLiteral("Uzel platbu přijal. Uložení peněženky ještě není potvrzené; ověření se zopakuje automaticky."));
   QCOMPARE(review(s.wallet).value(QStringLiteral("committed")).toBool(), true);
+  // The node has it: what is left is the save.
+  QCOMPARE(review(s.wallet).value(QStringLiteral("saveOnly")).toBool(), true);
   s.wallet.cancelReview();
   QCOMPARE(review(s.wallet).value(QStringLiteral("id")).toString(), txB);
   QVERIFY(QFile::exists(s.journalPath()));
   QCOMPARE(QFile(s.journalPath()).permissions() & 0x7777,
            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-  // send on a committed payment relays the same transaction without rewriting.
+  // send on that payment saves the wallet again; nothing is relayed a second time.
+  const qsizetype stores = s.fake.requests(QStringLiteral("store")).size();
   s.setMethods(QJsonObject{{QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), txB}})}});
   s.wallet.send();
   QVERIFY(s.settled());
   QCOMPARE(s.wallet.property("transferId").toString(), txB);
-  const QList<QJsonObject> relays = s.fake.requests(QStringLiteral("relay_tx"));
-  QCOMPARE(relays.size(), 3);
-  QCOMPARE(paramsOf(relays.at(1)), paramsOf(relays.at(2)));
+  QVERIFY(review(s.wallet).isEmpty());
+  QVERIFY(!QFile::exists(s.journalPath()));
+  QCOMPARE(s.fake.requests(QStringLiteral("relay_tx")).size(), 2);
+  QVERIFY(s.fake.requests(QStringLiteral("store")).size() > stores);
 }
 
 void PaymentTest::theHandOverTextLastsUntilABlockHoldsThePayment()
@@ -1139,9 +1151,11 @@ void PaymentTest::crashAfterTheJournalWrite()
   env.insert(QLatin1String(crashChild), QStringLiteral("relay"));
   env.insert(QStringLiteral("VORN_PAYMENT_WALLET"), fake.walletDir());
   child.setProcessEnvironment(env);
+  const qint64 started = QDateTime::currentSecsSinceEpoch();
   child.start(QCoreApplication::applicationFilePath(), {});
   QVERIFY(child.waitForStarted());
   QVERIFY(waitUntil([&]() { return fake.requests(QStringLiteral("relay_tx")).size() == 1; }, 30000));
+  const qint64 relayed = QDateTime::currentSecsSinceEpoch();
   ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
   QVERIFY(child.waitForFinished(5000));
   // The child's service ends with it, asked to store the wallet.
@@ -1154,9 +1168,21 @@ void PaymentTest::crashAfterTheJournalWrite()
   }();
   QCOMPARE(QJsonDocument::fromJson(written).object(),
            journalsSeen(fake).at(0).value(QLatin1String("content")).toObject());
+  // The journal holds the time the payment was sent.
+  const qint64 sentAt = QJsonDocument::fromJson(written).object().value(QLatin1String("sentAt")).toInteger(-1);
+  QVERIFY(sentAt >= started && sentAt <= relayed);
 
   // Restart: the journal comes back committed and the same transaction goes out once more.
-  fake.setScenario(withMethods(QJsonObject{{QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), txA}})}}));
+  // The service dates the payment it finds again by the restart, as a wallet
+  // read back from before the payment does.
+  const QJsonObject found{{QStringLiteral("pending"),
+                           QJsonArray{QJsonObject{{QStringLiteral("txid"), txA},
+                                                  {QStringLiteral("timestamp"), relayed + 86400},
+                                                  {QStringLiteral("address"), own},
+                                                  {QStringLiteral("amount"), 100000000},
+                                                  {QStringLiteral("fee"), 5}}}}};
+  fake.setScenario(withMethods(QJsonObject{{QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), txA}})},
+                                           {QStringLiteral("get_transfers"), result(found)}}));
   FakeNode node;
   node.setHeights({100});
   node.setReads({notKnown(txA)});
@@ -1170,6 +1196,10 @@ void PaymentTest::crashAfterTheJournalWrite()
   QVERIFY(shown.isEmpty() || shown.value(QStringLiteral("committed")).toBool());
   QVERIFY(waitUntil([&]() { return review(wallet).isEmpty() && !wallet.busy(); }, 20000));
   QCOMPARE(wallet.property("transferId").toString(), txA);
+  // Its row keeps the time it was sent, through the round after the recovery.
+  QVERIFY(waitUntil([&]() { return ready(wallet) && !wallet.busy(); }, 15000));
+  QCOMPARE(historyRowById(wallet.property("history").toList(), txA).value(QStringLiteral("timestamp")).toLongLong(),
+           sentAt);
   const QList<QJsonObject> relays = fake.requests(QStringLiteral("relay_tx"));
   QCOMPARE(relays.size(), 2);
   QCOMPARE(paramsOf(relays.at(0)), paramsOf(relays.at(1)));

@@ -148,7 +148,12 @@ void SyncTest::refreshFailures()
        QStringLiteral("Synchronizace jádra selhala. (RPC -13)")},
       {R"({"refresh": {"status": 500, "body": ""}})", QStringLiteral("Synchronizace jádra selhala.")},
       {R"({"refresh": {"result": {"received_money": false}}})", QStringLiteral("Jádro nevrátilo výsledek synchronizace.")},
-      {R"({"store": {"error": {"code": -1, "message": "x"}}})", QStringLiteral("Zůstatek se nepodařilo ověřit.")},
+      // The balance is verified; the save is what failed, with its cause when the service names one.
+      {R"({"store": {"error": {"code": -1, "message": "x"}}})",
+       QStringLiteral("Peněženku se nepodařilo uložit. Uložení se zopakuje samo.")},
+      {R"({"store": {"error": {"code": -1, "message": "failed to save file \"/w/vorn.new\": No space left on device"}}})",
+       QStringLiteral("Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, "
+                      "uložení se zopakuje samo.")},
   };
   std::vector<std::unique_ptr<FakeService>> fakes;
   std::vector<std::unique_ptr<NativeWallet>> wallets;

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/wallet/walletbooks.h"
 #include "gui/common/quit_signals.h"
 #include "gui/common/secrets.h"
 #include "gui_test_support.h"
@@ -58,6 +59,45 @@ int opened(const FakeService &fake)
 }
 
 const char controllerChild[] = "VORN_UNLOCK_CHILD";
+// This program started again under the write-fault shim: it unlocks the
+// wallet of the folder given and prints the status line's source.
+const char fullDiskChild[] = "VORN_FULL_DISK_CHILD";
+const QString noSpaceToOpen = QStringLiteral(
+    "Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.");
+const QString noPermissionToOpen = QStringLiteral(
+    "Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.");
+const QString noSpaceForNew = QStringLiteral(
+    "Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.");
+
+// With a book, the wallet of the folder opens and a new book with new words
+// is added beside it: the books' status line's source is printed then.
+int runFullDisk(const QString &directory, bool book)
+{
+  NativeWallet wallet(directory);
+  WalletBooks books(directory, wallet);
+  QVariantMap line;
+  if (book)
+  {
+    if (!unlockNew(wallet))
+      return 3;
+    books.add(QStringLiteral("random"), QStringLiteral("password-123"), QString(), QUrl());
+    if (!waitUntil([&]() { return !books.isBusy() && !books.statusText().isEmpty(); }, 30000))
+      return 2;
+    line = books.statusLineMap();
+  }
+  else
+  {
+    wallet.access(QStringLiteral("password-123"));
+    if (!waitUntil([&]() { return !wallet.busy(); }, 30000))
+      return 2;
+    line = wallet.property("statusLine").toMap();
+  }
+  QFile out;
+  out.open(stdout, QIODevice::WriteOnly);
+  out.write(line.value(QStringLiteral("source")).toString().toUtf8());
+  out.flush();
+  return 0;
+}
 const QString keysInUse = QStringLiteral("Peněženku má otevřenou jiný program. Ukonči ho a zkus to znovu.");
 
 // This program started again as a controller with the session's quit
@@ -226,6 +266,8 @@ private slots:
   void killedControllerTakesItsChild();
   void deadSessionsAreRemovedAtStart();
   void keysFileInUseHasItsOwnText();
+  void aWalletFolderThatTakesNoWriteIsNamed();
+  void aFailedWriteTheServiceNamesIsNamed();
   void replySecretsLeaveNoCopies();
 };
 
@@ -771,6 +813,120 @@ void UnlockTest::keysFileInUseHasItsOwnText()
   }
 }
 
+void UnlockTest::aWalletFolderThatTakesNoWriteIsNamed()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  // The folder refuses every write, the controller's and its service's alike
+  // (the shim in both): the service cannot write its login and ends, and the
+  // unlock says why instead of naming a stopped engine.
+  struct Row
+  {
+    const char *name;
+    bool keys;
+    int error;
+    QString status;
+    // A new book beside an open wallet, whose own folder takes no write.
+    bool book;
+  };
+  const QList<Row> rows = {{"no space, a wallet to open", true, ENOSPC, noSpaceToOpen, false},
+                           {"no space, a new wallet", false, ENOSPC, noSpaceForNew, false},
+                           {"no permission", true, EACCES, noPermissionToOpen, false},
+                           {"no space, a new book", false, ENOSPC, noSpaceForNew, true}};
+  for (const Row &row : rows)
+  {
+    FakeService fake;
+    QVERIFY(QDir().mkpath(fake.walletDir()));
+    if (row.keys)
+      touchKeys(fake);
+    // The names the service's working folder gives, links resolved.
+    const QString folder = QFileInfo(fake.walletDir()).canonicalFilePath();
+    const QString refusing = row.book ? folder + QStringLiteral("/books") : folder;
+    const QString control = fake.control.path() + QStringLiteral("/faults");
+    QFile faults(control);
+    QVERIFY(faults.open(QIODevice::WriteOnly));
+    faults.write(QByteArrayLiteral("1 1 ") + QByteArray::number(row.error));
+    faults.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(fullDiskChild), folder);
+    if (row.book)
+      env.insert(QStringLiteral("VORN_FULL_DISK_BOOK"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VORN_WRITE_FAULT_SHIM));
+    env.insert(QStringLiteral("VORN_FAULT_DIR"), refusing);
+    env.insert(QStringLiteral("VORN_FAULT_CONTROL"), control);
+    // AddressSanitizer's runtime would otherwise insist on coming first.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    TestProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY2(child.waitForFinished(60000) && child.exitCode() == 0, row.name);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), row.status);
+    // Each of its three starts (after the open wallet's own) ended before a
+    // login, and nothing was asked there.
+    const int before = row.book ? 1 : 0;
+    QCOMPARE(fake.events(QStringLiteral("start")), before + 3);
+    QCOMPARE(fake.events(QStringLiteral("login")), before);
+    if (!row.book)
+      QCOMPARE(fake.requests().size(), 0);
+    // The check of the folder leaves nothing behind, nor do the sessions.
+    QCOMPARE(QDir(refusing).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             row.keys ? QStringList{QStringLiteral("vorn.keys")} : QStringList());
+  }
+}
+
+void UnlockTest::aFailedWriteTheServiceNamesIsNamed()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  // The system's texts as the service writes them (the C locale), from Python.
+  const QStringList causes = QString::fromUtf8(python(QStringLiteral("import errno, os\n"
+                                                                     "for e in (errno.ENOSPC, errno.EDQUOT, "
+                                                                     "errno.EROFS, errno.EIO):\n"
+                                                                     "    print(os.strerror(e))"),
+                                                      {}))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  QCOMPARE(causes.size(), 4);
+  const auto failedSave = [](const QString &cause) {
+    return QStringLiteral("failed to save file \"/w/vorn.new\": ") + cause;
+  };
+  // An open puts its own words before the failure.
+  const auto failedOpen = [&](const QString &cause) {
+    return QStringLiteral("Failed to open wallet : ") + failedSave(cause);
+  };
+  struct Row
+  {
+    const char *method;
+    QString message;
+    QString status;
+  };
+  const QList<Row> rows = {
+      {"open_wallet", failedOpen(causes[0]), noSpaceToOpen},
+      {"open_wallet", failedOpen(causes[1]), noSpaceToOpen},
+      {"open_wallet", failedOpen(causes[2]), noPermissionToOpen},
+      // A cause the pages have no words for, and the words elsewhere: the old texts.
+      {"open_wallet", failedOpen(causes[3]), QStringLiteral("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")},
+      {"open_wallet", QStringLiteral("Failed to open wallet : failed to read file \"/w/vorn\": ") + causes[0],
+       QStringLiteral("Peněženku se nepodařilo odemknout. Zkontroluj heslo.")},
+      {"create_wallet", failedSave(causes[0]), noSpaceForNew},
+      {"create_wallet", QStringLiteral("failed to save file \"/w/vorn.keys\""),
+       QStringLiteral("Peněženku se nepodařilo vytvořit. Při obnově ověř všechna slova i jejich pořadí.")},
+  };
+  for (const Row &r : rows)
+  {
+    FakeService fake(QJsonObject{
+        {QStringLiteral("methods"),
+         QJsonObject{{QLatin1String(r.method),
+                      QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -1},
+                                                                       {QStringLiteral("message"), r.message}}}}}}}});
+    if (QByteArray(r.method) == "open_wallet")
+      touchKeys(fake);
+    NativeWallet wallet(fake.walletDir());
+    wallet.access(QStringLiteral("password-123"));
+    QVERIFY(waitUntil([&]() { return !wallet.busy(); }, 20000));
+    QVERIFY2(statusOf(wallet) == r.status, qPrintable(r.message));
+    QVERIFY(!wallet.open());
+  }
+}
+
 void UnlockTest::replySecretsLeaveNoCopies()
 {
   SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
@@ -851,6 +1007,9 @@ int main(int argc, char **argv)
   const QString directory = qEnvironmentVariable(controllerChild);
   if (!directory.isEmpty())
     return runController(directory);
+  const QString full = qEnvironmentVariable(fullDiskChild);
+  if (!full.isEmpty())
+    return runFullDisk(full, qEnvironmentVariableIsSet("VORN_FULL_DISK_BOOK"));
   UnlockTest test;
   return QTest::qExec(&test, argc, argv);
 }

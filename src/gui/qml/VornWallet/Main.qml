@@ -21,6 +21,8 @@ ApplicationWindow {
     // Set as the event loop ends: the program ends its services before this
     // window, and the pages, which read them throughout, go first.
     property bool ending: false
+    // The user chose to close the window without the change that is not on disk.
+    property bool dropConfirmed: false
     property bool toolbarExpanded: false
     readonly property bool foldableToolbar: compact || Qt.platform.os === "android"
     readonly property bool toolbarOpen: !bookOpened || !foldableToolbar || toolbarExpanded
@@ -63,7 +65,13 @@ ApplicationWindow {
         openAnimation.start()
     }
 
+    // The book closes once nothing unsaved would go with it, or the user chose so.
     function closeBook() {
+        if (!unsavedQuestion.ask("book"))
+            shutBook()
+    }
+
+    function shutBook() {
         nativeWallet.lock()
         wallet.stopVoice()
         // A close during the opening turn must not let the turn open the book afterwards.
@@ -142,7 +150,10 @@ ApplicationWindow {
         if (Qt.platform.os === "android" && bookOpened) {
             close.accepted = false
             closeBook()
+            return
         }
+        if (!dropConfirmed && unsavedQuestion.ask("window"))
+            close.accepted = false
     }
 
     Shortcut {
@@ -690,6 +701,7 @@ ApplicationWindow {
         id: nativePage
         NativePage {
             page: window.page
+            onLockRequested: if (!unsavedQuestion.ask("lock")) nativeWallet.lock()
             onReturnToAltar: window.turnTo(10)
             onRequestedTop: window.backToTop()
             onRequestedView: function (item) { window.follow(item) }
@@ -730,6 +742,102 @@ ApplicationWindow {
     Connections {
         target: nativeWallet
         function onClosed() { paymentNotice.close() }
+        function onChanged() { unsavedQuestion.retried() }
+    }
+
+    // A close while the wallet holds a change that is not on disk asks
+    // first: the save again (the close goes on once it holds), a wait, or
+    // the close without the change.
+    Dialog {
+        id: unsavedQuestion
+        objectName: "unsavedQuestion"
+        // What the answer goes on with: "book", "window" or "lock".
+        property string action: ""
+        // A save asked for here, whose end decides the close.
+        property bool retrying: false
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        width: parent ? Math.min(520, parent.width - 24) : 320
+        margins: 12
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        title: qsTr("Změna není uložená")
+
+        // True when it asks; false when nothing unsaved stands in the way.
+        function ask(next) {
+            if (!nativeWallet.unsavedChange)
+                return false
+            action = next
+            retrying = false
+            open()
+            return true
+        }
+        function proceed() {
+            if (action === "window") {
+                window.dropConfirmed = true
+                window.close()
+            } else if (action === "lock") {
+                nativeWallet.lock()
+            } else {
+                window.shutBook()
+            }
+        }
+        function retried() {
+            if (!retrying || nativeWallet.busy)
+                return
+            retrying = false
+            if (nativeWallet.unsavedChange)
+                open()
+            else
+                proceed()
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 10
+            Label {
+                objectName: "unsavedReason"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                color: "#30221b"
+                text: {
+                    const reason = Texts.line(nativeWallet.saveFailureLine)
+                    const loss = nativeWallet.contactsSavePending
+                        ? qsTr("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí.")
+                        : qsTr("Když peněženku zavřeš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.")
+                    return reason === "" ? loss : reason + "\n\n" + loss
+                }
+            }
+            BookButton {
+                objectName: "retrySave"
+                primary: true
+                Layout.fillWidth: true
+                enabled: !nativeWallet.busy
+                text: qsTr("Zopakovat uložení")
+                onClicked: {
+                    unsavedQuestion.retrying = true
+                    unsavedQuestion.close()
+                    nativeWallet.retrySave()
+                    Qt.callLater(unsavedQuestion.retried)
+                }
+            }
+            BookButton {
+                objectName: "waitForSave"
+                Layout.fillWidth: true
+                text: qsTr("Počkat")
+                onClicked: unsavedQuestion.close()
+            }
+            BookButton {
+                objectName: "dropChange"
+                Layout.fillWidth: true
+                text: qsTr("Zavřít a změnu zahodit")
+                onClicked: {
+                    unsavedQuestion.close()
+                    unsavedQuestion.proceed()
+                }
+            }
+        }
     }
 
     Popup {

@@ -49,6 +49,8 @@ ColumnLayout {
     property bool initialized: false
 
     signal requestedTop()
+    // The lock button's wish: the window asks first when a change is not on disk.
+    signal lockRequested()
     signal returnToAltar()
     // Asks the window to scroll until the item is in view.
     signal requestedView(Item item)
@@ -521,7 +523,7 @@ ColumnLayout {
         text: qsTr("Zamknout peněženku")
         onClicked: {
             sheet.clearSecrets()
-            nativeWallet.lock()
+            sheet.lockRequested()
         }
     }
 

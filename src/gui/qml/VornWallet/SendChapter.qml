@@ -86,6 +86,13 @@ ColumnLayout {
         text: qsTranslate("NativePage", "K odeslání · %1 VORN")
               .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? Texts.amount(nativeWallet.unlocked) : "—")
     }
+    // Why a new payment waits: the wallet could not be saved.
+    Paragraph {
+        objectName: "sendSaveFailure"
+        readonly property string reason: Texts.line(nativeWallet.saveFailureLine)
+        visible: reason !== "" && !send.hasReview
+        text: reason + " " + qsTranslate("NativePage", "Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.")
+    }
     BookButton {
         objectName: "sendModeToggle"
         visible: !send.hasReview
@@ -386,6 +393,7 @@ ColumnLayout {
             Layout.fillWidth: true
             enabled: !send.busy
             text: parent.committed && parent.kind === "genesis-migration" ? qsTranslate("NativePage", "Ověřit převod Genesis v síti")
+                : parent.committed && send.review.saveOnly === true ? qsTranslate("NativePage", "Zopakovat uložení peněženky")
                 : parent.committed ? qsTranslate("NativePage", "Zopakovat předání této platby")
                 : parent.kind === "genesis-migration" ? qsTranslate("NativePage", "Potvrdit převod Genesis na vlastní adresu")
                 : qsTranslate("NativePage", "Potvrdit a odeslat")

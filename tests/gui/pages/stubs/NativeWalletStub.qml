@@ -41,6 +41,8 @@ QtObject {
     property string contactsStatus: ""
     property var contactsLine: made(contactsStatus)
     property bool contactsSavePending: false
+    property bool unsavedChange: false
+    property var saveFailureLine: made("")
     property var voiceIds: []
     property bool copyResult: true
     property bool saveResult: true
@@ -82,6 +84,7 @@ QtObject {
         genesisMessage = ""; genesisProof = ""; genesisError = ""; genesisSigning = false; genesisFounder = false
         manaSignature = ""; invoiceAddress = ""; history = []; recipientValidation = ({}); historyReceiptWarning = ""
         contacts = []; contactsStatus = ""; contactsSavePending = false; voiceIds = []
+        unsavedChange = false; saveFailureLine = made("")
         copyResult = true; saveResult = true; altarAvailable = true
         stakingReady = false; stakes = []; autoVoice = true
         calls = []
@@ -118,6 +121,7 @@ QtObject {
     function saveContact(name, address, index) { record("saveContact", [name, address, index]) }
     function deleteContact(index, address) { record("deleteContact", [index, address]) }
     function retryContactsStore() { record("retryContactsStore", []) }
+    function retrySave() { record("retrySave", []) }
     function checkPendingPayment() { record("checkPendingPayment", []) }
     function copyTransactionId(id) { record("copyTransactionId", [id]) }
     function copyHistoryAddress(address) { record("copyHistoryAddress", [address]) }
