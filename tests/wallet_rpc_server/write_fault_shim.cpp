@@ -1,9 +1,12 @@
 // Preloaded into the service by write_faults_test.py: from the n-th write,
 // sync or rename in the wallet folder on, each one fails with ENOSPC, as on
 // a disk that has just filled up. The control file holds "generation n"
-// (n 0: no faults); the first fault of a generation writes that generation
-// to the control file's ".fired" companion, so the test knows when a call
-// made fewer operations than n.
+// (n 0: no faults), then optional words: "onto=NAME" fails every rename onto
+// the folder's file NAME with EIO, as a failing device does, whatever n;
+// "only=write" counts and fails writes alone, so that syncs and renames go
+// through. The first fault of a generation writes that generation to the
+// control file's ".fired" companion, so the test knows when a call made
+// fewer operations than n.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +35,13 @@ template <class F> F next(const char *name)
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+enum class operation
+{
+  write,
+  sync,
+  rename
+};
+
 struct state
 {
   std::mutex lock;
@@ -42,6 +52,9 @@ struct state
   long generation = -1;
   long first = 0;
   long seen = 0;
+  bool fired = false;
+  std::string onto;
+  bool only_writes = false;
   open_fn real_open = next<open_fn>("open");
   open_fn real_open64 = next<open_fn>("open64");
   openat_fn real_openat = next<openat_fn>("openat");
@@ -67,12 +80,10 @@ bool in_dir(const state &s, const char *path)
   return path[s.dir.size()] == '\0' || path[s.dir.size()] == '/';
 }
 
-// Counts one operation on the wallet folder: true when it is to fail.
-bool fault(state &s)
+// Reads the control file; a new generation starts counting afresh.
+void read_control(state &s)
 {
-  const int saved = errno;
-  std::lock_guard<std::mutex> guard(s.lock);
-  char text[64] = {};
+  char text[512] = {};
   const int fd = s.real_open(s.control.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0)
   {
@@ -80,23 +91,47 @@ bool fault(state &s)
     s.real_close(fd);
   }
   long generation = 0, first = 0;
-  if (std::sscanf(text, "%ld %ld", &generation, &first) != 2)
-    first = 0;
-  if (generation != s.generation)
+  int used = 0;
+  if (std::sscanf(text, "%ld %ld%n", &generation, &first, &used) != 2)
+    first = 0, used = 0;
+  if (generation == s.generation)
+    return;
+  s.generation = generation;
+  s.first = first;
+  s.seen = 0;
+  s.fired = false;
+  s.onto.clear();
+  s.only_writes = false;
+  char word[256];
+  for (const char *rest = text + used; std::sscanf(rest, " %255s%n", word, &used) == 1; rest += used)
   {
-    s.generation = generation;
-    s.first = first;
-    s.seen = 0;
+    if (std::strncmp(word, "onto=", 5) == 0)
+      s.onto = s.dir + "/" + (word + 5);
+    else if (std::strcmp(word, "only=write") == 0)
+      s.only_writes = true;
   }
-  ++s.seen;
-  const bool fails = s.first > 0 && s.seen >= s.first;
-  if (fails && s.seen == s.first)
+}
+
+// Counts one operation on the wallet folder: the errno it is to fail with,
+// or 0 when it goes through.
+int fault(state &s, operation op, const char *to = nullptr)
+{
+  const int saved = errno;
+  std::lock_guard<std::mutex> guard(s.lock);
+  read_control(s);
+  int fails = 0;
+  if (op == operation::rename && !s.onto.empty() && to != nullptr && s.onto == to)
+    fails = EIO;
+  else if (!s.only_writes || op == operation::write)
+    fails = s.first > 0 && ++s.seen >= s.first ? ENOSPC : 0;
+  if (fails && !s.fired)
   {
+    s.fired = true;
     const std::string fired = s.control + ".fired";
     const int out = s.real_open(fired.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out >= 0)
     {
-      const std::string line = std::to_string(generation);
+      const std::string line = std::to_string(s.generation);
       (void)s.real_write(out, line.data(), line.size());
       s.real_close(out);
     }
@@ -177,9 +212,9 @@ int close(int fd)
 ssize_t write(int fd, const void *data, size_t size)
 {
   state &s = shim();
-  if (watched(s, fd) && fault(s))
+  if (const int e = watched(s, fd) ? fault(s, operation::write) : 0)
   {
-    errno = ENOSPC;
+    errno = e;
     return -1;
   }
   return s.real_write(fd, data, size);
@@ -188,9 +223,9 @@ ssize_t write(int fd, const void *data, size_t size)
 int fsync(int fd)
 {
   state &s = shim();
-  if (watched(s, fd) && fault(s))
+  if (const int e = watched(s, fd) ? fault(s, operation::sync) : 0)
   {
-    errno = ENOSPC;
+    errno = e;
     return -1;
   }
   return s.real_fsync(fd);
@@ -199,9 +234,9 @@ int fsync(int fd)
 int fdatasync(int fd)
 {
   state &s = shim();
-  if (watched(s, fd) && fault(s))
+  if (const int e = watched(s, fd) ? fault(s, operation::sync) : 0)
   {
-    errno = ENOSPC;
+    errno = e;
     return -1;
   }
   return s.real_fdatasync(fd);
@@ -210,20 +245,21 @@ int fdatasync(int fd)
 int rename(const char *from, const char *to)
 {
   state &s = shim();
-  if ((in_dir(s, from) || in_dir(s, to)) && fault(s))
+  if (const int e = in_dir(s, from) || in_dir(s, to) ? fault(s, operation::rename, to) : 0)
   {
-    errno = ENOSPC;
+    errno = e;
     return -1;
   }
   return s.real_rename(from, to);
 }
 
+// Relative names are not the folder's, as for openat.
 int renameat(int from_dir, const char *from, int to_dir, const char *to)
 {
   state &s = shim();
-  if ((in_dir(s, from) || in_dir(s, to)) && fault(s))
+  if (const int e = in_dir(s, from) || in_dir(s, to) ? fault(s, operation::rename, to) : 0)
   {
-    errno = ENOSPC;
+    errno = e;
     return -1;
   }
   return s.real_renameat(from_dir, from, to_dir, to);
