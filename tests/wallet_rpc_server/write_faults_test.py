@@ -5,8 +5,9 @@ folder from the n-th one of a call on, for each n the call reaches. Once the
 space is back the wallet stores, closes and opens with the password the call
 left in force, and only with it, keeping what it held. Then calls that count
 as done although their cache could not move in, on a device whose renames
-onto the wallet's cache fail, followed by more failures and a kill; and the
-service taking its port back after a stop. Loopback only."""
+onto the wallet's cache fail, followed by more failures and a kill; the
+names a new wallet may not take; and the service taking its port back after
+a stop. Loopback only."""
 import os
 import shutil
 import signal
@@ -390,6 +391,34 @@ class DoneCalls(FaultShim):
         own = (self.proc, self.url, self.auth)
         self.assertEqual(reopened(), group_address)
         self.assertEqual(self.ok("is_multisig")["ready"], True)
+
+    def test_a_new_wallet_takes_no_file_of_another(self):
+        self.start_shimmed()
+        keys, seed = self.make_template()
+        for name in ("a", "b", "d.mms", "e.new"):
+            for suffix in ("", ".keys"):
+                shutil.copy(os.path.join(TEMPLATES.name, "template" + suffix),
+                            os.path.join(self.wallet_dir, name + suffix))
+        before = self.wallet_files()
+        clash = 'Invalid filename: the new wallet\'s %s "%s" is the %s of wallet "%s"'
+        for name, refusal in [
+                ("a.new", clash % ("cache", "a.new", "temporary cache file", "a")),
+                ("b.keys.new", clash % ("cache", "b.keys.new", "temporary keys file", "b")),
+                ("a.mms", clash % ("cache", "a.mms", "message store", "a")),
+                ("a.address.txt", clash % ("cache", "a.address.txt", "address file", "a")),
+                ("a.background", clash % ("keys file", "a.background.keys", "background keys file", "a")),
+                ("d", clash % ("message store", "d.mms", "cache", "d.mms")),
+                ("e", clash % ("temporary cache file", "e.new", "cache", "e.new")),
+                ("x.new", 'Invalid filename: "x.new" ends in ".new", as a wallet\'s temporary files do'),
+                ("x.new.keys", 'Invalid filename: "x.new" ends in ".new", as a wallet\'s temporary files do')]:
+            for method, params in [("create_wallet", {"language": "English"}),
+                                   ("restore_deterministic_wallet", {"seed": seed, "restore_height": 0}),
+                                   ("generate_from_keys", {"address": keys.address(), "viewkey": keys.view.hex()})]:
+                self.refused(method, dict(params, filename=name, password="p"), -1, refusal)
+        self.assertEqual(self.wallet_files(), before)
+        # A wallet of such a name made before still opens.
+        self.ok("open_wallet", {"filename": "e.new", "password": "p"})
+        self.finds_fill("e.new")
 
 
 class ServicePort(wm.Service):
