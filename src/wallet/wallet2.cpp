@@ -17,11 +17,11 @@
 #include "hoxa/memwipe.h"
 #include "hoxa/net/http_client.h"
 #include "hoxa/net/net_parse_helpers.h"
-#include "hoxa/string_tools.h"
 #include "logging/log.h"
 #include "net/http.h"
 #include "net/parse.h"
 #include "ringct/rctOps.h"
+#include "wallet/files/wallet_names.h"
 #include "wallet/node/ringdb.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_args.h"
@@ -39,19 +39,6 @@ void draw_client_key(crypto::secret_key &key)
   rct::key k = rct::skGen();
   std::memcpy(key.data, k.bytes, sizeof(k.bytes));
   memwipe(k.bytes, sizeof(k.bytes));
-}
-
-// Keys file, wallet file and message store file of a wallet path.
-void file_names(const std::string &file_path, std::string &keys_file, std::string &wallet_file, std::string *mms_file)
-{
-  keys_file = file_path;
-  wallet_file = file_path;
-  if (hoxa::string_tools::get_extension(keys_file) == "keys")
-    wallet_file = hoxa::string_tools::cut_off_extension(wallet_file);
-  else
-    keys_file += ".keys";
-  if (mms_file)
-    *mms_file = file_path + ".mms";
 }
 
 // The node address without the user and password a URL may carry. A password
@@ -218,7 +205,7 @@ std::string wallet2::get_rpc_status(const std::string &s) const
 void wallet2::wallet_exists(const std::string &file_path, bool &keys_file_exists, bool &wallet_file_exists)
 {
   std::string keys_file, wallet_file;
-  file_names(file_path, keys_file, wallet_file, nullptr);
+  wallet_file_names(file_path, keys_file, wallet_file, nullptr);
   const auto exists = [](const std::string &name) {
     boost::system::error_code ec;
     const boost::filesystem::file_status status = boost::filesystem::status(name, ec);
@@ -233,7 +220,7 @@ bool wallet2::wallet_valid_path_format(const std::string &file_path) { return !f
 
 bool wallet2::prepare_file_names(const std::string &file_path)
 {
-  file_names(file_path, m_keys_file, m_wallet_file, &m_mms_file);
+  wallet_file_names(file_path, m_keys_file, m_wallet_file, &m_mms_file);
   return true;
 }
 

@@ -1385,6 +1385,16 @@ private:
 
   void names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
                  std::string &mms_file);
+  // A keys file's bytes as they are on disk, read through this wallet's lock
+  // when it holds that file: "" when there is no file, nullopt when it cannot
+  // be read (defined in files/wallet2_keys_file.cpp). A file call that fails
+  // has taken place once the keys file is no longer what it was before it.
+  std::optional<std::string> keys_file_bytes(const std::string &keys_file) const;
+  bool keys_file_changed(const std::string &keys_file, const std::optional<std::string> &before) const;
+  // A store first moves in the cache waiting in ".new" (defined in
+  // files/wallet2_store.cpp); it throws, leaving that file as it is, when
+  // the move fails.
+  void move_waiting_cache_in();
 
   static std::string default_daemon_address;
   static std::mutex default_daemon_address_lock;
@@ -1398,6 +1408,10 @@ private:
   std::string m_wallet_file;
   std::string m_keys_file;
   std::string m_mms_file;
+  // The cache in ".new" that belongs to a keys file already rewritten (a
+  // password change or a multisig step done, or an open that took it) but
+  // could not take the cache's place; empty when none waits.
+  std::string m_waiting_cache;
   const std::unique_ptr<hoxa::net_utils::http::abstract_http_client> m_http_client;
 
   // Chain-derived state: m_blockchain, m_unconfirmed_txs, m_confirmed_txs,

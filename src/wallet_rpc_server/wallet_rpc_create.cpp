@@ -10,6 +10,7 @@
 #include "hoxa/storages/http_abstract_invoke.h"
 #include "mnemonics/electrum_words.h"
 #include "rpc/node_replies.h"
+#include "wallet/files/wallet_names.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
@@ -22,23 +23,21 @@ namespace
 constexpr const char *k_category = "wallet.rpc";
 
 // The files a new wallet may leave at its path, named by the wallet's own
-// rule, each with its ".new". A call that fails after writing some removes
-// those that were not there before it, so that nothing of that wallet opens
-// and the same call works again once the cause is gone.
+// rule. A call that fails after writing some removes those that were not
+// there before it, so that nothing of that wallet opens and the same call
+// works again once the cause is gone.
 class new_wallet_files
 {
 public:
-  new_wallet_files(wallet2 &wallet, const std::string &path)
+  explicit new_wallet_files(const std::string &path)
   {
     if (path.empty())
       return;
-    wallet.prepare_file_names(path);
-    for (const std::string &name : {wallet.get_keys_file(), wallet.get_wallet_file(), wallet.get_mms_file()})
-      for (const char *suffix : {"", ".new"})
-        m_candidates.push_back(name + suffix);
-    m_candidates.push_back(wallet.get_wallet_file() + ".address.txt");
-    for (const std::string &name : m_candidates)
-      m_existed.push_back(exists(name));
+    for (const wallet_file &file : wallet_files(path))
+    {
+      m_candidates.push_back(file.name);
+      m_existed.push_back(exists(file.name));
+    }
   }
 
   // The wallet object goes first: its lock is on one of these files.
@@ -97,7 +96,7 @@ bool wallet_rpc_server::on_create_wallet(const COMMAND_RPC_CREATE_WALLET::reques
 {
   const char *method = "create_wallet";
   std::string path;
-  if (!prologue(method, er) || !wallet_path(req.filename, false, path, er))
+  if (!prologue(method, er) || !wallet_path(req.filename, false, path, er) || !refuse_other_wallets_file(path, er))
     return false;
   if (!crypto::ElectrumWords::is_valid_language(req.language))
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Unknown language: " + req.language);
@@ -108,7 +107,7 @@ bool wallet_rpc_server::on_create_wallet(const COMMAND_RPC_CREATE_WALLET::reques
     return false;
   wallet->set_seed_language(req.language);
   set_refresh_start_from_node(*wallet);
-  const new_wallet_files files(*wallet, path);
+  const new_wallet_files files(path);
   if (!guarded(method, er, [&] {
         wallet->generate(path, password.password());
         return true;
@@ -138,7 +137,8 @@ bool wallet_rpc_server::on_restore_deterministic_wallet(const COMMAND_RPC_RESTOR
   if (req.seed.empty())
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR,
                   "field 'seed' is mandatory. Please provide a seed you want to restore from.");
-  if (!wallet_path(req.filename, false, path, er) || !refuse_existing(path, er))
+  if (!wallet_path(req.filename, false, path, er) || !refuse_existing(path, er) ||
+      !refuse_other_wallets_file(path, er))
     return false;
 
   const hoxa::wipeable_string seed(req.seed);
@@ -192,7 +192,7 @@ bool wallet_rpc_server::on_restore_deterministic_wallet(const COMMAND_RPC_RESTOR
 
   crypto::secret_key restored;
   bool multisig_data_bad = false;
-  const new_wallet_files files(*wallet, path);
+  const new_wallet_files files(path);
   if (!guarded(method, er, [&] {
         if (req.enable_multisig_experimental)
         {
@@ -259,7 +259,8 @@ bool wallet_rpc_server::on_generate_from_keys(const COMMAND_RPC_GENERATE_FROM_KE
   if (req.address.empty())
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR,
                   "field 'address' is mandatory. Please provide a public address.");
-  if (!wallet_path(req.filename, false, path, er) || !refuse_existing(path, er))
+  if (!wallet_path(req.filename, false, path, er) || !refuse_existing(path, er) ||
+      !refuse_other_wallets_file(path, er))
     return false;
 
   password_container password;
@@ -283,7 +284,7 @@ bool wallet_rpc_server::on_generate_from_keys(const COMMAND_RPC_GENERATE_FROM_KE
   crypto::secret_key spendkey;
   if (!req.spendkey.empty() && !parse_secret_key(req.spendkey, spendkey))
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Failed to parse spend key secret key");
-  const new_wallet_files files(*wallet, path);
+  const new_wallet_files files(path);
   if (!guarded(method, er, [&] {
         if (!req.spendkey.empty())
         {

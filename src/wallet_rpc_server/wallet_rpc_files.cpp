@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem.hpp>
 
 #include "hoxa/wiping_allocator.h"
 #include "mnemonics/electrum_words.h"
+#include "wallet/files/wallet_names.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
 #include "wallet_rpc_server/wallet_rpc_server.h"
@@ -135,6 +137,24 @@ bool wallet_rpc_server::refuse_existing(const std::string &path, hoxa::json_rpc:
     return true;
   MLOG_ERROR(k_category, "boost::filesystem::exists(wallet_file, ignored_ec). THROW EXCEPTION: error::file_exists");
   return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR, "Wallet already exists.");
+}
+
+bool wallet_rpc_server::refuse_other_wallets_file(const std::string &path, hoxa::json_rpc::error &er) const
+{
+  if (path.empty())
+    return true;
+  const auto name = [](const std::string &file) { return boost::filesystem::path(file).filename().string(); };
+  // The other wallet would write over the new one's file, or the new one over its.
+  if (const std::optional<wallet_file_clash> clash = find_wallet_file_clash(path))
+    return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR,
+                  std::string("Invalid filename: the new wallet's ") + clash->own.role + " \"" + name(clash->own.name) +
+                      "\" is the " + clash->owner_role + " of wallet \"" + name(clash->owner) + "\"");
+  std::string keys_file, wallet_file;
+  wallet_file_names(path, keys_file, wallet_file, nullptr);
+  if (boost::algorithm::ends_with(wallet_file, ".new"))
+    return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR,
+                  "Invalid filename: \"" + name(wallet_file) + "\" ends in \".new\", as a wallet's temporary files do");
+  return true;
 }
 
 std::unique_ptr<wallet2> wallet_rpc_server::new_wallet_object(const char *method, const std::string &password,

@@ -437,6 +437,8 @@ private:
   bool wallet_path(const std::string &filename, bool join_empty, std::string &path, hoxa::json_rpc::error &er) const;
   // Refuses a path where something already exists.
   bool refuse_existing(const std::string &path, hoxa::json_rpc::error &er) const;
+  // Refuses a new wallet's path one of whose files is, or would be, another wallet's.
+  bool refuse_other_wallets_file(const std::string &path, hoxa::json_rpc::error &er) const;
   // A keyless wallet object made from the service's options and the request's password.
   std::unique_ptr<wallet2> new_wallet_object(const char *method, const std::string &password,
                                              password_container &taken, hoxa::json_rpc::error &er);

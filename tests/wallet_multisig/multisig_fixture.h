@@ -34,6 +34,7 @@ struct wallet2_multisig_test_access
   static std::size_t tx_keys(const wallet2 &w) { return w.m_tx_keys.size(); }
   static auto &tx_key_map(wallet2 &w) { return w.m_tx_keys; }
   static auto &key_images(wallet2 &w) { return w.m_key_images; }
+  static auto &subaddresses(wallet2 &w) { return w.m_subaddresses; }
   static auto &confirmed_txs(wallet2 &w) { return w.m_confirmed_txs; }
   static std::size_t key_image_index(const wallet2 &w, const crypto::key_image &ki)
   {

@@ -254,6 +254,70 @@ TEST(MultisigSetup, ReopenedBetweenRoundsContinuesAndFilesFollow)
   EXPECT_FALSE(fs::exists(dir / "w2.address.txt"));
 }
 
+// The subaddress table is made from the spend key, which the last main round
+// sets to the group's: from that round on the member finds its own address at
+// 0/0. A ready member left with the table of before that round (as a
+// verification round whose cache did not move in left one, the address being
+// the same) has the table made again when it opens, its labels kept.
+TEST(MultisigSetup, OwnAddressAtZeroFromTheRoundThatSetsTheGroupKey)
+{
+  scratch dir;
+  group g(2, 3, false);
+  g.wallets[0] = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+  wallet2 &w = *g.wallets[0];
+  w.set_offline(true);
+  w.generate(dir / "w0", "pw");
+  // Each table made again stays small.
+  for (auto &x : g.wallets)
+    x->set_subaddress_lookahead(2, 2);
+  const auto own_index = [](const wallet2 &x) {
+    const auto index = x.get_subaddress_index(x.get_account().get_keys().m_account_address);
+    return index ? std::to_string(index->major) + "/" + std::to_string(index->minor) : std::string("none");
+  };
+  g.make();
+  const auto table_of_before = access::subaddresses(w);
+  g.exchange();
+  bool ready = true;
+  ASSERT_TRUE(w.multisig(&ready));
+  EXPECT_FALSE(ready);
+  EXPECT_EQ(own_index(w), "0/0") << "after the last main round";
+  g.exchange();
+  ASSERT_TRUE(w.multisig(&ready));
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(own_index(w), "0/0") << "once ready";
+
+  w.add_subaddress(0, "kept");
+  const cryptonote::account_public_address second = w.get_subaddress({0, 1});
+  const auto open_files = [&](const std::string &copy) {
+    auto opened = std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
+    opened->set_offline(true);
+    opened->load(dir / "w0", "pw");
+    EXPECT_EQ(opened->get_address_as_str(), w.get_address_as_str()) << copy;
+    EXPECT_EQ(own_index(*opened), "0/0") << copy;
+    const auto second_index = opened->get_subaddress_index(second);
+    EXPECT_TRUE(second_index && second_index->minor == 1) << copy;
+    EXPECT_EQ(opened->get_subaddress_label({0, 1}), "kept") << copy;
+    std::string which;
+    opened->get_attribute("copy", which);
+    EXPECT_EQ(which, copy);
+  };
+  // A cache of the account waits in ".new" beside the one left with the old
+  // table: the open takes it.
+  w.set_attribute("copy", "waiting");
+  w.store();
+  fs::copy_file(dir / "w0", dir / "waiting");
+  w.set_attribute("copy", "in place");
+  access::subaddresses(w) = table_of_before;
+  ASSERT_EQ(own_index(w), "none");
+  w.store();
+  fs::rename(dir / "waiting", dir / "w0.new");
+  open_files("waiting");
+  EXPECT_FALSE(fs::exists(dir / "w0.new"));
+  // With none waiting, the table is made again.
+  w.store();
+  open_files("in place");
+}
+
 // Each write and rename a step makes fails once in turn, then the step is
 // made again: a failure before the keys file changed leaves the wallet and
 // its files as they were, one after it counts as done, and the files open as

@@ -2,15 +2,19 @@
 // wallet's tests with the programs they start): from the n-th write, sync or
 // rename in the wallet folder on, each one fails with ENOSPC, as on a disk
 // that has just filled up. The control file holds "generation n" (n 0: no
-// faults), and optionally the error to fail with after them ("generation n
-// 13" for EACCES); the first fault of a generation writes that generation
-// to the control file's ".fired" companion, so the test knows when a call
-// made fewer operations than n.
+// faults), then optional words: a number is the error to fail with instead
+// ("generation n 13" for EACCES); "onto=NAME" fails every rename onto the
+// folder's file NAME with EIO, as a failing device does, whatever n;
+// "only=write" counts and fails writes alone, so that syncs and renames go
+// through. The first fault of a generation writes that generation to the
+// control file's ".fired" companion, so the test knows when a call made
+// fewer operations than n.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -34,6 +38,13 @@ template <class F> F next(const char *name)
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+enum class operation
+{
+  write,
+  sync,
+  rename
+};
+
 struct state
 {
   std::mutex lock;
@@ -44,6 +55,9 @@ struct state
   long generation = -1;
   long first = 0;
   long seen = 0;
+  bool fired = false;
+  std::string onto;
+  bool only_writes = false;
   int error = ENOSPC;
   open_fn real_open = next<open_fn>("open");
   open_fn real_open64 = next<open_fn>("open64");
@@ -63,24 +77,28 @@ state &shim()
   return s;
 }
 
+// A relative name is the working folder's: a program started in a folder
+// under the wallet folder writes its files there by their names alone.
+std::string full_name(const char *path)
+{
+  if (path == nullptr)
+    return std::string();
+  if (path[0] == '/')
+    return path;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr)
+    return std::string();
+  return std::string(cwd) + '/' + path;
+}
+
 bool in_dir(const state &s, const char *path)
 {
   if (s.dir.empty() || path == nullptr)
     return false;
-  // A relative name is the working folder's: a program started in a folder
-  // under the wallet folder writes its files there by their names alone.
-  std::string full;
-  if (path[0] != '/')
-  {
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr)
-      return false;
-    full = std::string(cwd) + '/' + path;
-    path = full.c_str();
-  }
-  if (std::strncmp(path, s.dir.c_str(), s.dir.size()) != 0)
+  const std::string full = full_name(path);
+  if (full.compare(0, s.dir.size(), s.dir) != 0)
     return false;
-  return path[s.dir.size()] == '\0' || path[s.dir.size()] == '/';
+  return full.size() == s.dir.size() || full[s.dir.size()] == '/';
 }
 
 // The name of a call relative to a folder, when that folder is known: the
@@ -90,12 +108,10 @@ const char *at(int dirfd, const char *path)
   return dirfd == AT_FDCWD || (path != nullptr && path[0] == '/') ? path : nullptr;
 }
 
-// Counts one operation on the wallet folder: true when it is to fail.
-bool fault(state &s)
+// Reads the control file; a new generation starts counting afresh.
+void read_control(state &s)
 {
-  const int saved = errno;
-  std::lock_guard<std::mutex> guard(s.lock);
-  char text[64] = {};
+  char text[512] = {};
   const int fd = s.real_open(s.control.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0)
   {
@@ -103,25 +119,50 @@ bool fault(state &s)
     s.real_close(fd);
   }
   long generation = 0, first = 0;
-  int error = ENOSPC;
-  if (std::sscanf(text, "%ld %ld %d", &generation, &first, &error) < 2)
-    first = 0;
-  if (generation != s.generation)
+  int used = 0;
+  if (std::sscanf(text, "%ld %ld%n", &generation, &first, &used) != 2)
+    first = 0, used = 0;
+  if (generation == s.generation)
+    return;
+  s.generation = generation;
+  s.first = first;
+  s.seen = 0;
+  s.fired = false;
+  s.onto.clear();
+  s.only_writes = false;
+  s.error = ENOSPC;
+  char word[256];
+  for (const char *rest = text + used; std::sscanf(rest, " %255s%n", word, &used) == 1; rest += used)
   {
-    s.generation = generation;
-    s.first = first;
-    s.seen = 0;
-    s.error = error;
+    if (std::strncmp(word, "onto=", 5) == 0)
+      s.onto = s.dir + "/" + (word + 5);
+    else if (std::strcmp(word, "only=write") == 0)
+      s.only_writes = true;
+    else if (std::isdigit(static_cast<unsigned char>(word[0])))
+      s.error = std::atoi(word);
   }
-  ++s.seen;
-  const bool fails = s.first > 0 && s.seen >= s.first;
-  if (fails && s.seen == s.first)
+}
+
+// Counts one operation on the wallet folder: the errno it is to fail with,
+// or 0 when it goes through.
+int fault(state &s, operation op, const char *to = nullptr)
+{
+  const int saved = errno;
+  std::lock_guard<std::mutex> guard(s.lock);
+  read_control(s);
+  int fails = 0;
+  if (op == operation::rename && !s.onto.empty() && to != nullptr && s.onto == full_name(to))
+    fails = EIO;
+  else if (!s.only_writes || op == operation::write)
+    fails = s.first > 0 && ++s.seen >= s.first ? s.error : 0;
+  if (fails && !s.fired)
   {
+    s.fired = true;
     const std::string fired = s.control + ".fired";
     const int out = s.real_open(fired.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out >= 0)
     {
-      const std::string line = std::to_string(generation);
+      const std::string line = std::to_string(s.generation);
       (void)s.real_write(out, line.data(), line.size());
       s.real_close(out);
     }
@@ -203,9 +244,9 @@ int close(int fd)
 ssize_t write(int fd, const void *data, size_t size)
 {
   state &s = shim();
-  if (watched(s, fd) && fault(s))
+  if (const int e = watched(s, fd) ? fault(s, operation::write) : 0)
   {
-    errno = s.error;
+    errno = e;
     return -1;
   }
   return s.real_write(fd, data, size);
@@ -214,9 +255,9 @@ ssize_t write(int fd, const void *data, size_t size)
 int fsync(int fd)
 {
   state &s = shim();
-  if (watched(s, fd) && fault(s))
+  if (const int e = watched(s, fd) ? fault(s, operation::sync) : 0)
   {
-    errno = s.error;
+    errno = e;
     return -1;
   }
   return s.real_fsync(fd);
@@ -225,9 +266,9 @@ int fsync(int fd)
 int fdatasync(int fd)
 {
   state &s = shim();
-  if (watched(s, fd) && fault(s))
+  if (const int e = watched(s, fd) ? fault(s, operation::sync) : 0)
   {
-    errno = s.error;
+    errno = e;
     return -1;
   }
   return s.real_fdatasync(fd);
@@ -236,20 +277,24 @@ int fdatasync(int fd)
 int rename(const char *from, const char *to)
 {
   state &s = shim();
-  if ((in_dir(s, from) || in_dir(s, to)) && fault(s))
+  if (const int e = in_dir(s, from) || in_dir(s, to) ? fault(s, operation::rename, to) : 0)
   {
-    errno = s.error;
+    errno = e;
     return -1;
   }
   return s.real_rename(from, to);
 }
 
+// Names relative to another folder than the working one are not the
+// wallet folder's, as for openat.
 int renameat(int from_dir, const char *from, int to_dir, const char *to)
 {
   state &s = shim();
-  if ((in_dir(s, at(from_dir, from)) || in_dir(s, at(to_dir, to))) && fault(s))
+  if (const int e = in_dir(s, at(from_dir, from)) || in_dir(s, at(to_dir, to))
+                        ? fault(s, operation::rename, at(to_dir, to))
+                        : 0)
   {
-    errno = s.error;
+    errno = e;
     return -1;
   }
   return s.real_renameat(from_dir, from, to_dir, to);

@@ -3,13 +3,17 @@
 preloaded into one service fails every write, sync and rename in the wallet
 folder from the n-th one of a call on, for each n the call reaches. Once the
 space is back the wallet stores, closes and opens with the password the call
-left in force, and only with it, keeping what it held. Then the service
-taking its port back after a stop. Loopback only."""
+left in force, and only with it, keeping what it held. Then calls that count
+as done although their cache could not move in, on a device whose renames
+onto the wallet's cache fail, followed by more failures and a kill; the
+names a new wallet may not take; and the service taking its port back after
+a stop. Loopback only."""
 import os
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -21,6 +25,10 @@ from tied import tied  # noqa: E402
 
 SHIM = os.path.abspath(sys.argv.pop(1))
 NO_SPACE = "No space left on device"
+IO_ERROR = "Input/output error"
+# One template wallet for the whole run, copied for each use: making one
+# costs its key derivations and its subaddress table.
+TEMPLATES = tempfile.TemporaryDirectory()
 
 
 def closing_on(port):
@@ -31,18 +39,29 @@ def closing_on(port):
     return any(int(r[1].split(":")[1], 16) == port and r[3] in ("04", "05", "06") for r in rows)
 
 
-class WriteFaults(wm.Service):
+class FaultShim(wm.Service):
+    template = None
+
     def setUp(self):
         super().setUp()
         self.control = os.path.join(self.cwd, "faults")
         self.generation = 0
         self.arm(0)
+        # (wallet, password, keys file bytes) found refused.
+        self.refused_keys = set()
 
-    def arm(self, first):
-        """Faults from the first-th operation of the wallet folder on; 0: none."""
+    def arm(self, first, onto=None, only_writes=False):
+        """Faults from the first-th operation of the wallet folder on (0:
+        none), counting writes alone when only_writes; renames onto the
+        folder's file onto fail with EIO whatever first is."""
         self.generation += 1
+        words = ["%d %d" % (self.generation, first)]
+        if onto:
+            words.append("onto=" + onto)
+        if only_writes:
+            words.append("only=write")
         with open(self.control + ".tmp", "w") as f:
-            f.write("%d %d" % (self.generation, first))
+            f.write(" ".join(words))
         os.replace(self.control + ".tmp", self.control)
 
     def fired(self):
@@ -61,6 +80,13 @@ class WriteFaults(wm.Service):
         wm.drain(proc)
         return proc
 
+    def killed(self):
+        """SIGKILL of the service, as a power cut; a new one, faults off."""
+        self.proc.kill()
+        self.proc.wait(10)
+        self.arm(0)
+        self.start_shimmed()
+
     def leftovers(self):
         return sorted(n for n in os.listdir(self.wallet_dir) if n.endswith(".new"))
 
@@ -72,6 +98,20 @@ class WriteFaults(wm.Service):
         self.ok("set_attribute", {"key": "colour", "value": "blue"})
         self.ok("add_address_book", {"address": self.friend.address(), "description": "friend"})
 
+    def finds_fill(self, name):
+        self.assertEqual(self.ok("get_attribute", {"key": "colour"})["value"], "blue", name)
+        book = self.ok("get_address_book")["entries"]
+        self.assertEqual([(e["address"], e["description"]) for e in book], [(self.friend.address(), "friend")], name)
+
+    def refuses(self, name, bad):
+        """The bad password does not open the wallet. That depends on the keys
+        file alone: asked once for each of its contents."""
+        with open(os.path.join(self.wallet_dir, name + ".keys"), "rb") as f:
+            seen = (name, bad, f.read())
+        if seen not in self.refused_keys:
+            self.assertIsNotNone(self.call("open_wallet", {"filename": name, "password": bad})[1], (name, bad))
+            self.refused_keys.add(seen)
+
     def holds(self, name, good, bad=None):
         """Stores, closes and opens the wallet again with the good password,
         not with the bad one, and finds what fill() set; it stays open."""
@@ -80,19 +120,42 @@ class WriteFaults(wm.Service):
             self.ok("close_wallet")
         self.assertEqual(self.leftovers(), [], name)
         if bad is not None:
-            self.assertIsNotNone(self.call("open_wallet", {"filename": name, "password": bad})[1], (name, bad))
+            self.refuses(name, bad)
         self.ok("open_wallet", {"filename": name, "password": good})
-        self.assertEqual(self.ok("get_attribute", {"key": "colour"})["value"], "blue", name)
-        book = self.ok("get_address_book")["entries"]
-        self.assertEqual([(e["address"], e["description"]) for e in book], [(self.friend.address(), "friend")], name)
+        self.finds_fill(name)
+
+    def make_template(self):
+        """The template wallet, filled and closed, made in this test's service
+        the first time; its keys, its friend and its seed words."""
+        if FaultShim.template is None:
+            keys = qm.Keys()
+            # A view key derived from the spend key makes the wallet's seed words.
+            keys.view = wm.reduce32(wm.keccak256(keys.spend))
+            keys.view_pub = wm.pub(keys.view)
+            self.friend = qm.Keys()
+            self.ok("generate_from_keys", {"filename": "template", "address": keys.address(),
+                                           "spendkey": keys.spend.hex(), "viewkey": keys.view.hex(), "password": "p",
+                                           "language": "English"})
+            self.fill()
+            seed = self.ok("query_key", {"key_type": "mnemonic"})["key"]
+            self.ok("close_wallet")
+            for suffix in ("", ".keys"):
+                shutil.copy(os.path.join(self.wallet_dir, "template" + suffix), TEMPLATES.name)
+            FaultShim.template = (keys, self.friend, seed)
+        keys, self.friend, seed = FaultShim.template
+        return keys, seed
 
     def copy_of_template(self, name):
+        """A copy of the template, open with the password "p"."""
+        self.make_template()
         for suffix in ("", ".keys"):
-            shutil.copy(os.path.join(self.wallet_dir, "template" + suffix), os.path.join(self.wallet_dir, name + suffix))
+            shutil.copy(os.path.join(TEMPLATES.name, "template" + suffix), os.path.join(self.wallet_dir, name + suffix))
         if self.call("get_height")[1] is None:
             self.ok("close_wallet")
         self.ok("open_wallet", {"filename": name, "password": "p"})
 
+
+class WriteFaults(FaultShim):
     def faulted(self, method, params=None):
         """The call with faults from the current point on; then the space is back."""
         self.arm(self.point)
@@ -119,19 +182,10 @@ class WriteFaults(wm.Service):
 
     def test_every_fault_of_every_call_leaves_a_sound_wallet(self):
         self.start_shimmed()
-        keys = qm.Keys()
-        # A view key derived from the spend key makes the wallet's seed words.
-        keys.view = wm.reduce32(wm.keccak256(keys.spend))
-        keys.view_pub = wm.pub(keys.view)
-        self.friend = qm.Keys()
-        self.ok("generate_from_keys", {"filename": "template", "address": keys.address(), "spendkey": keys.spend.hex(),
-                                       "viewkey": keys.view.hex(), "password": "p", "language": "English"})
-        self.fill()
-        seed = self.ok("query_key", {"key_type": "mnemonic"})["key"]
-        self.ok("close_wallet")
+        keys, seed = self.make_template()
 
-        # One wallet for each call on an existing wallet, open from one fault
-        # point to the next.
+        # One wallet for the password, and one for the other calls on an
+        # existing wallet, open from one fault point to the next.
         passwords = ["p", "q"]
 
         def change_password():
@@ -152,20 +206,20 @@ class WriteFaults(wm.Service):
         def store():
             error = self.faulted("store")
             self.assertEqual(self.leftovers(), [], self.point)
-            self.holds("store", "p")
+            self.holds("calls", "p")
             return error
 
         def close():
             error = self.faulted("close_wallet")
             self.assertEqual(self.leftovers(), [], self.point)
-            self.holds("close", "p")
+            self.holds("calls", "p")
             return error
 
         def lookahead():
             error = self.faulted("set_subaddress_lookahead", {"major_idx": 2 + self.point % 2, "minor_idx": 7,
                                                               "password": "p"})
             self.assertEqual(self.leftovers(), [], self.point)
-            self.holds("lookahead", "p")
+            self.holds("calls", "p")
             return error
 
         def made(label, method, params):
@@ -187,17 +241,18 @@ class WriteFaults(wm.Service):
                 made_count[0] += 1
                 self.fill()
                 self.holds(name, "p")
+                self.current = name
                 return error
             return run
 
         self.recovered = 0
-        for label, run in [("password", change_password), ("store", store), ("close", close),
-                           ("lookahead", lookahead)]:
-            self.copy_of_template(label)
-            self.each_fault(label, run)
+        self.copy_of_template("password")
+        self.each_fault("password", change_password)
         # A change whose cache did not move in is finished by the next open.
         self.assertGreater(self.recovered, 0)
-        self.copy_of_template("before")
+        self.copy_of_template("calls")
+        for label, run in [("store", store), ("close", close), ("lookahead", lookahead)]:
+            self.each_fault(label, run)
         for name, method, params in [
                 ("create", "create_wallet", {"language": "English"}),
                 ("restore", "restore_deterministic_wallet", {"seed": seed, "restore_height": 0,
@@ -208,17 +263,165 @@ class WriteFaults(wm.Service):
 
         # A failed store and a kill with the disk still full: the last good
         # store's cache opens.
-        self.copy_of_template("killed")
         self.ok("set_attribute", {"key": "colour", "value": "red"})
         self.arm(1)
         self.assertIn(NO_SPACE, self.call("store")[1][1])
         self.proc.kill()
         self.proc.wait(10)
         self.start_shimmed()
-        self.ok("open_wallet", {"filename": "killed", "password": "p"})
+        self.ok("open_wallet", {"filename": self.current, "password": "p"})
         self.assertEqual(self.ok("get_attribute", {"key": "colour"})["value"], "blue")
         self.arm(0)
 
+class DoneCalls(FaultShim):
+    """Calls that count as done while their new cache could not move in:
+    the keys file changed, and the cache waits in ".new" until a store or an
+    open moves it in; no store writes over it or removes it."""
+
+    def store_fails_on_the_move(self, name):
+        """The store a user makes, whose move of the waiting cache fails as
+        the first move did: nothing of it changes."""
+        self.assertEqual(self.leftovers(), [name + ".new"])
+        self.assertIn(IO_ERROR, self.call("store")[1][1])
+        self.assertEqual(self.leftovers(), [name + ".new"])
+
+    def quit_fails_on_the_write(self):
+        """The quit's store, whose write fails; then a power cut."""
+        self.arm(1, only_writes=True)
+        self.assertIn(NO_SPACE, self.call("close_wallet")[1][1])
+        self.killed()
+
+    def test_a_changed_password_keeps_its_cache_through_failed_stores_and_kills(self):
+        self.start_shimmed()
+        self.copy_of_template("w")
+        # A keys file that could not be written leaves the change undone, even
+        # when the new password (the same one here) opens the file as it is.
+        self.arm(0, onto="w.keys")
+        _, error = self.call("change_wallet_password", {"old_password": "p", "new_password": "p"})
+        self.assertIsNotNone(error, "a change whose keys file was not written")
+        self.assertIn(IO_ERROR, error[1])
+        self.assertEqual(self.leftovers(), [])
+
+        self.arm(0, onto="w")
+        self.ok("change_wallet_password", {"old_password": "p", "new_password": "q"})
+        self.store_fails_on_the_move("w")
+        self.killed()
+        self.refused("open_wallet", {"filename": "w", "password": "p"}, -1, "Failed to open wallet : Invalid password.")
+        # An open that takes the waiting cache but cannot move it in leaves it
+        # waiting for the next store in the same way.
+        self.arm(0, onto="w")
+        self.ok("open_wallet", {"filename": "w", "password": "q"})
+        self.store_fails_on_the_move("w")
+        self.quit_fails_on_the_write()
+        self.refused("open_wallet", {"filename": "w", "password": "p"}, -1, "Failed to open wallet : Invalid password.")
+        self.ok("open_wallet", {"filename": "w", "password": "q"})
+        self.finds_fill("w")
+        self.assertEqual(self.leftovers(), [])
+
+    def test_multisig_steps_that_count_as_done_keep_their_cache_and_the_own_address(self):
+        """A 2-of-3 group: the member in the shimmed service goes through the
+        round that sets the group's key and the verification round with the
+        moves onto its cache failing, and a kill after each."""
+        self.start_shimmed()
+        own = (self.proc, self.url, self.auth)
+        self.copy_of_template("m0")
+        others = []
+        for name in ("m1", "m2"):
+            self.start()
+            others.append((self.proc, self.url, self.auth))
+            self.ok("create_wallet", {"filename": name, "password": "p", "language": "English"})
+
+        def on(member, method, params=None):
+            self.proc, self.url, self.auth = member
+            return self.ok(method, params)
+
+        infos = []
+        for m in [own] + others:
+            infos.append(on(m, "prepare_multisig", {"enable_multisig_experimental": True})["multisig_info"])
+            # Each subaddress table a step makes stays small.
+            on(m, "set_subaddress_lookahead", {"major_idx": 1, "minor_idx": 2, "password": "p"})
+        # A refused step leaves the wallet as it was and no file of its own.
+        files = self.files_of("m0")
+        self.proc, self.url, self.auth = own
+        _, error = self.call("make_multisig", {"multisig_info": infos[1:], "threshold": 2, "password": "wrong"})
+        self.assertIsNotNone(error)
+        self.assertEqual(self.files_of("m0"), files)
+        self.assertFalse(self.ok("is_multisig")["multisig"])
+
+        members = [own] + others
+        messages = [on(m, "make_multisig", {"multisig_info": infos[:i] + infos[i + 1:], "threshold": 2,
+                                            "password": "p"})["multisig_info"] for i, m in enumerate(members)]
+        # The conversion empties the address book; what the cache holds from here on.
+        self.proc, self.url, self.auth = own
+        self.fill()
+        self.ok("store")
+
+        def round_of_others():
+            return [on(m, "exchange_multisig_keys", {"multisig_info": messages[:i] + messages[i + 1:],
+                                                     "password": "p"})["multisig_info"]
+                    for i, m in enumerate(members) if i > 0]
+
+        def own_round():
+            self.proc, self.url, self.auth = own
+            self.arm(0, onto="m0")
+            return self.ok("exchange_multisig_keys", {"multisig_info": messages[1:], "password": "p"})
+
+        def reopened():
+            self.ok("open_wallet", {"filename": "m0", "password": "p"})
+            self.finds_fill("m0")
+            address = self.ok("get_address")["address"]
+            self.assertEqual(self.ok("get_address_index", {"address": address})["index"], {"major": 0, "minor": 0})
+            return address
+
+        # The round that sets the group's key, then failed stores and a kill.
+        later = round_of_others()
+        mine = own_round()["multisig_info"]
+        self.store_fails_on_the_move("m0")
+        self.quit_fails_on_the_write()
+        own = (self.proc, self.url, self.auth)
+        group_address = reopened()
+        self.assertEqual(self.ok("is_multisig")["ready"], False)
+        self.assertEqual(self.leftovers(), [])
+        messages = [mine] + later
+
+        # The verification round, and a kill at once.
+        round_of_others()
+        self.assertEqual(own_round()["address"], group_address)
+        self.killed()
+        own = (self.proc, self.url, self.auth)
+        self.assertEqual(reopened(), group_address)
+        self.assertEqual(self.ok("is_multisig")["ready"], True)
+
+    def test_a_new_wallet_takes_no_file_of_another(self):
+        self.start_shimmed()
+        keys, seed = self.make_template()
+        for name in ("a", "b", "d.mms", "e.new"):
+            for suffix in ("", ".keys"):
+                shutil.copy(os.path.join(TEMPLATES.name, "template" + suffix),
+                            os.path.join(self.wallet_dir, name + suffix))
+        before = self.wallet_files()
+        clash = 'Invalid filename: the new wallet\'s %s "%s" is the %s of wallet "%s"'
+        for name, refusal in [
+                ("a.new", clash % ("cache", "a.new", "temporary cache file", "a")),
+                ("b.keys.new", clash % ("cache", "b.keys.new", "temporary keys file", "b")),
+                ("a.mms", clash % ("cache", "a.mms", "message store", "a")),
+                ("a.address.txt", clash % ("cache", "a.address.txt", "address file", "a")),
+                ("a.background", clash % ("keys file", "a.background.keys", "background keys file", "a")),
+                ("d", clash % ("message store", "d.mms", "cache", "d.mms")),
+                ("e", clash % ("temporary cache file", "e.new", "cache", "e.new")),
+                ("x.new", 'Invalid filename: "x.new" ends in ".new", as a wallet\'s temporary files do'),
+                ("x.new.keys", 'Invalid filename: "x.new" ends in ".new", as a wallet\'s temporary files do')]:
+            for method, params in [("create_wallet", {"language": "English"}),
+                                   ("restore_deterministic_wallet", {"seed": seed, "restore_height": 0}),
+                                   ("generate_from_keys", {"address": keys.address(), "viewkey": keys.view.hex()})]:
+                self.refused(method, dict(params, filename=name, password="p"), -1, refusal)
+        self.assertEqual(self.wallet_files(), before)
+        # A wallet of such a name made before still opens.
+        self.ok("open_wallet", {"filename": "e.new", "password": "p"})
+        self.finds_fill("e.new")
+
+
+class ServicePort(wm.Service):
     def test_a_stopped_service_takes_its_port_back_at_once(self):
         proc = self.start()
         port = int(self.url.split(":")[2].split("/")[0])

@@ -84,4 +84,12 @@ bool load_cache_body(const hoxa::wiped_string &body, wallet2_cache_state &state)
 {
   return parse_binary(hoxa::to_byte_span(body.data(), body.size()), state);
 }
+
+bool table_gives_at_zero(const wallet2_cache_state &state, const crypto::public_key &spend_public_key)
+{
+  if (state.m_subaddresses.empty())
+    return true;
+  const auto found = state.m_subaddresses.find(spend_public_key);
+  return found != state.m_subaddresses.end() && found->second.major == 0 && found->second.minor == 0;
+}
 } // namespace tools

@@ -61,4 +61,7 @@ struct wallet2_cache_state : wallet2_records
 bool store_cache_body(const wallet2_cache_state &state, hoxa::wiped_string &body);
 // The acceptance rule of every body reader: the whole body, and nothing after.
 bool load_cache_body(const hoxa::wiped_string &body, wallet2_cache_state &state);
+// Whether the subaddress table gives the account's spend key at 0/0, as a
+// table made from that key does; an empty one holds nothing against it.
+bool table_gives_at_zero(const wallet2_cache_state &state, const crypto::public_key &spend_public_key);
 } // namespace tools

@@ -483,6 +483,28 @@ void wallet2::create_keys_file(const std::string &wallet_, bool watch_only, cons
 
 // ---- reading
 
+std::optional<std::string> wallet2::keys_file_bytes(const std::string &keys_file) const
+{
+  std::string bytes;
+  if (m_keys_file_locker && m_keys_file_locker->locked() && keys_file == m_keys_file)
+    return m_keys_file_locker->read_all(bytes, max_keys_file_size) ? std::optional<std::string>(std::move(bytes))
+                                                                    : std::nullopt;
+  boost::system::error_code ec;
+  if (boost::filesystem::status(keys_file, ec).type() == boost::filesystem::file_not_found)
+    return std::string();
+  if (ec || !hoxa::file_io_utils::load_file_to_string(keys_file, bytes, max_keys_file_size))
+    return std::nullopt;
+  return bytes;
+}
+
+bool wallet2::keys_file_changed(const std::string &keys_file, const std::optional<std::string> &before) const
+{
+  if (!before)
+    return false;
+  const std::optional<std::string> now = keys_file_bytes(keys_file);
+  return now && *now != *before;
+}
+
 bool wallet2::load_keys(const std::string &keys_file_name, const hoxa::wipeable_string &password)
 {
   std::string buf;

@@ -6,7 +6,6 @@
 #include <boost/filesystem.hpp>
 
 #include "common/file_util.h"
-#include "hoxa/memwipe.h"
 #include "logging/log.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
@@ -50,28 +49,21 @@ void wallet2::change_password(const std::string &filename, const hoxa::wipeable_
   setup_keys(new_password);
   if (filename.empty())
     return;
+  std::string keys_file, wallet_file, mms_file;
+  names_for(filename, keys_file, wallet_file, mms_file);
+  const std::optional<std::string> keys_before = keys_file_bytes(keys_file);
   try
   {
     store_to(filename, new_password, true);
   }
   catch (const std::exception &e)
   {
-    // The keys file decides which password opens the wallet. Once it is the
-    // new one the change has taken place, and a cache still in ".new" is
-    // moved in by the next open; before, the old password and its cache key
-    // stay in force, or the next store would write a cache no password opens.
-    bool committed = false;
-    try
-    {
-      crypto::secret_key spend_key;
-      committed = verify_password(new_password, spend_key);
-      memwipe(&spend_key, sizeof(spend_key));
-    }
-    catch (const std::exception &)
-    {
-      // An unreadable keys file is not the new one.
-    }
-    if (committed)
+    // The keys file decides which password opens the wallet. Once it is no
+    // longer the one from before the change has taken place, and a cache
+    // still in ".new" waits for the next store or open; before, the old
+    // password and its cache key stay in force, or the next store would
+    // write a cache no password opens.
+    if (keys_file_changed(keys_file, keys_before))
     {
       MLOG_ERROR(category, "Wallet password changed, a file left to the next store or open: " << e.what());
       return;

@@ -43,6 +43,13 @@ void load_binary_archive(const char *data, std::size_t size, wallet2 &wallet)
   load_legacy_binary_cache(data, size, wallet);
 }
 
+// A failed status query counts as the file still there.
+bool still_there(const std::string &name)
+{
+  boost::system::error_code ignored;
+  return boost::filesystem::status(name, ignored).type() != boost::filesystem::file_not_found;
+}
+
 bool same_path(const std::string &a, const std::string &b)
 {
   boost::system::error_code ea, eb;
@@ -83,6 +90,18 @@ void wallet2::store()
     store_to("", hoxa::wipeable_string(), false);
 }
 
+void wallet2::move_waiting_cache_in()
+{
+  if (m_waiting_cache.empty())
+    return;
+  const std::string target = m_waiting_cache.substr(0, m_waiting_cache.size() - std::strlen(".new"));
+  const std::error_code e = tools::replace_file(m_waiting_cache, target);
+  THROW_WALLET_EXCEPTION_IF(e && still_there(m_waiting_cache), error::file_save_error, target, e);
+  if (e)
+    MLOG_ERROR(category, "waiting wallet cache moved to " << target << ", but its folder not synced: " << e.message());
+  m_waiting_cache.clear();
+}
+
 void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &password, bool force_rewrite_keys)
 {
   trim_hashchain();
@@ -90,6 +109,10 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   const bool had_old_wallet_files = !m_wallet_file.empty();
   THROW_WALLET_EXCEPTION_IF(!had_old_wallet_files && path.empty(), error::wallet_internal_error,
                             "Cannot resave wallet to current file since wallet was not loaded from file to begin with");
+  // The only cache of the keys file in force may wait in ".new", the name
+  // this store writes to: it goes in first, and a store that cannot move it
+  // touches nothing.
+  move_waiting_cache_in();
 
   bool same_file = had_old_wallet_files && path.empty();
   if (had_old_wallet_files && !path.empty())
@@ -159,9 +182,20 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
 
   if (!same_file || force_rewrite_keys)
   {
-    const bool r = store_keys(m_keys_file, password, m_watch_only);
+    // Whatever stops the keys file's write (a wrong password too) leaves it
+    // as it was, and so the cache in place is this wallet's.
+    bool r = false;
+    try
+    {
+      r = store_keys(m_keys_file, password, m_watch_only);
+    }
+    catch (...)
+    {
+      if (same_file)
+        std::remove(target.c_str());
+      throw;
+    }
     const int cause = errno;
-    // The keys file is as it was, and so the cache in place is this wallet's.
     if (!r && same_file)
       std::remove(target.c_str());
     THROW_FILE_SAVE_ERROR_IF(!r, m_keys_file, cause);
@@ -191,12 +225,13 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   if (same_file)
   {
     // On a failed move the old cache stays as it was. The new one stays in
-    // ".new" only under a rewritten keys file, whose next open needs it.
+    // ".new" only under a rewritten keys file, whose only cache it is: it
+    // waits there for the next store or open.
     const std::error_code e = tools::replace_file(target, m_wallet_file);
-    boost::system::error_code status_error;
-    const bool pending =
-        e && boost::filesystem::status(target, status_error).type() != boost::filesystem::file_not_found;
-    if (pending && !force_rewrite_keys)
+    const bool pending = e && still_there(target);
+    if (pending && force_rewrite_keys)
+      m_waiting_cache = target;
+    else if (pending)
       std::remove(target.c_str());
     THROW_WALLET_EXCEPTION_IF(pending, error::file_save_error, m_wallet_file, e);
     if (e)
@@ -264,6 +299,7 @@ void wallet2::load(const std::string &wallet, const hoxa::wipeable_string &passw
   clear();
   // A lock left from a wallet this object had open belongs to other files.
   m_keys_file_locker.reset();
+  m_waiting_cache.clear();
   prepare_file_names(wallet);
   const bool use_fs = !wallet.empty();
   THROW_WALLET_EXCEPTION_IF((use_fs && !keys_buf.empty()) || (!use_fs && keys_buf.empty()), error::file_read_error,
@@ -420,32 +456,60 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     }
   };
 
-  const auto matches_keys = [this]() {
+  // A cache is of the account the keys file holds when it has that address
+  // and a subaddress table that gives the address at 0/0: a multisig round
+  // may keep the address but not the spend key the table was made from.
+  const auto address_matches = [this](const wallet2_cache_state &state) {
     const cryptonote::account_public_address &own = m_account.get_keys().m_account_address;
-    return m_account_public_address.m_spend_public_key == own.m_spend_public_key &&
-           m_account_public_address.m_view_public_key == own.m_view_public_key;
+    return state.m_account_public_address.m_spend_public_key == own.m_spend_public_key &&
+           state.m_account_public_address.m_view_public_key == own.m_view_public_key;
+  };
+  const auto table_matches = [this](const wallet2_cache_state &state) {
+    return table_gives_at_zero(state, m_account.get_keys().m_account_address.m_spend_public_key);
+  };
+  const auto belongs = [&](const wallet2_cache_state &state) {
+    return address_matches(state) && table_matches(state);
   };
 
-  // A store stopped between its two moves (a password change or a multisig
-  // step stopped after the keys file was replaced) left the cache under the
-  // old key or of the old account, and the new one in ".new": that one is
-  // this wallet's, and takes the cache's place.
-  const auto finish_interrupted_store = [this, &decipher, &load_current, &matches_keys]() {
+  // A call stopped between its two moves (a password change or a multisig
+  // step stopped after the keys file was replaced) left the cache in place
+  // under the old key or of the old account, and the new one in ".new":
+  // that one is this wallet's, and takes the cache's place. The state stays
+  // as it was unless it does.
+  bool tried_waiting = false;
+  const auto take_waiting_cache = [&]() {
+    tried_waiting = true;
     const std::string pending = m_wallet_file + ".new";
     boost::system::error_code e;
-    if (!boost::filesystem::exists(pending, e) || e)
+    if (!use_fs || !boost::filesystem::exists(pending, e) || e)
       return false;
     std::string pending_content;
     cache_file_data pending_cache;
     if (!load_from_file(pending, pending_content, std::numeric_limits<std::size_t>::max()) ||
         !serialization::parse_binary(pending_content, pending_cache))
       return false;
-    if (!load_current(decipher(pending_cache)) || !matches_keys())
+    wallet2_cache_state taken;
+    try
+    {
+      if (!load_cache_body(decipher(pending_cache), taken) || !belongs(taken))
+        return false;
+    }
+    catch (const std::exception &)
+    {
       return false;
+    }
+    static_cast<wallet2_cache_state &>(*this) = std::move(taken);
     MLOG_WARNING(category, "Finishing an interrupted store: moving " << pending << " to " << m_wallet_file);
     const std::error_code moved = tools::replace_file(pending, m_wallet_file);
-    if (moved)
+    if (moved && still_there(pending))
+    {
+      // The next store moves it in before it writes.
       MLOG_ERROR(category, "Failed to move " << pending << " to " << m_wallet_file << ": " << moved.message());
+      m_waiting_cache = pending;
+    }
+    else if (moved)
+      MLOG_ERROR(category, "wallet cache " << m_wallet_file << " replaced, but its folder not synced: "
+                                           << moved.message());
     return true;
   };
 
@@ -458,7 +522,9 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error,
                               "internal error: failed to deserialize \"" + m_wallet_file + '"');
     const hoxa::wiped_string body = decipher(cache);
-    loaded = load_current(body) || (use_fs && finish_interrupted_store());
+    loaded = load_current(body);
+    if (!(loaded && belongs(*this)) && take_waiting_cache())
+      loaded = true;
 
     if (!loaded)
     {
@@ -517,9 +583,22 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     }
   }
 
-  // A multisig step keeps the password, so its old cache deciphers: only its
-  // address tells it from the one waiting.
-  THROW_WALLET_EXCEPTION_IF(!matches_keys() && !(use_fs && finish_interrupted_store()),
-                            error::wallet_files_doesnt_correspond, m_keys_file, m_wallet_file);
+  if (!belongs(*this) && !tried_waiting)
+    take_waiting_cache();
+  THROW_WALLET_EXCEPTION_IF(!address_matches(*this), error::wallet_files_doesnt_correspond, m_keys_file,
+                            m_wallet_file);
+
+  // A ready multisig wallet whose table is still made from a spend key of
+  // before the last rounds would not see what is paid to it.
+  bool ready = false;
+  if (!table_matches(*this) && multisig(&ready) && ready)
+  {
+    MLOG_WARNING(category, "Subaddress table of " << m_wallet_file << " lacks the wallet's own address: made again");
+    m_subaddresses.clear();
+    if (m_subaddress_labels.empty())
+      add_subaddress_account(tr("Primary account"));
+    else
+      expand_subaddresses({0, 0});
+  }
 }
 } // namespace tools

@@ -1,7 +1,6 @@
 // Turning an ordinary wallet into a multisig wallet: the key-exchange rounds
 // on the wallet's side, with its keys, flags, address and files after each.
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,35 +34,6 @@ bool address_file_exists(const std::string &wallet_file)
 {
   boost::system::error_code ec;
   return boost::filesystem::exists(wallet_file + ".address.txt", ec);
-}
-
-// The keys file's bytes as they are on disk, read through the lock this
-// wallet holds on it; nullopt when unreadable.
-std::optional<std::string> multisig_keys_file_bytes(const tools::file_locker *held, const std::string &keys_file)
-{
-  std::string bytes;
-  const bool read = held && held->locked()
-                        ? wallet2::load_from_locked_file(*held, bytes, std::numeric_limits<std::size_t>::max())
-                        : hoxa::file_io_utils::load_file_to_string(keys_file, bytes);
-  if (!read)
-    return std::nullopt;
-  return bytes;
-}
-
-// The keys file decides which account the files open as: once it is no
-// longer the one from before, the call has taken place (a cache still in
-// ".new" is moved in by the next open). Before, the caller puts the wallet
-// in memory back and the error goes on.
-bool multisig_files_committed(const std::optional<std::string> &before, const tools::file_locker *held,
-                              const std::string &keys_file, const char *error)
-{
-  if (!before)
-    return false;
-  const std::optional<std::string> now = multisig_keys_file_bytes(held, keys_file);
-  if (!now || *now == *before)
-    return false;
-  MLOG_ERROR(category, "Multisig keys written, a file left to the next store or open: " << error);
-  return true;
 }
 
 // The new cache waits in ".new" while the keys file, the one step that
@@ -142,7 +112,7 @@ std::string wallet2::make_multisig(const hoxa::wipeable_string &password, const 
     m_skip_to_height = skip_to_height;
   };
   const std::optional<std::string> keys_before =
-      m_wallet_file.empty() ? std::nullopt : multisig_keys_file_bytes(m_keys_file_locker.get(), m_keys_file);
+      m_wallet_file.empty() ? std::nullopt : keys_file_bytes(m_keys_file);
 
   auto keys_reencryptor = decrypt_keys_for(*this, m_account, password);
 
@@ -211,11 +181,16 @@ std::string wallet2::make_multisig(const hoxa::wipeable_string &password, const 
   catch (const std::exception &e)
   {
     keys_reencryptor.reset();
-    if (!multisig_files_committed(keys_before, m_keys_file_locker.get(), m_keys_file, e.what()))
+    // The keys file decides which account the files open as: once it is no
+    // longer the one from before, the call has taken place (a cache still in
+    // ".new" waits for the next store or open). Before, the wallet in memory
+    // goes back and the error goes on.
+    if (!keys_file_changed(m_keys_file, keys_before))
     {
       undo();
       throw;
     }
+    MLOG_ERROR(category, "Multisig keys written, a file left to the next store or open: " << e.what());
   }
 
   return multisig_account.get_next_kex_round_msg();
@@ -237,7 +212,7 @@ std::string wallet2::exchange_multisig_keys(const hoxa::wipeable_string &passwor
     m_multisig_derivations = derivations;
   };
   const std::optional<std::string> keys_before =
-      m_wallet_file.empty() ? std::nullopt : multisig_keys_file_bytes(m_keys_file_locker.get(), m_keys_file);
+      m_wallet_file.empty() ? std::nullopt : keys_file_bytes(m_keys_file);
 
   auto keys_reencryptor = decrypt_keys_for(*this, m_account, password);
 
@@ -266,6 +241,7 @@ std::string wallet2::exchange_multisig_keys(const hoxa::wipeable_string &passwor
 
   try
   {
+    const crypto::public_key spend_before = m_account_public_address.m_spend_public_key;
     m_account_public_address.m_spend_public_key = multisig_account.get_multisig_pubkey();
     if (!m_account.make_multisig(multisig_account.get_common_privkey(), multisig_account.get_base_privkey(),
                                  multisig_account.get_multisig_pubkey(), multisig_account.get_multisig_privkeys()))
@@ -276,10 +252,15 @@ std::string wallet2::exchange_multisig_keys(const hoxa::wipeable_string &passwor
 
     keys_reencryptor.reset();
 
-    // The subaddress table belongs to the final keys.
-    if (multisig_account.multisig_is_ready())
+    // The subaddress table is made from the spend key: the round that sets
+    // the group's key makes it again. The one that makes the wallet ready
+    // starts the labels afresh, and keeps a table made from the same key
+    // (making one derives as many keys as the lookahead spans).
+    const bool new_key = m_account_public_address.m_spend_public_key != spend_before;
+    if (new_key || multisig_account.multisig_is_ready())
     {
-      m_subaddresses.clear();
+      if (new_key || !table_gives_at_zero(*this, m_account_public_address.m_spend_public_key))
+        m_subaddresses.clear();
       m_subaddress_labels.clear();
       add_subaddress_account(tr("Primary account"));
     }
@@ -292,11 +273,13 @@ std::string wallet2::exchange_multisig_keys(const hoxa::wipeable_string &passwor
   catch (const std::exception &e)
   {
     keys_reencryptor.reset();
-    if (!multisig_files_committed(keys_before, m_keys_file_locker.get(), m_keys_file, e.what()))
+    // As in make_multisig: done once the keys file changed.
+    if (!keys_file_changed(m_keys_file, keys_before))
     {
       undo();
       throw;
     }
+    MLOG_ERROR(category, "Multisig keys written, a file left to the next store or open: " << e.what());
   }
 
   return multisig_account.get_next_kex_round_msg();
