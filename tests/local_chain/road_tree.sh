@@ -10,10 +10,13 @@ unset BUILD_DIR VORN_LOCAL_CHAIN LOCAL_BUILD_DIR
 WORK=$(mktemp -d "$BUILD/$NAME.XXXXXX")
 TREE=$WORK/tree
 CHAIN=$TREE/local-chain
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# Below the kernel's ephemeral range, where another test's connection may
+# take a port between the probe and the bind.
+free_port() { PYTHONPATH="$SOURCE/tests/common" python3 -c 'from free_port import free_port; print(free_port())'; }
 export VORN_LOCAL_GATEWAY_PORT
 VORN_LOCAL_GATEWAY_PORT=$(free_port)
 RPC_PORT=$(free_port)
+while [ "$RPC_PORT" = "$VORN_LOCAL_GATEWAY_PORT" ]; do RPC_PORT=$(free_port); done
 export DESKTOP_STATE=$WORK/desktop
 DESKTOP_PID=
 SERVICE_PID=

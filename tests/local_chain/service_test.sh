@@ -11,7 +11,9 @@ SOURCE=$1
 WORK=$(mktemp -d)
 export VORN_LOCAL_CHAIN=$WORK/chain
 CHAIN_SCRIPT=$SOURCE/scripts/local-chain.sh
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# Below the kernel's ephemeral range, where another test's connection may
+# take a port between the probe and the bind.
+PORT=$(PYTHONPATH="$SOURCE/tests/common" python3 -c 'from free_port import free_port; print(free_port())')
 SERVICE_PID=
 
 cleanup() {
