@@ -384,6 +384,39 @@ TestCase {
         compare(nativeWallet.count("cancelReview"), data.cancels)
     }
 
+    function test_anEditedStakeDropsTheAmountRefusal_data() {
+        const grouped = "V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5."
+        const rows = []
+        for (const lang of ["cs", "en", "de"]) {
+            rows.push({ tag: "the refusal of a grouped amount, " + lang, lang: lang, status: grouped, busy: false,
+                        cancels: 1 },
+                      { tag: "the refusal of no amount, made in English, shown in " + lang, lang: lang, madeIn: "en",
+                        status: "Zadej kladnou částku VORN a vyber dobu vkladu.", busy: false, cancels: 1 },
+                      { tag: "another text, " + lang, lang: lang,
+                        status: "Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek.",
+                        busy: false, cancels: 0 })
+        }
+        rows.push({ tag: "while busy", lang: "cs", status: grouped, busy: true, cancels: 0 })
+        return rows
+    }
+
+    // As on Send, the stake's amount refusal goes on the first edit of the
+    // amount, known by its source whatever the language.
+    function test_anEditedStakeDropsTheAmountRefusal(data) {
+        verify(testCatalogue.use(data.madeIn || data.lang))
+        make(8, { exists: true, open: true, syncReady: true, networkBlocks: 10001, scannedBlocks: 10001,
+                  stakingReady: true })
+        const amount = item("stakeAmount")
+        tryCompare(amount, "visible", true)
+        amount.text = "12.500"
+        nativeWallet.say(data.status)
+        verify(testCatalogue.use(data.lang))
+        nativeWallet.busy = data.busy
+        nativeWallet.calls = []
+        amount.text = "12,5"
+        compare(nativeWallet.count("cancelReview"), data.cancels)
+    }
+
     // The controller's texts, as amountText makes them, in every language's form.
     readonly property var amountRows: [
         { atoms: "1.5", made: "1,500", en: "1.500" },

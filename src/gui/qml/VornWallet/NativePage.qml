@@ -469,8 +469,23 @@ ColumnLayout {
         objectName: "stakingChapter"
         visible: sheet.page === 8
         Layout.fillWidth: true
+        // The controller's refusals of a typed stake, known by their source in
+        // every language: each goes on the first edit of the amount, as on Send.
+        readonly property var amountRefusals: [
+            QT_TRANSLATE_NOOP("NativeWallet", "V angličtině odděluje čárka před třemi číslicemi tisíce. Pro desetinná místa použij tečku, například 1.5."),
+            QT_TRANSLATE_NOOP("NativeWallet", "V němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5."),
+            QT_TRANSLATE_NOOP("NativeWallet", "V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5."),
+            QT_TRANSLATE_NOOP("NativeWallet", "Zadej kladnou částku VORN a vyber dobu vkladu.")]
         Component.onCompleted: setSource("StakingPage.qml", { hasStakingReview: sheet.stakingReview })
-        onLoaded: item.hasStakingReview = Qt.binding(function () { return sheet.stakingReview })
+        onLoaded: {
+            item.hasStakingReview = Qt.binding(function () { return sheet.stakingReview })
+            // The deposit form shows only while nothing is under review: cancelling takes just the line away.
+            item.amountEdited.connect(function () {
+                if (amountRefusals.indexOf(nativeWallet.statusLine.source) >= 0 && !nativeWallet.busy
+                        && !nativeWallet.review.id)
+                    nativeWallet.cancelReview()
+            })
+        }
     }
 
     Paragraph {

@@ -10,6 +10,9 @@ ColumnLayout {
     id: staking
 
     required property bool hasStakingReview
+    // The typed amount changed: a refusal of the one before goes (the window
+    // knows the controller's refusals).
+    signal amountEdited()
     // The tip's height is one below the block count.
     readonly property real blocksLeft: nativeWallet.networkBlocks < 1 ? -1
         : Math.max(0, nativeWallet.stakingHeight - (nativeWallet.networkBlocks - 1))
@@ -80,6 +83,7 @@ ColumnLayout {
             placeholderText: qsTr("Částka v VORN")
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             Accessible.name: placeholderText
+            onTextChanged: staking.amountEdited()
         }
         ComboBox {
             id: term
