@@ -139,7 +139,7 @@ make_chain() {
   else
     echo "local-chain: no built chain to copy, so a new one is built past the staking fork in $CHAIN," \
       "once: about three to five minutes, its progress below" >&2
-    "$BUILD_DIR/tests/test_node/mainnet_staking_chain" "$CHAIN/chain" >&2
+    XDG_DATA_HOME=$CHAIN/node-data "$BUILD_DIR/tests/test_node/mainnet_staking_chain" "$CHAIN/chain" >&2
   fi
 }
 
@@ -160,8 +160,9 @@ start() {
   mkfifo "$FIFO"
   : > "$OUT"
   # The node stops when its standard input closes: the holder keeps the pipe
-  # open, and stopping it stops the node.
-  setsid "$NODE" "$CHAIN/scenario" < "$FIFO" > "$OUT" 2> "$CHAIN/node.err" 8>&- &
+  # open, and stopping it stops the node. Its default data folder, which it
+  # makes though its store is named, is the chain's, not the user's.
+  XDG_DATA_HOME=$CHAIN/node-data setsid "$NODE" "$CHAIN/scenario" < "$FIFO" > "$OUT" 2> "$CHAIN/node.err" 8>&- &
   local pid=$! i
   echo "$pid" > "$CHAIN/node.pid"
   VORN_LOCAL_CHAIN=$CHAIN setsid bash "$SELF" hold < /dev/null > "$FIFO" 2> /dev/null 8>&- &
