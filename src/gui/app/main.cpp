@@ -718,23 +718,26 @@ int main(int argc, char **argv)
       qCritical().noquote() << line;
     return 1;
   }
-  // This Qt has no loading by module name; the module's resource path is the same file.
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
-  if (engine.rootObjects().isEmpty())
-    return 1;
-
   // Ended by the session: the wallet is locked (its service stores it and
-  // ends) before the program quits, as when the window is closed.
+  // ends) before the program quits, as when the window is closed. Taken
+  // before the window loads, which takes long enough for a session to end
+  // in it: such a request waits in the pipe until the event loop runs.
   QuitSignals quitSignals;
   // A quit the session asks for is never held up by a question nobody may be
   // there to answer: a change not on disk goes, and the log says so.
-  QObject::connect(&quitSignals, &QuitSignals::received, &app, [&nativeWallet] {
+  QObject::connect(&quitSignals, &QuitSignals::received, &app, [&nativeWallet, &app] {
     if (nativeWallet.unsavedChange())
       qWarning("Ended by the session while the last save of the wallet had failed: what changed since the last save "
                "is kept only if the wallet service's own save as it ends succeeds.");
     nativeWallet.lock();
-    QCoreApplication::quit();
+    // Queued: a quit asked for before the loop runs would be lost.
+    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
   });
+
+  // This Qt has no loading by module name; the module's resource path is the same file.
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/VornWallet/Main.qml")));
+  if (engine.rootObjects().isEmpty())
+    return 1;
 
   if (!layoutMode)
   {

@@ -283,6 +283,29 @@ private slots:
     QCOMPARE(folders(), QStringList());
   }
 
+  // A session that ends the program while its window is still loading gets
+  // the ordinary quit once the window is there: the run's folder goes with it.
+  void endedWhileLoadingQuitsTheOrdinaryWay()
+  {
+    QTemporaryDir temp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    TestProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(TestProcess::MergedChannels);
+    run.start(QStringLiteral(VORN_WIRING_PROBE), {QStringLiteral("waits"), QStringLiteral("slowly")});
+    QByteArray output;
+    while (!output.contains("PROBE waiting") && run.waitForReadyRead(60000))
+      output += run.readAll();
+    QVERIFY2(output.contains("PROBE waiting"), output.constData());
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("vorn-wallet-*")}, QDir::Dirs | QDir::Hidden).size(), 1);
+    run.terminate();
+    QVERIFY(run.waitForFinished(30000));
+    output += run.readAll();
+    QVERIFY2(run.exitStatus() == TestProcess::NormalExit && run.exitCode() == 0, output.constData());
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("vorn-wallet-*")}, QDir::Dirs | QDir::Hidden), QStringList());
+  }
+
   void captureInMissingFolder()
   {
     const Run run = wallet({QStringLiteral("--layout-test"), QStringLiteral("680"), QStringLiteral("--capture"),

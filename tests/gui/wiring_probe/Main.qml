@@ -50,12 +50,19 @@ Window {
         }
     }
 
-    // With the argument "waits": says so once started and runs until it is ended.
+    // With the argument "waits": says so once started and runs until it is ended;
+    // with "slowly" too, says so while the window is still loading, which then
+    // takes two seconds more.
     readonly property bool waits: Qt.application.arguments.indexOf("waits") >= 0
+    readonly property bool slowly: Qt.application.arguments.indexOf("slowly") >= 0
 
     Component.onCompleted: {
         if (waits)
             console.info("PROBE waiting")
+        if (waits && slowly) {
+            const until = Date.now() + 2000
+            while (Date.now() < until) {}
+        }
         if (startsOnly || waits)
             return
         const published = {
