@@ -131,35 +131,40 @@ qint64 parseAmount(const QString &text)
   return ok ? atoms : 0;
 }
 
+namespace
+{
+// Each text names its language: a line made in English stays true when shown after a switch.
+struct GroupingRefusal
+{
+  const char *alone;
+  const char *onLine;
+};
+const GroupingRefusal englishComma = {
+    QT_TRANSLATE_NOOP("NativeWallet", "V angličtině odděluje čárka před třemi číslicemi tisíce. Pro "
+                                      "desetinná místa použij tečku, například 1.5."),
+    QT_TRANSLATE_NOOP("NativeWallet", "Řádek %1: v angličtině odděluje čárka před třemi číslicemi tisíce. "
+                                      "Pro desetinná místa použij tečku, například 1.5.")};
+const GroupingRefusal czechPoint = {
+    QT_TRANSLATE_NOOP("NativeWallet", "V češtině často odděluje tečka před třemi číslicemi tisíce. Pro "
+                                      "desetinná místa použij čárku, například 1,5."),
+    QT_TRANSLATE_NOOP("NativeWallet", "Řádek %1: v češtině často odděluje tečka před třemi číslicemi "
+                                      "tisíce. Pro desetinná místa použij čárku, například 1,5.")};
+const GroupingRefusal germanPoint = {
+    QT_TRANSLATE_NOOP("NativeWallet", "V němčině odděluje tečka před třemi číslicemi tisíce. Pro "
+                                      "desetinná místa použij čárku, například 1,5."),
+    QT_TRANSLATE_NOOP("NativeWallet", "Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. "
+                                      "Pro desetinná místa použij čárku, například 1,5.")};
+}  // namespace
+
 StatusLine groupedAmountRefusal(const QString &typed, qsizetype line)
 {
-  // Each text names its language: a line made in English stays true when shown after a switch.
   const QChar sign = TwemAmount::groupingSign(typed);
-  if (sign == QLatin1Char(','))
-    return line > 0 ? StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
-                                                   "Řádek %1: v angličtině odděluje čárka před třemi číslicemi tisíce. "
-                                                   "Pro desetinná místa použij tečku, například 1.5."),
-                                 {QString::number(line)})
-                    : StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
-                                                   "V angličtině odděluje čárka před třemi číslicemi tisíce. Pro "
-                                                   "desetinná místa použij tečku, například 1.5."));
-  if (sign == QLatin1Char('.') && QLocale().language() == QLocale::Czech)
-    return line > 0 ? StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
-                                                   "Řádek %1: v češtině často odděluje tečka před třemi číslicemi "
-                                                   "tisíce. Pro desetinná místa použij čárku, například 1,5."),
-                                 {QString::number(line)})
-                    : StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
-                                                   "V češtině často odděluje tečka před třemi číslicemi tisíce. Pro "
-                                                   "desetinná místa použij čárku, například 1,5."));
-  if (sign == QLatin1Char('.'))
-    return line > 0 ? StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
-                                                   "Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. "
-                                                   "Pro desetinná místa použij čárku, například 1,5."),
-                                 {QString::number(line)})
-                    : StatusLine(QT_TRANSLATE_NOOP("NativeWallet",
-                                                   "V němčině odděluje tečka před třemi číslicemi tisíce. Pro "
-                                                   "desetinná místa použij čárku, například 1,5."));
-  return StatusLine();
+  if (sign != QLatin1Char(',') && sign != QLatin1Char('.'))
+    return StatusLine();
+  const GroupingRefusal &texts = sign == QLatin1Char(',')                   ? englishComma
+                                 : QLocale().language() == QLocale::Czech ? czechPoint
+                                                                          : germanPoint;
+  return line > 0 ? StatusLine(texts.onLine, {QString::number(line)}) : StatusLine(texts.alone);
 }
 
 QString amountText(qint64 amount)

@@ -54,6 +54,26 @@ class StartupTest : public QObject
     return run;
   }
 
+  // The wiring probe started with "waits" (and `more`) and its temporary
+  // folder in `temp`; true once it says it is waiting.
+  static bool probeWaiting(TestProcess &run, const QTemporaryDir &temp, const QStringList &more = {})
+  {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(TestProcess::MergedChannels);
+    run.start(QStringLiteral(VORN_WIRING_PROBE), QStringList{QStringLiteral("waits")} + more);
+    QByteArray output;
+    while (!output.contains("PROBE waiting") && run.waitForReadyRead(60000))
+      output += run.readAll();
+    return output.contains("PROBE waiting");
+  }
+
+  static QStringList runFolders(const QTemporaryDir &temp)
+  {
+    return QDir(temp.path()).entryList({QStringLiteral("vorn-wallet-*")}, QDir::Dirs | QDir::Hidden);
+  }
+
 private slots:
   void version()
   {
@@ -242,37 +262,22 @@ private slots:
   void killedRunsFolderGoesAtTheNextStart()
   {
     QTemporaryDir temp;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), temp.path());
-    const auto folders = [&temp]() {
-      return QDir(temp.path()).entryList({QStringLiteral("vorn-wallet-*")}, QDir::Dirs | QDir::Hidden);
-    };
-    const auto started = [&env](TestProcess &run) {
-      run.setProcessEnvironment(env);
-      run.setProcessChannelMode(TestProcess::MergedChannels);
-      run.start(QStringLiteral(VORN_WIRING_PROBE), {QStringLiteral("waits")});
-      QByteArray output;
-      while (!output.contains("PROBE waiting") && run.waitForReadyRead(60000))
-        output += run.readAll();
-      return output.contains("PROBE waiting");
-    };
-
     TestProcess killed;
-    QVERIFY(started(killed));
-    const QStringList left = folders();
+    QVERIFY(probeWaiting(killed, temp));
+    const QStringList left = runFolders(temp);
     QCOMPARE(left.size(), 1);
     killed.kill();
     QVERIFY(killed.waitForFinished(10000));
-    QCOMPARE(folders(), left);
+    QCOMPARE(runFolders(temp), left);
 
     TestProcess running;
-    QVERIFY(started(running));
-    const QStringList kept = folders();
+    QVERIFY(probeWaiting(running, temp));
+    const QStringList kept = runFolders(temp);
     QCOMPARE(kept.size(), 1);
     QVERIFY(kept != left);
     TestProcess next;
-    QVERIFY(started(next));
-    const QStringList both = folders();
+    QVERIFY(probeWaiting(next, temp));
+    const QStringList both = runFolders(temp);
     QCOMPARE(both.size(), 2);
     QVERIFY(both.contains(kept[0]));
 
@@ -280,7 +285,7 @@ private slots:
     running.terminate();
     next.terminate();
     QVERIFY(running.waitForFinished(30000) && next.waitForFinished(30000));
-    QCOMPARE(folders(), QStringList());
+    QCOMPARE(runFolders(temp), QStringList());
   }
 
   // A session that ends the program while its window is still loading gets
@@ -288,22 +293,14 @@ private slots:
   void endedWhileLoadingQuitsTheOrdinaryWay()
   {
     QTemporaryDir temp;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), temp.path());
     TestProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(TestProcess::MergedChannels);
-    run.start(QStringLiteral(VORN_WIRING_PROBE), {QStringLiteral("waits"), QStringLiteral("slowly")});
-    QByteArray output;
-    while (!output.contains("PROBE waiting") && run.waitForReadyRead(60000))
-      output += run.readAll();
-    QVERIFY2(output.contains("PROBE waiting"), output.constData());
-    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("vorn-wallet-*")}, QDir::Dirs | QDir::Hidden).size(), 1);
+    QVERIFY(probeWaiting(run, temp, {QStringLiteral("slowly")}));
+    QCOMPARE(runFolders(temp).size(), 1);
     run.terminate();
     QVERIFY(run.waitForFinished(30000));
-    output += run.readAll();
+    const QByteArray output = run.readAll();
     QVERIFY2(run.exitStatus() == TestProcess::NormalExit && run.exitCode() == 0, output.constData());
-    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("vorn-wallet-*")}, QDir::Dirs | QDir::Hidden), QStringList());
+    QCOMPARE(runFolders(temp), QStringList());
   }
 
   void captureInMissingFolder()
