@@ -67,6 +67,10 @@ EOF
     fail "the history's times are not the clock's: $(cat "$WORK/session.json")"
 done
 
+# The curl session's wallets stay in the chain's folder, not in the user's home.
+[ -f "$CHAIN/wallets/bob.keys" ] && [ -f "$CHAIN/wallets/alice.keys" ] ||
+  fail "the curl session's wallets are not in the local chain's folder"
+
 # The README's second command, in a shell of its own with the defaults.
 ALICE=$(result get_address 'r["address"]')
 MINE=$(readme_block "## Try it on a local chain" | grep 'local-chain.sh mine' | sed 's/ *#.*//; s/ADDRESS/'"$ALICE"'/')

@@ -107,16 +107,16 @@ EOF
 }
 
 # The command of the README's text that starts the service road, with the
-# test's folder and port.
+# test's port; its wallet folder is the tree's, as written.
 readme_service_command() {
-  python3 - "$SOURCE/README.md" "$RPC_PORT" "$WORK/wallets" <<'EOF'
+  python3 - "$SOURCE/README.md" "$RPC_PORT" <<'EOF'
 import re, sys
-text, port, wallets = open(sys.argv[1]).read(), sys.argv[2], sys.argv[3]
+text, port = open(sys.argv[1]).read(), sys.argv[2]
 section = text.split("\n## The service through curl\n", 1)[1].split("\n## ", 1)[0]
 found = re.search(r"`(bash scripts/run\.sh --service --local-chain [^`]*)`", section)
 if not found:
     sys.exit("no service command in the README")
-print(" ".join(found.group(1).split()).replace("18083", port).replace("~/vorn-local-wallets", wallets))
+print(" ".join(found.group(1).split()).replace("18083", port))
 EOF
 }
 
