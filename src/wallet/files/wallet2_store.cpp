@@ -104,6 +104,8 @@ void wallet2::move_waiting_cache_in()
 
 void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &password, bool force_rewrite_keys)
 {
+  if (!m_keys_file_replaced)
+    m_keys_file_replaced = false;
   trim_hashchain();
 
   const bool had_old_wallet_files = !m_wallet_file.empty();
@@ -117,9 +119,9 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   bool same_file = had_old_wallet_files && path.empty();
   if (had_old_wallet_files && !path.empty())
   {
-    const std::string canonical_old = boost::filesystem::canonical(m_wallet_file).string();
-    const std::string canonical_new = boost::filesystem::weakly_canonical(path).string();
-    same_file = canonical_old == canonical_new;
+    // The cache in place may be missing (deleted to scan again, or only the
+    // keys file copied): the store writes it.
+    same_file = same_path(m_wallet_file, path);
     // A path naming the current files another way ("w.keys" for "w") is this
     // wallet in place: moving it would delete the files just written.
     if (!same_file)
@@ -418,25 +420,6 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
   }
   else
     missing = cache_buf.empty();
-  if (missing)
-  {
-    MLOG_WARNING(category, "wallet cache missing: " << m_wallet_file << ", starting with empty blockchain");
-    m_account_public_address = m_account.get_keys().m_account_address;
-    return;
-  }
-
-  std::string file_content;
-  if (use_fs)
-  {
-    const bool r = load_from_file(m_wallet_file, file_content, std::numeric_limits<std::size_t>::max());
-    THROW_WALLET_EXCEPTION_IF(!r, error::file_read_error, m_wallet_file);
-  }
-  const std::string &input = use_fs ? file_content : cache_buf;
-
-  const auto keep_unportable_copy = [&]() {
-    if (use_fs)
-      tools::copy_file(m_wallet_file, m_wallet_file + ".unportable");
-  };
 
   // The body of a cache under the current key, and reading it in the current form.
   const auto decipher = [this](const cache_file_data &cache) {
@@ -473,9 +456,9 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
 
   // A call stopped between its two moves (a password change or a multisig
   // step stopped after the keys file was replaced) left the cache in place
-  // under the old key or of the old account, and the new one in ".new":
-  // that one is this wallet's, and takes the cache's place. The state stays
-  // as it was unless it does.
+  // under the old key, of the old account or none at all, and the new one in
+  // ".new": that one is this wallet's, and takes the cache's place. The state
+  // stays as it was unless it does.
   bool tried_waiting = false;
   const auto take_waiting_cache = [&]() {
     tried_waiting = true;
@@ -483,6 +466,13 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     boost::system::error_code e;
     if (!use_fs || !boost::filesystem::exists(pending, e) || e)
       return false;
+    // Beside its keys file it is the cache of the wallet of that name.
+    if (still_there(pending + ".keys"))
+    {
+      MLOG_WARNING(category, pending << " is the cache of wallet " << pending << ", not a store of "
+                                     << m_wallet_file << " left waiting");
+      return false;
+    }
     std::string pending_content;
     cache_file_data pending_cache;
     if (!load_from_file(pending, pending_content, std::numeric_limits<std::size_t>::max()) ||
@@ -513,73 +503,112 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     return true;
   };
 
-  bool loaded = false;
-  try
-  {
-    MLOG_INFO(category, "Trying to decrypt cache data");
-    cache_file_data cache;
-    const bool r = serialization::parse_binary(input, cache);
-    THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error,
-                              "internal error: failed to deserialize \"" + m_wallet_file + '"');
-    const hoxa::wiped_string body = decipher(cache);
-    loaded = load_current(body);
-    if (!(loaded && belongs(*this)) && take_waiting_cache())
-      loaded = true;
-
-    if (!loaded)
+  // The cache in place, through the chain of forms older wallets wrote.
+  const auto load_in_place = [&]() {
+    std::string file_content;
+    if (use_fs)
     {
-      try
-      {
-        load_portable_archive(body.data(), body.size(), *this);
+      const bool r = load_from_file(m_wallet_file, file_content, std::numeric_limits<std::size_t>::max());
+      THROW_WALLET_EXCEPTION_IF(!r, error::file_read_error, m_wallet_file);
+    }
+    const std::string &input = use_fs ? file_content : cache_buf;
+
+    const auto keep_unportable_copy = [&]() {
+      if (use_fs)
+        tools::copy_file(m_wallet_file, m_wallet_file + ".unportable");
+    };
+
+    bool loaded = false;
+    try
+    {
+      MLOG_INFO(category, "Trying to decrypt cache data");
+      cache_file_data cache;
+      const bool r = serialization::parse_binary(input, cache);
+      THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error,
+                                "internal error: failed to deserialize \"" + m_wallet_file + '"');
+      const hoxa::wiped_string body = decipher(cache);
+      loaded = load_current(body);
+      if (!(loaded && belongs(*this)) && take_waiting_cache())
         loaded = true;
-      }
-      catch (const std::exception &)
+
+      if (!loaded)
       {
-        // Caches of the oldest wallets: a key made from the secret keys.
-        crypto::chacha_key key;
-        generate_chacha_key_from_secret_keys(key);
-        hoxa::wiped_string older(cache.cache_data.size(), '\0');
-        crypto::chacha20(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &older[0]);
         try
         {
-          load_portable_archive(older.data(), older.size(), *this);
+          load_portable_archive(body.data(), body.size(), *this);
+          loaded = true;
         }
         catch (const std::exception &)
         {
-          crypto::chacha8(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &older[0]);
+          // Caches of the oldest wallets: a key made from the secret keys.
+          crypto::chacha_key key;
+          generate_chacha_key_from_secret_keys(key);
+          hoxa::wiped_string older(cache.cache_data.size(), '\0');
+          crypto::chacha20(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &older[0]);
           try
           {
             load_portable_archive(older.data(), older.size(), *this);
           }
           catch (const std::exception &)
           {
-            MLOG_WARNING(category, "Failed to open portable binary, trying unportable");
-            keep_unportable_copy();
-            load_binary_archive(older.data(), older.size(), *this);
+            crypto::chacha8(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &older[0]);
+            try
+            {
+              load_portable_archive(older.data(), older.size(), *this);
+            }
+            catch (const std::exception &)
+            {
+              MLOG_WARNING(category, "Failed to open portable binary, trying unportable");
+              keep_unportable_copy();
+              load_binary_archive(older.data(), older.size(), *this);
+            }
           }
+          loaded = true;
         }
-        loaded = true;
       }
-    }
-  }
-  catch (const std::exception &)
-  {
-    loaded = false;
-  }
-
-  if (!loaded)
-  {
-    // Unencrypted archives are read whatever the deprecated-formats setting.
-    MLOG_INFO(category, "Failed to load encrypted cache, trying unencrypted");
-    try
-    {
-      load_portable_archive(input.data(), input.size(), *this);
     }
     catch (const std::exception &)
     {
-      MLOG_WARNING(category, "Failed to open portable binary, trying unportable");
-      keep_unportable_copy();
-      load_binary_archive(input.data(), input.size(), *this);
+      loaded = false;
+    }
+
+    if (!loaded)
+    {
+      // Unencrypted archives are read whatever the deprecated-formats setting.
+      MLOG_INFO(category, "Failed to load encrypted cache, trying unencrypted");
+      try
+      {
+        load_portable_archive(input.data(), input.size(), *this);
+      }
+      catch (const std::exception &)
+      {
+        MLOG_WARNING(category, "Failed to open portable binary, trying unportable");
+        keep_unportable_copy();
+        load_binary_archive(input.data(), input.size(), *this);
+      }
+    }
+  };
+
+  if (missing)
+  {
+    if (!take_waiting_cache())
+    {
+      MLOG_WARNING(category, "wallet cache missing: " << m_wallet_file << ", starting with empty blockchain");
+      m_account_public_address = m_account.get_keys().m_account_address;
+      return;
+    }
+  }
+  else
+  {
+    try
+    {
+      load_in_place();
+    }
+    catch (const std::exception &)
+    {
+      // One that cannot be read leaves the waiting one to look at.
+      if (tried_waiting || !take_waiting_cache())
+        throw;
     }
   }
 
@@ -589,16 +618,21 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
                             m_wallet_file);
 
   // A ready multisig wallet whose table is still made from a spend key of
-  // before the last rounds would not see what is paid to it.
+  // before the last rounds did not see what was paid to it: with the table
+  // made again, it scans again as a rescan does.
   bool ready = false;
   if (!table_matches(*this) && multisig(&ready) && ready)
   {
-    MLOG_WARNING(category, "Subaddress table of " << m_wallet_file << " lacks the wallet's own address: made again");
+    MLOG_WARNING(category, "Subaddress table of " << m_wallet_file
+                                                  << " lacks the wallet's own address: made again, and the blocks "
+                                                     "scanned with it are scanned again from height "
+                                                  << m_refresh_from_block_height);
     m_subaddresses.clear();
     if (m_subaddress_labels.empty())
       add_subaddress_account(tr("Primary account"));
     else
       expand_subaddresses({0, 0});
+    clear_soft(false);
   }
 }
 } // namespace tools
