@@ -420,7 +420,6 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
   }
   else
     missing = cache_buf.empty();
-
   // The body of a cache under the current key, and reading it in the current form.
   const auto decipher = [this](const cache_file_data &cache) {
     hoxa::wiped_string body(cache.cache_data.size(), '\0');
@@ -466,7 +465,7 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     boost::system::error_code e;
     if (!use_fs || !boost::filesystem::exists(pending, e) || e)
       return false;
-    // Beside its keys file it is the cache of the wallet of that name.
+    // Beside its own keys file it is the cache of the wallet of that name.
     if (still_there(pending + ".keys"))
     {
       MLOG_WARNING(category, pending << " is the cache of wallet " << pending << ", not a store of "
@@ -503,136 +502,134 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     return true;
   };
 
-  // The cache in place, through the chain of forms older wallets wrote.
-  const auto load_in_place = [&]() {
-    std::string file_content;
-    if (use_fs)
+  // The cache taken must be the keys file's. A ready multisig wallet whose
+  // table is still made from a spend key of before the last rounds did not
+  // see what was paid to it: with the table made again, it scans again as a
+  // rescan does.
+  const auto check_taken = [&]() {
+    THROW_WALLET_EXCEPTION_IF(!address_matches(*this), error::wallet_files_doesnt_correspond, m_keys_file,
+                              m_wallet_file);
+    bool ready = false;
+    if (!table_matches(*this) && multisig(&ready) && ready)
     {
-      const bool r = load_from_file(m_wallet_file, file_content, std::numeric_limits<std::size_t>::max());
-      THROW_WALLET_EXCEPTION_IF(!r, error::file_read_error, m_wallet_file);
+      MLOG_WARNING(category, "Subaddress table of "
+                                 << m_wallet_file
+                                 << " lacks the wallet's own address: made again, and the blocks scanned with it "
+                                    "are scanned again from height "
+                                 << m_refresh_from_block_height);
+      m_subaddresses.clear();
+      if (m_subaddress_labels.empty())
+        add_subaddress_account(tr("Primary account"));
+      else
+        expand_subaddresses({0, 0});
+      clear_soft(false);
     }
-    const std::string &input = use_fs ? file_content : cache_buf;
+  };
 
-    const auto keep_unportable_copy = [&]() {
-      if (use_fs)
-        tools::copy_file(m_wallet_file, m_wallet_file + ".unportable");
-    };
+  if (missing)
+  {
+    if (take_waiting_cache())
+      return check_taken();
+    MLOG_WARNING(category, "wallet cache missing: " << m_wallet_file << ", starting with empty blockchain");
+    m_account_public_address = m_account.get_keys().m_account_address;
+    return;
+  }
 
-    bool loaded = false;
-    try
+  std::string file_content;
+  if (use_fs && !load_from_file(m_wallet_file, file_content, std::numeric_limits<std::size_t>::max()))
+  {
+    // One that cannot be read leaves the waiting one to look at.
+    THROW_WALLET_EXCEPTION_IF(!take_waiting_cache(), error::file_read_error, m_wallet_file);
+    return check_taken();
+  }
+  const std::string &input = use_fs ? file_content : cache_buf;
+
+  const auto keep_unportable_copy = [&]() {
+    if (use_fs)
+      tools::copy_file(m_wallet_file, m_wallet_file + ".unportable");
+  };
+
+  bool loaded = false;
+  try
+  {
+    MLOG_INFO(category, "Trying to decrypt cache data");
+    cache_file_data cache;
+    const bool r = serialization::parse_binary(input, cache);
+    THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error,
+                              "internal error: failed to deserialize \"" + m_wallet_file + '"');
+    const hoxa::wiped_string body = decipher(cache);
+    loaded = load_current(body);
+    if (!(loaded && belongs(*this)) && take_waiting_cache())
+      loaded = true;
+
+    if (!loaded)
     {
-      MLOG_INFO(category, "Trying to decrypt cache data");
-      cache_file_data cache;
-      const bool r = serialization::parse_binary(input, cache);
-      THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error,
-                                "internal error: failed to deserialize \"" + m_wallet_file + '"');
-      const hoxa::wiped_string body = decipher(cache);
-      loaded = load_current(body);
-      if (!(loaded && belongs(*this)) && take_waiting_cache())
-        loaded = true;
-
-      if (!loaded)
+      try
       {
+        load_portable_archive(body.data(), body.size(), *this);
+        loaded = true;
+      }
+      catch (const std::exception &)
+      {
+        // Caches of the oldest wallets: a key made from the secret keys.
+        crypto::chacha_key key;
+        generate_chacha_key_from_secret_keys(key);
+        hoxa::wiped_string older(cache.cache_data.size(), '\0');
+        crypto::chacha20(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &older[0]);
         try
         {
-          load_portable_archive(body.data(), body.size(), *this);
-          loaded = true;
+          load_portable_archive(older.data(), older.size(), *this);
         }
         catch (const std::exception &)
         {
-          // Caches of the oldest wallets: a key made from the secret keys.
-          crypto::chacha_key key;
-          generate_chacha_key_from_secret_keys(key);
-          hoxa::wiped_string older(cache.cache_data.size(), '\0');
-          crypto::chacha20(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &older[0]);
+          crypto::chacha8(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &older[0]);
           try
           {
             load_portable_archive(older.data(), older.size(), *this);
           }
           catch (const std::exception &)
           {
-            crypto::chacha8(cache.cache_data.data(), cache.cache_data.size(), key, cache.iv, &older[0]);
-            try
-            {
-              load_portable_archive(older.data(), older.size(), *this);
-            }
-            catch (const std::exception &)
-            {
-              MLOG_WARNING(category, "Failed to open portable binary, trying unportable");
-              keep_unportable_copy();
-              load_binary_archive(older.data(), older.size(), *this);
-            }
+            MLOG_WARNING(category, "Failed to open portable binary, trying unportable");
+            keep_unportable_copy();
+            load_binary_archive(older.data(), older.size(), *this);
           }
-          loaded = true;
         }
+        loaded = true;
       }
+    }
+  }
+  catch (const std::exception &)
+  {
+    loaded = false;
+  }
+
+  if (!loaded)
+  {
+    // Unencrypted archives are read whatever the deprecated-formats setting.
+    MLOG_INFO(category, "Failed to load encrypted cache, trying unencrypted");
+    try
+    {
+      load_portable_archive(input.data(), input.size(), *this);
     }
     catch (const std::exception &)
     {
-      loaded = false;
-    }
-
-    if (!loaded)
-    {
-      // Unencrypted archives are read whatever the deprecated-formats setting.
-      MLOG_INFO(category, "Failed to load encrypted cache, trying unencrypted");
+      MLOG_WARNING(category, "Failed to open portable binary, trying unportable");
+      keep_unportable_copy();
       try
       {
-        load_portable_archive(input.data(), input.size(), *this);
+        load_binary_archive(input.data(), input.size(), *this);
       }
       catch (const std::exception &)
       {
-        MLOG_WARNING(category, "Failed to open portable binary, trying unportable");
-        keep_unportable_copy();
-        load_binary_archive(input.data(), input.size(), *this);
+        // One of no form read leaves the waiting one to look at.
+        if (tried_waiting || !take_waiting_cache())
+          throw;
       }
-    }
-  };
-
-  if (missing)
-  {
-    if (!take_waiting_cache())
-    {
-      MLOG_WARNING(category, "wallet cache missing: " << m_wallet_file << ", starting with empty blockchain");
-      m_account_public_address = m_account.get_keys().m_account_address;
-      return;
-    }
-  }
-  else
-  {
-    try
-    {
-      load_in_place();
-    }
-    catch (const std::exception &)
-    {
-      // One that cannot be read leaves the waiting one to look at.
-      if (tried_waiting || !take_waiting_cache())
-        throw;
     }
   }
 
   if (!belongs(*this) && !tried_waiting)
     take_waiting_cache();
-  THROW_WALLET_EXCEPTION_IF(!address_matches(*this), error::wallet_files_doesnt_correspond, m_keys_file,
-                            m_wallet_file);
-
-  // A ready multisig wallet whose table is still made from a spend key of
-  // before the last rounds did not see what was paid to it: with the table
-  // made again, it scans again as a rescan does.
-  bool ready = false;
-  if (!table_matches(*this) && multisig(&ready) && ready)
-  {
-    MLOG_WARNING(category, "Subaddress table of " << m_wallet_file
-                                                  << " lacks the wallet's own address: made again, and the blocks "
-                                                     "scanned with it are scanned again from height "
-                                                  << m_refresh_from_block_height);
-    m_subaddresses.clear();
-    if (m_subaddress_labels.empty())
-      add_subaddress_account(tr("Primary account"));
-    else
-      expand_subaddresses({0, 0});
-    clear_soft(false);
-  }
+  check_taken();
 }
 } // namespace tools
