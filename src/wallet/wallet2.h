@@ -1388,7 +1388,8 @@ private:
   // A keys file's bytes as they are on disk, read through this wallet's lock
   // when it holds that file: "" when there is no file, nullopt when it cannot
   // be read (defined in files/wallet2_keys_file.cpp). A file call that fails
-  // has taken place once the keys file is no longer what it was before it.
+  // where no store ran has taken place once the keys file is no longer what
+  // it was before it.
   std::optional<std::string> keys_file_bytes(const std::string &keys_file) const;
   bool keys_file_changed(const std::string &keys_file, const std::optional<std::string> &before) const;
   // Whether a call that stores the keys file took place: once a store ran
