@@ -1388,9 +1388,16 @@ private:
   // A keys file's bytes as they are on disk, read through this wallet's lock
   // when it holds that file: "" when there is no file, nullopt when it cannot
   // be read (defined in files/wallet2_keys_file.cpp). A file call that fails
-  // has taken place once the keys file is no longer what it was before it.
+  // where no store ran has taken place once the keys file is no longer what
+  // it was before it.
   std::optional<std::string> keys_file_bytes(const std::string &keys_file) const;
   bool keys_file_changed(const std::string &keys_file, const std::optional<std::string> &before) const;
+  // Whether a call that stores the keys file took place: once a store ran
+  // since start_keys_file_record(), exactly when it replaced the keys file
+  // (a read-back may fail where the file did change); the bytes decide only
+  // where no store ran.
+  void start_keys_file_record() { m_keys_file_replaced.reset(); }
+  bool keys_file_replaced(const std::string &keys_file, const std::optional<std::string> &before) const;
   // A store first moves in the cache waiting in ".new" (defined in
   // files/wallet2_store.cpp); it throws, leaving that file as it is, when
   // the move fails.
@@ -1412,6 +1419,10 @@ private:
   // password change or a multisig step done, or an open that took it) but
   // could not take the cache's place; empty when none waits.
   std::string m_waiting_cache;
+  // Set false by a store as it starts and true by the keys file's store once
+  // the new file took the name; nullopt when no store ran since the record
+  // started.
+  std::optional<bool> m_keys_file_replaced;
   const std::unique_ptr<hoxa::net_utils::http::abstract_http_client> m_http_client;
 
   // Chain-derived state: m_blockchain, m_unconfirmed_txs, m_confirmed_txs,

@@ -1,7 +1,11 @@
 // Refreshing and rescanning through the service's entry, against a node on
 // the loopback.
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <boost/program_options.hpp>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include "hoxa/wipeable_string.h"
 #include "log_capture.h"
 #include "rpc_call.h"
+#include "scratch_dir.h"
 #include "server_access.h"
 #include "support/chain_builder.h"
 #include "support/test_node.h"
@@ -21,6 +26,7 @@ using rpc_test::call;
 using testnode::chain_builder;
 using testnode::test_node;
 using tools::wallet2;
+using tools::wallet2_test_access;
 using tools::wallet_rpc_server;
 using tools::wallet_rpc_server_test_access;
 
@@ -217,5 +223,102 @@ TEST(WalletRpcRefresh, OpeningChecks)
   wallet_rpc_server_test_access::restricted(server) = true;
   for (const char *method : {"refresh", "auto_refresh", "scan_tx", "rescan_blockchain", "rescan_spent"})
     EXPECT_EQ(call(server, method, R"({"txids":[]})").code, -7) << method;
+}
+
+// A ready member of a 2-of-3 group whose subaddress table is still the one
+// made from its spend key of before the rounds (as wallets of before stored
+// it) saw nothing of what was paid to the group. Opened by the service, its
+// table is made again and the blocks are scanned again, and the log says why.
+TEST(WalletRpcRefresh, AMultisigTableMadeAgainAtOpenScansAgain)
+{
+  std::vector<std::unique_ptr<wallet2>> members;
+  std::vector<std::string> messages;
+  for (int i = 0; i < 3; ++i)
+  {
+    members.push_back(
+        std::make_unique<wallet2>(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>()));
+    members.back()->set_offline(true);
+    members.back()->generate("", hoxa::wipeable_string("pw"));
+    members.back()->set_subaddress_lookahead(2, 2);
+    messages.push_back(members.back()->get_multisig_first_kex_msg());
+  }
+  const auto round = [&](bool first) {
+    std::vector<std::string> next;
+    for (std::size_t i = 0; i < members.size(); ++i)
+    {
+      std::vector<std::string> others = messages;
+      others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+      next.push_back(first ? members[i]->make_multisig(hoxa::wipeable_string("pw"), others, 2)
+                           : members[i]->exchange_multisig_keys(hoxa::wipeable_string("pw"), others));
+    }
+    messages = next;
+  };
+  round(true);
+  wallet2 &w = *members[0];
+  const auto table_of_before = wallet2_test_access::subaddresses(w);
+  bool ready = false;
+  while (w.multisig(&ready) && !ready)
+    round(false);
+  ASSERT_TRUE(ready);
+
+  cryptonote::account_base alice;
+  alice.generate();
+  chain_builder chain{cryptonote::TESTNET};
+  chain.add_blocks(2, alice.get_keys().m_account_address);
+  chain.add_blocks(20, testnode::throwaway_address());
+  const std::uint64_t mined = chain.block_at(1).blk.miner_tx.vout[0].amount;
+  cryptonote::tx_destination_entry to_group, back;
+  to_group.addr = w.get_account().get_keys().m_account_address;
+  to_group.amount = mined / 4;
+  back.addr = alice.get_keys().m_account_address;
+  back.amount = mined - mined / 4 - mined / 100;
+  const auto t = chain.transfer(alice.get_keys(), 1, 0, {to_group, back}, alice.get_keys().m_account_address);
+  chain.add_block(testnode::throwaway_address(), {t.tx});
+  chain.add_blocks(3, testnode::throwaway_address());
+  test_node node(chain);
+  ASSERT_TRUE(node.start());
+  const std::string daemon = "127.0.0.1:" + std::to_string(node.port());
+
+  // The fixture: the old table, and a scan that missed the payment.
+  test::scratch_dir folder;
+  w.set_refresh_from_block_height(0);
+  w.get_account().set_createtime(0);
+  wallet2_test_access::subaddresses(w) = table_of_before;
+  w.set_offline(false);
+  ASSERT_TRUE(w.set_daemon(daemon, std::nullopt, true,
+                           hoxa::net_utils::ssl_options_t{hoxa::net_utils::ssl_support_t::disabled}, ""));
+  std::uint64_t fetched = 0;
+  bool received = false;
+  w.refresh(true, 0, fetched, received);
+  ASSERT_EQ(w.get_num_transfer_details(), 0u);
+  ASSERT_EQ(fetched, chain.height() - 1);
+  w.store_to(folder.path() + "/group", hoxa::wipeable_string("pw"));
+
+  wallet_rpc_server server;
+  wallet_rpc_server_test_access::wallet_dir(server) = folder.path();
+  boost::program_options::options_description desc;
+  wallet2::init_options(desc);
+  boost::program_options::variables_map vm;
+  const char *argv[] = {"test", "--testnet", "--daemon-address", daemon.c_str(), "--trusted-daemon"};
+  boost::program_options::store(boost::program_options::parse_command_line(5, argv, desc), vm);
+  boost::program_options::notify(vm);
+  wallet_rpc_server_test_access::options(server, &vm);
+  {
+    test::log_capture logs("wallet.wallet2:WARNING");
+    const auto opened = call(server, "open_wallet", R"({"filename":"group","password":"pw"})");
+    ASSERT_TRUE(opened.ok) << opened.body;
+    const auto records = logs.records();
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const test::log_record &r) {
+                              return r.text.find("lacks the wallet's own address: made again, and the blocks "
+                                                 "scanned with it are scanned again from height 0") !=
+                                     std::string::npos;
+                            }),
+              1);
+  }
+  ASSERT_TRUE(call(server, "refresh").ok);
+  auto balance = call(server, "get_balance");
+  ASSERT_TRUE(balance.ok) << balance.body;
+  EXPECT_EQ(balance.get<std::uint64_t>("balance"), mined / 4);
 }
 } // namespace

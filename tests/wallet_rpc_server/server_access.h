@@ -21,6 +21,7 @@ struct wallet2_test_access
   static hw::device::device_type &device_type(wallet2 &w) { return w.m_key_device_type; }
   static std::vector<wallet2::transfer_details> &transfers(wallet2 &w) { return w.m_transfers; }
   static auto &key_images(wallet2 &w) { return w.m_key_images; }
+  static auto &subaddresses(wallet2 &w) { return w.m_subaddresses; }
 };
 
 struct wallet_rpc_server_test_access

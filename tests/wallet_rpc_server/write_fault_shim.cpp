@@ -6,7 +6,9 @@
 // ("generation n 13" for EACCES); "onto=NAME" fails every rename onto the
 // folder's file NAME with EIO, as a failing device does, whatever n;
 // "only=write" counts and fails writes alone, so that syncs and renames go
-// through. The first fault of a generation writes that generation to the
+// through; "unread=NAME" fails every read of the folder's file NAME with EIO
+// once a rename onto NAME went through, as a read-back of a file just
+// replaced may fail. The first fault of a generation writes that generation to the
 // control file's ".fired" companion, so the test knows when a call made
 // fewer operations than n.
 #include <dlfcn.h>
@@ -29,6 +31,8 @@ using open_fn = int (*)(const char *, int, ...);
 using openat_fn = int (*)(int, const char *, int, ...);
 using close_fn = int (*)(int);
 using write_fn = ssize_t (*)(int, const void *, size_t);
+using read_fn = ssize_t (*)(int, void *, size_t);
+using pread_fn = ssize_t (*)(int, void *, size_t, off_t);
 using sync_fn = int (*)(int);
 using rename_fn = int (*)(const char *, const char *);
 using renameat_fn = int (*)(int, const char *, int, const char *);
@@ -58,6 +62,8 @@ struct state
   bool fired = false;
   std::string onto;
   bool only_writes = false;
+  std::string unread;
+  bool replaced = false;
   int error = ENOSPC;
   open_fn real_open = next<open_fn>("open");
   open_fn real_open64 = next<open_fn>("open64");
@@ -65,6 +71,9 @@ struct state
   openat_fn real_openat64 = next<openat_fn>("openat64");
   close_fn real_close = next<close_fn>("close");
   write_fn real_write = next<write_fn>("write");
+  read_fn real_read = next<read_fn>("read");
+  pread_fn real_pread = next<pread_fn>("pread");
+  pread_fn real_pread64 = next<pread_fn>("pread64");
   sync_fn real_fsync = next<sync_fn>("fsync");
   sync_fn real_fdatasync = next<sync_fn>("fdatasync");
   rename_fn real_rename = next<rename_fn>("rename");
@@ -115,7 +124,7 @@ void read_control(state &s)
   const int fd = s.real_open(s.control.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0)
   {
-    (void)::read(fd, text, sizeof(text) - 1);
+    (void)s.real_read(fd, text, sizeof(text) - 1);
     s.real_close(fd);
   }
   long generation = 0, first = 0;
@@ -130,12 +139,16 @@ void read_control(state &s)
   s.fired = false;
   s.onto.clear();
   s.only_writes = false;
+  s.unread.clear();
+  s.replaced = false;
   s.error = ENOSPC;
   char word[256];
   for (const char *rest = text + used; std::sscanf(rest, " %255s%n", word, &used) == 1; rest += used)
   {
     if (std::strncmp(word, "onto=", 5) == 0)
       s.onto = s.dir + "/" + (word + 5);
+    else if (std::strncmp(word, "unread=", 7) == 0)
+      s.unread = s.dir + "/" + (word + 7);
     else if (std::strcmp(word, "only=write") == 0)
       s.only_writes = true;
     else if (std::isdigit(static_cast<unsigned char>(word[0])))
@@ -169,6 +182,31 @@ int fault(state &s, operation op, const char *to = nullptr)
   }
   errno = saved;
   return fails;
+}
+
+// Whether a read of the open file fails: it is the file "unread=" names,
+// and that name has been replaced.
+bool unreadable(state &s, int fd)
+{
+  const int saved = errno;
+  std::lock_guard<std::mutex> guard(s.lock);
+  read_control(s);
+  bool fails = false;
+  struct stat open_file, named;
+  if (s.replaced && ::fstat(fd, &open_file) == 0 && ::stat(s.unread.c_str(), &named) == 0)
+    fails = open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+  errno = saved;
+  return fails;
+}
+
+// A rename that went through onto the name "unread=" names.
+void note_rename(state &s, const char *to)
+{
+  const int saved = errno;
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (!s.unread.empty() && to != nullptr && s.unread == full_name(to))
+    s.replaced = true;
+  errno = saved;
 }
 
 int note_open(state &s, int fd, const char *path)
@@ -252,6 +290,39 @@ ssize_t write(int fd, const void *data, size_t size)
   return s.real_write(fd, data, size);
 }
 
+ssize_t read(int fd, void *data, size_t size)
+{
+  state &s = shim();
+  if (watched(s, fd) && unreadable(s, fd))
+  {
+    errno = EIO;
+    return -1;
+  }
+  return s.real_read(fd, data, size);
+}
+
+ssize_t pread(int fd, void *data, size_t size, off_t offset)
+{
+  state &s = shim();
+  if (watched(s, fd) && unreadable(s, fd))
+  {
+    errno = EIO;
+    return -1;
+  }
+  return s.real_pread(fd, data, size, offset);
+}
+
+ssize_t pread64(int fd, void *data, size_t size, off_t offset)
+{
+  state &s = shim();
+  if (watched(s, fd) && unreadable(s, fd))
+  {
+    errno = EIO;
+    return -1;
+  }
+  return s.real_pread64(fd, data, size, offset);
+}
+
 int fsync(int fd)
 {
   state &s = shim();
@@ -282,7 +353,10 @@ int rename(const char *from, const char *to)
     errno = e;
     return -1;
   }
-  return s.real_rename(from, to);
+  const int r = s.real_rename(from, to);
+  if (r == 0)
+    note_rename(s, to);
+  return r;
 }
 
 // Names relative to another folder than the working one are not the
@@ -297,6 +371,9 @@ int renameat(int from_dir, const char *from, int to_dir, const char *to)
     errno = e;
     return -1;
   }
-  return s.real_renameat(from_dir, from, to_dir, to);
+  const int r = s.real_renameat(from_dir, from, to_dir, to);
+  if (r == 0)
+    note_rename(s, at(to_dir, to));
+  return r;
 }
 }

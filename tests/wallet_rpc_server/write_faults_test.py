@@ -50,14 +50,17 @@ class FaultShim(wm.Service):
         # (wallet, password, keys file bytes) found refused.
         self.refused_keys = set()
 
-    def arm(self, first, onto=None, only_writes=False):
+    def arm(self, first, onto=None, only_writes=False, unread=None):
         """Faults from the first-th operation of the wallet folder on (0:
         none), counting writes alone when only_writes; renames onto the
-        folder's file onto fail with EIO whatever first is."""
+        folder's file onto fail with EIO whatever first is, and reads of the
+        file unread once a rename onto its name went through."""
         self.generation += 1
         words = ["%d %d" % (self.generation, first)]
         if onto:
             words.append("onto=" + onto)
+        if unread:
+            words.append("unread=" + unread)
         if only_writes:
             words.append("only=write")
         with open(self.control + ".tmp", "w") as f:
@@ -89,6 +92,10 @@ class FaultShim(wm.Service):
 
     def leftovers(self):
         return sorted(n for n in os.listdir(self.wallet_dir) if n.endswith(".new"))
+
+    def address_file(self, name):
+        with open(os.path.join(self.wallet_dir, name + ".address.txt")) as f:
+            return f.read()
 
     def files_of(self, name):
         return sorted(n for n in os.listdir(self.wallet_dir) if n == name or n.startswith(name + "."))
@@ -318,6 +325,56 @@ class DoneCalls(FaultShim):
         self.finds_fill("w")
         self.assertEqual(self.leftovers(), [])
 
+    def test_a_done_call_on_a_wallet_opened_without_its_cache_keeps_what_it_set(self):
+        """The cache deleted to scan again, or only the keys file copied: what
+        the open wallet then sets lives only in the cache the call leaves
+        waiting, which the open after a kill takes. A keys file whose read-back
+        fails once replaced still counts the call as done."""
+        self.start_shimmed()
+        infos = []
+        for name in ("m1", "m2"):
+            self.ok("create_wallet", {"filename": name, "password": "p", "language": "English"})
+            infos.append(self.ok("prepare_multisig", {"enable_multisig_experimental": True})["multisig_info"])
+        self.copy_of_template("multisig")
+        self.ok("prepare_multisig", {"enable_multisig_experimental": True})
+        self.ok("set_subaddress_lookahead", {"major_idx": 1, "minor_idx": 2, "password": "p"})
+        friend = [(self.friend.address(), "friend")]
+        for name, method, params, password, book, unread, cacheless in [
+                ("password", "change_wallet_password", {"old_password": "p", "new_password": "q"}, "q", friend,
+                 None, True),
+                # The conversion empties the address book.
+                ("multisig", "make_multisig", {"multisig_info": infos, "threshold": 2, "password": "p"}, "p", [],
+                 None, True),
+                ("readback", "change_wallet_password", {"old_password": "p", "new_password": "q"}, "q", friend,
+                 "readback.keys", False)]:
+            if name != "multisig":
+                self.copy_of_template(name)
+            self.ok("close_wallet")
+            if cacheless:
+                os.remove(os.path.join(self.wallet_dir, name))
+            self.ok("open_wallet", {"filename": name, "password": "p"})
+            # The template's cache holds the fill already.
+            if cacheless:
+                self.fill()
+            with open(os.path.join(self.wallet_dir, name + ".address.txt"), "w") as f:
+                f.write(self.ok("get_address")["address"])
+            self.arm(0, onto=name, unread=unread)
+            self.ok(method, params)
+            self.assertEqual(self.leftovers(), [name + ".new"], name)
+            address = self.ok("get_address")["address"]
+            self.assertEqual(self.address_file(name), address, name)
+            self.killed()
+            for step in ("open", "store, close and open"):
+                if step != "open":
+                    self.ok("store")
+                    self.ok("close_wallet")
+                self.ok("open_wallet", {"filename": name, "password": password})
+                self.assertEqual(self.leftovers(), [], (name, step))
+                self.assertEqual(self.ok("get_attribute", {"key": "colour"})["value"], "blue", (name, step))
+                entries = self.ok("get_address_book").get("entries", [])
+                self.assertEqual([(e["address"], e["description"]) for e in entries], book, (name, step))
+                self.assertEqual(self.ok("get_address")["address"], address, (name, step))
+
     def test_multisig_steps_that_count_as_done_keep_their_cache_and_the_own_address(self):
         """A 2-of-3 group: the member in the shimmed service goes through the
         round that sets the group's key and the verification round with the
@@ -325,6 +382,8 @@ class DoneCalls(FaultShim):
         self.start_shimmed()
         own = (self.proc, self.url, self.auth)
         self.copy_of_template("m0")
+        with open(os.path.join(self.wallet_dir, "m0.address.txt"), "w") as f:
+            f.write(self.ok("get_address")["address"])
         others = []
         for name in ("m1", "m2"):
             self.start()
@@ -376,6 +435,8 @@ class DoneCalls(FaultShim):
         # The round that sets the group's key, then failed stores and a kill.
         later = round_of_others()
         mine = own_round()["multisig_info"]
+        # The address file follows the keys file in force.
+        self.assertEqual(self.address_file("m0"), self.ok("get_address")["address"])
         self.store_fails_on_the_move("m0")
         self.quit_fails_on_the_write()
         own = (self.proc, self.url, self.auth)

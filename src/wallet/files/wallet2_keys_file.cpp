@@ -428,6 +428,8 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
     errno = e.value();
     return false;
   }
+  if (main_file)
+    m_keys_file_replaced = true;
   if (renamed)
     MLOG_ERROR(category, "wallet keys file " << keys_file_name << " replaced, but its folder not synced: "
                                              << e.message());
@@ -503,6 +505,11 @@ bool wallet2::keys_file_changed(const std::string &keys_file, const std::optiona
     return false;
   const std::optional<std::string> now = keys_file_bytes(keys_file);
   return now && *now != *before;
+}
+
+bool wallet2::keys_file_replaced(const std::string &keys_file, const std::optional<std::string> &before) const
+{
+  return m_keys_file_replaced ? *m_keys_file_replaced : keys_file_changed(keys_file, before);
 }
 
 bool wallet2::load_keys(const std::string &keys_file_name, const hoxa::wipeable_string &password)

@@ -52,18 +52,19 @@ void wallet2::change_password(const std::string &filename, const hoxa::wipeable_
   std::string keys_file, wallet_file, mms_file;
   names_for(filename, keys_file, wallet_file, mms_file);
   const std::optional<std::string> keys_before = keys_file_bytes(keys_file);
+  start_keys_file_record();
   try
   {
     store_to(filename, new_password, true);
   }
   catch (const std::exception &e)
   {
-    // The keys file decides which password opens the wallet. Once it is no
-    // longer the one from before the change has taken place, and a cache
-    // still in ".new" waits for the next store or open; before, the old
-    // password and its cache key stay in force, or the next store would
-    // write a cache no password opens.
-    if (keys_file_changed(keys_file, keys_before))
+    // The keys file decides which password opens the wallet. Once the store
+    // replaced it the change has taken place, and a cache still in ".new"
+    // waits for the next store or open; before, the old password and its
+    // cache key stay in force, or the next store would write a cache no
+    // password opens.
+    if (keys_file_replaced(keys_file, keys_before))
     {
       MLOG_ERROR(category, "Wallet password changed, a file left to the next store or open: " << e.what());
       return;

@@ -104,6 +104,8 @@ void wallet2::move_waiting_cache_in()
 
 void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &password, bool force_rewrite_keys)
 {
+  if (!m_keys_file_replaced)
+    m_keys_file_replaced = false;
   trim_hashchain();
 
   const bool had_old_wallet_files = !m_wallet_file.empty();
@@ -117,9 +119,9 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   bool same_file = had_old_wallet_files && path.empty();
   if (had_old_wallet_files && !path.empty())
   {
-    const std::string canonical_old = boost::filesystem::canonical(m_wallet_file).string();
-    const std::string canonical_new = boost::filesystem::weakly_canonical(path).string();
-    same_file = canonical_old == canonical_new;
+    // The cache in place may be missing (deleted to scan again, or only the
+    // keys file copied): the store writes it.
+    same_file = same_path(m_wallet_file, path);
     // A path naming the current files another way ("w.keys" for "w") is this
     // wallet in place: moving it would delete the files just written.
     if (!same_file)
@@ -418,26 +420,6 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
   }
   else
     missing = cache_buf.empty();
-  if (missing)
-  {
-    MLOG_WARNING(category, "wallet cache missing: " << m_wallet_file << ", starting with empty blockchain");
-    m_account_public_address = m_account.get_keys().m_account_address;
-    return;
-  }
-
-  std::string file_content;
-  if (use_fs)
-  {
-    const bool r = load_from_file(m_wallet_file, file_content, std::numeric_limits<std::size_t>::max());
-    THROW_WALLET_EXCEPTION_IF(!r, error::file_read_error, m_wallet_file);
-  }
-  const std::string &input = use_fs ? file_content : cache_buf;
-
-  const auto keep_unportable_copy = [&]() {
-    if (use_fs)
-      tools::copy_file(m_wallet_file, m_wallet_file + ".unportable");
-  };
-
   // The body of a cache under the current key, and reading it in the current form.
   const auto decipher = [this](const cache_file_data &cache) {
     hoxa::wiped_string body(cache.cache_data.size(), '\0');
@@ -473,9 +455,9 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
 
   // A call stopped between its two moves (a password change or a multisig
   // step stopped after the keys file was replaced) left the cache in place
-  // under the old key or of the old account, and the new one in ".new":
-  // that one is this wallet's, and takes the cache's place. The state stays
-  // as it was unless it does.
+  // under the old key, of the old account or none at all, and the new one in
+  // ".new": that one is this wallet's, and takes the cache's place. The state
+  // stays as it was unless it does.
   bool tried_waiting = false;
   const auto take_waiting_cache = [&]() {
     tried_waiting = true;
@@ -483,6 +465,13 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     boost::system::error_code e;
     if (!use_fs || !boost::filesystem::exists(pending, e) || e)
       return false;
+    // Beside its own keys file it is the cache of the wallet of that name.
+    if (still_there(pending + ".keys"))
+    {
+      MLOG_WARNING(category, pending << " is the cache of wallet " << pending << ", not a store of "
+                                     << m_wallet_file << " left waiting");
+      return false;
+    }
     std::string pending_content;
     cache_file_data pending_cache;
     if (!load_from_file(pending, pending_content, std::numeric_limits<std::size_t>::max()) ||
@@ -511,6 +500,53 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
       MLOG_ERROR(category, "wallet cache " << m_wallet_file << " replaced, but its folder not synced: "
                                            << moved.message());
     return true;
+  };
+
+  // The cache taken must be the keys file's. A ready multisig wallet whose
+  // table is still made from a spend key of before the last rounds did not
+  // see what was paid to it: with the table made again, it scans again as a
+  // rescan does.
+  const auto check_taken = [&]() {
+    THROW_WALLET_EXCEPTION_IF(!address_matches(*this), error::wallet_files_doesnt_correspond, m_keys_file,
+                              m_wallet_file);
+    bool ready = false;
+    if (!table_matches(*this) && multisig(&ready) && ready)
+    {
+      MLOG_WARNING(category, "Subaddress table of "
+                                 << m_wallet_file
+                                 << " lacks the wallet's own address: made again, and the blocks scanned with it "
+                                    "are scanned again from height "
+                                 << m_refresh_from_block_height);
+      m_subaddresses.clear();
+      if (m_subaddress_labels.empty())
+        add_subaddress_account(tr("Primary account"));
+      else
+        expand_subaddresses({0, 0});
+      clear_soft(false);
+    }
+  };
+
+  if (missing)
+  {
+    if (take_waiting_cache())
+      return check_taken();
+    MLOG_WARNING(category, "wallet cache missing: " << m_wallet_file << ", starting with empty blockchain");
+    m_account_public_address = m_account.get_keys().m_account_address;
+    return;
+  }
+
+  std::string file_content;
+  if (use_fs && !load_from_file(m_wallet_file, file_content, std::numeric_limits<std::size_t>::max()))
+  {
+    // One that cannot be read leaves the waiting one to look at.
+    THROW_WALLET_EXCEPTION_IF(!take_waiting_cache(), error::file_read_error, m_wallet_file);
+    return check_taken();
+  }
+  const std::string &input = use_fs ? file_content : cache_buf;
+
+  const auto keep_unportable_copy = [&]() {
+    if (use_fs)
+      tools::copy_file(m_wallet_file, m_wallet_file + ".unportable");
   };
 
   bool loaded = false;
@@ -579,26 +615,21 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     {
       MLOG_WARNING(category, "Failed to open portable binary, trying unportable");
       keep_unportable_copy();
-      load_binary_archive(input.data(), input.size(), *this);
+      try
+      {
+        load_binary_archive(input.data(), input.size(), *this);
+      }
+      catch (const std::exception &)
+      {
+        // One of no form read leaves the waiting one to look at.
+        if (tried_waiting || !take_waiting_cache())
+          throw;
+      }
     }
   }
 
   if (!belongs(*this) && !tried_waiting)
     take_waiting_cache();
-  THROW_WALLET_EXCEPTION_IF(!address_matches(*this), error::wallet_files_doesnt_correspond, m_keys_file,
-                            m_wallet_file);
-
-  // A ready multisig wallet whose table is still made from a spend key of
-  // before the last rounds would not see what is paid to it.
-  bool ready = false;
-  if (!table_matches(*this) && multisig(&ready) && ready)
-  {
-    MLOG_WARNING(category, "Subaddress table of " << m_wallet_file << " lacks the wallet's own address: made again");
-    m_subaddresses.clear();
-    if (m_subaddress_labels.empty())
-      add_subaddress_account(tr("Primary account"));
-    else
-      expand_subaddresses({0, 0});
-  }
+  check_taken();
 }
 } // namespace tools

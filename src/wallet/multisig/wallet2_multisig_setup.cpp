@@ -36,16 +36,23 @@ bool address_file_exists(const std::string &wallet_file)
   return boost::filesystem::exists(wallet_file + ".address.txt", ec);
 }
 
-// The new cache waits in ".new" while the keys file, the one step that
-// switches the files, is replaced; then it moves in.
-void store_multisig_files(wallet2 &w, const hoxa::wipeable_string &password)
+// The address file, where the wallet has one, names the account of the keys
+// file in force.
+void write_address_file(const wallet2 &w)
 {
-  w.store_to("", password, true);
   const std::string wallet_file = w.get_wallet_file();
   if (address_file_exists(wallet_file) &&
       !hoxa::file_io_utils::save_string_to_file(wallet_file + ".address.txt",
                                                 w.get_account().get_public_address_str(w.nettype())))
     MLOG_ERROR(category, "String with address text not saved");
+}
+
+// The new cache waits in ".new" while the keys file, the one step that
+// switches the files, is replaced; then it moves in.
+void store_multisig_files(wallet2 &w, const hoxa::wipeable_string &password)
+{
+  w.store_to("", password, true);
+  write_address_file(w);
 }
 
 std::vector<crypto::public_key> derivation_keys(const multisig::multisig_keyset_map_memsafe_t &map)
@@ -113,6 +120,7 @@ std::string wallet2::make_multisig(const hoxa::wipeable_string &password, const 
   };
   const std::optional<std::string> keys_before =
       m_wallet_file.empty() ? std::nullopt : keys_file_bytes(m_keys_file);
+  start_keys_file_record();
 
   auto keys_reencryptor = decrypt_keys_for(*this, m_account, password);
 
@@ -181,15 +189,16 @@ std::string wallet2::make_multisig(const hoxa::wipeable_string &password, const 
   catch (const std::exception &e)
   {
     keys_reencryptor.reset();
-    // The keys file decides which account the files open as: once it is no
-    // longer the one from before, the call has taken place (a cache still in
-    // ".new" waits for the next store or open). Before, the wallet in memory
-    // goes back and the error goes on.
-    if (!keys_file_changed(m_keys_file, keys_before))
+    // The keys file decides which account the files open as: once the store
+    // replaced it, the call has taken place (a cache still in ".new" waits
+    // for the next store or open). Before, the wallet in memory goes back
+    // and the error goes on.
+    if (!keys_file_replaced(m_keys_file, keys_before))
     {
       undo();
       throw;
     }
+    write_address_file(*this);
     MLOG_ERROR(category, "Multisig keys written, a file left to the next store or open: " << e.what());
   }
 
@@ -213,6 +222,7 @@ std::string wallet2::exchange_multisig_keys(const hoxa::wipeable_string &passwor
   };
   const std::optional<std::string> keys_before =
       m_wallet_file.empty() ? std::nullopt : keys_file_bytes(m_keys_file);
+  start_keys_file_record();
 
   auto keys_reencryptor = decrypt_keys_for(*this, m_account, password);
 
@@ -273,12 +283,13 @@ std::string wallet2::exchange_multisig_keys(const hoxa::wipeable_string &passwor
   catch (const std::exception &e)
   {
     keys_reencryptor.reset();
-    // As in make_multisig: done once the keys file changed.
-    if (!keys_file_changed(m_keys_file, keys_before))
+    // As in make_multisig: done once the store replaced the keys file.
+    if (!keys_file_replaced(m_keys_file, keys_before))
     {
       undo();
       throw;
     }
+    write_address_file(*this);
     MLOG_ERROR(category, "Multisig keys written, a file left to the next store or open: " << e.what());
   }
 
