@@ -6,8 +6,9 @@ space is back the wallet stores, closes and opens with the password the call
 left in force, and only with it, keeping what it held. Then calls that count
 as done although their cache could not move in, on a device whose renames
 onto the wallet's cache fail, followed by more failures and a kill; the
-names a new wallet may not take; and the service taking its port back after
-a stop. Loopback only."""
+names a new wallet may not take; wallets copied in whose caches have the
+names another wallet writes, which no call of that wallet writes over; and
+the service taking its port back after a stop. Loopback only."""
 import hashlib
 import os
 import shutil
@@ -492,12 +493,13 @@ class FilesOfOtherWallets(FaultShim):
             self.assertIn(of_e, f.read())
         self.assertEqual(self.contents(theirs), before)
 
-        # Each opens as before, with the password it had.
+        # Each opens as before, with the password it had, and the copied
+        # ones store as before.
         self.start()
         for name in ("e", "e.new", "x", "x.keys.new", "f.new"):
             self.opened(name)
             self.finds_fill(name)
-            self.ok("close_wallet", {"autosave_current": False})
+            self.ok("close_wallet", {"autosave_current": name != "e"})
             self.refuses(name, "q")
 
     def test_a_long_name_is_made_or_refused_as_too_long(self):

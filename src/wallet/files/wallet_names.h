@@ -1,6 +1,6 @@
-// The files a wallet keeps beside its keys file, named from the wallet's path,
-// and the test a new wallet's name passes: none of its files may be one of
-// another wallet's.
+// The files a wallet keeps beside its keys file, named from the wallet's path;
+// the test a new wallet's name passes: none of its files may be one of
+// another wallet's; and the same test for each file a wallet writes.
 #pragma once
 
 #include <optional>
