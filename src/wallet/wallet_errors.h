@@ -135,6 +135,17 @@ using file_not_found = file_error_base<1>;
 using file_read_error = file_error_base<2>;
 using file_save_error = file_error_base<3>;
 
+// A file a wallet is about to write is a file of another wallet beside it:
+// the message names both and what the file is to each.
+class file_of_another_wallet : public wallet_error_base<std::logic_error>
+{
+public:
+  file_of_another_wallet(std::string &&location, const std::string &message)
+      : wallet_error_base<std::logic_error>(std::move(location), message)
+  {
+  }
+};
+
 #define VORN_WALLET_FIXED_LOGIC_ERROR(name, text)                                                            \
   class name : public wallet_error_base<std::logic_error>                                                   \
   {                                                                                                          \

@@ -144,6 +144,11 @@ bool wallet_rpc_server::refuse_other_wallets_file(const std::string &path, hoxa:
   if (path.empty())
     return true;
   const auto name = [](const std::string &file) { return boost::filesystem::path(file).filename().string(); };
+  // A file the wallet could not write later would fail a store or a setting.
+  if (const std::optional<wallet_file> file = find_too_long_wallet_file(path))
+    return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR,
+                  std::string("Invalid filename: the new wallet's ") + file->role + " \"" + name(file->name) +
+                      "\" is too long for the file system");
   // The other wallet would write over the new one's file, or the new one over its.
   if (const std::optional<wallet_file_clash> clash = find_wallet_file_clash(path))
     return refuse(er, WALLET_RPC_ERROR_CODE_UNKNOWN_ERROR,

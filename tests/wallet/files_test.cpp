@@ -1,5 +1,6 @@
 // Wallet and export files: binary and armoured forms, limits, outside
-// readers and writers of the armour, and writes that run out of space.
+// readers and writers of the armour, writes that run out of space, and the
+// names a wallet writes that are another wallet's files.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "data_fixture.h"
 #include "hoxa/file_io_utils.h"
 #include "log_capture.h"
+#include "wallet/files/wallet_names.h"
 
 namespace
 {
@@ -184,5 +186,44 @@ TEST(WalletFiles, UnwritablePathIsLogged)
   }
   f.wallet.set_export_format(0);
   EXPECT_FALSE(f.wallet.save_to_file("/nonexistent-dir/x", "data"));
+}
+// A name is another wallet's file only when that wallet's keys file is
+// there; a wallet and its background wallet write each other's, and a name
+// the file system refuses as too long is no file.
+TEST(WalletFiles, OtherWalletsFiles)
+{
+  const std::string n(230, 'n');
+  struct row
+  {
+    std::vector<std::string> present;
+    std::string own, name;
+    const char *owner, *role;
+  };
+  const row rows[] = {
+      {{"e.keys", "e.new.keys"}, "e", "e.new", "e.new", "cache"},
+      {{"e.keys"}, "e", "e.new", nullptr, nullptr},
+      {{"e.keys", "e.new.keys"}, "e.new", "e.new.new", nullptr, nullptr},
+      {{"x.keys", "x.keys.new.keys"}, "x.keys", "x.keys.new", "x.keys.new", "cache"},
+      {{"m.keys", "m.mms.new.keys"}, "m", "m.mms.new", "m.mms.new", "cache"},
+      {{"a.keys", "a.address.txt.keys"}, "a", "a.address.txt", "a.address.txt", "cache"},
+      {{"b.keys", "b.background.keys"}, "b", "b.background.keys.new", nullptr, nullptr},
+      {{"b.keys", "b.background.keys"}, "b.background.keys", "b.background.keys.new", nullptr, nullptr},
+      {{"b.keys", "b.background.keys"}, "b.background", "b.background.new", nullptr, nullptr},
+      {{n + ".keys"}, n, n + ".background.address.txt", nullptr, nullptr},
+  };
+  for (const row &r : rows)
+  {
+    SCOPED_TRACE(r.own + " writing " + r.name);
+    scratch_dir dir;
+    for (const std::string &file : r.present)
+      ASSERT_TRUE(hoxa::file_io_utils::save_string_to_file(dir / file, "k"));
+    const std::optional<tools::wallet_file_owner> owner = tools::other_wallets_file(dir / r.own, dir / r.name);
+    ASSERT_EQ(owner.has_value(), r.owner != nullptr);
+    if (owner)
+    {
+      EXPECT_EQ(owner->owner, dir / r.owner);
+      EXPECT_STREQ(owner->role, r.role);
+    }
+  }
 }
 } // namespace

@@ -485,6 +485,23 @@ TEST(MessageStoreFile, FailedWriteKeepsTheOldFile)
     // The change stays in memory and is written with the next save.
     w.store->delete_message(w.store->get_all_messages().back().id);
   }
+  // The temporary name is the cache of a wallet copied in beside: no write
+  // takes it, and the error names it.
+  write_file(w.state.mms_file + ".new", "their cache");
+  write_file(w.state.mms_file + ".new.keys", "their keys");
+  try
+  {
+    w.store->save(w.state);
+    ADD_FAILURE() << "the other wallet's cache was written over";
+  }
+  catch (const tools::error::file_of_another_wallet &e)
+  {
+    EXPECT_STREQ(e.what(), "Wallet \"w\" cannot write its temporary message store \"w.mms.new\": it is the cache of "
+                           "wallet \"w.mms.new\". Rename one of the two wallets");
+  }
+  EXPECT_EQ(read_file(w.state.mms_file), before);
+  EXPECT_EQ(read_file(w.state.mms_file + ".new"), "their cache");
+  boost::filesystem::remove(w.state.mms_file + ".new.keys");
   w.store->save(w.state);
   auto back = offline_store();
   back->read_from_file(w.state, w.state.mms_file, false);
@@ -1545,6 +1562,16 @@ TEST(MessageStoreWallet, ActiveStoreTravelsWithTheWallet)
     w.get_message_store().init(state, "me", "BM-me", 2, 2);
     w.get_message_store().add_message(state, 1, message_type::note, message_direction::in, "kept");
     w.store();
+    // A wallet copied in whose cache has the store's temporary name: the
+    // wallet's store touches none of the files.
+    write_file(state.mms_file + ".new", "their cache");
+    write_file(state.mms_file + ".new.keys", "their keys");
+    const std::string cache = read_file(dir.file("w")), store = read_file(state.mms_file);
+    EXPECT_THROW(w.store(), tools::error::file_of_another_wallet);
+    EXPECT_EQ(read_file(dir.file("w")), cache);
+    EXPECT_EQ(read_file(state.mms_file), store);
+    EXPECT_EQ(read_file(state.mms_file + ".new"), "their cache");
+    boost::filesystem::remove(state.mms_file + ".new.keys");
   }
   tools::wallet2 w(cryptonote::TESTNET, 1, true, std::make_unique<net::http::client_factory>());
   w.load(dir.file("w"), password);

@@ -6,8 +6,10 @@ space is back the wallet stores, closes and opens with the password the call
 left in force, and only with it, keeping what it held. Then calls that count
 as done although their cache could not move in, on a device whose renames
 onto the wallet's cache fail, followed by more failures and a kill; the
-names a new wallet may not take; and the service taking its port back after
-a stop. Loopback only."""
+names a new wallet may not take; wallets copied in whose caches have the
+names another wallet writes, which no call of that wallet writes over; and
+the service taking its port back after a stop. Loopback only."""
+import hashlib
 import os
 import shutil
 import signal
@@ -480,6 +482,123 @@ class DoneCalls(FaultShim):
         # A wallet of such a name made before still opens.
         self.ok("open_wallet", {"filename": "e.new", "password": "p"})
         self.finds_fill("e.new")
+
+
+class FilesOfOtherWallets(FaultShim):
+    """Wallets made before the rule on new names, or copied in from a backup,
+    whose caches have the names another wallet writes as its temporary or
+    address file: the other wallet's calls that would write them fail, naming
+    the clash, and leave them byte for byte."""
+
+    clash = 'Wallet "%s" cannot write its %s "%s": it is the cache of wallet "%s". Rename one of the two wallets'
+
+    def copied_in(self, *names):
+        """Copies of the template under the names, as a user restores them."""
+        self.make_template()
+        for name in names:
+            for suffix in ("", ".keys"):
+                shutil.copy(os.path.join(TEMPLATES.name, "template" + suffix),
+                            os.path.join(self.wallet_dir, name + suffix))
+
+    def contents(self, names):
+        """The files' digests, which a failure shows in a line."""
+        found = {}
+        for name in names:
+            with open(os.path.join(self.wallet_dir, name), "rb") as f:
+                found[name] = hashlib.sha256(f.read()).hexdigest()[:16]
+        return found
+
+    def opened(self, name):
+        """The wallet open, the one before closed without its store."""
+        if self.call("get_height")[1] is None:
+            self.ok("close_wallet", {"autosave_current": False})
+        self.ok("open_wallet", {"filename": name, "password": "p"})
+
+    def test_no_call_writes_over_another_wallets_cache(self):
+        self.start()
+        self.copied_in("e", "e.new", "x", "x.keys.new", "f", "f.new")
+        # The cache of f.new is one f could take for its own, of the same
+        # account, when its own does not decipher.
+        with open(os.path.join(self.wallet_dir, "f"), "r+b") as f:
+            cache = bytearray(f.read())
+            cache[len(cache) // 2:] = bytes(b ^ 0xFF for b in cache[len(cache) // 2:])
+            f.seek(0)
+            f.write(cache)
+        theirs = ["e.new", "e.new.keys", "x.keys.new", "x.keys.new.keys", "f.new", "f.new.keys"]
+        before = self.contents(theirs)
+        self.assertIsNotNone(self.call("open_wallet", {"filename": "f", "password": "p"})[1])
+        self.assertEqual(self.contents(theirs), before)
+        of_e = self.clash % ("e", "temporary cache file", "e.new", "e.new")
+        of_x = self.clash % ("x", "temporary keys file", "x.keys.new", "x.keys.new")
+        new_password = {"old_password": "p", "new_password": "q"}
+        lookahead = {"major_idx": 1, "minor_idx": 3, "password": "p"}
+        for name, method, params, refusal in [
+                ("e", "store", None, of_e),
+                ("e", "close_wallet", None, of_e),
+                ("e", "open_wallet", {"filename": "x", "password": "p"}, of_e),
+                ("e", "stop_wallet", None, of_e),
+                ("e", "change_wallet_password", new_password, of_e),
+                ("x", "change_wallet_password", new_password, of_x),
+                ("x", "set_subaddress_lookahead", lookahead, of_x),
+                ("x", "store", None, None),
+                ("x", "close_wallet", None, None)]:
+            self.opened(name)
+            _, error = self.call(method, params)
+            self.assertEqual(error, None if refusal is None else (-1, refusal), (name, method))
+            self.assertEqual(self.contents(theirs), before, (name, method))
+        # The quit's store.
+        self.opened("e")
+        self.proc.send_signal(signal.SIGTERM)
+        self.assertNotEqual(self.proc.wait(wm.scaled(30)), 0)
+        with open(self.log_path, errors="replace") as f:
+            self.assertIn(of_e, f.read())
+        self.assertEqual(self.contents(theirs), before)
+
+        # Each opens as before, with the password it had, and the copied
+        # ones store as before.
+        self.start()
+        for name in ("e", "e.new", "x", "x.keys.new", "f.new"):
+            self.opened(name)
+            self.finds_fill(name)
+            self.ok("close_wallet", {"autosave_current": name != "e"})
+            self.refuses(name, "q")
+
+    def test_a_long_name_is_made_or_refused_as_too_long(self):
+        self.start()
+        self.make_template()
+        # A name of 230 characters gives its background address file 253.
+        self.assertEqual(os.pathconf(self.wallet_dir, "PC_NAME_MAX"), 255)
+        made = "n" * 230
+        self.ok("create_wallet", {"filename": made, "password": "p", "language": "English"})
+        self.fill()
+        self.ok("change_wallet_password", {"old_password": "p", "new_password": "q"})
+        self.ok("close_wallet")
+        self.ok("open_wallet", {"filename": made, "password": "q"})
+        self.finds_fill(made)
+        too_long = "n" * 240
+        self.refused("create_wallet", {"filename": too_long, "password": "p", "language": "English"}, -1,
+                     'Invalid filename: the new wallet\'s background keys file "%s" is too long for the file system'
+                     % (too_long + ".background.keys"))
+
+    def test_no_multisig_step_writes_over_another_wallets_cache(self):
+        self.start()
+        # The cache of m.address.txt is, by its name, m's address file too.
+        self.copied_in("m", "m.address.txt")
+        theirs = ["m.address.txt", "m.address.txt.keys"]
+        before = self.contents(theirs)
+        other = qm.Keys()
+        self.ok("generate_from_keys", {"filename": "", "address": other.address(), "spendkey": other.spend.hex(),
+                                       "viewkey": other.view.hex(), "password": "p"})
+        info = self.ok("prepare_multisig", {"enable_multisig_experimental": True})["multisig_info"]
+        self.opened("m")
+        self.ok("prepare_multisig", {"enable_multisig_experimental": True})
+        self.refused("make_multisig", {"multisig_info": [info], "threshold": 2, "password": "p"}, -1,
+                     self.clash % ("m", "address file", "m.address.txt", "m.address.txt"))
+        self.assertFalse(self.ok("is_multisig")["multisig"])
+        self.ok("close_wallet")
+        self.assertEqual(self.contents(theirs), before)
+        self.opened("m.address.txt")
+        self.finds_fill("m.address.txt")
 
 
 class ServicePort(wm.Service):

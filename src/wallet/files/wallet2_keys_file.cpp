@@ -27,6 +27,7 @@
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
+#include "wallet/files/wallet_names.h"
 #include "wallet/files/wallet_output_limit.h"
 
 namespace tools
@@ -386,6 +387,8 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
                                    bool background_keys_file)
 {
   const std::string tmp = keys_file_name + ".new";
+  refuse_file_of_another_wallet(keys_file_name, tmp, background_keys_file ? "temporary background keys file"
+                                                                          : "temporary keys file");
   std::string buf;
   if (!::serialization::dump_binary(const_cast<wallet2::keys_file_data &>(keys_file_data), buf))
   {
@@ -526,8 +529,15 @@ bool wallet2::load_keys(const std::string &keys_file_name, const hoxa::wipeable_
   if (r && keys_to_encrypt)
   {
     // A lock the caller holds moves to the rewritten file with it.
-    if (!store_keys(keys_file_name, password, m_watch_only))
-      MLOG_ERROR(category, "Error saving keys file with encrypted keys, not fatal");
+    try
+    {
+      if (!store_keys(keys_file_name, password, m_watch_only))
+        MLOG_ERROR(category, "Error saving keys file with encrypted keys, not fatal");
+    }
+    catch (const error::file_of_another_wallet &e)
+    {
+      MLOG_ERROR(category, "Keys file with encrypted keys not saved, not fatal: " << e.what());
+    }
     keys_to_encrypt.reset();
   }
   return r;

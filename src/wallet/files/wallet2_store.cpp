@@ -24,6 +24,7 @@
 #include "logging/log.h"
 #include "ringct/rctOps.h"
 #include "serialization/serialization.h"
+#include "wallet/files/wallet_names.h"
 #include "wallet/wallet2.h"
 #include "wallet/legacy/wallet2_legacy.h"
 #include "wallet/wallet2_log.h"
@@ -111,6 +112,12 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   const bool had_old_wallet_files = !m_wallet_file.empty();
   THROW_WALLET_EXCEPTION_IF(!had_old_wallet_files && path.empty(), error::wallet_internal_error,
                             "Cannot resave wallet to current file since wallet was not loaded from file to begin with");
+  // A wallet copied in may have as its cache a name this store writes to:
+  // the store touches nothing then.
+  if (had_old_wallet_files)
+    refuse_file_of_another_wallet(m_keys_file, m_wallet_file + ".new", "temporary cache file");
+  if (had_old_wallet_files && m_message_store.get_active())
+    refuse_file_of_another_wallet(m_keys_file, m_mms_file + ".new", "temporary message store");
   // The only cache of the keys file in force may wait in ".new", the name
   // this store writes to: it goes in first, and a store that cannot move it
   // touches nothing.
@@ -463,7 +470,7 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     tried_waiting = true;
     const std::string pending = m_wallet_file + ".new";
     boost::system::error_code e;
-    if (!use_fs || !boost::filesystem::exists(pending, e) || e)
+    if (!use_fs || !boost::filesystem::exists(pending, e) || e || other_wallets_file(m_keys_file, pending))
       return false;
     // Beside its own keys file it is the cache of the wallet of that name.
     if (still_there(pending + ".keys"))

@@ -7,6 +7,7 @@
 
 #include "hoxa/string_tools.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet_errors.h"
 
 namespace tools
 {
@@ -18,12 +19,42 @@ constexpr const char *k_name_endings[] = {".keys", ".new", ".mms", ".address.txt
 constexpr int k_most_endings = 3;
 
 // A status that cannot be read counts as a file there: a wallet that cannot
-// be read must not look absent.
+// be read must not look absent. The file system keeps no file under a name
+// it refuses as too long.
 bool present(const std::string &name)
 {
   boost::system::error_code ec;
-  return boost::filesystem::status(name, ec).type() != boost::filesystem::file_not_found;
+  const boost::filesystem::file_type type = boost::filesystem::status(name, ec).type();
+  return type != boost::filesystem::file_not_found && ec != boost::system::errc::filename_too_long;
 }
+
+bool name_too_long(const std::string &name)
+{
+  boost::system::error_code ec;
+  boost::filesystem::status(name, ec);
+  return ec == boost::system::errc::filename_too_long;
+}
+
+std::string keys_file_of(const std::string &path)
+{
+  std::string keys, cache;
+  wallet_file_names(path, keys, cache, nullptr);
+  return keys;
+}
+
+std::string cache_of(const std::string &path)
+{
+  std::string keys, cache;
+  wallet_file_names(path, keys, cache, nullptr);
+  return cache;
+}
+
+std::string background_keys_file_of(const std::string &path)
+{
+  return keys_file_of(wallet2::make_background_wallet_file_name(cache_of(path)));
+}
+
+std::string base_name(const std::string &file) { return boost::filesystem::path(file).filename().string(); }
 
 // The paths whose wallets could own the name: the name itself and the name
 // less each run of endings a wallet adds.
@@ -79,21 +110,60 @@ std::vector<wallet_file> wallet_files(const std::string &path)
   return files;
 }
 
+namespace
+{
+// The first wallet present, other than those is_own tells apart by their
+// path, that has the name as one of its files.
+template <class Own> std::optional<wallet_file_owner> owner_of(const std::string &name, const Own &is_own)
+{
+  for (const std::string &owner : possible_owners(name))
+  {
+    if (is_own(owner) || !present(keys_file_of(owner)))
+      continue;
+    for (const wallet_file &theirs : wallet_files(owner))
+      if (theirs.name == name)
+        return wallet_file_owner{cache_of(owner), theirs.role};
+  }
+  return std::nullopt;
+}
+} // namespace
+
 std::optional<wallet_file_clash> find_wallet_file_clash(const std::string &path)
 {
-  std::string keys, cache;
-  wallet_file_names(path, keys, cache, nullptr);
+  const std::string keys = keys_file_of(path);
+  const auto is_own = [&keys](const std::string &owner) { return keys_file_of(owner) == keys; };
   for (const wallet_file &own : wallet_files(path))
-    for (const std::string &owner : possible_owners(own.name))
-    {
-      std::string owner_keys, owner_cache;
-      wallet_file_names(owner, owner_keys, owner_cache, nullptr);
-      if (owner_keys == keys || !present(owner_keys))
-        continue;
-      for (const wallet_file &theirs : wallet_files(owner))
-        if (theirs.name == own.name)
-          return wallet_file_clash{own, owner_cache, theirs.role};
-    }
+    if (const std::optional<wallet_file_owner> owner = owner_of(own.name, is_own))
+      return wallet_file_clash{own, owner->owner, owner->role};
   return std::nullopt;
+}
+
+std::optional<wallet_file> find_too_long_wallet_file(const std::string &path)
+{
+  for (const wallet_file &own : wallet_files(path))
+    if (name_too_long(own.name))
+      return own;
+  return std::nullopt;
+}
+
+std::optional<wallet_file_owner> other_wallets_file(const std::string &own_path, const std::string &name)
+{
+  // A wallet and its background wallet write each other's files.
+  const std::string keys = keys_file_of(own_path);
+  const std::string background_keys = background_keys_file_of(own_path);
+  const auto is_own = [&](const std::string &owner) {
+    const std::string owner_keys = keys_file_of(owner);
+    return owner_keys == keys || owner_keys == background_keys || background_keys_file_of(owner) == keys;
+  };
+  return owner_of(name, is_own);
+}
+
+void refuse_file_of_another_wallet(const std::string &own_path, const std::string &name, const char *role)
+{
+  const std::optional<wallet_file_owner> owner = other_wallets_file(own_path, name);
+  THROW_WALLET_EXCEPTION_IF(owner != std::nullopt, error::file_of_another_wallet,
+                            "Wallet \"" + base_name(cache_of(own_path)) + "\" cannot write its " + role + " \"" +
+                                base_name(name) + "\": it is the " + owner->role + " of wallet \"" +
+                                base_name(owner->owner) + "\". Rename one of the two wallets");
 }
 } // namespace tools

@@ -1,6 +1,6 @@
-// The files a wallet keeps beside its keys file, named from the wallet's path,
-// and the test a new wallet's name passes: none of its files may be one of
-// another wallet's.
+// The files a wallet keeps beside its keys file, named from the wallet's path;
+// the test a new wallet's name passes: none of its files may be one of
+// another wallet's; and the same test for each file a wallet writes.
 #pragma once
 
 #include <optional>
@@ -25,6 +25,13 @@ struct wallet_file
 // store come first.
 std::vector<wallet_file> wallet_files(const std::string &path);
 
+struct wallet_file_owner
+{
+  // The cache name of a wallet present, and what a file is to it.
+  std::string owner;
+  const char *role;
+};
+
 struct wallet_file_clash
 {
   // The new wallet's file, and what it would be to that wallet.
@@ -38,4 +45,19 @@ struct wallet_file_clash
 // another wallet in the same folder (one whose keys file is there); nullopt
 // when there is none.
 std::optional<wallet_file_clash> find_wallet_file_clash(const std::string &path);
+
+// The first file of a wallet at the path whose name the file system refuses
+// as too long; nullopt when they all fit.
+std::optional<wallet_file> find_too_long_wallet_file(const std::string &path);
+
+// The wallet present, other than the one at own_path and its background
+// wallet, one of whose files the name is; nullopt when there is none. A
+// wallet made before the rule on new names, or copied in, may have as its
+// cache a name another wallet writes as a temporary file.
+std::optional<wallet_file_owner> other_wallets_file(const std::string &own_path, const std::string &name);
+
+// Throws error::file_of_another_wallet, naming both wallets, when the name
+// the wallet at own_path is about to write as its role is another wallet's
+// file: writing it would destroy that file.
+void refuse_file_of_another_wallet(const std::string &own_path, const std::string &name, const char *role);
 } // namespace tools

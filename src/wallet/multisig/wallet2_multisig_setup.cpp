@@ -15,6 +15,7 @@
 #include "multisig/multisig.h"
 #include "multisig/multisig_account.h"
 #include "multisig/multisig_kex_msg.h"
+#include "wallet/files/wallet_names.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_errors.h"
 
@@ -41,6 +42,9 @@ bool address_file_exists(const std::string &wallet_file)
 void write_address_file(const wallet2 &w)
 {
   const std::string wallet_file = w.get_wallet_file();
+  if (address_file_exists(wallet_file))
+    refuse_file_of_another_wallet(w.get_keys_file(), wallet_file + ".address.txt", "address file");
+  w.store_to("", password, true);
   if (address_file_exists(wallet_file) &&
       !hoxa::file_io_utils::save_string_to_file(wallet_file + ".address.txt",
                                                 w.get_account().get_public_address_str(w.nettype())))

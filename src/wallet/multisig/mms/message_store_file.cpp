@@ -16,6 +16,7 @@
 #include "hoxa/memwipe.h"
 #include "logging/log.h"
 #include "serialization/serialization.h"
+#include "wallet/files/wallet_names.h"
 #include "wallet/multisig/mms/message_store_internal.h"
 #include "wallet/wallet_errors.h"
 
@@ -272,6 +273,10 @@ void message_store::write_to_file(const multisig_wallet_state &state, const std:
 
   // A crash or a full disk leaves the old file or the new one, never half.
   const std::string temporary = filename + ".new";
+  const std::size_t ending = std::strlen(".mms");
+  const bool named = filename.size() > ending && filename.compare(filename.size() - ending, ending, ".mms") == 0;
+  tools::refuse_file_of_another_wallet(named ? filename.substr(0, filename.size() - ending) : filename, temporary,
+                                       "temporary message store");
   errno = 0;
   const bool success = hoxa::file_io_utils::save_string_to_file_synced(temporary, file_bytes);
   const int cause = errno;
