@@ -470,13 +470,13 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     tried_waiting = true;
     const std::string pending = m_wallet_file + ".new";
     boost::system::error_code e;
-    if (!use_fs || !boost::filesystem::exists(pending, e) || e || other_wallets_file(m_keys_file, pending))
+    if (!use_fs || !boost::filesystem::exists(pending, e) || e)
       return false;
-    // Beside its own keys file it is the cache of the wallet of that name.
-    if (still_there(pending + ".keys"))
+    // Beside its own keys file it is another wallet's cache.
+    if (const auto owner = other_wallets_file(m_keys_file, pending))
     {
-      MLOG_WARNING(category, pending << " is the cache of wallet " << pending << ", not a store of "
-                                     << m_wallet_file << " left waiting");
+      MLOG_WARNING(category, pending << " is the " << owner->role << " of wallet " << owner->owner
+                                     << ", not a store of " << m_wallet_file << " left waiting");
       return false;
     }
     std::string pending_content;

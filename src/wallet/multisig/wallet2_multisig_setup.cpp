@@ -42,9 +42,6 @@ bool address_file_exists(const std::string &wallet_file)
 void write_address_file(const wallet2 &w)
 {
   const std::string wallet_file = w.get_wallet_file();
-  if (address_file_exists(wallet_file))
-    refuse_file_of_another_wallet(w.get_keys_file(), wallet_file + ".address.txt", "address file");
-  w.store_to("", password, true);
   if (address_file_exists(wallet_file) &&
       !hoxa::file_io_utils::save_string_to_file(wallet_file + ".address.txt",
                                                 w.get_account().get_public_address_str(w.nettype())))
@@ -55,6 +52,9 @@ void write_address_file(const wallet2 &w)
 // switches the files, is replaced; then it moves in.
 void store_multisig_files(wallet2 &w, const hoxa::wipeable_string &password)
 {
+  const std::string wallet_file = w.get_wallet_file();
+  if (address_file_exists(wallet_file))
+    refuse_file_of_another_wallet(w.get_keys_file(), wallet_file + ".address.txt", "address file");
   w.store_to("", password, true);
   write_address_file(w);
 }
