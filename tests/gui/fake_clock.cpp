@@ -10,4 +10,5 @@ qint64 now = 1000;
 namespace vorn_clock
 {
 qint64 seconds() { return fake_clock::now; }
+qint64 wallSeconds() { return fake_clock::wall(); }
 }  // namespace vorn_clock

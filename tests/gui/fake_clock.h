@@ -1,5 +1,5 @@
-// The controller's monotonic clock, moved by the test: this program links
-// its own vorn_clock::seconds in place of the library's.
+// The controller's clocks, moved by the test: this program links its own
+// vorn_clock in place of the library's.
 #pragma once
 
 #include <QtGlobal>
@@ -7,4 +7,7 @@
 namespace fake_clock
 {
 extern qint64 now;
-}
+// The wall clock moves with the monotonic one, from a fixed day.
+constexpr qint64 wallAtZero = 1767225600;
+inline qint64 wall() { return wallAtZero + now; }
+}  // namespace fake_clock

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +82,17 @@ int writeError(const QString &folder)
     error = errno;
   ::unlink(path.constData());
   return error;
+}
+
+void removeStaleWriteChecks(const QString &folder)
+{
+  // A check lasts one small synced write; a younger file may be another run's.
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QFileInfoList checks = QDir(folder).entryInfoList({QStringLiteral(".write-check-????????????????")},
+                                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  for (const QFileInfo &check : checks)
+    if (check.ownerId() == ::getuid() && std::abs(check.lastModified().secsTo(now)) >= 60)
+      QFile::remove(check.absoluteFilePath());
 }
 
 bool makeFolder(const QString &path)

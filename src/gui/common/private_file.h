@@ -18,4 +18,6 @@ bool writeAll(int fd, const char *data, qsizetype size);
 // What a small synced write in the folder meets now: errno of the first call
 // that fails, 0 when the folder takes it. The file it tries is removed.
 int writeError(const QString &folder);
+// Removes the files of checks a killed run left in the folder: those a minute old.
+void removeStaleWriteChecks(const QString &folder);
 }  // namespace vorn_private_file

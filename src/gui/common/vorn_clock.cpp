@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include <QDateTime>
+
 namespace vorn_clock
 {
 qint64 seconds()
@@ -10,4 +12,6 @@ qint64 seconds()
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+qint64 wallSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 }  // namespace vorn_clock

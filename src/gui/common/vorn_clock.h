@@ -7,4 +7,7 @@
 namespace vorn_clock
 {
 qint64 seconds();
+// Seconds since the epoch on the wall clock: the time a payment was sent,
+// which the history shows the user.
+qint64 wallSeconds();
 }

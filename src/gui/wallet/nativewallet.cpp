@@ -398,6 +398,13 @@ void NativeWallet::start(std::function<void()> ready)
   launch(std::move(ready), 1);
 }
 
+void NativeWallet::removeLeftovers(const QString &folder)
+{
+  // Session folders left by children that ended with their controller killed.
+  vorn_session::removeDead(QDir(folder), QStringLiteral(".session-??????"), vorn_session::Lockless::Dead);
+  vorn_private_file::removeStaleWriteChecks(folder);
+}
+
 void NativeWallet::launch(std::function<void()> ready, int attempt)
 {
   startCause = vorn_save::Cause::unknown;
@@ -416,8 +423,7 @@ void NativeWallet::launch(std::function<void()> ready, int attempt)
   }
   rpcPort = portProbe.serverPort();
   sessionDirectory.reset();
-  // Session folders left by children that ended with their controller killed.
-  vorn_session::removeDead(walletDirectory, QStringLiteral(".session-??????"), vorn_session::Lockless::Dead);
+  removeLeftovers(walletDirectory.absolutePath());
   sessionDirectory =
       std::make_unique<vorn_session::Folder>(walletDirectory.absoluteFilePath(QStringLiteral(".session-XXXXXX")));
   if (!sessionDirectory->isValid())

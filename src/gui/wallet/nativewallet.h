@@ -193,6 +193,9 @@ public:
   QString engine() const;
   bool matchesPassword(const QString &password) const;
   void changeDirectory(const QString &path);
+  // What killed runs left in a wallet folder: their session folders and the
+  // files of an unfinished check of the folder.
+  static void removeLeftovers(const QString &folder);
   void setLocalNodeEndpoint(const QString &endpoint);
   // The end of an operation: busy cleared, the text shown. A failure ends the
   // same way; its name only tells the reader which end a chain reached.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -12,6 +11,7 @@
 
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/payment_json.h"
+#include "gui/common/vorn_clock.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui/common/vorn_mainnet.h"
 #include "gui/wallet/vorn_split.h"
@@ -468,7 +468,7 @@ void NativeWallet::send()
   // The time it was sent goes with it: a recovery after a restart shows the
   // payment at this time, not at the restart's.
   QJsonObject journal = pendingPayment;
-  journal.insert(QStringLiteral("sentAt"), QDateTime::currentSecsSinceEpoch());
+  journal.insert(QStringLiteral("sentAt"), vorn_clock::wallSeconds());
   if (!writeRelayJournal(journal))
   {
     // Nothing was relayed, so nothing may stay behind to be relayed at the
@@ -489,8 +489,11 @@ void NativeWallet::finishAccepted()
   const int index = pendingPayment.value(QLatin1String("partIndex")).toInt(0);
   if (!parts.isEmpty() && index + 1 < parts.size())
   {
+    // Each part is its own transaction, sent now: its row and receipt show
+    // this time, not the first part's.
     QJsonObject next = pendingPayment;
     vorn_split::selectPart(next, index + 1);
+    next.insert(QStringLiteral("sentAt"), vorn_clock::wallSeconds());
     if (!writeRelayJournal(next))
     {
       fail(QT_TR_NOOP("Platbu se nepodařilo bezpečně uložit."));

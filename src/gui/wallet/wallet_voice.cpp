@@ -49,8 +49,12 @@ Wallet::Wallet(QObject *parent)
   connect(&player, &QMediaPlayer::durationChanged, this, &Wallet::playerDuration);
   connect(&player, &QMediaPlayer::errorOccurred, this,
           [this](QMediaPlayer::Error error) {
-            if (error != QMediaPlayer::NoError)
-              failAudio(QT_TR_NOOP("Nahrávku se nepodařilo přehrát."));
+            if (error == QMediaPlayer::NoError)
+              return;
+            // The backend stays in its playing state after some errors (a
+            // missing plug-in): what failed is stopped, and said to be.
+            player.stop();
+            failAudio(QT_TR_NOOP("Nahrávku se nepodařilo přehrát."));
           });
   connect(&recorder, &QMediaRecorder::durationChanged, this, &Wallet::recorderDuration);
   connect(&recorder, &QMediaRecorder::recorderStateChanged, this, &Wallet::recorderState);

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include "gui/common/private_file.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/walletbooks_job.h"
 #include "gui/wallet/walletbooks_lock.h"
@@ -60,12 +61,16 @@ WalletBooks::WalletBooks(const QString &directory, NativeWallet &controller, QOb
   });
   const QString path = root.absoluteFilePath(indexName);
   if (!QFileInfo::exists(path))
+  {
+    removeLeftovers(QJsonArray());
     return;
+  }
   indexBytes = readFile(path, indexLimit);
   const QJsonObject index = QJsonDocument::fromJson(indexBytes).object();
   const QString activeBook = index.value(QLatin1String("active")).toString();
   const QJsonValue version = index.value(QLatin1String("version"));
   const QJsonArray list = index.value(QLatin1String("books")).toArray();
+  removeLeftovers(list);
   bool valid = version.isDouble() && version.toInteger(0) == 1 && !list.isEmpty();
   QSet<QString> ids;
   QSet<QString> addresses;
@@ -94,6 +99,20 @@ QString WalletBooks::folder(const QString &id) const
   if (id == original)
     return root.absolutePath();
   return root.absoluteFilePath(QStringLiteral("books/") + id);
+}
+
+void WalletBooks::removeLeftovers(const QJsonArray &list) const
+{
+  // At the start, not at each book's unlock: a book the user never opens
+  // again keeps nothing of a killed run.
+  NativeWallet::removeLeftovers(root.absolutePath());
+  vorn_private_file::removeStaleWriteChecks(root.absoluteFilePath(QStringLiteral("books")));
+  for (const QJsonValue &value : list)
+  {
+    const QString id = value.toObject().value(QLatin1String("id")).toString();
+    if (id != original && validId(id))
+      NativeWallet::removeLeftovers(folder(id));
+  }
 }
 
 void WalletBooks::statusOnly(const StatusLine &line)

@@ -68,6 +68,8 @@ private:
   static const char unsavedRefusal[];
 
   void statusOnly(const StatusLine &line);
+  // What killed runs left in the folders of the books listed and of the original wallet.
+  void removeLeftovers(const QJsonArray &list) const;
   // With secretMember, that text member of the result reaches onResult in the
   // controller's replySecret only (see NativeWallet::post).
   void rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult,

@@ -1,8 +1,15 @@
 // The bottom library's primitives: the hash text check, SHA-256 against
 // Python's hashlib, the bound on replies read whole, the whole-number reader
 // owner-only files, the secrets taken out of replies and the slots Qt may free
-// on another thread.
+// on another thread, and session folders raced by another start.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <vector>
 
 #include <atomic>
 #include <string>
@@ -25,6 +32,7 @@
 #include "gui/common/json_number.h"
 #include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
+#include "gui/common/session_folder.h"
 #include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_sha256.h"
 #include "test_process.h"
@@ -40,6 +48,41 @@ QString pythonSha256(const QByteArray &bytes)
   python.closeWriteChannel();
   python.waitForFinished(30000);
   return QString::fromLatin1(python.readAllStandardOutput().trimmed());
+}
+// This program started again as the other start of a race: it makes and
+// sweeps session folders in the folder given, from the byte it reads on.
+const char raceChild[] = "VORN_SESSION_RACE";
+constexpr int raceRounds = 4000;
+
+// Starts as a desktop wallet makes them on its wallet folder: the sweep of
+// dead runs' folders, then a folder of its own with a file in it, as the
+// service's login. Counts the rounds whose folder was not made or did not
+// last: the other start's sweep took it.
+int race(const QDir &parent, int rounds)
+{
+  const QString pattern = QStringLiteral(".session-??????");
+  int taken = 0;
+  for (int round = 0; round < rounds; ++round)
+  {
+    vorn_session::removeDead(parent, pattern, vorn_session::Lockless::Dead);
+    const vorn_session::Folder folder(parent.filePath(QStringLiteral(".session-XXXXXX")));
+    QFile login(folder.filePath(QStringLiteral("login")));
+    const bool made = folder.isValid() && login.open(QIODevice::WriteOnly);
+    login.close();
+    vorn_session::removeDead(parent, pattern, vorn_session::Lockless::Dead);
+    if (!made || !QFile::exists(login.fileName()) || !QFile::exists(QFile::decodeName(folder.lockPath())))
+      ++taken;
+  }
+  return taken;
+}
+
+int runRaceChild(const QString &parent)
+{
+  char go = 0;
+  if (::write(STDOUT_FILENO, "ready\n", 6) != 6 || ::read(STDIN_FILENO, &go, 1) != 1)
+    return 2;
+  const QByteArray taken = QByteArray::number(race(QDir(parent), raceRounds));
+  return ::write(STDOUT_FILENO, taken.constData(), size_t(taken.size())) == taken.size() ? 0 : 2;
 }
 }  // namespace
 
@@ -250,6 +293,92 @@ private slots:
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keys")});
   }
 
+  // Two starts on one wallet folder at the same instant, each sweeping while
+  // the other makes its folder: no folder is taken while it is made or used,
+  // and none is left once both have ended.
+  void sessionFoldersRacedByAnotherStart()
+  {
+    QTemporaryDir dir;
+    TestProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(raceChild), dir.path());
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(other.waitForStarted());
+    QVERIFY(other.waitForReadyRead(30000));
+    QCOMPARE(other.readAllStandardOutput(), QByteArray("ready\n"));
+    other.write("g");
+    const int taken = race(QDir(dir.path()), raceRounds);
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(taken, 0);
+    QCOMPARE(other.readAllStandardOutput(), QByteArray("0"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  }
+
+  // What a sweep takes: a folder whose lock is free, one without a lock once
+  // it is a minute old, and one left while it was made (".new") once it is a
+  // minute old; never one held, nor a young one of either kind.
+  void sessionSweepRules()
+  {
+    QTemporaryDir dir;
+    const QDir parent(dir.path());
+    enum Lock { none, free, held };
+    const struct
+    {
+      const char *name;
+      Lock lock;
+      bool old;
+      bool keptDead;  // by a sweep of the wallet folder
+      bool keptElsewhere;
+    } rows[] = {
+        {".session-aaaaaa", none, false, true, true},     {".session-bbbbbb", none, true, false, true},
+        {".session-cccccc", free, false, false, false},   {".session-dddddd", held, true, true, true},
+        {".session-eeeeee.new", none, false, true, true}, {".session-ffffff.new", none, true, false, false},
+        {".session-gggggg.new", free, false, true, true}, {".session-hhhhhh.new", free, true, false, false},
+        {".session-iiiiii.new", held, true, true, true},  {".session-jjjjjj.old", none, true, true, true},
+    };
+    for (const vorn_session::Lockless lockless : {vorn_session::Lockless::Dead, vorn_session::Lockless::Kept})
+    {
+      std::vector<int> heldLocks;
+      for (const auto &row : rows)
+      {
+        const QString folder = parent.filePath(QLatin1String(row.name));
+        QVERIFY(parent.mkdir(QLatin1String(row.name)));
+        QFile inside(folder + QStringLiteral("/login"));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        if (row.lock != none)
+        {
+          const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/owner.lock")).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+          QVERIFY(fd >= 0);
+          if (row.lock == held)
+          {
+            QCOMPARE(::flock(fd, LOCK_SH), 0);
+            heldLocks.push_back(fd);
+          }
+          else
+            ::close(fd);
+        }
+        if (row.old)
+        {
+          const struct timeval times[2] = {{::time(nullptr) - 61, 0}, {::time(nullptr) - 61, 0}};
+          QCOMPARE(::utimes(QFile::encodeName(folder).constData(), times), 0);
+        }
+      }
+      vorn_session::removeDead(parent, QStringLiteral(".session-??????"), lockless);
+      for (const auto &row : rows)
+      {
+        const bool kept = lockless == vorn_session::Lockless::Dead ? row.keptDead : row.keptElsewhere;
+        QVERIFY2(parent.exists(QLatin1String(row.name)) == kept, row.name);
+      }
+      for (const int fd : heldLocks)
+        ::close(fd);
+      for (const QString &left : parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QVERIFY(QDir(parent.filePath(left)).removeRecursively());
+    }
+  }
+
   // A slot called here and let go of on another thread, as Qt's network
   // thread lets go of a reply's: the closure is freed there, ordered only by
   // Qt's own locks. Under the thread sanitizer this fails unless the slot
@@ -280,5 +409,12 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(CommonTest)
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsSet(raceChild))
+    return runRaceChild(qEnvironmentVariable(raceChild));
+  CommonTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "common_test.moc"

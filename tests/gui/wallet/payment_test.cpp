@@ -564,11 +564,10 @@ void PaymentTest::sendWritesTheJournalBeforeTheRelay()
   QVERIFY(s.settled());
   QVERIFY(!review(s.wallet).isEmpty());
   const qsizetype before = s.fake.requests().size();
-  const qint64 sendStarted = QDateTime::currentSecsSinceEpoch();
+  const qint64 sendStarted = fake_clock::wall();
   s.wallet.send();
   s.wallet.send();  // busy: nothing more
   QVERIFY(s.settled());
-  const qint64 sendEnded = QDateTime::currentSecsSinceEpoch();
   QCOMPARE(statusOf(s.wallet), QStringLiteral("Transakce předána uzlu. Čeká na potvrzení v bloku."));
   QCOMPARE(s.wallet.property("transferId").toString(), txA);
   QVERIFY(review(s.wallet).isEmpty());
@@ -588,7 +587,7 @@ void PaymentTest::sendWritesTheJournalBeforeTheRelay()
            journal.value(QLatin1String("metadata")));
   // The time it was sent, in seconds of the wall clock.
   const qint64 sentAt = journal.value(QLatin1String("sentAt")).toInteger(-1);
-  QVERIFY(sentAt >= sendStarted && sentAt <= sendEnded);
+  QCOMPARE(sentAt, sendStarted);
 
   // The receipt: compact JSON with sorted keys, as Python writes it, the amount intact.
   const QJsonObject set = paramsOf(s.fake.requests(QStringLiteral("set_attribute")).at(0));
@@ -702,6 +701,15 @@ void PaymentTest::splitPartsAdvanceOnlyAfterAcceptance()
   s.wallet.prepare(alice, QStringLiteral("0.00000018"));
   QVERIFY(s.settled());
   QCOMPARE(review(s.wallet).value(QStringLiteral("partCount")).toLongLong(), 3);
+  // Time passes while each relay is under way.
+  const QString relaying = QStringLiteral("Předávám podepsanou platbu uzlu…");
+  QString shown;
+  QObject::connect(&s.wallet, &NativeWallet::changed, &s.wallet, [&]() {
+    if (statusOf(s.wallet) == relaying && shown != relaying)
+      fake_clock::now += 5;
+    shown = statusOf(s.wallet);
+  });
+  const qint64 sendStarted = fake_clock::wall();
   s.node.setReads({notKnown(txB)});
   s.wallet.send();
   QVERIFY(s.settled());
@@ -721,9 +729,19 @@ void PaymentTest::splitPartsAdvanceOnlyAfterAcceptance()
     relayed.append(paramsOf(r).value(QLatin1String("hex")).toString());
   QCOMPARE(relayed, (QStringList{QStringLiteral("a1"), QStringLiteral("B2"), QStringLiteral("B2"), QStringLiteral("c3")}));
   QList<int> indexes;
+  QList<qint64> sent;
   for (const QJsonObject &j : journalsSeen(s.fake))
-    indexes.append(j.value(QLatin1String("content")).toObject().value(QLatin1String("partIndex")).toInt());
+  {
+    const QJsonObject content = j.value(QLatin1String("content")).toObject();
+    indexes.append(content.value(QLatin1String("partIndex")).toInt());
+    sent.append(content.value(QLatin1String("sentAt")).toInteger(-1));
+  }
   QCOMPARE(indexes, (QList<int>{0, 1, 1, 2}));
+  // Each part records the time it went out; the resend of part 2 keeps part 2's.
+  QCOMPARE(sent.size(), 4);
+  QCOMPARE(sent.at(0), sendStarted);
+  QVERIFY2(sent.at(0) < sent.at(1) && sent.at(1) == sent.at(2) && sent.at(2) < sent.at(3),
+           qPrintable(QStringLiteral("%1 %2 %3 %4").arg(sent.at(0)).arg(sent.at(1)).arg(sent.at(2)).arg(sent.at(3))));
   // Each part was stored before the journal moved on; each receipt carries its own atoms.
   const QStringList order = methodsCalled(s.fake);
   QCOMPARE(order.count(QStringLiteral("store")) >= 3, true);
@@ -735,6 +753,9 @@ void PaymentTest::splitPartsAdvanceOnlyAfterAcceptance()
   QCOMPARE(receipts.value(txB).toObject().value(QLatin1String("destinations")).toArray().at(0).toObject().value(
                QLatin1String("amount")),
            QJsonValue(6));
+  QCOMPARE(receipts.value(txA).toObject().value(QLatin1String("sentAt")).toInteger(-1), sent.at(0));
+  QCOMPARE(receipts.value(txB).toObject().value(QLatin1String("sentAt")).toInteger(-1), sent.at(1));
+  QCOMPARE(receipts.value(txC).toObject().value(QLatin1String("sentAt")).toInteger(-1), sent.at(3));
 }
 
 void PaymentTest::resendWaitsForTheRetryTime()
@@ -1151,7 +1172,6 @@ void PaymentTest::crashAfterTheJournalWrite()
   env.insert(QLatin1String(crashChild), QStringLiteral("relay"));
   env.insert(QStringLiteral("VORN_PAYMENT_WALLET"), fake.walletDir());
   child.setProcessEnvironment(env);
-  const qint64 started = QDateTime::currentSecsSinceEpoch();
   child.start(QCoreApplication::applicationFilePath(), {});
   QVERIFY(child.waitForStarted());
   QVERIFY(waitUntil([&]() { return fake.requests(QStringLiteral("relay_tx")).size() == 1; }, 30000));
@@ -1168,9 +1188,9 @@ void PaymentTest::crashAfterTheJournalWrite()
   }();
   QCOMPARE(QJsonDocument::fromJson(written).object(),
            journalsSeen(fake).at(0).value(QLatin1String("content")).toObject());
-  // The journal holds the time the payment was sent.
+  // The journal holds the time the payment was sent, on the child's clock.
   const qint64 sentAt = QJsonDocument::fromJson(written).object().value(QLatin1String("sentAt")).toInteger(-1);
-  QVERIFY(sentAt >= started && sentAt <= relayed);
+  QCOMPARE(sentAt, fake_clock::wall());
 
   // Restart: the journal comes back committed and the same transaction goes out once more.
   // The service dates the payment it finds again by the restart, as a wallet

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -106,10 +108,12 @@ struct Controller
 {
   TestProcess process;
 
-  explicit Controller(const FakeService &fake)
+  explicit Controller(const FakeService &fake) : Controller(fake.walletDir()) {}
+  // On the folder given, with the fake made last.
+  explicit Controller(const QString &directory)
   {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(controllerChild), fake.walletDir());
+    env.insert(QLatin1String(controllerChild), directory);
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(), {});
   }
@@ -265,6 +269,7 @@ private slots:
   void quitRequestsLockTheWallet();
   void killedControllerTakesItsChild();
   void deadSessionsAreRemovedAtStart();
+  void theNextStartClearsEveryBook();
   void keysFileInUseHasItsOwnText();
   void aWalletFolderThatTakesNoWriteIsNamed();
   void aFailedWriteTheServiceNamesIsNamed();
@@ -749,10 +754,12 @@ void UnlockTest::deadSessionsAreRemovedAtStart()
     const char *name;
     int lock;  // 0 none, 1 a lock file nobody holds, 2 one held
     bool kept;
+    bool old = true;  // made over a minute ago
   };
   const QList<Row> rows = {
-      {".session-aaaaaa", 0, false}, {".session-bbbbbb", 1, false}, {".session-cccccc", 2, true},
-      {".session-toolong", 0, true}, {"session-dddddd", 0, true},   {".session-eeeee", 0, true},
+      {".session-aaaaaa", 0, false},       {".session-bbbbbb", 1, false},     {".session-cccccc", 2, true},
+      {".session-toolong", 0, true},       {"session-dddddd", 0, true},       {".session-eeeee", 0, true},
+      {".session-ffffff", 0, true, false}, {".session-gggggg.new", 1, false}, {".session-hhhhhh.new", 0, true, false},
   };
   std::vector<int> held;
   for (const Row &r : rows)
@@ -760,29 +767,113 @@ void UnlockTest::deadSessionsAreRemovedAtStart()
     QVERIFY(folder.mkdir(QLatin1String(r.name)));
     QFile inside(folder.filePath(QLatin1String(r.name)) + QStringLiteral("/ostrel-wallet-rpc.1.login"));
     QVERIFY(inside.open(QIODevice::WriteOnly));
-    if (r.lock == 0)
-      continue;
-    const QByteArray path = QFile::encodeName(folder.filePath(QLatin1String(r.name)) + QStringLiteral("/owner.lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    QVERIFY(fd >= 0);
-    if (r.lock == 2)
+    if (r.lock != 0)
     {
-      QCOMPARE(::flock(fd, LOCK_SH), 0);
-      held.push_back(fd);
+      const QByteArray path = QFile::encodeName(folder.filePath(QLatin1String(r.name)) + QStringLiteral("/owner.lock"));
+      const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      QVERIFY(fd >= 0);
+      if (r.lock == 2)
+      {
+        QCOMPARE(::flock(fd, LOCK_SH), 0);
+        held.push_back(fd);
+      }
+      else
+        ::close(fd);
     }
-    else
-      ::close(fd);
+    if (r.old)
+    {
+      const struct timeval times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+      QCOMPARE(::utimes(QFile::encodeName(folder.filePath(QLatin1String(r.name))).constData(), times), 0);
+    }
   }
   NativeWallet wallet(fake.walletDir());
   QVERIFY(unlockNew(wallet));
   for (const Row &r : rows)
     QVERIFY2(folder.exists(QLatin1String(r.name)) == r.kept, r.name);
   // The kept ones and the own session.
-  QCOMPARE(sessionDirs(fake.walletDir()).size(), 4);
+  QCOMPARE(sessionDirs(fake.walletDir()).size(), 6);
   for (const int fd : held)
     ::close(fd);
   wallet.lock();
-  QCOMPARE(sessionDirs(fake.walletDir()).size(), 3);
+  QCOMPARE(sessionDirs(fake.walletDir()).size(), 5);
+}
+
+// What killed runs left in the folders of the books goes at the next start,
+// before any of them is unlocked; what a live run holds stays.
+void UnlockTest::theNextStartClearsEveryBook()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  const QTemporaryDir home;
+  const QDir root(home.filePath(QStringLiteral("native-mainnet")));
+  const QString book = root.absoluteFilePath(QStringLiteral("books/book-abcdef"));
+  QVERIFY(QDir().mkpath(book));
+
+  // A run on the book, killed outright.
+  const FakeService bookFake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
+  Controller killed(book);
+  QVERIFY(killed.opened());
+  const qint64 pid = fakePid(bookFake);
+  const QStringList left = sessionDirs(book);
+  QCOMPARE(left.size(), 1);
+  killed.signal(SIGKILL);
+  QVERIFY(killed.process.waitForFinished(5000));
+  QVERIFY(waitUntil([&]() { return !processAlive(pid); }, 3000));
+  const QByteArray leftLock = QFile::encodeName(book + QLatin1Char('/') + left.at(0) + QStringLiteral("/owner.lock"));
+  QVERIFY(waitUntil([&]() { return lockFree(leftLock); }, 3000));
+
+  // A run on the original wallet that lives on.
+  const FakeService liveFake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
+  Controller live(root.absolutePath());
+  QVERIFY(live.opened());
+  const QStringList living = sessionDirs(root.absolutePath());
+  QCOMPARE(living.size(), 1);
+
+  // Checks of the folders that a kill cut short, a minute old, and one under way.
+  const QString stale = QStringLiteral("/.write-check-0123456789abcdef");
+  const QString current = QStringLiteral("/.write-check-fedcba9876543210");
+  const QStringList staleChecks{root.absolutePath() + stale, root.absoluteFilePath(QStringLiteral("books")) + stale,
+                                book + stale};
+  // And a session folder whose make a kill cut short.
+  const QString unmade = book + QStringLiteral("/.session-zzzzzz.new");
+  QVERIFY(QDir().mkdir(unmade));
+  const auto makeOld = [](const QString &path) {
+    const struct timeval times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    return ::utimes(QFile::encodeName(path).constData(), times) == 0;
+  };
+  QVERIFY(makeOld(unmade));
+  for (const QString &path : staleChecks + QStringList{book + current})
+  {
+    QFile check(path);
+    QVERIFY(check.open(QIODevice::WriteOnly));
+    check.close();
+    if (path.endsWith(stale))
+      QVERIFY(makeOld(path));
+  }
+  QFile index(root.absoluteFilePath(QStringLiteral("books.json")));
+  QVERIFY(index.open(QIODevice::WriteOnly));
+  const QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("original")}, {QStringLiteral("address"), fakeAddress}},
+                        QJsonObject{{QStringLiteral("id"), QStringLiteral("book-abcdef")},
+                                    {QStringLiteral("address"), QStringLiteral("C") + QString(94, QLatin1Char('b'))}}};
+  index.write(QJsonDocument(QJsonObject{{QStringLiteral("active"), QStringLiteral("book-abcdef")},
+                                        {QStringLiteral("books"), list},
+                                        {QStringLiteral("version"), 1}})
+                  .toJson());
+  index.close();
+
+  // The next start.
+  NativeWallet wallet(root.absolutePath());
+  WalletBooks books(root.absolutePath(), wallet);
+  QCOMPARE(books.active(), QStringLiteral("book-abcdef"));
+  QVERIFY(!wallet.open());
+  QCOMPARE(sessionDirs(book), QStringList());
+  for (const QString &path : staleChecks)
+    QVERIFY2(!QFile::exists(path), qPrintable(path));
+  QVERIFY(QFile::exists(book + current));
+  QCOMPARE(sessionDirs(root.absolutePath()), living);
+  QVERIFY(!lockFree(QFile::encodeName(root.absoluteFilePath(living.at(0)) + QStringLiteral("/owner.lock"))));
+  live.signal(SIGTERM);
+  QVERIFY(live.process.waitForFinished(8000));
+  QCOMPARE(sessionDirs(root.absolutePath()), QStringList());
 }
 
 void UnlockTest::keysFileInUseHasItsOwnText()

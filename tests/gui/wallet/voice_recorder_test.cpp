@@ -17,6 +17,7 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMediaRecorder>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -137,6 +138,9 @@ private slots:
   void initTestCase()
   {
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    // No decoder of Vorbis nor of ALAC, as on a system without those
+    // plug-ins: notes in them meet the backend's missing plug-in.
+    qputenv("GST_PLUGIN_FEATURE_RANK", "vorbisdec:NONE,ivorbisdec:NONE,avdec_vorbis:NONE,avdec_alac:NONE");
     const QString server = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     if (server.isEmpty())
     {
@@ -350,6 +354,48 @@ private slots:
     QVERIFY(waitUntil([&]() { return wallet.playing() || !wallet.audioErrorText().isEmpty(); }, 10000));
     QVERIFY(waitUntil([&]() { return !wallet.playing() || !wallet.audioErrorText().isEmpty(); }, 10000));
     QCOMPARE(wallet.audioErrorText(), QString());
+  }
+
+  // A received note whose codec no plug-in decodes: the error stops the
+  // player, which then says it is not playing.
+  void aPlayerErrorStopsIt_data()
+  {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("Vorbis in Ogg") << "ogg" << "libvorbis";
+    QTest::newRow("ALAC in MP4") << "m4a" << "alac";
+  }
+
+  void aPlayerErrorStopsIt()
+  {
+    QFETCH(QString, format);
+    QFETCH(QString, codec);
+    if (!noAudio.isEmpty())
+      QSKIP(qPrintable(noAudio));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.") + format);
+    TestProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:a"), codec, path});
+    if (!ffmpeg.waitForStarted(10000))
+      QSKIP("ffmpeg is not installed");
+    QVERIFY(ffmpeg.waitForFinished(30000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<bool> seen;
+    Wallet wallet;
+    connect(&wallet, &Wallet::audioChanged, this, [&]() { seen.append(wallet.playing()); });
+    // The backend's word for it (with the codec's headers, long for Vorbis).
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No decoder available for type")));
+    wallet.playReceivedVoice(file.readAll(), format);
+    QVERIFY(waitUntil([&]() { return !wallet.audioErrorText().isEmpty(); }, 10000));
+    QCOMPARE(wallet.audioErrorText(), QStringLiteral("Nahrávku se nepodařilo přehrát."));
+    QVERIFY(!wallet.playing());
+    // The page heard of it: the last change it was told of is not playing.
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.last(), false);
   }
 
   void importRules()
