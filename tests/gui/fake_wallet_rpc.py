@@ -21,6 +21,8 @@ Scenario keys (all optional):
   exit_before_login  exit with this code instead of writing a login
   exit_before_login_starts  only the first this many starts exit so (default: all)
   ignore_sigterm true: SIGTERM is logged and ignored
+  sigterm_exit   the code SIGTERM ends it with (default 0); the service ends
+                 with 1 when its save as it ends fails
   exit_after_ms  exit with code 0 this long after the login was written
   lighttpd       true: run lighttpd serving "/json_rpc" through a CGI program
                  behind its Digest login (the password file made with
@@ -285,7 +287,7 @@ def main():
     def on_term(signum, frame):
         log({"event": "SIGTERM"})
         if not scenario().get("ignore_sigterm"):
-            os._exit(0)
+            os._exit(scenario().get("sigterm_exit", 0))
 
     signal.signal(signal.SIGTERM, on_term)
     if "exit_before_login" in s and earlier_starts < s.get("exit_before_login_starts", earlier_starts + 1):
