@@ -303,6 +303,7 @@ private slots:
   void aNewBookFailureGoesWithItsForm();
   void aPaymentWhoseRecordTheFolderRefusesSaysNothingWasSent();
   void aLanguageTheSettingsFolderRefusesSaysSo();
+  void anUnsavedContactSaysWhyAndThatTheSaveIsRetried();
 };
 
 void WindowTextsTest::linesInEveryLanguage_data()
@@ -1548,6 +1549,90 @@ void WindowTextsTest::aLanguageTheSettingsFolderRefusesSaysSo()
     if (path.endsWith(QLatin1String(".conf")))
       QVERIFY2(!readAll(path).contains("language"), qPrintable(path));
   }
+}
+
+namespace
+{
+const Said contactNoSpace =
+    said("Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, "
+         "uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.",
+         "The address book change is not yet saved on disk: there is no space left in the wallet folder. Once you free "
+         "some space, the save is retried by itself, or use Retry saving the address book. Until then, do not close "
+         "the wallet.",
+         "Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: Im Wallet-Ordner ist kein Platz mehr "
+         "frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt, oder verwende Speichern "
+         "des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.");
+const Said contactNoPermission =
+    said("Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile "
+         "zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku "
+         "nezavírej.",
+         "The address book change is not yet saved on disk: the wallet folder cannot be written to (no permission). "
+         "Once you allow writing, the save is retried by itself, or use Retry saving the address book. Until then, do "
+         "not close the wallet.",
+         "Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: In den Wallet-Ordner kann nicht "
+         "geschrieben werden (keine Berechtigung). Sobald du das Schreiben erlaubst, wird das Speichern von selbst "
+         "wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.");
+const Said contactSaved = said("Kontakt je uložený.", "The contact is saved.", "Der Kontakt ist gespeichert.");
+}  // namespace
+
+// A contact whose store the full (or unwritable) folder refuses: the address
+// book's line names the cause and says, as the save failure above it does,
+// that the save is retried by itself; once the folder takes it, it is.
+void WindowTextsTest::anUnsavedContactSaysWhyAndThatTheSaveIsRetried()
+{
+  const QJsonObject idle{
+      {QStringLiteral("get_balance"), balanceOf(1000000000)},
+      {QStringLiteral("validate_address"), addressValid(true)},
+      {QStringLiteral("add_address_book"), result(QJsonObject{{QStringLiteral("index"), 0}})},
+      {QStringLiteral("get_address_book"), result(QJsonObject{{QStringLiteral("entries"), QJsonArray()}})}};
+  // The service took the contact; its store is what fails.
+  const QJsonObject added{{QStringLiteral("get_address_book"),
+                           result(QJsonObject{{QStringLiteral("entries"),
+                                               QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
+                                                                      {QStringLiteral("description"), QStringLiteral("Alice")},
+                                                                      {QStringLiteral("address"), alice}}}}})}};
+  Window w(idle);
+  QVERIFY(w.start());
+  const struct
+  {
+    const char *cause;
+    const Said *line;
+    const Said *top;
+  } rows[] = {{"No space left on device", &contactNoSpace, &noSpaceToSave},
+              {"Permission denied", &contactNoPermission, &noPermissionToSave}};
+  for (const auto &row : rows)
+    for (const QString &language : languages)
+    {
+      w.setMethods(idle);
+      QVERIFY(w.unlock());
+      w.language(language);
+      w.turnTo(1);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      if (!w.item(QStringLiteral("recipientContactsStatus"))->isVisible() &&
+          !w.item(QStringLiteral("addKnownContact"))->isVisible())
+        w.click(QStringLiteral("openRecipientContacts"));
+      w.click(QStringLiteral("addKnownContact"));
+      w.type(QStringLiteral("contactName"), QStringLiteral("Alice"));
+      w.type(QStringLiteral("contactAddress"), alice);
+      // The book's own load, which the panel's opening starts, is done.
+      QVERIFY(waitUntil([&] { return !w.wallet.property("contactsBusy").toBool() && !w.wallet.busy(); }, 15000));
+      w.setMethods(merged(merged(idle, added), QJsonObject{{QStringLiteral("store"), saveError(row.cause)}}));
+      w.click(QStringLiteral("saveContact"));
+      QVERIFY(waitUntil([&] { return w.wallet.property("contactsSavePending").toBool() && !w.wallet.busy(); }, 15000));
+      QCOMPARE(w.text(QStringLiteral("recipientContactsStatus")), (*row.line)[language]);
+      QCOMPARE(w.text(QStringLiteral("sendSaveFailure")),
+               (*row.top)[language] + QLatin1Char(' ') + paymentWaitsForTheSave[language]);
+      QVERIFY(w.item(QStringLiteral("retryRecipientContactsStore"))->isVisible());
+      w.language(following(language));
+      QCOMPARE(w.text(QStringLiteral("recipientContactsStatus")), (*row.line)[following(language)]);
+      w.language(language);
+      // The folder takes writes again: the next round's save holds the change, unasked.
+      w.setMethods(merged(idle, added));
+      w.wallet.refresh();
+      QVERIFY(waitUntil([&] { return !w.wallet.property("contactsSavePending").toBool() && !w.wallet.busy(); }, 15000));
+      QCOMPARE(w.text(QStringLiteral("recipientContactsStatus")), contactSaved[language]);
+      w.wallet.lock();
+    }
 }
 
 int main(int argc, char **argv)
