@@ -788,8 +788,9 @@ bool NativeWallet::lockWallet(LockLine line)
   rpcUser.clear();
   vorn_secret::wipe(rpcPassword);
   nodeBridge.stop();
+  // What the service's own save as it ended kept was not dropped.
   if (wasOpen && line != LockLine::none)
-    status = dropped ? StatusLine(QT_TR_NOOP("Peněženka je zamčená bez posledního uložení. Co se od posledního uložení "
+    status = dropped && !savedAtEnd ? StatusLine(QT_TR_NOOP("Peněženka je zamčená bez posledního uložení. Co se od posledního uložení "
                                              "změnilo, se neuložilo (adresář, záznamy příjemců); bloky, příjmy a platby "
                                              "z té doby peněženka při příštím odemčení znovu načte z blockchainu."))
              : line == LockLine::bookClosed ? StatusLine(QT_TR_NOOP("Kniha je zavřená. Peněženka je zamčená."))

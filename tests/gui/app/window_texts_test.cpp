@@ -1405,6 +1405,23 @@ void WindowTextsTest::lockingTheWalletSaysTheBookStaysOpen()
   QVERIFY(w.unlock());
   QMetaObject::invokeMethod(w.window, "closeBook");
   QCOMPARE(statusOf(w.wallet), closing[QStringLiteral("cs")]);
+
+  // A change not on disk that the service's own save as it ends keeps after
+  // all (space came back): the lock says nothing of a change dropped.
+  QVERIFY(w.openBook());
+  QVERIFY(w.unlock());
+  QJsonObject full = withMethods(QJsonObject{{QStringLiteral("store"), saveError("No space left on device")}});
+  full.insert(QStringLiteral("sigterm_exit"), 0);
+  w.fake.setScenario(full);
+  w.wallet.refresh();
+  QVERIFY(waitUntil([&] { return w.wallet.unsavedChange() && !w.wallet.busy(); }, 15000));
+  w.turnTo(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  w.click(QStringLiteral("lockWallet"));
+  QVERIFY(w.window->findChild<QObject *>(QStringLiteral("unsavedQuestion"))->property("visible").toBool());
+  w.click(QStringLiteral("dropChange"));
+  QVERIFY(!w.wallet.open());
+  QCOMPARE(statusOf(w.wallet), lockedBookOpen[QStringLiteral("cs")]);
 }
 
 // A change of book refused for a change not on disk: the refusal goes once
