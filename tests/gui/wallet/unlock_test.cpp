@@ -68,6 +68,9 @@ const QString noPermissionToOpen = QStringLiteral(
     "Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.");
 const QString noSpaceForNew = QStringLiteral(
     "Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.");
+const QString noPermissionForNew =
+    QStringLiteral("Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol "
+                   "zápis a zkus to znovu.");
 
 // With a book, the wallet of the folder opens and a new book is added beside
 // it, with new words or restored from the backup file VORN_FULL_DISK_BACKUP
@@ -898,7 +901,9 @@ void UnlockTest::aWalletFolderThatTakesNoWriteIsNamed()
                            {"no permission", true, EACCES, noPermissionToOpen, false},
                            {"no space, a new book", false, ENOSPC, noSpaceForNew, true},
                            {"no space, a book restored from own words and file", false, ENOSPC, noSpaceForNew, true,
-                            true}};
+                            true},
+                           {"no permission, a book restored from own words and file", false, EACCES,
+                            noPermissionForNew, true, true}};
   for (const Row &row : rows)
   {
     FakeService fake;
