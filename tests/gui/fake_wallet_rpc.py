@@ -21,6 +21,9 @@ Scenario keys (all optional):
   exit_before_login  exit with this code instead of writing a login
   exit_before_login_starts  only the first this many starts exit so (default: all)
   ignore_sigterm true: SIGTERM is logged and ignored
+  sigterm_exit   the code SIGTERM ends it with; by default 1 while "store"
+                 answers with an error (the service's save as it ends fails
+                 as its store does), else 0
   exit_after_ms  exit with code 0 this long after the login was written
   lighttpd       true: run lighttpd serving "/json_rpc" through a CGI program
                  behind its Digest login (the password file made with
@@ -284,8 +287,12 @@ def main():
 
     def on_term(signum, frame):
         log({"event": "SIGTERM"})
-        if not scenario().get("ignore_sigterm"):
-            os._exit(0)
+        now = scenario()
+        if not now.get("ignore_sigterm"):
+            store = now.get("methods", {}).get("store")
+            if isinstance(store, list):
+                store = store[-1] if store else None
+            os._exit(now.get("sigterm_exit", 1 if isinstance(store, dict) and "error" in store else 0))
 
     signal.signal(signal.SIGTERM, on_term)
     if "exit_before_login" in s and earlier_starts < s.get("exit_before_login_starts", earlier_starts + 1):

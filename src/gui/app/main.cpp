@@ -724,12 +724,10 @@ int main(int argc, char **argv)
   // in it: such a request waits in the pipe until the event loop runs.
   QuitSignals quitSignals;
   // A quit the session asks for is never held up by a question nobody may be
-  // there to answer: a change not on disk goes, and the log says so.
+  // there to answer: a change not on disk is kept only by the service's own
+  // save as it ends, and the log says whether it was.
   QObject::connect(&quitSignals, &QuitSignals::received, &app, [&nativeWallet, &app] {
-    if (nativeWallet.unsavedChange())
-      qWarning("Ended by the session while the last save of the wallet had failed: what changed since the last save "
-               "is kept only if the wallet service's own save as it ends succeeds.");
-    nativeWallet.lock();
+    nativeWallet.lockForSession();
     // Queued: a quit asked for before the loop runs would be lost.
     QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
   });

@@ -1,8 +1,11 @@
 #include "gui/app/preferences.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
+
+#include "gui/wallet/save_failure.h"
 
 namespace
 {
@@ -19,11 +22,13 @@ Preferences::Preferences(QQmlApplicationEngine &engine) : engine(engine)
   QString system = QLocale::system().name();
   if (system.size() > 2)
     system.truncate(2);
-  QString stored = settings.value(languageKey, system).toString();
+  QString start = QSettings().value(languageKey, system).toString();
   // Any other stored text (a wrong case, a region) starts in the source language.
-  if (!offered(stored))
-    stored = QStringLiteral("cs");
-  setLanguage(stored);
+  if (!offered(start))
+    start = QStringLiteral("cs");
+  // The start's language is the next one's too, stored or not.
+  stored = start;
+  setLanguage(start);
 }
 
 void Preferences::setLanguage(const QString &language)
@@ -35,7 +40,29 @@ void Preferences::setLanguage(const QString &language)
   if (translator.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")))
     QCoreApplication::installTranslator(&translator);
   current = language;
+  // Written now, so that a choice the settings folder does not take is told
+  // while it is made, not found at the next start; by an object of its own,
+  // whose status is this write's alone.
+  QSettings settings;
   settings.setValue(languageKey, language);
+  settings.sync();
+  if (settings.status() == QSettings::NoError)
+    stored = language;
+  if (language == stored)
+    notKept.clear();
+  else
+  {
+    const vorn_save::Cause cause = vorn_save::ofFolder(QFileInfo(settings.fileName()).absolutePath());
+    if (cause == vorn_save::Cause::noSpace)
+      notKept = QT_TR_NOOP("Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do "
+                           "ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.");
+    else if (cause == vorn_save::Cause::noPermission)
+      notKept = QT_TR_NOOP("Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). "
+                           "Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.");
+    else
+      notKept = QT_TR_NOOP("Volbu jazyka se nepodařilo uložit. Platí jen do ukončení programu; příště se peněženka "
+                           "spustí v dříve uloženém jazyce.");
+  }
   QLocale::setDefault(QLocale(language));
   engine.setUiLanguage(language);
   engine.retranslate();

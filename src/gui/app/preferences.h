@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QString>
 #include <QTranslator>
+#include <QVariantMap>
+
+#include "gui/common/status_line.h"
 
 class QQmlApplicationEngine;
 
@@ -15,12 +18,16 @@ class Preferences : public QObject
   Q_OBJECT
   Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
   Q_PROPERTY(bool screenshots READ screenshots WRITE setScreenshots NOTIFY screenshotsChanged)
+  // While the language in force could not be stored: that line, {"source",
+  // "values", "suffix"}; empty otherwise.
+  Q_PROPERTY(QVariantMap languageLine READ languageLineMap NOTIFY languageChanged)
 
 public:
   explicit Preferences(QQmlApplicationEngine &engine);
 
   QString language() const { return current; }
   bool screenshots() const { return screenshotsAllowed; }
+  QVariantMap languageLineMap() const { return notKept.toMap(); }
   void setLanguage(const QString &language);
   void setScreenshots(bool enabled);
 
@@ -30,8 +37,10 @@ signals:
 
 private:
   QQmlApplicationEngine &engine;
-  QSettings settings;
   QTranslator translator;
   QString current;
+  // The language the settings hold, which the next start takes.
+  QString stored;
+  StatusLine notKept;
   bool screenshotsAllowed = false;
 };

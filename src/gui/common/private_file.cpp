@@ -57,7 +57,10 @@ bool write(const QString &path, const QByteArray &bytes, bool durable)
   ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
   if (!ok)
   {
+    // The caller names the cause by errno, which the clean-up must not change.
+    const int cause = errno;
     ::unlink(temporary.constData());
+    errno = cause;
     return false;
   }
   return !durable || syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));

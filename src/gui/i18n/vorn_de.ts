@@ -2117,6 +2117,34 @@ Adresse2;2,75</translation>
         <source>Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
         <translation>Zeile %1: Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
     </message>
+    <message>
+        <source>Peněženka je zamčená. Kniha zůstává otevřená.</source>
+        <translation>Das Wallet ist gesperrt. Das Buch bleibt geöffnet.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. Uvolni místo na disku a odešli ji znovu.</source>
+        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und sende sie erneut.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a odešli ji znovu.</source>
+        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, in den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und sende sie erneut.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby se nepodařilo bezpečně uložit.</source>
+        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag konnte nicht sicher gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Sobald du das Schreiben erlaubst, wird das Speichern von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není potvrzená na disku. Uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger bestätigt. Das Speichern wird von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
+    </message>
 </context>
 <context>
     <name>WalletBooks</name>
@@ -4303,6 +4331,46 @@ Adresse2;2,75</translation>
         <source>Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
         <translation>Zeile %1: Im Deutschen trennt ein Punkt vor drei Ziffern die Tausender. Verwende für Dezimalstellen ein Komma, wie in 1,5.</translation>
     </message>
+    <message>
+        <source>Peněženka je zamčená. Kniha zůstává otevřená.</source>
+        <translation>Das Wallet ist gesperrt. Das Buch bleibt geöffnet.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. Uvolni místo na disku a odešli ji znovu.</source>
+        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und sende sie erneut.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a odešli ji znovu.</source>
+        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, in den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und sende sie erneut.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby se nepodařilo bezpečně uložit.</source>
+        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag konnte nicht sicher gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Sobald du das Schreiben erlaubst, wird das Speichern von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není potvrzená na disku. Uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger bestätigt. Das Speichern wird von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist kein Platz mehr frei. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>Die Sprachwahl konnte nicht gespeichert werden: In den Einstellungsordner kann nicht geschrieben werden (keine Berechtigung). Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>Die Sprachwahl konnte nicht gespeichert werden. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>
@@ -4690,6 +4758,21 @@ Adresse2;2,75</translation>
     <message>
         <source>Odeslat zprávu</source>
         <translation>Nachricht senden</translation>
+    </message>
+</context>
+<context>
+    <name>Preferences</name>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist kein Platz mehr frei. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>Die Sprachwahl konnte nicht gespeichert werden: In den Einstellungsordner kann nicht geschrieben werden (keine Berechtigung). Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>Die Sprachwahl konnte nicht gespeichert werden. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
     </message>
 </context>
 </TS>

@@ -2117,6 +2117,34 @@ Address2;2.75</translation>
         <source>Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
         <translation>Line %1: in German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.</translation>
     </message>
+    <message>
+        <source>Peněženka je zamčená. Kniha zůstává otevřená.</source>
+        <translation>The wallet is locked. The book stays open.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. Uvolni místo na disku a odešli ji znovu.</source>
+        <translation>The payment was not sent: its record cannot be saved, there is no space left in the wallet folder. Free some disk space and send it again.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a odešli ji znovu.</source>
+        <translation>The payment was not sent: its record cannot be saved, the wallet folder cannot be written to (no permission). Allow writing and send it again.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby se nepodařilo bezpečně uložit.</source>
+        <translation>The payment was not sent: its record could not be saved safely.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>The address book change is not yet saved on disk: there is no space left in the wallet folder. Once you free some space, the save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>The address book change is not yet saved on disk: the wallet folder cannot be written to (no permission). Once you allow writing, the save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není potvrzená na disku. Uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>The address book change is not yet confirmed on disk. The save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
+    </message>
 </context>
 <context>
     <name>WalletBooks</name>
@@ -4303,6 +4331,46 @@ Address2;2.75</translation>
         <source>Řádek %1: v němčině odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5.</source>
         <translation>Line %1: in German a point before three digits separates thousands. Use a comma for decimals, as in 1,5.</translation>
     </message>
+    <message>
+        <source>Peněženka je zamčená. Kniha zůstává otevřená.</source>
+        <translation>The wallet is locked. The book stays open.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. Uvolni místo na disku a odešli ji znovu.</source>
+        <translation>The payment was not sent: its record cannot be saved, there is no space left in the wallet folder. Free some disk space and send it again.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a odešli ji znovu.</source>
+        <translation>The payment was not sent: its record cannot be saved, the wallet folder cannot be written to (no permission). Allow writing and send it again.</translation>
+    </message>
+    <message>
+        <source>Platba nebyla odeslána: záznam platby se nepodařilo bezpečně uložit.</source>
+        <translation>The payment was not sent: its record could not be saved safely.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>The address book change is not yet saved on disk: there is no space left in the wallet folder. Once you free some space, the save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>The address book change is not yet saved on disk: the wallet folder cannot be written to (no permission). Once you allow writing, the save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
+    </message>
+    <message>
+        <source>Změna adresáře ještě není potvrzená na disku. Uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>The address book change is not yet confirmed on disk. The save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>The choice of language could not be saved: there is no space left in the settings folder. It holds only until the program ends; the next start is in the language saved before.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>The choice of language could not be saved: the settings folder cannot be written to (no permission). It holds only until the program ends; the next start is in the language saved before.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>The choice of language could not be saved. It holds only until the program ends; the next start is in the language saved before.</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>
@@ -4690,6 +4758,21 @@ Address2;2.75</translation>
     <message>
         <source>Odeslat zprávu</source>
         <translation>Send message</translation>
+    </message>
+</context>
+<context>
+    <name>Preferences</name>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>The choice of language could not be saved: there is no space left in the settings folder. It holds only until the program ends; the next start is in the language saved before.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>The choice of language could not be saved: the settings folder cannot be written to (no permission). It holds only until the program ends; the next start is in the language saved before.</translation>
+    </message>
+    <message>
+        <source>Volbu jazyka se nepodařilo uložit. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>The choice of language could not be saved. It holds only until the program ends; the next start is in the language saved before.</translation>
     </message>
 </context>
 </TS>

@@ -674,9 +674,29 @@ bool NativeWallet::matchesPassword(const QString &password) const
   return same;
 }
 
-void NativeWallet::lock() { lockWallet(true); }
+void NativeWallet::lock() { lockWallet(LockLine::bookClosed); }
 
-void NativeWallet::lockWallet(bool closing)
+void NativeWallet::lockKeepingBookOpen() { lockWallet(LockLine::bookOpen); }
+
+void NativeWallet::lockForSession()
+{
+  if (!unsavedChange())
+  {
+    lock();
+    return;
+  }
+  // The service stores the wallet as it ends and says by its exit whether that held.
+  if (lockWallet(LockLine::bookClosed))
+    qWarning("Ended by the session while the last save of the wallet had failed: the wallet service's own save as "
+             "it ended succeeded, and what changed since the last save is kept.");
+  else
+    qWarning("Ended by the session while the last save of the wallet had failed: the wallet service's own save as "
+             "it ended failed too, and what changed since the last save is not kept (address book, recipient "
+             "records); the blocks, received coins and payments of that time are read again from the blockchain at "
+             "the next unlock.");
+}
+
+bool NativeWallet::lockWallet(LockLine line)
 {
   // Taken before the state goes: the closing line says what was not kept.
   const bool dropped = unsavedChange();
@@ -757,10 +777,14 @@ void NativeWallet::lockWallet(bool closing)
 
   // Taken first, so the end of the child below is not reported as a crash.
   std::unique_ptr<vorn_session::Folder> session = std::move(sessionDirectory);
+  bool savedAtEnd = false;
   if (serviceProcess.state() != QProcess::NotRunning)
   {
     serviceProcess.terminate();
-    if (!serviceProcess.waitForFinished(3500))
+    // Asked to end, the service stores the wallet and ends with 0 only when that held.
+    savedAtEnd = serviceProcess.waitForFinished(3500) && serviceProcess.exitStatus() == QProcess::NormalExit &&
+                 serviceProcess.exitCode() == 0;
+    if (serviceProcess.state() != QProcess::NotRunning)
     {
       serviceProcess.kill();
       serviceProcess.waitForFinished(1500);
@@ -770,19 +794,22 @@ void NativeWallet::lockWallet(bool closing)
   rpcUser.clear();
   vorn_secret::wipe(rpcPassword);
   nodeBridge.stop();
-  if (wasOpen && closing)
-    status = dropped ? StatusLine(QT_TR_NOOP("Peněženka je zamčená bez posledního uložení. Co se od posledního uložení "
+  // What the service's own save as it ended kept was not dropped.
+  if (wasOpen && line != LockLine::none)
+    status = dropped && !savedAtEnd ? StatusLine(QT_TR_NOOP("Peněženka je zamčená bez posledního uložení. Co se od posledního uložení "
                                              "změnilo, se neuložilo (adresář, záznamy příjemců); bloky, příjmy a platby "
                                              "z té doby peněženka při příštím odemčení znovu načte z blockchainu."))
-                     : StatusLine(QT_TR_NOOP("Kniha je zavřená. Peněženka je zamčená."));
+             : line == LockLine::bookClosed ? StatusLine(QT_TR_NOOP("Kniha je zavřená. Peněženka je zamčená."))
+                                            : StatusLine(QT_TR_NOOP("Peněženka je zamčená. Kniha zůstává otevřená."));
   emit changed();
   session.reset();
+  return savedAtEnd;
 }
 
 void NativeWallet::changeDirectory(const QString &path)
 {
   // Another wallet of the open book: nothing was closed.
-  lockWallet(false);
+  lockWallet(LockLine::none);
   walletDirectory = QDir(path);
   emit changed();
 }

@@ -146,6 +146,12 @@ public:
   Q_INVOKABLE void revealPersonal(const QString &password);
   Q_INVOKABLE void hideWords();
   Q_INVOKABLE void lock();
+  // The lock of the wallet alone: the book stays open, and its line says so.
+  Q_INVOKABLE void lockKeepingBookOpen();
+  // Ended by the session (SIGTERM and its kin): the lock without a question;
+  // with a change not on disk, the log says whether the service's own save as
+  // it ended kept it.
+  void lockForSession();
   Q_INVOKABLE void copyAddress();
 
   // Property getters.
@@ -182,6 +188,8 @@ public:
   QVariantMap historyReceiptLineMap() const { return historyReceiptWarning.toMap(); }
   bool unsavedChange() const { return saveFailed || contactsSavePending; }
   StatusLine saveFailureLine() const;
+  // The address book's line while its change is not on disk: the cause, and that the save is retried.
+  StatusLine contactsUnsavedLine() const;
   QVariantMap saveFailureLineMap() const { return saveFailureLine().toMap(); }
 
   // One JSON-RPC call to the service; exactly one continuation runs, or none
@@ -237,8 +245,16 @@ private:
   void identity();
   void identityReply(const QJsonObject &result);
   void serviceEnded();
-  // The lock; with closing, the status then says that the book was closed on an open wallet.
-  void lockWallet(bool closing);
+  // What the status says after the lock of an open wallet: nothing (another
+  // book's folder follows), the book closed, or the book still open.
+  enum class LockLine
+  {
+    none,
+    bookClosed,
+    bookOpen
+  };
+  // The lock; returns whether the service ended by itself with its last save held.
+  bool lockWallet(LockLine line);
   void routeChanged();
 
   void pollSync();

@@ -40,9 +40,7 @@ void NativeWallet::loadContacts()
     return;
   contactsBusy = true;
   operationBusy = true;
-  contactsStatus = contactsSavePending
-                       ? StatusLine(QT_TR_NOOP("Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře."))
-                       : StatusLine();
+  contactsStatus = contactsSavePending ? contactsUnsavedLine() : StatusLine();
   emit changed();
   emit contactsChanged();
   readContacts(contactsStatus);
@@ -229,8 +227,21 @@ void NativeWallet::storeContacts(const StatusLine &message)
   // A store that succeeds ends the wait and says so (storeWallet).
   storeWallet(
       [this, message]() { readContacts(message); },
-      [this]() {
-        readContacts(QT_TR_NOOP("Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat "
-                                "uložení adresáře."));
-      });
+      [this]() { readContacts(contactsUnsavedLine()); });
+}
+
+StatusLine NativeWallet::contactsUnsavedLine() const
+{
+  // Each round's store saves the change too, as the save failure above the
+  // page says; the button only does it at once.
+  if (saveCause == vorn_save::Cause::noSpace)
+    return QT_TR_NOOP("Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile "
+                      "místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby "
+                      "peněženku nezavírej.");
+  if (saveCause == vorn_save::Cause::noPermission)
+    return QT_TR_NOOP("Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí "
+                      "oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení "
+                      "adresáře. Do té doby peněženku nezavírej.");
+  return QT_TR_NOOP("Změna adresáře ještě není potvrzená na disku. Uložení se zopakuje samo, nebo použij Zopakovat "
+                    "uložení adresáře. Do té doby peněženku nezavírej.");
 }

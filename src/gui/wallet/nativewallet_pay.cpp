@@ -2,6 +2,7 @@
 // check, the review's commit through the relay journal and the end of an
 // accepted relay.
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 #include <QFile>
@@ -471,11 +472,19 @@ void NativeWallet::send()
   journal.insert(QStringLiteral("sentAt"), vorn_clock::wallSeconds());
   if (!writeRelayJournal(journal))
   {
+    const vorn_save::Cause cause = vorn_save::ofErrno(errno);
     // Nothing was relayed, so nothing may stay behind to be relayed at the
     // next unlock: a journal renamed into place whose folder could not be
     // synced goes too.
     QFile::remove(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")));
-    fail(QT_TR_NOOP("Platbu se nepodařilo bezpečně uložit."));
+    if (cause == vorn_save::Cause::noSpace)
+      fail(QT_TR_NOOP("Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. "
+                      "Uvolni místo na disku a odešli ji znovu."));
+    else if (cause == vorn_save::Cause::noPermission)
+      fail(QT_TR_NOOP("Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat "
+                      "(chybí oprávnění). Povol zápis a odešli ji znovu."));
+    else
+      fail(QT_TR_NOOP("Platba nebyla odeslána: záznam platby se nepodařilo bezpečně uložit."));
     return;
   }
   pendingPayment = journal;

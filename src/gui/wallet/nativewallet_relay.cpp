@@ -2,6 +2,7 @@
 // "relay_tx", and what the node knows of the transaction when the outcome
 // is unclear. The same signed transaction is sent again; never a second one.
 #include <algorithm>
+#include <cerrno>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -34,7 +35,11 @@ bool NativeWallet::writeRelayJournal(const QJsonObject &record)
 {
   const QByteArray content = QJsonDocument(record).toJson(QJsonDocument::Compact);
   if (content.size() > vorn_payment::relayJournalLimit)
+  {
+    // No cause of the folder's.
+    errno = EFBIG;
     return false;
+  }
   // Durable before "relay_tx": after a power loss a relayed payment must
   // still find its journal, or it would be built a second time.
   return vorn_private_file::write(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")), content, true);

@@ -59,6 +59,14 @@ WalletBooks::WalletBooks(const QString &directory, NativeWallet &controller, QOb
     if (native.open() && status.is(readyToUnlock))
       statusOnly({});
   });
+  // The refusal for a change not on disk goes once that change is saved, or
+  // dropped by a lock.
+  const auto unsavedGone = [this]() {
+    if (status.is(unsavedRefusal) && !native.unsavedChange())
+      statusOnly({});
+  };
+  connect(&native, &NativeWallet::changed, this, unsavedGone);
+  connect(&native, &NativeWallet::contactsChanged, this, unsavedGone);
   const QString path = root.absoluteFilePath(indexName);
   if (!QFileInfo::exists(path))
   {
@@ -118,7 +126,15 @@ void WalletBooks::removeLeftovers(const QJsonArray &list) const
 void WalletBooks::statusOnly(const StatusLine &line)
 {
   status = line;
+  additionLine = false;
   emit changed();
+}
+
+void WalletBooks::forgetAddition()
+{
+  if (job || !additionLine)
+    return;
+  statusOnly({});
 }
 
 bool WalletBooks::saveIndex(const QJsonArray &entries, const QString &activeBook)
@@ -183,5 +199,6 @@ void WalletBooks::select(const QString &id)
   }
   else
     status = QT_TR_NOOP("Výběr peněženky se nepodařilo uložit.");
+  additionLine = false;
   emit changed();
 }

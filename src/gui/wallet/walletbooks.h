@@ -39,6 +39,9 @@ public:
 
   Q_INVOKABLE void add(const QString &mode, const QString &password, const QString &words, const QUrl &backup);
   Q_INVOKABLE void select(const QString &id);
+  // The outcome of the last addition goes: the user went back from its form,
+  // chose another way or tries again, and it would read as that one's.
+  Q_INVOKABLE void forgetAddition();
 
   bool isBusy() const { return job != nullptr; }
   QString statusText() const { return status.shown("WalletBooks"); }
@@ -70,6 +73,8 @@ private:
   void statusOnly(const StatusLine &line);
   // What killed runs left in the folders of the books listed and of the original wallet.
   void removeLeftovers(const QJsonArray &list) const;
+  // A refusal of add(): the outcome of that addition.
+  void refuseAddition(const StatusLine &line);
   // With secretMember, that text member of the result reaches onResult in the
   // controller's replySecret only (see NativeWallet::post).
   void rpc(const QString &method, QByteArray params, std::function<void(const QJsonObject &)> onResult,
@@ -94,5 +99,7 @@ private:
   QByteArray booksText;
   QByteArray indexBytes;
   bool indexValid = true;
+  // The status is an addition's outcome, which forgetAddition takes away.
+  bool additionLine = false;
   std::unique_ptr<Job> job;
 };

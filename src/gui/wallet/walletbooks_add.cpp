@@ -2,6 +2,8 @@
 // the new wallet in a fresh folder, step by step; only a finished, verified
 // wallet enters the index. Every failure removes the folder and wipes the
 // secrets.
+#include <cerrno>
+
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,23 +54,23 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
     return;
   if (!indexValid)
   {
-    statusOnly(QT_TR_NOOP("Seznam peněženek se nepodařilo ověřit."));
+    refuseAddition(QT_TR_NOOP("Seznam peněženek se nepodařilo ověřit."));
     return;
   }
   if (!native.review().isEmpty())
   {
-    statusOnly(QT_TR_NOOP("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
+    refuseAddition(QT_TR_NOOP("Nejdřív dokonči nebo zruš rozpracovanou platbu."));
     return;
   }
   // The new book is opened in the open wallet's place once it is made.
   if (native.unsavedChange())
   {
-    statusOnly(unsavedRefusal);
+    refuseAddition(unsavedRefusal);
     return;
   }
   if (native.exists() ? !native.matchesPassword(password) : password.size() < 8)
   {
-    statusOnly(QT_TR_NOOP("Zkontroluj heslo peněženky."));
+    refuseAddition(QT_TR_NOOP("Zkontroluj heslo peněženky."));
     return;
   }
   const bool personalMode = mode == QLatin1String("personal");
@@ -83,7 +85,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   vorn_secret::wipe(typed);
   const auto refuse = [this, &normalized](const char *source) {
     vorn_secret::wipe(normalized);
-    statusOnly(source);
+    refuseAddition(source);
   };
   if (mode == QLatin1String("seed") && wordCount(normalized) != recoveryWords)
   {
@@ -113,7 +115,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
       !vorn_private_file::makeFolder(root.absoluteFilePath(QStringLiteral("books"))))
   {
     vorn_secret::wipe(normalized);
-    statusOnly(refusedWrite(vorn_save::ofFolder(root.absolutePath()), noFolder));
+    refuseAddition(refusedWrite(vorn_save::ofFolder(root.absolutePath()), noFolder));
     return;
   }
   auto next = std::make_unique<Job>();
@@ -123,7 +125,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   {
     next.reset();
     vorn_secret::wipe(normalized);
-    statusOnly(refusedWrite(vorn_save::ofFolder(root.absoluteFilePath(QStringLiteral("books"))), noFolder));
+    refuseAddition(refusedWrite(vorn_save::ofFolder(root.absoluteFilePath(QStringLiteral("books"))), noFolder));
     return;
   }
   next->mode = mode;
@@ -136,15 +138,25 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   // The job holds the only copy now.
   normalized = QString();
   status = QT_TR_NOOP("Připravuji peněženku…");
+  additionLine = true;
   emit changed();
 
   if (backupMode)
   {
+    const char *const unreadable = QT_TR_NOOP("Záložní soubor se nepodařilo načíst.");
     const QByteArray keys = readFile(backup.toLocalFile(), backupLimit);
-    if (keys.isEmpty() ||
-        !vorn_private_file::write(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), keys))
+    if (keys.isEmpty())
     {
-      reject(QT_TR_NOOP("Záložní soubor se nepodařilo načíst."));
+      reject(unreadable);
+      return;
+    }
+    // The backup is sound when only its copy into the new book's folder fails:
+    // the folder is named then, as for any new wallet it would not take.
+    if (!vorn_private_file::write(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), keys))
+    {
+      const vorn_save::Cause cause = vorn_save::ofErrno(errno);
+      reject(refusedWrite(cause != vorn_save::Cause::unknown ? cause : vorn_save::ofFolder(job->directory->path()),
+                          unreadable));
       return;
     }
   }
@@ -367,6 +379,7 @@ void WalletBooks::commit()
   native.access(password, QString());
   vorn_secret::wipe(password);
   status = QT_TR_NOOP("Nová peněženka je vybraná.");
+  additionLine = true;
   emit changed();
   emit added();
 }
@@ -382,6 +395,12 @@ StatusLine WalletBooks::refusedWrite(vorn_save::Cause cause, const StatusLine &o
   return otherwise;
 }
 
+void WalletBooks::refuseAddition(const StatusLine &line)
+{
+  statusOnly(line);
+  additionLine = true;
+}
+
 void WalletBooks::reject(const StatusLine &line)
 {
   if (!job || job->finished)
@@ -394,6 +413,7 @@ void WalletBooks::reject(const StatusLine &line)
     std::unique_ptr<Job> discarded = std::move(job);
     discarded.reset();
     status = line;
+    additionLine = true;
     emit changed();
   });
 }

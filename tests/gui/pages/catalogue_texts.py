@@ -41,7 +41,7 @@ NAMES = r"VORN|JIT"
 HOST_TEXTS = ("vornNodeHost.status", "vornNodeHost.error", "vornNodeHost.sharingStatus", "desktopStartup.error")
 # Contexts whose texts the pages show once more through "Runtime".
 RUNTIME_CONTEXTS = ("VornNodeHost", "VornPeer", "DesktopStartup", "NativeWallet", "WalletBooks", "Wallet", "MobileTools",
-                    "WalletAds", "WalletUpdates", "Confessional")
+                    "WalletAds", "WalletUpdates", "Confessional", "Preferences")
 # Plural forms of a text with a count in each catalogue.
 FORMS = {"cs": 3, "en": 2, "de": 2}
 NAMED_SOURCE = re.compile(r'QT_TRANSLATE_NOOP\("(NativeWallet|WalletBooks)",\s*"((?:[^"\\]|\\.)*)"\)')

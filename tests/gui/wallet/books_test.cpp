@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -255,9 +256,10 @@ void BooksTest::metaObjectIsTheInterface()
                  {"switching()", QMetaMethod::Signal},
                  {"added()", QMetaMethod::Signal},
                  {"add(QString,QString,QString,QUrl)", QMetaMethod::Method},
-                 {"select(QString)", QMetaMethod::Method}};
-  QCOMPARE(mo.methodCount() - mo.methodOffset(), 5);
-  for (int i = 0; i < 5; ++i)
+                 {"select(QString)", QMetaMethod::Method},
+                 {"forgetAddition()", QMetaMethod::Method}};
+  QCOMPARE(mo.methodCount() - mo.methodOffset(), int(std::size(methods)));
+  for (int i = 0; i < int(std::size(methods)); ++i)
   {
     const QMetaMethod m = mo.method(mo.methodOffset() + i);
     QCOMPARE(m.methodSignature(), QByteArray(methods[i].signature));

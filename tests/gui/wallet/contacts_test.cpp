@@ -17,7 +17,9 @@ const char unverified[] = "Adresář se nepodařilo ověřit. Zkus ho znovu nač
 const char hint[] = "Zadej jméno do 80 znaků a celou adresu VORN.";
 const char changedContact[] = "Kontakt se změnil. Znovu načti adresář.";
 const char retryFirst[] = "Nejprve zopakuj uložení předchozí změny adresáře.";
-const char notOnDisk[] = "Změna ještě není potvrzená na disku. Nezavírej peněženku a použij Zopakovat uložení adresáře.";
+// The store's failure names no cause the pages know.
+const char notOnDisk[] = "Změna adresáře ještě není potvrzená na disku. Uložení se zopakuje samo, nebo použij Zopakovat "
+                         "uložení adresáře. Do té doby peněženku nezavírej.";
 
 QJsonObject entry(qint64 index, const QString &name, const QString &address)
 {
@@ -272,8 +274,7 @@ void ContactsTest::failedStoreWaitsForRetry()
   QCOMPARE(s.asked(), asked);
   s.wallet.loadContacts();
   QVERIFY(waitUntil([&]() { return idle(s.wallet); }, 10000));
-  QCOMPARE(contactsStatus(s.wallet),
-           QStringLiteral("Změna v adresáři čeká na uložení. Použij Zopakovat uložení adresáře."));
+  QCOMPARE(contactsStatus(s.wallet), QString::fromUtf8(notOnDisk));
   s.wallet.retryContactsStore();
   QVERIFY(waitUntil([&]() { return idle(s.wallet); }, 10000));
   QVERIFY(pending(s.wallet));

@@ -127,6 +127,7 @@ const char *const methods[][2] = {
     {"revealPersonal(QString)", "void"},
     {"hideWords()", "void"},
     {"lock()", "void"},
+    {"lockKeepingBookOpen()", "void"},
     {"copyAddress()", "void"},
 };
 

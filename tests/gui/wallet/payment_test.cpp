@@ -609,7 +609,7 @@ void PaymentTest::sendWritesTheJournalBeforeTheRelay()
   QDir(s.fake.walletDir()).mkdir(QStringLiteral("relay.json"));
   s.wallet.send();
   QVERIFY(s.settled());
-  QCOMPARE(statusOf(s.wallet), QStringLiteral("Platbu se nepodařilo bezpečně uložit."));
+  QCOMPARE(statusOf(s.wallet), QStringLiteral("Platba nebyla odeslána: záznam platby se nepodařilo bezpečně uložit."));
   QCOMPARE(review(s.wallet).value(QStringLiteral("committed")).toBool(), false);
   QCOMPARE(s.fake.requests(QStringLiteral("relay_tx")).size(), 1);
   QDir(s.fake.walletDir()).rmdir(QStringLiteral("relay.json"));

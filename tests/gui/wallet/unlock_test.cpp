@@ -70,9 +70,13 @@ const QString noPermissionToOpen = QStringLiteral(
     "Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.");
 const QString noSpaceForNew = QStringLiteral(
     "Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.");
+const QString noPermissionForNew =
+    QStringLiteral("Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol "
+                   "zápis a zkus to znovu.");
 
-// With a book, the wallet of the folder opens and a new book with new words
-// is added beside it: the books' status line's source is printed then.
+// With a book, the wallet of the folder opens and a new book is added beside
+// it, with new words or restored from the backup file VORN_FULL_DISK_BACKUP
+// and its own words: the books' status line's source is printed then.
 int runFullDisk(const QString &directory, bool book)
 {
   NativeWallet wallet(directory);
@@ -82,7 +86,12 @@ int runFullDisk(const QString &directory, bool book)
   {
     if (!unlockNew(wallet))
       return 3;
-    books.add(QStringLiteral("random"), QStringLiteral("password-123"), QString(), QUrl());
+    const QString backup = qEnvironmentVariable("VORN_FULL_DISK_BACKUP");
+    if (backup.isEmpty())
+      books.add(QStringLiteral("random"), QStringLiteral("password-123"), QString(), QUrl());
+    else
+      books.add(QStringLiteral("backup"), QStringLiteral("password-123"), QStringLiteral("moje vlastní slova"),
+                QUrl::fromLocalFile(backup));
     if (!waitUntil([&]() { return !books.isBusy() && !books.statusText().isEmpty(); }, 30000))
       return 2;
     line = books.statusLineMap();
@@ -108,12 +117,14 @@ struct Controller
 {
   TestProcess process;
 
-  explicit Controller(const FakeService &fake) : Controller(fake.walletDir()) {}
+  explicit Controller(const FakeService &fake, bool unsaved = false) : Controller(fake.walletDir(), unsaved) {}
   // On the folder given, with the fake made last.
-  explicit Controller(const QString &directory)
+  explicit Controller(const QString &directory, bool unsaved = false)
   {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(controllerChild), directory);
+    if (unsaved)
+      env.insert(QStringLiteral("VORN_UNLOCK_UNSAVED"), QStringLiteral("1"));
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(), {});
   }
@@ -124,16 +135,24 @@ struct Controller
   void signal(int number) { ::kill(static_cast<pid_t>(process.processId()), number); }
 };
 
+// With VORN_UNLOCK_UNSAVED it says "open" once a contact it adds is not on
+// disk, the service's store failing.
 int runController(const QString &directory)
 {
   QuitSignals quit;
   NativeWallet wallet(directory);
   QObject::connect(&quit, &QuitSignals::received, &wallet, [&wallet]() {
-    wallet.lock();
+    wallet.lockForSession();
     QCoreApplication::quit();
   });
   if (!unlockNew(wallet))
     return 3;
+  if (qEnvironmentVariableIsSet("VORN_UNLOCK_UNSAVED"))
+  {
+    wallet.saveContact(QStringLiteral("Alice"), QStringLiteral("C") + QString(94, QLatin1Char('a')));
+    if (!waitUntil([&]() { return wallet.unsavedChange() && !wallet.busy(); }, 20000))
+      return 4;
+  }
   QFile out;
   out.open(stdout, QIODevice::WriteOnly);
   out.write("open\n");
@@ -710,6 +729,52 @@ void UnlockTest::quitRequestsLockTheWallet()
     QVERIFY(unlockNew(again));
     QCOMPARE(opened(fake), 1);
   }
+
+  // Ended with a change not on disk: the log says whether the service's own
+  // save as it ended kept it, as its exit tells.
+  const QByteArray held = "the wallet service's own save as it ended succeeded, and what changed since the last save "
+                          "is kept.";
+  const QByteArray lost = "the wallet service's own save as it ended failed too, and what changed since the last save "
+                          "is not kept";
+  const struct
+  {
+    const char *name;
+    bool unsaved;
+    int serviceExit;
+    QByteArray said;
+    QByteArray notSaid;
+  } rows[] = {{"no change to keep", false, 0, QByteArray(), "Ended by the session"},
+              {"the service's last save held", true, 0, held, lost},
+              {"the service's last save failed", true, 1, lost, held}};
+  for (const auto &row : rows)
+  {
+    QJsonObject scenario{{QStringLiteral("keys_file"), QStringLiteral("fake keys")},
+                         {QStringLiteral("sigterm_exit"), row.serviceExit}};
+    if (row.unsaved)
+      scenario.insert(QStringLiteral("methods"),
+                      QJsonObject{{QStringLiteral("validate_address"),
+                                   QJsonObject{{QStringLiteral("result"),
+                                                QJsonObject{{QStringLiteral("valid"), true},
+                                                            {QStringLiteral("nettype"), QStringLiteral("mainnet")}}}}},
+                                  {QStringLiteral("add_address_book"),
+                                   QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("index"), 0}}}}},
+                                  {QStringLiteral("store"),
+                                   QJsonObject{{QStringLiteral("error"),
+                                                QJsonObject{{QStringLiteral("code"), -1},
+                                                            {QStringLiteral("message"),
+                                                             QStringLiteral("failed to save file \"/w/vorn.new\": "
+                                                                            "No space left on device")}}}}}});
+    FakeService fake(scenario);
+    Controller controller(fake, row.unsaved);
+    QVERIFY2(controller.opened(), row.name);
+    controller.signal(SIGTERM);
+    QVERIFY(controller.process.waitForFinished(8000));
+    QCOMPARE(controller.process.exitCode(), 0);
+    QCOMPARE(fake.events(QStringLiteral("SIGTERM")), 1);
+    const QByteArray log = controller.process.readAllStandardError();
+    QVERIFY2(log.contains(row.said), qPrintable(QLatin1String(row.name) + QStringLiteral(": ") + QString::fromUtf8(log)));
+    QVERIFY2(!log.contains(row.notSaid), row.name);
+  }
 }
 
 void UnlockTest::killedControllerTakesItsChild()
@@ -918,11 +983,18 @@ void UnlockTest::aWalletFolderThatTakesNoWriteIsNamed()
     QString status;
     // A new book beside an open wallet, whose own folder takes no write.
     bool book;
+    // The book restored from a sound backup file and own words: its copy into
+    // the book's folder fails before a service of its own starts.
+    bool restored = false;
   };
   const QList<Row> rows = {{"no space, a wallet to open", true, ENOSPC, noSpaceToOpen, false},
                            {"no space, a new wallet", false, ENOSPC, noSpaceForNew, false},
                            {"no permission", true, EACCES, noPermissionToOpen, false},
-                           {"no space, a new book", false, ENOSPC, noSpaceForNew, true}};
+                           {"no space, a new book", false, ENOSPC, noSpaceForNew, true},
+                           {"no space, a book restored from own words and file", false, ENOSPC, noSpaceForNew, true,
+                            true},
+                           {"no permission, a book restored from own words and file", false, EACCES,
+                            noPermissionForNew, true, true}};
   for (const Row &row : rows)
   {
     FakeService fake;
@@ -941,6 +1013,14 @@ void UnlockTest::aWalletFolderThatTakesNoWriteIsNamed()
     env.insert(QLatin1String(fullDiskChild), folder);
     if (row.book)
       env.insert(QStringLiteral("VORN_FULL_DISK_BOOK"), QStringLiteral("1"));
+    const QString backup = fake.control.path() + QStringLiteral("/saved.vornkeys");
+    if (row.restored)
+    {
+      QFile file(backup);
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write("backup keys") == 11);
+      file.close();
+      env.insert(QStringLiteral("VORN_FULL_DISK_BACKUP"), backup);
+    }
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VORN_WRITE_FAULT_SHIM));
     env.insert(QStringLiteral("VORN_FAULT_DIR"), refusing);
     env.insert(QStringLiteral("VORN_FAULT_CONTROL"), control);
@@ -955,8 +1035,11 @@ void UnlockTest::aWalletFolderThatTakesNoWriteIsNamed()
     // Each of its three starts (after the open wallet's own) ended before a
     // login, and nothing was asked there.
     const int before = row.book ? 1 : 0;
-    QCOMPARE(fake.events(QStringLiteral("start")), before + 3);
+    QCOMPARE(fake.events(QStringLiteral("start")), before + (row.restored ? 0 : 3));
     QCOMPARE(fake.events(QStringLiteral("login")), before);
+    // The backup stays as it was.
+    if (row.restored)
+      QCOMPARE(WalletBooks::readFile(backup, 100), QByteArray("backup keys"));
     if (!row.book)
       QCOMPARE(fake.requests().size(), 0);
     // The check of the folder leaves nothing behind, nor do the sessions.

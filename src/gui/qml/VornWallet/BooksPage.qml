@@ -36,11 +36,16 @@ ColumnLayout {
         Accessible.name: placeholderText
     }
 
-    function reset() {
+    function clearForm() {
         mode = ""
         chosenFile = ""
         inputError = ""
         clearSecrets()
+    }
+    // Back, another way, another form: the last addition's outcome goes with its form.
+    function reset() {
+        clearForm()
+        walletBooks.forgetAddition()
     }
     function clearSecrets() {
         password.clear()
@@ -59,6 +64,7 @@ ColumnLayout {
             return
         }
         inputError = ""
+        walletBooks.forgetAddition()
         walletBooks.add(mode, password.text, custom.text, chosenFile)
         clearSecrets()
         Qt.inputMethod.hide()
@@ -67,7 +73,8 @@ ColumnLayout {
     Connections {
         target: walletBooks
         function onAdded() {
-            pane.reset()
+            // The line that the new wallet is selected stays.
+            pane.clearForm()
             pane.finished()
         }
     }

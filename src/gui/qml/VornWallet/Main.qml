@@ -701,7 +701,7 @@ ApplicationWindow {
         id: nativePage
         NativePage {
             page: window.page
-            onLockRequested: if (!unsavedQuestion.ask("lock")) nativeWallet.lock()
+            onLockRequested: if (!unsavedQuestion.ask("lock")) nativeWallet.lockKeepingBookOpen()
             onReturnToAltar: window.turnTo(10)
             onRequestedTop: window.backToTop()
             onRequestedView: function (item) { window.follow(item) }
@@ -736,6 +736,16 @@ ApplicationWindow {
             if (mobile.android)
                 return
             paymentNotice.show(message)
+        }
+    }
+
+    // A language chosen in the header that could not be kept says so there;
+    // the settings page says it under its own choice.
+    Connections {
+        target: typeof preferences !== "undefined" ? preferences : null
+        function onLanguageChanged() {
+            if (preferences.languageLine.source && !(window.bookOpened && window.page === 7))
+                paymentNotice.show(preferences.languageLine.source)
         }
     }
 
@@ -778,7 +788,7 @@ ApplicationWindow {
                 window.dropConfirmed = true
                 window.close()
             } else if (action === "lock") {
-                nativeWallet.lock()
+                nativeWallet.lockKeepingBookOpen()
             } else {
                 window.shutBook()
             }

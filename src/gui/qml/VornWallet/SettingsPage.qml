@@ -211,6 +211,11 @@ ColumnLayout {
         objectName: "settingsLanguage"
         Layout.fillWidth: true
     }
+    ErrorText {
+        objectName: "languageNotKept"
+        visible: text !== ""
+        text: Texts.line(preferences.languageLine)
+    }
     ServiceSwitch {
         objectName: "allowScreenshots"
         visible: Qt.platform.os === "android"

@@ -152,4 +152,11 @@ QtObject {
         open = false
         changed()
     }
+    function lockKeepingBookOpen() {
+        record("lockKeepingBookOpen", [])
+        words = ""
+        closed()
+        open = false
+        changed()
+    }
 }

@@ -5,4 +5,5 @@ import QtQuick
 QtObject {
     property string language: "cs"
     property bool screenshots: false
+    property var languageLine: ({ source: "", values: [], suffix: "" })
 }

@@ -20,4 +20,6 @@ QtObject {
     }
     function add(mode, password, words, backup) { calls.push(["add", mode, password, words, String(backup)]) }
     function select(id) { calls.push(["select", id]) }
+    // The real books take an addition's outcome away; the tables set their own lines.
+    function forgetAddition() {}
 }
