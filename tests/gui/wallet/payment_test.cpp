@@ -704,7 +704,9 @@ void PaymentTest::splitPartsAdvanceOnlyAfterAcceptance()
   // Time passes while each relay is under way.
   const QString relaying = QStringLiteral("Předávám podepsanou platbu uzlu…");
   QString shown;
-  QObject::connect(&s.wallet, &NativeWallet::changed, &s.wallet, [&]() {
+  // Gone before what it reads: the wallet's lock as the session ends says it changed too.
+  QObject clockHand;
+  QObject::connect(&s.wallet, &NativeWallet::changed, &clockHand, [&]() {
     if (statusOf(s.wallet) == relaying && shown != relaying)
       fake_clock::now += 5;
     shown = statusOf(s.wallet);
