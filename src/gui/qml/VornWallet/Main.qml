@@ -506,6 +506,7 @@ ApplicationWindow {
             border.color: "#8e6348"
 
             GridLayout {
+                id: spread
                 anchors.fill: parent
                 anchors.margins: window.compact ? 4 : 8
                 columns: window.compact ? 1 : 2
@@ -522,6 +523,9 @@ ApplicationWindow {
                     // Tall enough for every row of buttons where the columns are few.
                     implicitHeight: window.compact ? Math.max(window.width < 350 ? 220 : 170, panelGrid.implicitHeight + 10)
                                                    : 320
+                    // Never taller than the book: in a short window the rows
+                    // beyond it are a scroll of the list away, not under the footer.
+                    Layout.maximumHeight: window.compact ? spread.height : Number.POSITIVE_INFINITY
                     clip: true
                     gradient: Gradient {
                         GradientStop { position: 0; color: "#f1e6cc" }
