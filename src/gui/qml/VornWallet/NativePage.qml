@@ -45,6 +45,8 @@ ColumnLayout {
         return false
     }
     property string validation: ""
+    // Whether the controller's line was made on this chapter, where alone it is true.
+    property bool statusHere: true
     readonly property bool showingWords: nativeWallet.words !== ""
     property bool initialized: false
 
@@ -526,7 +528,7 @@ ColumnLayout {
         id: statusLine
         objectName: "statusLine"
         readonly property string shown: sheet.validation !== "" ? sheet.runtime(sheet.validation)
-                                                                : Texts.line(nativeWallet.statusLine)
+                                        : sheet.statusHere ? Texts.line(nativeWallet.statusLine) : ""
         visible: shown !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
         text: shown
     }
