@@ -1294,7 +1294,8 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
                  // Opened where the record lies; the user picks it and opens it.
                  picker->setProperty("currentFolder", QUrl::fromLocalFile(w.fake.walletDir()));
                  QQuickItem *file = nullptr;
-                 QVERIFY(waitUntil([&] { return (file = w.shown(QStringLiteral("fileDialogDelegate0"))) != nullptr; }, 5000));
+                 QVERIFY(waitUntil([&] { return (file = w.shown(QStringLiteral("fileDialogDelegate0"))) != nullptr; },
+                                   5000));
                  QCOMPARE(file->property("fileName").toString(), QStringLiteral("parish.json"));
                  w.clickAt(file);
                  w.clickAt(w.shownButton(QStringLiteral("Otevřít")));
@@ -1319,7 +1320,8 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
     for (const int other : row.elsewhere)
     {
       w.turnTo(other);
-      QVERIFY2(w.statusLine().isEmpty(), qPrintable(QStringLiteral("under chapter %1: %2").arg(other).arg(w.statusLine())));
+      QVERIFY2(w.statusLine().isEmpty(),
+               qPrintable(QStringLiteral("under chapter %1: %2").arg(other).arg(w.statusLine())));
     }
     w.turnTo(row.chapter);
     QVERIFY2(shown(), qPrintable(w.statusLine()));
