@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
 #include <QFontMetricsF>
@@ -206,6 +207,20 @@ void controlsUnder(const QQuickItem *item, const QQuickItem *notice, const QRect
     controlsUnder(child, notice, area, shown, found);
 }
 
+// The time of an input event, in milliseconds, as the window system stamps
+// it: later than the last, as no hand clicks and turns the wheel in the same
+// moment. A flickable reads its speed from the time since the last event,
+// and takes no notch that comes at no time after a click.
+ulong eventTime()
+{
+  static QElapsedTimer clock;
+  static ulong last = 0;
+  if (!clock.isValid())
+    clock.start();
+  last = std::max(last + 1, static_cast<ulong>(clock.elapsed()) + 1);
+  return last;
+}
+
 // A left click as the window system delivers it, at the item's centre.
 void clickAt(QQuickWindow *window, const Item &item)
 {
@@ -216,6 +231,7 @@ void clickAt(QQuickWindow *window, const Item &item)
   {
     QMouseEvent event(type, at, at + window->position(), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    event.setTimestamp(eventTime());
     QCoreApplication::sendEvent(window, &event);
   }
 }
@@ -289,28 +305,31 @@ void wheelOver(QQuickWindow *window, const QQuickItem *item, bool down)
   const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   QWheelEvent event(at, at + window->position(), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
+  event.setTimestamp(eventTime());
   QCoreApplication::sendEvent(window, &event);
 }
 
-// At the window's smallest size, the toolbar open as its button opens it,
+// At the run's width and the window's smallest height (the smallest size in
+// the narrowest run), the toolbar open as its button opens it where it folds,
 // and again with a payment notice up: each chapter's button is wheeled into
 // the part of the chapter list that can be seen, and a click on it turns to
 // its chapter.
-bool checkChaptersReached(QQuickWindow *window, QObject *mobile, const QString &capturePrefix)
+bool checkChaptersReached(QQuickWindow *window, QObject *mobile, int width, const QString &capturePrefix)
 {
   bool passed = true;
-  const QSize smallest = window->minimumSize();
+  const QSize smallest(std::max(width, window->minimumWidth()), window->minimumHeight());
   window->setProperty("toolbarExpanded", false);
   window->resize(smallest);
   settle([&] { return window->contentItem()->size() == QSizeF(smallest) && atRest(window); });
   const Item toggle = find(window, QStringLiteral("toolbarToggle"));
-  clickAt(window, toggle);
+  if (visible(toggle))
+    clickAt(window, toggle);
   const Item list = find(window, QStringLiteral("chapterScroll"));
   const Item notice = find(window, QStringLiteral("paymentNotice"));
   QObject *timer = window->findChild<QObject *>(QStringLiteral("paymentNoticeTimer"));
-  if (!window->property("toolbarExpanded").toBool() || !list || !notice)
+  if (!window->property("toolbarOpen").toBool() || !list || !notice)
   {
-    require(false, "the toolbar opens at the smallest size on its list of chapters");
+    require(false, "the toolbar opens at the smallest height on its list of chapters");
     return false;
   }
   const QVariantList order = window->property("panelOrder").toList();
@@ -331,8 +350,8 @@ bool checkChaptersReached(QQuickWindow *window, QObject *mobile, const QString &
         const QRectF area = shownArea(button, window).adjusted(-0.5, -0.5, 0.5, 0.5);
         return area.contains(box());
       };
-      // A notch at a time, each let run to its end, as far as the list goes:
-      // a notch against the last one's way may only stop the list.
+      // A notch at a time, each let run to its end, until notches move the
+      // list no more: it is at its end.
       for (int notch = 0, still = 0; button && notch < 40 && still < 3 && !seen(); ++notch)
       {
         const QRectF area = shownArea(button, window);
@@ -627,7 +646,8 @@ void checkPages(QQuickWindow *window, QObject *controller, QObject *mobile, int 
 
   check(checkControlsWhole(window), "header controls and chapter buttons checks");
   check(checkNotice(window, mobile), "payment notice checks");
-  check(checkChaptersReached(window, mobile, capturePrefix), "every chapter is reached at the smallest size");
+  check(checkChaptersReached(window, mobile, width, capturePrefix),
+        "every chapter is reached at the smallest height");
   invoke(window, "closeBook");
   const bool closed = !window->property("bookOpened").toBool();
   require(closed, "close restores the cover");
