@@ -1256,7 +1256,8 @@ void WindowTextsTest::theServicesLinesFollowASwitch()
 // under Staking, the Overview and the altar, the parish record's under Send
 // and Staking, and one the service gives once the user has turned elsewhere
 // under where the user turned. Back on its chapter, where it is still true,
-// it shows again.
+// it shows again; a refusal of what the form held goes once a chapter of the
+// window's own has made a new, empty page of it.
 void WindowTextsTest::aRefusalStaysOnItsChapter()
 {
   Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(1000000000)},
@@ -1283,8 +1284,9 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
     // The chapters turned to, the first of them at once, while the controller works.
     QList<int> elsewhere;
     bool atOnce;
+    bool ofTheForm;
   } rows[] = {{1, send("abc"), "Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy.", {8, 0},
-               false},
+               false, true},
               {0,
                [&] {
                  w.click(QStringLiteral("loadParishRecord"));
@@ -1301,8 +1303,9 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
                  w.clickAt(w.shownButton(QStringLiteral("Otevřít")));
                  QVERIFY(waitUntil([&] { return !picker->property("visible").toBool(); }, 5000));
                },
-               "Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav.", {1, 8}, false},
-              {1, send("30000"), "Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.", {8, 0}, true}};
+               "Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav.", {1, 8}, false, false},
+              {1, send("30000"), "Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.", {8, 0}, true,
+               true}};
   for (const auto &row : rows)
   {
     const QString refusal = QString::fromUtf8(row.refusal);
@@ -1331,6 +1334,16 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
     const QQuickItem *altarLine = w.item(QStringLiteral("altarStatus"));
     QVERIFY(altarLine);
     QVERIFY2(!altarLine->isVisible(), qPrintable(altarLine->property("text").toString()));
+    w.turnTo(row.chapter);
+    if (row.ofTheForm)
+    {
+      QCOMPARE(w.text(QStringLiteral("sendAmount")), QString());
+      QVERIFY2(w.statusLine().isEmpty() && w.source().isEmpty(), qPrintable(w.statusLine()));
+    }
+    else
+    {
+      QVERIFY2(shown(), qPrintable(w.statusLine()));
+    }
   }
 }
 

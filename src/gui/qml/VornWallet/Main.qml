@@ -742,6 +742,7 @@ ApplicationWindow {
         NativePage {
             page: window.page
             statusHere: window.lineHere
+            statusPage: window.linePage
             onLockRequested: if (!unsavedQuestion.ask("lock")) nativeWallet.lock()
             onReturnToAltar: window.turnTo(10)
             onRequestedTop: window.backToTop()
