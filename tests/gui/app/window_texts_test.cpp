@@ -1255,17 +1255,27 @@ void WindowTextsTest::theServicesLinesFollowASwitch()
 // A refusal made on one chapter is not read under another: the send form's
 // under Staking, the Overview and the altar, the parish record's under Send
 // and Staking, and one the service gives once the user has turned elsewhere
-// under where the user turned. Back on its chapter, where it is still true,
-// it shows again; a refusal of what the form held goes once a chapter of the
-// window's own has made a new, empty page of it.
+// under where the user turned, and a stake's under Send and the Overview.
+// Back on its chapter, where it is still true, it shows again; a refusal of
+// what a form held goes once a chapter of the window's own has made a new,
+// empty page of it.
 void WindowTextsTest::aRefusalStaysOnItsChapter()
 {
+  // Above the height where staking runs.
   Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(1000000000)},
                        {QStringLiteral("validate_address"), addressValid(true)},
-                       {QStringLiteral("transfer"), error(-17)}});
+                       {QStringLiteral("transfer"), error(-17)},
+                       {QStringLiteral("get_height"), result(QJsonObject{{QStringLiteral("height"), 10001}})},
+                       {QStringLiteral("vorn_stakes"), result(QJsonObject{{QStringLiteral("active"), true},
+                                                                          {QStringLiteral("positions"), QJsonArray()}})}});
+  w.chainHeight = 10001;
   QVERIFY(w.start());
   QVERIFY(w.unlock());
   w.language(QStringLiteral("cs"));
+  w.turnTo(8);
+  w.click(QStringLiteral("loadStakes"));
+  QVERIFY(w.settled());
+  QVERIFY(w.wallet.property("stakingReady").toBool());
   // Another wallet's record.
   const QString foreign = w.fake.walletDir() + QStringLiteral("/parish.json");
   writeFile(foreign, QJsonDocument(parishRecord(alice)).toJson(QJsonDocument::Compact));
@@ -1284,9 +1294,10 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
     // The chapters turned to, the first of them at once, while the controller works.
     QList<int> elsewhere;
     bool atOnce;
-    bool ofTheForm;
+    // The field whose text it refused, or none.
+    const char *ofTheField;
   } rows[] = {{1, send("abc"), "Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy.", {8, 0},
-               false, true},
+               false, "sendAmount"},
               {0,
                [&] {
                  w.click(QStringLiteral("loadParishRecord"));
@@ -1303,9 +1314,15 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
                  w.clickAt(w.shownButton(QStringLiteral("Otevřít")));
                  QVERIFY(waitUntil([&] { return !picker->property("visible").toBool(); }, 5000));
                },
-               "Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav.", {1, 8}, false, false},
+               "Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav.", {1, 8}, false, nullptr},
               {1, send("30000"), "Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.", {8, 0}, true,
-               true}};
+               "sendAmount"},
+              {8,
+               [&] {
+                 w.type(QStringLiteral("stakeAmount"), QStringLiteral("abc"));
+                 w.click(QStringLiteral("prepareStake"));
+               },
+               "Zadej kladnou částku VORN a vyber dobu vkladu.", {1, 0}, false, "stakeAmount"}};
   for (const auto &row : rows)
   {
     const QString refusal = QString::fromUtf8(row.refusal);
@@ -1335,9 +1352,9 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
     QVERIFY(altarLine);
     QVERIFY2(!altarLine->isVisible(), qPrintable(altarLine->property("text").toString()));
     w.turnTo(row.chapter);
-    if (row.ofTheForm)
+    if (row.ofTheField)
     {
-      QCOMPARE(w.text(QStringLiteral("sendAmount")), QString());
+      QCOMPARE(w.text(QLatin1String(row.ofTheField)), QString());
       QVERIFY2(w.statusLine().isEmpty() && w.source().isEmpty(), qPrintable(w.statusLine()));
     }
     else
