@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
 #include <QFontMetricsF>
@@ -25,6 +26,7 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +207,20 @@ void controlsUnder(const QQuickItem *item, const QQuickItem *notice, const QRect
     controlsUnder(child, notice, area, shown, found);
 }
 
+// The time of an input event, in milliseconds, as the window system stamps
+// it: later than the last, as no hand clicks and turns the wheel in the same
+// moment. A flickable reads its speed from the time since the last event,
+// and takes no notch that comes at no time after a click.
+ulong eventTime()
+{
+  static QElapsedTimer clock;
+  static ulong last = 0;
+  if (!clock.isValid())
+    clock.start();
+  last = std::max(last + 1, static_cast<ulong>(clock.elapsed()) + 1);
+  return last;
+}
+
 // A left click as the window system delivers it, at the item's centre.
 void clickAt(QQuickWindow *window, const Item &item)
 {
@@ -215,6 +231,7 @@ void clickAt(QQuickWindow *window, const Item &item)
   {
     QMouseEvent event(type, at, at + window->position(), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    event.setTimestamp(eventTime());
     QCoreApplication::sendEvent(window, &event);
   }
 }
@@ -264,6 +281,107 @@ bool checkNotice(QQuickWindow *window, QObject *mobile)
   }
   if (notice)
     QMetaObject::invokeMethod(notice.data(), "close");
+  return passed;
+}
+
+// The part of the window where the item can be seen: inside every item that
+// clips it, below the header and above the footer.
+QRectF shownArea(const QQuickItem *item, QQuickWindow *window)
+{
+  const Item header = find(window, QStringLiteral("windowHeader"));
+  const Item footer = find(window, QStringLiteral("windowFooter"));
+  const qreal top = header ? header->mapRectToScene(QRectF(0, 0, header->width(), header->height())).bottom() : 0;
+  const qreal bottom = footer ? footer->mapToScene(QPointF(0, 0)).y() : window->height();
+  QRectF area(0, top, window->width(), bottom - top);
+  for (const QQuickItem *above = item->parentItem(); above; above = above->parentItem())
+    if (above->clip())
+      area = area.intersected(above->mapRectToScene(QRectF(0, 0, above->width(), above->height())));
+  return area;
+}
+
+// One notch of the mouse wheel over the item's centre, towards its end or its start.
+void wheelOver(QQuickWindow *window, const QQuickItem *item, bool down)
+{
+  const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QWheelEvent event(at, at + window->position(), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  event.setTimestamp(eventTime());
+  QCoreApplication::sendEvent(window, &event);
+}
+
+// At the run's width and the window's smallest height (the smallest size in
+// the narrowest run), the toolbar open as its button opens it where it folds,
+// and again with a payment notice up: each chapter's button is wheeled into
+// the part of the chapter list that can be seen, and a click on it turns to
+// its chapter.
+bool checkChaptersReached(QQuickWindow *window, QObject *mobile, int width, const QString &capturePrefix)
+{
+  bool passed = true;
+  const QSize smallest(std::max(width, window->minimumWidth()), window->minimumHeight());
+  window->setProperty("toolbarExpanded", false);
+  window->resize(smallest);
+  settle([&] { return window->contentItem()->size() == QSizeF(smallest) && atRest(window); });
+  const Item toggle = find(window, QStringLiteral("toolbarToggle"));
+  if (visible(toggle))
+    clickAt(window, toggle);
+  const Item list = find(window, QStringLiteral("chapterScroll"));
+  const Item notice = find(window, QStringLiteral("paymentNotice"));
+  QObject *timer = window->findChild<QObject *>(QStringLiteral("paymentNoticeTimer"));
+  if (!window->property("toolbarOpen").toBool() || !list || !notice)
+  {
+    require(false, "the toolbar opens at the smallest height on its list of chapters");
+    return false;
+  }
+  const QVariantList order = window->property("panelOrder").toList();
+  for (const bool noticed : {false, true})
+  {
+    if (noticed)
+    {
+      QMetaObject::invokeMethod(mobile, "paymentNotice", Q_ARG(QString, QStringLiteral("VORN: nová příchozí platba")));
+      if (timer)
+        QMetaObject::invokeMethod(timer, "stop");
+    }
+    settle([&] { return atRest(window) && visible(list) && visible(notice) == noticed; });
+    for (const QVariant &chapter : order)
+    {
+      const Item button = visual(window, QStringLiteral("chapter") + chapter.toString());
+      const auto box = [&] { return button->mapRectToScene(QRectF(0, 0, button->width(), button->height())); };
+      const auto seen = [&] {
+        const QRectF area = shownArea(button, window).adjusted(-0.5, -0.5, 0.5, 0.5);
+        return area.contains(box());
+      };
+      // A notch at a time, each let run to its end, until notches move the
+      // list no more: it is at its end.
+      for (int notch = 0, still = 0; button && notch < 40 && still < 3 && !seen(); ++notch)
+      {
+        const QRectF area = shownArea(button, window);
+        const qreal before = list->property("contentY").toReal();
+        wheelOver(window, list, box().center().y() > area.center().y());
+        settle([&] { return !list->property("moving").toBool() && atRest(window); });
+        still = list->property("contentY").toReal() == before ? still + 1 : 0;
+      }
+      const bool reached = button && seen();
+      if (reached)
+        clickAt(window, button);
+      const bool turned = reached && window->property("page").toInt() == chapter.toInt();
+      const QByteArray description = QStringLiteral("chapter %1 is wheeled into view and turned to at %2x%3%4%5")
+                                         .arg(chapter.toInt())
+                                         .arg(smallest.width())
+                                         .arg(smallest.height())
+                                         .arg(noticed ? QStringLiteral(" beside a notice") : QString())
+                                         .arg(reached ? QString() : QStringLiteral(": it cannot be seen"))
+                                         .toUtf8();
+      require(turned, description.constData());
+      passed = passed && turned;
+    }
+  }
+  // The list wheeled to its last chapter beside the notice.
+  if (!capturePrefix.isEmpty() && !screenshot(window, capturePrefix, "-chapters.png"))
+  {
+    require(false, "chapters screenshot saved");
+    passed = false;
+  }
+  QMetaObject::invokeMethod(notice.data(), "close");
   return passed;
 }
 
@@ -528,6 +646,8 @@ void checkPages(QQuickWindow *window, QObject *controller, QObject *mobile, int 
 
   check(checkControlsWhole(window), "header controls and chapter buttons checks");
   check(checkNotice(window, mobile), "payment notice checks");
+  check(checkChaptersReached(window, mobile, width, capturePrefix),
+        "every chapter is reached at the smallest height");
   invoke(window, "closeBook");
   const bool closed = !window->property("bookOpened").toBool();
   require(closed, "close restores the cover");

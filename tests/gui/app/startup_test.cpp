@@ -151,7 +151,8 @@ private slots:
     QVERIFY2(run.output.contains(QStringLiteral("Layout %1x%2  content=").arg(width).arg(height)), qPrintable(run.output));
     QVERIFY(run.output.contains(QStringLiteral("pages=") + pages));
     // Every page is in the tree, every control of the header and every chapter
-    // button whole at this width and the smallest in each language: every check passes.
+    // button whole at this width and the smallest in each language, and every
+    // chapter reached through the list at the smallest height: every check passes.
     QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join(QStringLiteral("; "))));
     // A failing code past every check comes from the program's end, a sanitizer's report say.
     QVERIFY2(run.code == 0, qPrintable(run.output));
@@ -159,6 +160,8 @@ private slots:
     QVERIFY2(!run.output.contains(QStringLiteral("TypeError")), qPrintable(run.output));
     for (const char *suffix : {"-closed.png", "-open.png", "-node.png"})
       QCOMPARE(QImageReader(shots.filePath(QStringLiteral("w") + QLatin1String(suffix))).size(), QSize(width, height));
+    // The chapter list as the last chapter was wheeled into it, at the smallest height beside a notice.
+    QCOMPARE(QImageReader(shots.filePath(QStringLiteral("w-chapters.png"))).size(), QSize(width, 420));
     // The run used test-only settings, never the user's.
     QVERIFY(!QDir(root + QStringLiteral("/config/Orvane Coin")).exists());
     QVERIFY(QDir(root + QStringLiteral("/.qttest/config/VORN-Wallet-QA")).exists());

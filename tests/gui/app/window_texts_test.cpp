@@ -225,6 +225,34 @@ public:
     const QQuickItem *found = item(name);
     return found ? found->property("text").toString() : QStringLiteral("<no %1>").arg(name);
   }
+  // A shown item of the window or of a popup over it, by its name; a shown button by its label.
+  static QQuickItem *shownUnder(QQuickItem *under, const std::function<bool(const QQuickItem *)> &is)
+  {
+    if (!under->isVisible())
+      return nullptr;
+    if (is(under))
+      return under;
+    for (QQuickItem *child : under->childItems())
+      if (QQuickItem *found = shownUnder(child, is))
+        return found;
+    return nullptr;
+  }
+  QQuickItem *shown(const QString &name) const
+  {
+    return shownUnder(window->contentItem(), [&](const QQuickItem *i) { return i->objectName() == name; });
+  }
+  QQuickItem *shownButton(const QString &label) const
+  {
+    return shownUnder(window->contentItem(), [&](const QQuickItem *i) {
+      return i->inherits("QQuickAbstractButton") && i->property("text").toString() == label;
+    });
+  }
+  // A left click at the item's centre, as the mouse gives it.
+  void clickAt(const QQuickItem *at) const
+  {
+    QVERIFY(at);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at->mapToScene(QPointF(at->width() / 2, at->height() / 2)).toPoint());
+  }
   void type(const QString &name, const QString &text) const { item(name)->setProperty("text", text); }
   void click(const QString &name) const { QMetaObject::invokeMethod(item(name), "clicked"); }
   // The page's status line while it is shown; empty otherwise.
@@ -304,6 +332,7 @@ private slots:
   void aPaymentWhoseRecordTheFolderRefusesSaysNothingWasSent();
   void aLanguageTheSettingsFolderRefusesSaysSo();
   void anUnsavedContactSaysWhyAndThatTheSaveIsRetried();
+  void aRefusalStaysOnItsChapter();
 };
 
 void WindowTextsTest::linesInEveryLanguage_data()
@@ -1650,6 +1679,118 @@ void WindowTextsTest::anUnsavedContactSaysWhyAndThatTheSaveIsRetried()
       QCOMPARE(w.text(QStringLiteral("recipientContactsStatus")), contactSaved[language]);
       w.wallet.lock();
     }
+}
+
+// A refusal made on one chapter is not read under another: the send form's
+// under Staking, the Overview and the altar, the parish record's under Send
+// and Staking, and one the service gives once the user has turned elsewhere
+// under where the user turned, and a stake's under Send and the Overview.
+// Back on its chapter, where it is still true, it shows again; a refusal of
+// what a form held goes once a chapter of the window's own has made a new,
+// empty page of it.
+void WindowTextsTest::aRefusalStaysOnItsChapter()
+{
+  // Above the height where staking runs.
+  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(1000000000)},
+                       {QStringLiteral("validate_address"), addressValid(true)},
+                       {QStringLiteral("transfer"), error(-17)},
+                       {QStringLiteral("get_height"), result(QJsonObject{{QStringLiteral("height"), 10001}})},
+                       {QStringLiteral("vorn_stakes"), result(QJsonObject{{QStringLiteral("active"), true},
+                                                                          {QStringLiteral("positions"), QJsonArray()}})}});
+  w.chainHeight = 10001;
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  w.language(QStringLiteral("cs"));
+  w.turnTo(8);
+  w.click(QStringLiteral("loadStakes"));
+  QVERIFY(w.settled());
+  QVERIFY(w.wallet.property("stakingReady").toBool());
+  // Another wallet's record.
+  const QString foreign = w.fake.walletDir() + QStringLiteral("/parish.json");
+  writeFile(foreign, QJsonDocument(parishRecord(alice)).toJson(QJsonDocument::Compact));
+  const auto send = [&w](const char *amount) {
+    return [&w, amount] {
+      w.type(QStringLiteral("sendRecipient"), alice);
+      w.type(QStringLiteral("sendAmount"), QString::fromLatin1(amount));
+      w.click(QStringLiteral("preparePayment"));
+    };
+  };
+  const struct
+  {
+    int chapter;
+    std::function<void()> refuse;
+    const char *refusal;
+    // The chapters turned to, the first of them at once, while the controller works.
+    QList<int> elsewhere;
+    bool atOnce;
+    // The field whose text it refused, or none.
+    const char *ofTheField;
+  } rows[] = {{1, send("abc"), "Zadej nativní adresu příjemce a kladnou částku s nejvýše osmi desetinnými místy.", {8, 0},
+               false, "sendAmount"},
+              {0,
+               [&] {
+                 w.click(QStringLiteral("loadParishRecord"));
+                 QObject *picker = w.window->findChild<QObject *>(QStringLiteral("parishRecordPicker"));
+                 QVERIFY(picker);
+                 QVERIFY(waitUntil([&] { return picker->property("visible").toBool(); }, 5000));
+                 // Opened where the record lies; the user picks it and opens it.
+                 picker->setProperty("currentFolder", QUrl::fromLocalFile(w.fake.walletDir()));
+                 QQuickItem *file = nullptr;
+                 QVERIFY(waitUntil([&] { return (file = w.shown(QStringLiteral("fileDialogDelegate0"))) != nullptr; },
+                                   5000));
+                 QCOMPARE(file->property("fileName").toString(), QStringLiteral("parish.json"));
+                 w.clickAt(file);
+                 w.clickAt(w.shownButton(QStringLiteral("Otevřít")));
+                 QVERIFY(waitUntil([&] { return !picker->property("visible").toBool(); }, 5000));
+               },
+               "Záznam farnosti neodpovídá této peněžence nebo neobsahuje platný stav.", {1, 8}, false, nullptr},
+              {1, send("30000"), "Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.", {8, 0}, true,
+               "sendAmount"},
+              {8,
+               [&] {
+                 w.type(QStringLiteral("stakeAmount"), QStringLiteral("abc"));
+                 w.click(QStringLiteral("prepareStake"));
+               },
+               "Zadej kladnou částku VORN a vyber dobu vkladu.", {1, 0}, false, "stakeAmount"}};
+  for (const auto &row : rows)
+  {
+    const QString refusal = QString::fromUtf8(row.refusal);
+    const auto shown = [&] { return !w.statusLine().isEmpty() && w.source() == refusal; };
+    w.turnTo(row.chapter);
+    row.refuse();
+    if (row.atOnce)
+    {
+      QVERIFY(w.wallet.busy());
+      w.turnTo(row.elsewhere.first());
+    }
+    QVERIFY(w.settled());
+    QCOMPARE(w.source(), refusal);
+    QVERIFY2(row.atOnce || shown(), qPrintable(w.statusLine()));
+    for (const int other : row.elsewhere)
+    {
+      w.turnTo(other);
+      QVERIFY2(w.statusLine().isEmpty(),
+               qPrintable(QStringLiteral("under chapter %1: %2").arg(other).arg(w.statusLine())));
+    }
+    w.turnTo(row.chapter);
+    QVERIFY2(shown(), qPrintable(w.statusLine()));
+    // The altar shows the controller's lines as well.
+    w.turnTo(10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QQuickItem *altarLine = w.item(QStringLiteral("altarStatus"));
+    QVERIFY(altarLine);
+    QVERIFY2(!altarLine->isVisible(), qPrintable(altarLine->property("text").toString()));
+    w.turnTo(row.chapter);
+    if (row.ofTheField)
+    {
+      QCOMPARE(w.text(QLatin1String(row.ofTheField)), QString());
+      QVERIFY2(w.statusLine().isEmpty() && w.source().isEmpty(), qPrintable(w.statusLine()));
+    }
+    else
+    {
+      QVERIFY2(shown(), qPrintable(w.statusLine()));
+    }
+  }
 }
 
 int main(int argc, char **argv)

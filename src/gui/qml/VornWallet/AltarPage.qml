@@ -30,6 +30,9 @@ ColumnLayout {
     readonly property var review: nativeWallet.review || ({})
     readonly property bool reviewing: (review.id || "") !== ""
 
+    // Whether the controller's line was made here, where alone it is true.
+    property bool statusHere: true
+
     signal unlockRequested()
     signal reviewRequested()
 
@@ -89,7 +92,7 @@ ColumnLayout {
         objectName: "altarStatus"
         visible: nativeWallet.busy
                  || ((altar.review.altarOffering || "") === "" && text !== "" && nativeWallet.open)
-        text: Texts.line(nativeWallet.statusLine)
+        text: altar.statusHere ? Texts.line(nativeWallet.statusLine) : ""
     }
     BookButton {
         objectName: "altarReview"

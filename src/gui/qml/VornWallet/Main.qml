@@ -47,6 +47,42 @@ ApplicationWindow {
     readonly property var pageFiles: ({ 5: "MiningPage.qml", 6: "BiblePage.qml", 7: "SettingsPage.qml",
         9: "ConfessionalPage.qml", 10: "AltarPage.qml", 11: "AdsPage.qml", 12: "NodePage.qml" })
 
+    // The chapter the controller's line was made on, where alone it shows: a
+    // refusal is not read under another chapter, where it is not true. A line
+    // of an operation belongs where the operation began, or to the review it
+    // brought up, and one of an offering's payment to the altar as well; one
+    // made where no chapter shows these lines (-1) shows on any.
+    property int linePage: -1
+    property bool lineAltar: false
+    property int operationPage: -1
+    property bool operationAltar: false
+    property string lineKey: ""
+    readonly property bool lineHere: linePage < 0 || linePage === page || (lineAltar && page === 10)
+    readonly property var controllerLine: nativeWallet.statusLine
+    readonly property bool controllerBusy: nativeWallet.busy
+    onControllerBusyChanged: {
+        if (controllerBusy) {
+            operationPage = page
+            operationAltar = page === 10 || !!(nativeWallet.review || ({})).altarOffering
+        } else { // After the line that ends the operation, which may come in the same change.
+            Qt.callLater(function () { if (!nativeWallet.busy) window.operationPage = -1 })
+        }
+    }
+    onControllerLineChanged: {
+        const line = controllerLine || ({})
+        const key = JSON.stringify([line.source || "", line.values || [], line.suffix || ""])
+        if (key === lineKey)
+            return
+        lineKey = key
+        const review = nativeWallet.review || ({})
+        const operation = operationPage >= 0
+        let made = operation ? operationPage : page
+        if (operation && review.id)
+            made = review.kind === "stake" || review.kind === "unstake" ? 8 : 1
+        linePage = nativeChapters.indexOf(made) >= 0 || made === 10 ? made : -1
+        lineAltar = operation && operationAltar
+    }
+
     function turnTo(index) {
         if (index < 0 || index >= chapters.length)
             return
@@ -506,6 +542,7 @@ ApplicationWindow {
             border.color: "#8e6348"
 
             GridLayout {
+                id: spread
                 anchors.fill: parent
                 anchors.margins: window.compact ? 4 : 8
                 columns: window.compact ? 1 : 2
@@ -522,6 +559,9 @@ ApplicationWindow {
                     // Tall enough for every row of buttons where the columns are few.
                     implicitHeight: window.compact ? Math.max(window.width < 350 ? 220 : 170, panelGrid.implicitHeight + 10)
                                                    : 320
+                    // Never taller than the book: in a short window the rows
+                    // beyond it are a scroll of the list away, not under the footer.
+                    Layout.maximumHeight: window.compact ? spread.height : Number.POSITIVE_INFINITY
                     clip: true
                     gradient: Gradient {
                         GradientStop { position: 0; color: "#f1e6cc" }
@@ -701,6 +741,8 @@ ApplicationWindow {
         id: nativePage
         NativePage {
             page: window.page
+            statusHere: window.lineHere
+            statusPage: window.linePage
             onLockRequested: if (!unsavedQuestion.ask("lock")) nativeWallet.lockKeepingBookOpen()
             onReturnToAltar: window.turnTo(10)
             onRequestedTop: window.backToTop()
@@ -713,6 +755,9 @@ ApplicationWindow {
         Loader {
             id: chapterLoader
             source: window.pageFiles[window.page] || ""
+            // The altar shows the controller's line too, when it was made there.
+            onLoaded: if (item.statusHere !== undefined)
+                          item.statusHere = Qt.binding(function () { return window.lineHere })
             Connections {
                 target: chapterLoader.item
                 ignoreUnknownSignals: true

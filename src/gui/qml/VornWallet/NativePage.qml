@@ -45,6 +45,10 @@ ColumnLayout {
         return false
     }
     property string validation: ""
+    // Whether the controller's line was made on this chapter, where alone it
+    // is true, and the chapter it was made on (-1: none of the window's).
+    property bool statusHere: true
+    property int statusPage: -1
     readonly property bool showingWords: nativeWallet.words !== ""
     property bool initialized: false
 
@@ -477,14 +481,18 @@ ColumnLayout {
             QT_TRANSLATE_NOOP("NativeWallet", "V češtině často odděluje tečka před třemi číslicemi tisíce. Pro desetinná místa použij čárku, například 1,5."),
             QT_TRANSLATE_NOOP("NativeWallet", "Zadej kladnou částku VORN a vyber dobu vkladu.")]
         Component.onCompleted: setSource("StakingPage.qml", { hasStakingReview: sheet.stakingReview })
+        // The deposit form shows only while nothing is under review: cancelling takes just the line away.
+        function dropRefusal() {
+            if (amountRefusals.indexOf(nativeWallet.statusLine.source) >= 0 && !nativeWallet.busy
+                    && !nativeWallet.review.id)
+                nativeWallet.cancelReview()
+        }
         onLoaded: {
             item.hasStakingReview = Qt.binding(function () { return sheet.stakingReview })
-            // The deposit form shows only while nothing is under review: cancelling takes just the line away.
-            item.amountEdited.connect(function () {
-                if (amountRefusals.indexOf(nativeWallet.statusLine.source) >= 0 && !nativeWallet.busy
-                        && !nativeWallet.review.id)
-                    nativeWallet.cancelReview()
-            })
+            item.amountEdited.connect(dropRefusal)
+            // A new page's form is empty: a refusal of the last one's amount is true of nothing here.
+            if (sheet.statusPage === 8)
+                dropRefusal()
         }
     }
 
@@ -526,7 +534,7 @@ ColumnLayout {
         id: statusLine
         objectName: "statusLine"
         readonly property string shown: sheet.validation !== "" ? sheet.runtime(sheet.validation)
-                                                                : Texts.line(nativeWallet.statusLine)
+                                        : sheet.statusHere ? Texts.line(nativeWallet.statusLine) : ""
         visible: shown !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
         text: shown
     }

@@ -56,6 +56,11 @@ ColumnLayout {
         if (sources.indexOf(nativeWallet.statusLine.source) >= 0 && !busy && !hasReview)
             nativeWallet.cancelReview()
     }
+    // The window makes a new page as the user comes back from a chapter of
+    // its own: its forms are empty, and a refusal of what the last page's
+    // held is true of nothing here.
+    Component.onCompleted: if (sheet.statusPage === 1)
+                               dropRefusal(amountRefusals.concat(batchRefusals, [addressRefusal]))
     // A payment action ran: its outcome, the status line under the chapter,
     // is shown where the user is once the controller is done with it. A
     // review that a preparation brings up is read from its top instead.
