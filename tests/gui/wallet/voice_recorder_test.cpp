@@ -124,6 +124,31 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
   file.write(bytes);
   return file.fileName();
 }
+
+// A note of a sine tone made by ffmpeg in the form and codec given; empty
+// with why in whyNot when there is none.
+QByteArray ffmpegNote(const QTemporaryDir &dir, const QString &format, const QString &codec, double seconds,
+                      QString &whyNot)
+{
+  const QString path = dir.filePath(QStringLiteral("note.") + format);
+  TestProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                          QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                          QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                                          QStringLiteral("-c:a"), codec, path});
+  if (!ffmpeg.waitForStarted(10000))
+  {
+    whyNot = QStringLiteral("ffmpeg is not installed");
+    return {};
+  }
+  QFile file(path);
+  if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0 || !file.open(QIODevice::ReadOnly))
+  {
+    whyNot = QStringLiteral("ffmpeg made no note: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    return {};
+  }
+  return file.readAll();
+}
 }  // namespace
 
 class VoiceRecorderTest : public QObject
@@ -338,19 +363,13 @@ private slots:
     if (!noAudio.isEmpty())
       QSKIP(qPrintable(noAudio));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("note.") + format);
-    TestProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                            QStringLiteral("sine=frequency=440:duration=0.5"), QStringLiteral("-c:a"), codec, path});
-    if (!ffmpeg.waitForStarted(10000))
-      QSKIP("ffmpeg is not installed");
-    QVERIFY(ffmpeg.waitForFinished(30000));
-    QCOMPARE(ffmpeg.exitCode(), 0);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString whyNot;
+    const QByteArray note = ffmpegNote(dir, format, codec, 0.5, whyNot);
+    if (whyNot.startsWith(QLatin1String("ffmpeg is not")))
+      QSKIP(qPrintable(whyNot));
+    QVERIFY2(!note.isEmpty(), qPrintable(whyNot));
     Wallet wallet;
-    wallet.playReceivedVoice(file.readAll(), format);
+    wallet.playReceivedVoice(note, format);
     QVERIFY(waitUntil([&]() { return wallet.playing() || !wallet.audioErrorText().isEmpty(); }, 10000));
     QVERIFY(waitUntil([&]() { return !wallet.playing() || !wallet.audioErrorText().isEmpty(); }, 10000));
     QCOMPARE(wallet.audioErrorText(), QString());
@@ -373,23 +392,17 @@ private slots:
     if (!noAudio.isEmpty())
       QSKIP(qPrintable(noAudio));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("note.") + format);
-    TestProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                            QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:a"), codec, path});
-    if (!ffmpeg.waitForStarted(10000))
-      QSKIP("ffmpeg is not installed");
-    QVERIFY(ffmpeg.waitForFinished(30000));
-    QCOMPARE(ffmpeg.exitCode(), 0);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString whyNot;
+    const QByteArray note = ffmpegNote(dir, format, codec, 2, whyNot);
+    if (whyNot.startsWith(QLatin1String("ffmpeg is not")))
+      QSKIP(qPrintable(whyNot));
+    QVERIFY2(!note.isEmpty(), qPrintable(whyNot));
     QList<bool> seen;
     Wallet wallet;
     connect(&wallet, &Wallet::audioChanged, this, [&]() { seen.append(wallet.playing()); });
     // The backend's word for it (with the codec's headers, long for Vorbis).
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No decoder available for type")));
-    wallet.playReceivedVoice(file.readAll(), format);
+    wallet.playReceivedVoice(note, format);
     QVERIFY(waitUntil([&]() { return !wallet.audioErrorText().isEmpty(); }, 10000));
     QCOMPARE(wallet.audioErrorText(), QStringLiteral("Nahrávku se nepodařilo přehrát."));
     QVERIFY(!wallet.playing());
