@@ -1,6 +1,7 @@
 #include "gui/app/preferences.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 
@@ -31,9 +32,19 @@ void Preferences::setLanguage(const QString &language)
   if (language == current || !offered(language))
     return;
   QCoreApplication::removeTranslator(&translator);
+  QCoreApplication::removeTranslator(&qtTexts);
+  QCoreApplication::removeTranslator(&dialogTexts);
   // Czech too: the source texts' counts take their plural forms from its catalogue.
   if (translator.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")))
     QCoreApplication::installTranslator(&translator);
+  // Qt's texts are English in the source.
+  if (language != QLatin1String("en"))
+  {
+    if (qtTexts.load(QStringLiteral("qt_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(&qtTexts);
+    if (dialogTexts.load(QStringLiteral(":/i18n/qtdialogs_") + language + QStringLiteral(".qm")))
+      QCoreApplication::installTranslator(&dialogTexts);
+  }
   current = language;
   settings.setValue(languageKey, language);
   QLocale::setDefault(QLocale(language));

@@ -1,6 +1,8 @@
 // The interface language of the desktop wallet (Czech in the source, with the
 // plural forms of its counts in a catalogue of their own, English and German
-// from the built-in catalogues) and the screenshot permission.
+// from the built-in catalogues) and the screenshot permission. Qt's own
+// dialogs and buttons speak it too: Qt's catalogues from the system, and the
+// few texts of its file dialog they lack from a built-in one.
 #pragma once
 
 #include <QObject>
@@ -32,6 +34,8 @@ private:
   QQmlApplicationEngine &engine;
   QSettings settings;
   QTranslator translator;
+  QTranslator qtTexts;
+  QTranslator dialogTexts;
   QString current;
   bool screenshotsAllowed = false;
 };

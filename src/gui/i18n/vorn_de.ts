@@ -4692,4 +4692,19 @@ Adresse2;2,75</translation>
         <translation>Nachricht senden</translation>
     </message>
 </context>
+<context>
+    <name>FilePicker</name>
+    <message>
+        <source>Uložit</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Přepsat soubor?</source>
+        <translation>Datei überschreiben?</translation>
+    </message>
+    <message>
+        <source>Soubor %1 už existuje. Přepsat ho?</source>
+        <translation>Die Datei %1 existiert bereits. Überschreiben?</translation>
+    </message>
+</context>
 </TS>

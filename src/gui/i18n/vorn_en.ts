@@ -4692,4 +4692,19 @@ Address2;2.75</translation>
         <translation>Send message</translation>
     </message>
 </context>
+<context>
+    <name>FilePicker</name>
+    <message>
+        <source>Uložit</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Přepsat soubor?</source>
+        <translation>Overwrite the file?</translation>
+    </message>
+    <message>
+        <source>Soubor %1 už existuje. Přepsat ho?</source>
+        <translation>The file %1 already exists. Overwrite it?</translation>
+    </message>
+</context>
 </TS>

@@ -92,13 +92,13 @@ TestCase {
         verify(button, data.button)
         verify(picker, data.picker)
         verify(button.visible && button.enabled, data.button + " can be pressed")
-        verify(!picker.visible)
+        verify(!picker.shown)
         // Clicked where the layout has placed it once the way is chosen.
         waitForItemPolished(host)
         waitForRendering(host)
         mouseClick(button)
-        tryVerify(() => picker.visible, 5000, "the picker is open")
+        tryVerify(() => picker.shown, 5000, "the picker is open")
         picker.reject()
-        tryVerify(() => !picker.visible, 5000, "the picker is closed")
+        tryVerify(() => !picker.shown, 5000, "the picker is closed")
     }
 }

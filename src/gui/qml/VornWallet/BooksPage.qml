@@ -117,13 +117,18 @@ ColumnLayout {
             visible: pane.personal
             Layout.fillWidth: true
             text: pane.mode === "backup" ? qsTr("Vybrat šifrovanou zálohu") : qsTr("Zvolit místo pro šifrovanou zálohu")
-            onClicked: filePicker.open()
+            onClicked: {
+                // A new backup is proposed beside the user's documents, under a name that can be typed over.
+                filePicker.selectedFile = pane.chosenFile.toString() !== "" ? pane.chosenFile
+                    : pane.mode === "backup" ? "" : mobile.proposedFile("VORN-wallet.vornkeys")
+                filePicker.open()
+            }
         }
-        FileDialog {
+        FilePicker {
             id: filePicker
             objectName: "bookFilePicker"
+            title: pane.mode === "backup" ? qsTr("Vybrat šifrovanou zálohu") : qsTr("Zvolit místo pro šifrovanou zálohu")
             fileMode: pane.mode === "backup" ? FileDialog.OpenFile : FileDialog.SaveFile
-            options: FileDialog.DontUseNativeDialog
             defaultSuffix: "vornkeys"
             nameFilters: [qsTr("Záloha peněženky (*.vornkeys)")]
             onAccepted: pane.chosenFile = selectedFile
