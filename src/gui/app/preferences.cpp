@@ -34,6 +34,10 @@ void Preferences::setLanguage(const QString &language)
   QCoreApplication::removeTranslator(&translator);
   QCoreApplication::removeTranslator(&qtTexts);
   QCoreApplication::removeTranslator(&dialogTexts);
+  // The engine installs Qt's catalogue of the locale it first loads in, and
+  // keeps it: Qt's texts switch with these of ours alone.
+  for (QTranslator *engines : engine.findChildren<QTranslator *>())
+    QCoreApplication::removeTranslator(engines);
   // Czech too: the source texts' counts take their plural forms from its catalogue.
   if (translator.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")))
     QCoreApplication::installTranslator(&translator);

@@ -4706,5 +4706,13 @@ Adresse2;2,75</translation>
         <source>Soubor %1 už existuje. Přepsat ho?</source>
         <translation>Die Datei %1 existiert bereits. Überschreiben?</translation>
     </message>
+    <message>
+        <source>Přepsat</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 </TS>

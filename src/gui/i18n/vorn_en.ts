@@ -4706,5 +4706,13 @@ Address2;2.75</translation>
         <source>Soubor %1 už existuje. Přepsat ho?</source>
         <translation>The file %1 already exists. Overwrite it?</translation>
     </message>
+    <message>
+        <source>Přepsat</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>

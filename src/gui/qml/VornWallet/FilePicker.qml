@@ -19,7 +19,8 @@ Item {
     property string defaultSuffix
     // The file proposed at the opening, then the one the user kept.
     property url selectedFile
-    readonly property bool shown: dialog !== null && dialog.visible
+    // From the opening until the dialog's answer is taken.
+    readonly property bool shown: dialog !== null
     property FileDialog dialog: null
     // The folder of the last dialog, where the next one opens.
     property url folder
@@ -94,7 +95,17 @@ Item {
         modal: true
         focus: true
         title: qsTr("Přepsat soubor?")
-        standardButtons: Dialog.Yes | Dialog.No
+        // Buttons of its own: Qt's standard ones keep the language they were made in.
+        footer: DialogButtonBox {
+            Button {
+                text: qsTr("Přepsat")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+            Button {
+                text: qsTr("Zrušit")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
         onAccepted: picker.keep(file)
         onRejected: picker.rejected()
         contentItem: Label {
