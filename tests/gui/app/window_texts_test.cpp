@@ -1273,7 +1273,8 @@ QQuickItem *nameField(QQuickWindow *window)
 }  // namespace
 
 // "Use my own words" with a new name typed into the save dialog: the book is
-// made and its encrypted backup written where the name says.
+// made and its encrypted backup written where the name says; that backup,
+// picked in the open dialog, restores a book.
 void WindowTextsTest::aPersonalBookIsSavedUnderATypedName()
 {
   using namespace dialog_driver;
@@ -1317,6 +1318,34 @@ void WindowTextsTest::aPersonalBookIsSavedUnderATypedName()
   QCOMPARE(books.property("status").toString(), QStringLiteral("Nová peněženka je vybraná."));
   QCOMPARE(readAll(home.file(QStringLiteral("nová záloha.vornkeys"))), QByteArray("encrypted keys"));
   QCOMPARE(books.property("entries").toList().size(), 2);
+
+  // The backup picked in the open dialog, which starts in the home too, restores a book.
+  // The new book opened and read (the books' form starts anew as it opens).
+  QVERIFY(waitUntil([&] { return w.wallet.open() && w.wallet.property("syncReady").toBool() && !w.wallet.busy(); },
+                    15000));
+  w.fake.setScenario(QJsonObject{
+      {QStringLiteral("methods"),
+       QJsonObject{{QStringLiteral("get_address"), addressIs(QStringLiteral("C") + QString(94, QLatin1Char('r')))},
+                   {QStringLiteral("close_wallet"), result(QJsonObject())},
+                   {QStringLiteral("change_wallet_password"), result(QJsonObject())},
+                   {QStringLiteral("query_key"), result(QJsonObject{{QStringLiteral("key"), seed}})}}}});
+  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("bookWay_backup")) != nullptr; }, 5000));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookWay_backup"))));
+  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("bookFileButton")) != nullptr; }, 5000));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
+  QVERIFY(waitUntil([&] { return label(w.window, QStringLiteral("nová záloha.vornkeys")) != nullptr; }, 5000));
+  QVERIFY(label(w.window, QStringLiteral("Vybrat šifrovanou zálohu")));
+  QVERIFY(press(w.window, label(w.window, QStringLiteral("nová záloha.vornkeys"))));
+  QVERIFY(press(w.window, button(w.window, QStringLiteral("Otevřít"))));
+  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("bookFileChosen")) != nullptr; }, 5000));
+  QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("bookWords")), words));
+  QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("bookPassword")), QStringLiteral("password-123")));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  QVERIFY(waitUntil([&] { return books.property("entries").toList().size() == 3 && !books.isBusy(); }, 30000));
+  QCOMPARE(books.property("status").toString(), QStringLiteral("Nová peněženka je vybraná."));
+  QCOMPARE(readAll(w.fake.walletDir() + QStringLiteral("/books/") + books.property("activeId").toString() +
+                   QStringLiteral("/vorn.keys")),
+           QByteArray("encrypted keys"));
 }
 
 // The genesis proof saved to a name typed into the save dialog, in every

@@ -118,7 +118,8 @@ ColumnLayout {
             Layout.fillWidth: true
             text: pane.mode === "backup" ? qsTr("Vybrat šifrovanou zálohu") : qsTr("Zvolit místo pro šifrovanou zálohu")
             onClicked: {
-                // A new backup is proposed beside the user's documents, under a name that can be typed over.
+                // A new backup is proposed among the user's documents (in the home without them),
+                // under a name the user types over.
                 filePicker.selectedFile = pane.chosenFile.toString() !== "" ? pane.chosenFile
                     : pane.mode === "backup" ? "" : mobile.proposedFile("VORN-wallet.vornkeys")
                 filePicker.open()

@@ -34,10 +34,11 @@ Item {
         const properties = { title: title, fileMode: fileMode, nameFilters: nameFilters, defaultSuffix: defaultSuffix }
         if (fileMode === FileDialog.SaveFile)
             properties.acceptLabel = qsTr("Uložit")
+        // Else where the last one was left, or among the user's documents (the home without them).
         if (selectedFile.toString() !== "")
             properties.selectedFile = selectedFile
-        else if (folder.toString() !== "")
-            properties.currentFolder = folder
+        else
+            properties.currentFolder = folder.toString() !== "" ? folder : mobile.proposedFile("")
         dialog = dialogComponent.createObject(picker, properties)
         dialog.open()
     }

@@ -47,6 +47,6 @@ QtObject {
     function scanFile(url) { calls.push(["scanFile", String(url)]) }
     // The files a save dialog would write over.
     property var existing: []
-    function proposedFile(name) { return "file:///home/vorn/Documents/" + name }
+    function proposedFile(name) { return "file:///tmp/" + name }
     function fileExists(url) { return existing.indexOf(String(url)) >= 0 }
 }
