@@ -34,7 +34,8 @@ Item {
         const properties = { title: title, fileMode: fileMode, nameFilters: nameFilters, defaultSuffix: defaultSuffix }
         if (fileMode === FileDialog.SaveFile)
             properties.acceptLabel = qsTr("Uložit")
-        // Else where the last one was left, or among the user's documents (the home without them).
+        // At the proposed file, else where the last dialog was left, else among
+        // the user's documents (in the home without them).
         if (selectedFile.toString() !== "")
             properties.selectedFile = selectedFile
         else
