@@ -22,12 +22,14 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
   qml6-module-qt-labs-folderlistmodel qml6-module-qtquick-shapes
+  # Qt's own catalogues: the buttons of Qt's dialogs in the Czech and German interface
+  qt6-translations-l10n
   # Qt's image formats beyond its own (WebP among the QR pictures the wallet reads)
   qt6-image-formats-plugins
   # opening a web page from the wallet (Qt runs xdg-open)
   xdg-utils
-  # Qt Quick Test for the pages' tables; QtCore's StandardPaths for proposed file places
-  qml6-module-qttest qml6-module-qtcore
+  # Qt Quick Test for the pages' tables
+  qml6-module-qttest
   # desktop wallet tests: an X server where offscreen is not enough (the clipboard), input and
   # screenshots, QR reading, a fixed font, and a Digest-protected CGI server standing in for the service
   xvfb xdotool imagemagick zbar-tools fonts-dejavu-core lighttpd

@@ -9,6 +9,7 @@
 #include <QMediaPlayer>
 #include <QSet>
 
+#include "gui/common/picked_file.h"
 #include "gui/common/vorn_sha256.h"
 #include "gui/services/addressqr.h"
 #include "gui/wallet/history_row.h"
@@ -113,13 +114,13 @@ void MobileTools::setSound(bool value)
 
 void MobileTools::setDesktopSound(const QUrl &file)
 {
-  const QFileInfo info(file.isLocalFile() ? file.toLocalFile() : QString());
+  const QFileInfo info(vorn_picked_file::path(file));
   static const QStringList suffixes = {QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("ogg"),
                                        QStringLiteral("flac"), QStringLiteral("m4a")};
   if (!info.filePath().isEmpty() && info.isFile() && info.size() > 0 && info.size() <= soundLimit &&
       suffixes.contains(info.suffix().toLower()))
   {
-    settings.setValue(soundFileKey, file);
+    settings.setValue(soundFileKey, QUrl::fromLocalFile(info.filePath()));
     status.clear();
   }
   else
@@ -127,6 +128,15 @@ void MobileTools::setDesktopSound(const QUrl &file)
     status = QT_TR_NOOP("Zvol podporovaný místní zvukový soubor do 20 MB.");
   }
   emit changed();
+}
+
+QUrl MobileTools::proposedFile(const QString &name) const { return vorn_picked_file::proposed(name); }
+
+bool MobileTools::fileExists(const QUrl &file) const
+{
+  const QString path = vorn_picked_file::path(file);
+  const QFileInfo info(path);
+  return !path.isEmpty() && (info.exists() || info.isSymLink());
 }
 
 void MobileTools::desktopNotice(const char *notice)
@@ -138,7 +148,8 @@ void MobileTools::desktopNotice(const char *notice)
     return;
   const QUrl chosen = settings.value(soundFileKey).toUrl();
   // A chosen file that has gone falls back to the built-in sound.
-  const QUrl source = chosen.isLocalFile() && QFileInfo(chosen.toLocalFile()).isFile() ? chosen : builtInSound;
+  const QString chosenPath = vorn_picked_file::path(chosen);
+  const QUrl source = !chosenPath.isEmpty() && QFileInfo(chosenPath).isFile() ? QUrl::fromLocalFile(chosenPath) : builtInSound;
   notifier->stop();
   notifier->setSource(source);
   notifier->play();

@@ -62,6 +62,10 @@ public:
   Q_INVOKABLE void scan() {}
   Q_INVOKABLE void scanFile(const QUrl &file);
   Q_INVOKABLE void setDesktopSound(const QUrl &file);
+  // For the save dialogs: where a file of this name is proposed, and whether
+  // a picked file is there already (to ask before it is written over).
+  Q_INVOKABLE QUrl proposedFile(const QString &name) const;
+  Q_INVOKABLE bool fileExists(const QUrl &file) const;
   Q_INVOKABLE void enableBio(const QString &) {}
   Q_INVOKABLE void disableBio(const QString &) {}
   Q_INVOKABLE void unlock() {}

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 
@@ -36,9 +37,23 @@ void Preferences::setLanguage(const QString &language)
   if (language == current || !offered(language))
     return;
   QCoreApplication::removeTranslator(&translator);
+  QCoreApplication::removeTranslator(&qtTexts);
+  QCoreApplication::removeTranslator(&dialogTexts);
+  // The engine installs Qt's catalogue of the locale it first loads in, and
+  // keeps it: Qt's texts switch with these of ours alone.
+  for (QTranslator *engines : engine.findChildren<QTranslator *>())
+    QCoreApplication::removeTranslator(engines);
   // Czech too: the source texts' counts take their plural forms from its catalogue.
   if (translator.load(QStringLiteral(":/i18n/vorn_") + language + QStringLiteral(".qm")))
     QCoreApplication::installTranslator(&translator);
+  // Qt's texts are English in the source.
+  if (language != QLatin1String("en"))
+  {
+    if (qtTexts.load(QStringLiteral("qt_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(&qtTexts);
+    if (dialogTexts.load(QStringLiteral(":/i18n/qtdialogs_") + language + QStringLiteral(".qm")))
+      QCoreApplication::installTranslator(&dialogTexts);
+  }
   current = language;
   // Written now, so that a choice the settings folder does not take is told
   // while it is made, not found at the next start; by an object of its own,

@@ -1,6 +1,8 @@
 // The interface language of the desktop wallet (Czech in the source, with the
 // plural forms of its counts in a catalogue of their own, English and German
-// from the built-in catalogues) and the screenshot permission.
+// from the built-in catalogues) and the screenshot permission. Qt's own
+// dialogs and buttons speak it too: Qt's catalogues from the system, and the
+// few texts of its file dialog they lack from a built-in one.
 #pragma once
 
 #include <QObject>
@@ -38,6 +40,8 @@ signals:
 private:
   QQmlApplicationEngine &engine;
   QTranslator translator;
+  QTranslator qtTexts;
+  QTranslator dialogTexts;
   QString current;
   // The language the settings hold, which the next start takes.
   QString stored;

@@ -24,7 +24,6 @@ constexpr Module needed[] = {
     {"QtQuick.Layouts", "qml6-module-qtquick-layouts"},
     {"QtQuick.Templates", "qml6-module-qtquick-templates"},
     {"QtQuick.Dialogs", "qml6-module-qtquick-dialogs"},
-    {"QtCore", "qml6-module-qtcore"},
     {"QtQuick.Dialogs.quickimpl", "qml6-module-qtquick-dialogs"},
     {"QtQuick.Controls", "qml6-module-qtquick-controls"},
     {"QtQuick.Controls.impl", "qml6-module-qtquick-controls"},

@@ -4775,4 +4775,27 @@ Adresse2;2,75</translation>
         <translation>Die Sprachwahl konnte nicht gespeichert werden. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
     </message>
 </context>
+<context>
+    <name>FilePicker</name>
+    <message>
+        <source>Uložit</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Přepsat soubor?</source>
+        <translation>Datei überschreiben?</translation>
+    </message>
+    <message>
+        <source>Soubor %1 už existuje. Přepsat ho?</source>
+        <translation>Die Datei %1 existiert bereits. Überschreiben?</translation>
+    </message>
+    <message>
+        <source>Přepsat</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
 </TS>

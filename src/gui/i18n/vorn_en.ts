@@ -4775,4 +4775,27 @@ Address2;2.75</translation>
         <translation>The choice of language could not be saved. It holds only until the program ends; the next start is in the language saved before.</translation>
     </message>
 </context>
+<context>
+    <name>FilePicker</name>
+    <message>
+        <source>Uložit</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Přepsat soubor?</source>
+        <translation>Overwrite the file?</translation>
+    </message>
+    <message>
+        <source>Soubor %1 už existuje. Přepsat ho?</source>
+        <translation>The file %1 already exists. Overwrite it?</translation>
+    </message>
+    <message>
+        <source>Přepsat</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

@@ -10,6 +10,8 @@
 
 #include <exception>
 
+#include "gui/common/picked_file.h"
+
 namespace
 {
 constexpr int moduleSize = 8;
@@ -85,9 +87,10 @@ QString decode(const QImage &image)
 
 QString decodeFile(const QUrl &file)
 {
-  if (!file.isLocalFile())
+  const QString path = vorn_picked_file::path(file);
+  if (path.isEmpty())
     return {};
-  const QFileInfo info(file.toLocalFile());
+  const QFileInfo info(path);
   if (!info.isFile() || info.size() <= 0 || info.size() > fileLimit)
     return {};
   QImageReader reader(info.absoluteFilePath());

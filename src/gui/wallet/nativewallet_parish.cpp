@@ -6,6 +6,7 @@
 
 #include "gui/wallet/nativewallet.h"
 #include "gui/common/payment_json.h"
+#include "gui/common/picked_file.h"
 #include "gui/common/vorn_mainnet.h"
 
 using vorn_payment::integer;
@@ -22,12 +23,10 @@ void NativeWallet::importParish(const QUrl &source)
 {
   if (!open() || busy())
     return;
-  QString path;
-  if (source.isLocalFile())
-    path = source.toLocalFile();
-  else if (source.scheme() == QLatin1String("content"))
+  QString path = vorn_picked_file::path(source);
+  if (path.isEmpty() && source.scheme() == QLatin1String("content"))
     path = source.toString();
-  else
+  if (path.isEmpty())
     return;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))

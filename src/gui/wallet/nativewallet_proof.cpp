@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "gui/common/clipboard.h"
+#include "gui/common/picked_file.h"
 #include "gui/wallet/nativewallet.h"
 
 void NativeWallet::signGenesisAddress(const QString &password)
@@ -68,10 +69,10 @@ bool NativeWallet::copyGenesisProof()
 
 bool NativeWallet::saveGenesisProof(const QUrl &destination) const
 {
-  if (!open() || genesisProof.isEmpty() || !destination.isLocalFile())
+  if (!open() || genesisProof.isEmpty())
     return false;
-  const QString path = destination.toLocalFile();
-  if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+  const QString path = vorn_picked_file::path(destination);
+  if (path.isEmpty() || !path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
     return false;
   const QByteArray bytes = genesisProof.toUtf8();
   // Unbuffered, so a short write shows here and is never committed.

@@ -11,6 +11,7 @@
 #include <QMediaFormat>
 #include <QSaveFile>
 
+#include "gui/common/picked_file.h"
 #include "gui/wallet/paymentvoice.h"
 #include "gui/common/vorn_permission.h"
 #include "gui/wallet/wallet.h"
@@ -243,12 +244,12 @@ void Wallet::importMp3(const QUrl &source)
   if (recording || permissionPending || !tempDir.isValid())
     return;
   const bool content = source.scheme() == QLatin1String("content");
-  if (!source.isLocalFile() && !content)
+  const QString path = content ? source.toString(QUrl::FullyEncoded) : vorn_picked_file::path(source);
+  if (path.isEmpty())
   {
     failAudio(QT_TR_NOOP("Vyber místní MP3 soubor."));
     return;
   }
-  const QString path = content ? source.toString(QUrl::FullyEncoded) : source.toLocalFile();
   QFile file(path);
   // A pipe or a device would hold the window in its open or read: only a
   // regular file is read, checked again on what was opened.

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/common/picked_file.h"
 #include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
 #include "gui/wallet/walletbooks.h"
@@ -94,7 +95,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   }
   if (personalMode || backupMode)
   {
-    const QString path = backup.isLocalFile() ? backup.toLocalFile() : QString();
+    const QString path = vorn_picked_file::path(backup);
     if (normalized.isEmpty() || normalized.size() > wordsLimit || path.isEmpty())
     {
       refuse(QT_TR_NOOP("Vyber záložní soubor a zadej vlastní slova."));
@@ -144,7 +145,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   if (backupMode)
   {
     const char *const unreadable = QT_TR_NOOP("Záložní soubor se nepodařilo načíst.");
-    const QByteArray keys = readFile(backup.toLocalFile(), backupLimit);
+    const QByteArray keys = readFile(vorn_picked_file::path(backup), backupLimit);
     if (keys.isEmpty())
     {
       reject(unreadable);
@@ -286,7 +287,7 @@ void WalletBooks::personalise()
     const char *const failure = QT_TR_NOOP("Uložení a kontrola záložního souboru se nezdařily.");
     const QByteArray keys =
         readFile(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), backupLimit);
-    const QString path = job->backup.isLocalFile() ? job->backup.toLocalFile() : QString();
+    const QString path = vorn_picked_file::path(job->backup);
     if (path.isEmpty() || keys.isEmpty() || !vorn_private_file::write(path, keys) || readFile(path, backupLimit) != keys)
     {
       reject(failure);

@@ -1,7 +1,8 @@
 // The bottom library's primitives: the hash text check, SHA-256 against
 // Python's hashlib, the bound on replies read whole, the whole-number reader
-// owner-only files, the secrets taken out of replies and the slots Qt may free
-// on another thread, and session folders raced by another start.
+// owner-only files, the secrets taken out of replies, the slots Qt may free
+// on another thread, session folders raced by another start and the files the
+// pickers give.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@
 #include "gui/common/bounded_reply.h"
 #include "gui/common/handover.h"
 #include "gui/common/json_number.h"
+#include "gui/common/picked_file.h"
 #include "gui/common/private_file.h"
 #include "gui/common/secrets.h"
 #include "gui/common/session_folder.h"
@@ -377,6 +379,58 @@ private slots:
       for (const QString &left : parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         QVERIFY(QDir(parent.filePath(left)).removeRecursively());
     }
+  }
+
+  // A picked file as Qt's dialogs give it: a file: URL, or the absolute path
+  // without a scheme that the save dialog gives for a typed name.
+  void pickedFile_data()
+  {
+    QTest::addColumn<QUrl>("picked");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("file URL") << QUrl::fromLocalFile(QStringLiteral("/home/u/my wallet #1.vornkeys"))
+                              << QStringLiteral("/home/u/my wallet #1.vornkeys");
+    QTest::newRow("typed name") << QUrl(QStringLiteral("/home/u/nová záloha.vornkeys"))
+                                << QStringLiteral("/home/u/nová záloha.vornkeys");
+    QTest::newRow("typed name with an escape") << QUrl(QStringLiteral("/home/u/a%2520b.json"))
+                                               << QStringLiteral("/home/u/a%20b.json");
+    // Qt cuts the name at "#" or "?": written under another name, it is refused.
+    QTest::newRow("typed name cut at #") << QUrl(QStringLiteral("/home/u/a#b.json")) << QString();
+    QTest::newRow("typed name cut at ?") << QUrl(QStringLiteral("/home/u/a?b.json")) << QString();
+    QTest::newRow("relative") << QUrl(QStringLiteral("u/a.json")) << QString();
+    QTest::newRow("host without scheme") << QUrl(QStringLiteral("//host/a.json")) << QString();
+    QTest::newRow("web") << QUrl(QStringLiteral("https://example.invalid/a.json")) << QString();
+    QTest::newRow("content") << QUrl(QStringLiteral("content://media/a.json")) << QString();
+    QTest::newRow("none") << QUrl() << QString();
+  }
+  void pickedFile()
+  {
+    QFETCH(QUrl, picked);
+    QFETCH(QString, path);
+    QCOMPARE(vorn_picked_file::path(picked), path);
+  }
+
+  // The proposed place of a saved file is a folder that exists: the
+  // documents folder, else the home.
+  void proposedFile()
+  {
+    QTemporaryDir home;
+    const QByteArray previous = qgetenv("HOME");
+    // No user-dirs.dirs of another configuration folder either.
+    const QByteArray documents = qgetenv("XDG_DOCUMENTS_DIR");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    qunsetenv("XDG_CONFIG_HOME");
+    const QUrl missing = vorn_picked_file::proposed(QStringLiteral("VORN-genesis-x.json"));
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    const QUrl made = vorn_picked_file::proposed(QStringLiteral("VORN-genesis-x.json"));
+    qputenv("HOME", previous);
+    if (!documents.isEmpty())
+      qputenv("XDG_DOCUMENTS_DIR", documents);
+    if (!config.isEmpty())
+      qputenv("XDG_CONFIG_HOME", config);
+    QCOMPARE(missing, QUrl::fromLocalFile(home.filePath(QStringLiteral("VORN-genesis-x.json"))));
+    QCOMPARE(made, QUrl::fromLocalFile(home.filePath(QStringLiteral("Documents/VORN-genesis-x.json"))));
   }
 
   // A slot called here and let go of on another thread, as Qt's network

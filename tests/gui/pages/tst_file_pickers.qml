@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Dialogs
 import QtTest
 import VornWallet
 
 // Every file picker of the wallet, opened from its page's button as a user
 // opens it. Qt builds its dialog from QML of its own at the first open; a
 // module that QML needs but that is not installed ends the program there.
+// Each is Qt's own dialog with a title; a save dialog says so on its button.
 TestCase {
     id: testCase
     name: "FilePickers"
@@ -92,13 +94,16 @@ TestCase {
         verify(button, data.button)
         verify(picker, data.picker)
         verify(button.visible && button.enabled, data.button + " can be pressed")
-        verify(!picker.visible)
+        verify(!picker.shown)
         // Clicked where the layout has placed it once the way is chosen.
         waitForItemPolished(host)
         waitForRendering(host)
         mouseClick(button)
-        tryVerify(() => picker.visible, 5000, "the picker is open")
+        tryVerify(() => picker.shown, 5000, "the picker is open")
+        verify(picker.dialog.options & FileDialog.DontUseNativeDialog, "not the platform's dialog")
+        verify(picker.dialog.title !== "", "a title")
+        compare(picker.dialog.acceptLabel, picker.fileMode === FileDialog.SaveFile ? "Uložit" : "")
         picker.reject()
-        tryVerify(() => !picker.visible, 5000, "the picker is closed")
+        tryVerify(() => !picker.shown, 5000, "the picker is closed")
     }
 }

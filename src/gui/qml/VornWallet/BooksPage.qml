@@ -124,13 +124,19 @@ ColumnLayout {
             visible: pane.personal
             Layout.fillWidth: true
             text: pane.mode === "backup" ? qsTr("Vybrat šifrovanou zálohu") : qsTr("Zvolit místo pro šifrovanou zálohu")
-            onClicked: filePicker.open()
+            onClicked: {
+                // A new backup is proposed among the user's documents (in the home without them),
+                // under a name the user types over.
+                filePicker.selectedFile = pane.chosenFile.toString() !== "" ? pane.chosenFile
+                    : pane.mode === "backup" ? "" : mobile.proposedFile("VORN-wallet.vornkeys")
+                filePicker.open()
+            }
         }
-        FileDialog {
+        FilePicker {
             id: filePicker
             objectName: "bookFilePicker"
+            title: pane.mode === "backup" ? qsTr("Vybrat šifrovanou zálohu") : qsTr("Zvolit místo pro šifrovanou zálohu")
             fileMode: pane.mode === "backup" ? FileDialog.OpenFile : FileDialog.SaveFile
-            options: FileDialog.DontUseNativeDialog
             defaultSuffix: "vornkeys"
             nameFilters: [qsTr("Záloha peněženky (*.vornkeys)")]
             onAccepted: pane.chosenFile = selectedFile

@@ -15,6 +15,9 @@ ApplicationWindow {
     visible: true
     color: "#191311"
     title: qsTr("VORN Wallet · Kniha apoštola")
+    // The controls and Qt's dialogs (their file sizes) take the interface's locale,
+    // switched with it; the services may end before the window.
+    locale: Qt.locale(preferences ? preferences.language : "cs")
 
     property bool bookOpened: false
     property bool opening: false

@@ -93,12 +93,11 @@ ColumnLayout {
         onClicked: repairDialog.open()
     }
 
-    FileDialog {
+    FilePicker {
         id: parishFile
         objectName: "parishRecordPicker"
         title: qsTranslate("NativePage", "Záznam farnosti VORN")
         fileMode: FileDialog.OpenFile
-        options: FileDialog.DontUseNativeDialog
         nameFilters: ["JSON (*.json)"]
         onAccepted: nativeWallet.importParish(selectedFile)
     }

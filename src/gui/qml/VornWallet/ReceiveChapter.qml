@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Dialogs
-import QtCore
 import "Texts.js" as Texts
 
 // Chapter 2: the receiving address, an address with a variable symbol, the
@@ -18,10 +17,10 @@ ColumnLayout {
 
     readonly property bool busy: nativeWallet.busy
 
-    // No root folder to propose here: the proof goes among the user's documents.
+    // No root folder to propose here: the proof goes among the user's documents,
+    // or into the home where that folder is missing.
     function proposedProofFile() {
-        const base = StandardPaths.writableLocation(StandardPaths.DocumentsLocation).toString()
-        return base + (base.endsWith("/") ? "" : "/") + "VORN-genesis-" + nativeWallet.address.slice(-8) + ".json"
+        return mobile.proposedFile("VORN-genesis-" + nativeWallet.address.slice(-8) + ".json")
     }
 
     ColumnLayout {
@@ -250,12 +249,11 @@ ColumnLayout {
                 background: Rectangle { color: "#fffaee"; radius: 4; border.color: "#cabb9d" }
             }
         }
-        FileDialog {
+        FilePicker {
             id: proofFile
             objectName: "proofFilePicker"
             title: qsTranslate("NativePage", "Uložit JSON do souboru")
             fileMode: FileDialog.SaveFile
-            options: FileDialog.DontUseNativeDialog
             nameFilters: ["JSON (*.json)"]
             defaultSuffix: "json"
             onAccepted: receive.sheet.exportResult = nativeWallet.saveGenesisProof(selectedFile) ? 2 : -2

@@ -428,12 +428,11 @@ ColumnLayout {
         text: qsTranslate("NativePage", "ID poslední odeslané transakce\n%1").arg(nativeWallet.transferId)
     }
 
-    FileDialog {
+    FilePicker {
         id: paymentMp3
         objectName: "paymentMp3Picker"
         title: qsTranslate("NativePage", "Vyber MP3 k platbě")
         fileMode: FileDialog.OpenFile
-        options: FileDialog.DontUseNativeDialog
         nameFilters: ["MP3 (*.mp3 *.MP3)"]
         onAccepted: wallet.importMp3(selectedFile)
     }

@@ -179,7 +179,7 @@ ColumnLayout {
             visible: text !== ""
             text: Texts.line(mobile.statusLine)
         }
-        FileDialog {
+        FilePicker {
             id: soundDialog
             objectName: "soundDialog"
             title: qsTr("Vybrat vlastní zvuk")

@@ -52,12 +52,11 @@ Item {
         }
     }
 
-    FileDialog {
+    FilePicker {
         id: scanQrFile
         objectName: "qrImagePicker"
         title: qsTranslate("NativePage", "Načíst adresu z obrázku QR kódu")
         fileMode: FileDialog.OpenFile
-        options: FileDialog.DontUseNativeDialog
         nameFilters: [qsTranslate("NativePage", "Obrázky (*.png *.jpg *.jpeg *.bmp *.webp)")]
         onAccepted: {
             if (nativeWallet.open && dialogs.sheet.page === 1)

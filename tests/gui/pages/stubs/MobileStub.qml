@@ -27,6 +27,7 @@ QtObject {
         android = false; locked = false; status = ""; alerts = false; sound = false; customSound = false
         bundledSound = false; notificationsAllowed = true; biometricState = 0; enrolled = false; nfc = false
         calls = []
+        existing = []
     }
     function count(name) { return calls.filter(function (c) { return c[0] === name }).length }
     function chooseSound() { calls.push(["chooseSound"]) }
@@ -44,4 +45,8 @@ QtObject {
     function passwordUnlock(password) { calls.push(["passwordUnlock", password]) }
     function qrImage(text) { return "" }
     function scanFile(url) { calls.push(["scanFile", String(url)]) }
+    // The files a save dialog would write over.
+    property var existing: []
+    function proposedFile(name) { return "file:///tmp/" + name }
+    function fileExists(url) { return existing.indexOf(String(url)) >= 0 }
 }

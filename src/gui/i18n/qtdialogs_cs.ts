@@ -1,0 +1,16 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- The texts of Qt's own file dialog that Qt's catalogues leave in English. -->
+<TS version="2.1" language="cs_CZ" sourcelanguage="en">
+<context>
+    <name>FileDialog</name>
+    <message>
+        <source>File name</source>
+        <translation>Název souboru</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtr</translation>
+    </message>
+</context>
+</TS>
