@@ -159,6 +159,23 @@ class VoiceRecorderTest : public QObject
   TestProcess pulse;
   QString noAudio;
 
+  // The row's note, made by ffmpeg: empty with why in skip where the machine
+  // cannot play or make one, or in whyNot where ffmpeg failed.
+  QByteArray fetchedNote(const QTemporaryDir &dir, double seconds, QString &skip, QString &whyNot)
+  {
+    QFETCH(QString, format);
+    QFETCH(QString, codec);
+    if (!noAudio.isEmpty())
+    {
+      skip = noAudio;
+      return {};
+    }
+    const QByteArray note = ffmpegNote(dir, format, codec, seconds, whyNot);
+    if (whyNot.startsWith(QLatin1String("ffmpeg is not")))
+      skip = whyNot;
+    return note;
+  }
+
 private slots:
   void initTestCase()
   {
@@ -359,14 +376,11 @@ private slots:
   void receivedNotesPlay()
   {
     QFETCH(QString, format);
-    QFETCH(QString, codec);
-    if (!noAudio.isEmpty())
-      QSKIP(qPrintable(noAudio));
     QTemporaryDir dir;
-    QString whyNot;
-    const QByteArray note = ffmpegNote(dir, format, codec, 0.5, whyNot);
-    if (whyNot.startsWith(QLatin1String("ffmpeg is not")))
-      QSKIP(qPrintable(whyNot));
+    QString skip, whyNot;
+    const QByteArray note = fetchedNote(dir, 0.5, skip, whyNot);
+    if (!skip.isEmpty())
+      QSKIP(qPrintable(skip));
     QVERIFY2(!note.isEmpty(), qPrintable(whyNot));
     Wallet wallet;
     wallet.playReceivedVoice(note, format);
@@ -388,14 +402,11 @@ private slots:
   void aPlayerErrorStopsIt()
   {
     QFETCH(QString, format);
-    QFETCH(QString, codec);
-    if (!noAudio.isEmpty())
-      QSKIP(qPrintable(noAudio));
     QTemporaryDir dir;
-    QString whyNot;
-    const QByteArray note = ffmpegNote(dir, format, codec, 2, whyNot);
-    if (whyNot.startsWith(QLatin1String("ffmpeg is not")))
-      QSKIP(qPrintable(whyNot));
+    QString skip, whyNot;
+    const QByteArray note = fetchedNote(dir, 2, skip, whyNot);
+    if (!skip.isEmpty())
+      QSKIP(qPrintable(skip));
     QVERIFY2(!note.isEmpty(), qPrintable(whyNot));
     QList<bool> seen;
     Wallet wallet;
