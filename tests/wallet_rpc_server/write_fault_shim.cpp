@@ -82,7 +82,9 @@ struct state
 
 state &shim()
 {
-  static state s;
+  // Never destroyed: the sanitizers' reports at exit read through these
+  // wrappers after static destructors have run.
+  static state &s = *new state;
   return s;
 }
 
