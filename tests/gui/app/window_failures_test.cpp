@@ -237,10 +237,7 @@ void WindowTextsTest::aNewBookFailureGoesWithItsForm()
   Window w(QJsonObject{});
   QVERIFY(w.start());
   QVERIFY(w.unlock());
-  w.setMethods(QJsonObject{
-      {QStringLiteral("create_wallet"),
-       QJsonObject{{QStringLiteral("error"),
-                    QJsonObject{{QStringLiteral("code"), -1}, {QStringLiteral("message"), newWalletSaveError}}}}}});
+  w.setMethods(createFails(newWalletSaveError));
   WalletBooks &books = w.shell->walletBooks;
   w.turnTo(0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

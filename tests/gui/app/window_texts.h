@@ -376,6 +376,14 @@ inline QJsonObject saveError(const char *cause)
                                    QStringLiteral("failed to save file \"/w/vorn.new\": ") + QLatin1String(cause)}}}};
 }
 
+// The service's answer to create_wallet when the new wallet's files cannot be written.
+inline QJsonObject createFails(const QString &message)
+{
+  return QJsonObject{{QStringLiteral("create_wallet"),
+                      QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -1},
+                                                                        {QStringLiteral("message"), message}}}}}};
+}
+
 // A window of its own over a wallet folder the write-fault shim makes full
 // or unwritable, for the cases that need it; its mode names what fails.
 extern const char fullFolderChild[];

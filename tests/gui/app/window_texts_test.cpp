@@ -647,13 +647,8 @@ void WindowTextsTest::aNewBookOnAFullDiskSaysSo()
   Window w(QJsonObject{});
   QVERIFY(w.start());
   QVERIFY(w.unlock());
-  w.setMethods(QJsonObject{
-      {QStringLiteral("create_wallet"),
-       QJsonObject{{QStringLiteral("error"),
-                    QJsonObject{{QStringLiteral("code"), -1},
-                                {QStringLiteral("message"),
-                                 QStringLiteral("failed to save file \"%1/books/book-x/vorn.keys\": No space left on device")
-                                     .arg(w.fake.walletDir())}}}}}});
+  w.setMethods(createFails(QStringLiteral("failed to save file \"%1/books/book-x/vorn.keys\": No space left on device")
+                              .arg(w.fake.walletDir())));
   WalletBooks &books = w.shell->walletBooks;
   for (const QString &language : languages)
   {
