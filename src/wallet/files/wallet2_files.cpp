@@ -1,11 +1,8 @@
 // Wallet and export files: the bytes as they are, or one PEM block.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
-
-#include <unistd.h>
 
 #include <openssl/bio.h>
 #include <openssl/pem.h>
@@ -18,40 +15,57 @@
 
 namespace tools
 {
-namespace
+bool wallet2::armour(const std::string &binary, bool is_printable, std::string &file_bytes) const
 {
-struct file_closer
-{
-  void operator()(std::FILE *f) const
+  if (is_printable || m_export_format == 0)
   {
-    if (f)
-      std::fclose(f);
+    file_bytes = binary;
+    return true;
   }
-};
-} // namespace
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+  if (!bio || binary.size() > static_cast<std::size_t>(std::numeric_limits<long>::max()))
+    return false;
+  if (PEM_write_bio(bio.get(), ASCII_OUTPUT_MAGIC, "", reinterpret_cast<const unsigned char *>(binary.data()),
+                    static_cast<long>(binary.size())) <= 0)
+    return false;
+  char *text = nullptr;
+  const long length = BIO_get_mem_data(bio.get(), &text);
+  if (length < 0 || (length > 0 && text == nullptr))
+    return false;
+  file_bytes.assign(text, static_cast<std::size_t>(length));
+  return true;
+}
 
 bool wallet2::save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable) const
 {
-  if (is_printable || m_export_format == 0)
-    return hoxa::file_io_utils::save_string_to_file_synced(path_to_file, binary);
-
-  std::unique_ptr<std::FILE, file_closer> fp(std::fopen(path_to_file.c_str(), "w+"));
-  if (!fp)
+  std::string file_bytes;
+  if (!armour(binary, is_printable, file_bytes))
   {
-    const int err = errno;
-    MLOG_ERROR(category, "Failed to open wallet file for writing: " << path_to_file << ": " << std::strerror(err));
+    errno = 0;
     return false;
   }
+  if (hoxa::file_io_utils::save_string_to_file_synced(path_to_file, file_bytes))
+    return true;
+  const int err = errno;
+  MLOG_ERROR(category, "Failed to write " << path_to_file << ": " << std::strerror(err));
+  errno = err;
+  return false;
+}
 
-  // Every step counts: a write that only fails on flush or close would
-  // otherwise leave a cut file reported as written.
-  const bool written = PEM_write(fp.get(), ASCII_OUTPUT_MAGIC, "",
-                                 reinterpret_cast<const unsigned char *>(binary.data()),
-                                 static_cast<long>(binary.size())) > 0;
-  const bool flushed = written && std::fflush(fp.get()) == 0;
-  const bool synced = flushed && ::fsync(::fileno(fp.get())) == 0;
-  const bool closed = std::fclose(fp.release()) == 0;
-  return written && flushed && synced && closed;
+bool wallet2::save_to_new_file(const std::string &path_to_file, const std::string &binary) const
+{
+  std::string file_bytes;
+  if (!armour(binary, false, file_bytes))
+  {
+    errno = 0;
+    return false;
+  }
+  if (hoxa::file_io_utils::save_string_to_new_file(path_to_file, file_bytes))
+    return true;
+  const int err = errno;
+  MLOG_ERROR(category, "Failed to write " << path_to_file << ": " << std::strerror(err));
+  errno = err;
+  return false;
 }
 
 bool wallet2::load_from_file(const std::string &path_to_file, std::string &target_str, std::size_t max_size)
