@@ -96,12 +96,18 @@ bool write_whole_file(const std::string &path, const std::string &text, bool syn
 bool save_string_to_new_file(const std::string &path, const std::string &text)
 {
   // Unlinking drops the name only: a link's target, or a file that shares its
-  // inode under another name, keeps every byte. A folder there stays, and the
-  // exclusive open below then fails on it.
+  // inode under another name, keeps every byte. A folder there stays.
   struct stat there;
-  if (::lstat(path.c_str(), &there) == 0 && !S_ISDIR(there.st_mode) && ::unlink(path.c_str()) != 0 &&
-      errno != ENOENT)
-    return false;
+  if (::lstat(path.c_str(), &there) == 0)
+  {
+    if (S_ISDIR(there.st_mode))
+    {
+      errno = EISDIR;
+      return false;
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      return false;
+  }
   // Anything that took the name since, a link included, makes this fail.
   fd_holder file{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
   if (file.get() < 0)

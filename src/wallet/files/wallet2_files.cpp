@@ -47,7 +47,7 @@ bool wallet2::save_to_file(const std::string &path_to_file, const std::string &b
   if (hoxa::file_io_utils::save_string_to_file_synced(path_to_file, file_bytes))
     return true;
   const int err = errno;
-  MLOG_ERROR(category, "Failed to write " << path_to_file << ": " << std::strerror(err));
+  MLOG_ERROR(category, "Failed to open wallet file for writing: " << path_to_file << ": " << std::strerror(err));
   errno = err;
   return false;
 }
@@ -63,7 +63,7 @@ bool wallet2::save_to_new_file(const std::string &path_to_file, const std::strin
   if (hoxa::file_io_utils::save_string_to_new_file(path_to_file, file_bytes))
     return true;
   const int err = errno;
-  MLOG_ERROR(category, "Failed to write " << path_to_file << ": " << std::strerror(err));
+  MLOG_ERROR(category, "Failed to open wallet file for writing: " << path_to_file << ": " << std::strerror(err));
   errno = err;
   return false;
 }
