@@ -36,36 +36,37 @@ bool wallet2::armour(const std::string &binary, bool is_printable, std::string &
   return true;
 }
 
-bool wallet2::save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable) const
+namespace
 {
-  std::string file_bytes;
-  if (!armour(binary, is_printable, file_bytes))
+template <class Write>
+bool write_armoured(const std::string &path_to_file, bool armoured, const std::string &file_bytes, Write write)
+{
+  if (!armoured)
   {
     errno = 0;
     return false;
   }
-  if (hoxa::file_io_utils::save_string_to_file_synced(path_to_file, file_bytes))
+  if (write(path_to_file, file_bytes))
     return true;
   const int err = errno;
   MLOG_ERROR(category, "Failed to open wallet file for writing: " << path_to_file << ": " << std::strerror(err));
   errno = err;
   return false;
 }
+} // namespace
+
+bool wallet2::save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable) const
+{
+  std::string file_bytes;
+  const bool armoured = armour(binary, is_printable, file_bytes);
+  return write_armoured(path_to_file, armoured, file_bytes, hoxa::file_io_utils::save_string_to_file_synced);
+}
 
 bool wallet2::save_to_new_file(const std::string &path_to_file, const std::string &binary) const
 {
   std::string file_bytes;
-  if (!armour(binary, false, file_bytes))
-  {
-    errno = 0;
-    return false;
-  }
-  if (hoxa::file_io_utils::save_string_to_new_file(path_to_file, file_bytes))
-    return true;
-  const int err = errno;
-  MLOG_ERROR(category, "Failed to open wallet file for writing: " << path_to_file << ": " << std::strerror(err));
-  errno = err;
-  return false;
+  const bool armoured = armour(binary, false, file_bytes);
+  return write_armoured(path_to_file, armoured, file_bytes, hoxa::file_io_utils::save_string_to_new_file);
 }
 
 bool wallet2::load_from_file(const std::string &path_to_file, std::string &target_str, std::size_t max_size)
