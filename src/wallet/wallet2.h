@@ -371,6 +371,9 @@ public:
   std::uint32_t export_format() const { return m_export_format; }
   // Durable on success: the bytes are flushed to disk before true is returned.
   bool save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable = false) const;
+  // The same at a fixed temporary name, made anew: never written through a
+  // link or into a file left there.
+  bool save_to_new_file(const std::string &path_to_file, const std::string &binary) const;
   static bool load_from_file(const std::string &path_to_file, std::string &target_str,
                              std::size_t max_size = 1000000000);
   // The wallet's reader for a file this object holds locked.
@@ -1362,6 +1365,8 @@ private:
   void process_background_cache_on_open();
   // Undoes the ASCII armour; other content passes as it is.
   static bool unarmour(std::string data, std::string &target_str);
+  // The bytes a file of the export format holds.
+  bool armour(const std::string &binary, bool is_printable, std::string &file_bytes) const;
 
   friend class wallet_keys_unlocker;
   // Declared only; the test programs define it to read the members.

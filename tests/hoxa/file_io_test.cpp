@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hoxa/div128.h"
 #include "hoxa/file_io_utils.h"
@@ -73,6 +76,52 @@ TEST(file_io_utils, failures_are_reported)
       EXPECT_FALSE(save("/dev/full", std::string(100000, 'x')));
     }
   }
+}
+
+namespace
+{
+std::string read_back(const std::string &path)
+{
+  std::string back;
+  EXPECT_TRUE(fio::load_file_to_string(path, back)) << path;
+  return back;
+}
+}  // namespace
+
+TEST(file_io_utils, a_new_file_is_never_written_through_what_had_its_name)
+{
+  temp_dir dir;
+  const std::string other = dir.file("other");
+  ASSERT_TRUE(fio::save_string_to_file(other, "other's bytes"));
+  const std::string fresh = dir.file("fresh.new");
+  // What a leftover at the name may be: the program's own file, a link to
+  // another file, a second name of another file's inode, a link to nothing.
+  const std::vector<std::pair<const char *, std::function<void()>>> leftovers{
+      {"nothing", [] {}},
+      {"a file", [&] { ASSERT_TRUE(fio::save_string_to_file(fresh, "a longer leftover of an old write")); }},
+      {"a link", [&] { ASSERT_EQ(::symlink(other.c_str(), fresh.c_str()), 0); }},
+      {"a hard link", [&] { ASSERT_EQ(::link(other.c_str(), fresh.c_str()), 0); }},
+      {"a dangling link", [&] { ASSERT_EQ(::symlink(dir.file("nowhere").c_str(), fresh.c_str()), 0); }},
+  };
+  for (const auto &leftover : leftovers)
+  {
+    leftover.second();
+    ASSERT_TRUE(fio::save_string_to_new_file(fresh, "new")) << leftover.first;
+    struct stat info;
+    ASSERT_EQ(::lstat(fresh.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << leftover.first;
+    EXPECT_EQ(info.st_nlink, 1u) << leftover.first;
+    EXPECT_EQ(read_back(fresh), "new") << leftover.first;
+    EXPECT_EQ(read_back(other), "other's bytes") << leftover.first;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere"))) << leftover.first;
+    ASSERT_EQ(::unlink(fresh.c_str()), 0);
+  }
+
+  // A folder at the name is refused and kept with what it holds.
+  ASSERT_EQ(::mkdir(fresh.c_str(), 0700), 0);
+  ASSERT_TRUE(fio::save_string_to_file(fresh + "/inside", "kept"));
+  EXPECT_FALSE(fio::save_string_to_new_file(fresh, "new"));
+  EXPECT_EQ(read_back(fresh + "/inside"), "kept");
 }
 
 TEST(file_io_utils, sizes_beyond_32_bits_are_not_cut)

@@ -188,8 +188,9 @@ TEST(WalletFiles, UnwritablePathIsLogged)
   EXPECT_FALSE(f.wallet.save_to_file("/nonexistent-dir/x", "data"));
 }
 // A name is another wallet's file only when that wallet's keys file is
-// there; a wallet and its background wallet write each other's, and a name
-// the file system refuses as too long is no file.
+// there, and is no file of the writing wallet's own; a wallet and its
+// background wallet write each other's, and a name the file system refuses
+// as too long is no file.
 TEST(WalletFiles, OtherWalletsFiles)
 {
   const std::string n(230, 'n');
@@ -210,6 +211,12 @@ TEST(WalletFiles, OtherWalletsFiles)
       {{"b.keys", "b.background.keys"}, "b.background.keys", "b.background.keys.new", nullptr, nullptr},
       {{"b.keys", "b.background.keys"}, "b.background", "b.background.new", nullptr, nullptr},
       {{n + ".keys"}, n, n + ".background.address.txt", nullptr, nullptr},
+      // A wallet's own cache read by its name as another's keys file.
+      {{"k.keys.keys", "k.keys"}, "k.keys.keys", "k.keys.new", nullptr, nullptr},
+      {{"k.keys.keys", "k.keys", "k.keys.mms"}, "k.keys.keys", "k.keys.mms.new", nullptr, nullptr},
+      {{"s.mms.keys", "s.mms"}, "s.mms", "s.mms.new", nullptr, nullptr},
+      // The same names beside a wallet that is there.
+      {{"k.keys.keys", "k.keys", "k.keys.new.keys"}, "k.keys.keys", "k.keys.new", "k.keys.new", "cache"},
   };
   for (const row &r : rows)
   {

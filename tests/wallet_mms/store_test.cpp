@@ -506,6 +506,18 @@ TEST(MessageStoreFile, FailedWriteKeepsTheOldFile)
   auto back = offline_store();
   back->read_from_file(w.state, w.state.mms_file, false);
   expect_same_store(*w.store, *back);
+
+  // A leftover link at the temporary name leads to another wallet's file:
+  // the store is written anew beside it, never through it.
+  const std::string other = w.state.mms_file + ".other";
+  write_file(other, "another wallet's cache");
+  boost::filesystem::create_symlink(other, w.state.mms_file + ".new");
+  w.store->save(w.state);
+  EXPECT_EQ(read_file(other), "another wallet's cache");
+  EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::symlink_status(w.state.mms_file + ".new")));
+  back = offline_store();
+  back->read_from_file(w.state, w.state.mms_file, false);
+  expect_same_store(*w.store, *back);
 }
 
 TEST(MessageStoreConfig, Tokens)

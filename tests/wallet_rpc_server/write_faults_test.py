@@ -600,6 +600,86 @@ class FilesOfOtherWallets(FaultShim):
         self.opened("m.address.txt")
         self.finds_fill("m.address.txt")
 
+    def test_a_wallet_whose_own_files_end_as_another_role_keeps_storing(self):
+        """A name whose cache ends in ".keys" (or as another file of a
+        wallet) is the writing wallet's own: it stores, changes its password,
+        closes and opens with what it was given."""
+        self.start()
+        self.make_template()
+        for name in ("k.keys.keys", "a.address.txt", "s.mms", "b.background", "u.unportable"):
+            self.ok("create_wallet", {"filename": name, "password": "p", "language": "English"})
+            self.fill()
+            self.ok("store")
+            self.ok("close_wallet")
+            self.ok("open_wallet", {"filename": name, "password": "p"})
+            self.finds_fill(name)
+            self.ok("set_attribute", {"key": "shade", "value": "dark"})
+            self.ok("change_wallet_password", {"old_password": "p", "new_password": "q"})
+            self.ok("close_wallet")
+            self.ok("open_wallet", {"filename": name, "password": "q"})
+            self.finds_fill(name)
+            self.assertEqual(self.ok("get_attribute", {"key": "shade"})["value"], "dark", name)
+            self.ok("close_wallet")
+            self.assertEqual(sorted(n for n in os.listdir(self.wallet_dir) if n.endswith(".new")), [], name)
+
+    def test_no_temporary_file_is_written_through_a_link(self):
+        """A leftover at a temporary name that leads to another wallet's file,
+        in the folder or elsewhere, is never written through: the name is
+        made anew, and the other wallet keeps its files byte for byte."""
+        self.start()
+        self.make_template()
+        elsewhere = os.path.join(self.cwd, "elsewhere")
+        os.mkdir(elsewhere)
+        for suffix in ("", ".keys"):
+            shutil.copy(os.path.join(TEMPLATES.name, "template" + suffix), os.path.join(elsewhere, "q" + suffix))
+        # o is an account of its own: a cache of p written into it no longer
+        # corresponds to its keys.
+        self.ok("create_wallet", {"filename": "o", "password": "p", "language": "English"})
+        self.fill()
+        self.ok("close_wallet")
+        theirs = [os.path.join(self.wallet_dir, n) for n in ("o", "o.keys")] + \
+                 [os.path.join(elsewhere, n) for n in ("q", "q.keys")]
+
+        def digests():
+            found = {}
+            for path in theirs:
+                with open(path, "rb") as f:
+                    found[path] = hashlib.sha256(f.read()).hexdigest()[:16]
+            return found
+
+        before = digests()
+        self.copied_in("p")
+        p = os.path.join(self.wallet_dir, "p")
+        password = ["p"]
+
+        def change_password():
+            self.ok("change_wallet_password", {"old_password": password[0], "new_password": password[0] + "x"})
+            password[0] += "x"
+
+        for temporary, target, link, call in [
+                (p + ".new", theirs[0], os.symlink, lambda: self.ok("store")),
+                (p + ".new", theirs[2], os.symlink, lambda: self.ok("close_wallet")),
+                (p + ".new", theirs[0], os.link, lambda: self.ok("store")),
+                (p + ".new", os.path.join(self.wallet_dir, "gone"), os.symlink, lambda: self.ok("store")),
+                (p + ".keys.new", theirs[1], os.symlink, change_password),
+                (p + ".keys.new", theirs[3], os.symlink, change_password),
+                (p + ".keys.new", theirs[1], os.link, change_password)]:
+            case = (os.path.basename(temporary), target, link.__name__)
+            if self.call("get_height")[1] is None:
+                self.ok("close_wallet")
+            self.ok("open_wallet", {"filename": "p", "password": password[0]})
+            link(target, temporary)
+            call()
+            self.assertEqual(digests(), before, case)
+            self.assertFalse(os.path.lexists(temporary), case)
+            self.assertFalse(os.path.lexists(os.path.join(self.wallet_dir, "gone")), case)
+        self.ok("close_wallet")
+        self.ok("open_wallet", {"filename": "p", "password": password[0]})
+        self.finds_fill("p")
+        self.ok("close_wallet")
+        self.ok("open_wallet", {"filename": "o", "password": "p"})
+        self.finds_fill("o")
+
 
 class ServicePort(wm.Service):
     def test_a_stopped_service_takes_its_port_back_at_once(self):

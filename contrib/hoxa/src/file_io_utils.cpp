@@ -69,6 +69,15 @@ bool is_file_exist(const std::string &path)
 // Not waiting: a held file fails at once, as an open without sharing would.
 namespace
 {
+bool write_all_and_close(fd_holder &file, const std::string &text, bool sync)
+{
+  if (!transfer_all(::write, file.get(), text.data(), text.size()))
+    return false;
+  if (sync && ::fsync(file.get()) != 0)
+    return false;
+  return file.close();
+}
+
 bool write_whole_file(const std::string &path, const std::string &text, bool sync)
 {
   // Truncated only once the lock is ours, so a held file keeps its bytes.
@@ -80,13 +89,31 @@ bool write_whole_file(const std::string &path, const std::string &text, bool syn
   struct stat info;
   if (::fstat(file.get(), &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(file.get(), 0) != 0))
     return false;
-  if (!transfer_all(::write, file.get(), text.data(), text.size()))
-    return false;
-  if (sync && ::fsync(file.get()) != 0)
-    return false;
-  return file.close();
+  return write_all_and_close(file, text, sync);
 }
 }  // namespace
+
+bool save_string_to_new_file(const std::string &path, const std::string &text)
+{
+  // Unlinking drops the name only: a link's target, or a file that shares its
+  // inode under another name, keeps every byte. A folder there stays.
+  struct stat there;
+  if (::lstat(path.c_str(), &there) == 0)
+  {
+    if (S_ISDIR(there.st_mode))
+    {
+      errno = EISDIR;
+      return false;
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      return false;
+  }
+  // Anything that took the name since, a link included, makes this fail.
+  fd_holder file{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+  if (file.get() < 0)
+    return false;
+  return write_all_and_close(file, text, true);
+}
 
 bool save_string_to_file(const std::string &path, const std::string &text)
 {

@@ -177,7 +177,7 @@ void wallet2::store_background_keys(const crypto::chacha_key &custom_background_
   {
     boost::system::error_code e;
     if (!boost::filesystem::exists(keys_name, e))
-      placeholder = hoxa::file_io_utils::save_string_to_file(keys_name, std::string());
+      placeholder = hoxa::file_io_utils::save_string_to_new_file(keys_name, std::string());
     lock_background_keys_file(keys_name);
   }
   if (!store_keys(keys_name, custom_background_key, false, true))
@@ -196,7 +196,7 @@ void wallet2::store_background_keys(const crypto::chacha_key &custom_background_
   boost::system::error_code e;
   if (m_nettype != cryptonote::MAINNET && !boost::filesystem::exists(address_name, e))
   {
-    if (!hoxa::file_io_utils::save_string_to_file(address_name, m_account.get_public_address_str(m_nettype)))
+    if (!hoxa::file_io_utils::save_string_to_new_file(address_name, m_account.get_public_address_str(m_nettype)))
       MLOG_ERROR(category, "String with address text not saved");
   }
   MLOG_DEBUG(category, "Background keys stored");

@@ -1,11 +1,8 @@
 // Wallet and export files: the bytes as they are, or one PEM block.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
-
-#include <unistd.h>
 
 #include <openssl/bio.h>
 #include <openssl/pem.h>
@@ -18,40 +15,58 @@
 
 namespace tools
 {
+bool wallet2::armour(const std::string &binary, bool is_printable, std::string &file_bytes) const
+{
+  if (is_printable || m_export_format == 0)
+  {
+    file_bytes = binary;
+    return true;
+  }
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+  if (!bio || binary.size() > static_cast<std::size_t>(std::numeric_limits<long>::max()))
+    return false;
+  if (PEM_write_bio(bio.get(), ASCII_OUTPUT_MAGIC, "", reinterpret_cast<const unsigned char *>(binary.data()),
+                    static_cast<long>(binary.size())) <= 0)
+    return false;
+  char *text = nullptr;
+  const long length = BIO_get_mem_data(bio.get(), &text);
+  if (length < 0 || (length > 0 && text == nullptr))
+    return false;
+  file_bytes.assign(text, static_cast<std::size_t>(length));
+  return true;
+}
+
 namespace
 {
-struct file_closer
+template <class Write>
+bool write_armoured(const std::string &path_to_file, bool armoured, const std::string &file_bytes, Write write)
 {
-  void operator()(std::FILE *f) const
+  if (!armoured)
   {
-    if (f)
-      std::fclose(f);
+    errno = 0;
+    return false;
   }
-};
+  if (write(path_to_file, file_bytes))
+    return true;
+  const int err = errno;
+  MLOG_ERROR(category, "Failed to open wallet file for writing: " << path_to_file << ": " << std::strerror(err));
+  errno = err;
+  return false;
+}
 } // namespace
 
 bool wallet2::save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable) const
 {
-  if (is_printable || m_export_format == 0)
-    return hoxa::file_io_utils::save_string_to_file_synced(path_to_file, binary);
+  std::string file_bytes;
+  const bool armoured = armour(binary, is_printable, file_bytes);
+  return write_armoured(path_to_file, armoured, file_bytes, hoxa::file_io_utils::save_string_to_file_synced);
+}
 
-  std::unique_ptr<std::FILE, file_closer> fp(std::fopen(path_to_file.c_str(), "w+"));
-  if (!fp)
-  {
-    const int err = errno;
-    MLOG_ERROR(category, "Failed to open wallet file for writing: " << path_to_file << ": " << std::strerror(err));
-    return false;
-  }
-
-  // Every step counts: a write that only fails on flush or close would
-  // otherwise leave a cut file reported as written.
-  const bool written = PEM_write(fp.get(), ASCII_OUTPUT_MAGIC, "",
-                                 reinterpret_cast<const unsigned char *>(binary.data()),
-                                 static_cast<long>(binary.size())) > 0;
-  const bool flushed = written && std::fflush(fp.get()) == 0;
-  const bool synced = flushed && ::fsync(::fileno(fp.get())) == 0;
-  const bool closed = std::fclose(fp.release()) == 0;
-  return written && flushed && synced && closed;
+bool wallet2::save_to_new_file(const std::string &path_to_file, const std::string &binary) const
+{
+  std::string file_bytes;
+  const bool armoured = armour(binary, false, file_bytes);
+  return write_armoured(path_to_file, armoured, file_bytes, hoxa::file_io_utils::save_string_to_new_file);
 }
 
 bool wallet2::load_from_file(const std::string &path_to_file, std::string &target_str, std::size_t max_size)

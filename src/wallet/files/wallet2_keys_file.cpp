@@ -397,12 +397,12 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
     return false;
   }
   errno = 0;
-  if (!save_to_file(tmp, buf))
+  if (!save_to_new_file(tmp, buf))
   {
     // A cut file would only hold the space a full disk lacks.
     const int cause = errno;
     boost::system::error_code ignored;
-    if (boost::filesystem::is_regular_file(tmp, ignored))
+    if (boost::filesystem::is_regular_file(boost::filesystem::symlink_status(tmp, ignored)))
       boost::filesystem::remove(tmp, ignored);
     MLOG_ERROR(category, "failed to generate wallet keys file " << tmp);
     errno = cause;
@@ -480,7 +480,7 @@ void wallet2::create_keys_file(const std::string &wallet_, bool watch_only, cons
   THROW_FILE_SAVE_ERROR_IF(!stored, m_keys_file, cause);
   if (create_address_file)
   {
-    if (!hoxa::file_io_utils::save_string_to_file(m_wallet_file + ".address.txt",
+    if (!hoxa::file_io_utils::save_string_to_new_file(m_wallet_file + ".address.txt",
                                                   m_account.get_public_address_str(m_nettype)))
       MLOG_ERROR(category, "String with address text not saved");
   }

@@ -180,11 +180,11 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   if (same_file)
   {
     errno = 0;
-    const bool saved = save_to_file(target, envelope, false);
+    const bool saved = save_to_new_file(target, envelope);
     const int cause = errno;
     // A cut file would only hold the space a full disk lacks.
     boost::system::error_code ignored;
-    if (!saved && boost::filesystem::is_regular_file(target, ignored))
+    if (!saved && boost::filesystem::is_regular_file(boost::filesystem::symlink_status(target, ignored)))
       boost::filesystem::remove(target, ignored);
     THROW_FILE_SAVE_ERROR_IF(!saved, target, cause);
   }
@@ -217,7 +217,8 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   {
     had_address_file = true;
     const std::string address_file = m_wallet_file + ".address.txt";
-    const bool r = hoxa::file_io_utils::save_string_to_file(address_file, m_account.get_public_address_str(m_nettype));
+    const bool r =
+        hoxa::file_io_utils::save_string_to_new_file(address_file, m_account.get_public_address_str(m_nettype));
     THROW_WALLET_EXCEPTION_IF(!r, error::file_save_error, m_wallet_file);
     written.push_back(address_file);
   }
@@ -472,6 +473,12 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     boost::system::error_code e;
     if (!use_fs || !boost::filesystem::exists(pending, e) || e)
       return false;
+    // A store makes its ".new" as a file of its own, never as a link.
+    if (boost::filesystem::is_symlink(boost::filesystem::symlink_status(pending, e)))
+    {
+      MLOG_WARNING(category, pending << " is a link, not a store of " << m_wallet_file << " left waiting");
+      return false;
+    }
     // Beside its own keys file it is another wallet's cache.
     if (const auto owner = other_wallets_file(m_keys_file, pending))
     {

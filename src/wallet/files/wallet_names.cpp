@@ -1,5 +1,6 @@
 #include "wallet/files/wallet_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -151,9 +152,19 @@ std::optional<wallet_file_owner> other_wallets_file(const std::string &own_path,
   // A wallet and its background wallet write each other's files.
   const std::string keys = keys_file_of(own_path);
   const std::string background_keys = background_keys_file_of(own_path);
+  // A file the wallet writes itself is no other wallet's keys file, whatever
+  // its name ends in: a wallet "k.keys.keys" keeps its cache in "k.keys".
+  // The message store follows the form the wallet was opened by, its keys
+  // file's name or its cache's.
+  std::vector<std::string> own;
+  for (const wallet_file &file : wallet_files(keys))
+    own.push_back(file.name);
+  own.push_back(cache_of(own_path) + ".mms");
+  own.push_back(cache_of(own_path) + ".mms.new");
   const auto is_own = [&](const std::string &owner) {
     const std::string owner_keys = keys_file_of(owner);
-    return owner_keys == keys || owner_keys == background_keys || background_keys_file_of(owner) == keys;
+    return owner_keys == keys || owner_keys == background_keys || background_keys_file_of(owner) == keys ||
+           std::find(own.begin(), own.end(), owner_keys) != own.end();
   };
   return owner_of(name, is_own);
 }

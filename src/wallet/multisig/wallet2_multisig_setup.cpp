@@ -43,7 +43,7 @@ void write_address_file(const wallet2 &w)
 {
   const std::string wallet_file = w.get_wallet_file();
   if (address_file_exists(wallet_file) &&
-      !hoxa::file_io_utils::save_string_to_file(wallet_file + ".address.txt",
+      !hoxa::file_io_utils::save_string_to_new_file(wallet_file + ".address.txt",
                                                 w.get_account().get_public_address_str(w.nettype())))
     MLOG_ERROR(category, "String with address text not saved");
 }

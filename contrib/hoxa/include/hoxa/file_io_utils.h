@@ -23,6 +23,13 @@ bool save_string_to_file(const std::string &path, const std::string &text);
 // is closed, so a full disk or a failing device shows as false here.
 bool save_string_to_file_synced(const std::string &path, const std::string &text);
 
+// Writes a file anew at a fixed temporary name that the caller then moves into
+// place, synced when it returns true. Whatever has the name first, a leftover
+// or a link, loses it (a link itself, never what it leads to), and the file is
+// made exclusively and without following a link, so no other file is ever
+// written through that name. False on any failure, with errno telling why.
+bool save_string_to_new_file(const std::string &path, const std::string &text);
+
 // Replaces target with the whole file. False, with target unchanged, when the
 // file cannot be opened or is larger than max_size; false on a short read.
 bool load_file_to_string(const std::string &path, std::string &target, std::uint64_t max_size = 1000000000);

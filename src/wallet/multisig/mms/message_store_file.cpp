@@ -278,7 +278,7 @@ void message_store::write_to_file(const multisig_wallet_state &state, const std:
   tools::refuse_file_of_another_wallet(named ? filename.substr(0, filename.size() - ending) : filename, temporary,
                                        "temporary message store");
   errno = 0;
-  const bool success = hoxa::file_io_utils::save_string_to_file_synced(temporary, file_bytes);
+  const bool success = hoxa::file_io_utils::save_string_to_new_file(temporary, file_bytes);
   const int cause = errno;
   if (!success)
     std::remove(temporary.c_str());
