@@ -75,6 +75,9 @@ void removeInside(int folder, const QByteArray &kept)
     const int inner = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (inner >= 0)
     {
+      // An unpacked tree may hold folders without write permission.
+      if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::getuid())
+        ::fchmod(inner, (st.st_mode & 07777) | S_IRWXU);
       removeInside(inner, QByteArray());
       ::close(inner);
     }
