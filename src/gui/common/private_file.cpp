@@ -1,5 +1,6 @@
 #include "gui/common/private_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,8 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,15 +88,86 @@ int writeError(const QString &folder)
   return error;
 }
 
+namespace
+{
+// ".write-check-" and the 16 lower-case hexadecimal digits writeError names it with.
+bool checkName(const QByteArray &name)
+{
+  static const QByteArray stem(".write-check-");
+  if (name.size() != stem.size() + 16 || !name.startsWith(stem))
+    return false;
+  for (qsizetype i = stem.size(); i < name.size(); ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+      return false;
+  return true;
+}
+
+// What a check writes: one block of zeros at most.
+bool checkContent(int folder, const QByteArray &name, const struct stat &named)
+{
+  const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat held;
+  char block[4096];
+  ssize_t got = -1;
+  if (::fstat(fd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    got = ::read(fd, block, sizeof block);
+  ::close(fd);
+  if (got < 0 || got != named.st_size)
+    return false;
+  for (ssize_t i = 0; i < got; ++i)
+    if (block[i] != 0)
+      return false;
+  return true;
+}
+}  // namespace
+
 void removeStaleWriteChecks(const QString &folder)
 {
+  const int dir = openFolder(folder);
+  if (dir < 0)
+    return;
   // A check lasts one small synced write; a younger file may be another run's.
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  const QFileInfoList checks = QDir(folder).entryInfoList({QStringLiteral(".write-check-????????????????")},
-                                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-  for (const QFileInfo &check : checks)
-    if (check.ownerId() == ::getuid() && std::abs(check.lastModified().secsTo(now)) >= 60)
-      QFile::remove(check.absoluteFilePath());
+  const time_t now = ::time(nullptr);
+  for (const QByteArray &name : entryNames(dir))
+  {
+    struct stat st;
+    if (!checkName(name) || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::getuid() || st.st_size > 4096 || std::abs(now - st.st_mtime) < 60)
+      continue;
+    if (checkContent(dir, name, st))
+      ::unlinkat(dir, name.constData(), 0);
+  }
+  ::close(dir);
+}
+
+int openFolder(const QString &path)
+{
+  return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+QList<QByteArray> entryNames(int folder)
+{
+  QList<QByteArray> names;
+  const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (own < 0)
+    return names;
+  DIR *list = ::fdopendir(own);
+  if (!list)
+  {
+    ::close(own);
+    return names;
+  }
+  ::rewinddir(list);
+  while (const struct dirent *entry = ::readdir(list))
+  {
+    const QByteArray name(entry->d_name);
+    if (name != "." && name != "..")
+      names.append(name);
+  }
+  ::closedir(list);
+  return names;
 }
 
 bool makeFolder(const QString &path)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace vorn_private_file
@@ -18,6 +19,12 @@ bool writeAll(int fd, const char *data, qsizetype size);
 // What a small synced write in the folder meets now: errno of the first call
 // that fails, 0 when the folder takes it. The file it tries is removed.
 int writeError(const QString &folder);
-// Removes the files of checks a killed run left in the folder: those a minute old.
+// Removes the files of checks a killed run left in the folder: those a minute
+// old, named and made as a check is, never through a symbolic link.
 void removeStaleWriteChecks(const QString &folder);
+// The folder itself, open for reading its entries; -1 when it is a symbolic
+// link or no folder.
+int openFolder(const QString &path);
+// The names in an open folder, without "." and "..".
+QList<QByteArray> entryNames(int folder);
 }  // namespace vorn_private_file

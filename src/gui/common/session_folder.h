@@ -3,7 +3,9 @@
 // Each holds "owner.lock", locked shared by the run, and by any child tied to
 // it, for as long as they live: a folder whose lock can be taken alone was
 // left by a run that was killed, and the next start removes it. A folder is
-// made and locked as "<name>.new" and only then renamed to its name.
+// made and locked as "<name>.new" and only then renamed to its name; it is
+// taken down under that name again, its lock last, so a kill at any step
+// leaves a folder the next start knows for its own.
 #pragma once
 
 #include <QByteArray>
@@ -34,17 +36,12 @@ private:
   int lock = -1;
 };
 
-// What a folder without a lock is: in a folder only this program writes
-// (the wallet folder) a dead run's once it is a minute old; elsewhere not
-// this program's, and it stays.
-enum class Lockless
-{
-  Dead,
-  Kept
-};
-
-// Removes the folders of the user's own in `parent`, named like `pattern` (a
-// wildcard), that no living run holds: those of runs that were killed. One
-// left while it was made ("<name>.new") goes once it is a minute old.
-void removeDead(const QDir &parent, const QString &pattern, Lockless lockless = Lockless::Kept);
+// Removes the folders of killed runs in `parent` made from `templateName`
+// ("name-XXXXXX"), and only those: named exactly as the template makes them,
+// case and all, holding the lock file, which no living run holds. One left
+// while it was made ("<name>.new") goes once it is a minute old and holds
+// nothing but its lock, or nothing at all. A folder without the lock is not
+// this program's and stays; `parent` and the entries in it are never
+// followed when they are symbolic links.
+void removeDead(const QDir &parent, const QString &templateName);
 }  // namespace vorn_session

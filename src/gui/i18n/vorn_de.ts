@@ -618,6 +618,14 @@ des Apostels</translation>
         <translation>Wenn du das Wallet jetzt schließt, wird verworfen, was sich seit der letzten Speicherung geändert hat; Blöcke, Eingänge und Zahlungen werden beim nächsten Entsperren erneut aus der Blockchain gelesen.</translation>
     </message>
     <message>
+        <source>Když peněženku zamkneš teď, změna adresáře, která ještě není na disku, se zahodí.</source>
+        <translation>Wenn du das Wallet jetzt sperrst, wird die Adressbuchänderung verworfen, die noch nicht auf dem Datenträger ist.</translation>
+    </message>
+    <message>
+        <source>Když peněženku zamkneš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.</source>
+        <translation>Wenn du das Wallet jetzt sperrst, wird verworfen, was sich seit der letzten Speicherung geändert hat; Blöcke, Eingänge und Zahlungen werden beim nächsten Entsperren erneut aus der Blockchain gelesen.</translation>
+    </message>
+    <message>
         <source>Zopakovat uložení</source>
         <translation>Speichern wiederholen</translation>
     </message>
@@ -628,6 +636,10 @@ des Apostels</translation>
     <message>
         <source>Zavřít a změnu zahodit</source>
         <translation>Schließen und Änderung verwerfen</translation>
+    </message>
+    <message>
+        <source>Zamknout a změnu zahodit</source>
+        <translation>Sperren und Änderung verwerfen</translation>
     </message>
     <message>
         <source>Odemknout biometrií</source>
@@ -1846,6 +1858,14 @@ Adresse2;2,75</translation>
         <translation>Die Zahlung konnte nicht vorbereitet werden. Prüfe Adresse, Verbindung und verfügbares Guthaben einschließlich Gebühr.</translation>
     </message>
     <message>
+        <source>Platbu nelze sestavit: tato částka by se skládala z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Pošli teď menší částku a zbytek v další platbě.</source>
+        <translation>Die Zahlung kann nicht erstellt werden: Dieser Betrag würde aus so vielen kleinen Eingängen bestehen, dass sich in ihren Ringen zu viele gleiche Mitglieder wiederholen würden. Sende jetzt einen kleineren Betrag und den Rest in einer späteren Zahlung.</translation>
+    </message>
+    <message>
+        <source>Hromadnou platbu nelze sestavit: její součet by se skládal z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Pošli teď méně příjemců nebo menší částky a zbytek v další platbě.</source>
+        <translation>Die Sammelzahlung kann nicht erstellt werden: Ihre Summe würde aus so vielen kleinen Eingängen bestehen, dass sich in ihren Ringen zu viele gleiche Mitglieder wiederholen würden. Sende jetzt an weniger Empfänger oder kleinere Beträge und den Rest in einer späteren Zahlung.</translation>
+    </message>
+    <message>
         <source>Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.</source>
         <translation>Der Betrag samt Netzwerkgebühr übersteigt das zum Senden verfügbare Guthaben · %1 VORN.</translation>
     </message>
@@ -1980,6 +2000,10 @@ Adresse2;2,75</translation>
     <message>
         <source>Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek.</source>
         <translation>Die Staking-Transaktion konnte nicht vorbereitet werden. Prüfe die Synchronisation und das verfügbare Guthaben.</translation>
+    </message>
+    <message>
+        <source>Stakingovou transakci nelze sestavit: vklad by se skládal z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Vlož teď menší částku a zbytek v dalším vkladu.</source>
+        <translation>Die Staking-Transaktion kann nicht erstellt werden: Die Einlage würde aus so vielen kleinen Eingängen bestehen, dass sich in ihren Ringen zu viele gleiche Mitglieder wiederholen würden. Lege jetzt einen kleineren Betrag ein und den Rest in einer späteren Einlage.</translation>
     </message>
     <message>
         <source>Synchronizuji peněženku…</source>
@@ -3464,6 +3488,14 @@ Adresse2;2,75</translation>
         <translation>Die Zahlung konnte nicht vorbereitet werden. Prüfe Adresse, Verbindung und verfügbares Guthaben einschließlich Gebühr.</translation>
     </message>
     <message>
+        <source>Platbu nelze sestavit: tato částka by se skládala z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Pošli teď menší částku a zbytek v další platbě.</source>
+        <translation>Die Zahlung kann nicht erstellt werden: Dieser Betrag würde aus so vielen kleinen Eingängen bestehen, dass sich in ihren Ringen zu viele gleiche Mitglieder wiederholen würden. Sende jetzt einen kleineren Betrag und den Rest in einer späteren Zahlung.</translation>
+    </message>
+    <message>
+        <source>Hromadnou platbu nelze sestavit: její součet by se skládal z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Pošli teď méně příjemců nebo menší částky a zbytek v další platbě.</source>
+        <translation>Die Sammelzahlung kann nicht erstellt werden: Ihre Summe würde aus so vielen kleinen Eingängen bestehen, dass sich in ihren Ringen zu viele gleiche Mitglieder wiederholen würden. Sende jetzt an weniger Empfänger oder kleinere Beträge und den Rest in einer späteren Zahlung.</translation>
+    </message>
+    <message>
         <source>Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.</source>
         <translation>Der Betrag samt Netzwerkgebühr übersteigt das zum Senden verfügbare Guthaben · %1 VORN.</translation>
     </message>
@@ -3598,6 +3630,10 @@ Adresse2;2,75</translation>
     <message>
         <source>Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek.</source>
         <translation>Die Staking-Transaktion konnte nicht vorbereitet werden. Prüfe die Synchronisation und das verfügbare Guthaben.</translation>
+    </message>
+    <message>
+        <source>Stakingovou transakci nelze sestavit: vklad by se skládal z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Vlož teď menší částku a zbytek v dalším vkladu.</source>
+        <translation>Die Staking-Transaktion kann nicht erstellt werden: Die Einlage würde aus so vielen kleinen Eingängen bestehen, dass sich in ihren Ringen zu viele gleiche Mitglieder wiederholen würden. Lege jetzt einen kleineren Betrag ein und den Rest in einer späteren Einlage.</translation>
     </message>
     <message>
         <source>Synchronizuji peněženku…</source>

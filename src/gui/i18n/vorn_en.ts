@@ -618,6 +618,14 @@ Book</translation>
         <translation>If you close the wallet now, what changed since the last save is dropped; blocks, received coins and payments are read again from the blockchain at the next unlock.</translation>
     </message>
     <message>
+        <source>Když peněženku zamkneš teď, změna adresáře, která ještě není na disku, se zahodí.</source>
+        <translation>If you lock the wallet now, the address book change that is not yet on disk is dropped.</translation>
+    </message>
+    <message>
+        <source>Když peněženku zamkneš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.</source>
+        <translation>If you lock the wallet now, what changed since the last save is dropped; blocks, received coins and payments are read again from the blockchain at the next unlock.</translation>
+    </message>
+    <message>
         <source>Zopakovat uložení</source>
         <translation>Retry saving</translation>
     </message>
@@ -628,6 +636,10 @@ Book</translation>
     <message>
         <source>Zavřít a změnu zahodit</source>
         <translation>Close and drop the change</translation>
+    </message>
+    <message>
+        <source>Zamknout a změnu zahodit</source>
+        <translation>Lock and drop the change</translation>
     </message>
     <message>
         <source>Odemknout biometrií</source>
@@ -1846,6 +1858,14 @@ Address2;2.75</translation>
         <translation>The payment could not be prepared. Check the address, the connection and the available balance including the fee.</translation>
     </message>
     <message>
+        <source>Platbu nelze sestavit: tato částka by se skládala z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Pošli teď menší částku a zbytek v další platbě.</source>
+        <translation>The payment cannot be built: this amount would be made up of so many small received amounts that their rings would repeat too many of the same members. Send a smaller amount now and the rest in a later payment.</translation>
+    </message>
+    <message>
+        <source>Hromadnou platbu nelze sestavit: její součet by se skládal z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Pošli teď méně příjemců nebo menší částky a zbytek v další platbě.</source>
+        <translation>The batch payment cannot be built: its total would be made up of so many small received amounts that their rings would repeat too many of the same members. Send fewer recipients or smaller amounts now and the rest in a later payment.</translation>
+    </message>
+    <message>
         <source>Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.</source>
         <translation>The amount with the network fee is more than is available to send · %1 VORN.</translation>
     </message>
@@ -1980,6 +2000,10 @@ Address2;2.75</translation>
     <message>
         <source>Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek.</source>
         <translation>The staking transaction could not be prepared. Check the synchronisation and the available balance.</translation>
+    </message>
+    <message>
+        <source>Stakingovou transakci nelze sestavit: vklad by se skládal z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Vlož teď menší částku a zbytek v dalším vkladu.</source>
+        <translation>The staking transaction cannot be built: the deposit would be made up of so many small received amounts that their rings would repeat too many of the same members. Deposit a smaller amount now and the rest in a later deposit.</translation>
     </message>
     <message>
         <source>Synchronizuji peněženku…</source>
@@ -3464,6 +3488,14 @@ Address2;2.75</translation>
         <translation>The payment could not be prepared. Check the address, the connection and the available balance including the fee.</translation>
     </message>
     <message>
+        <source>Platbu nelze sestavit: tato částka by se skládala z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Pošli teď menší částku a zbytek v další platbě.</source>
+        <translation>The payment cannot be built: this amount would be made up of so many small received amounts that their rings would repeat too many of the same members. Send a smaller amount now and the rest in a later payment.</translation>
+    </message>
+    <message>
+        <source>Hromadnou platbu nelze sestavit: její součet by se skládal z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Pošli teď méně příjemců nebo menší částky a zbytek v další platbě.</source>
+        <translation>The batch payment cannot be built: its total would be made up of so many small received amounts that their rings would repeat too many of the same members. Send fewer recipients or smaller amounts now and the rest in a later payment.</translation>
+    </message>
+    <message>
         <source>Částka i se síťovým poplatkem je vyšší než zůstatek k odeslání · %1 VORN.</source>
         <translation>The amount with the network fee is more than is available to send · %1 VORN.</translation>
     </message>
@@ -3598,6 +3630,10 @@ Address2;2.75</translation>
     <message>
         <source>Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek.</source>
         <translation>The staking transaction could not be prepared. Check the synchronisation and the available balance.</translation>
+    </message>
+    <message>
+        <source>Stakingovou transakci nelze sestavit: vklad by se skládal z tolika drobných příjmů, že by se v jejich kruzích opakovalo příliš mnoho stejných členů. Vlož teď menší částku a zbytek v dalším vkladu.</source>
+        <translation>The staking transaction cannot be built: the deposit would be made up of so many small received amounts that their rings would repeat too many of the same members. Deposit a smaller amount now and the rest in a later deposit.</translation>
     </message>
     <message>
         <source>Synchronizuji peněženku…</source>

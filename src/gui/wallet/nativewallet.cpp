@@ -401,7 +401,7 @@ void NativeWallet::start(std::function<void()> ready)
 void NativeWallet::removeLeftovers(const QString &folder)
 {
   // Session folders left by children that ended with their controller killed.
-  vorn_session::removeDead(QDir(folder), QStringLiteral(".session-??????"), vorn_session::Lockless::Dead);
+  vorn_session::removeDead(QDir(folder), QStringLiteral(".session-XXXXXX"));
   vorn_private_file::removeStaleWriteChecks(folder);
 }
 

@@ -316,6 +316,9 @@ private:
   std::unique_ptr<vorn_session::Folder> sessionDirectory;
   // The message of the error reply whose continuation runs.
   QString errorMessage;
+  // That reply refuses a transaction whose rings would repeat too many members:
+  // so many small inputs that the chain has too few other outputs for them.
+  bool ringsWouldRepeat() const;
   // The secret taken out of the reply whose result continuation runs; wiped after it.
   QString replySecret;
   quint16 rpcPort = 0;

@@ -32,6 +32,15 @@ const char aboveBalance[] =
 // The service found too little money, or too little of it unlocked.
 bool aboveSpendable(int code) { return code == -17 || code == -37; }
 
+// Said for a single or split payment and for a batch: the cause, and what can be sent instead.
+const char ringsRepeatSingle[] = QT_TRANSLATE_NOOP(
+    "NativeWallet", "Platbu nelze sestavit: tato částka by se skládala z tolika drobných příjmů, že by se v jejich "
+                    "kruzích opakovalo příliš mnoho stejných členů. Pošli teď menší částku a zbytek v další platbě.");
+const char ringsRepeatBatch[] = QT_TRANSLATE_NOOP(
+    "NativeWallet", "Hromadnou platbu nelze sestavit: její součet by se skládal z tolika drobných příjmů, že by se v "
+                    "jejich kruzích opakovalo příliš mnoho stejných členů. Pošli teď méně příjemců nebo menší částky a "
+                    "zbytek v další platbě.");
+
 QJsonObject transferParams(const QJsonArray &destinations)
 {
   return QJsonObject{{QStringLiteral("destinations"), destinations},
@@ -261,12 +270,20 @@ void NativeWallet::prepareTransfer(const QJsonArray &destinations, qint64 total,
           fail(StatusLine(aboveBalance, {unlocked}));
           return;
         }
-        const StatusLine message =
+        StatusLine message =
             batch ? QT_TR_NOOP("Hromadnou platbu nelze sestavit jako jednu transakci. Zkontroluj dostupný zůstatek nebo "
                                "zkrať seznam.")
                   : QT_TR_NOOP("Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.");
+        if (ringsWouldRepeat())
+          message = StatusLine(batch ? ringsRepeatBatch : ringsRepeatSingle);
         fail(code != 0 ? message.withCode(code) : message);
       });
+}
+
+bool NativeWallet::ringsWouldRepeat() const
+{
+  // The service's own words, as its decoy check refuses the rings it drew.
+  return errorMessage.contains(QLatin1String("Transaction sanity check failed"));
 }
 
 void NativeWallet::prepareSplitPayment(const QJsonArray &destinations, qint64 total, QJsonObject journal)
@@ -280,6 +297,8 @@ void NativeWallet::prepareSplitPayment(const QJsonArray &destinations, qint64 to
       [this](int code) {
         if (aboveSpendable(code) && !unlocked.isEmpty())
           fail(StatusLine(aboveBalance, {unlocked}));
+        else if (ringsWouldRepeat())
+          fail(StatusLine(ringsRepeatSingle).withCode(code));
         else
           fail(StatusLine(QT_TR_NOOP("Velkou platbu se nepodařilo připravit.")).withCode(code));
       });

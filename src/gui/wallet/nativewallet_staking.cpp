@@ -119,5 +119,14 @@ void NativeWallet::prepareStakingTransaction(const QString &method, const QJsonO
       },
       [this]() {
         fail(QT_TR_NOOP("Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek."));
+      },
+      [this, method](int) {
+        // A deposit draws its inputs as a payment does; a withdrawal spends the staked output alone.
+        if (method == QLatin1String("vorn_prepare_stake") && ringsWouldRepeat())
+          fail(QT_TR_NOOP("Stakingovou transakci nelze sestavit: vklad by se skládal z tolika drobných příjmů, že by se "
+                          "v jejich kruzích opakovalo příliš mnoho stejných členů. Vlož teď menší částku a zbytek v "
+                          "dalším vkladu."));
+        else
+          fail(QT_TR_NOOP("Stakingovou transakci se nepodařilo připravit. Ověř synchronizaci a dostupný zůstatek."));
       });
 }

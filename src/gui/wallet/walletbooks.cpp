@@ -115,6 +115,10 @@ void WalletBooks::removeLeftovers(const QJsonArray &list) const
   // again keeps nothing of a killed run.
   NativeWallet::removeLeftovers(root.absolutePath());
   vorn_private_file::removeStaleWriteChecks(root.absoluteFilePath(QStringLiteral("books")));
+  // A folder of books that is a link leads to the user's own folders; so does a
+  // book's folder that is one, which the sweep itself refuses.
+  if (QFileInfo(root.absoluteFilePath(QStringLiteral("books"))).isSymLink())
+    return;
   for (const QJsonValue &value : list)
   {
     const QString id = value.toObject().value(QLatin1String("id")).toString();

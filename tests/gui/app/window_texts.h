@@ -343,6 +343,43 @@ const Said contactWouldGo =
          "If you close the wallet now, the address book change that is not yet on disk is dropped.",
          "Wenn du das Wallet jetzt schließt, wird die Adressbuchänderung verworfen, die noch nicht auf dem Datenträger "
          "ist.");
+// A transaction the service refuses as its rings would repeat too many members.
+const Said ringsRepeat =
+    said("Platbu nelze sestavit: tato částka by se skládala z tolika drobných příjmů, že by se v jejich kruzích "
+         "opakovalo příliš mnoho stejných členů. Pošli teď menší částku a zbytek v další platbě. (RPC -4)",
+         "The payment cannot be built: this amount would be made up of so many small received amounts that their "
+         "rings would repeat too many of the same members. Send a smaller amount now and the rest in a later payment. "
+         "(RPC -4)",
+         "Die Zahlung kann nicht erstellt werden: Dieser Betrag würde aus so vielen kleinen Eingängen bestehen, dass "
+         "sich in ihren Ringen zu viele gleiche Mitglieder wiederholen würden. Sende jetzt einen kleineren Betrag und "
+         "den Rest in einer späteren Zahlung. (RPC -4)");
+const Said batchRingsRepeat =
+    said("Hromadnou platbu nelze sestavit: její součet by se skládal z tolika drobných příjmů, že by se v jejich "
+         "kruzích opakovalo příliš mnoho stejných členů. Pošli teď méně příjemců nebo menší částky a zbytek v další "
+         "platbě. (RPC -4)",
+         "The batch payment cannot be built: its total would be made up of so many small received amounts that their "
+         "rings would repeat too many of the same members. Send fewer recipients or smaller amounts now and the rest "
+         "in a later payment. (RPC -4)",
+         "Die Sammelzahlung kann nicht erstellt werden: Ihre Summe würde aus so vielen kleinen Eingängen bestehen, dass "
+         "sich in ihren Ringen zu viele gleiche Mitglieder wiederholen würden. Sende jetzt an weniger Empfänger oder "
+         "kleinere Beträge und den Rest in einer späteren Zahlung. (RPC -4)");
+const Said stakeRingsRepeat =
+    said("Stakingovou transakci nelze sestavit: vklad by se skládal z tolika drobných příjmů, že by se v jejich "
+         "kruzích opakovalo příliš mnoho stejných členů. Vlož teď menší částku a zbytek v dalším vkladu.",
+         "The staking transaction cannot be built: the deposit would be made up of so many small received amounts "
+         "that their rings would repeat too many of the same members. Deposit a smaller amount now and the rest in a "
+         "later deposit.",
+         "Die Staking-Transaktion kann nicht erstellt werden: Die Einlage würde aus so vielen kleinen Eingängen "
+         "bestehen, dass sich in ihren Ringen zu viele gleiche Mitglieder wiederholen würden. Lege jetzt einen "
+         "kleineren Betrag ein und den Rest in einer späteren Einlage.");
+// The same question before a lock, which keeps the book open.
+const Said contactWouldGoOnLock =
+    said("Když peněženku zamkneš teď, změna adresáře, která ještě není na disku, se zahodí.",
+         "If you lock the wallet now, the address book change that is not yet on disk is dropped.",
+         "Wenn du das Wallet jetzt sperrst, wird die Adressbuchänderung verworfen, die noch nicht auf dem Datenträger "
+         "ist.");
+const Said closeAndDrop = said("Zavřít a změnu zahodit", "Close and drop the change", "Schließen und Änderung verwerfen");
+const Said lockAndDrop = said("Zamknout a změnu zahodit", "Lock and drop the change", "Sperren und Änderung verwerfen");
 const Said lockedUnsaved =
     said("Peněženka je zamčená bez posledního uložení. Co se od posledního uložení změnilo, se neuložilo (adresář, "
          "záznamy příjemců); bloky, příjmy a platby z té doby peněženka při příštím odemčení znovu načte z "
@@ -415,6 +452,7 @@ private slots:
   void handOverTextGoesOnceABlockHoldsThePayment();
   void refusalNamesWhatCanBeSentWhereTheUserIs_data();
   void refusalNamesWhatCanBeSentWhereTheUserIs();
+  void repeatingRingsAreNamedWithWhatWorks();
   void theOtherLinesFollowASwitch();
   void theServicesLinesFollowASwitch();
   void lockingTheWalletSaysTheBookStaysOpen();

@@ -588,6 +588,7 @@ void WindowTextsTest::closingWithAnUnsavedChangeAsks()
     QVERIFY(w.wallet.open() && w.window->property("bookOpened").toBool());
     QCOMPARE(w.text(QStringLiteral("unsavedReason")),
              noSpaceToSave[language] + QStringLiteral("\n\n") + contactWouldGo[language]);
+    QCOMPARE(w.text(QStringLiteral("dropChange")), closeAndDrop[language]);
     // Waiting keeps the wallet and its change.
     w.click(QStringLiteral("waitForSave"));
     QVERIFY(waitUntil([&] { return !asked(); }, 5000));
@@ -630,10 +631,22 @@ void WindowTextsTest::closingWithAnUnsavedChangeAsks()
   w.click(QStringLiteral("lockWallet"));
   QVERIFY(asked());
   QVERIFY(w.wallet.open());
+  // The lock's question speaks of locking, in each language.
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    QCOMPARE(w.text(QStringLiteral("unsavedReason")),
+             noSpaceToSave[language] + QStringLiteral("\n\n") + contactWouldGoOnLock[language]);
+    QCOMPARE(w.text(QStringLiteral("dropChange")), lockAndDrop[language]);
+  }
+  w.language(QStringLiteral("cs"));
   w.click(QStringLiteral("waitForSave"));
   QVERIFY(waitUntil([&] { return !asked(); }, 5000));
   w.window->close();
   QVERIFY(asked());
+  QCOMPARE(w.text(QStringLiteral("unsavedReason")),
+           noSpaceToSave[QStringLiteral("cs")] + QStringLiteral("\n\n") + contactWouldGo[QStringLiteral("cs")]);
+  QCOMPARE(w.text(QStringLiteral("dropChange")), closeAndDrop[QStringLiteral("cs")]);
   QVERIFY(w.window->isVisible() && w.wallet.open());
   w.click(QStringLiteral("dropChange"));
   QVERIFY(waitUntil([&] { return !w.window->isVisible(); }, 5000));
@@ -741,6 +754,76 @@ void WindowTextsTest::refusalNamesWhatCanBeSentWhereTheUserIs()
                                                                      : QStringLiteral("23 998,485 300");
     QCOMPARE(w.statusLine(), aboveBalance[following(language)].arg(next));
   }
+}
+
+// The service refuses a payment of many small inputs whose rings would
+// repeat too many members, through "transfer" and "transfer_split" alike:
+// the line names that cause and what works, in each language, not the
+// address, the connection or the balance. A stake deposit draws its inputs
+// the same way.
+void WindowTextsTest::repeatingRingsAreNamedWithWhatWorks()
+{
+  const QJsonObject sanity{{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -4},
+                                                                 {QStringLiteral("message"),
+                                                                  QStringLiteral("Transaction sanity check failed")}}}};
+  const QJsonObject idle{{QStringLiteral("get_balance"), balanceOf(3979500000000)},
+                         {QStringLiteral("validate_address"), addressValid(true)},
+                         {QStringLiteral("get_height"), result(QJsonObject{{QStringLiteral("height"), 10001}})},
+                         {QStringLiteral("vorn_stakes"), result(QJsonObject{{QStringLiteral("active"), true},
+                                                                            {QStringLiteral("positions"), QJsonArray()}})}};
+  Window w(idle);
+  w.chainHeight = 10001;
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  w.turnTo(8);
+  w.click(QStringLiteral("loadStakes"));
+  QVERIFY(w.settled());
+  QVERIFY(w.wallet.property("stakingReady").toBool());
+  const struct
+  {
+    const char *name;
+    QJsonObject methods;
+    std::function<void()> asked;
+    const Said &line;
+  } rows[] = {
+      {"one payment", {{QStringLiteral("transfer"), sanity}}, [&] { w.preparePayment(QStringLiteral("17000")); },
+       ringsRepeat},
+      {"one payment too large for one transaction, split",
+       {{QStringLiteral("transfer"), error(-18)}, {QStringLiteral("transfer_split"), sanity}},
+       [&] { w.preparePayment(QStringLiteral("30000")); }, ringsRepeat},
+      {"a batch",
+       {{QStringLiteral("transfer"), sanity}},
+       [&] {
+         w.turnTo(1);
+         if (!w.item(QStringLiteral("batchForm"))->isVisible())
+           w.click(QStringLiteral("sendModeToggle"));
+         w.type(QStringLiteral("batchRecipients"),
+                alice + QStringLiteral(";10000\n") + QStringLiteral("C") + QString(94, QLatin1Char('b')) + QStringLiteral(";10000"));
+         w.click(QStringLiteral("prepareBatch"));
+       },
+       batchRingsRepeat},
+      {"a stake",
+       {{QStringLiteral("vorn_prepare_stake"), sanity}},
+       [&] {
+         w.turnTo(8);
+         w.type(QStringLiteral("stakeAmount"), QStringLiteral("20000"));
+         w.click(QStringLiteral("prepareStake"));
+       },
+       stakeRingsRepeat},
+  };
+  for (const auto &row : rows)
+    for (const QString &language : languages)
+    {
+      w.setMethods(merged(idle, row.methods));
+      w.language(language);
+      row.asked();
+      QVERIFY2(w.settled(), row.name);
+      QVERIFY2(w.statusLine() == row.line[language], qPrintable(QStringLiteral("%1, %2: %3").arg(QLatin1String(row.name), language, w.statusLine())));
+      w.language(following(language));
+      QCOMPARE(w.statusLine(), row.line[following(language)]);
+      if (w.item(QStringLiteral("batchForm")) && w.item(QStringLiteral("batchForm"))->isVisible())
+        w.click(QStringLiteral("sendModeToggle"));
+    }
 }
 
 // The address book's, the proof's, the receipts', the voice note's and the

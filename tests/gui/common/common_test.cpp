@@ -18,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,16 +64,16 @@ constexpr int raceRounds = 4000;
 // last: the other start's sweep took it.
 int race(const QDir &parent, int rounds)
 {
-  const QString pattern = QStringLiteral(".session-??????");
+  const QString pattern = QStringLiteral(".session-XXXXXX");
   int taken = 0;
   for (int round = 0; round < rounds; ++round)
   {
-    vorn_session::removeDead(parent, pattern, vorn_session::Lockless::Dead);
+    vorn_session::removeDead(parent, pattern);
     const vorn_session::Folder folder(parent.filePath(QStringLiteral(".session-XXXXXX")));
     QFile login(folder.filePath(QStringLiteral("login")));
     const bool made = folder.isValid() && login.open(QIODevice::WriteOnly);
     login.close();
-    vorn_session::removeDead(parent, pattern, vorn_session::Lockless::Dead);
+    vorn_session::removeDead(parent, pattern);
     if (!made || !QFile::exists(login.fileName()) || !QFile::exists(QFile::decodeName(folder.lockPath())))
       ++taken;
   }
@@ -318,67 +320,136 @@ private slots:
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
   }
 
-  // What a sweep takes: a folder whose lock is free, one without a lock once
-  // it is a minute old, and one left while it was made (".new") once it is a
-  // minute old; never one held, nor a young one of either kind.
+  // What a sweep takes: a folder of this program's, named as it names them
+  // and holding its lock, once the lock is free; one left while it was made
+  // (".new") once it is a minute old and holds its lock alone or nothing.
+  // Never a folder without the lock (the user's, however like a session
+  // folder it is named), one held, a name another case or length, a link.
   void sessionSweepRules()
   {
     QTemporaryDir dir;
     const QDir parent(dir.path());
-    enum Lock { none, free, held };
+    QTemporaryDir user;
+    enum Lock { none, free, held, linked };
     const struct
     {
       const char *name;
       Lock lock;
       bool old;
-      bool keptDead;  // by a sweep of the wallet folder
-      bool keptElsewhere;
+      const char *file;  // a file in it beside the lock, or none
+      bool kept;
     } rows[] = {
-        {".session-aaaaaa", none, false, true, true},     {".session-bbbbbb", none, true, false, true},
-        {".session-cccccc", free, false, false, false},   {".session-dddddd", held, true, true, true},
-        {".session-eeeeee.new", none, false, true, true}, {".session-ffffff.new", none, true, false, false},
-        {".session-gggggg.new", free, false, true, true}, {".session-hhhhhh.new", free, true, false, false},
-        {".session-iiiiii.new", held, true, true, true},  {".session-jjjjjj.old", none, true, true, true},
+        {".session-backup", none, true, "important.txt", true},
+        {".session-abc123", none, true, "ostrel-wallet-rpc.1.login", true},
+        {".session-aaaaaa", none, false, nullptr, true},
+        {".session-cccccc", free, false, "ostrel-wallet-rpc.1.login", false},
+        {".session-bbbbbb", free, true, nullptr, false},
+        {".session-dddddd", held, true, "ostrel-wallet-rpc.1.login", true},
+        {".SESSION-abcdef", free, true, "notes.txt", true},
+        {".Session-abcdef", free, true, nullptr, true},
+        {".session-abc-12", free, true, nullptr, true},
+        {".session-abcdefg", free, true, nullptr, true},
+        {".session-llllll", linked, true, nullptr, true},
+        {".session-eeeeee.new", none, false, nullptr, true},
+        {".session-ffffff.new", none, true, nullptr, false},
+        {".session-gggggg.new", free, false, nullptr, true},
+        {".session-hhhhhh.new", free, true, nullptr, false},
+        {".session-iiiiii.new", held, true, nullptr, true},
+        {".session-jjjjjj.new", free, true, "ostrel-wallet-rpc.1.login", true},
+        {".session-notes1.new", none, true, "notes.txt", true},
+        {".session-kkkkkk.old", free, true, nullptr, true},
     };
-    for (const vorn_session::Lockless lockless : {vorn_session::Lockless::Dead, vorn_session::Lockless::Kept})
+    const QByteArray elsewhereLock = QFile::encodeName(user.filePath(QStringLiteral("owner.lock")));
+    QVERIFY(QFile(QFile::decodeName(elsewhereLock)).open(QIODevice::WriteOnly));
+    std::vector<int> heldLocks;
+    const auto age = [](const QString &path) {
+      const struct timeval times[2] = {{::time(nullptr) - 61, 0}, {::time(nullptr) - 61, 0}};
+      return ::utimes(QFile::encodeName(path).constData(), times) == 0;
+    };
+    for (const auto &row : rows)
     {
-      std::vector<int> heldLocks;
-      for (const auto &row : rows)
+      const QString folder = parent.filePath(QLatin1String(row.name));
+      QVERIFY(parent.mkdir(QLatin1String(row.name)));
+      if (row.file)
       {
-        const QString folder = parent.filePath(QLatin1String(row.name));
-        QVERIFY(parent.mkdir(QLatin1String(row.name)));
-        QFile inside(folder + QStringLiteral("/login"));
+        QFile inside(folder + QLatin1Char('/') + QLatin1String(row.file));
         QVERIFY(inside.open(QIODevice::WriteOnly));
-        if (row.lock != none)
-        {
-          const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/owner.lock")).constData(),
-                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-          QVERIFY(fd >= 0);
-          if (row.lock == held)
-          {
-            QCOMPARE(::flock(fd, LOCK_SH), 0);
-            heldLocks.push_back(fd);
-          }
-          else
-            ::close(fd);
-        }
-        if (row.old)
-        {
-          const struct timeval times[2] = {{::time(nullptr) - 61, 0}, {::time(nullptr) - 61, 0}};
-          QCOMPARE(::utimes(QFile::encodeName(folder).constData(), times), 0);
-        }
+        inside.write("kept");
       }
-      vorn_session::removeDead(parent, QStringLiteral(".session-??????"), lockless);
-      for (const auto &row : rows)
+      const QByteArray lock = QFile::encodeName(folder + QStringLiteral("/owner.lock"));
+      if (row.lock == linked)
+        QCOMPARE(::symlink(elsewhereLock.constData(), lock.constData()), 0);
+      else if (row.lock != none)
       {
-        const bool kept = lockless == vorn_session::Lockless::Dead ? row.keptDead : row.keptElsewhere;
-        QVERIFY2(parent.exists(QLatin1String(row.name)) == kept, row.name);
+        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        if (row.lock == held)
+        {
+          QCOMPARE(::flock(fd, LOCK_SH), 0);
+          heldLocks.push_back(fd);
+        }
+        else
+          ::close(fd);
       }
-      for (const int fd : heldLocks)
-        ::close(fd);
-      for (const QString &left : parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        QVERIFY(QDir(parent.filePath(left)).removeRecursively());
+      if (row.old)
+        QVERIFY(age(folder));
     }
+    // A dead run's folder holding a link out to the user's folder: the link goes, not what it leads to.
+    const QString withLink = parent.filePath(QStringLiteral(".session-mmmmmm"));
+    QVERIFY(parent.mkdir(QStringLiteral(".session-mmmmmm")));
+    QVERIFY(QFile(withLink + QStringLiteral("/owner.lock")).open(QIODevice::WriteOnly));
+    QVERIFY(QDir(user.path()).mkdir(QStringLiteral("documents")));
+    QVERIFY(QFile(user.filePath(QStringLiteral("documents/letter.txt"))).open(QIODevice::WriteOnly));
+    QCOMPARE(::symlink(QFile::encodeName(user.filePath(QStringLiteral("documents"))).constData(),
+                       QFile::encodeName(withLink + QStringLiteral("/out")).constData()),
+             0);
+    // A link named as a session folder, to one that looks dead.
+    QVERIFY(QDir(user.path()).mkpath(QStringLiteral("target")));
+    QVERIFY(QFile(user.filePath(QStringLiteral("target/owner.lock"))).open(QIODevice::WriteOnly));
+    QCOMPARE(::symlink(QFile::encodeName(user.filePath(QStringLiteral("target"))).constData(),
+                       QFile::encodeName(parent.filePath(QStringLiteral(".session-nnnnnn"))).constData()),
+             0);
+
+    vorn_session::removeDead(parent, QStringLiteral(".session-XXXXXX"));
+    for (const auto &row : rows)
+    {
+      QVERIFY2(parent.exists(QLatin1String(row.name)) == row.kept, row.name);
+      if (row.kept && row.file)
+        QVERIFY2(QFile::exists(parent.filePath(QLatin1String(row.name)) + QLatin1Char('/') + QLatin1String(row.file)),
+                 row.name);
+    }
+    QVERIFY(!QFileInfo::exists(withLink));
+    QVERIFY(QFile::exists(user.filePath(QStringLiteral("documents/letter.txt"))));
+    QVERIFY(QFileInfo(parent.filePath(QStringLiteral(".session-nnnnnn"))).isSymLink());
+    QVERIFY(QFile::exists(user.filePath(QStringLiteral("target/owner.lock"))));
+    QVERIFY(QFile::exists(QFile::decodeName(elsewhereLock)));
+    for (const int fd : heldLocks)
+      ::close(fd);
+
+    // A parent that is a link to a folder holding a dead run's folder: nothing there is taken.
+    const QString linkedParent = user.filePath(QStringLiteral("linked"));
+    QCOMPARE(::symlink(QFile::encodeName(dir.path()).constData(), QFile::encodeName(linkedParent).constData()), 0);
+    QVERIFY(parent.exists(QStringLiteral(".session-dddddd")));
+    vorn_session::removeDead(QDir(linkedParent), QStringLiteral(".session-XXXXXX"));
+    QVERIFY(parent.exists(QStringLiteral(".session-dddddd")));
+  }
+
+  // A folder taken down as a run ends leaves nothing; one it is still using,
+  // another run's sweep leaves whole.
+  void sessionFolderEndsWithItsRun()
+  {
+    QTemporaryDir dir;
+    const QDir parent(dir.path());
+    {
+      const vorn_session::Folder folder(parent.filePath(QStringLiteral(".session-XXXXXX")));
+      QVERIFY(folder.isValid());
+      QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("deep/er")));
+      QVERIFY(QFile(folder.filePath(QStringLiteral("deep/er/file"))).open(QIODevice::WriteOnly));
+      QVERIFY(QFile(folder.filePath(QStringLiteral("login"))).open(QIODevice::WriteOnly));
+      vorn_session::removeDead(parent, QStringLiteral(".session-XXXXXX"));
+      QVERIFY(QFile::exists(folder.filePath(QStringLiteral("deep/er/file"))));
+    }
+    QCOMPARE(parent.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
   }
 
   // A picked file as Qt's dialogs give it: a file: URL, or the absolute path

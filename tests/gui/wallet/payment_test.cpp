@@ -34,6 +34,8 @@ const QString txA = QString(64, QLatin1Char('a'));
 const QString txB = QString(64, QLatin1Char('b'));
 const QString txC = QString(64, QLatin1Char('c'));
 const char prepareFailed[] = "Platbu se nepodařilo připravit. Ověř adresu, spojení a dostupný zůstatek včetně poplatku.";
+const char ringsRepeat[] = "Platbu nelze sestavit: tato částka by se skládala z tolika drobných příjmů, že by se v jejich "
+                           "kruzích opakovalo příliš mnoho stejných členů. Pošli teď menší částku a zbytek v další platbě.";
 
 QJsonObject json(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 
@@ -259,6 +261,15 @@ void PaymentTest::preparationFailures()
        {{QStringLiteral("validate_address"), valid()},
         {QStringLiteral("transfer"), json(R"({"status": 500, "body": "no"})")}},
        QString::fromUtf8(prepareFailed)},
+      {"rings would repeat", alice, QStringLiteral("1"), {}, {},
+       {{QStringLiteral("validate_address"), valid()},
+        {QStringLiteral("transfer"), json(R"({"error": {"code": -4, "message": "Transaction sanity check failed"}})")}},
+       QString::fromUtf8(ringsRepeat) + QStringLiteral(" (RPC -4)")},
+      {"too large, split's rings would repeat", alice, QStringLiteral("1"), {}, {},
+       {{QStringLiteral("validate_address"), valid()},
+        {QStringLiteral("transfer"), error(-18)},
+        {QStringLiteral("transfer_split"), json(R"({"error": {"code": -4, "message": "Transaction sanity check failed"}})")}},
+       QString::fromUtf8(ringsRepeat) + QStringLiteral(" (RPC -4)")},
       {"too large, split fails", alice, QStringLiteral("1"), {}, {},
        {{QStringLiteral("validate_address"), valid()},
         {QStringLiteral("transfer"), error(-18)},
@@ -297,7 +308,7 @@ void PaymentTest::preparationFailures()
       QCOMPARE(s.fake.requests(QStringLiteral("transfer_split")).size(), splits + 1);
   }
   // Only a plain single payment falls back to a split; a message payment never reaches "transfer".
-  QCOMPARE(s.fake.requests(QStringLiteral("transfer_split")).size(), 3);
+  QCOMPARE(s.fake.requests(QStringLiteral("transfer_split")).size(), 4);
 
   // The founder's wallet is told to migrate first.
   Session founder(QJsonObject{{QStringLiteral("get_address"),

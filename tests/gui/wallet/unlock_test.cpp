@@ -289,6 +289,7 @@ private slots:
   void killedControllerTakesItsChild();
   void deadSessionsAreRemovedAtStart();
   void theNextStartClearsEveryBook();
+  void theNextStartTakesOnlyWhatItMade();
   void keysFileInUseHasItsOwnText();
   void aWalletFolderThatTakesNoWriteIsNamed();
   void aFailedWriteTheServiceNamesIsNamed();
@@ -822,16 +823,19 @@ void UnlockTest::deadSessionsAreRemovedAtStart()
     bool old = true;  // made over a minute ago
   };
   const QList<Row> rows = {
-      {".session-aaaaaa", 0, false},       {".session-bbbbbb", 1, false},     {".session-cccccc", 2, true},
+      {".session-aaaaaa", 0, true},        {".session-bbbbbb", 1, false},     {".session-cccccc", 2, true},
       {".session-toolong", 0, true},       {"session-dddddd", 0, true},       {".session-eeeee", 0, true},
-      {".session-ffffff", 0, true, false}, {".session-gggggg.new", 1, false}, {".session-hhhhhh.new", 0, true, false},
+      {".session-ffffff", 0, true, false}, {".session-gggggg.new", 1, true},  {".session-hhhhhh.new", 0, true, false},
+      {".session-iiiiii.new", 1, false},
   };
   std::vector<int> held;
   for (const Row &r : rows)
   {
     QVERIFY(folder.mkdir(QLatin1String(r.name)));
+    // A make leaves its lock alone in a ".new" folder; beside a login file it is no make of this program's.
+    const bool onlyTheLock = QByteArray(r.name) == ".session-iiiiii.new";
     QFile inside(folder.filePath(QLatin1String(r.name)) + QStringLiteral("/ostrel-wallet-rpc.1.login"));
-    QVERIFY(inside.open(QIODevice::WriteOnly));
+    QVERIFY(onlyTheLock || inside.open(QIODevice::WriteOnly));
     if (r.lock != 0)
     {
       const QByteArray path = QFile::encodeName(folder.filePath(QLatin1String(r.name)) + QStringLiteral("/owner.lock"));
@@ -856,11 +860,11 @@ void UnlockTest::deadSessionsAreRemovedAtStart()
   for (const Row &r : rows)
     QVERIFY2(folder.exists(QLatin1String(r.name)) == r.kept, r.name);
   // The kept ones and the own session.
-  QCOMPARE(sessionDirs(fake.walletDir()).size(), 6);
+  QCOMPARE(sessionDirs(fake.walletDir()).size(), 8);
   for (const int fd : held)
     ::close(fd);
   wallet.lock();
-  QCOMPARE(sessionDirs(fake.walletDir()).size(), 5);
+  QCOMPARE(sessionDirs(fake.walletDir()).size(), 7);
 }
 
 // What killed runs left in the folders of the books goes at the next start,
@@ -939,6 +943,93 @@ void UnlockTest::theNextStartClearsEveryBook()
   live.signal(SIGTERM);
   QVERIFY(live.process.waitForFinished(8000));
   QCOMPARE(sessionDirs(root.absolutePath()), QStringList());
+}
+
+// The sweep at the start takes what a killed run of this program left and
+// nothing of the user's, however like it it is named, and nothing where a
+// book's folder that is a link leads.
+void UnlockTest::theNextStartTakesOnlyWhatItMade()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  const QTemporaryDir home;
+  const QDir root(home.filePath(QStringLiteral("native-mainnet")));
+  const QString documents = home.filePath(QStringLiteral("Documents"));
+  QVERIFY(QDir().mkpath(root.absoluteFilePath(QStringLiteral("books"))) && QDir().mkpath(documents));
+  const QString linkedBook = root.absoluteFilePath(QStringLiteral("books/book-linked"));
+  QCOMPARE(::symlink(QFile::encodeName(documents).constData(), QFile::encodeName(linkedBook).constData()), 0);
+
+  // A run on the wallet folder, killed outright.
+  const FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
+  Controller killed(root.absolutePath());
+  QVERIFY(killed.opened());
+  const qint64 pid = fakePid(fake);
+  const QStringList left = sessionDirs(root.absolutePath());
+  QCOMPARE(left.size(), 1);
+  killed.signal(SIGKILL);
+  QVERIFY(killed.process.waitForFinished(5000));
+  QVERIFY(waitUntil([&]() { return !processAlive(pid); }, 3000));
+  QVERIFY(waitUntil([&]() { return lockFree(QFile::encodeName(root.absoluteFilePath(left.at(0)) + QStringLiteral("/owner.lock"))); },
+                    3000));
+
+  const auto makeOld = [](const QString &path) {
+    const struct timeval times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
+  };
+  const auto file = [&](const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+  };
+  // The user's own, a minute old and more; each kept with what it holds.
+  const QStringList users{
+      root.absoluteFilePath(QStringLiteral(".session-backup/important.txt")),
+      root.absoluteFilePath(QStringLiteral(".session-abc123/ostrel-wallet-rpc.1.login")),
+      // Named as a session folder in another case, with a lock nobody holds.
+      root.absoluteFilePath(QStringLiteral(".SESSION-abcdef/owner.lock")),
+      // What a book's folder that is a link leads to: even a folder that looks like a dead run's.
+      documents + QStringLiteral("/.session-notes1/notes.txt"),
+      documents + QStringLiteral("/.session-zzzzzz/owner.lock"),
+      documents + QStringLiteral("/.write-check-0123456789abcdef"),
+      // Files named like the checks of the folder, that no check made.
+      root.absoluteFilePath(QStringLiteral(".write-check-0123456789ABCDEF")),
+      root.absoluteFilePath(QStringLiteral(".write-check-fedcba9876543210")),
+      root.absoluteFilePath(QStringLiteral(".write-check-0123456789abcdefa")),
+  };
+  for (const QString &path : users)
+  {
+    QVERIFY2(file(path, path.contains(QLatin1String("fedcba")) ? QByteArray("my notes") : QByteArray()), qPrintable(path));
+    QVERIFY(makeOld(path) && makeOld(QFileInfo(path).absolutePath()));
+  }
+  // A check's name on a link to the user's file, and on a folder.
+  const QString linkedCheck = root.absoluteFilePath(QStringLiteral(".write-check-1111111111111111"));
+  QCOMPARE(::symlink(QFile::encodeName(users.at(0)).constData(), QFile::encodeName(linkedCheck).constData()), 0);
+  const QString folderCheck = root.absoluteFilePath(QStringLiteral(".write-check-2222222222222222"));
+  QVERIFY(QDir().mkdir(folderCheck) && makeOld(linkedCheck) && makeOld(folderCheck));
+  // And one a killed check left.
+  const QString stale = root.absoluteFilePath(QStringLiteral(".write-check-3333333333333333"));
+  QVERIFY(file(stale, QByteArray(4096, '\0')) && makeOld(stale));
+
+  QFile index(root.absoluteFilePath(QStringLiteral("books.json")));
+  QVERIFY(index.open(QIODevice::WriteOnly));
+  const QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("original")}, {QStringLiteral("address"), fakeAddress}},
+                        QJsonObject{{QStringLiteral("id"), QStringLiteral("book-linked")},
+                                    {QStringLiteral("address"), QStringLiteral("C") + QString(94, QLatin1Char('b'))}}};
+  index.write(QJsonDocument(QJsonObject{{QStringLiteral("active"), QStringLiteral("original")},
+                                        {QStringLiteral("books"), list},
+                                        {QStringLiteral("version"), 1}})
+                  .toJson());
+  index.close();
+
+  // The next start.
+  NativeWallet wallet(root.absolutePath());
+  WalletBooks books(root.absolutePath(), wallet);
+  QVERIFY(!wallet.open());
+  QVERIFY(!QFileInfo::exists(root.absoluteFilePath(left.at(0))));
+  for (const QString &path : users)
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+  QCOMPARE(WalletBooks::readFile(users.at(7), 100), QByteArray("my notes"));
+  QVERIFY(QFileInfo(linkedCheck).isSymLink() && QFileInfo(folderCheck).isDir());
+  QVERIFY(!QFileInfo::exists(stale));
+  QVERIFY(QFileInfo(linkedBook).isSymLink());
 }
 
 void UnlockTest::keysFileInUseHasItsOwnText()

@@ -861,9 +861,13 @@ ApplicationWindow {
                 color: "#30221b"
                 text: {
                     const reason = Texts.line(nativeWallet.saveFailureLine)
+                    // A lock keeps the book open: it speaks of locking, the others of closing.
+                    const locking = unsavedQuestion.action === "lock"
                     const loss = nativeWallet.contactsSavePending
-                        ? qsTr("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí.")
-                        : qsTr("Když peněženku zavřeš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.")
+                        ? (locking ? qsTr("Když peněženku zamkneš teď, změna adresáře, která ještě není na disku, se zahodí.")
+                                   : qsTr("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí."))
+                        : (locking ? qsTr("Když peněženku zamkneš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.")
+                                   : qsTr("Když peněženku zavřeš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu."))
                     return reason === "" ? loss : reason + "\n\n" + loss
                 }
             }
@@ -889,7 +893,7 @@ ApplicationWindow {
             BookButton {
                 objectName: "dropChange"
                 Layout.fillWidth: true
-                text: qsTr("Zavřít a změnu zahodit")
+                text: unsavedQuestion.action === "lock" ? qsTr("Zamknout a změnu zahodit") : qsTr("Zavřít a změnu zahodit")
                 onClicked: {
                     unsavedQuestion.close()
                     unsavedQuestion.proceed()
