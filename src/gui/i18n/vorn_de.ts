@@ -2276,6 +2276,10 @@ Adresse2;2,75</translation>
         <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
         <translation>Die Sicherungsdatei %1 ließ sich nach dem Speichern nicht unverändert lesen. Wähle einen anderen Ort.</translation>
     </message>
+    <message>
+        <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
+        <translation>Gib deine eigenen Wörter ein (höchstens 2048 Zeichen).</translation>
+    </message>
 </context>
 <context>
     <name>DesktopStartup</name>
@@ -4422,6 +4426,10 @@ Adresse2;2,75</translation>
     <message>
         <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
         <translation>Die Sicherungsdatei %1 ließ sich nach dem Speichern nicht unverändert lesen. Wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
+        <translation>Gib deine eigenen Wörter ein (höchstens 2048 Zeichen).</translation>
     </message>
 </context>
 <context>

@@ -2276,6 +2276,10 @@ Address2;2.75</translation>
         <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
         <translation>The backup file %1 did not read back unchanged after saving. Choose another location.</translation>
     </message>
+    <message>
+        <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
+        <translation>Enter your own words (at most 2048 characters).</translation>
+    </message>
 </context>
 <context>
     <name>DesktopStartup</name>
@@ -4422,6 +4426,10 @@ Address2;2.75</translation>
     <message>
         <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
         <translation>The backup file %1 did not read back unchanged after saving. Choose another location.</translation>
+    </message>
+    <message>
+        <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
+        <translation>Enter your own words (at most 2048 characters).</translation>
     </message>
 </context>
 <context>

@@ -98,9 +98,15 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   if (personalMode || backupMode)
   {
     const QString path = vorn_picked_file::path(backup);
-    if (normalized.isEmpty() || normalized.size() > wordsLimit || path.isEmpty())
+    if (path.isEmpty())
     {
       refuse(QT_TR_NOOP("Vyber záložní soubor a zadej vlastní slova."));
+      return;
+    }
+    // The file is chosen: only the words are wanting.
+    if (normalized.isEmpty() || normalized.size() > wordsLimit)
+    {
+      refuse(QT_TR_NOOP("Zadej vlastní slova (nejvýš 2048 znaků)."));
       return;
     }
     const QFileInfo file(path);

@@ -150,6 +150,8 @@ ColumnLayout {
         }
         Line {
             objectName: "bookFileChosen"
+            // A long path breaks where it must.
+            wrapMode: Text.Wrap
             visible: pane.personal && pane.chosenFile.toString() !== ""
             text: qsTr("Záložní soubor je vybraný: %1").arg(mobile.localPath(pane.chosenFile))
         }
