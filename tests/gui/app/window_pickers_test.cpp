@@ -1,6 +1,9 @@
 // The window's file dialogs as a user drives them: a name typed into the
 // wallet's save dialog in the folder the user goes to, one click on Save, and
 // the dialog's own texts and sizes in every language.
+#include <QPointer>
+#include <QStyleHints>
+
 #include "window_texts.h"
 
 namespace
@@ -40,39 +43,62 @@ private:
   QList<QPair<QByteArray, QByteArray>> before;
 };
 
-// The save dialog's "File name" field, once it shows.
+// The save dialog's "File name" field, once it shows (Qt's own dialog names
+// its field otherwise: against it these cases fail on what it does, not on a name).
 QQuickItem *nameField(QQuickWindow *window)
 {
   QQuickItem *field = nullptr;
-  waitUntil([&] { return (field = dialog_driver::named(window, QStringLiteral("saveFileName"))) != nullptr; }, 5000);
+  waitUntil([&] {
+    field = dialog_driver::named(window, QStringLiteral("saveFileName"));
+    if (!field)
+      field = dialog_driver::named(window, QStringLiteral("fileNameTextField"));
+    return field != nullptr;
+  }, 5000);
   return field;
+}
+
+// The shown dialog's own item that passes the test.
+QQuickItem *inDialog(QQuickWindow *window, const std::function<bool(QQuickItem *)> &wanted)
+{
+  QQuickItem *dialog = nameField(window);
+  while (dialog && !dialog->inherits("QQuickPopupItem"))
+    dialog = dialog->parentItem();
+  return dialog_driver::find(dialog, wanted);
 }
 
 // The save dialog's own button that reads the text.
 QQuickItem *dialogButton(QQuickWindow *window, const QString &text)
 {
-  QQuickItem *dialog = dialog_driver::named(window, QStringLiteral("saveFileName"));
-  while (dialog && !dialog->inherits("QQuickPopupItem"))
-    dialog = dialog->parentItem();
-  return dialog_driver::find(dialog, [&](QQuickItem *item) {
+  return inDialog(window, [&](QQuickItem *item) {
     return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
   });
 }
 
-// Goes from the folder shown into its subfolders one by one, a click on each in the list.
+// Goes from the folder shown into its subfolders one by one, a double-click on
+// each in the list, as in most dialogs (one click is enough in the wallet's).
 bool goInto(QQuickWindow *window, const QString &path)
 {
   for (const QString &folder : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
   {
-    QQuickItem *list = dialog_driver::named(window, QStringLiteral("saveFolderList"));
+    // The entry's button, or its label where the dialog's entry has no text of its own.
+    const auto listed = [&] {
+      QQuickItem *entry = dialogButton(window, folder);
+      return entry ? entry : inDialog(window, [&](QQuickItem *item) {
+        return item->inherits("QQuickText") && item->property("text").toString() == folder;
+      });
+    };
     QQuickItem *entry = nullptr;
-    if (!waitUntil([&] { return (entry = dialog_driver::find(list, [&](QQuickItem *item) {
-                           return item->inherits("QQuickAbstractButton") && item->property("text").toString() == folder;
-                         })) != nullptr; }, 5000) ||
-        !dialog_driver::press(window, entry))
+    if (!waitUntil([&] { return (entry = listed()) != nullptr; }, 5000))
       return false;
-    QQuickItem *line = dialog_driver::named(window, QStringLiteral("saveFolderPath"));
-    if (!waitUntil([&] { return line->property("text").toString().endsWith(QLatin1Char('/') + folder); }, 5000))
+    // Where the list has laid it out once it settles, and a moment after the
+    // last folder opened, as a user reads the next one's name.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    // The entry goes with the list of the folder it opens, maybe before the second click.
+    const QPointer<QQuickItem> clicked = entry;
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier,
+                       entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    // The list made anew once the folder is entered.
+    if (!waitUntil([&] { return clicked.isNull() || !clicked->isVisible(); }, 5000))
       return false;
   }
   return true;

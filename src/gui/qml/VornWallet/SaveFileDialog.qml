@@ -65,9 +65,21 @@ Dialog {
         selectedFile = choice.file
         accept()
     }
+    // When the folder shown last changed: the second click of a double-click,
+    // which lands in the folder the first opened, opens nothing more.
+    property double enteredAt: 0
     function goTo(folder) {
         refusal = ""
+        enteredAt = Date.now()
         currentFolder = folder
+    }
+    function activate(entry) {
+        if (Date.now() - enteredAt < Qt.styleHints.mouseDoubleClickInterval)
+            return
+        if (entry.fileIsDir)
+            goTo(entry.fileUrl)
+        else
+            take(entry.fileName)
     }
     function take(name) {
         refusal = ""
@@ -160,8 +172,8 @@ Dialog {
                     width: ListView.view.width
                     text: fileName
                     padding: 6
-                    // A folder opens with one click; a file gives its name to the field.
-                    onClicked: fileIsDir ? dialog.goTo(fileUrl) : dialog.take(fileName)
+                    // A folder opens with one click (or a double-click); a file gives its name to the field.
+                    onClicked: dialog.activate(entry)
                     contentItem: RowLayout {
                         spacing: 8
                         Label {
