@@ -94,7 +94,6 @@ Dialog {
     }
 
     onOpened: {
-        nameField.text = proposedName
         nameField.forceActiveFocus()
         // The part before the suffix selected, to be typed over.
         const dot = proposedName.lastIndexOf(".")
@@ -201,6 +200,7 @@ Dialog {
         TextField {
             id: nameField
             objectName: "saveFileName"
+            text: dialog.proposedName
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             selectByMouse: true
