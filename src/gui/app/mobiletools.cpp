@@ -5,15 +5,18 @@
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QSet>
 
 #include "gui/common/picked_file.h"
+#include "gui/common/private_file.h"
 #include "gui/common/vorn_sha256.h"
 #include "gui/services/addressqr.h"
 #include "gui/wallet/history_row.h"
 #include "gui/wallet/nativewallet.h"
+#include "gui/wallet/save_failure.h"
 #include "gui/common/secrets.h"
 
 namespace
@@ -137,6 +140,94 @@ bool MobileTools::fileExists(const QUrl &file) const
   const QString path = vorn_picked_file::path(file);
   const QFileInfo info(path);
   return !path.isEmpty() && (info.exists() || info.isSymLink());
+}
+
+namespace
+{
+// Why nothing can be written into the folder now; "" when it takes a write.
+QString folderRefusal(const QString &folder)
+{
+  const QFileInfo info(folder);
+  if (!info.exists())
+  {
+    // A file on the way is no folder; a path that ends nowhere is missing.
+    for (QFileInfo up(info.absolutePath()); !up.isRoot(); up.setFile(up.absolutePath()))
+      if (up.exists())
+        return up.isDir() ? QStringLiteral("noFolder") : QStringLiteral("notAFolder");
+    return QStringLiteral("noFolder");
+  }
+  if (!info.isDir())
+    return QStringLiteral("notAFolder");
+  const int error = vorn_private_file::writeError(folder);
+  if (error == 0)
+    return QString();
+  switch (vorn_save::ofErrno(error))
+  {
+  case vorn_save::Cause::noSpace:
+    return QStringLiteral("noSpace");
+  case vorn_save::Cause::noPermission:
+    return QStringLiteral("noPermission");
+  default:
+    return QStringLiteral("unwritable");
+  }
+}
+
+// The longest name of one file the file systems here take, in bytes.
+constexpr qsizetype nameLimit = 255;
+}  // namespace
+
+QVariantMap MobileTools::saveChoice(const QUrl &folder, const QString &name, const QString &suffix,
+                                    bool suffixRequired) const
+{
+  const auto refused = [](const QString &cause, const QString &path = QString()) {
+    return QVariantMap{{QStringLiteral("file"), QUrl()}, {QStringLiteral("path"), path},
+                       {QStringLiteral("refusal"), cause}};
+  };
+  for (const QChar c : name)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+      return refused(QStringLiteral("control"));
+  const QString path = vorn_picked_file::typed(vorn_picked_file::path(folder), name, suffix);
+  if (path.isEmpty())
+    return refused(QStringLiteral("noName"));
+  const QFileInfo file(path);
+  if (QFile::encodeName(file.fileName()).size() > nameLimit)
+    return refused(QStringLiteral("tooLong"), path);
+  if (suffixRequired && file.fileName().section(QLatin1Char('.'), -1).compare(suffix, Qt::CaseInsensitive) != 0)
+    return refused(QStringLiteral("suffix"), path);
+  if (file.isDir())
+    return refused(QStringLiteral("isAFolder"), path);
+  const QString refusal = folderRefusal(file.absolutePath());
+  if (!refusal.isEmpty())
+    return refused(refusal, file.absolutePath());
+  return QVariantMap{{QStringLiteral("file"), QUrl::fromLocalFile(path)}, {QStringLiteral("path"), path},
+                     {QStringLiteral("refusal"), QString()}};
+}
+
+QVariantMap MobileTools::folderChoice(const QUrl &current, const QString &typed) const
+{
+  QString path = typed.trimmed();
+  if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+    path = QDir::homePath() + path.mid(1);
+  path = QDir::cleanPath(QDir(vorn_picked_file::path(current)).absoluteFilePath(path));
+  const QFileInfo info(path);
+  if (!info.isDir())
+    return QVariantMap{{QStringLiteral("folder"), QUrl()}, {QStringLiteral("path"), path},
+                       {QStringLiteral("refusal"), info.exists() ? QStringLiteral("notAFolder") : QStringLiteral("noFolder")}};
+  return QVariantMap{{QStringLiteral("folder"), QUrl::fromLocalFile(path)}, {QStringLiteral("path"), path},
+                     {QStringLiteral("refusal"), QString()}};
+}
+
+QString MobileTools::localPath(const QUrl &file) const { return vorn_picked_file::path(file); }
+
+QVariantMap MobileTools::placeOf(const QUrl &place, bool isFolder) const
+{
+  const QFileInfo info(vorn_picked_file::path(place));
+  // A folder gone since is shown as the nearest one still there.
+  QString folder = isFolder ? info.absoluteFilePath() : info.absolutePath();
+  while (!QFileInfo(folder).isDir() && !QFileInfo(folder).isRoot())
+    folder = QFileInfo(folder).absolutePath();
+  return QVariantMap{{QStringLiteral("folder"), QUrl::fromLocalFile(folder)},
+                     {QStringLiteral("name"), isFolder ? QString() : info.fileName()}};
 }
 
 void MobileTools::desktopNotice(const char *notice)

@@ -66,6 +66,17 @@ public:
   // a picked file is there already (to ask before it is written over).
   Q_INVOKABLE QUrl proposedFile(const QString &name) const;
   Q_INVOKABLE bool fileExists(const QUrl &file) const;
+  // The wallet's save dialog: the file a typed name stands for in the folder
+  // shown, {"file", "path", "refusal"}, the refusal naming why no file can be written
+  // there now ("" when one can); the folder a typed path line names,
+  // {"folder", "path", "refusal"}; and the local path of a file or folder.
+  Q_INVOKABLE QVariantMap saveChoice(const QUrl &folder, const QString &name, const QString &suffix,
+                                     bool suffixRequired) const;
+  Q_INVOKABLE QVariantMap folderChoice(const QUrl &current, const QString &typed) const;
+  Q_INVOKABLE QString localPath(const QUrl &file) const;
+  // Where a save dialog opens: {"folder", "name"} of a proposed file, or the
+  // folder itself under no name.
+  Q_INVOKABLE QVariantMap placeOf(const QUrl &place, bool isFolder) const;
   Q_INVOKABLE void enableBio(const QString &) {}
   Q_INVOKABLE void disableBio(const QString &) {}
   Q_INVOKABLE void unlock() {}

@@ -17,6 +17,22 @@ QString path(const QUrl &picked)
   return QDir::isAbsolutePath(local) ? local : QString();
 }
 
+QString typed(const QString &folder, const QString &name, const QString &suffix)
+{
+  // Only the last part counts: "/home/first.last/zaloha" has no suffix of its own.
+  const QString own = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+  if (own.isEmpty() || own == QLatin1String(".") || own == QLatin1String(".."))
+    return QString();
+  const QString path = QDir::cleanPath(QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name);
+  if (!QDir::isAbsolutePath(path))
+    return QString();
+  if (suffix.isEmpty())
+    return path;
+  if (own.endsWith(QLatin1Char('.')))
+    return path + suffix;
+  return own.lastIndexOf(QLatin1Char('.')) > 0 ? path : path + QLatin1Char('.') + suffix;
+}
+
 QUrl proposed(const QString &name)
 {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -397,10 +397,6 @@
         <translation>Wallet-Sicherung (*.vornkeys)</translation>
     </message>
     <message>
-        <source>Záložní soubor je vybraný.</source>
-        <translation>Sicherungsdatei ausgewählt.</translation>
-    </message>
-    <message>
         <source>Původních 25 slov</source>
         <translation>Die ursprünglichen 25 Wörter</translation>
     </message>
@@ -435,6 +431,14 @@
     <message>
         <source>Zpět</source>
         <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Všechny soubory (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Záložní soubor je vybraný: %1</source>
+        <translation>Sicherungsdatei ausgewählt: %1</translation>
     </message>
 </context>
 <context>
@@ -1430,6 +1434,22 @@ Adresa2;2,75</source>
         <translation>Adresse1;1,5
 Adresse2;2,75</translation>
     </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: vybraná složka neexistuje. Vyber jiné umístění.</source>
+        <translation>Die Datei konnte nicht gespeichert werden: Der gewählte Ordner existiert nicht. Wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: do vybrané složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
+        <translation>Die Datei konnte nicht gespeichert werden: In den gewählten Ordner kann nicht geschrieben werden (keine Berechtigung). Wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: ve vybrané složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>Die Datei konnte nicht gespeichert werden: Im gewählten Ordner ist kein Platz mehr frei. Gib Speicherplatz frei oder wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název.</source>
+        <translation>Die Datei konnte nicht gespeichert werden: Der Nachweis wird in eine Datei mit der Endung .json gespeichert. Wähle einen anderen Namen.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -2263,6 +2283,26 @@ Adresse2;2,75</translation>
     <message>
         <source>Nová peněženka je vybraná.</source>
         <translation>Das neue Wallet ist ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: jeho složka neexistuje. Vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: Ihr Ordner existiert nicht. Wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihrem Ordner ist kein Platz mehr frei. Gib Speicherplatz frei oder wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihren Ordner kann nicht geschrieben werden (keine Berechtigung). Wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 ließ sich nach dem Speichern nicht unverändert lesen. Wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
+        <translation>Gib deine eigenen Wörter ein (höchstens 2048 Zeichen).</translation>
     </message>
 </context>
 <context>
@@ -4407,6 +4447,26 @@ Adresse2;2,75</translation>
         <source>Volbu jazyka se nepodařilo uložit. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
         <translation>Die Sprachwahl konnte nicht gespeichert werden. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
     </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: jeho složka neexistuje. Vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: Ihr Ordner existiert nicht. Wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihrem Ordner ist kein Platz mehr frei. Gib Speicherplatz frei oder wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihren Ordner kann nicht geschrieben werden (keine Berechtigung). Wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 ließ sich nach dem Speichern nicht unverändert lesen. Wähle einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
+        <translation>Gib deine eigenen Wörter ein (höchstens 2048 Zeichen).</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>
@@ -4814,10 +4874,6 @@ Adresse2;2,75</translation>
 <context>
     <name>FilePicker</name>
     <message>
-        <source>Uložit</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
         <source>Přepsat soubor?</source>
         <translation>Datei überschreiben?</translation>
     </message>
@@ -4828,6 +4884,77 @@ Adresse2;2,75</translation>
     <message>
         <source>Přepsat</source>
         <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileDialog</name>
+    <message>
+        <source>Zadej název souboru.</source>
+        <translation>Gib einen Dateinamen ein.</translation>
+    </message>
+    <message>
+        <source>Název souboru nesmí obsahovat řídicí znak (například konec řádku).</source>
+        <translation>Ein Dateiname darf kein Steuerzeichen enthalten (etwa einen Zeilenumbruch).</translation>
+    </message>
+    <message>
+        <source>Název souboru je delší, než složka dovolí (nejvýš 255 bajtů).</source>
+        <translation>Der Dateiname ist länger, als der Ordner erlaubt (höchstens 255 Bytes).</translation>
+    </message>
+    <message>
+        <source>Soubor musí mít příponu .%1.</source>
+        <translation>Die Datei muss die Endung .%1 haben.</translation>
+    </message>
+    <message>
+        <source>%1 je složka. Zadej název souboru.</source>
+        <translation>%1 ist ein Ordner. Gib einen Dateinamen ein.</translation>
+    </message>
+    <message>
+        <source>Složka %1 neexistuje.</source>
+        <translation>Der Ordner %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>%1 není složka.</source>
+        <translation>%1 ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Do složky %1 nelze zapisovat (chybí oprávnění).</source>
+        <translation>In den Ordner %1 kann nicht geschrieben werden (keine Berechtigung).</translation>
+    </message>
+    <message>
+        <source>Ve složce %1 není volné místo.</source>
+        <translation>Im Ordner %1 ist kein Platz mehr frei.</translation>
+    </message>
+    <message>
+        <source>Do složky %1 se nepodařilo zapsat.</source>
+        <translation>In den Ordner %1 konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Nahoru</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Nadřazená složka</source>
+        <translation>Übergeordneter Ordner</translation>
+    </message>
+    <message>
+        <source>Složka</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Název souboru</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Filtr</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Uložit</source>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Zrušit</source>

@@ -397,10 +397,6 @@
         <translation>Wallet backup (*.vornkeys)</translation>
     </message>
     <message>
-        <source>Záložní soubor je vybraný.</source>
-        <translation>Backup file selected.</translation>
-    </message>
-    <message>
         <source>Původních 25 slov</source>
         <translation>The original 25 words</translation>
     </message>
@@ -435,6 +431,14 @@
     <message>
         <source>Zpět</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>Všechny soubory (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Záložní soubor je vybraný: %1</source>
+        <translation>Backup file selected: %1</translation>
     </message>
 </context>
 <context>
@@ -1430,6 +1434,22 @@ Adresa2;2,75</source>
         <translation>Address1;1.5
 Address2;2.75</translation>
     </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: vybraná složka neexistuje. Vyber jiné umístění.</source>
+        <translation>The file could not be saved: the chosen folder does not exist. Choose another location.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: do vybrané složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
+        <translation>The file could not be saved: the chosen folder cannot be written to (no permission). Choose another location.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: ve vybrané složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>The file could not be saved: there is no space left in the chosen folder. Free some space or choose another location.</translation>
+    </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název.</source>
+        <translation>The file could not be saved: the proof is saved to a file with the suffix .json. Choose another name.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -2263,6 +2283,26 @@ Address2;2.75</translation>
     <message>
         <source>Nová peněženka je vybraná.</source>
         <translation>The new wallet is selected.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: jeho složka neexistuje. Vyber jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: its folder does not exist. Choose another location.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: there is no space left in its folder. Free some space or choose another location.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: its folder cannot be written to (no permission). Choose another location.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
+        <translation>The backup file %1 did not read back unchanged after saving. Choose another location.</translation>
+    </message>
+    <message>
+        <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
+        <translation>Enter your own words (at most 2048 characters).</translation>
     </message>
 </context>
 <context>
@@ -4407,6 +4447,26 @@ Address2;2.75</translation>
         <source>Volbu jazyka se nepodařilo uložit. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
         <translation>The choice of language could not be saved. It holds only until the program ends; the next start is in the language saved before.</translation>
     </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: jeho složka neexistuje. Vyber jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: its folder does not exist. Choose another location.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: there is no space left in its folder. Free some space or choose another location.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: its folder cannot be written to (no permission). Choose another location.</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
+        <translation>The backup file %1 did not read back unchanged after saving. Choose another location.</translation>
+    </message>
+    <message>
+        <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
+        <translation>Enter your own words (at most 2048 characters).</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>
@@ -4814,10 +4874,6 @@ Address2;2.75</translation>
 <context>
     <name>FilePicker</name>
     <message>
-        <source>Uložit</source>
-        <translation>Save</translation>
-    </message>
-    <message>
         <source>Přepsat soubor?</source>
         <translation>Overwrite the file?</translation>
     </message>
@@ -4828,6 +4884,77 @@ Address2;2.75</translation>
     <message>
         <source>Přepsat</source>
         <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileDialog</name>
+    <message>
+        <source>Zadej název souboru.</source>
+        <translation>Enter a file name.</translation>
+    </message>
+    <message>
+        <source>Název souboru nesmí obsahovat řídicí znak (například konec řádku).</source>
+        <translation>A file name cannot hold a control character (such as a line break).</translation>
+    </message>
+    <message>
+        <source>Název souboru je delší, než složka dovolí (nejvýš 255 bajtů).</source>
+        <translation>The file name is longer than the folder allows (at most 255 bytes).</translation>
+    </message>
+    <message>
+        <source>Soubor musí mít příponu .%1.</source>
+        <translation>The file must have the suffix .%1.</translation>
+    </message>
+    <message>
+        <source>%1 je složka. Zadej název souboru.</source>
+        <translation>%1 is a folder. Enter a file name.</translation>
+    </message>
+    <message>
+        <source>Složka %1 neexistuje.</source>
+        <translation>The folder %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>%1 není složka.</source>
+        <translation>%1 is not a folder.</translation>
+    </message>
+    <message>
+        <source>Do složky %1 nelze zapisovat (chybí oprávnění).</source>
+        <translation>The folder %1 cannot be written to (no permission).</translation>
+    </message>
+    <message>
+        <source>Ve složce %1 není volné místo.</source>
+        <translation>There is no space left in the folder %1.</translation>
+    </message>
+    <message>
+        <source>Do složky %1 se nepodařilo zapsat.</source>
+        <translation>The folder %1 could not be written to.</translation>
+    </message>
+    <message>
+        <source>Nahoru</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>Nadřazená složka</source>
+        <translation>Parent folder</translation>
+    </message>
+    <message>
+        <source>Složka</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Název souboru</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>Filtr</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Uložit</source>
+        <translation>Save</translation>
     </message>
     <message>
         <source>Zrušit</source>

@@ -22,6 +22,8 @@ const QString personalWordsKey = QStringLiteral("vorn.personal.words.v1");
 constexpr qint64 backupLimit = 4194304;
 constexpr qsizetype wordsLimit = 2048;
 constexpr int recoveryWords = 25;
+const char *const noBackupFolder =
+    QT_TRANSLATE_NOOP("WalletBooks", "Záložní soubor %1 se nepodařilo uložit: jeho složka neexistuje. Vyber jiné umístění.");
 
 QString deepCopy(const QString &text) { return QString(text.constData(), text.size()); }
 
@@ -96,9 +98,15 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
   if (personalMode || backupMode)
   {
     const QString path = vorn_picked_file::path(backup);
-    if (normalized.isEmpty() || normalized.size() > wordsLimit || path.isEmpty())
+    if (path.isEmpty())
     {
       refuse(QT_TR_NOOP("Vyber záložní soubor a zadej vlastní slova."));
+      return;
+    }
+    // The file is chosen: only the words are wanting.
+    if (normalized.isEmpty() || normalized.size() > wordsLimit)
+    {
+      refuse(QT_TR_NOOP("Zadej vlastní slova (nejvýš 2048 znaků)."));
       return;
     }
     const QFileInfo file(path);
@@ -108,6 +116,13 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
         (parent == base || parent.startsWith(base + QLatin1Char('/')) || file.isSymLink()))
     {
       refuse(QT_TR_NOOP("Vyber záložní soubor mimo složku peněženky."));
+      return;
+    }
+    // Gone since it was chosen: said before the new wallet is made, not after.
+    if (personalMode && !QFileInfo(file.absolutePath()).isDir())
+    {
+      vorn_secret::wipe(normalized);
+      refuseAddition(StatusLine(noBackupFolder, {path}));
       return;
     }
   }
@@ -288,9 +303,32 @@ void WalletBooks::personalise()
     const QByteArray keys =
         readFile(QDir(job->directory->path()).absoluteFilePath(QStringLiteral("vorn.keys")), backupLimit);
     const QString path = vorn_picked_file::path(job->backup);
-    if (path.isEmpty() || keys.isEmpty() || !vorn_private_file::write(path, keys) || readFile(path, backupLimit) != keys)
+    if (path.isEmpty() || keys.isEmpty())
     {
       reject(failure);
+      return;
+    }
+    if (!vorn_private_file::write(path, keys))
+    {
+      // The folder chosen, not the wallet's, is named: the user picks another.
+      const int error = errno;
+      const QStringList file{path};
+      if (error == ENOENT || error == ENOTDIR)
+        reject(StatusLine(noBackupFolder, file));
+      else if (vorn_save::ofErrno(error) == vorn_save::Cause::noSpace)
+        reject(StatusLine(QT_TR_NOOP("Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni "
+                                     "místo nebo vyber jiné umístění."), file));
+      else if (vorn_save::ofErrno(error) == vorn_save::Cause::noPermission)
+        reject(StatusLine(QT_TR_NOOP("Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí "
+                                     "oprávnění). Vyber jiné umístění."), file));
+      else
+        reject(failure);
+      return;
+    }
+    if (readFile(path, backupLimit) != keys)
+    {
+      reject(StatusLine(QT_TR_NOOP("Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné "
+                                   "umístění."), {path}));
       return;
     }
   }

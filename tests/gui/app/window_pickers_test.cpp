@@ -1,11 +1,15 @@
 // The window's file dialogs as a user drives them: a name typed into the
-// save dialog, and the dialog's own texts and sizes in every language.
+// wallet's save dialog in the folder the user goes to, one click on Save, and
+// the dialog's own texts and sizes in every language.
+#include <QPointer>
+#include <QStyleHints>
+
 #include "window_texts.h"
 
 namespace
 {
-// Qt's file dialog in the three languages: its own texts from Qt's catalogues
-// and the program's, the sizes of the files it lists in the language's form.
+// The file dialogs in the three languages: their texts, the sizes of the files
+// they list in the language's form.
 const Said saveButton = said("Uložit", "Save", "Speichern");
 const Said cancelButton = said("Zrušit", "Cancel", "Abbrechen");
 const Said fileNameLabel = said("Název souboru", "File name", "Dateiname");
@@ -39,12 +43,92 @@ private:
   QList<QPair<QByteArray, QByteArray>> before;
 };
 
-// The open file dialog's "File name" field, once it shows.
+// The save dialog's "File name" field, once it shows (Qt's own dialog names
+// its field otherwise: against it these cases fail on what it does, not on a name).
 QQuickItem *nameField(QQuickWindow *window)
 {
   QQuickItem *field = nullptr;
-  waitUntil([&] { return (field = dialog_driver::named(window, QStringLiteral("fileNameTextField"))) != nullptr; }, 5000);
+  waitUntil([&] {
+    field = dialog_driver::named(window, QStringLiteral("saveFileName"));
+    if (!field)
+      field = dialog_driver::named(window, QStringLiteral("fileNameTextField"));
+    return field != nullptr;
+  }, 5000);
   return field;
+}
+
+// The shown dialog's own item that passes the test.
+QQuickItem *inDialog(QQuickWindow *window, const std::function<bool(QQuickItem *)> &wanted)
+{
+  QQuickItem *dialog = nameField(window);
+  while (dialog && !dialog->inherits("QQuickPopupItem"))
+    dialog = dialog->parentItem();
+  return dialog_driver::find(dialog, wanted);
+}
+
+// The save dialog's own button that reads the text.
+QQuickItem *dialogButton(QQuickWindow *window, const QString &text)
+{
+  return inDialog(window, [&](QQuickItem *item) {
+    return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+  });
+}
+
+// Goes from the folder shown into its subfolders one by one, a double-click on
+// each in the list, as in most dialogs (one click is enough in the wallet's).
+bool goInto(QQuickWindow *window, const QString &path)
+{
+  for (const QString &folder : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+  {
+    // The entry's button, or its label where the dialog's entry has no text of its own.
+    const auto listed = [&] {
+      QQuickItem *entry = dialogButton(window, folder);
+      return entry ? entry : inDialog(window, [&](QQuickItem *item) {
+        return item->inherits("QQuickText") && item->property("text").toString() == folder;
+      });
+    };
+    QQuickItem *entry = nullptr;
+    if (!waitUntil([&] { return (entry = listed()) != nullptr; }, 5000))
+      return false;
+    // Where the list has laid it out once it settles, and a moment after the
+    // last folder opened, as a user reads the next one's name.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    // The entry goes with the list of the folder it opens, maybe before the second click.
+    const QPointer<QQuickItem> clicked = entry;
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier,
+                       entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    // The list made anew once the folder is entered.
+    if (!waitUntil([&] { return clicked.isNull() || !clicked->isVisible(); }, 5000))
+      return false;
+  }
+  return true;
+}
+
+// The service's answers for a book made of one's own words.
+QJsonObject ownWordsScenario(const QString &address)
+{
+  QString seed;
+  for (int i = 0; i < 25; ++i)
+    seed += QStringLiteral("word%1 ").arg(i);
+  return QJsonObject{
+      {QStringLiteral("keys_file"), QStringLiteral("encrypted keys")},
+      {QStringLiteral("methods"),
+       QJsonObject{{QStringLiteral("get_address"), addressIs(address)},
+                   {QStringLiteral("close_wallet"), result(QJsonObject())},
+                   {QStringLiteral("change_wallet_password"), result(QJsonObject())},
+                   {QStringLiteral("query_key"), result(QJsonObject{{QStringLiteral("key"), seed}})}}}};
+}
+
+// The words and the password of the books' form, typed in.
+bool fillOwnWords(QQuickWindow *window, const QString &words, bool again)
+{
+  using namespace dialog_driver;
+  if (!typeInto(window, named(window, QStringLiteral("bookWords")), words) ||
+      (again && !typeInto(window, named(window, QStringLiteral("bookWordsAgain")), words)) ||
+      !typeInto(window, named(window, QStringLiteral("bookPassword")), QStringLiteral("password-123")))
+    return false;
+  QQuickItem *passwordAgain = named(window, QStringLiteral("bookPasswordAgain"));
+  return !passwordAgain || typeInto(window, passwordAgain, QStringLiteral("password-123"));
 }
 }  // namespace
 
@@ -201,4 +285,224 @@ void WindowTextsTest::theProofIsSavedUnderATypedNameInEveryLanguage()
       QCOMPARE(readAll(home.file(name)), answer == &noButton ? QByteArray("kept") : proof);
     }
   }
+}
+
+// A backup of one's own words saved where the user goes in the save dialog,
+// under the name typed, with one click on Save: the file is the name as typed
+// (the suffix added when it has none, whatever dots the folders hold), or the
+// dialog names why it cannot be written and stays open.
+void WindowTextsTest::theBackupIsSavedWhereTheDialogSays_data()
+{
+  QTest::addColumn<QStringList>("folders");
+  QTest::addColumn<QString>("goInto");
+  QTest::addColumn<QString>("typed");
+  // The file written, under the home; empty where the dialog refuses.
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<QString>("refusal");
+  const QStringList folders{QStringLiteral("zálohy"), QStringLiteral("first.last/docs"), QStringLiteral("C# code")};
+  QTest::newRow("another folder") << folders << QStringLiteral("zálohy") << QStringLiteral("moje")
+                                  << QStringLiteral("zálohy/moje.vornkeys") << QString();
+  QTest::newRow("a dot in the folder's path")
+      << folders << QStringLiteral("first.last/docs") << QStringLiteral("zaloha")
+      << QStringLiteral("first.last/docs/zaloha.vornkeys") << QString();
+  QTest::newRow("an escape kept as typed") << folders << QStringLiteral("zálohy") << QStringLiteral("a%41")
+                                           << QStringLiteral("zálohy/a%41.vornkeys") << QString();
+  QTest::newRow("a folder with # and signs in the name")
+      << folders << QStringLiteral("C# code") << QStringLiteral("a%20b #1?.vornkeys")
+      << QStringLiteral("C# code/a%20b #1?.vornkeys") << QString();
+  QTest::newRow("a missing folder") << folders << QString() << QStringLiteral("nikde/zaloha") << QString()
+                                    << QStringLiteral("Složka %1 neexistuje.");
+}
+
+void WindowTextsTest::theBackupIsSavedWhereTheDialogSays()
+{
+  using namespace dialog_driver;
+  QFETCH(QStringList, folders);
+  QFETCH(QString, goInto);
+  QFETCH(QString, typed);
+  QFETCH(QString, written);
+  QFETCH(QString, refusal);
+  NewHome home;
+  for (const QString &folder : folders)
+    QVERIFY(QDir().mkpath(home.file(folder)));
+  Window w(QJsonObject{});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  w.fake.setScenario(ownWordsScenario(QStringLiteral("C") + QString(94, QLatin1Char('n'))));
+  w.turnTo(4);
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookWay_personal"))));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
+  QQuickItem *field = nameField(w.window);
+  QVERIFY(field);
+  QVERIFY(::goInto(w.window, goInto));
+  // The proposed name stays from folder to folder.
+  QCOMPARE(field->property("text").toString(), QStringLiteral("VORN-wallet.vornkeys"));
+  QVERIFY(typeInto(w.window, field, typed));
+  QQuickItem *save = dialogButton(w.window, QStringLiteral("Uložit"));
+  QVERIFY2(save && save->isEnabled(), "Save holds while the field holds a name");
+  QVERIFY(press(w.window, save));
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("bookFilePicker"));
+  if (!refusal.isEmpty())
+  {
+    // Said in the dialog, which stays for another name; the form has chosen nothing.
+    QQuickItem *line = named(w.window, QStringLiteral("saveRefusal"));
+    QVERIFY(line && waitUntil([&] { return line->isVisible(); }, 5000));
+    QCOMPARE(line->property("text").toString(), refusal.arg(home.file(QStringLiteral("nikde"))));
+    QVERIFY(picker->property("shown").toBool());
+    QVERIFY(!named(w.window, QStringLiteral("bookFileChosen")));
+    // The next name that holds takes the line away and is saved.
+    QVERIFY(typeInto(w.window, field, QStringLiteral("zaloha")));
+    QVERIFY(!line->isVisible());
+    QVERIFY(press(w.window, save));
+    written = QStringLiteral("zaloha.vornkeys");
+  }
+  QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+  QQuickItem *chosen = named(w.window, QStringLiteral("bookFileChosen"));
+  QVERIFY(chosen);
+  QCOMPARE(chosen->property("text").toString(),
+           QStringLiteral("Záložní soubor je vybraný: %1").arg(home.file(written)));
+  QVERIFY(fillOwnWords(w.window, QStringLiteral("modrá obloha nad mlýnem"), true));
+  WalletBooks &books = w.shell->walletBooks;
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  QVERIFY(waitUntil([&] { return books.property("entries").toList().size() == 2 && !books.isBusy(); }, 30000));
+  QCOMPARE(books.property("status").toString(), QStringLiteral("Nová peněženka je vybraná."));
+  QCOMPARE(readAll(home.file(written)), QByteArray("encrypted keys"));
+}
+
+// A backup's folder that went after the choice: the form says so, with the
+// file, once, before any wallet is made; a new choice takes the line away.
+void WindowTextsTest::aBackupFolderGoneSinceTheChoiceIsNamedOnce()
+{
+  using namespace dialog_driver;
+  NewHome home;
+  QVERIFY(QDir().mkpath(home.file(QStringLiteral("zálohy"))));
+  Window w(QJsonObject{});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  w.fake.setScenario(ownWordsScenario(QStringLiteral("C") + QString(94, QLatin1Char('n'))));
+  // From the books' list of the overview, where a line above the form would show it a second time.
+  // The wallet on disk, as the service leaves it: the overview lists the books.
+  if (!QFile::exists(w.walletFolder + QStringLiteral("/vorn.keys")))
+    writeFile(w.walletFolder + QStringLiteral("/vorn.keys"), "keys");
+  w.turnTo(2);
+  w.turnTo(0);
+  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("walletSwitcher")) != nullptr; }, 5000));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("walletSwitcher"))));
+  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("addBook")) != nullptr; }, 5000));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("addBook"))));
+  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("bookWay_personal")) != nullptr; }, 5000));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookWay_personal"))));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
+  QQuickItem *field = nameField(w.window);
+  QVERIFY(field && ::goInto(w.window, QStringLiteral("zálohy")));
+  QVERIFY(typeInto(w.window, field, QStringLiteral("moje")));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))));
+  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("bookFileChosen")) != nullptr; }, 5000));
+  QVERIFY(QDir(home.file(QStringLiteral("zálohy"))).removeRecursively());
+  QVERIFY(fillOwnWords(w.window, QStringLiteral("modrá obloha nad mlýnem"), true));
+  WalletBooks &books = w.shell->walletBooks;
+  const qsizetype before = books.property("entries").toList().size();
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  const QString gone = QStringLiteral("Záložní soubor %1 se nepodařilo uložit: jeho složka neexistuje. Vyber jiné "
+                                      "umístění.").arg(home.file(QStringLiteral("zálohy/moje.vornkeys")));
+  QVERIFY2(waitUntil([&] { return books.property("status").toString() == gone; }, 10000),
+           qPrintable(books.property("status").toString()));
+  QCOMPARE(books.property("entries").toList().size(), before);
+  int seen = 0;
+  for (const QString &name : {QStringLiteral("bookStatus"), QStringLiteral("booksStatus")})
+    if (QQuickItem *line = w.shown(name))
+      seen += line->property("text").toString() == gone;
+  QCOMPARE(seen, 1);
+  // Another choice: the line goes.
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
+  field = nameField(w.window);
+  QVERIFY(field && typeInto(w.window, field, QStringLiteral("jinde")));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))));
+  QVERIFY(waitUntil([&] { return books.property("status").toString().isEmpty(); }, 5000));
+  QVERIFY(!w.shown(QStringLiteral("bookStatus")));
+}
+
+// The genesis proof saved where the user goes in the save dialog with one
+// click, the suffix added to a name without one in a dotted path; a save
+// cancelled at the overwrite question leaves no line of the save before.
+void WindowTextsTest::theProofIsSavedWhereTheDialogSays()
+{
+  using namespace dialog_driver;
+  NewHome home;
+  QVERIFY(QDir().mkpath(home.file(QStringLiteral("first.last/doklady"))));
+  Window w(QJsonObject{
+      {QStringLiteral("sign"), result(QJsonObject{{QStringLiteral("signature"), QStringLiteral("SigV2typed")}})},
+      {QStringLiteral("verify"), result(QJsonObject{{QStringLiteral("good"), true},
+                                                    {QStringLiteral("version"), 2},
+                                                    {QStringLiteral("old"), false},
+                                                    {QStringLiteral("signature_type"), QStringLiteral("spend")}})}});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  w.turnTo(2);
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("openGenesis"))));
+  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("genesisPassword")) != nullptr; }, 5000));
+  QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("genesisPassword")), QStringLiteral("password-123")));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("signGenesisProof"))));
+  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("saveProofFile")) != nullptr; }, 15000));
+  const QByteArray proof = w.wallet.property("genesisProof").toString().toUtf8();
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
+  const QString saved = QStringLiteral("Soubor s veřejným JSON je uložený.");
+  const auto save = [&](const QString &folder, const QString &typed) {
+    if (!press(w.window, named(w.window, QStringLiteral("saveProofFile"))))
+      return false;
+    QQuickItem *field = nameField(w.window);
+    return field && ::goInto(w.window, folder) && typeInto(w.window, field, typed) &&
+           press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))) &&
+           waitUntil([&] { return !picker->property("shown").toBool(); }, 5000);
+  };
+  const auto line = [&] {
+    QQuickItem *result = w.item(QStringLiteral("exportResult"));
+    return result && result->isVisible() ? result->property("text").toString() : QString();
+  };
+  QVERIFY(save(QStringLiteral("first.last/doklady"), QStringLiteral("doklad")));
+  QCOMPARE(readAll(home.file(QStringLiteral("first.last/doklady/doklad.json"))), proof);
+  QCOMPARE(line(), saved);
+  QVERIFY(save(QStringLiteral("first.last"), QStringLiteral("a%41.json")));
+  QCOMPARE(readAll(home.file(QStringLiteral("first.last/a%41.json"))), proof);
+
+  // Another suffix is refused in the dialog, with what the file needs.
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("saveProofFile"))));
+  QQuickItem *field = nameField(w.window);
+  QVERIFY(field && typeInto(w.window, field, QStringLiteral("doklad.txt")));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))));
+  QQuickItem *refusal = named(w.window, QStringLiteral("saveRefusal"));
+  QVERIFY(refusal && refusal->isVisible());
+  QCOMPARE(refusal->property("text").toString(), QStringLiteral("Soubor musí mít příponu .json."));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Zrušit"))));
+  QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+  QVERIFY(!QFile::exists(home.file(QStringLiteral("doklad.txt"))));
+  QCOMPARE(line(), QString());
+
+  // Saved once more, then the same name again and the overwrite cancelled: no line of the save before.
+  QVERIFY(save(QStringLiteral("first.last/doklady"), QStringLiteral("druhy")));
+  QCOMPARE(line(), saved);
+  writeFile(home.file(QStringLiteral("first.last/doklady/druhy.json")), "kept");
+  QVERIFY(save(QStringLiteral("first.last/doklady"), QStringLiteral("druhy")));
+  QObject *question = picker->findChild<QObject *>(QStringLiteral("overwriteQuestion"));
+  QVERIFY(question && waitUntil([&] { return question->property("opened").toBool(); }, 5000));
+  QQuickItem *answers = question->property("footer").value<QQuickItem *>();
+  QVERIFY(press(w.window, find(answers, [&](QQuickItem *item) {
+    return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("Zrušit");
+  })));
+  QVERIFY(waitUntil([&] { return !question->property("visible").toBool(); }, 5000));
+  QCOMPARE(readAll(home.file(QStringLiteral("first.last/doklady/druhy.json"))), QByteArray("kept"));
+  QCOMPARE(line(), QString());
+
+  // A folder gone since the dialog showed it: the page names the cause.
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("saveProofFile"))));
+  field = nameField(w.window);
+  QVERIFY(field && ::goInto(w.window, QStringLiteral("first.last/doklady")));
+  QVERIFY(QDir(home.file(QStringLiteral("first.last/doklady"))).removeRecursively());
+  QVERIFY(typeInto(w.window, field, QStringLiteral("pozde")));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))));
+  refusal = named(w.window, QStringLiteral("saveRefusal"));
+  QVERIFY(refusal);
+  QCOMPARE(refusal->property("text").toString(),
+           QStringLiteral("Složka %1 neexistuje.").arg(home.file(QStringLiteral("first.last/doklady"))));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Zrušit"))));
 }

@@ -464,4 +464,8 @@ private slots:
   void aRefusalStaysOnItsChapter();
   void aPersonalBookIsSavedUnderATypedName();
   void theProofIsSavedUnderATypedNameInEveryLanguage();
+  void theBackupIsSavedWhereTheDialogSays_data();
+  void theBackupIsSavedWhereTheDialogSays();
+  void aBackupFolderGoneSinceTheChoiceIsNamedOnce();
+  void theProofIsSavedWhereTheDialogSays();
 };

@@ -452,8 +452,8 @@ private slots:
     QCOMPARE(parent.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
   }
 
-  // A picked file as Qt's dialogs give it: a file: URL, or the absolute path
-  // without a scheme that the save dialog gives for a typed name.
+  // A picked file as the dialogs give it, a file: URL, or an absolute path
+  // without a scheme (as Qt's own save dialog gave a typed name).
   void pickedFile_data()
   {
     QTest::addColumn<QUrl>("picked");
@@ -478,6 +478,41 @@ private slots:
     QFETCH(QUrl, picked);
     QFETCH(QString, path);
     QCOMPARE(vorn_picked_file::path(picked), path);
+  }
+
+  // A name typed into a save dialog: every character kept, the suffix added
+  // when the file's own name has none, whatever dots the folders hold.
+  void typedFile_data()
+  {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("plain") << "/home/u" << "zaloha" << "vornkeys" << "/home/u/zaloha.vornkeys";
+    QTest::newRow("a dotted home") << "/home/first.last" << "zaloha" << "vornkeys"
+                                   << "/home/first.last/zaloha.vornkeys";
+    QTest::newRow("its own suffix") << "/home/u" << "doklad.json" << "json" << "/home/u/doklad.json";
+    QTest::newRow("another suffix kept") << "/home/u" << "zaloha.bak" << "vornkeys" << "/home/u/zaloha.bak";
+    QTest::newRow("a final dot") << "/home/u" << "zaloha." << "vornkeys" << "/home/u/zaloha.vornkeys";
+    QTest::newRow("escapes as typed") << "/home/u" << "a%41" << "json" << "/home/u/a%41.json";
+    QTest::newRow("an escaped space as typed") << "/home/u" << "a%20b" << "json" << "/home/u/a%20b.json";
+    QTest::newRow("signs and Czech letters") << "/home/C# code" << "a #1? řež" << "json"
+                                             << "/home/C# code/a #1? řež.json";
+    QTest::newRow("a subfolder typed") << "/home/u" << "sub/x" << "json" << "/home/u/sub/x.json";
+    QTest::newRow("a path of its own") << "/home/u" << "/tmp/x.y/z" << "json" << "/tmp/x.y/z.json";
+    QTest::newRow("a hidden name") << "/home/u" << ".zaloha" << "vornkeys" << "/home/u/.zaloha.vornkeys";
+    QTest::newRow("no name") << "/home/u" << "" << "json" << QString();
+    QTest::newRow("a folder") << "/home/u" << "sub/" << "json" << QString();
+    QTest::newRow("dot") << "/home/u" << "." << "json" << QString();
+    QTest::newRow("dot dot") << "/home/u" << "sub/.." << "json" << QString();
+  }
+  void typedFile()
+  {
+    QFETCH(QString, folder);
+    QFETCH(QString, typed);
+    QFETCH(QString, suffix);
+    QFETCH(QString, file);
+    QCOMPARE(vorn_picked_file::typed(folder, typed, suffix), file);
   }
 
   // The proposed place of a saved file is a folder that exists: the

@@ -91,6 +91,9 @@ TestCase {
             compare(item("bookWords").placeholderText, data.wordsPlaceholder)
         compare(item("bookFilePicker").fileMode, data.mode === "backup" ? 0 : 2)
         compare(item("bookFilePicker").defaultSuffix, "vornkeys")
+        // A backup saved under another suffix can be picked for a restore.
+        compare(item("bookFilePicker").nameFilters, data.mode === "backup"
+                ? ["Záloha peněženky (*.vornkeys)", "Všechny soubory (*)"] : ["Záloha peněženky (*.vornkeys)"])
         compare(item("bookPassword").maximumLength, 256)
         compare(item("bookWords").maximumLength, 2048)
     }
@@ -118,7 +121,7 @@ TestCase {
         pane.chosenFile = "file:///tmp/a.vornkeys"
         verify(submit.enabled)
         verify(item("bookFileChosen").visible)
-        compare(item("bookFileChosen").text, "Záložní soubor je vybraný.")
+        compare(item("bookFileChosen").text, "Záložní soubor je vybraný: /tmp/a.vornkeys")
     }
 
     function test_submit_data() {

@@ -6,7 +6,8 @@ import VornWallet
 // Every file picker of the wallet, opened from its page's button as a user
 // opens it. Qt builds its dialog from QML of its own at the first open; a
 // module that QML needs but that is not installed ends the program there.
-// Each is Qt's own dialog with a title; a save dialog says so on its button.
+// Each open dialog is Qt's own, each save dialog the wallet's, with a title;
+// a save dialog says so on its button.
 TestCase {
     id: testCase
     name: "FilePickers"
@@ -100,9 +101,13 @@ TestCase {
         waitForRendering(host)
         mouseClick(button)
         tryVerify(() => picker.shown, 5000, "the picker is open")
-        verify(picker.dialog.options & FileDialog.DontUseNativeDialog, "not the platform's dialog")
+        if (picker.fileMode === FileDialog.SaveFile) {
+            compare(picker.dialog.objectName, "saveDialog", "the wallet's own save dialog")
+            compare(findChild(picker.dialog.footer, "saveAccept").text, "Uložit")
+        } else {
+            verify(picker.dialog.options & FileDialog.DontUseNativeDialog, "not the platform's dialog")
+        }
         verify(picker.dialog.title !== "", "a title")
-        compare(picker.dialog.acceptLabel, picker.fileMode === FileDialog.SaveFile ? "Uložit" : "")
         picker.reject()
         tryVerify(() => !picker.shown, 5000, "the picker is closed")
     }

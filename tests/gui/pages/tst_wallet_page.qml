@@ -729,7 +729,15 @@ TestCase {
             { tag: "copied", result: 1, text: "Veřejný JSON je ve schránce.", color: "#31523a" },
             { tag: "saved", result: 2, text: "Soubor s veřejným JSON je uložený.", color: "#31523a" },
             { tag: "copy failed", result: -1, text: "Kopírování se nepodařilo ověřit. Doklad můžeš uložit do souboru.", color: "#882719" },
-            { tag: "save failed", result: -2, text: "Soubor se nepodařilo uložit. Vyber jiné umístění.", color: "#882719" }
+            { tag: "save failed", result: -2, text: "Soubor se nepodařilo uložit. Vyber jiné umístění.", color: "#882719" },
+            { tag: "no folder", result: -2, cause: "noFolder", color: "#882719",
+              text: "Soubor se nepodařilo uložit: vybraná složka neexistuje. Vyber jiné umístění." },
+            { tag: "no permission", result: -2, cause: "noPermission", color: "#882719",
+              text: "Soubor se nepodařilo uložit: do vybrané složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění." },
+            { tag: "no space", result: -2, cause: "noSpace", color: "#882719",
+              text: "Soubor se nepodařilo uložit: ve vybrané složce není volné místo. Uvolni místo nebo vyber jiné umístění." },
+            { tag: "another suffix", result: -2, cause: "suffix", color: "#882719",
+              text: "Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název." }
         ]
     }
 
@@ -737,6 +745,7 @@ TestCase {
         make(2, { exists: true, open: true, address: address, genesisProof: "{\"address\":\"x\"}" })
         verify(sheet.showGenesis, "a wallet with a proof opens the receive chapter on it")
         verify(!item("statusLine").visible || item("statusLine").text === "")
+        sheet.exportCause = data.cause || ""
         sheet.exportResult = data.result
         compare(item("exportResult").text, data.text)
         compare(String(item("exportResult").color), data.color)

@@ -629,6 +629,7 @@ void BooksTest::admission()
 
   const QString seedHint = QStringLiteral("Zadej všech 25 slov nativní zálohy ve správném pořadí.");
   const QString fileHint = QStringLiteral("Vyber záložní soubor a zadej vlastní slova.");
+  const QString wordsHint = QStringLiteral("Zadej vlastní slova (nejvýš 2048 znaků).");
   const QString outside = QStringLiteral("Vyber záložní soubor mimo složku peněženky.");
   QTemporaryDir elsewhere;
   const QUrl backup = QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("my.vornkeys")));
@@ -646,8 +647,8 @@ void BooksTest::admission()
   } rows[] = {
       {"24 seed words", QStringLiteral("seed"), words(24), QUrl(), seedHint},
       {"26 seed words", QStringLiteral("seed"), words(26), QUrl(), seedHint},
-      {"own words missing", QStringLiteral("personal"), QStringLiteral(" \n "), backup, fileHint},
-      {"2049 characters", QStringLiteral("personal"), QString(2049, QLatin1Char('w')), backup, fileHint},
+      {"own words missing", QStringLiteral("personal"), QStringLiteral(" \n "), backup, wordsHint},
+      {"2049 characters", QStringLiteral("personal"), QString(2049, QLatin1Char('w')), backup, wordsHint},
       {"no file", QStringLiteral("backup"), QStringLiteral("own words"), QUrl(), fileHint},
       {"not a local file", QStringLiteral("backup"), QStringLiteral("own words"),
        QUrl(QStringLiteral("https://example.invalid/x.vornkeys")), fileHint},

@@ -138,13 +138,22 @@ ColumnLayout {
             title: pane.mode === "backup" ? qsTr("Vybrat šifrovanou zálohu") : qsTr("Zvolit místo pro šifrovanou zálohu")
             fileMode: pane.mode === "backup" ? FileDialog.OpenFile : FileDialog.SaveFile
             defaultSuffix: "vornkeys"
-            nameFilters: [qsTr("Záloha peněženky (*.vornkeys)")]
-            onAccepted: pane.chosenFile = selectedFile
+            // A backup saved under another suffix is restored too.
+            nameFilters: pane.mode === "backup" ? [qsTr("Záloha peněženky (*.vornkeys)"), qsTr("Všechny soubory (*)")]
+                                                : [qsTr("Záloha peněženky (*.vornkeys)")]
+            onAccepted: {
+                // A refusal of the file before goes with the choice.
+                pane.inputError = ""
+                walletBooks.forgetAddition()
+                pane.chosenFile = selectedFile
+            }
         }
         Line {
             objectName: "bookFileChosen"
+            // A long path breaks where it must.
+            wrapMode: Text.Wrap
             visible: pane.personal && pane.chosenFile.toString() !== ""
-            text: qsTr("Záložní soubor je vybraný.")
+            text: qsTr("Záložní soubor je vybraný: %1").arg(mobile.localPath(pane.chosenFile))
         }
         Secret {
             id: custom

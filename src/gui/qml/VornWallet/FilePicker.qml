@@ -3,11 +3,12 @@ import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Templates as T
 
-// Qt's own file dialog, never the platform's, for every file the wallet reads
-// or writes. It is made anew at each opening: Qt labels the dialog's buttons
-// once, when it makes it, and a language switch since would leave them in the
-// language before. A save dialog says so on its button, and asks before it
-// writes over a file that exists; `accepted` comes once the file is kept.
+// Every file the wallet reads or writes: Qt's own open dialog, never the
+// platform's, and the wallet's own save dialog (SaveFileDialog.qml says why).
+// Each is made anew at each opening: Qt labels its dialog's buttons once, when
+// it makes it, and a language switch since would leave them in the language
+// before. A save asks before it writes over a file that exists; `accepted`
+// comes once the file is kept.
 Item {
     id: picker
     // Not laid out: only its dialogs are seen.
@@ -17,11 +18,13 @@ Item {
     property int fileMode: FileDialog.OpenFile
     property var nameFilters: []
     property string defaultSuffix
+    // A save whose file must have the default suffix (another one is refused).
+    property bool suffixRequired: false
     // The file proposed at the opening, then the one the user kept.
     property url selectedFile
     // From the opening until the dialog's answer is taken.
     readonly property bool shown: dialog !== null
-    property FileDialog dialog: null
+    property var dialog: null
     // The folder of the last dialog, where the next one opens.
     property url folder
 
@@ -31,17 +34,38 @@ Item {
     function open() {
         if (dialog !== null)
             return
-        const properties = { title: title, fileMode: fileMode, nameFilters: nameFilters, defaultSuffix: defaultSuffix }
-        if (fileMode === FileDialog.SaveFile)
-            properties.acceptLabel = qsTr("Uložit")
-        // At the proposed file, else where the last dialog was left, else among
-        // the user's documents (in the home without them).
-        if (selectedFile.toString() !== "")
-            properties.selectedFile = selectedFile
-        else
-            properties.currentFolder = folder.toString() !== "" ? folder : mobile.proposedFile("")
-        dialog = dialogComponent.createObject(picker, properties)
+        if (fileMode === FileDialog.SaveFile) {
+            // At the proposed file, else where the last dialog was left, else among
+            // the user's documents (in the home without them), under no name.
+            const place = mobile.placeOf(selectedFile.toString() !== "" ? selectedFile
+                                         : folder.toString() !== "" ? folder : mobile.proposedFile(""),
+                                         selectedFile.toString() === "")
+            dialog = saveComponent.createObject(picker, {
+                title: title, nameFilters: nameFilters, defaultSuffix: defaultSuffix,
+                suffixRequired: suffixRequired, currentFolder: place.folder, proposedName: place.name
+            })
+        } else {
+            const properties = { title: title, fileMode: fileMode, nameFilters: nameFilters, defaultSuffix: defaultSuffix }
+            if (selectedFile.toString() !== "")
+                properties.selectedFile = selectedFile
+            else
+                properties.currentFolder = folder.toString() !== "" ? folder : mobile.proposedFile("")
+            dialog = dialogComponent.createObject(picker, properties)
+        }
         dialog.open()
+    }
+    function chosen(file) {
+        picker.done()
+        if (picker.fileMode === FileDialog.SaveFile && mobile.fileExists(file)) {
+            overwrite.file = file
+            overwrite.open()
+        } else {
+            picker.keep(file)
+        }
+    }
+    function cancelled() {
+        picker.done()
+        picker.rejected()
     }
     function reject() {
         if (dialog !== null)
@@ -53,12 +77,7 @@ Item {
         dialog = null
     }
     function shownPath(file) {
-        const text = file.toString()
-        try {
-            return decodeURIComponent(text.replace(/^file:\/\//, ""))
-        } catch (e) {
-            return text
-        }
+        return mobile.localPath(file)
     }
     function keep(file) {
         selectedFile = file
@@ -69,20 +88,15 @@ Item {
         id: dialogComponent
         FileDialog {
             options: FileDialog.DontUseNativeDialog
-            onAccepted: {
-                const file = selectedFile
-                picker.done()
-                if (picker.fileMode === FileDialog.SaveFile && mobile.fileExists(file)) {
-                    overwrite.file = file
-                    overwrite.open()
-                } else {
-                    picker.keep(file)
-                }
-            }
-            onRejected: {
-                picker.done()
-                picker.rejected()
-            }
+            onAccepted: picker.chosen(selectedFile)
+            onRejected: picker.cancelled()
+        }
+    }
+    Component {
+        id: saveComponent
+        SaveFileDialog {
+            onAccepted: picker.chosen(selectedFile)
+            onRejected: picker.cancelled()
         }
     }
 
@@ -112,7 +126,8 @@ Item {
         onRejected: picker.rejected()
         contentItem: Label {
             objectName: "overwriteText"
-            wrapMode: Text.WrapAnywhere
+            // Between words; a long path breaks where it must.
+            wrapMode: Text.Wrap
             text: qsTr("Soubor %1 už existuje. Přepsat ho?").arg(picker.shownPath(overwrite.file))
         }
     }

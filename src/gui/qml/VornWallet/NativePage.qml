@@ -17,6 +17,8 @@ ColumnLayout {
     property bool showPool: false
     property bool showChallenge: false
     property int exportResult: 0
+    // Why the last save of the proof failed, as saveGenesisProof names it.
+    property string exportCause: ""
     readonly property bool hasProof: nativeWallet.genesisProof !== ""
     property bool batchMode: false
     property bool showContacts: false
@@ -444,7 +446,8 @@ ColumnLayout {
         Paragraph {
             objectName: "booksStatus"
             text: Texts.line(walletBooks.statusLine)
-            visible: text !== ""
+            // Once only: the books' form below shows the line itself.
+            visible: text !== "" && !manager.visible
         }
     }
 

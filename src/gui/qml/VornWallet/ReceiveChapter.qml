@@ -213,6 +213,8 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: qsTranslate("NativePage", "Uložit JSON do souboru")
                 onClicked: {
+                    // A save cancelled leaves no line of the one before.
+                    receive.sheet.exportResult = 0
                     proofFile.selectedFile = receive.proposedProofFile()
                     proofFile.open()
                 }
@@ -226,11 +228,16 @@ ColumnLayout {
             Paragraph {
                 objectName: "exportResult"
                 readonly property int result: receive.sheet.exportResult
+                readonly property string cause: receive.sheet.exportCause
                 visible: result !== 0
                 color: result > 0 ? "#31523a" : "#882719"
                 text: result === 1 ? qsTranslate("NativePage", "Veřejný JSON je ve schránce.")
                     : result === 2 ? qsTranslate("NativePage", "Soubor s veřejným JSON je uložený.")
                     : result === -1 ? qsTranslate("NativePage", "Kopírování se nepodařilo ověřit. Doklad můžeš uložit do souboru.")
+                    : cause === "noFolder" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: vybraná složka neexistuje. Vyber jiné umístění.")
+                    : cause === "noPermission" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: do vybrané složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.")
+                    : cause === "noSpace" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: ve vybrané složce není volné místo. Uvolni místo nebo vyber jiné umístění.")
+                    : cause === "suffix" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název.")
                     : qsTranslate("NativePage", "Soubor se nepodařilo uložit. Vyber jiné umístění.")
             }
             TextArea {
@@ -256,7 +263,12 @@ ColumnLayout {
             fileMode: FileDialog.SaveFile
             nameFilters: ["JSON (*.json)"]
             defaultSuffix: "json"
-            onAccepted: receive.sheet.exportResult = nativeWallet.saveGenesisProof(selectedFile) ? 2 : -2
+            suffixRequired: true
+            onAccepted: {
+                const cause = nativeWallet.saveGenesisProof(selectedFile)
+                receive.sheet.exportCause = cause
+                receive.sheet.exportResult = cause === "" ? 2 : -2
+            }
         }
         BookButton {
             objectName: "backToReceive"

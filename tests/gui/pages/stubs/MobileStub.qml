@@ -49,4 +49,18 @@ QtObject {
     property var existing: []
     function proposedFile(name) { return "file:///tmp/" + name }
     function fileExists(url) { return existing.indexOf(String(url)) >= 0 }
+    // The save dialog's paths, without a look at the disk: every folder takes the file.
+    function localPath(url) { return decodeURIComponent(String(url).replace(/^file:\/\//, "")) }
+    function placeOf(url, isFolder) {
+        const text = String(url)
+        const slash = text.lastIndexOf("/")
+        return isFolder ? { folder: text, name: "" } : { folder: text.slice(0, slash), name: localPath(text.slice(slash + 1)) }
+    }
+    function saveChoice(folder, name, suffix, required) {
+        if (name === "")
+            return { file: "", path: "", refusal: "noName" }
+        const file = String(folder) + "/" + encodeURIComponent(name) + (name.indexOf(".") > 0 ? "" : "." + suffix)
+        return { file: file, path: localPath(file), refusal: "" }
+    }
+    function folderChoice(current, typed) { return { folder: "file://" + typed, path: typed, refusal: "" } }
 }
