@@ -216,9 +216,13 @@ void EmbeddedMiner::Impl::classicLoop(int worker)
       hashes.fetch_add(1, std::memory_order_relaxed);
       if (vorn_classic::meetsTarget(hash, target))
       {
-        if (queuedShares.load() <= 63)
+        // Taken in one step: workers that find shares at once never queue more than 64.
+        int queued = queuedShares.load();
+        while (queued <= 63 && !queuedShares.compare_exchange_weak(queued, queued + 1))
         {
-          ++queuedShares;
+        }
+        if (queued <= 63)
+        {
           handover::post(owner, [this, epoch = seen, jobId = work.jobId, extranonce2 = work.extranonce2,
                                  ntime = work.ntime, text = QStringLiteral("%1").arg(nonce, 8, 16, QLatin1Char('0'))] {
             submitClassic(epoch, jobId, extranonce2, ntime, text);
