@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QPair>
 #include <QSet>
 
 #include "gui/common/picked_file.h"
@@ -176,6 +177,24 @@ QString folderRefusal(const QString &folder)
 constexpr qsizetype nameLimit = 255;
 }  // namespace
 
+namespace
+{
+// Why the file cannot be written now, and the path the cause is about; no
+// cause when it can.
+QPair<QString, QString> fileRefusal(const QString &path, const QString &requiredSuffix)
+{
+  const QFileInfo file(path);
+  if (QFile::encodeName(file.fileName()).size() > nameLimit)
+    return {QStringLiteral("tooLong"), path};
+  if (!requiredSuffix.isEmpty() &&
+      file.fileName().section(QLatin1Char('.'), -1).compare(requiredSuffix, Qt::CaseInsensitive) != 0)
+    return {QStringLiteral("suffix"), path};
+  if (file.isDir())
+    return {QStringLiteral("isAFolder"), path};
+  return {folderRefusal(file.absolutePath()), file.absolutePath()};
+}
+}  // namespace
+
 QVariantMap MobileTools::saveChoice(const QUrl &folder, const QString &name, const QString &suffix,
                                     bool suffixRequired) const
 {
@@ -189,18 +208,17 @@ QVariantMap MobileTools::saveChoice(const QUrl &folder, const QString &name, con
   const QString path = vorn_picked_file::typed(vorn_picked_file::path(folder), name, suffix);
   if (path.isEmpty())
     return refused(QStringLiteral("noName"));
-  const QFileInfo file(path);
-  if (QFile::encodeName(file.fileName()).size() > nameLimit)
-    return refused(QStringLiteral("tooLong"), path);
-  if (suffixRequired && file.fileName().section(QLatin1Char('.'), -1).compare(suffix, Qt::CaseInsensitive) != 0)
-    return refused(QStringLiteral("suffix"), path);
-  if (file.isDir())
-    return refused(QStringLiteral("isAFolder"), path);
-  const QString refusal = folderRefusal(file.absolutePath());
-  if (!refusal.isEmpty())
-    return refused(refusal, file.absolutePath());
+  const QPair<QString, QString> refusal = fileRefusal(path, suffixRequired ? suffix : QString());
+  if (!refusal.first.isEmpty())
+    return refused(refusal.first, refusal.second);
   return QVariantMap{{QStringLiteral("file"), QUrl::fromLocalFile(path)}, {QStringLiteral("path"), path},
                      {QStringLiteral("refusal"), QString()}};
+}
+
+QString MobileTools::saveRefusal(const QUrl &file, const QString &requiredSuffix) const
+{
+  const QString path = vorn_picked_file::path(file);
+  return path.isEmpty() ? QStringLiteral("noFolder") : fileRefusal(path, requiredSuffix).first;
 }
 
 QVariantMap MobileTools::folderChoice(const QUrl &current, const QString &typed) const

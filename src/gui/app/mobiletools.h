@@ -73,6 +73,9 @@ public:
   Q_INVOKABLE QVariantMap saveChoice(const QUrl &folder, const QString &name, const QString &suffix,
                                      bool suffixRequired) const;
   Q_INVOKABLE QVariantMap folderChoice(const QUrl &current, const QString &typed) const;
+  // Why a save to the file failed, as saveChoice names it, when a write it
+  // let through fails after all; "" when nothing found explains it.
+  Q_INVOKABLE QString saveRefusal(const QUrl &file, const QString &requiredSuffix) const;
   Q_INVOKABLE QString localPath(const QUrl &file) const;
   // Where a save dialog opens: {"folder", "name"} of a proposed file, or the
   // folder itself under no name.

@@ -114,8 +114,7 @@ public:
   Q_INVOKABLE void importParish(const QUrl &source);
   Q_INVOKABLE void signGenesisAddress(const QString &password);
   Q_INVOKABLE bool copyGenesisProof();
-  // "" once written; else why not: noProof, noFolder, suffix, noSpace, noPermission, unwritable.
-  Q_INVOKABLE QString saveGenesisProof(const QUrl &destination) const;
+  Q_INVOKABLE bool saveGenesisProof(const QUrl &destination) const;
   Q_INVOKABLE void signManaLogin(const QString &challenge);
   Q_INVOKABLE void prepare(const QString &recipient, const QString &amount, const QString &symbol = QString(),
                            const QString &message = QString());

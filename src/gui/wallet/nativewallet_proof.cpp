@@ -1,15 +1,12 @@
 // The genesis address proof: the wallet signs a text naming the main
 // network's genesis block and its own address, the service checks the
 // signature, and the user copies or saves the result.
-#include <cerrno>
-
 #include <QJsonDocument>
+#include <QSaveFile>
 
 #include "gui/common/clipboard.h"
 #include "gui/common/picked_file.h"
-#include "gui/common/private_file.h"
 #include "gui/wallet/nativewallet.h"
-#include "gui/wallet/save_failure.h"
 
 void NativeWallet::signGenesisAddress(const QString &password)
 {
@@ -70,28 +67,17 @@ bool NativeWallet::copyGenesisProof()
   return vorn_clipboard::put(genesisProof);
 }
 
-QString NativeWallet::saveGenesisProof(const QUrl &destination) const
+bool NativeWallet::saveGenesisProof(const QUrl &destination) const
 {
   if (!open() || genesisProof.isEmpty())
-    return QStringLiteral("noProof");
+    return false;
   const QString path = vorn_picked_file::path(destination);
-  if (path.isEmpty())
-    return QStringLiteral("noFolder");
-  if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
-    return QStringLiteral("suffix");
-  // Through a file beside it renamed into place: a short write never replaces the file there.
-  if (vorn_private_file::write(path, genesisProof.toUtf8()))
-    return QString();
-  const int error = errno;
-  if (error == ENOENT || error == ENOTDIR)
-    return QStringLiteral("noFolder");
-  switch (vorn_save::ofErrno(error))
-  {
-  case vorn_save::Cause::noSpace:
-    return QStringLiteral("noSpace");
-  case vorn_save::Cause::noPermission:
-    return QStringLiteral("noPermission");
-  default:
-    return QStringLiteral("unwritable");
-  }
+  if (path.isEmpty() || !path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+    return false;
+  const QByteArray bytes = genesisProof.toUtf8();
+  // Unbuffered, so a short write shows here and is never committed.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
+    return false;
+  return file.commit();
 }

@@ -96,7 +96,7 @@ const char *const methods[][2] = {
     {"importParish(QUrl)", "void"},
     {"signGenesisAddress(QString)", "void"},
     {"copyGenesisProof()", "bool"},
-    {"saveGenesisProof(QUrl)", "QString"},
+    {"saveGenesisProof(QUrl)", "bool"},
     {"signManaLogin(QString)", "void"},
     {"prepare(QString,QString,QString,QString)", "void"},
     {"prepare(QString,QString,QString)", "void"},

@@ -476,22 +476,20 @@ void WordsTest::proofFiles()
   const QString upper = folder.filePath(QStringLiteral("proof.JSON"));
   QVERIFY(s.open());
   // No proof yet.
-  QCOMPARE(s.wallet.saveGenesisProof(QUrl::fromLocalFile(upper)), QStringLiteral("noProof"));
+  QVERIFY(!s.wallet.saveGenesisProof(QUrl::fromLocalFile(upper)));
   QVERIFY(!QFile::exists(upper));
   s.wallet.signGenesisAddress(password);
   QVERIFY(s.settled());
   const QByteArray proof = s.wallet.property("genesisProof").toString().toUtf8();
-  QCOMPARE(s.wallet.saveGenesisProof(QUrl::fromLocalFile(upper)), QString());
+  QVERIFY(s.wallet.saveGenesisProof(QUrl::fromLocalFile(upper)));
   QFile saved(upper);
   QVERIFY(saved.open(QIODevice::ReadOnly));
   QCOMPARE(saved.readAll(), proof);
   saved.close();
   const QString text = folder.filePath(QStringLiteral("proof.txt"));
-  QCOMPARE(s.wallet.saveGenesisProof(QUrl::fromLocalFile(text)), QStringLiteral("suffix"));
-  QCOMPARE(s.wallet.saveGenesisProof(QUrl(QStringLiteral("https://example.invalid/proof.json"))), QStringLiteral("noFolder"));
-  // A folder that is not there, or takes no write, is named.
-  QCOMPARE(s.wallet.saveGenesisProof(QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone/proof.json")))),
-           QStringLiteral("noFolder"));
+  QVERIFY(!s.wallet.saveGenesisProof(QUrl::fromLocalFile(text)));
+  QVERIFY(!s.wallet.saveGenesisProof(QUrl(QStringLiteral("https://example.invalid/proof.json"))));
+  QVERIFY(!s.wallet.saveGenesisProof(QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone/proof.json")))));
   QVERIFY(!QFile::exists(text));
 
   // A write that cannot finish (the file size limit) keeps the old file whole.
@@ -506,7 +504,7 @@ void WordsTest::proofFiles()
   struct rlimit small = before;
   small.rlim_cur = 16;
   QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = s.wallet.saveGenesisProof(QUrl::fromLocalFile(old)).isEmpty();
+  const bool written = s.wallet.saveGenesisProof(QUrl::fromLocalFile(old));
   QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
   QVERIFY(!written);
   QVERIFY(oldFile.open(QIODevice::ReadOnly));

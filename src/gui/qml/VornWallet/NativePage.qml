@@ -17,7 +17,7 @@ ColumnLayout {
     property bool showPool: false
     property bool showChallenge: false
     property int exportResult: 0
-    // Why the last save of the proof failed, as saveGenesisProof names it.
+    // Why the last save of the proof failed, as mobile.saveRefusal names it.
     property string exportCause: ""
     readonly property bool hasProof: nativeWallet.genesisProof !== ""
     property bool batchMode: false

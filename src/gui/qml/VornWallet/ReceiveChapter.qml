@@ -265,9 +265,9 @@ ColumnLayout {
             defaultSuffix: "json"
             suffixRequired: true
             onAccepted: {
-                const cause = nativeWallet.saveGenesisProof(selectedFile)
-                receive.sheet.exportCause = cause
-                receive.sheet.exportResult = cause === "" ? 2 : -2
+                const saved = nativeWallet.saveGenesisProof(selectedFile)
+                receive.sheet.exportCause = saved ? "" : mobile.saveRefusal(selectedFile, "json")
+                receive.sheet.exportResult = saved ? 2 : -2
             }
         }
         BookButton {

@@ -63,4 +63,5 @@ QtObject {
         return { file: file, path: localPath(file), refusal: "" }
     }
     function folderChoice(current, typed) { return { folder: "file://" + typed, path: typed, refusal: "" } }
+    function saveRefusal(url, suffix) { return "" }
 }

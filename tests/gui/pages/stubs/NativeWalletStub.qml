@@ -46,8 +46,6 @@ QtObject {
     property var voiceIds: []
     property bool copyResult: true
     property bool saveResult: true
-    // Why a refused save failed, as the controller names it.
-    property string saveCause: "unwritable"
     property bool altarAvailable: true
     property var altarPrices: ({ blessing: 2, sermon: 3, cleansing: 5, redemption: 10, candle: 1 })
     readonly property int stakingHeight: 10000
@@ -87,7 +85,7 @@ QtObject {
         manaSignature = ""; invoiceAddress = ""; history = []; recipientValidation = ({}); historyReceiptWarning = ""
         contacts = []; contactsStatus = ""; contactsSavePending = false; voiceIds = []
         unsavedChange = false; saveFailureLine = made("")
-        copyResult = true; saveResult = true; saveCause = "unwritable"; altarAvailable = true
+        copyResult = true; saveResult = true; altarAvailable = true
         stakingReady = false; stakes = []; autoVoice = true
         calls = []
     }
@@ -113,7 +111,7 @@ QtObject {
     function importParish(url) { record("importParish", [url]) }
     function signGenesisAddress(password) { record("signGenesisAddress", [password]) }
     function copyGenesisProof() { record("copyGenesisProof", []); return copyResult }
-    function saveGenesisProof(url) { record("saveGenesisProof", [url]); return saveResult ? "" : saveCause }
+    function saveGenesisProof(url) { record("saveGenesisProof", [url]); return saveResult }
     function signManaLogin(challenge) { record("signManaLogin", [challenge]) }
     function prepare(recipient, amount, symbol, message) { record("prepare", [recipient, amount, symbol, message]) }
     function prepareWithVoice(recipient, amount, symbol, data, format, message) {
