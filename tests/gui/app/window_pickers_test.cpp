@@ -130,6 +130,29 @@ bool fillOwnWords(QQuickWindow *window, const QString &words, bool again)
   QQuickItem *passwordAgain = named(window, QStringLiteral("bookPasswordAgain"));
   return !passwordAgain || typeInto(window, passwordAgain, QStringLiteral("password-123"));
 }
+
+// A service that signs the genesis proof and finds the signature good.
+QJsonObject proofSigning()
+{
+  return QJsonObject{
+      {QStringLiteral("sign"), result(QJsonObject{{QStringLiteral("signature"), QStringLiteral("SigV2typed")}})},
+      {QStringLiteral("verify"), result(QJsonObject{{QStringLiteral("good"), true},
+                                                    {QStringLiteral("version"), 2},
+                                                    {QStringLiteral("old"), false},
+                                                    {QStringLiteral("signature_type"), QStringLiteral("spend")}})}};
+}
+
+// The proof signed on the Receive chapter, as the user asks for it, until its save button shows.
+bool signProof(Window &w)
+{
+  using namespace dialog_driver;
+  w.turnTo(2);
+  return press(w.window, named(w.window, QStringLiteral("openGenesis"))) &&
+         waitUntil([&] { return named(w.window, QStringLiteral("genesisPassword")) != nullptr; }, 5000) &&
+         typeInto(w.window, named(w.window, QStringLiteral("genesisPassword")), QStringLiteral("password-123")) &&
+         press(w.window, named(w.window, QStringLiteral("signGenesisProof"))) &&
+         waitUntil([&] { return named(w.window, QStringLiteral("saveProofFile")) != nullptr; }, 15000);
+}
 }  // namespace
 
 // "Use my own words" with a new name typed into the save dialog: the book is
@@ -215,22 +238,12 @@ void WindowTextsTest::theProofIsSavedUnderATypedNameInEveryLanguage()
 {
   using namespace dialog_driver;
   NewHome home;
-  Window w(QJsonObject{
-      {QStringLiteral("sign"), result(QJsonObject{{QStringLiteral("signature"), QStringLiteral("SigV2typed")}})},
-      {QStringLiteral("verify"), result(QJsonObject{{QStringLiteral("good"), true},
-                                                    {QStringLiteral("version"), 2},
-                                                    {QStringLiteral("old"), false},
-                                                    {QStringLiteral("signature_type"), QStringLiteral("spend")}})}});
+  Window w(proofSigning());
   QVERIFY(w.start());
   QVERIFY(w.unlock());
   // A file the dialog lists with its size.
   writeFile(home.file(QStringLiteral("four.json")), QByteArray(4096, 'x'));
-  w.turnTo(2);
-  QVERIFY(press(w.window, named(w.window, QStringLiteral("openGenesis"))));
-  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("genesisPassword")) != nullptr; }, 5000));
-  QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("genesisPassword")), QStringLiteral("password-123")));
-  QVERIFY(press(w.window, named(w.window, QStringLiteral("signGenesisProof"))));
-  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("saveProofFile")) != nullptr; }, 15000));
+  QVERIFY(signProof(w));
   const QByteArray proof = w.wallet.property("genesisProof").toString().toUtf8();
   QVERIFY(proof.contains("SigV2typed"));
   const QString proposed = QStringLiteral("VORN-genesis-") + w.wallet.property("address").toString().right(8) + QStringLiteral(".json");
@@ -430,20 +443,10 @@ void WindowTextsTest::theProofIsSavedWhereTheDialogSays()
   using namespace dialog_driver;
   NewHome home;
   QVERIFY(QDir().mkpath(home.file(QStringLiteral("first.last/doklady"))));
-  Window w(QJsonObject{
-      {QStringLiteral("sign"), result(QJsonObject{{QStringLiteral("signature"), QStringLiteral("SigV2typed")}})},
-      {QStringLiteral("verify"), result(QJsonObject{{QStringLiteral("good"), true},
-                                                    {QStringLiteral("version"), 2},
-                                                    {QStringLiteral("old"), false},
-                                                    {QStringLiteral("signature_type"), QStringLiteral("spend")}})}});
+  Window w(proofSigning());
   QVERIFY(w.start());
   QVERIFY(w.unlock());
-  w.turnTo(2);
-  QVERIFY(press(w.window, named(w.window, QStringLiteral("openGenesis"))));
-  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("genesisPassword")) != nullptr; }, 5000));
-  QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("genesisPassword")), QStringLiteral("password-123")));
-  QVERIFY(press(w.window, named(w.window, QStringLiteral("signGenesisProof"))));
-  QVERIFY(waitUntil([&] { return named(w.window, QStringLiteral("saveProofFile")) != nullptr; }, 15000));
+  QVERIFY(signProof(w));
   const QByteArray proof = w.wallet.property("genesisProof").toString().toUtf8();
   QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
   const QString saved = QStringLiteral("Soubor s veřejným JSON je uložený.");

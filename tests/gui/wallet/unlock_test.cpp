@@ -252,6 +252,21 @@ QByteArray maskedUtf16(const QString &text)
     c = static_cast<char>(c ^ mask);
   return out;
 }
+// The books' index as a run leaves it: the original book and one more, with the active one.
+bool writeBooksIndex(const QDir &root, const QString &book, const QString &active)
+{
+  QFile index(root.absoluteFilePath(QStringLiteral("books.json")));
+  if (!index.open(QIODevice::WriteOnly))
+    return false;
+  const QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("original")}, {QStringLiteral("address"), fakeAddress}},
+                        QJsonObject{{QStringLiteral("id"), book},
+                                    {QStringLiteral("address"), QStringLiteral("C") + QString(94, QLatin1Char('b'))}}};
+  const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("active"), active},
+                                                    {QStringLiteral("books"), list},
+                                                    {QStringLiteral("version"), 1}})
+                              .toJson();
+  return index.write(text) == text.size() && index.flush();
+}
 }  // namespace
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -918,16 +933,7 @@ void UnlockTest::theNextStartClearsEveryBook()
     if (path.endsWith(stale))
       QVERIFY(makeOld(path));
   }
-  QFile index(root.absoluteFilePath(QStringLiteral("books.json")));
-  QVERIFY(index.open(QIODevice::WriteOnly));
-  const QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("original")}, {QStringLiteral("address"), fakeAddress}},
-                        QJsonObject{{QStringLiteral("id"), QStringLiteral("book-abcdef")},
-                                    {QStringLiteral("address"), QStringLiteral("C") + QString(94, QLatin1Char('b'))}}};
-  index.write(QJsonDocument(QJsonObject{{QStringLiteral("active"), QStringLiteral("book-abcdef")},
-                                        {QStringLiteral("books"), list},
-                                        {QStringLiteral("version"), 1}})
-                  .toJson());
-  index.close();
+  QVERIFY(writeBooksIndex(root, QStringLiteral("book-abcdef"), QStringLiteral("book-abcdef")));
 
   // The next start.
   NativeWallet wallet(root.absolutePath());
@@ -1008,16 +1014,7 @@ void UnlockTest::theNextStartTakesOnlyWhatItMade()
   const QString stale = root.absoluteFilePath(QStringLiteral(".write-check-3333333333333333"));
   QVERIFY(file(stale, QByteArray(4096, '\0')) && makeOld(stale));
 
-  QFile index(root.absoluteFilePath(QStringLiteral("books.json")));
-  QVERIFY(index.open(QIODevice::WriteOnly));
-  const QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("original")}, {QStringLiteral("address"), fakeAddress}},
-                        QJsonObject{{QStringLiteral("id"), QStringLiteral("book-linked")},
-                                    {QStringLiteral("address"), QStringLiteral("C") + QString(94, QLatin1Char('b'))}}};
-  index.write(QJsonDocument(QJsonObject{{QStringLiteral("active"), QStringLiteral("original")},
-                                        {QStringLiteral("books"), list},
-                                        {QStringLiteral("version"), 1}})
-                  .toJson());
-  index.close();
+  QVERIFY(writeBooksIndex(root, QStringLiteral("book-linked"), QStringLiteral("original")));
 
   // The next start.
   NativeWallet wallet(root.absolutePath());
