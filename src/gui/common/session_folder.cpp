@@ -219,6 +219,12 @@ Folder::~Folder()
   ::close(lock);
 }
 
+QDir programFolder(const QString &path)
+{
+  const QString real = QFileInfo(path).canonicalFilePath();
+  return QDir(real.isEmpty() ? path : real);
+}
+
 void removeDead(const QDir &parent, const QString &templateName)
 {
   if (!templateName.endsWith(QLatin1String("XXXXXX")))

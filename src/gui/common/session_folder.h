@@ -44,4 +44,9 @@ private:
 // this program's and stays; `parent` and the entries in it are never
 // followed when they are symbolic links.
 void removeDead(const QDir &parent, const QString &templateName);
+
+// A folder of the program's own (its wallet folder, its node folder, the
+// temporary folder), where a link of the user's puts it; a book's folder is
+// never given so, and its link stays unfollowed.
+QDir programFolder(const QString &path);
 }  // namespace vorn_session

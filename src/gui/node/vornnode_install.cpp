@@ -103,7 +103,7 @@ void VornNodeHost::installAndStart()
 void VornNodeHost::downloadArchive(const QByteArray &document, const vorn_node::Manifest &manifest)
 {
   // Downloads of hosts that were killed on the way.
-  vorn_session::removeDead(QDir(rootDirectory()), QStringLiteral("download-XXXXXX"));
+  vorn_session::removeDead(vorn_session::programFolder(rootDirectory()), QStringLiteral("download-XXXXXX"));
   downloadDirectory =
       std::make_shared<vorn_session::Folder>(QDir(rootDirectory()).filePath(QStringLiteral("download-XXXXXX")));
   if (!downloadDirectory->isValid())

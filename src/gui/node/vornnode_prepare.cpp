@@ -49,7 +49,7 @@ void VornNodeHost::prepareRuntime()
   status = tr("Kontroluji soubory uzlu a kompatibilitu systému…");
   publishState();
   // The runtimes of hosts that were killed, their nodes gone with them.
-  vorn_session::removeDead(QDir(rootDirectory()), QStringLiteral("runtime-XXXXXX"));
+  vorn_session::removeDead(vorn_session::programFolder(rootDirectory()), QStringLiteral("runtime-XXXXXX"));
   runtimeDirectory =
       std::make_shared<vorn_session::Folder>(QDir(rootDirectory()).filePath(QStringLiteral("runtime-XXXXXX")));
   if (!runtimeDirectory->isValid())

@@ -29,7 +29,7 @@ constexpr qsizetype mp3Limit = 512000;
 QString freshTempTemplate()
 {
   const QDir temp(QDir::tempPath());
-  vorn_session::removeDead(temp, QStringLiteral("vorn-wallet-XXXXXX"));
+  vorn_session::removeDead(vorn_session::programFolder(temp.absolutePath()), QStringLiteral("vorn-wallet-XXXXXX"));
   return temp.filePath(QStringLiteral("vorn-wallet-XXXXXX"));
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include "gui/common/private_file.h"
+#include "gui/common/session_folder.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/walletbooks_job.h"
 #include "gui/wallet/walletbooks_lock.h"
@@ -113,7 +114,7 @@ void WalletBooks::removeLeftovers(const QJsonArray &list) const
 {
   // At the start, not at each book's unlock: a book the user never opens
   // again keeps nothing of a killed run.
-  NativeWallet::removeLeftovers(root.absolutePath());
+  NativeWallet::removeLeftovers(vorn_session::programFolder(root.absolutePath()).absolutePath());
   vorn_private_file::removeStaleWriteChecks(root.absoluteFilePath(QStringLiteral("books")));
   // A folder of books that is a link leads to the user's own folders; so does a
   // book's folder that is one, which the sweep itself refuses.

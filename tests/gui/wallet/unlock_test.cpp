@@ -305,6 +305,7 @@ private slots:
   void deadSessionsAreRemovedAtStart();
   void theNextStartClearsEveryBook();
   void theNextStartTakesOnlyWhatItMade();
+  void aWalletFolderBehindALinkIsSweptAtTheNextStart();
   void keysFileInUseHasItsOwnText();
   void aWalletFolderThatTakesNoWriteIsNamed();
   void aFailedWriteTheServiceNamesIsNamed();
@@ -949,6 +950,34 @@ void UnlockTest::theNextStartClearsEveryBook()
   live.signal(SIGTERM);
   QVERIFY(live.process.waitForFinished(8000));
   QCOMPARE(sessionDirs(root.absolutePath()), QStringList());
+}
+
+// The wallet folder is the program's own wherever a link of the user's puts
+// it (a data folder moved to another disk): a killed run's folder there goes.
+void UnlockTest::aWalletFolderBehindALinkIsSweptAtTheNextStart()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  const QTemporaryDir home;
+  const QString moved = home.filePath(QStringLiteral("other-disk/native-mainnet"));
+  const QString root = home.filePath(QStringLiteral("native-mainnet"));
+  QVERIFY(QDir().mkpath(moved));
+  QCOMPARE(::symlink(QFile::encodeName(moved).constData(), QFile::encodeName(root).constData()), 0);
+
+  const FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
+  Controller killed(root);
+  QVERIFY(killed.opened());
+  const qint64 pid = fakePid(fake);
+  const QStringList left = sessionDirs(moved);
+  QCOMPARE(left.size(), 1);
+  killed.signal(SIGKILL);
+  QVERIFY(killed.process.waitForFinished(5000));
+  QVERIFY(waitUntil([&]() { return !processAlive(pid); }, 3000));
+  QVERIFY(waitUntil([&]() { return lockFree(QFile::encodeName(moved + QLatin1Char('/') + left.at(0) + QStringLiteral("/owner.lock"))); }, 3000));
+
+  NativeWallet wallet(root);
+  WalletBooks books(root, wallet);
+  QVERIFY(!wallet.open());
+  QCOMPARE(sessionDirs(moved), QStringList());
 }
 
 // The sweep at the start takes what a killed run of this program left and
