@@ -168,6 +168,26 @@ qint64 fakePid(const FakeService &fake)
   return -1;
 }
 
+// A controller run on the folder killed outright, its service gone with it
+// and its lock free: the session folder it left in `lands` (the folder itself,
+// or where a link of it leads); empty when any step failed.
+QString killedRun(const FakeService &fake, const QString &folder, const QString &lands)
+{
+  Controller killed(folder);
+  if (!killed.opened())
+    return QString();
+  const qint64 pid = fakePid(fake);
+  const QStringList left = sessionDirs(lands);
+  if (left.size() != 1)
+    return QString();
+  killed.signal(SIGKILL);
+  const QByteArray lock = QFile::encodeName(lands + QLatin1Char('/') + left.at(0) + QStringLiteral("/owner.lock"));
+  if (!killed.process.waitForFinished(5000) || !waitUntil([&]() { return !processAlive(pid); }, 3000) ||
+      !waitUntil([&]() { return lockFree(lock); }, 3000))
+    return QString();
+  return left.at(0);
+}
+
 const char tagReference[] = R"PY(
 import hashlib, hmac, sys
 lines = sys.stdin.read().split("\n")
@@ -895,16 +915,7 @@ void UnlockTest::theNextStartClearsEveryBook()
 
   // A run on the book, killed outright.
   const FakeService bookFake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
-  Controller killed(book);
-  QVERIFY(killed.opened());
-  const qint64 pid = fakePid(bookFake);
-  const QStringList left = sessionDirs(book);
-  QCOMPARE(left.size(), 1);
-  killed.signal(SIGKILL);
-  QVERIFY(killed.process.waitForFinished(5000));
-  QVERIFY(waitUntil([&]() { return !processAlive(pid); }, 3000));
-  const QByteArray leftLock = QFile::encodeName(book + QLatin1Char('/') + left.at(0) + QStringLiteral("/owner.lock"));
-  QVERIFY(waitUntil([&]() { return lockFree(leftLock); }, 3000));
+  QVERIFY(!killedRun(bookFake, book, book).isEmpty());
 
   // A run on the original wallet that lives on.
   const FakeService liveFake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
@@ -964,15 +975,7 @@ void UnlockTest::aWalletFolderBehindALinkIsSweptAtTheNextStart()
   QCOMPARE(::symlink(QFile::encodeName(moved).constData(), QFile::encodeName(root).constData()), 0);
 
   const FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
-  Controller killed(root);
-  QVERIFY(killed.opened());
-  const qint64 pid = fakePid(fake);
-  const QStringList left = sessionDirs(moved);
-  QCOMPARE(left.size(), 1);
-  killed.signal(SIGKILL);
-  QVERIFY(killed.process.waitForFinished(5000));
-  QVERIFY(waitUntil([&]() { return !processAlive(pid); }, 3000));
-  QVERIFY(waitUntil([&]() { return lockFree(QFile::encodeName(moved + QLatin1Char('/') + left.at(0) + QStringLiteral("/owner.lock"))); }, 3000));
+  QVERIFY(!killedRun(fake, root, moved).isEmpty());
 
   NativeWallet wallet(root);
   WalletBooks books(root, wallet);
@@ -995,16 +998,8 @@ void UnlockTest::theNextStartTakesOnlyWhatItMade()
 
   // A run on the wallet folder, killed outright.
   const FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
-  Controller killed(root.absolutePath());
-  QVERIFY(killed.opened());
-  const qint64 pid = fakePid(fake);
-  const QStringList left = sessionDirs(root.absolutePath());
-  QCOMPARE(left.size(), 1);
-  killed.signal(SIGKILL);
-  QVERIFY(killed.process.waitForFinished(5000));
-  QVERIFY(waitUntil([&]() { return !processAlive(pid); }, 3000));
-  QVERIFY(waitUntil([&]() { return lockFree(QFile::encodeName(root.absoluteFilePath(left.at(0)) + QStringLiteral("/owner.lock"))); },
-                    3000));
+  const QString left = killedRun(fake, root.absolutePath(), root.absolutePath());
+  QVERIFY(!left.isEmpty());
 
   const auto makeOld = [](const QString &path) {
     const struct timeval times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
@@ -1049,7 +1044,7 @@ void UnlockTest::theNextStartTakesOnlyWhatItMade()
   NativeWallet wallet(root.absolutePath());
   WalletBooks books(root.absolutePath(), wallet);
   QVERIFY(!wallet.open());
-  QVERIFY(!QFileInfo::exists(root.absoluteFilePath(left.at(0))));
+  QVERIFY(!QFileInfo::exists(root.absoluteFilePath(left)));
   for (const QString &path : users)
     QVERIFY2(QFile::exists(path), qPrintable(path));
   QCOMPARE(WalletBooks::readFile(users.at(7), 100), QByteArray("my notes"));
