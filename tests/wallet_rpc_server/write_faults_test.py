@@ -26,6 +26,7 @@ import query_methods_test as qm
 from tied import tied  # noqa: E402
 
 SHIM = os.path.abspath(sys.argv.pop(1))
+MESSAGE_STORE_SETUP = os.path.abspath(sys.argv.pop(1))
 NO_SPACE = "No space left on device"
 IO_ERROR = "Input/output error"
 # One template wallet for the whole run, copied for each use: making one
@@ -673,7 +674,25 @@ class FilesOfOtherWallets(FaultShim):
             self.assertEqual(digests(), before, case)
             self.assertFalse(os.path.lexists(temporary), case)
             self.assertFalse(os.path.lexists(os.path.join(self.wallet_dir, "gone")), case)
+        # The message store's temporary name, once p has a store of its own.
         self.ok("close_wallet")
+        subprocess.run([MESSAGE_STORE_SETUP, p, password[0]], check=True, stdout=subprocess.DEVNULL)
+        for target, link, call in [(theirs[0], os.symlink, "store"), (theirs[2], os.symlink, "close_wallet"),
+                                   (theirs[0], os.link, "store")]:
+            case = ("p.mms.new", target, link.__name__)
+            if self.call("get_height")[1] is None:
+                self.ok("close_wallet")
+            self.ok("open_wallet", {"filename": "p", "password": password[0]})
+            with open(p + ".mms", "rb") as f:
+                store = f.read()
+            link(target, p + ".mms.new")
+            self.ok(call)
+            self.assertEqual(digests(), before, case)
+            self.assertFalse(os.path.lexists(p + ".mms.new"), case)
+            with open(p + ".mms", "rb") as f:
+                self.assertNotEqual(f.read(), store, case)
+        if self.call("get_height")[1] is None:
+            self.ok("close_wallet")
         self.ok("open_wallet", {"filename": "p", "password": password[0]})
         self.finds_fill("p")
         self.ok("close_wallet")
