@@ -175,10 +175,7 @@ QString folderRefusal(const QString &folder)
 
 // The longest name of one file the file systems here take, in bytes.
 constexpr qsizetype nameLimit = 255;
-}  // namespace
 
-namespace
-{
 // Why the file cannot be written now, and the path the cause is about; no
 // cause when it can.
 QPair<QString, QString> fileRefusal(const QString &path, const QString &requiredSuffix)
