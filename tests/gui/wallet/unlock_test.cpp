@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/wallet/save_failure.h"
 #include "gui/wallet/walletbooks.h"
 #include "gui/common/quit_signals.h"
 #include "gui/common/secrets.h"
@@ -330,6 +331,7 @@ private slots:
   void keysFileInUseHasItsOwnText();
   void aWalletFolderThatTakesNoWriteIsNamed();
   void aFailedWriteTheServiceNamesIsNamed();
+  void aWriteErrorNamesItsCause();
   void replySecretsLeaveNoCopies();
 };
 
@@ -1199,6 +1201,24 @@ void UnlockTest::aWalletFolderThatTakesNoWriteIsNamed()
     QCOMPARE(QDir(refusing).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              row.keys ? QStringList{QStringLiteral("vorn.keys")} : QStringList());
   }
+}
+
+// What a failed write's errno names: a full disk, a folder refused, and a
+// name the folder's file system does not take (vfat and exfat answer EINVAL
+// or EILSEQ for ":", "?" or "*"); anything else has no cause of its own.
+void UnlockTest::aWriteErrorNamesItsCause()
+{
+  const struct
+  {
+    int error;
+    vorn_save::Cause cause;
+  } rows[] = {{ENOSPC, vorn_save::Cause::noSpace},       {EDQUOT, vorn_save::Cause::noSpace},
+              {EACCES, vorn_save::Cause::noPermission},  {EPERM, vorn_save::Cause::noPermission},
+              {EROFS, vorn_save::Cause::noPermission},   {EINVAL, vorn_save::Cause::badName},
+              {EILSEQ, vorn_save::Cause::badName},       {EIO, vorn_save::Cause::unknown},
+              {ENOENT, vorn_save::Cause::unknown},       {0, vorn_save::Cause::unknown}};
+  for (const auto &row : rows)
+    QVERIFY2(vorn_save::ofErrno(row.error) == row.cause, qPrintable(QString::number(row.error)));
 }
 
 void UnlockTest::aFailedWriteTheServiceNamesIsNamed()
