@@ -131,6 +131,17 @@ QJsonObject ownWordsScenario(const QString &address)
                    {QStringLiteral("query_key"), result(QJsonObject{{QStringLiteral("key"), seed}})}}}};
 }
 
+// The window started and unlocked, on the books' form for one's own words.
+bool ownWordsForm(Window &w)
+{
+  using namespace dialog_driver;
+  if (!w.start() || !w.unlock())
+    return false;
+  w.fake.setScenario(ownWordsScenario(QStringLiteral("C") + QString(94, QLatin1Char('n'))));
+  w.turnTo(4);
+  return press(w.window, named(w.window, QStringLiteral("bookWay_personal")));
+}
+
 // The words and the password of the books' form, typed in.
 bool fillOwnWords(QQuickWindow *window, const QString &words, bool again)
 {
@@ -154,10 +165,13 @@ QJsonObject proofSigning()
                                                     {QStringLiteral("signature_type"), QStringLiteral("spend")}})}};
 }
 
-// The proof signed on the Receive chapter, as the user asks for it, until its save button shows.
-bool signProof(Window &w)
+// The window started and unlocked, and the proof signed on the Receive
+// chapter, as the user asks for it, until its save button shows.
+bool signProof(Window &w, int width = 1180, int height = 780)
 {
   using namespace dialog_driver;
+  if (!w.start(width, height) || !w.unlock())
+    return false;
   w.turnTo(2);
   return press(w.window, named(w.window, QStringLiteral("openGenesis"))) &&
          waitUntil([&] { return named(w.window, QStringLiteral("genesisPassword")) != nullptr; }, 5000) &&
@@ -251,8 +265,6 @@ void WindowTextsTest::theProofIsSavedUnderATypedNameInEveryLanguage()
   using namespace dialog_driver;
   NewHome home;
   Window w(proofSigning());
-  QVERIFY(w.start());
-  QVERIFY(w.unlock());
   // A file the dialog lists with its size.
   writeFile(home.file(QStringLiteral("four.json")), QByteArray(4096, 'x'));
   QVERIFY(signProof(w));
@@ -351,11 +363,7 @@ void WindowTextsTest::theBackupIsSavedWhereTheDialogSays()
   for (const QString &folder : folders)
     QVERIFY(QDir().mkpath(home.file(folder)));
   Window w(QJsonObject{});
-  QVERIFY(w.start());
-  QVERIFY(w.unlock());
-  w.fake.setScenario(ownWordsScenario(QStringLiteral("C") + QString(94, QLatin1Char('n'))));
-  w.turnTo(4);
-  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookWay_personal"))));
+  QVERIFY(ownWordsForm(w));
   QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
   QQuickItem *field = nameField(w.window);
   QVERIFY(field);
@@ -456,8 +464,6 @@ void WindowTextsTest::theProofIsSavedWhereTheDialogSays()
   NewHome home;
   QVERIFY(QDir().mkpath(home.file(QStringLiteral("first.last/doklady"))));
   Window w(proofSigning());
-  QVERIFY(w.start());
-  QVERIFY(w.unlock());
   QVERIFY(signProof(w));
   const QByteArray proof = w.wallet.property("genesisProof").toString().toUtf8();
   QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
@@ -532,8 +538,6 @@ void WindowTextsTest::theSaveTakesThePathLineFirst()
   NewHome home;
   QVERIFY(QDir().mkpath(home.file(QStringLiteral("zálohy"))) && QDir().mkpath(home.file(QStringLiteral("jinde"))));
   Window w(proofSigning());
-  QVERIFY(w.start());
-  QVERIFY(w.unlock());
   QVERIFY(signProof(w));
   const QByteArray proof = w.wallet.property("genesisProof").toString().toUtf8();
   QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
@@ -616,11 +620,7 @@ void WindowTextsTest::theBackupDialogRefusesWhatTheSaveWould()
   using namespace dialog_driver;
   NewHome home;
   Window w(QJsonObject{});
-  QVERIFY(w.start());
-  QVERIFY(w.unlock());
-  w.fake.setScenario(ownWordsScenario(QStringLiteral("C") + QString(94, QLatin1Char('n'))));
-  w.turnTo(4);
-  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookWay_personal"))));
+  QVERIFY(ownWordsForm(w));
   const QString words = QStringLiteral("modrá obloha nad mlýnem");
   QVERIFY(fillOwnWords(w.window, words, true));
   QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
@@ -692,8 +692,6 @@ void WindowTextsTest::theDialogByKeyboard()
   QVERIFY(QDir().mkpath(home.file(QStringLiteral("a-first"))) && QDir().mkpath(home.file(QStringLiteral("b-second"))));
   writeFile(home.file(QStringLiteral("b-second/old.json")), "old");
   Window w(proofSigning());
-  QVERIFY(w.start());
-  QVERIFY(w.unlock());
   QVERIFY(signProof(w));
   const QByteArray proof = w.wallet.property("genesisProof").toString().toUtf8();
   QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
@@ -744,10 +742,8 @@ void WindowTextsTest::aRefusalShowsWholeInASmallWindow()
   using namespace dialog_driver;
   NewHome home;
   Window w(proofSigning());
-  QVERIFY(w.start(300, 420));
-  QVERIFY(w.unlock());
+  QVERIFY(signProof(w, 300, 420));
   w.language(QStringLiteral("de"));
-  QVERIFY(signProof(w));
   QVERIFY(press(w.window, named(w.window, QStringLiteral("saveProofFile"))));
   QQuickItem *field = nameField(w.window);
   QVERIFY(field);
