@@ -18,6 +18,7 @@
 #include "gui/wallet/history_row.h"
 #include "gui/wallet/nativewallet.h"
 #include "gui/wallet/save_failure.h"
+#include "gui/wallet/walletbooks.h"
 #include "gui/common/secrets.h"
 
 namespace
@@ -174,14 +175,16 @@ QString folderRefusal(const QString &folder)
 }
 
 // The longest name of one file the file systems here take, in bytes.
-constexpr qsizetype nameLimit = 255;
+constexpr qsizetype fileNameLimit = 255;
 
 // Why the file cannot be written now, and the path the cause is about; no
-// cause when it can.
-QPair<QString, QString> fileRefusal(const QString &path, const QString &requiredSuffix)
+// cause when it can. `nameLimit` is the longest name the save can write (a
+// save through a longer temporary name beside the file takes less).
+QPair<QString, QString> fileRefusal(const QString &path, const QString &requiredSuffix,
+                                    qsizetype nameLimit = fileNameLimit)
 {
   const QFileInfo file(path);
-  if (QFile::encodeName(file.fileName()).size() > nameLimit)
+  if (QFile::encodeName(file.fileName()).size() > qBound<qsizetype>(1, nameLimit, fileNameLimit))
     return {QStringLiteral("tooLong"), path};
   if (!requiredSuffix.isEmpty() &&
       file.fileName().section(QLatin1Char('.'), -1).compare(requiredSuffix, Qt::CaseInsensitive) != 0)
@@ -193,7 +196,7 @@ QPair<QString, QString> fileRefusal(const QString &path, const QString &required
 }  // namespace
 
 QVariantMap MobileTools::saveChoice(const QUrl &folder, const QString &name, const QString &suffix,
-                                    bool suffixRequired) const
+                                    bool suffixRequired, int nameLimit, bool outsideWallet) const
 {
   const auto refused = [](const QString &cause, const QString &path = QString()) {
     return QVariantMap{{QStringLiteral("file"), QUrl()}, {QStringLiteral("path"), path},
@@ -205,9 +208,13 @@ QVariantMap MobileTools::saveChoice(const QUrl &folder, const QString &name, con
   const QString path = vorn_picked_file::typed(vorn_picked_file::path(folder), name, suffix);
   if (path.isEmpty())
     return refused(QStringLiteral("noName"));
-  const QPair<QString, QString> refusal = fileRefusal(path, suffixRequired ? suffix : QString());
+  if (vorn_picked_file::blank(name, suffix))
+    return refused(QStringLiteral("blank"));
+  const QPair<QString, QString> refusal = fileRefusal(path, suffixRequired ? suffix : QString(), nameLimit);
   if (!refusal.first.isEmpty())
     return refused(refusal.first, refusal.second);
+  if (outsideWallet && books.holds(path))
+    return refused(QStringLiteral("inWallet"), path);
   return QVariantMap{{QStringLiteral("file"), QUrl::fromLocalFile(path)}, {QStringLiteral("path"), path},
                      {QStringLiteral("refusal"), QString()}};
 }

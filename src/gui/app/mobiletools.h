@@ -68,10 +68,12 @@ public:
   Q_INVOKABLE bool fileExists(const QUrl &file) const;
   // The wallet's save dialog: the file a typed name stands for in the folder
   // shown, {"file", "path", "refusal"}, the refusal naming why no file can be written
-  // there now ("" when one can); the folder a typed path line names,
-  // {"folder", "path", "refusal"}; and the local path of a file or folder.
+  // there now ("" when one can), a name longer than `nameLimit` bytes refused,
+  // and with `outsideWallet` a file in the wallet's own folders; the folder a
+  // typed path line names, {"folder", "path", "refusal"}; and the local path
+  // of a file or folder.
   Q_INVOKABLE QVariantMap saveChoice(const QUrl &folder, const QString &name, const QString &suffix,
-                                     bool suffixRequired) const;
+                                     bool suffixRequired, int nameLimit = 255, bool outsideWallet = false) const;
   Q_INVOKABLE QVariantMap folderChoice(const QUrl &current, const QString &typed) const;
   // Why a save to the file failed, as saveChoice names it, when a write it
   // let through fails after all; "" when nothing found explains it.

@@ -33,6 +33,14 @@ QString typed(const QString &folder, const QString &name, const QString &suffix)
   return own.lastIndexOf(QLatin1Char('.')) > 0 ? path : path + QLatin1Char('.') + suffix;
 }
 
+bool blank(const QString &name, const QString &suffix)
+{
+  QString own = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+  if (!suffix.isEmpty() && own.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+    own.chop(suffix.size() + 1);
+  return !own.isEmpty() && own.trimmed().isEmpty();
+}
+
 QUrl proposed(const QString &name)
 {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -18,6 +18,9 @@ QString path(const QUrl &picked);
 // The suffix is added when the file's own name has none, whatever dots the
 // folders hold. Empty when the text names no file ("", ".", "..", "dir/").
 QString typed(const QString &folder, const QString &name, const QString &suffix);
+// Whether the typed name's own part is nothing but spaces, its suffix aside
+// ("   ", "dir/  ", "  .vornkeys"): a file no one finds by its name.
+bool blank(const QString &name, const QString &suffix);
 
 // Where a save dialog proposes a file of this name: the user's documents
 // folder, or the home folder where that folder is missing (a new machine

@@ -48,7 +48,9 @@ bool syncFolder(const QByteArray &path)
 bool write(const QString &path, const QByteArray &bytes, bool durable)
 {
   const QByteArray target = QFile::encodeName(path);
-  QByteArray temporary = target + ".XXXXXX";
+  // A name of its own length in the same folder: a target of the longest
+  // name the folder takes is written as well as any.
+  QByteArray temporary = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.vorn-write-XXXXXX";
   // mkostemp creates the file 0600, whatever the umask.
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0)

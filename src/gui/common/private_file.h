@@ -9,7 +9,7 @@
 namespace vorn_private_file
 {
 // Replaces the file with the bytes through a temporary file beside it, created
-// 0600 and renamed into place. Durable: the file is synced before the rename
+// 0600 under a name of fixed length (".vorn-write-XXXXXX") and renamed into place. Durable: the file is synced before the rename
 // and its folder after it. On failure errno holds the cause.
 bool write(const QString &path, const QByteArray &bytes, bool durable = false);
 // The folder, with any missing parents; the folder itself is made 0700.

@@ -2297,6 +2297,10 @@ Adresse2;2,75</translation>
         <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihren Ordner kann nicht geschrieben werden (keine Berechtigung). Wähle einen anderen Ort.</translation>
     </message>
     <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: souborový systém složky nepřijímá některý znak jeho názvu. Vyber jiný název nebo jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: Das Dateisystem ihres Ordners nimmt ein Zeichen ihres Namens nicht an. Wähle einen anderen Namen oder einen anderen Ort.</translation>
+    </message>
+    <message>
         <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
         <translation>Die Sicherungsdatei %1 ließ sich nach dem Speichern nicht unverändert lesen. Wähle einen anderen Ort.</translation>
     </message>
@@ -4460,6 +4464,10 @@ Adresse2;2,75</translation>
         <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihren Ordner kann nicht geschrieben werden (keine Berechtigung). Wähle einen anderen Ort.</translation>
     </message>
     <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: souborový systém složky nepřijímá některý znak jeho názvu. Vyber jiný název nebo jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: Das Dateisystem ihres Ordners nimmt ein Zeichen ihres Namens nicht an. Wähle einen anderen Namen oder einen anderen Ort.</translation>
+    </message>
+    <message>
         <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
         <translation>Die Sicherungsdatei %1 ließ sich nach dem Speichern nicht unverändert lesen. Wähle einen anderen Ort.</translation>
     </message>
@@ -4897,12 +4905,16 @@ Adresse2;2,75</translation>
         <translation>Gib einen Dateinamen ein.</translation>
     </message>
     <message>
+        <source>Název souboru nesmí být jen z mezer.</source>
+        <translation>Ein Dateiname darf nicht nur aus Leerzeichen bestehen.</translation>
+    </message>
+    <message>
         <source>Název souboru nesmí obsahovat řídicí znak (například konec řádku).</source>
         <translation>Ein Dateiname darf kein Steuerzeichen enthalten (etwa einen Zeilenumbruch).</translation>
     </message>
     <message>
-        <source>Název souboru je delší, než složka dovolí (nejvýš 255 bajtů).</source>
-        <translation>Der Dateiname ist länger, als der Ordner erlaubt (höchstens 255 Bytes).</translation>
+        <source>Název souboru je příliš dlouhý (nejvýš %1 bajtů).</source>
+        <translation>Der Dateiname ist zu lang (höchstens %1 Bytes).</translation>
     </message>
     <message>
         <source>Soubor musí mít příponu .%1.</source>

@@ -2297,6 +2297,10 @@ Address2;2.75</translation>
         <translation>The backup file %1 could not be saved: its folder cannot be written to (no permission). Choose another location.</translation>
     </message>
     <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: souborový systém složky nepřijímá některý znak jeho názvu. Vyber jiný název nebo jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: the folder's file system does not take a character of its name. Choose another name or another location.</translation>
+    </message>
+    <message>
         <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
         <translation>The backup file %1 did not read back unchanged after saving. Choose another location.</translation>
     </message>
@@ -4460,6 +4464,10 @@ Address2;2.75</translation>
         <translation>The backup file %1 could not be saved: its folder cannot be written to (no permission). Choose another location.</translation>
     </message>
     <message>
+        <source>Záložní soubor %1 se nepodařilo uložit: souborový systém složky nepřijímá některý znak jeho názvu. Vyber jiný název nebo jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: the folder's file system does not take a character of its name. Choose another name or another location.</translation>
+    </message>
+    <message>
         <source>Záložní soubor %1 se po uložení nepodařilo přečíst beze změny. Vyber jiné umístění.</source>
         <translation>The backup file %1 did not read back unchanged after saving. Choose another location.</translation>
     </message>
@@ -4897,12 +4905,16 @@ Address2;2.75</translation>
         <translation>Enter a file name.</translation>
     </message>
     <message>
+        <source>Název souboru nesmí být jen z mezer.</source>
+        <translation>A file name cannot be only spaces.</translation>
+    </message>
+    <message>
         <source>Název souboru nesmí obsahovat řídicí znak (například konec řádku).</source>
         <translation>A file name cannot hold a control character (such as a line break).</translation>
     </message>
     <message>
-        <source>Název souboru je delší, než složka dovolí (nejvýš 255 bajtů).</source>
-        <translation>The file name is longer than the folder allows (at most 255 bytes).</translation>
+        <source>Název souboru je příliš dlouhý (nejvýš %1 bajtů).</source>
+        <translation>The file name is too long (at most %1 bytes).</translation>
     </message>
     <message>
         <source>Soubor musí mít příponu .%1.</source>

@@ -398,10 +398,15 @@ void NativeWallet::start(std::function<void()> ready)
   launch(std::move(ready), 1);
 }
 
-void NativeWallet::removeLeftovers(const QString &folder)
+void NativeWallet::removeDeadSessions(const QDir &folder)
 {
   // Session folders left by children that ended with their controller killed.
-  vorn_session::removeDead(QDir(folder), QStringLiteral(".session-XXXXXX"));
+  vorn_session::removeDead(folder, QStringLiteral(".session-XXXXXX"));
+}
+
+void NativeWallet::removeLeftovers(const QString &folder)
+{
+  removeDeadSessions(QDir(folder));
   vorn_private_file::removeStaleWriteChecks(folder);
 }
 

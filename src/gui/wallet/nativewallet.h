@@ -204,6 +204,8 @@ public:
   // What killed runs left in a wallet folder: their session folders and the
   // files of an unfinished check of the folder.
   static void removeLeftovers(const QString &folder);
+  // Only the session folders of killed runs.
+  static void removeDeadSessions(const QDir &folder);
   void setLocalNodeEndpoint(const QString &endpoint);
   // The end of an operation: busy cleared, the text shown. A failure ends the
   // same way; its name only tells the reader which end a chain reached.

@@ -20,6 +20,10 @@ Cause ofErrno(int error)
   case EPERM:
   case EROFS:
     return Cause::noPermission;
+  // What vfat and exfat answer for a character they do not store.
+  case EINVAL:
+  case EILSEQ:
+    return Cause::badName;
   default:
     return Cause::unknown;
   }

@@ -13,7 +13,10 @@ enum class Cause
 {
   unknown,
   noSpace,
-  noPermission
+  noPermission,
+  // The folder's file system takes no file of that name (a ":" or "?" on a
+  // FAT or exFAT stick).
+  badName
 };
 
 Cause ofErrno(int error);

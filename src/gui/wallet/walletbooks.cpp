@@ -116,15 +116,21 @@ void WalletBooks::removeLeftovers(const QJsonArray &list) const
   // again keeps nothing of a killed run.
   NativeWallet::removeLeftovers(vorn_session::programFolder(root.absolutePath()).absolutePath());
   vorn_private_file::removeStaleWriteChecks(root.absoluteFilePath(QStringLiteral("books")));
-  // A folder of books that is a link leads to the user's own folders; so does a
-  // book's folder that is one, which the sweep itself refuses.
+  // A folder of books that is a link leads to the user's own folders.
   if (QFileInfo(root.absoluteFilePath(QStringLiteral("books"))).isSymLink())
     return;
   for (const QJsonValue &value : list)
   {
     const QString id = value.toObject().value(QLatin1String("id")).toString();
-    if (id != original && validId(id))
-      NativeWallet::removeLeftovers(folder(id));
+    if (id == original || !validId(id))
+      continue;
+    // A book's folder that is a link is the book's own place, which may hold
+    // the user's files too: only the program's dead sessions there go.
+    const QString book = folder(id);
+    if (QFileInfo(book).isSymLink())
+      NativeWallet::removeDeadSessions(vorn_session::programFolder(book));
+    else
+      NativeWallet::removeLeftovers(book);
   }
 }
 

@@ -53,6 +53,9 @@ public:
   // Writes the index as compare-and-replace under "books.lock" and adopts it.
   bool saveIndex(const QJsonArray &entries, const QString &activeBook);
   QString folder(const QString &id) const;
+  // Whether a backup at the path would lie in the wallet's own folders (or
+  // is a link): the books' folders are no place for a copy of their keys.
+  bool holds(const QString &path) const;
 
   static bool validId(const QString &id);
   static bool validAddress(const QString &address);

@@ -44,6 +44,14 @@ qsizetype wordCount(const QString &words)
 }  // namespace
 
 
+bool WalletBooks::holds(const QString &path) const
+{
+  const QFileInfo file(path);
+  const QString base = QFileInfo(root.absolutePath()).canonicalFilePath();
+  const QString parent = QFileInfo(file.absolutePath()).canonicalFilePath();
+  return !base.isEmpty() && (parent == base || parent.startsWith(base + QLatin1Char('/')) || file.isSymLink());
+}
+
 WalletBooks::~WalletBooks()
 {
   if (job && job->controller)
@@ -110,10 +118,7 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
       return;
     }
     const QFileInfo file(path);
-    const QString base = QFileInfo(root.absolutePath()).canonicalFilePath();
-    const QString parent = QFileInfo(file.absolutePath()).canonicalFilePath();
-    if (!base.isEmpty() &&
-        (parent == base || parent.startsWith(base + QLatin1Char('/')) || file.isSymLink()))
+    if (holds(path))
     {
       refuse(QT_TR_NOOP("Vyber záložní soubor mimo složku peněženky."));
       return;
@@ -321,6 +326,9 @@ void WalletBooks::personalise()
       else if (vorn_save::ofErrno(error) == vorn_save::Cause::noPermission)
         reject(StatusLine(QT_TR_NOOP("Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí "
                                      "oprávnění). Vyber jiné umístění."), file));
+      else if (vorn_save::ofErrno(error) == vorn_save::Cause::badName)
+        reject(StatusLine(QT_TR_NOOP("Záložní soubor %1 se nepodařilo uložit: souborový systém složky nepřijímá "
+                                     "některý znak jeho názvu. Vyber jiný název nebo jiné umístění."), file));
       else
         reject(failure);
       return;

@@ -1,6 +1,7 @@
 // The window's file dialogs as a user drives them: a name typed into the
 // wallet's save dialog in the folder the user goes to, one click on Save, and
 // the dialog's own texts and sizes in every language.
+#include <QDirIterator>
 #include <QPointer>
 #include <QStyleHints>
 
@@ -104,6 +105,17 @@ bool goInto(QQuickWindow *window, const QString &path)
   return true;
 }
 
+// Every file under the folder, by its path.
+QStringList filesUnder(const QString &folder)
+{
+  QStringList files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    files.append(it.next());
+  files.sort();
+  return files;
+}
+
 // The service's answers for a book made of one's own words.
 QJsonObject ownWordsScenario(const QString &address)
 {
@@ -117,6 +129,17 @@ QJsonObject ownWordsScenario(const QString &address)
                    {QStringLiteral("close_wallet"), result(QJsonObject())},
                    {QStringLiteral("change_wallet_password"), result(QJsonObject())},
                    {QStringLiteral("query_key"), result(QJsonObject{{QStringLiteral("key"), seed}})}}}};
+}
+
+// The window started and unlocked, on the books' form for one's own words.
+bool ownWordsForm(Window &w)
+{
+  using namespace dialog_driver;
+  if (!w.start() || !w.unlock())
+    return false;
+  w.fake.setScenario(ownWordsScenario(QStringLiteral("C") + QString(94, QLatin1Char('n'))));
+  w.turnTo(4);
+  return press(w.window, named(w.window, QStringLiteral("bookWay_personal")));
 }
 
 // The words and the password of the books' form, typed in.
@@ -142,10 +165,13 @@ QJsonObject proofSigning()
                                                     {QStringLiteral("signature_type"), QStringLiteral("spend")}})}};
 }
 
-// The proof signed on the Receive chapter, as the user asks for it, until its save button shows.
-bool signProof(Window &w)
+// The window started and unlocked, and the proof signed on the Receive
+// chapter, as the user asks for it, until its save button shows.
+bool signProof(Window &w, int width = 1180, int height = 780)
 {
   using namespace dialog_driver;
+  if (!w.start(width, height) || !w.unlock())
+    return false;
   w.turnTo(2);
   return press(w.window, named(w.window, QStringLiteral("openGenesis"))) &&
          waitUntil([&] { return named(w.window, QStringLiteral("genesisPassword")) != nullptr; }, 5000) &&
@@ -239,8 +265,6 @@ void WindowTextsTest::theProofIsSavedUnderATypedNameInEveryLanguage()
   using namespace dialog_driver;
   NewHome home;
   Window w(proofSigning());
-  QVERIFY(w.start());
-  QVERIFY(w.unlock());
   // A file the dialog lists with its size.
   writeFile(home.file(QStringLiteral("four.json")), QByteArray(4096, 'x'));
   QVERIFY(signProof(w));
@@ -339,11 +363,7 @@ void WindowTextsTest::theBackupIsSavedWhereTheDialogSays()
   for (const QString &folder : folders)
     QVERIFY(QDir().mkpath(home.file(folder)));
   Window w(QJsonObject{});
-  QVERIFY(w.start());
-  QVERIFY(w.unlock());
-  w.fake.setScenario(ownWordsScenario(QStringLiteral("C") + QString(94, QLatin1Char('n'))));
-  w.turnTo(4);
-  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookWay_personal"))));
+  QVERIFY(ownWordsForm(w));
   QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
   QQuickItem *field = nameField(w.window);
   QVERIFY(field);
@@ -444,8 +464,6 @@ void WindowTextsTest::theProofIsSavedWhereTheDialogSays()
   NewHome home;
   QVERIFY(QDir().mkpath(home.file(QStringLiteral("first.last/doklady"))));
   Window w(proofSigning());
-  QVERIFY(w.start());
-  QVERIFY(w.unlock());
   QVERIFY(signProof(w));
   const QByteArray proof = w.wallet.property("genesisProof").toString().toUtf8();
   QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
@@ -464,7 +482,7 @@ void WindowTextsTest::theProofIsSavedWhereTheDialogSays()
   };
   QVERIFY(save(QStringLiteral("first.last/doklady"), QStringLiteral("doklad")));
   QCOMPARE(readAll(home.file(QStringLiteral("first.last/doklady/doklad.json"))), proof);
-  QCOMPARE(line(), saved);
+  QCOMPARE(line(), saved + QLatin1Char('\n') + home.file(QStringLiteral("first.last/doklady/doklad.json")));
   QVERIFY(save(QStringLiteral("first.last"), QStringLiteral("a%41.json")));
   QCOMPARE(readAll(home.file(QStringLiteral("first.last/a%41.json"))), proof);
 
@@ -483,7 +501,7 @@ void WindowTextsTest::theProofIsSavedWhereTheDialogSays()
 
   // Saved once more, then the same name again and the overwrite cancelled: no line of the save before.
   QVERIFY(save(QStringLiteral("first.last/doklady"), QStringLiteral("druhy")));
-  QCOMPARE(line(), saved);
+  QCOMPARE(line(), saved + QLatin1Char('\n') + home.file(QStringLiteral("first.last/doklady/druhy.json")));
   writeFile(home.file(QStringLiteral("first.last/doklady/druhy.json")), "kept");
   QVERIFY(save(QStringLiteral("first.last/doklady"), QStringLiteral("druhy")));
   QObject *question = picker->findChild<QObject *>(QStringLiteral("overwriteQuestion"));
@@ -508,4 +526,243 @@ void WindowTextsTest::theProofIsSavedWhereTheDialogSays()
   QCOMPARE(refusal->property("text").toString(),
            QStringLiteral("Složka %1 neexistuje.").arg(home.file(QStringLiteral("first.last/doklady"))));
   QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Zrušit"))));
+}
+
+// The proof's dialog takes the path line first, typed or pasted with no
+// Return: a folder there is where the file goes, a missing one saves nothing
+// anywhere; and it refuses, with the cause, the names its save would: spaces
+// only (by Return too), a name too long for the save's temporary file.
+void WindowTextsTest::theSaveTakesThePathLineFirst()
+{
+  using namespace dialog_driver;
+  NewHome home;
+  QVERIFY(QDir().mkpath(home.file(QStringLiteral("zálohy"))) && QDir().mkpath(home.file(QStringLiteral("jinde"))));
+  Window w(proofSigning());
+  QVERIFY(signProof(w));
+  const QByteArray proof = w.wallet.property("genesisProof").toString().toUtf8();
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
+  const QString missing = QStringLiteral("Složka %1 neexistuje.").arg(home.file(QStringLiteral("nikde")));
+  const QString blank = QStringLiteral("Název souboru nesmí být jen z mezer.");
+  const QString longName = QString(250, QLatin1Char('b')) + QStringLiteral(".json");
+  struct Row
+  {
+    const char *tag;
+    // Typed into the path line (under the home), Return pressed there or not.
+    QString folder;
+    bool folderReturn;
+    QString name;
+    // Return in the name field, or one click on Save.
+    bool nameReturn;
+    // The file written, under the home; or the dialog's refusal.
+    QString written;
+    QString refusal;
+  };
+  const Row rows[] = {
+      {"a folder typed, no Return", QStringLiteral("zálohy"), false, QStringLiteral("doklad"), false,
+       QStringLiteral("zálohy/doklad.json"), QString()},
+      {"a folder typed with a slash, Return in the name", QStringLiteral("jinde/"), false, QStringLiteral("druhy"), true,
+       QStringLiteral("jinde/druhy.json"), QString()},
+      {"a missing folder typed, no Return", QStringLiteral("nikde"), false, QStringLiteral("doklad"), false, QString(),
+       missing},
+      {"a missing folder refused at Return, then a name", QStringLiteral("nikde"), true, QStringLiteral("doklad"), false,
+       QString(), missing},
+      {"spaces only, Return", QString(), false, QStringLiteral("   "), true, QString(), blank},
+      {"spaces and the suffix, Return", QString(), false, QStringLiteral("  .json"), true, QString(), blank},
+      {"longer than the save's temporary name takes", QString(), false, longName, false, QString(),
+       QStringLiteral("Název souboru je příliš dlouhý (nejvýš 248 bajtů).")},
+  };
+  for (const Row &row : rows)
+  {
+    const QStringList before = filesUnder(home.file(QString()));
+    QVERIFY2(press(w.window, named(w.window, QStringLiteral("saveProofFile"))), row.tag);
+    QQuickItem *field = nameField(w.window);
+    QVERIFY2(field, row.tag);
+    if (!row.folder.isEmpty())
+    {
+      QVERIFY2(typeInto(w.window, named(w.window, QStringLiteral("saveFolderPath")), home.file(row.folder)), row.tag);
+      if (row.folderReturn)
+      {
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QCOMPARE(named(w.window, QStringLiteral("saveRefusal"))->property("text").toString(), row.refusal);
+      }
+    }
+    QVERIFY2(typeInto(w.window, field, row.name), row.tag);
+    if (row.nameReturn)
+      QTest::keyClick(w.window, Qt::Key_Return);
+    else
+      QVERIFY2(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))), row.tag);
+    if (!row.refusal.isEmpty())
+    {
+      QQuickItem *line = named(w.window, QStringLiteral("saveRefusal"));
+      QVERIFY2(line && waitUntil([&] { return line->isVisible(); }, 5000), row.tag);
+      QCOMPARE(line->property("text").toString(), row.refusal);
+      QVERIFY2(picker->property("shown").toBool(), row.tag);
+      QCOMPARE(filesUnder(home.file(QString())), before);
+      QVERIFY2(press(w.window, dialogButton(w.window, QStringLiteral("Zrušit"))), row.tag);
+      QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+      QCOMPARE(filesUnder(home.file(QString())), before);
+      continue;
+    }
+    QVERIFY2(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000), row.tag);
+    QCOMPARE(readAll(home.file(row.written)), proof);
+    QQuickItem *result = w.item(QStringLiteral("exportResult"));
+    QVERIFY(result && result->isVisible());
+    QCOMPARE(result->property("text").toString(),
+             QStringLiteral("Soubor s veřejným JSON je uložený.\n") + home.file(row.written));
+  }
+}
+
+// The backup's dialog refuses what the save would, with the cause, and the
+// form keeps the words and the password typed before: a place in the wallet's
+// folder, spaces only by Return; the longest name a folder takes is saved.
+void WindowTextsTest::theBackupDialogRefusesWhatTheSaveWould()
+{
+  using namespace dialog_driver;
+  NewHome home;
+  Window w(QJsonObject{});
+  QVERIFY(ownWordsForm(w));
+  const QString words = QStringLiteral("modrá obloha nad mlýnem");
+  QVERIFY(fillOwnWords(w.window, words, true));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
+  QQuickItem *field = nameField(w.window);
+  QVERIFY(field);
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("bookFilePicker"));
+  struct Row
+  {
+    const char *tag;
+    QString folder;
+    QString name;
+    bool nameReturn;
+    QString refusal;
+  };
+  const Row rows[] = {
+      {"the wallet's folder", w.walletFolder, QStringLiteral("zaloha"), false,
+       QStringLiteral("Vyber záložní soubor mimo složku peněženky.")},
+      {"a book's folder in it", w.walletFolder + QStringLiteral("/books"), QStringLiteral("zaloha"), false,
+       QStringLiteral("Vyber záložní soubor mimo složku peněženky.")},
+      {"spaces only, Return", home.file(QString()), QStringLiteral("    "), true,
+       QStringLiteral("Název souboru nesmí být jen z mezer.")},
+      {"spaces and the suffix, Return", QString(), QStringLiteral(" .vornkeys"), true,
+       QStringLiteral("Název souboru nesmí být jen z mezer.")},
+  };
+  QVERIFY(QDir().mkpath(w.walletFolder + QStringLiteral("/books")));
+  const QStringList before = filesUnder(home.file(QString()));
+  for (const Row &row : rows)
+  {
+    if (!row.folder.isEmpty())
+      QVERIFY2(typeInto(w.window, named(w.window, QStringLiteral("saveFolderPath")), row.folder), row.tag);
+    QVERIFY2(typeInto(w.window, field, row.name), row.tag);
+    if (row.nameReturn)
+      QTest::keyClick(w.window, Qt::Key_Return);
+    else
+      QVERIFY2(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))), row.tag);
+    QQuickItem *line = named(w.window, QStringLiteral("saveRefusal"));
+    QVERIFY2(line && waitUntil([&] { return line->isVisible(); }, 5000), row.tag);
+    QCOMPARE(line->property("text").toString(), row.refusal);
+    QVERIFY2(picker->property("shown").toBool(), row.tag);
+    QVERIFY2(!named(w.window, QStringLiteral("bookFileChosen")), row.tag);
+  }
+  QCOMPARE(filesUnder(home.file(QString())), before);
+  // The longest name a folder takes: saved, through a temporary name of its own length.
+  const QString longest = QString(246, QLatin1Char('z')) + QStringLiteral(".vornkeys");
+  QCOMPARE(QFile::encodeName(longest).size(), 255);
+  QVERIFY(typeInto(w.window, field, longest));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))));
+  QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+  QVERIFY(named(w.window, QStringLiteral("bookFileChosen")));
+  // The words and the password stay as typed.
+  for (const char *name : {"bookWords", "bookWordsAgain"})
+    QCOMPARE(named(w.window, QLatin1String(name))->property("text").toString(), words);
+  QCOMPARE(named(w.window, QStringLiteral("bookPassword"))->property("text").toString(), QStringLiteral("password-123"));
+  WalletBooks &books = w.shell->walletBooks;
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  QVERIFY2(waitUntil([&] { return books.property("entries").toList().size() == 2 && !books.isBusy(); }, 30000),
+           qPrintable(books.property("status").toString()));
+  QCOMPARE(books.property("status").toString(), QStringLiteral("Nová peněženka je vybraná."));
+  QCOMPARE(readAll(home.file(longest)), QByteArray("encrypted keys"));
+}
+
+// The dialog by keyboard: Ctrl+L to the path line, Tab into the list, whose
+// arrows move and Return opens a folder or takes a file's name, and Return
+// on a focused Save presses it.
+void WindowTextsTest::theDialogByKeyboard()
+{
+  using namespace dialog_driver;
+  NewHome home;
+  QVERIFY(QDir().mkpath(home.file(QStringLiteral("a-first"))) && QDir().mkpath(home.file(QStringLiteral("b-second"))));
+  writeFile(home.file(QStringLiteral("b-second/old.json")), "old");
+  Window w(proofSigning());
+  QVERIFY(signProof(w));
+  const QByteArray proof = w.wallet.property("genesisProof").toString().toUtf8();
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("saveProofFile"))));
+  QQuickItem *field = nameField(w.window);
+  QVERIFY(field && waitUntil([&] { return field->hasActiveFocus(); }, 5000));
+  QQuickItem *folderLine = named(w.window, QStringLiteral("saveFolderPath"));
+  QTest::keyClick(w.window, Qt::Key_L, Qt::ControlModifier);
+  QVERIFY(folderLine->hasActiveFocus());
+  QCOMPARE(folderLine->property("selectedText").toString(), home.file(QString()));
+
+  QQuickItem *list = named(w.window, QStringLiteral("saveFolderList"));
+  QVERIFY(waitUntil([&] { return list->property("count").toInt() == 2; }, 5000));
+  QTest::keyClick(w.window, Qt::Key_Tab);
+  QVERIFY(list->hasActiveFocus());
+  QCOMPARE(list->property("currentIndex").toInt(), 0);
+  QTest::keyClick(w.window, Qt::Key_Down);
+  QCOMPARE(list->property("currentIndex").toInt(), 1);
+  QTest::keyClick(w.window, Qt::Key_Return);
+  QVERIFY(waitUntil([&] { return folderLine->property("text").toString() == home.file(QStringLiteral("b-second")); },
+                    5000));
+  QVERIFY(waitUntil([&] { return list->property("count").toInt() == 1; }, 5000));
+  QVERIFY(list->hasActiveFocus());
+  QTest::keyClick(w.window, Qt::Key_Return);
+  QCOMPARE(field->property("text").toString(), QStringLiteral("old.json"));
+
+  // Tab on to Save, and Return there.
+  QQuickItem *save = dialogButton(w.window, QStringLiteral("Uložit"));
+  for (int tab = 0; tab < 8 && !save->hasActiveFocus(); ++tab)
+    QTest::keyClick(w.window, Qt::Key_Tab);
+  QVERIFY(save->hasActiveFocus());
+  QTest::keyClick(w.window, Qt::Key_Return);
+  QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+  QObject *question = picker->findChild<QObject *>(QStringLiteral("overwriteQuestion"));
+  QVERIFY(question && waitUntil([&] { return question->property("opened").toBool(); }, 5000));
+  QQuickItem *answers = question->property("footer").value<QQuickItem *>();
+  QVERIFY(press(w.window, find(answers, [&](QQuickItem *item) {
+    return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("Přepsat");
+  })));
+  QVERIFY(waitUntil([&] { return !question->property("visible").toBool(); }, 5000));
+  QCOMPARE(readAll(home.file(QStringLiteral("b-second/old.json"))), proof);
+}
+
+// At 300x420 in German, with a long folder: the dialog's refusal shows whole,
+// above its buttons and inside what the dialog shows.
+void WindowTextsTest::aRefusalShowsWholeInASmallWindow()
+{
+  using namespace dialog_driver;
+  NewHome home;
+  Window w(proofSigning());
+  QVERIFY(signProof(w, 300, 420));
+  w.language(QStringLiteral("de"));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("saveProofFile"))));
+  QQuickItem *field = nameField(w.window);
+  QVERIFY(field);
+  const QString missing = home.file(QStringLiteral("ein-sehr-langer-ordnername-fuer-die-sicherungen/") +
+                                    QString(60, QLatin1Char('x')));
+  QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("saveFolderPath")), missing));
+  QVERIFY(typeInto(w.window, field, QStringLiteral("beweis")));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Speichern"))));
+  QQuickItem *line = named(w.window, QStringLiteral("saveRefusal"));
+  QVERIFY(line && waitUntil([&] { return line->isVisible(); }, 5000));
+  QCOMPARE(line->property("text").toString(), QStringLiteral("Der Ordner %1 existiert nicht.").arg(missing));
+  QTest::qWait(50);
+  const QRectF shown = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+  QVERIFY(line->height() >= line->implicitHeight());
+  QQuickItem *save = dialogButton(w.window, QStringLiteral("Speichern"));
+  QVERIFY2(shown.bottom() <= save->mapRectToScene(QRectF(0, 0, save->width(), save->height())).top(),
+           "above the buttons");
+  for (QQuickItem *up = line->parentItem(); up; up = up->parentItem())
+    if (up->clip())
+      QVERIFY2(up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(shown), "inside what shows");
+  QVERIFY(shown.top() >= 0 && shown.bottom() <= w.window->height());
 }

@@ -468,4 +468,8 @@ private slots:
   void theBackupIsSavedWhereTheDialogSays();
   void aBackupFolderGoneSinceTheChoiceIsNamedOnce();
   void theProofIsSavedWhereTheDialogSays();
+  void theSaveTakesThePathLineFirst();
+  void theBackupDialogRefusesWhatTheSaveWould();
+  void theDialogByKeyboard();
+  void aRefusalShowsWholeInASmallWindow();
 };

@@ -515,6 +515,31 @@ private slots:
     QCOMPARE(vorn_picked_file::typed(folder, typed, suffix), file);
   }
 
+  // A name of nothing but spaces, its suffix aside, names no file anyone finds.
+  void blankName_data()
+  {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("spaces") << "   " << "json" << true;
+    QTest::newRow("spaces with the suffix") << "  .json" << "json" << true;
+    QTest::newRow("spaces with the suffix in capitals") << " .VORNKEYS" << "vornkeys" << true;
+    QTest::newRow("spaces in a subfolder") << "sub/  " << "json" << true;
+    QTest::newRow("a space with no suffix asked") << " " << "" << true;
+    QTest::newRow("spaces around a name") << " a " << "json" << false;
+    QTest::newRow("spaces and another suffix") << "  .txt" << "json" << false;
+    QTest::newRow("the suffix alone") << ".json" << "json" << false;
+    QTest::newRow("no name") << "" << "json" << false;
+    QTest::newRow("a name then spaces") << "a  .json" << "json" << false;
+  }
+  void blankName()
+  {
+    QFETCH(QString, typed);
+    QFETCH(QString, suffix);
+    QFETCH(bool, blank);
+    QCOMPARE(vorn_picked_file::blank(typed, suffix), blank);
+  }
+
   // The proposed place of a saved file is a folder that exists: the
   // documents folder, else the home.
   void proposedFile()

@@ -135,7 +135,10 @@ TestCase {
             { tag: "random with an existing wallet", state: { exists: true, open: true }, mode: "random", password: "a",
               again: "x", words: "", wordsAgain: "", error: "", add: ["add", "random", "a", "", ""] },
             { tag: "seed", state: { exists: true, open: true }, mode: "seed", password: "a", again: "", words: "w1 w2",
-              wordsAgain: "", error: "", add: ["add", "seed", "a", "w1 w2", ""] }
+              wordsAgain: "", error: "", add: ["add", "seed", "a", "w1 w2", ""] },
+            { tag: "refused by the books on the spot", state: { exists: true, open: true }, mode: "seed", password: "a",
+              again: "", words: "w1 w2", wordsAgain: "", error: "", add: ["add", "seed", "a", "w1 w2", ""],
+              refusal: "Zkontroluj heslo peněženky." }
         ]
     }
 
@@ -148,6 +151,7 @@ TestCase {
         item("bookPasswordAgain").text = data.again
         item("bookWords").text = data.words
         item("bookWordsAgain").text = data.wordsAgain
+        walletBooks.refusal = data.refusal || ""
         mouseClick(item("bookSubmit"))
         compare(pane.inputError, data.error)
         if (data.add === null) {
@@ -159,8 +163,11 @@ TestCase {
             return
         }
         compare(walletBooks.calls[0], data.add)
-        for (const name of ["bookPassword", "bookPasswordAgain", "bookWords", "bookWordsAgain"])
-            compare(item(name).text, "", name)
+        // Handed over, the secrets go from the fields; refused, they stay to be mended.
+        compare(item("bookPassword").text, data.refusal ? data.password : "", "bookPassword")
+        compare(item("bookWords").text, data.refusal ? data.words : "", "bookWords")
+        for (const name of ["bookPasswordAgain", "bookWordsAgain"])
+            compare(item(name).text, data.refusal ? item(name).text : "", name)
         compare(pane.mode, data.mode)
     }
 

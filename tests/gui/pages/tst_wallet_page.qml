@@ -727,7 +727,8 @@ TestCase {
     function test_exportLines_data() {
         return [
             { tag: "copied", result: 1, text: "Veřejný JSON je ve schránce.", color: "#31523a" },
-            { tag: "saved", result: 2, text: "Soubor s veřejným JSON je uložený.", color: "#31523a" },
+            { tag: "saved", result: 2, file: "/home/u/doklad.json", color: "#31523a",
+              text: "Soubor s veřejným JSON je uložený.\n/home/u/doklad.json" },
             { tag: "copy failed", result: -1, text: "Kopírování se nepodařilo ověřit. Doklad můžeš uložit do souboru.", color: "#882719" },
             { tag: "save failed", result: -2, text: "Soubor se nepodařilo uložit. Vyber jiné umístění.", color: "#882719" },
             { tag: "no folder", result: -2, cause: "noFolder", color: "#882719",
@@ -746,6 +747,7 @@ TestCase {
         verify(sheet.showGenesis, "a wallet with a proof opens the receive chapter on it")
         verify(!item("statusLine").visible || item("statusLine").text === "")
         sheet.exportCause = data.cause || ""
+        sheet.exportFile = data.file || ""
         sheet.exportResult = data.result
         compare(item("exportResult").text, data.text)
         compare(String(item("exportResult").color), data.color)

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include "gui/wallet/nativewallet.h"
+#include "gui/wallet/save_failure.h"
 #include "gui/wallet/walletbooks.h"
 #include "gui/common/quit_signals.h"
 #include "gui/common/secrets.h"
@@ -326,9 +327,11 @@ private slots:
   void theNextStartClearsEveryBook();
   void theNextStartTakesOnlyWhatItMade();
   void aWalletFolderBehindALinkIsSweptAtTheNextStart();
+  void aBookFolderBehindALinkIsSweptAtTheNextStart();
   void keysFileInUseHasItsOwnText();
   void aWalletFolderThatTakesNoWriteIsNamed();
   void aFailedWriteTheServiceNamesIsNamed();
+  void aWriteErrorNamesItsCause();
   void replySecretsLeaveNoCopies();
 };
 
@@ -983,6 +986,47 @@ void UnlockTest::aWalletFolderBehindALinkIsSweptAtTheNextStart()
   QCOMPARE(sessionDirs(moved), QStringList());
 }
 
+// A book's folder that is a link is the book's own place: a killed run's
+// session folder there goes at the next start; the user's files there stay,
+// and no link inside it is followed.
+void UnlockTest::aBookFolderBehindALinkIsSweptAtTheNextStart()
+{
+  SKIP_SHIPPED_CHILD_UNDER_TSAN("the controller's service");
+  const QTemporaryDir home;
+  const QDir root(home.filePath(QStringLiteral("native-mainnet")));
+  const QString place = home.filePath(QStringLiteral("Documents/wallet"));
+  const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+  QVERIFY(QDir().mkpath(root.absoluteFilePath(QStringLiteral("books"))) && QDir().mkpath(place));
+  const QString book = root.absoluteFilePath(QStringLiteral("books/book-linked"));
+  QCOMPARE(::symlink(QFile::encodeName(place).constData(), QFile::encodeName(book).constData()), 0);
+
+  const FakeService fake(QJsonObject{{QStringLiteral("keys_file"), QStringLiteral("fake keys")}});
+  const QString left = killedRun(fake, book, place);
+  QVERIFY(!left.isEmpty());
+  const auto file = [](const QString &path) {
+    QFile f(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && f.open(QIODevice::WriteOnly) && f.write("mine") == 4;
+  };
+  // The user's own there; and a link named like a session folder, to a
+  // dead-looking one elsewhere that is not the book's.
+  const QStringList users{place + QStringLiteral("/notes.txt"), place + QStringLiteral("/.session-notes1/notes.txt"),
+                          elsewhere + QStringLiteral("/.session-abcdef/owner.lock")};
+  for (const QString &path : users)
+    QVERIFY2(file(path), qPrintable(path));
+  const QString inside = place + QStringLiteral("/.session-linked");
+  QCOMPARE(::symlink(QFile::encodeName(elsewhere + QStringLiteral("/.session-abcdef")).constData(),
+                     QFile::encodeName(inside).constData()), 0);
+  QVERIFY(writeBooksIndex(root, QStringLiteral("book-linked"), QStringLiteral("original")));
+
+  NativeWallet wallet(root.absolutePath());
+  WalletBooks books(root.absolutePath(), wallet);
+  QVERIFY(!wallet.open());
+  QVERIFY(!QFileInfo::exists(place + QLatin1Char('/') + left));
+  for (const QString &path : users)
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+  QVERIFY(QFileInfo(inside).isSymLink() && QFileInfo(book).isSymLink());
+}
+
 // The sweep at the start takes what a killed run of this program left and
 // nothing of the user's, however like it it is named, and nothing where a
 // book's folder that is a link leads.
@@ -1015,9 +1059,8 @@ void UnlockTest::theNextStartTakesOnlyWhatItMade()
       root.absoluteFilePath(QStringLiteral(".session-abc123/ostrel-wallet-rpc.1.login")),
       // Named as a session folder in another case, with a lock nobody holds.
       root.absoluteFilePath(QStringLiteral(".SESSION-abcdef/owner.lock")),
-      // What a book's folder that is a link leads to: even a folder that looks like a dead run's.
+      // What a book's folder that is a link leads to, but the program's own dead sessions.
       documents + QStringLiteral("/.session-notes1/notes.txt"),
-      documents + QStringLiteral("/.session-zzzzzz/owner.lock"),
       documents + QStringLiteral("/.write-check-0123456789abcdef"),
       // Files named like the checks of the folder, that no check made.
       root.absoluteFilePath(QStringLiteral(".write-check-0123456789ABCDEF")),
@@ -1047,7 +1090,7 @@ void UnlockTest::theNextStartTakesOnlyWhatItMade()
   QVERIFY(!QFileInfo::exists(root.absoluteFilePath(left)));
   for (const QString &path : users)
     QVERIFY2(QFile::exists(path), qPrintable(path));
-  QCOMPARE(WalletBooks::readFile(users.at(7), 100), QByteArray("my notes"));
+  QCOMPARE(WalletBooks::readFile(users.at(6), 100), QByteArray("my notes"));
   QVERIFY(QFileInfo(linkedCheck).isSymLink() && QFileInfo(folderCheck).isDir());
   QVERIFY(!QFileInfo::exists(stale));
   QVERIFY(QFileInfo(linkedBook).isSymLink());
@@ -1158,6 +1201,24 @@ void UnlockTest::aWalletFolderThatTakesNoWriteIsNamed()
     QCOMPARE(QDir(refusing).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              row.keys ? QStringList{QStringLiteral("vorn.keys")} : QStringList());
   }
+}
+
+// What a failed write's errno names: a full disk, a folder refused, and a
+// name the folder's file system does not take (vfat and exfat answer EINVAL
+// or EILSEQ for ":", "?" or "*"); anything else has no cause of its own.
+void UnlockTest::aWriteErrorNamesItsCause()
+{
+  const struct
+  {
+    int error;
+    vorn_save::Cause cause;
+  } rows[] = {{ENOSPC, vorn_save::Cause::noSpace},       {EDQUOT, vorn_save::Cause::noSpace},
+              {EACCES, vorn_save::Cause::noPermission},  {EPERM, vorn_save::Cause::noPermission},
+              {EROFS, vorn_save::Cause::noPermission},   {EINVAL, vorn_save::Cause::badName},
+              {EILSEQ, vorn_save::Cause::badName},       {EIO, vorn_save::Cause::unknown},
+              {ENOENT, vorn_save::Cause::unknown},       {0, vorn_save::Cause::unknown}};
+  for (const auto &row : rows)
+    QVERIFY2(vorn_save::ofErrno(row.error) == row.cause, qPrintable(QString::number(row.error)));
 }
 
 void UnlockTest::aFailedWriteTheServiceNamesIsNamed()

@@ -66,7 +66,9 @@ ColumnLayout {
         inputError = ""
         walletBooks.forgetAddition()
         walletBooks.add(mode, password.text, custom.text, chosenFile)
-        clearSecrets()
+        // Handed to the books; a refusal on the spot leaves them typed, for the user to mend.
+        if (walletBooks.busy)
+            clearSecrets()
         Qt.inputMethod.hide()
     }
 
@@ -138,6 +140,7 @@ ColumnLayout {
             title: pane.mode === "backup" ? qsTr("Vybrat šifrovanou zálohu") : qsTr("Zvolit místo pro šifrovanou zálohu")
             fileMode: pane.mode === "backup" ? FileDialog.OpenFile : FileDialog.SaveFile
             defaultSuffix: "vornkeys"
+            outsideWallet: true
             // A backup saved under another suffix is restored too.
             nameFilters: pane.mode === "backup" ? [qsTr("Záloha peněženky (*.vornkeys)"), qsTr("Všechny soubory (*)")]
                                                 : [qsTr("Záloha peněženky (*.vornkeys)")]

@@ -20,6 +20,10 @@ Item {
     property string defaultSuffix
     // A save whose file must have the default suffix (another one is refused).
     property bool suffixRequired: false
+    // The longest name a save writes, in bytes, and whether the wallet's own
+    // folders are refused (SaveFileDialog's properties of these names).
+    property int nameLimit: 255
+    property bool outsideWallet: false
     // The file proposed at the opening, then the one the user kept.
     property url selectedFile
     // From the opening until the dialog's answer is taken.
@@ -42,7 +46,8 @@ Item {
                                          selectedFile.toString() === "")
             dialog = saveComponent.createObject(picker, {
                 title: title, nameFilters: nameFilters, defaultSuffix: defaultSuffix,
-                suffixRequired: suffixRequired, currentFolder: place.folder, proposedName: place.name
+                suffixRequired: suffixRequired, nameLimit: nameLimit, outsideWallet: outsideWallet,
+                currentFolder: place.folder, proposedName: place.name
             })
         } else {
             const properties = { title: title, fileMode: fileMode, nameFilters: nameFilters, defaultSuffix: defaultSuffix }
@@ -116,9 +121,13 @@ Item {
             Button {
                 text: qsTr("Přepsat")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
             Button {
                 text: qsTr("Zrušit")
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
         }

@@ -19,6 +19,8 @@ ColumnLayout {
     property int exportResult: 0
     // Why the last save of the proof failed, as mobile.saveRefusal names it.
     property string exportCause: ""
+    // Where the last save of the proof put it.
+    property string exportFile: ""
     readonly property bool hasProof: nativeWallet.genesisProof !== ""
     property bool batchMode: false
     property bool showContacts: false

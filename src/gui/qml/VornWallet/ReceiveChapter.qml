@@ -231,8 +231,11 @@ ColumnLayout {
                 readonly property string cause: receive.sheet.exportCause
                 visible: result !== 0
                 color: result > 0 ? "#31523a" : "#882719"
+                // With the file saved, a long path broken where it must.
+                wrapMode: Text.Wrap
                 text: result === 1 ? qsTranslate("NativePage", "Veřejný JSON je ve schránce.")
                     : result === 2 ? qsTranslate("NativePage", "Soubor s veřejným JSON je uložený.")
+                                     + (receive.sheet.exportFile !== "" ? "\n" + receive.sheet.exportFile : "")
                     : result === -1 ? qsTranslate("NativePage", "Kopírování se nepodařilo ověřit. Doklad můžeš uložit do souboru.")
                     : cause === "noFolder" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: vybraná složka neexistuje. Vyber jiné umístění.")
                     : cause === "noPermission" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: do vybrané složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.")
@@ -264,9 +267,12 @@ ColumnLayout {
             nameFilters: ["JSON (*.json)"]
             defaultSuffix: "json"
             suffixRequired: true
+            // Its save writes a file beside it first, named 7 bytes longer.
+            nameLimit: 248
             onAccepted: {
                 const saved = nativeWallet.saveGenesisProof(selectedFile)
                 receive.sheet.exportCause = saved ? "" : mobile.saveRefusal(selectedFile, "json")
+                receive.sheet.exportFile = saved ? mobile.localPath(selectedFile) : ""
                 receive.sheet.exportResult = saved ? 2 : -2
             }
         }

@@ -9,8 +9,10 @@ import Qt.labs.folderlistmodel
 // or "?" and adds its suffix only to a path with no dot anywhere. Here the
 // name field is what is saved: Save holds while it holds a name, one click or
 // Return saves, the name stays from folder to folder, and the file is the name
-// as typed in the folder shown, the suffix added when the name has none. What
-// cannot be written there is refused in the dialog with its cause.
+// as typed in the folder the path line shows, the suffix added when the name
+// has none. What cannot be written there is refused in the dialog with its
+// cause. By keyboard: Ctrl+L to the path line, Tab through the list, whose
+// arrows move and Return opens, and Return or Space on a button presses it.
 Dialog {
     id: dialog
     objectName: "saveDialog"
@@ -22,6 +24,10 @@ Dialog {
     property string defaultSuffix
     // The proof is a JSON file: another suffix typed is refused, not saved.
     property bool suffixRequired: false
+    // The longest name, in bytes, the save writes.
+    property int nameLimit: 255
+    // A backup of the wallet's keys: its own folders are refused.
+    property bool outsideWallet: false
     // The file kept at the accept.
     property url selectedFile
     // What the last try met, as mobile.saveChoice names it, and its path.
@@ -45,8 +51,10 @@ Dialog {
         switch (dialog.refusal) {
         case "": return ""
         case "noName": return qsTr("Zadej název souboru.")
+        case "blank": return qsTr("Název souboru nesmí být jen z mezer.")
+        case "inWallet": return qsTranslate("WalletBooks", "Vyber záložní soubor mimo složku peněženky.")
         case "control": return qsTr("Název souboru nesmí obsahovat řídicí znak (například konec řádku).")
-        case "tooLong": return qsTr("Název souboru je delší, než složka dovolí (nejvýš 255 bajtů).")
+        case "tooLong": return qsTr("Název souboru je příliš dlouhý (nejvýš %1 bajtů).").arg(dialog.nameLimit)
         case "suffix": return qsTr("Soubor musí mít příponu .%1.").arg(dialog.defaultSuffix)
         case "isAFolder": return qsTr("%1 je složka. Zadej název souboru.").arg(path)
         case "noFolder": return qsTr("Složka %1 neexistuje.").arg(path)
@@ -56,12 +64,27 @@ Dialog {
         default: return qsTr("Do složky %1 se nepodařilo zapsat.").arg(path)
         }
     }
+    // The path line first: the file goes to the folder it shows, typed or
+    // pasted without Return too, and a folder missing there saves nothing.
     function save() {
-        const choice = mobile.saveChoice(currentFolder, nameField.text, defaultSuffix, suffixRequired)
+        const place = mobile.folderChoice(currentFolder, folderLine.text)
+        if (place.refusal !== "") {
+            refusal = place.refusal
+            refusedPath = place.path
+            return
+        }
+        if (place.path !== folderPath)
+            goTo(place.folder)
+        const choice = mobile.saveChoice(place.folder, nameField.text, defaultSuffix, suffixRequired,
+                                         nameLimit, outsideWallet)
         refusal = choice.refusal
         refusedPath = choice.path
         if (refusal !== "")
             return
+        // A name with a folder of its own: shown where it goes, and the next dialog opens there.
+        const into = mobile.placeOf(choice.file, false).folder
+        if (mobile.localPath(into) !== folderPath)
+            goTo(into)
         selectedFile = choice.file
         accept()
     }
@@ -75,6 +98,11 @@ Dialog {
     }
     function activate(entry) {
         if (Date.now() - enteredAt < Qt.styleHints.mouseDoubleClickInterval)
+            return
+        openEntry(entry)
+    }
+    function openEntry(entry) {
+        if (!entry)
             return
         if (entry.fileIsDir)
             goTo(entry.fileUrl)
@@ -93,6 +121,9 @@ Dialog {
             goTo(choice.folder)
     }
 
+    // The path line follows the folder shown, whatever was typed into it before.
+    onFolderPathChanged: folderLine.text = folderPath
+
     onOpened: {
         nameField.forceActiveFocus()
         // The part before the suffix selected, to be typed over.
@@ -110,136 +141,182 @@ Dialog {
         bottomPadding: 4
     }
 
-    contentItem: ColumnLayout {
-        spacing: 6
+    // Return or Space on a focused button presses it.
+    component KeyButton: Button {
+        Keys.onReturnPressed: if (enabled) clicked()
+        Keys.onEnterPressed: if (enabled) clicked()
+    }
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 6
-            Button {
-                objectName: "saveFolderUp"
-                text: qsTr("Nahoru")
-                enabled: dialog.folderPath !== "/"
-                Accessible.description: qsTr("Nadřazená složka")
-                onClicked: dialog.goTo(folders.parentFolder)
-            }
-            TextField {
-                id: folderLine
-                objectName: "saveFolderPath"
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                text: dialog.folderPath
-                selectByMouse: true
-                Accessible.name: qsTr("Složka")
-                onAccepted: dialog.goToTyped()
+    // Scrolls when the window is too small for all of it, so that a refusal
+    // is never cut off under the buttons.
+    contentItem: Flickable {
+        id: page
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight)
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        ScrollBar.vertical: ScrollBar { policy: page.interactive ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+
+        Shortcut {
+            sequence: "Ctrl+L"
+            onActivated: {
+                folderLine.forceActiveFocus()
+                folderLine.selectAll()
             }
         }
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.minimumHeight: 60
-            color: "#fffdf7"
-            border.color: "#cabb9d"
-            radius: 3
-            ListView {
-                id: list
-                objectName: "saveFolderList"
-                anchors.fill: parent
-                anchors.margins: 1
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
-                model: FolderListModel {
-                    id: folders
-                    folder: dialog.currentFolder
-                    nameFilters: dialog.nameFilters.map(function (filter) {
-                        const match = /\(([^)]*)\)/.exec(filter)
-                        return match ? match[1] : filter
-                    }).join(" ").split(" ").filter(function (part) { return part !== "" })
-                    showDirsFirst: true
-                    showDotAndDotDot: false
-                    showHidden: false
-                    sortCaseSensitive: false
+        ColumnLayout {
+            id: column
+            width: page.width
+            height: page.contentHeight
+            spacing: 6
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                KeyButton {
+                    objectName: "saveFolderUp"
+                    text: qsTr("Nahoru")
+                    enabled: dialog.folderPath !== "/"
+                    Accessible.description: qsTr("Nadřazená složka")
+                    onClicked: dialog.goTo(folders.parentFolder)
                 }
-                delegate: ItemDelegate {
-                    id: entry
-                    required property string fileName
-                    required property url fileUrl
-                    required property bool fileIsDir
-                    required property var fileSize
-                    width: ListView.view.width
-                    text: fileName
-                    padding: 6
-                    // A folder opens with one click (or a double-click); a file gives its name to the field.
-                    onClicked: dialog.activate(entry)
-                    contentItem: RowLayout {
-                        spacing: 8
-                        Label {
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 0
-                            text: entry.fileIsDir ? entry.fileName + "/" : entry.fileName
-                            font.weight: entry.fileIsDir ? Font.DemiBold : Font.Normal
-                            elide: Text.ElideMiddle
-                        }
-                        Label {
-                            visible: !entry.fileIsDir
-                            text: Qt.locale().formattedDataSize(Number(entry.fileSize), 2,
-                                                                Locale.DataSizeIecFormat)
-                            color: "#6d5d52"
+                TextField {
+                    id: folderLine
+                    objectName: "saveFolderPath"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    text: dialog.folderPath
+                    selectByMouse: true
+                    Accessible.name: qsTr("Složka")
+                    onTextEdited: dialog.refusal = ""
+                    onAccepted: dialog.goToTyped()
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 60
+                color: "#fffdf7"
+                border.color: "#cabb9d"
+                radius: 3
+                ListView {
+                    id: list
+                    objectName: "saveFolderList"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    // In the Tab chain: arrows move, Return opens a folder or takes a file's name.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    Keys.onReturnPressed: dialog.openEntry(currentItem)
+                    Keys.onEnterPressed: dialog.openEntry(currentItem)
+                    // Each folder's list starts at its first entry.
+                    onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
+                    onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+                    model: FolderListModel {
+                        id: folders
+                        folder: dialog.currentFolder
+                        onStatusChanged: if (status === FolderListModel.Ready) list.currentIndex = count > 0 ? 0 : -1
+                        nameFilters: dialog.nameFilters.map(function (filter) {
+                            const match = /\(([^)]*)\)/.exec(filter)
+                            return match ? match[1] : filter
+                        }).join(" ").split(" ").filter(function (part) { return part !== "" })
+                        showDirsFirst: true
+                        showDotAndDotDot: false
+                        showHidden: false
+                        sortCaseSensitive: false
+                    }
+                    delegate: ItemDelegate {
+                        id: entry
+                        required property string fileName
+                        required property url fileUrl
+                        required property bool fileIsDir
+                        required property var fileSize
+                        width: ListView.view.width
+                        text: fileName
+                        padding: 6
+                        // The list takes the keys, not each entry.
+                        focusPolicy: Qt.NoFocus
+                        highlighted: ListView.isCurrentItem && list.activeFocus
+                        // A folder opens with one click (or a double-click); a file gives its name to the field.
+                        onClicked: dialog.activate(entry)
+                        contentItem: RowLayout {
+                            spacing: 8
+                            Label {
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: 0
+                                text: entry.fileIsDir ? entry.fileName + "/" : entry.fileName
+                                font.weight: entry.fileIsDir ? Font.DemiBold : Font.Normal
+                                elide: Text.ElideMiddle
+                            }
+                            Label {
+                                visible: !entry.fileIsDir
+                                text: Qt.locale().formattedDataSize(Number(entry.fileSize), 2,
+                                                                    Locale.DataSizeIecFormat)
+                                color: "#6d5d52"
+                            }
                         }
                     }
                 }
             }
-        }
 
-        Label {
-            text: qsTr("Název souboru")
-            Layout.fillWidth: true
-        }
-        TextField {
-            id: nameField
-            objectName: "saveFileName"
-            text: dialog.proposedName
-            Layout.fillWidth: true
-            Layout.minimumWidth: 0
-            selectByMouse: true
-            Accessible.name: qsTr("Název souboru")
-            onTextEdited: dialog.refusal = ""
-            onAccepted: dialog.save()
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            visible: dialog.nameFilters.length > 0
-            spacing: 6
-            Label { text: qsTr("Filtr") }
             Label {
+                text: qsTr("Název souboru")
+                Layout.fillWidth: true
+            }
+            TextField {
+                id: nameField
+                objectName: "saveFileName"
+                text: dialog.proposedName
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
-                text: dialog.nameFilters.join(", ")
-                wrapMode: Text.WordWrap
-                color: "#564538"
+                selectByMouse: true
+                Accessible.name: qsTr("Název souboru")
+                onTextEdited: dialog.refusal = ""
+                onAccepted: dialog.save()
             }
-        }
-        Label {
-            objectName: "saveRefusal"
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: dialog.refusalText()
-            wrapMode: Text.Wrap
-            color: "#882719"
+            RowLayout {
+                Layout.fillWidth: true
+                visible: dialog.nameFilters.length > 0
+                spacing: 6
+                Label { text: qsTr("Filtr") }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    text: dialog.nameFilters.join(", ")
+                    wrapMode: Text.WordWrap
+                    color: "#564538"
+                }
+            }
+            Label {
+                objectName: "saveRefusal"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                visible: text !== ""
+                text: dialog.refusalText()
+                wrapMode: Text.Wrap
+                color: "#882719"
+                // Scrolled to where it shows in full.
+                onHeightChanged: if (visible) page.contentY = Math.max(0, page.contentHeight - page.height)
+                onVisibleChanged: if (visible) page.contentY = Math.max(0, page.contentHeight - page.height)
+            }
         }
     }
 
     footer: DialogButtonBox {
-        Button {
+        KeyButton {
             objectName: "saveAccept"
             text: qsTr("Uložit")
             enabled: dialog.named
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: dialog.save()
         }
-        Button {
+        KeyButton {
             text: qsTr("Zrušit")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
