@@ -468,4 +468,5 @@ private slots:
   void theBackupIsSavedWhereTheDialogSays();
   void aBackupFolderGoneSinceTheChoiceIsNamedOnce();
   void theProofIsSavedWhereTheDialogSays();
+  void aNoticeMovesNothingAndAConfirmTooSoonSendsNothing();
 };
