@@ -605,10 +605,12 @@ TestCase {
         confirm.forceActiveFocus()
         keyClick(Qt.Key_Space)
         compare(nativeWallet.count("send"), 0)
-        // Half a second later, where it stood all along.
+        // Half a second later, where it stood all along: the key, then a click.
         mobile.clock += 500
-        mouseClick(confirm)
+        keyClick(Qt.Key_Space)
         compare(nativeWallet.count("send"), 1)
+        mouseClick(confirm)
+        compare(nativeWallet.count("send"), 2)
     }
 
     function test_partsText_data() {
