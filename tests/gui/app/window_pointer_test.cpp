@@ -126,3 +126,48 @@ void WindowTextsTest::aNoticeMovesNothingAndAConfirmTooSoonSendsNothing()
   QTest::qWait(100);
   QCOMPARE(relays(), 1);
 }
+// The proof page shows the whole address above the button under it, opened
+// in a wide window and then at the sizes the window tests and the layout
+// self-test take: the address and the line above it wrap anew as it narrows.
+void WindowTextsTest::theProofPageShowsTheWholeAddress_data()
+{
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("wide") << QSize(1180, 780);
+  QTest::newRow("compact") << QSize(679, 780);
+  QTest::newRow("smallest") << QSize(300, 420);
+}
+
+void WindowTextsTest::theProofPageShowsTheWholeAddress()
+{
+  QFETCH(QSize, size);
+  using namespace dialog_driver;
+  // An address of wide and narrow letters, as base58 gives them.
+  const QString own = QStringLiteral("C8LpsqkAL9hRme244Y2a5XKZeiyVbTzRB2m16jokr8Pu1hBUrutjGZVDkZtFz7pmfKJiYBX9RKG3CUd4zNfFe4NCA4UFaaq");
+  Window w(QJsonObject{{QStringLiteral("get_address"), addressIs(own)}});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  w.turnTo(2);
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("openGenesis"))));
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("genesisAddress")) != nullptr; }, 5000));
+  rest();
+  w.window->resize(size);
+  rest();
+  const QQuickItem *above = w.item(QStringLiteral("genesisIntro"));
+  const QQuickItem *address = w.item(QStringLiteral("genesisAddress"));
+  const QQuickItem *below = w.item(QStringLiteral("toggleGenesisChallenge"));
+  QVERIFY(below && below->isVisible());
+  QCOMPARE(address->property("text").toString(), own);
+  // Each text's lines within its own box, and the boxes one below the other.
+  const auto box = [](const QQuickItem *item) {
+    return QRectF(item->mapToScene(QPointF(0, 0)),
+                  QSizeF(item->width(), std::max(item->height(), item->property("contentHeight").toReal())));
+  };
+  const QString placed = QStringLiteral("the line above at %1-%2, the address (%3 lines) at %4-%5, the button from %6")
+                             .arg(box(above).top()).arg(box(above).bottom())
+                             .arg(address->property("lineCount").toInt())
+                             .arg(box(address).top()).arg(box(address).bottom())
+                             .arg(box(below).top());
+  QVERIFY2(address->property("lineCount").toInt() > 1 && box(above).bottom() <= box(address).top() + 0.5 &&
+               box(address).bottom() <= box(below).top() + 0.5,
+           qPrintable(placed));
+}

@@ -469,4 +469,6 @@ private slots:
   void aBackupFolderGoneSinceTheChoiceIsNamedOnce();
   void theProofIsSavedWhereTheDialogSays();
   void aNoticeMovesNothingAndAConfirmTooSoonSendsNothing();
+  void theProofPageShowsTheWholeAddress_data();
+  void theProofPageShowsTheWholeAddress();
 };
