@@ -10,5 +10,6 @@ qint64 now = 1000;
 namespace vorn_clock
 {
 qint64 seconds() { return fake_clock::now; }
+qint64 milliseconds() { return fake_clock::now * 1000; }
 qint64 wallSeconds() { return fake_clock::wall(); }
 }  // namespace vorn_clock

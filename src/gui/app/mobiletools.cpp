@@ -20,6 +20,7 @@
 #include "gui/wallet/save_failure.h"
 #include "gui/wallet/walletbooks.h"
 #include "gui/common/secrets.h"
+#include "gui/common/vorn_clock.h"
 
 namespace
 {
@@ -134,6 +135,8 @@ void MobileTools::setDesktopSound(const QUrl &file)
   }
   emit changed();
 }
+
+qint64 MobileTools::milliseconds() const { return vorn_clock::milliseconds(); }
 
 QUrl MobileTools::proposedFile(const QString &name) const { return vorn_picked_file::proposed(name); }
 

@@ -82,6 +82,8 @@ public:
   // Where a save dialog opens: {"folder", "name"} of a proposed file, or the
   // folder itself under no name.
   Q_INVOKABLE QVariantMap placeOf(const QUrl &place, bool isFolder) const;
+  // The monotonic clock's milliseconds, for the buttons that wait until they stand still.
+  Q_INVOKABLE qint64 milliseconds() const;
   Q_INVOKABLE void enableBio(const QString &) {}
   Q_INVOKABLE void disableBio(const QString &) {}
   Q_INVOKABLE void unlock() {}

@@ -13,5 +13,11 @@ qint64 seconds()
       .count();
 }
 
+qint64 milliseconds()
+{
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 qint64 wallSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 }  // namespace vorn_clock

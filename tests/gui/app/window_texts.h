@@ -472,4 +472,7 @@ private slots:
   void theBackupDialogRefusesWhatTheSaveWould();
   void theDialogByKeyboard();
   void aRefusalShowsWholeInASmallWindow();
+  void aNoticeMovesNothingAndAConfirmTooSoonSendsNothing();
+  void theProofPageShowsTheWholeAddress_data();
+  void theProofPageShowsTheWholeAddress();
 };

@@ -43,8 +43,10 @@ public:
     return found ? found->property("text").toString() : QString();
   }
 
-  // Scrolls the page so that the item is inside it, then clicks its centre.
-  bool click(const QString &name)
+  // Scrolls the page so that the item is inside it, then clicks its centre,
+  // after resting there `rest` ms (a button that sends coins takes a click
+  // only once it has stood still a moment).
+  bool click(const QString &name, int rest = 0)
   {
     if (!waitUntil([&] { return item(name) != nullptr; }, 20000))
       return false;
@@ -57,6 +59,7 @@ public:
       const qreal most = qMax<qreal>(0, page->property("contentHeight").toReal() - page->height());
       page->setProperty("contentY", qBound<qreal>(0, top + target->height() / 2 - page->height() / 2, most));
     }
+    QTest::qWait(rest);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QTest::qWait(50);
@@ -150,7 +153,7 @@ void E2eRoadTest::unlockSynchronisePayAndSeeItInHistory()
   const QString id = nativeWallet.property("review").toMap().value(QStringLiteral("id")).toString();
   QCOMPARE(id.size(), 64);
   const int sentBefore = node.command("sent").mid(5).toInt();
-  QVERIFY(road.click(QStringLiteral("confirmPayment")));
+  QVERIFY(road.click(QStringLiteral("confirmPayment"), 600));
   QVERIFY2(waitUntil([&] { return road.item(QStringLiteral("lastTransfer")) != nullptr && !nativeWallet.busy(); },
                      120000),
            qPrintable(statusOf(nativeWallet)));

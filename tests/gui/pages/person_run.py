@@ -138,11 +138,14 @@ def scroll_into_view(host, name, area="pageScroll"):
     fail("could not scroll to " + name)
 
 
-def click(host, name, on_page=True):
+def click(host, name, on_page=True, rest=0):
+    """A click at the item's centre; `rest` seconds before it once it is in view: a
+    button that sends coins takes a click only once it has stood still a moment."""
     if not wait_for("item " + name, lambda: host.where(name) is not None, 10):
         return
     if on_page:
         scroll_into_view(host, name)
+    time.sleep(rest)
     x, y, w, h = host.where(name)
     xdotool("mousemove", int(x + w / 2), int(y + h / 2))
     xdotool("click", "1")
@@ -270,7 +273,7 @@ def road(width, height):
     click(host, "preparePayment")
     wait_for("review", lambda: host.where("confirmPayment") is not None, 30)
     grab(host, "review")
-    click(host, "confirmPayment")
+    click(host, "confirmPayment", rest=0.6)
     wait_for("relay", lambda: host.requests("relay_tx") == 1, 30)
     wait_for("sent", lambda: host.where("lastTransfer") is not None, 30)
     time.sleep(1)
@@ -674,7 +677,7 @@ def other_pages(width, height):
     wait_for("send chapter", lambda: host.get("mainWindow", "page") == "1", 30)
     wait_for("review", lambda: host.where("confirmPayment") is not None, 30)
     grab(host, "altar-review")
-    click(host, "confirmPayment")
+    click(host, "confirmPayment", rest=0.6)
     wait_for("relay", lambda: host.requests("relay_tx") == 1, 30)
     click(host, "returnToAltar")
     wait_for("reward", lambda: host.get("altarReceipt", "text")

@@ -214,6 +214,10 @@ TestCase {
         compare(item("stakingConfirm").text, data.confirm)
         compare(item("stakingConfirm").enabled, data.confirmEnabled)
         compare(item("stakingCancel").enabled, data.cancelEnabled)
+        // The confirmation takes a click once it has stood still a moment.
+        mouseClick(item("stakingConfirm"))
+        compare(nativeWallet.count("send"), 0)
+        mobile.clock += 500
         mouseClick(item("stakingConfirm"))
         mouseClick(item("stakingCancel"))
         compare(nativeWallet.count("send"), data.confirmEnabled ? 1 : 0)

@@ -599,8 +599,18 @@ TestCase {
         compare(item("confirmPayment").text, data.text)
         compare(item("editPayment").visible, data.edit)
         compare(item("checkPendingPayment").visible, data.check)
-        mouseClick(item("confirmPayment"))
+        // Just shown: neither a click nor its key sends.
+        const confirm = item("confirmPayment")
+        mouseClick(confirm)
+        confirm.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        compare(nativeWallet.count("send"), 0)
+        // Half a second later, where it stood all along: the key, then a click.
+        mobile.clock += 500
+        keyClick(Qt.Key_Space)
         compare(nativeWallet.count("send"), 1)
+        mouseClick(confirm)
+        compare(nativeWallet.count("send"), 2)
     }
 
     function test_partsText_data() {

@@ -410,7 +410,8 @@ TestCase {
         compare(item("adTitle").textFormat, Text.PlainText)
         compare(item("adText").text, data.ad.text)
         compare(item("adText").textFormat, Text.PlainText)
-        compare(window.footer.height, card.height)
+        // The line of the motto and the notices stays below the card.
+        compare(window.footer.height, card.height + 40)
         verify(card.height > 40)
     }
 

@@ -10,6 +10,67 @@ Button {
     property bool selected: false
     property bool leftAligned: false
     property bool coverAction: false
+    // For a button that spends or sends coins: it takes a press only once it
+    // has stood still where the press lands for a moment. A press soon after
+    // it appeared or moved on screen (a band above it came or went, the page
+    // scrolled, the window changed) was aimed at what stood there before.
+    property bool stillBeforePress: false
+    readonly property int stillTime: 500
+    // Where it stood when last looked at (none since it appeared), and since when.
+    property rect seenAt: Qt.rect(NaN, NaN, 0, 0)
+    property real stillSince: 0
+    property bool keyRefused: false
+
+    function appeared() {
+        seenAt = Qt.rect(NaN, NaN, 0, 0)
+        stillSince = mobile.milliseconds()
+    }
+    // Where the button stands in the window: a new place or size starts the
+    // wait anew. The first place after it appeared is part of its appearing.
+    function notePlace() {
+        const at = mapToItem(null, 0, 0, width, height)
+        if (at.x === seenAt.x && at.y === seenAt.y && at.width === seenAt.width && at.height === seenAt.height)
+            return
+        if (!isNaN(seenAt.x))
+            stillSince = mobile.milliseconds()
+        seenAt = at
+    }
+    function standsStill() {
+        notePlace()
+        return mobile.milliseconds() - stillSince >= stillTime
+    }
+    function activationKey(key) {
+        return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
+    }
+    Component.onCompleted: if (stillBeforePress) appeared()
+    onVisibleChanged: if (stillBeforePress && visible) appeared()
+    // Each frame, once the layouts have placed everything.
+    Connections {
+        target: control.stillBeforePress && control.visible ? control.Window.window : null
+        function onAfterAnimating() { control.notePlace() }
+    }
+    // A press too soon is taken here and dropped; any other goes on to the button.
+    MouseArea {
+        anchors.fill: parent
+        z: 1
+        enabled: control.stillBeforePress
+        acceptedButtons: Qt.AllButtons
+        onPressed: function (mouse) { mouse.accepted = !control.standsStill() }
+    }
+    // The keys that press it, the same; a key held down stays refused until it is let go.
+    Keys.onPressed: function (event) {
+        if (stillBeforePress && activationKey(event.key) && (keyRefused || !standsStill())) {
+            keyRefused = true
+            event.accepted = true
+        }
+    }
+    Keys.onReleased: function (event) {
+        if (keyRefused && activationKey(event.key)) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                keyRefused = false
+        }
+    }
 
     font.pixelSize: 14
     font.weight: primary || selected ? Font.DemiBold : Font.Medium

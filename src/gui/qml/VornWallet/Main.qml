@@ -215,8 +215,7 @@ ApplicationWindow {
         objectName: "windowHeader"
         color: "#1d1512"
         clip: true
-        implicitHeight: (window.toolbarOpen ? details.height : 0) + (toolbarToggle.visible ? 44 : 0) +
-                        paymentNotice.height
+        implicitHeight: (window.toolbarOpen ? details.height : 0) + (toolbarToggle.visible ? 44 : 0)
         Behavior on implicitHeight { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
 
         Rectangle {
@@ -341,58 +340,11 @@ ApplicationWindow {
             visible: window.foldableToolbar && window.bookOpened
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.bottom: paymentNotice.top
+            anchors.bottom: parent.bottom
             height: 44
             text: window.toolbarExpanded ? qsTr("Skrýt lištu") : qsTr("Zobrazit lištu")
             Accessible.description: qsTr("Kapitoly, nastavení a jazyk")
             onClicked: window.toolbarExpanded = !window.toolbarExpanded
-        }
-
-        // A payment notice is a band of the header below its controls: the
-        // page moves down for it, so at no width does it stand over a control
-        // (over the folded toolbar's only button, say).
-        Rectangle {
-            id: paymentNotice
-            objectName: "paymentNotice"
-            property string message: ""
-            function show(text) {
-                message = text
-                noticeTimer.restart()
-            }
-            function close() {
-                noticeTimer.stop()
-                message = ""
-            }
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            visible: message !== ""
-            height: visible ? noticeText.implicitHeight + 16 : 0
-            color: "#f7edd6"
-            border.color: "#83694b"
-
-            Text {
-                id: noticeText
-                objectName: "paymentNoticeText"
-                x: 12
-                y: 8
-                width: parent.width - 24
-                horizontalAlignment: Text.AlignHCenter
-                // The notice by its source, in the language in force for as long as it stands.
-                text: qsTranslate("Runtime", paymentNotice.message)
-                color: "#30221b"
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                font.pixelSize: 16
-            }
-
-            Timer {
-                id: noticeTimer
-                objectName: "paymentNoticeTimer"
-                interval: 6000
-                repeat: false
-                onTriggered: paymentNotice.close()
-            }
         }
     }
 
@@ -400,7 +352,7 @@ ApplicationWindow {
         objectName: "windowFooter"
         color: "#191311"
         readonly property string adTitle: walletAds.current && walletAds.current.title ? String(walletAds.current.title) : ""
-        implicitHeight: adCard.visible ? adCard.height : (window.compact ? 34 : 40)
+        implicitHeight: adCard.height + noticeStrip.height
 
         Rectangle {
             id: adCard
@@ -441,15 +393,75 @@ ApplicationWindow {
             }
         }
 
-        Text {
-            objectName: "motto"
-            visible: !adCard.visible
-            anchors.centerIn: parent
-            text: qsTr("Hashrate s tebou.")
-            color: "#ba9c7a"
-            font.family: window.displaySerif
-            font.italic: true
-            font.pixelSize: 15
+        // The line under the page, kept at all times: the motto, or for a few
+        // seconds a notice. A notice takes no room of the page's, so nothing
+        // on the page moves under the pointer as it comes and goes.
+        Item {
+            id: noticeStrip
+            objectName: "noticeStrip"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: window.compact ? 34 : 40
+
+            Text {
+                objectName: "motto"
+                visible: !adCard.visible && !paymentNotice.visible
+                anchors.centerIn: parent
+                text: qsTr("Hashrate s tebou.")
+                color: "#ba9c7a"
+                font.family: window.displaySerif
+                font.italic: true
+                font.pixelSize: 15
+            }
+
+            Rectangle {
+                id: paymentNotice
+                objectName: "paymentNotice"
+                property string message: ""
+                function show(text) {
+                    message = text
+                    noticeTimer.restart()
+                }
+                function close() {
+                    noticeTimer.stop()
+                    message = ""
+                }
+                anchors.fill: parent
+                visible: message !== ""
+                color: "#f7edd6"
+                border.color: "#83694b"
+
+                // A longer text takes a smaller size rather than more room.
+                Text {
+                    id: noticeText
+                    objectName: "paymentNoticeText"
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    anchors.topMargin: 3
+                    anchors.bottomMargin: 3
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    // The notice by its source, in the language in force for as long as it stands.
+                    text: qsTranslate("Runtime", paymentNotice.message)
+                    color: "#30221b"
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    font.pixelSize: 16
+                    fontSizeMode: Text.Fit
+                    minimumPixelSize: 9
+                }
+
+                Timer {
+                    id: noticeTimer
+                    objectName: "paymentNoticeTimer"
+                    interval: 6000
+                    repeat: false
+                    onTriggered: paymentNotice.close()
+                }
+            }
         }
     }
 

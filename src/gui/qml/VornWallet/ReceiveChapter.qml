@@ -153,15 +153,18 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
             Paragraph {
+                objectName: "genesisIntro"
                 text: nativeWallet.genesisFounder
                       ? qsTranslate("NativePage", "Podepisuješ zakladatelskou adresu tohoto kandidáta genesis.")
                       : qsTranslate("NativePage", "Podepisuješ svou aktuální adresu. Zakladatelský výstup tohoto kandidáta patří jiné adrese.")
             }
             Paragraph {
+                objectName: "genesisAddress"
                 wrapMode: Text.WrapAnywhere
                 text: nativeWallet.address
             }
             BookButton {
+                objectName: "toggleGenesisChallenge"
                 Layout.fillWidth: true
                 text: receive.sheet.showChallenge ? qsTranslate("NativePage", "Skrýt podepisovanou výzvu")
                                                   : qsTranslate("NativePage", "Zobrazit podepisovanou výzvu")

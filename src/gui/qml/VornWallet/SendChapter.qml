@@ -91,13 +91,6 @@ ColumnLayout {
         text: qsTranslate("NativePage", "K odeslání · %1 VORN")
               .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? Texts.amount(nativeWallet.unlocked) : "—")
     }
-    // Why a new payment waits: the wallet could not be saved.
-    Paragraph {
-        objectName: "sendSaveFailure"
-        readonly property string reason: Texts.line(nativeWallet.saveFailureLine)
-        visible: reason !== "" && !send.hasReview
-        text: reason + " " + qsTranslate("NativePage", "Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.")
-    }
     BookButton {
         objectName: "sendModeToggle"
         visible: !send.hasReview
@@ -395,6 +388,7 @@ ColumnLayout {
         BookButton {
             objectName: "confirmPayment"
             primary: true
+            stillBeforePress: true
             Layout.fillWidth: true
             enabled: !send.busy
             text: parent.committed && parent.kind === "genesis-migration" ? qsTranslate("NativePage", "Ověřit převod Genesis v síti")
@@ -420,6 +414,14 @@ ColumnLayout {
         Layout.fillWidth: true
         text: qsTranslate("NativePage", "Zpět k Oltáři")
         onClicked: send.sheet.returnToAltar()
+    }
+    // Why a new payment waits: the wallet could not be saved. It may come at
+    // any time, so it stands below the form's buttons, where it moves none.
+    Paragraph {
+        objectName: "sendSaveFailure"
+        readonly property string reason: Texts.line(nativeWallet.saveFailureLine)
+        visible: reason !== "" && !send.hasReview
+        text: reason + " " + qsTranslate("NativePage", "Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.")
     }
     Paragraph {
         objectName: "lastTransfer"

@@ -173,6 +173,7 @@ ColumnLayout {
         }
         BookButton {
             objectName: "stakingConfirm"
+            stillBeforePress: true
             Layout.fillWidth: true
             enabled: !nativeWallet.busy && (staking.atTip || staking.committed)
             text: staking.committed ? qsTr("Zopakovat předání transakce") : qsTr("Potvrdit a odeslat")

@@ -17,6 +17,8 @@ QtObject {
     property bool enrolled: false
     property bool nfc: false
     property var calls: []
+    // The clock of the buttons that wait until they stand still: a table moves it.
+    property real clock: 0
 
     signal changed()
     signal paymentNotice(string message)
@@ -43,6 +45,7 @@ QtObject {
     function readCard(password, phrase) { calls.push(["readCard", password, phrase]) }
     function unlock() { calls.push(["unlock"]) }
     function passwordUnlock(password) { calls.push(["passwordUnlock", password]) }
+    function milliseconds() { return clock }
     function qrImage(text) { return "" }
     function scanFile(url) { calls.push(["scanFile", String(url)]) }
     // The files a save dialog would write over.

@@ -1,0 +1,173 @@
+// The window under a resting pointer: nothing that comes and goes moves a
+// button there, and a button that sends coins takes a press only once it has
+// stood still where the press lands.
+#include "window_texts.h"
+
+namespace
+{
+using Places = QList<QPair<QQuickItem *, QRectF>>;
+
+// Every shown button of the window where it stands on screen.
+void buttonsUnder(QQuickItem *under, Places &places)
+{
+  if (!under->isVisible())
+    return;
+  if (under->inherits("QQuickAbstractButton"))
+    places.append({under, under->mapRectToScene(QRectF(0, 0, under->width(), under->height()))});
+  for (QQuickItem *child : under->childItems())
+    buttonsUnder(child, places);
+}
+
+Places buttonPlaces(QQuickWindow *window)
+{
+  Places places;
+  buttonsUnder(window->contentItem(), places);
+  return places;
+}
+
+QString moved(const Places &before, const Places &after)
+{
+  if (before.size() != after.size())
+    return QStringLiteral("%1 buttons shown, then %2").arg(before.size()).arg(after.size());
+  for (qsizetype i = 0; i < before.size(); ++i)
+    if (before[i] != after[i])
+      return QStringLiteral("\"%1\" moved from %2,%3 to %4,%5")
+          .arg(before[i].first->property("text").toString())
+          .arg(before[i].second.x())
+          .arg(before[i].second.y())
+          .arg(after[i].second.x())
+          .arg(after[i].second.y());
+  return QString();
+}
+
+// Lets the frames and the header's animation run out.
+void rest() { QTest::qWait(250); }
+
+QPoint centreOf(const QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+}  // namespace
+
+// The review screen shown, a payment's notice comes and goes: no button moves,
+// and a click where "Upravit platbu" stood, made while the notice shows, edits
+// the payment. "Potvrdit a odeslat" just shown, just moved or just pressed by
+// key sends nothing; a click once it has stood still sends the payment once.
+void WindowTextsTest::aNoticeMovesNothingAndAConfirmTooSoonSendsNothing()
+{
+  const QString tx = QString(64, QLatin1Char('7'));
+  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(5000000000)},
+                       {QStringLiteral("validate_address"), addressValid(true)},
+                       {QStringLiteral("transfer"), transferOk(700000000, tx)},
+                       {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})}});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  const auto reviewed = [&] {
+    return w.wallet.review().value(QStringLiteral("id")).toString() == tx && !w.wallet.busy() &&
+           w.shown(QStringLiteral("confirmPayment")) != nullptr;
+  };
+  const auto relays = [&] { return answered(w.fake, QStringLiteral("relay_tx")).size(); };
+  w.preparePayment(QStringLiteral("7"));
+  QVERIFY(waitUntil(reviewed, 15000));
+  rest();
+
+  const Places before = buttonPlaces(w.window);
+  QQuickItem *edit = w.item(QStringLiteral("editPayment"));
+  QVERIFY(edit && edit->isVisible());
+  const QPoint resting = centreOf(edit);
+  QMetaObject::invokeMethod(&w.shell->mobile, "paymentNotice",
+                            Q_ARG(QString, QStringLiteral("VORN: nová příchozí platba")));
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) != nullptr; }, 5000));
+  rest();
+  const QString withNotice = moved(before, buttonPlaces(w.window));
+  QVERIFY2(withNotice.isEmpty(), qPrintable(QStringLiteral("with the notice: ") + withNotice));
+  QMetaObject::invokeMethod(w.item(QStringLiteral("paymentNotice")), "close");
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) == nullptr; }, 5000));
+  rest();
+  const QString afterNotice = moved(before, buttonPlaces(w.window));
+  QVERIFY2(afterNotice.isEmpty(), qPrintable(QStringLiteral("once the notice went: ") + afterNotice));
+
+  // The pointer still where "Upravit platbu" was, one click while a notice shows.
+  QMetaObject::invokeMethod(&w.shell->mobile, "paymentNotice",
+                            Q_ARG(QString, QStringLiteral("VORN: nová příchozí platba")));
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) != nullptr; }, 5000));
+  QTest::mouseClick(w.window, Qt::LeftButton, {}, resting);
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("singleForm")) != nullptr; }, 5000));
+  QCOMPARE(w.text(QStringLiteral("sendAmount")), QStringLiteral("7"));
+  QCOMPARE(relays(), 0);
+
+  // Reviewed again: a click on the button as it appears.
+  w.click(QStringLiteral("preparePayment"));
+  QVERIFY(waitUntil(reviewed, 15000));
+  QQuickItem *confirm = w.item(QStringLiteral("confirmPayment"));
+  QCOMPARE(confirm->property("text").toString(), QStringLiteral("Potvrdit a odeslat"));
+  QTest::mouseClick(w.window, Qt::LeftButton, {}, centreOf(confirm));
+  QTest::qWait(100);
+  QCOMPARE(relays(), 0);
+  QVERIFY(!w.wallet.busy());
+
+  // Stood still, then moved by a narrower window: a click and a key at once.
+  QTest::qWait(600);
+  const QPointF stood = confirm->mapToScene(QPointF(0, 0));
+  w.window->resize(679, w.window->height());
+  QVERIFY(waitUntil([&] { return confirm->mapToScene(QPointF(0, 0)) != stood; }, 5000));
+  rest();
+  const QQuickItem *page = w.item(QStringLiteral("pageScroll"));
+  QVERIFY(page->mapRectToScene(QRectF(0, 0, page->width(), page->height())).contains(centreOf(confirm)));
+  QTest::mouseClick(w.window, Qt::LeftButton, {}, centreOf(confirm));
+  confirm->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(w.window, Qt::Key_Space);
+  QTest::qWait(100);
+  QCOMPARE(relays(), 0);
+  QVERIFY(!w.wallet.busy());
+  QVERIFY(!w.wallet.review().value(QStringLiteral("committed")).toBool());
+
+  // Once it has stood still there, one click sends it.
+  QTest::qWait(600);
+  QTest::mouseClick(w.window, Qt::LeftButton, {}, centreOf(confirm));
+  QVERIFY(waitUntil([&] { return relays() == 1 && !w.wallet.busy(); }, 15000));
+  QTest::qWait(100);
+  QCOMPARE(relays(), 1);
+}
+// The proof page shows the whole address above the button under it, opened
+// in a wide window and then at the sizes the window tests and the layout
+// self-test take: the address and the line above it wrap anew as it narrows.
+void WindowTextsTest::theProofPageShowsTheWholeAddress_data()
+{
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("wide") << QSize(1180, 780);
+  QTest::newRow("compact") << QSize(679, 780);
+  QTest::newRow("smallest") << QSize(300, 420);
+}
+
+void WindowTextsTest::theProofPageShowsTheWholeAddress()
+{
+  QFETCH(QSize, size);
+  using namespace dialog_driver;
+  // An address of wide and narrow letters, as base58 gives them.
+  const QString own = QStringLiteral("C8LpsqkAL9hRme244Y2a5XKZeiyVbTzRB2m16jokr8Pu1hBUrutjGZVDkZtFz7pmfKJiYBX9RKG3CUd4zNfFe4NCA4UFaaq");
+  Window w(QJsonObject{{QStringLiteral("get_address"), addressIs(own)}});
+  QVERIFY(w.start());
+  QVERIFY(w.unlock());
+  w.turnTo(2);
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("openGenesis"))));
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("genesisAddress")) != nullptr; }, 5000));
+  rest();
+  w.window->resize(size);
+  rest();
+  const QQuickItem *above = w.item(QStringLiteral("genesisIntro"));
+  const QQuickItem *address = w.item(QStringLiteral("genesisAddress"));
+  const QQuickItem *below = w.item(QStringLiteral("toggleGenesisChallenge"));
+  QVERIFY(below && below->isVisible());
+  QCOMPARE(address->property("text").toString(), own);
+  // Each text's lines within its own box, and the boxes one below the other.
+  const auto box = [](const QQuickItem *item) {
+    return QRectF(item->mapToScene(QPointF(0, 0)),
+                  QSizeF(item->width(), std::max(item->height(), item->property("contentHeight").toReal())));
+  };
+  const QString placed = QStringLiteral("the line above at %1-%2, the address (%3 lines) at %4-%5, the button from %6")
+                             .arg(box(above).top()).arg(box(above).bottom())
+                             .arg(address->property("lineCount").toInt())
+                             .arg(box(address).top()).arg(box(address).bottom())
+                             .arg(box(below).top());
+  QVERIFY2(address->property("lineCount").toInt() > 1 && box(above).bottom() <= box(address).top() + 0.5 &&
+               box(address).bottom() <= box(below).top() + 0.5,
+           qPrintable(placed));
+}
