@@ -83,13 +83,20 @@ void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_strin
   THROW_WALLET_EXCEPTION_IF(m_background_syncing || m_is_background_wallet, error::wallet_internal_error,
                             "cannot change wallet settings from background wallet");
 
+  // The wallet's own names, given as its cache's or its keys file's, stay
+  // as they were fixed at its opening: read again as a path, the cache of
+  // "k.keys.keys" would name a wallet "k", and "w" opened as "w.keys" would
+  // lose its message store "w.keys.mms".
   std::string keys_file, wallet_file, mms_file;
-  names_for(wallet_name, keys_file, wallet_file, mms_file);
+  if (!m_keys_file.empty() && (wallet_name == m_wallet_file || wallet_name == m_keys_file))
+    keys_file = m_keys_file, wallet_file = m_wallet_file, mms_file = m_mms_file;
+  else
+    names_for(wallet_name, keys_file, wallet_file, mms_file);
   THROW_WALLET_EXCEPTION_IF(!file_exists(keys_file), error::file_not_found, keys_file);
   const bool same_keys_file = keys_file == m_keys_file;
   const bool stored = store_keys(keys_file, password, m_watch_only);
   const int cause = errno;
-  THROW_FILE_SAVE_ERROR_IF(!stored, keys_file, cause);
+  THROW_FILE_SAVE_ERROR_IF(!stored, unsaved_file(keys_file), cause);
 
   // The lock follows the wallet to its new keys file; writing the file in
   // place already carried it over.
@@ -109,7 +116,7 @@ void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_strin
   {
     // The main keys file is written already; a background wallet open
     // elsewhere only keeps its own files as they are.
-    const std::string background_keys_file = make_background_keys_file_name(wallet_name);
+    const std::string background_keys_file = make_background_keys_file_name(m_wallet_file);
     if (lock_background_keys_file(background_keys_file))
     {
       const crypto::chacha_key key = *m_custom_background_key;
