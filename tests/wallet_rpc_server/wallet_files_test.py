@@ -8,7 +8,6 @@ name it was opened by, with what it held, leaves no file under a name not
 its own, and every neighbour keeps its files byte for byte. One service for
 the run (stop_wallet's row starts it again); the wallets are copies of
 templates made once. Loopback only."""
-import hashlib
 import os
 import shutil
 import subprocess
@@ -83,13 +82,6 @@ class WalletFiles(wm.Service):
         self.assertEqual(self.ok("get_attribute", {"key": "colour"})["value"], template, case)
         entries = self.ok("get_address_book").get("entries", [])
         self.assertEqual([e["description"] for e in entries], [template], case)
-
-    def digests(self, names):
-        found = {}
-        for name in names:
-            with open(os.path.join(self.wallet_dir, name), "rb") as f:
-                found[name] = hashlib.sha256(f.read()).hexdigest()[:16]
-        return found
 
     def setUp(self):
         super().setUp()
