@@ -371,8 +371,9 @@ public:
   std::uint32_t export_format() const { return m_export_format; }
   // Durable on success: the bytes are flushed to disk before true is returned.
   bool save_to_file(const std::string &path_to_file, const std::string &binary, bool is_printable = false) const;
-  // The same at a fixed temporary name, made anew: never written through a
-  // link or into a file left there.
+  // The same at the cache's temporary name, made anew through the wallet's
+  // writer: never written through a link, into a file left there or over
+  // another wallet's file.
   bool save_to_new_file(const std::string &path_to_file, const std::string &binary) const;
   static bool load_from_file(const std::string &path_to_file, std::string &target_str,
                              std::size_t max_size = 1000000000);
@@ -625,6 +626,10 @@ public:
   bool lock_keys_file();
   bool unlock_keys_file();
   bool is_keys_file_locked() const;
+  // Whether the background keys file is one the key opens, read through this
+  // wallet's lock when it holds one (defined in files/wallet2_keys_file.cpp):
+  // a file at that name is this wallet's own only when its key opens it.
+  bool background_keys_file_opens_with(const crypto::chacha_key &key) const;
   bool lock_background_keys_file(const std::string &background_keys_file);
   bool unlock_background_keys_file();
   bool is_background_keys_file_locked() const;
@@ -1390,6 +1395,9 @@ private:
 
   void names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
                  std::string &mms_file);
+  // The name the wallet was made or opened by, as its message store's name
+  // keeps it: a reload under it finds the same files.
+  std::string opened_name() const { return m_mms_file.substr(0, m_mms_file.size() - (sizeof(".mms") - 1)); }
   // A keys file's bytes as they are on disk, read through this wallet's lock
   // when it holds that file: "" when there is no file, nullopt when it cannot
   // be read (defined in files/wallet2_keys_file.cpp). A file call that fails
@@ -1402,6 +1410,12 @@ private:
   // (a read-back may fail where the file did change); the bytes decide only
   // where no store ran.
   void start_keys_file_record() { m_keys_file_replaced.reset(); }
+  // The file a failed store of a keys file stopped at (its temporary name,
+  // or the keys file where the move failed); the fallback when none.
+  const std::string &unsaved_file(const std::string &fallback) const
+  {
+    return m_unsaved_file.empty() ? fallback : m_unsaved_file;
+  }
   bool keys_file_replaced(const std::string &keys_file, const std::optional<std::string> &before) const;
   // A store first moves in the cache waiting in ".new" (defined in
   // files/wallet2_store.cpp); it throws, leaving that file as it is, when
@@ -1428,6 +1442,7 @@ private:
   // the new file took the name; nullopt when no store ran since the record
   // started.
   std::optional<bool> m_keys_file_replaced;
+  std::string m_unsaved_file;
   const std::unique_ptr<hoxa::net_utils::http::abstract_http_client> m_http_client;
 
   // Chain-derived state: m_blockchain, m_unconfirmed_txs, m_confirmed_txs,

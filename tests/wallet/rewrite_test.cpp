@@ -153,7 +153,8 @@ TEST(WalletRewrite, FailedStoreLeavesTheOldFileByteForByte)
   stored_wallet w(dir);
   const names before(w.wallet);
   const std::string bytes = read_file(w.wallet.get_keys_file());
-  const std::string failed = "failed to save file \"" + w.wallet.get_keys_file() + "\": Is a directory";
+  // The folder in the way is named, not the keys file.
+  const std::string failed = "failed to save file \"" + w.wallet.get_keys_file() + ".new\": Is a directory";
 
   boost::filesystem::create_directory(w.wallet.get_keys_file() + ".new");
   EXPECT_EQ(thrown_text([&] { w.wallet.rewrite(dir / "w", "pw"); }), failed);

@@ -4,6 +4,7 @@ the GUI drives them, against the test node. Loopback only.
 
 Addresses and seed words are checked against models built here from
 PyNaCl and PyCryptodome, not from the service's own code."""
+import hashlib
 import http.server
 import json
 import os
@@ -247,6 +248,14 @@ class Service(unittest.TestCase):
     def refused(self, method, params, code, message):
         result, error = self.call(method, params)
         self.assertEqual(error, (code, message), method)
+
+    def digests(self, names):
+        """The wallet folder's files' digests, which a failure shows in a line."""
+        found = {}
+        for name in names:
+            with open(os.path.join(self.wallet_dir, name), "rb") as f:
+                found[name] = hashlib.sha256(f.read()).hexdigest()[:16]
+        return found
 
     def wallet_files(self):
         if not os.path.isdir(self.wallet_dir):

@@ -501,14 +501,6 @@ class FilesOfOtherWallets(FaultShim):
                 shutil.copy(os.path.join(TEMPLATES.name, "template" + suffix),
                             os.path.join(self.wallet_dir, name + suffix))
 
-    def contents(self, names):
-        """The files' digests, which a failure shows in a line."""
-        found = {}
-        for name in names:
-            with open(os.path.join(self.wallet_dir, name), "rb") as f:
-                found[name] = hashlib.sha256(f.read()).hexdigest()[:16]
-        return found
-
     def opened(self, name):
         """The wallet open, the one before closed without its store."""
         if self.call("get_height")[1] is None:
@@ -526,9 +518,9 @@ class FilesOfOtherWallets(FaultShim):
             f.seek(0)
             f.write(cache)
         theirs = ["e.new", "e.new.keys", "x.keys.new", "x.keys.new.keys", "f.new", "f.new.keys"]
-        before = self.contents(theirs)
+        before = self.digests(theirs)
         self.assertIsNotNone(self.call("open_wallet", {"filename": "f", "password": "p"})[1])
-        self.assertEqual(self.contents(theirs), before)
+        self.assertEqual(self.digests(theirs), before)
         of_e = self.clash % ("e", "temporary cache file", "e.new", "e.new")
         of_x = self.clash % ("x", "temporary keys file", "x.keys.new", "x.keys.new")
         new_password = {"old_password": "p", "new_password": "q"}
@@ -546,14 +538,14 @@ class FilesOfOtherWallets(FaultShim):
             self.opened(name)
             _, error = self.call(method, params)
             self.assertEqual(error, None if refusal is None else (-1, refusal), (name, method))
-            self.assertEqual(self.contents(theirs), before, (name, method))
+            self.assertEqual(self.digests(theirs), before, (name, method))
         # The quit's store.
         self.opened("e")
         self.proc.send_signal(signal.SIGTERM)
         self.assertNotEqual(self.proc.wait(wm.scaled(30)), 0)
         with open(self.log_path, errors="replace") as f:
             self.assertIn(of_e, f.read())
-        self.assertEqual(self.contents(theirs), before)
+        self.assertEqual(self.digests(theirs), before)
 
         # Each opens as before, with the password it had, and the copied
         # ones store as before.
@@ -586,7 +578,7 @@ class FilesOfOtherWallets(FaultShim):
         # The cache of m.address.txt is, by its name, m's address file too.
         self.copied_in("m", "m.address.txt")
         theirs = ["m.address.txt", "m.address.txt.keys"]
-        before = self.contents(theirs)
+        before = self.digests(theirs)
         other = qm.Keys()
         self.ok("generate_from_keys", {"filename": "", "address": other.address(), "spendkey": other.spend.hex(),
                                        "viewkey": other.view.hex(), "password": "p"})
@@ -597,7 +589,7 @@ class FilesOfOtherWallets(FaultShim):
                      self.clash % ("m", "address file", "m.address.txt", "m.address.txt"))
         self.assertFalse(self.ok("is_multisig")["multisig"])
         self.ok("close_wallet")
-        self.assertEqual(self.contents(theirs), before)
+        self.assertEqual(self.digests(theirs), before)
         self.opened("m.address.txt")
         self.finds_fill("m.address.txt")
 

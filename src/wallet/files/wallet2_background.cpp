@@ -18,6 +18,7 @@
 #include "net/http.h"
 #include "wallet/wallet2.h"
 #include "wallet/files/wallet2_cache.h"
+#include "wallet/files/wallet_names.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
@@ -36,12 +37,13 @@ bool same_bytes(const hoxa::wipeable_string &a, const hoxa::wipeable_string &b)
   return a.size() == b.size() && std::equal(a.data(), a.data() + a.size(), b.data());
 }
 
-bool remove_if_present(const std::string &name)
+// A file at the name itself, not through a link. A keys file is never
+// empty: an empty one is the placeholder of a write that failed.
+bool is_keys_file_there(const std::string &name)
 {
   boost::system::error_code e;
-  if (!boost::filesystem::exists(name, e))
-    return true;
-  return boost::filesystem::remove(name, e) && !e;
+  return boost::filesystem::symlink_status(name, e).type() == boost::filesystem::regular_file &&
+         boost::filesystem::file_size(name, e) != 0 && !e;
 }
 
 // Throws unless the key is a valid scalar whose public key is the address's.
@@ -113,11 +115,36 @@ void wallet2::setup_background_sync(BackgroundSyncType background_sync_type,
     const std::string address_name = cache_name + ".address.txt";
     THROW_WALLET_EXCEPTION_IF(!lock_background_keys_file(keys_name), error::background_wallet_already_open,
                               cache_name);
-    if (!remove_if_present(cache_name))
+    // A keys file at the background name that no key of this wallet opens
+    // (the one it has or the one being set up) is a wallet copied in beside
+    // this one: its files are neither removed nor written.
+    if (is_keys_file_there(keys_name))
+    {
+      std::optional<crypto::chacha_key> new_key;
+      if (background_sync_type == BackgroundSyncCustomPassword && background_cache_password)
+      {
+        crypto::chacha_key key;
+        get_custom_background_key(*background_cache_password, key, m_kdf_rounds);
+        new_key = key;
+      }
+      const bool own = (m_custom_background_key && background_keys_file_opens_with(*m_custom_background_key)) ||
+                       (new_key && background_keys_file_opens_with(*new_key));
+      if (!own)
+        unlock_background_keys_file();
+      THROW_WALLET_EXCEPTION_IF(!own, error::file_of_another_wallet,
+                                "Wallet \"" + boost::filesystem::path(m_wallet_file).filename().string() +
+                                    "\" cannot remove its background keys file \"" +
+                                    boost::filesystem::path(keys_name).filename().string() +
+                                    "\": it is the keys file of wallet \"" +
+                                    boost::filesystem::path(cache_name).filename().string() +
+                                    "\". Rename one of the two wallets");
+    }
+    const wallet_file_writer files(m_keys_file);
+    if (!files.remove(cache_name, "background cache"))
       MLOG_ERROR(category, "Error deleting background wallet file: " << cache_name);
-    if (!remove_if_present(keys_name))
+    if (!files.remove(keys_name, "background keys file"))
       MLOG_ERROR(category, "Error deleting background keys file: " << keys_name);
-    if (!remove_if_present(address_name))
+    if (!files.remove(address_name, "background address file"))
       MLOG_ERROR(category, "Error deleting background address file: " << address_name);
   }
 
@@ -159,7 +186,9 @@ void wallet2::write_background_sync_wallet(const hoxa::wipeable_string &wallet_p
 
   store_background_keys(key);
   store_background_cache(key, true);
-  THROW_WALLET_EXCEPTION_IF(!store_keys(m_keys_file, wallet_password, false), error::file_save_error, m_keys_file);
+  const bool stored = store_keys(m_keys_file, wallet_password, false);
+  const int cause = errno;
+  THROW_FILE_SAVE_ERROR_IF(!stored, unsaved_file(m_keys_file), cause);
   MLOG_DEBUG(category, "Background sync wallet saved successfully");
 }
 
@@ -172,22 +201,38 @@ void wallet2::store_background_keys(const crypto::chacha_key &custom_background_
   // The writer carries a held lock over to the new file before it takes the
   // name; a file written for the first time gets a locked placeholder, so the
   // background wallet is never open to another program in between.
+  const wallet_file_writer files(m_keys_file);
   bool placeholder = false;
   if (!is_background_keys_file_locked())
   {
     boost::system::error_code e;
     if (!boost::filesystem::exists(keys_name, e))
-      placeholder = hoxa::file_io_utils::save_string_to_new_file(keys_name, std::string());
+      placeholder = files.write_new(keys_name, std::string(), "background keys file");
     lock_background_keys_file(keys_name);
   }
-  if (!store_keys(keys_name, custom_background_key, false, true))
-  {
+  const auto drop_placeholder = [&]() {
     if (placeholder)
     {
       unlock_background_keys_file();
-      remove_if_present(keys_name);
+      files.remove(keys_name, "background keys file");
     }
-    THROW_WALLET_EXCEPTION_IF(true, error::file_save_error, keys_name);
+  };
+  bool stored = false;
+  try
+  {
+    stored = store_keys(keys_name, custom_background_key, false, true);
+  }
+  catch (...)
+  {
+    drop_placeholder();
+    throw;
+  }
+  if (!stored)
+  {
+    const int cause = errno;
+    const std::string unsaved = unsaved_file(keys_name);
+    drop_placeholder();
+    THROW_FILE_SAVE_ERROR_IF(true, unsaved, cause);
   }
   THROW_WALLET_EXCEPTION_IF(!is_background_keys_file_locked(), error::wallet_internal_error,
                             keys_name + "\" should be locked");
@@ -195,10 +240,7 @@ void wallet2::store_background_keys(const crypto::chacha_key &custom_background_
   const std::string address_name = make_background_wallet_file_name(m_wallet_file) + ".address.txt";
   boost::system::error_code e;
   if (m_nettype != cryptonote::MAINNET && !boost::filesystem::exists(address_name, e))
-  {
-    if (!hoxa::file_io_utils::save_string_to_new_file(address_name, m_account.get_public_address_str(m_nettype)))
-      MLOG_ERROR(category, "String with address text not saved");
-  }
+    files.write_spare(address_name, m_account.get_public_address_str(m_nettype), "background address file");
   MLOG_DEBUG(category, "Background keys stored");
 }
 
@@ -345,7 +387,7 @@ void wallet2::stop_background_sync(const hoxa::wipeable_string &wallet_password,
   {
     try
     {
-      load(m_wallet_file, wallet_password, "", "");
+      load(opened_name(), wallet_password, "", "");
     }
     catch (...)
     {

@@ -10,6 +10,7 @@
 #include "common/file_util.h"
 #include "hoxa/file_io_utils.h"
 #include "logging/log.h"
+#include "wallet/files/wallet_names.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_log.h"
 
@@ -66,7 +67,11 @@ bool wallet2::save_to_new_file(const std::string &path_to_file, const std::strin
 {
   std::string file_bytes;
   const bool armoured = armour(binary, false, file_bytes);
-  return write_armoured(path_to_file, armoured, file_bytes, hoxa::file_io_utils::save_string_to_new_file);
+  const wallet_file_writer files(m_keys_file);
+  const auto write = [&files](const std::string &name, const std::string &bytes) {
+    return files.write_new(name, bytes, "temporary cache file");
+  };
+  return write_armoured(path_to_file, armoured, file_bytes, write);
 }
 
 bool wallet2::load_from_file(const std::string &path_to_file, std::string &target_str, std::size_t max_size)

@@ -387,8 +387,9 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
                                    bool background_keys_file)
 {
   const std::string tmp = keys_file_name + ".new";
-  refuse_file_of_another_wallet(keys_file_name, tmp, background_keys_file ? "temporary background keys file"
-                                                                          : "temporary keys file");
+  const char *tmp_role = background_keys_file ? "temporary background keys file" : "temporary keys file";
+  const wallet_file_writer files(keys_file_name);
+  m_unsaved_file.clear();
   std::string buf;
   if (!::serialization::dump_binary(const_cast<wallet2::keys_file_data &>(keys_file_data), buf))
   {
@@ -396,15 +397,20 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
     errno = 0;
     return false;
   }
+  std::string file_bytes;
+  if (!armour(buf, false, file_bytes))
+  {
+    errno = 0;
+    return false;
+  }
   errno = 0;
-  if (!save_to_new_file(tmp, buf))
+  if (!files.write_new(tmp, file_bytes, tmp_role))
   {
     // A cut file would only hold the space a full disk lacks.
     const int cause = errno;
-    boost::system::error_code ignored;
-    if (boost::filesystem::is_regular_file(boost::filesystem::symlink_status(tmp, ignored)))
-      boost::filesystem::remove(tmp, ignored);
+    files.remove(tmp, tmp_role);
     MLOG_ERROR(category, "failed to generate wallet keys file " << tmp);
+    m_unsaved_file = tmp;
     errno = cause;
     return false;
   }
@@ -417,7 +423,8 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
   std::unique_ptr<tools::file_locker> new_lock;
   if (keep_lock)
     new_lock.reset(new tools::file_locker(tmp));
-  const std::error_code e = tools::replace_file(tmp, keys_file_name);
+  const std::error_code e =
+      files.move(tmp, keys_file_name, background_keys_file ? "background keys file" : "keys file");
   // Only the folder's sync failed once the new file has the name: it is the
   // keys file now, and the wallet in memory must go on matching it.
   boost::system::error_code status_error;
@@ -426,8 +433,9 @@ bool wallet2::store_keys_file_data(const std::string &keys_file_name, const keys
   if (e && !renamed)
   {
     new_lock.reset();
-    std::remove(tmp.c_str());
+    files.remove(tmp, tmp_role);
     MLOG_ERROR(category, "failed to update wallet keys file " << keys_file_name);
+    m_unsaved_file = keys_file_name;
     errno = e.value();
     return false;
   }
@@ -477,16 +485,28 @@ void wallet2::create_keys_file(const std::string &wallet_, bool watch_only, cons
     return;
   const bool stored = store_keys(m_keys_file, password, watch_only);
   const int cause = errno;
-  THROW_FILE_SAVE_ERROR_IF(!stored, m_keys_file, cause);
+  THROW_FILE_SAVE_ERROR_IF(!stored, unsaved_file(m_keys_file), cause);
   if (create_address_file)
-  {
-    if (!hoxa::file_io_utils::save_string_to_new_file(m_wallet_file + ".address.txt",
-                                                  m_account.get_public_address_str(m_nettype)))
-      MLOG_ERROR(category, "String with address text not saved");
-  }
+    wallet_file_writer(m_keys_file)
+        .write_spare(m_wallet_file + ".address.txt", m_account.get_public_address_str(m_nettype), "address file");
 }
 
 // ---- reading
+
+bool wallet2::background_keys_file_opens_with(const crypto::chacha_key &key) const
+{
+  std::string bytes;
+  wipe_on_exit bytes_wiper{bytes};
+  const bool read = is_background_keys_file_locked()
+                        ? load_from_locked_file(*m_background_keys_file_locker, bytes, max_keys_file_size)
+                        : load_from_file(make_background_keys_file_name(m_wallet_file), bytes, max_keys_file_size);
+  keys_file_data data;
+  if (!read || !::serialization::parse_binary(bytes, data))
+    return false;
+  std::string body = cipher(true, data.account_data, key, data.iv);
+  wipe_on_exit body_wiper{body};
+  return is_json_object(body);
+}
 
 std::optional<std::string> wallet2::keys_file_bytes(const std::string &keys_file) const
 {

@@ -25,10 +25,19 @@ bool file_exists(const std::string &path)
 } // namespace
 
 // The names a wallet path gives, computed without touching the wallet's own:
-// a rewrite that fails must leave the wallet where it was.
+// a rewrite that fails must leave the wallet where it was. The wallet's own
+// names, given as its cache's or its keys file's, stay as they were fixed at
+// its opening: read again as a path, the cache of "k.keys.keys" would name a
+// wallet "k", and "w" opened as "w.keys" would lose its message store
+// "w.keys.mms".
 void wallet2::names_for(const std::string &wallet_name, std::string &keys_file, std::string &wallet_file,
                         std::string &mms_file)
 {
+  if (!m_keys_file.empty() && (wallet_name == m_wallet_file || wallet_name == m_keys_file))
+  {
+    keys_file = m_keys_file, wallet_file = m_wallet_file, mms_file = m_mms_file;
+    return;
+  }
   // Callers may pass m_wallet_file itself, which the swap below empties.
   const std::string name(wallet_name);
   std::swap(keys_file, m_keys_file), std::swap(wallet_file, m_wallet_file), std::swap(mms_file, m_mms_file);
@@ -89,7 +98,7 @@ void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_strin
   const bool same_keys_file = keys_file == m_keys_file;
   const bool stored = store_keys(keys_file, password, m_watch_only);
   const int cause = errno;
-  THROW_FILE_SAVE_ERROR_IF(!stored, keys_file, cause);
+  THROW_FILE_SAVE_ERROR_IF(!stored, unsaved_file(keys_file), cause);
 
   // The lock follows the wallet to its new keys file; writing the file in
   // place already carried it over.
@@ -109,7 +118,7 @@ void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_strin
   {
     // The main keys file is written already; a background wallet open
     // elsewhere only keeps its own files as they are.
-    const std::string background_keys_file = make_background_keys_file_name(wallet_name);
+    const std::string background_keys_file = make_background_keys_file_name(m_wallet_file);
     if (lock_background_keys_file(background_keys_file))
     {
       const crypto::chacha_key key = *m_custom_background_key;

@@ -96,7 +96,7 @@ void wallet2::move_waiting_cache_in()
   if (m_waiting_cache.empty())
     return;
   const std::string target = m_waiting_cache.substr(0, m_waiting_cache.size() - std::strlen(".new"));
-  const std::error_code e = tools::replace_file(m_waiting_cache, target);
+  const std::error_code e = wallet_file_writer(m_keys_file).move(m_waiting_cache, target, "cache");
   THROW_WALLET_EXCEPTION_IF(e && still_there(m_waiting_cache), error::file_save_error, target, e);
   if (e)
     MLOG_ERROR(category, "waiting wallet cache moved to " << target << ", but its folder not synced: " << e.message());
@@ -170,6 +170,8 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   if (!same_file)
     prepare_file_names(path);
   const std::string target = same_file ? m_wallet_file + ".new" : m_wallet_file;
+  const char *target_role = same_file ? "temporary cache file" : "cache";
+  const wallet_file_writer files(m_keys_file);
   std::vector<std::string> written;
 
   std::string envelope;
@@ -183,9 +185,8 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
     const bool saved = save_to_new_file(target, envelope);
     const int cause = errno;
     // A cut file would only hold the space a full disk lacks.
-    boost::system::error_code ignored;
-    if (!saved && boost::filesystem::is_regular_file(boost::filesystem::symlink_status(target, ignored)))
-      boost::filesystem::remove(target, ignored);
+    if (!saved)
+      files.remove(target, target_role);
     THROW_FILE_SAVE_ERROR_IF(!saved, target, cause);
   }
 
@@ -201,13 +202,13 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
     catch (...)
     {
       if (same_file)
-        std::remove(target.c_str());
+        files.remove(target, target_role);
       throw;
     }
     const int cause = errno;
     if (!r && same_file)
-      std::remove(target.c_str());
-    THROW_FILE_SAVE_ERROR_IF(!r, m_keys_file, cause);
+      files.remove(target, target_role);
+    THROW_FILE_SAVE_ERROR_IF(!r, unsaved_file(m_keys_file), cause);
     written.push_back(m_keys_file);
   }
 
@@ -217,9 +218,10 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   {
     had_address_file = true;
     const std::string address_file = m_wallet_file + ".address.txt";
-    const bool r =
-        hoxa::file_io_utils::save_string_to_new_file(address_file, m_account.get_public_address_str(m_nettype));
-    THROW_WALLET_EXCEPTION_IF(!r, error::file_save_error, m_wallet_file);
+    errno = 0;
+    const bool r = files.write_new(address_file, m_account.get_public_address_str(m_nettype), "address file");
+    const int cause = errno;
+    THROW_FILE_SAVE_ERROR_IF(!r, address_file, cause);
     written.push_back(address_file);
   }
 
@@ -237,12 +239,12 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
     // On a failed move the old cache stays as it was. The new one stays in
     // ".new" only under a rewritten keys file, whose only cache it is: it
     // waits there for the next store or open.
-    const std::error_code e = tools::replace_file(target, m_wallet_file);
+    const std::error_code e = files.move(target, m_wallet_file, "cache");
     const bool pending = e && still_there(target);
     if (pending && force_rewrite_keys)
       m_waiting_cache = target;
     else if (pending)
-      std::remove(target.c_str());
+      files.remove(target, target_role);
     THROW_WALLET_EXCEPTION_IF(pending, error::file_save_error, m_wallet_file, e);
     if (e)
       MLOG_ERROR(category, "wallet cache " << m_wallet_file << " replaced, but its folder not synced: " << e.message());
@@ -258,19 +260,20 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
   // this store has just written.
   if (moved)
   {
-    const auto remove_old = [&written](const std::string &name) {
+    const wallet_file_writer old_files(old_keys_file);
+    const auto remove_old = [&written, &old_files](const std::string &name, const char *role) {
       for (const std::string &w : written)
         if (same_path(name, w))
           return;
-      if (!boost::filesystem::remove(name))
+      if (!old_files.remove(name, role))
         MLOG_ERROR(category, "error removing file: " << name);
     };
     if (had_address_file)
-      remove_old(old_address_file);
-    remove_old(old_keys_file);
+      remove_old(old_address_file, "address file");
+    remove_old(old_keys_file, "keys file");
     if (boost::filesystem::exists(old_mms_file))
-      remove_old(old_mms_file);
-    remove_old(old_wallet_file);
+      remove_old(old_mms_file, "message store");
+    remove_old(old_wallet_file, "cache");
   }
 
   update_background_cache_after_store();
@@ -503,7 +506,7 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
     }
     static_cast<wallet2_cache_state &>(*this) = std::move(taken);
     MLOG_WARNING(category, "Finishing an interrupted store: moving " << pending << " to " << m_wallet_file);
-    const std::error_code moved = tools::replace_file(pending, m_wallet_file);
+    const std::error_code moved = wallet_file_writer(m_keys_file).move(pending, m_wallet_file, "cache");
     if (moved && still_there(pending))
     {
       // The next store moves it in before it writes.
@@ -558,9 +561,13 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
   }
   const std::string &input = use_fs ? file_content : cache_buf;
 
+  // The file as it was is kept beside it before the unportable form is
+  // tried, where no other wallet's file is and never through a link.
   const auto keep_unportable_copy = [&]() {
-    if (use_fs)
-      tools::copy_file(m_wallet_file, m_wallet_file + ".unportable");
+    std::string original;
+    if (use_fs && hoxa::file_io_utils::load_file_to_string(m_wallet_file, original))
+      wallet_file_writer(m_keys_file).write_spare(m_wallet_file + ".unportable", original,
+                                                  "copy of an unportable cache");
   };
 
   bool loaded = false;

@@ -1,13 +1,21 @@
 #include "wallet/files/wallet_names.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem.hpp>
 
+#include "common/file_util.h"
+#include "hoxa/file_io_utils.h"
 #include "hoxa/string_tools.h"
+#include "logging/log.h"
 #include "wallet/wallet2.h"
+#include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
 
 namespace tools
@@ -169,12 +177,73 @@ std::optional<wallet_file_owner> other_wallets_file(const std::string &own_path,
   return owner_of(name, is_own);
 }
 
-void refuse_file_of_another_wallet(const std::string &own_path, const std::string &name, const char *role)
+void refuse_file_of_another_wallet(const std::string &own_path, const std::string &name, const char *role,
+                                   const char *verb)
 {
   const std::optional<wallet_file_owner> owner = other_wallets_file(own_path, name);
   THROW_WALLET_EXCEPTION_IF(owner != std::nullopt, error::file_of_another_wallet,
-                            "Wallet \"" + base_name(cache_of(own_path)) + "\" cannot write its " + role + " \"" +
+                            "Wallet \"" + base_name(cache_of(own_path)) + "\" cannot " + verb + " its " + role + " \"" +
                                 base_name(name) + "\": it is the " + owner->role + " of wallet \"" +
                                 base_name(owner->owner) + "\". Rename one of the two wallets");
+}
+
+bool wallet_file_writer::write_new(const std::string &name, const std::string &bytes, const char *role) const
+{
+  refuse_file_of_another_wallet(m_own, name, role);
+  return hoxa::file_io_utils::save_string_to_new_file(name, bytes);
+}
+
+void wallet_file_writer::write_spare(const std::string &name, const std::string &bytes, const char *role) const
+{
+  try
+  {
+    errno = 0;
+    if (write_new(name, bytes, role))
+      return;
+    const int cause = errno;
+    MLOG_ERROR(category, "Not written, " << role << " " << name << ": " << std::strerror(cause));
+    remove(name, role);
+  }
+  catch (const error::file_of_another_wallet &e)
+  {
+    MLOG_ERROR(category, "Not written: " << e.what());
+  }
+}
+
+std::error_code wallet_file_writer::move(const std::string &from, const std::string &to, const char *role) const
+{
+  // The wallet's keys file, cache and message store are its own whatever
+  // another wallet would write as a temporary file under their names: a
+  // wallet copied in as "e.new" beside "e" keeps its cache.
+  std::string keys, cache;
+  wallet_file_names(m_own, keys, cache, nullptr);
+  if (to != keys && to != cache && to != m_own + ".mms")
+    refuse_file_of_another_wallet(m_own, to, role);
+  return replace_file(from, to);
+}
+
+bool wallet_file_writer::remove(const std::string &name, const char *role) const
+{
+  struct stat there;
+  if (::lstat(name.c_str(), &there) != 0)
+    return errno == ENOENT;
+  if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode))
+  {
+    MLOG_ERROR(category, "Not removed, " << role << " " << name << ": not a file");
+    return false;
+  }
+  if (const std::optional<wallet_file_owner> owner = other_wallets_file(m_own, name))
+  {
+    MLOG_ERROR(category, "Not removed, " << role << " " << name << ": it is the " << owner->role << " of wallet "
+                                         << owner->owner);
+    return false;
+  }
+  if (::unlink(name.c_str()) != 0 && errno != ENOENT)
+  {
+    const int cause = errno;
+    MLOG_ERROR(category, "Not removed, " << role << " " << name << ": " << std::strerror(cause));
+    return false;
+  }
+  return true;
 }
 } // namespace tools

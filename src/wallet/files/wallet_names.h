@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tools
@@ -57,7 +59,36 @@ std::optional<wallet_file> find_too_long_wallet_file(const std::string &path);
 std::optional<wallet_file_owner> other_wallets_file(const std::string &own_path, const std::string &name);
 
 // Throws error::file_of_another_wallet, naming both wallets, when the name
-// the wallet at own_path is about to write as its role is another wallet's
-// file: writing it would destroy that file.
-void refuse_file_of_another_wallet(const std::string &own_path, const std::string &name, const char *role);
+// the wallet at own_path is about to write (or remove, as the verb says) as
+// its role is another wallet's file: that would destroy the file.
+void refuse_file_of_another_wallet(const std::string &own_path, const std::string &name, const char *role,
+                                   const char *verb = "write");
+
+// The one way the files of a wallet are written, moved and removed, each
+// step asking first whether the name is another wallet's file. own_path is
+// the wallet's keys file, whose names were fixed when it was made or opened.
+class wallet_file_writer
+{
+public:
+  explicit wallet_file_writer(std::string own_path) : m_own(std::move(own_path)) {}
+
+  // Writes the bytes anew at the name, synced: whatever had the name first
+  // loses only the name (a link's target keeps every byte), and a folder
+  // there stays. Throws error::file_of_another_wallet for another wallet's
+  // file; false on a failure, errno telling why.
+  bool write_new(const std::string &name, const std::string &bytes, const char *role) const;
+  // The same for a copy the wallet can do without: another wallet's file or
+  // a failure skips it, logged.
+  void write_spare(const std::string &name, const std::string &bytes, const char *role) const;
+  // The file at from takes the name to. Throws error::file_of_another_wallet
+  // when to is another wallet's file.
+  std::error_code move(const std::string &from, const std::string &to, const char *role) const;
+  // Removes the name when it holds a regular file or a link (the link alone)
+  // and is no other wallet's file; a folder or any other kind stays. True
+  // when nothing is left there; never throws.
+  bool remove(const std::string &name, const char *role) const;
+
+private:
+  std::string m_own;
+};
 } // namespace tools

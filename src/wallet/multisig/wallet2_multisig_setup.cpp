@@ -42,10 +42,10 @@ bool address_file_exists(const std::string &wallet_file)
 void write_address_file(const wallet2 &w)
 {
   const std::string wallet_file = w.get_wallet_file();
-  if (address_file_exists(wallet_file) &&
-      !hoxa::file_io_utils::save_string_to_new_file(wallet_file + ".address.txt",
-                                                w.get_account().get_public_address_str(w.nettype())))
-    MLOG_ERROR(category, "String with address text not saved");
+  if (address_file_exists(wallet_file))
+    wallet_file_writer(w.get_keys_file())
+        .write_spare(wallet_file + ".address.txt", w.get_account().get_public_address_str(w.nettype()),
+                     "address file");
 }
 
 // The new cache waits in ".new" while the keys file, the one step that

@@ -275,17 +275,16 @@ void message_store::write_to_file(const multisig_wallet_state &state, const std:
   const std::string temporary = filename + ".new";
   const std::size_t ending = std::strlen(".mms");
   const bool named = filename.size() > ending && filename.compare(filename.size() - ending, ending, ".mms") == 0;
-  tools::refuse_file_of_another_wallet(named ? filename.substr(0, filename.size() - ending) : filename, temporary,
-                                       "temporary message store");
+  const tools::wallet_file_writer files(named ? filename.substr(0, filename.size() - ending) : filename);
   errno = 0;
-  const bool success = hoxa::file_io_utils::save_string_to_new_file(temporary, file_bytes);
+  const bool success = files.write_new(temporary, file_bytes, "temporary message store");
   const int cause = errno;
   if (!success)
-    std::remove(temporary.c_str());
-  THROW_FILE_SAVE_ERROR_IF_CAT(k_category, !success, filename, cause);
-  const std::error_code e = tools::replace_file(temporary, filename);
+    files.remove(temporary, "temporary message store");
+  THROW_FILE_SAVE_ERROR_IF_CAT(k_category, !success, temporary, cause);
+  const std::error_code e = files.move(temporary, filename, "message store");
   if (e)
-    std::remove(temporary.c_str());
+    files.remove(temporary, "temporary message store");
   THROW_WALLET_EXCEPTION_IF_CAT(k_category, e, tools::error::file_save_error, filename, e);
 }
 
