@@ -171,3 +171,106 @@ void WindowTextsTest::theProofPageShowsTheWholeAddress()
                box(address).bottom() <= box(below).top() + 0.5,
            qPrintable(placed));
 }
+
+// A line above a page's buttons comes, goes or changes its length as the
+// program makes it do, at each size of the window: no button moves.
+void WindowTextsTest::aChangingLineMovesNoButton_data()
+{
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QSize>("size");
+  const QStringList changes = {QStringLiteral("a refusal takes the overview's status line"),
+                               QStringLiteral("the overview's mana goes"),
+                               QStringLiteral("the chain grows under the overview"),
+                               QStringLiteral("coins unlock under a review"),
+                               QStringLiteral("the staking state changes"),
+                               QStringLiteral("a picture holds no code"),
+                               QStringLiteral("a sound is refused")};
+  for (const QString &change : changes)
+    for (const QSize &size : {QSize(1180, 780), QSize(679, 780), QSize(300, 420)})
+      QTest::addRow("%s at %dx%d", qPrintable(change), size.width(), size.height()) << change << size;
+}
+
+void WindowTextsTest::aChangingLineMovesNoButton()
+{
+  QFETCH(QString, change);
+  QFETCH(QSize, size);
+  const QString tx = QString(64, QLatin1Char('7'));
+  const QJsonObject answers{{QStringLiteral("get_balance"), balanceOf(5000000000)},
+                            {QStringLiteral("validate_address"), addressValid(true)},
+                            {QStringLiteral("transfer"), transferOk(700000000, tx)}};
+  Window w(answers);
+  QVERIFY(w.start(size.width(), size.height()));
+  QVERIFY(w.unlock());
+  const auto round = [&](const QJsonObject &more) {
+    QJsonObject merged = answers;
+    for (auto i = more.begin(); i != more.end(); ++i)
+      merged.insert(i.key(), i.value());
+    w.setMethods(merged);
+    w.wallet.refresh();
+  };
+  const auto textOf = [&](const char *name) { return w.text(QLatin1String(name)); };
+  std::function<void()> make;
+  std::function<bool()> made;
+  if (change == QStringLiteral("a refusal takes the overview's status line"))
+  {
+    w.turnTo(0);
+    // The record the picker gave is gone by the time it is read.
+    make = [&] { w.wallet.importParish(QUrl::fromLocalFile(w.walletFolder + QStringLiteral("/gone.json"))); };
+    made = [&] { return !w.statusLine().isEmpty(); };
+  }
+  else if (change == QStringLiteral("the overview's mana goes"))
+  {
+    w.turnTo(0);
+    make = [&] { round(QJsonObject{{QStringLiteral("incoming_transfers"), error(-1)}}); };
+    made = [&] { return w.wallet.property("manaAvailable").toString().isEmpty() && !w.wallet.busy(); };
+  }
+  else if (change == QStringLiteral("the chain grows under the overview"))
+  {
+    w.turnTo(0);
+    make = [&] {
+      w.node.setHeights({12345678});
+      w.wallet.refresh();
+    };
+    // The height shown whole, as the line's room is made for.
+    made = [&] { return textOf("syncBlocks").contains(QStringLiteral("12345678")); };
+  }
+  else if (change == QStringLiteral("coins unlock under a review"))
+  {
+    w.preparePayment(QStringLiteral("7"));
+    QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("confirmPayment")) != nullptr && !w.wallet.busy(); }, 15000));
+    make = [&] {
+      round(QJsonObject{{QStringLiteral("get_balance"), balanceOf(1234567812345678)}});
+    };
+    made = [&] { return textOf("sendAvailable").contains(QStringLiteral("345")) && !w.wallet.busy(); };
+  }
+  else if (change == QStringLiteral("the staking state changes"))
+  {
+    w.turnTo(8);
+    make = [&] {
+      w.node.setHeights({20000});
+      w.wallet.refresh();
+    };
+    made = [&] { return w.wallet.property("networkBlocks").toLongLong() == 20000 && !w.wallet.busy(); };
+  }
+  else if (change == QStringLiteral("a picture holds no code"))
+  {
+    w.turnTo(1);
+    // The test program is no picture.
+    make = [&] { w.shell->mobile.scanFile(QUrl::fromLocalFile(QCoreApplication::applicationFilePath())); };
+    made = [&] { return !textOf("scanStatus").isEmpty(); };
+  }
+  else
+  {
+    w.turnTo(1);
+    make = [&] { w.shell->wallet.importMp3(QUrl(QStringLiteral("https://example.invalid/note.mp3"))); };
+    made = [&] { return !textOf("audioError").isEmpty(); };
+  }
+  rest();
+  const Places shown = buttonPlaces(w.window);
+  QVERIFY(!shown.isEmpty());
+  make();
+  QVERIFY2(waitUntil(made, 15000), qPrintable(QStringLiteral("the heights shown: ") + textOf("syncBlocks")));
+  rest();
+  const QString movedBy = moved(shown, buttonPlaces(w.window));
+  QVERIFY2(movedBy.isEmpty(), qPrintable(movedBy));
+}

@@ -473,6 +473,8 @@ private slots:
   void theDialogByKeyboard();
   void aRefusalShowsWholeInASmallWindow();
   void aNoticeMovesNothingAndAConfirmTooSoonSendsNothing();
+  void aChangingLineMovesNoButton_data();
+  void aChangingLineMovesNoButton();
   void theProofPageShowsTheWholeAddress_data();
   void theProofPageShowsTheWholeAddress();
 };

@@ -171,7 +171,7 @@ TestCase {
                   syncReady: data.ready, syncStatus: data.status || "", balance: "12,5", unlocked: "10" })
         compare(item("syncProgress").text, data.text)
         const known = data.scanned >= 0 && data.network > 0
-        compare(item("syncBlocks").visible, known)
+        compare(item("syncBlocks").text !== "", known)
         if (known)
             compare(item("syncBlocks").text, "Bloky peněženky / sítě: %1 / %2".arg(data.scanned).arg(data.network))
         if (data.bar !== undefined)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Templates as T
 import VornWallet
 
 TestCase {
@@ -413,6 +414,47 @@ TestCase {
         // The line of the motto and the notices stays below the card.
         compare(window.footer.height, card.height + 40)
         verify(card.height > 40)
+    }
+
+    // Every shown button under the item, where it stands in the window.
+    function buttonPlaces(under, places) {
+        if (!under.visible)
+            return places
+        if (under instanceof T.AbstractButton) {
+            const at = under.mapToItem(null, 0, 0)
+            places.push((under.text || under.objectName) + " at " + at.x + "," + at.y)
+        }
+        for (let i = 0; i < under.children.length; ++i)
+            buttonPlaces(under.children[i], places)
+        return places
+    }
+
+    function test_anAdGoingPullsNoPageDown_data() {
+        return [
+            { tag: "wide", width: 1180, height: 780 },
+            { tag: "compact", width: 679, height: 780 },
+            { tag: "smallest", width: 300, height: 420 }
+        ]
+    }
+
+    // A page scrolled to its end, the ad card under it goes: its buttons stay where they stood.
+    function test_anAdGoingPullsNoPageDown(data) {
+        settle(data.width, data.height)
+        openNow()
+        window.turnTo(7)
+        walletAds.current = { title: "Svíce", text: "Vosk z klášterní dílny" }
+        const scroll = item("pageScroll")
+        tryVerify(function () { return item("adCard").visible && scroll.contentHeight > scroll.height }, 2000)
+        // The opened book's header has run its animation.
+        wait(400)
+        scroll.contentY = scroll.contentHeight - scroll.height
+        waitForRendering(window.contentItem)
+        verify(scroll.contentY > 0)
+        const before = buttonPlaces(scroll, [])
+        walletAds.dismissAd()
+        tryCompare(window.footer, "height", window.compact ? 34 : 40)
+        waitForRendering(window.contentItem)
+        compare(buttonPlaces(scroll, []), before)
     }
 
     function test_lockScreen() {

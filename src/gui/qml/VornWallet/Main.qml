@@ -702,8 +702,25 @@ ApplicationWindow {
                         contentHeight: pageBody.implicitHeight
                         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-                        onContentHeightChanged: if (window.following) window.showInPage(window.following, 0)
+                        // A page scrolled to its end stays where it stood when the view
+                        // grows below it (an ad card in the footer went): the room the
+                        // end would lack is kept under it until the page is scrolled up
+                        // or turned, rather than the page being pulled down.
+                        property real keptEnd: 0
+                        bottomMargin: keptEnd
+                        function keepEnd(grown) {
+                            const beyond = contentY > 0 ? contentY + height - contentHeight : 0
+                            keptEnd = Math.max(0, grown ? beyond : Math.min(keptEnd, beyond))
+                        }
+                        onContentYChanged: if (keptEnd > 0) keepEnd(false)
+                        onContentHeightChanged: {
+                            if (keptEnd > 0)
+                                keepEnd(false)
+                            if (window.following)
+                                window.showInPage(window.following, 0)
+                        }
                         onHeightChanged: {
+                            keepEnd(true)
                             if (Qt.platform.os !== "android" || !Qt.inputMethod.visible)
                                 return
                             let item = window.activeFocusItem

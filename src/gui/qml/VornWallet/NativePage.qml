@@ -535,15 +535,7 @@ ColumnLayout {
         visible: sheet.page === 4 && nativeWallet.open
     }
 
-    Paragraph {
-        id: statusLine
-        objectName: "statusLine"
-        readonly property string shown: sheet.validation !== "" ? sheet.runtime(sheet.validation)
-                                        : sheet.statusHere ? Texts.line(nativeWallet.statusLine) : ""
-        visible: shown !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
-        text: shown
-    }
-
+    // Above the status line, which comes and goes, so that it moves no button.
     BookButton {
         objectName: "lockWallet"
         visible: sheet.page === 0 && nativeWallet.open
@@ -553,6 +545,15 @@ ColumnLayout {
             sheet.clearSecrets()
             sheet.lockRequested()
         }
+    }
+
+    Paragraph {
+        id: statusLine
+        objectName: "statusLine"
+        readonly property string shown: sheet.validation !== "" ? sheet.runtime(sheet.validation)
+                                        : sheet.statusHere ? Texts.line(nativeWallet.statusLine) : ""
+        visible: shown !== "" && !(sheet.page === 2 && sheet.showGenesis && nativeWallet.open)
+        text: shown
     }
 
     WalletDialogs {

@@ -30,37 +30,57 @@ ColumnLayout {
         font.pixelSize: 28
         text: Texts.amount(overview.orDash(nativeWallet.balance)) + " VORN"
     }
+    // The lines from here to the buttons change as the wallet syncs and
+    // coins come: each keeps the room of the longest it can show.
     Paragraph {
         objectName: "balanceSpendable"
         text: qsTranslate("NativePage", "K odeslání · %1 VORN")
               .arg(nativeWallet.syncReady ? Texts.amount(overview.orDash(nativeWallet.unlocked)) : "—")
+        roomFor: qsTranslate("NativePage", "K odeslání · %1 VORN").arg(Texts.widestAmount())
     }
     Paragraph {
         objectName: "syncProgress"
         text: overview.sheet.syncLine()
+        roomFor: Texts.longest([
+            qsTranslate("NativePage", "Zjišťuji stav synchronizace…"),
+            qsTranslate("NativePage", "Ověřuji zůstatek peněženky…"),
+            qsTranslate("NativePage", "Synchronizace · %1 % · Zbývá %n bloků", "", 99999999)
+                .arg("99" + Qt.locale(preferences.language).decimalPoint + "99"),
+            qsTranslate("Runtime", "Synchronizuji peněženku…"),
+            qsTranslate("Runtime", "Ověřuji spojení a stav peněženky…"),
+            qsTranslate("Runtime", "Synchronizace pokračuje…"),
+            qsTranslate("Runtime", "Opravuji historii peněženky…"),
+            qsTranslate("Runtime", "Historie Genesis vyžaduje opravu."),
+            qsTranslate("Runtime", "Zůstatek se nepodařilo ověřit.")])
     }
+    // The heights as whole numbers: arg() would write a number of a million
+    // or more in exponent form.
     Paragraph {
         objectName: "syncBlocks"
-        visible: overview.blocksKnown
-        text: qsTranslate("NativePage", "Bloky peněženky / sítě: %1 / %2")
-              .arg(nativeWallet.scannedBlocks).arg(nativeWallet.networkBlocks)
+        text: overview.blocksKnown ? qsTranslate("NativePage", "Bloky peněženky / sítě: %1 / %2")
+                                     .arg(String(nativeWallet.scannedBlocks)).arg(String(nativeWallet.networkBlocks)) : ""
+        roomFor: qsTranslate("NativePage", "Bloky peněženky / sítě: %1 / %2").arg("99999999").arg("99999999")
     }
     ProgressBar {
         objectName: "syncBar"
-        visible: overview.blocksKnown
+        // Its place is kept while the heights are not known yet.
+        opacity: overview.blocksKnown ? 1 : 0
+        Accessible.ignored: !overview.blocksKnown
         Layout.fillWidth: true
         indeterminate: !nativeWallet.syncReady && nativeWallet.scannedBlocks >= nativeWallet.networkBlocks
-        value: visible ? Math.min(1, nativeWallet.scannedBlocks / nativeWallet.networkBlocks) : 0
+        value: overview.blocksKnown ? Math.min(1, nativeWallet.scannedBlocks / nativeWallet.networkBlocks) : 0
     }
     Paragraph {
         objectName: "manaConfirmed"
-        visible: nativeWallet.manaConfirmed !== ""
-        text: qsTranslate("NativePage", "Mana · potvrzená, čeká na dozrání · %1 VORN").arg(Texts.amount(nativeWallet.manaConfirmed))
+        text: nativeWallet.manaConfirmed === "" ? ""
+              : qsTranslate("NativePage", "Mana · potvrzená, čeká na dozrání · %1 VORN").arg(Texts.amount(nativeWallet.manaConfirmed))
+        roomFor: qsTranslate("NativePage", "Mana · potvrzená, čeká na dozrání · %1 VORN").arg(Texts.widestAmount())
     }
     Paragraph {
         objectName: "manaAvailable"
-        visible: nativeWallet.manaAvailable !== ""
-        text: qsTranslate("NativePage", "Mana · dostupná · %1 VORN").arg(Texts.amount(nativeWallet.manaAvailable))
+        text: nativeWallet.manaAvailable === "" ? ""
+              : qsTranslate("NativePage", "Mana · dostupná · %1 VORN").arg(Texts.amount(nativeWallet.manaAvailable))
+        roomFor: qsTranslate("NativePage", "Mana · dostupná · %1 VORN").arg(Texts.widestAmount())
     }
     Paragraph {
         objectName: "parishStatus"

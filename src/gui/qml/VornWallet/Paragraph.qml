@@ -17,4 +17,19 @@ Text {
     Layout.preferredHeight: wrappedHeight
     function takeHeight() { wrappedHeight = implicitHeight }
     onImplicitHeightChanged: Qt.callLater(takeHeight)
+
+    // For a line that comes, goes or changes above buttons: the longest text
+    // it can show. The room that text wraps to at this width is kept at all
+    // times, so that none of the buttons moves as the line does.
+    property string roomFor: ""
+    Layout.minimumHeight: roomFor === "" ? 0 : room.implicitHeight
+    Text {
+        id: room
+        visible: false
+        width: parent.width
+        text: parent.roomFor
+        font: parent.font
+        wrapMode: parent.wrapMode
+        textFormat: Text.PlainText
+    }
 }

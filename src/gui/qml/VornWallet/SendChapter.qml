@@ -90,6 +90,8 @@ ColumnLayout {
         objectName: "sendAvailable"
         text: qsTranslate("NativePage", "K odeslání · %1 VORN")
               .arg(nativeWallet.syncReady && nativeWallet.unlocked !== "" ? Texts.amount(nativeWallet.unlocked) : "—")
+        // It changes as coins unlock, above the form and the review.
+        roomFor: qsTranslate("NativePage", "K odeslání · %1 VORN").arg(Texts.widestAmount())
     }
     BookButton {
         objectName: "sendModeToggle"
@@ -164,10 +166,11 @@ ColumnLayout {
             onTextChanged: if (nativeWallet.statusLine.source === send.addressRefusal && !send.busy && !send.hasReview)
                                nativeWallet.cancelReview()
         }
+        // The scan's refusal, its room kept under the field it speaks of.
         Paragraph {
             objectName: "scanStatus"
-            visible: text !== ""
             text: Texts.line(mobile.statusLine)
+            roomFor: qsTranslate("Runtime", "Obrázek neobsahuje jediný čitelný QR kód adresy VORN.")
         }
         BookButton {
             objectName: "checkRecipient"
@@ -274,11 +277,6 @@ ColumnLayout {
                 onClicked: wallet.clearVoice()
             }
         }
-        Paragraph {
-            objectName: "audioError"
-            visible: text !== ""
-            text: Texts.line(wallet.audioErrorLine)
-        }
         BookButton {
             objectName: "preparePayment"
             primary: true
@@ -292,6 +290,12 @@ ColumnLayout {
                 else
                     nativeWallet.prepare(recipient.text, amount.text, sendSymbol.text, sendMessage.text)
             })
+        }
+        // Below the form's last button, which it would move as it comes and goes.
+        Paragraph {
+            objectName: "audioError"
+            visible: text !== ""
+            text: Texts.line(wallet.audioErrorLine)
         }
     }
 

@@ -50,9 +50,21 @@ ColumnLayout {
         objectName: "stakingActivation"
         text: qsTr("Aktivace stakingu od bloku %1").arg(nativeWallet.stakingHeight)
     }
+    // It changes as blocks come, above the buttons and the review: it keeps
+    // the room of the longest state it can name.
     Note {
         objectName: "stakingState"
         text: staking.stateLine()
+        Layout.minimumHeight: stateRoom.implicitHeight
+        Note {
+            id: stateRoom
+            visible: false
+            width: parent.width
+            text: Texts.longest([qsTr("Výška hlavní sítě zatím není dostupná."),
+                                 qsTr("Do aktivace zbývá %n bloků.", "", 99999999),
+                                 qsTr("Počkej na dosynchronizování peněženky."), qsTr("Staking je aktivní."),
+                                 qsTr("Načti vklady a ověř dostupnost stakingu.")])
+        }
     }
     BookButton {
         objectName: "loadStakes"

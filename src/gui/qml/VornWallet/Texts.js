@@ -39,6 +39,14 @@ function amount(text) {
         ? shown.replace(",", ".") : shown
 }
 
+// The widest amount a line is given room for, in the controller's form.
+function widestAmount() { return amount("99 999 999,999 999 99") }
+
+// The longest of the texts: the one a line keeps its room for.
+function longest(texts) {
+    return texts.reduce(function (a, b) { return b.length > a.length ? b : a }, "")
+}
+
 // A line an object keeps as it made it ({"source", "values", "suffix"}) in
 // the language in force: the Czech source translated in "Runtime", which has
 // every status text of the objects, its markers filled with the values (an
