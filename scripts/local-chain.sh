@@ -44,6 +44,7 @@ FIFO=$CHAIN/commands
 OUT=$CHAIN/node.out
 ROADS=$CHAIN/roads
 GATEWAY=$ROOT/scripts/local_gateway.py
+source "$HERE/whole_line.sh"
 
 die() { echo "local-chain: $*" >&2; exit 1; }
 
@@ -163,13 +164,13 @@ start() {
   # open, and stopping it stops the node. Its default data folder, which it
   # makes though its store is named, is the chain's, not the user's.
   XDG_DATA_HOME=$CHAIN/node-data setsid "$NODE" "$CHAIN/scenario" < "$FIFO" > "$OUT" 2> "$CHAIN/node.err" 8>&- &
-  local pid=$! i
+  local pid=$! i port
   echo "$pid" > "$CHAIN/node.pid"
   VORN_LOCAL_CHAIN=$CHAIN setsid bash "$SELF" hold < /dev/null > "$FIFO" 2> /dev/null 8>&- &
   echo $! > "$CHAIN/holder.pid"
   for i in $(seq 1 600); do
-    if [ -s "$OUT" ]; then
-      head -n 1 "$OUT" > "$CHAIN/port"
+    if port=$(whole_line "$OUT"); then
+      echo "$port" > "$CHAIN/port"
       return 0
     fi
     # Not running: until the node is executed, the pid is a shell's.
@@ -245,7 +246,7 @@ gateway() {
   local pid=$! i
   echo "$pid" > "$CHAIN/gateway.pid"
   for i in $(seq 1 100); do
-    [ -s "$CHAIN/gateway.port" ] && return 0
+    whole_line "$CHAIN/gateway.port" > /dev/null && return 0
     # Not gateway_running: until python3 is executed, the pid is a shell's.
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
