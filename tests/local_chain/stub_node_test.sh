@@ -4,6 +4,10 @@
 #   stub_node_test.sh SOURCE_DIR CASE
 #   ports   the node's port and the gateway's, each written in two parts a
 #           second apart, are read whole
+#   mine    a round the node cannot mine yet is asked for again, each try on
+#           a line of its own, until it is mined; another refusal ends mine at
+#           once; no round mined for VORN_LOCAL_MINE_WAIT seconds ends it; and
+#           Ctrl-C during the wait ends it at once
 set -euo pipefail
 SOURCE=$1
 CASE=$2
@@ -59,10 +63,68 @@ sys.stdout.flush()
 time.sleep(600)
 EOF
 
+# Runs mine for two rounds with the node's answers given; its status, output
+# and errors in $WORK/mine.{status,out,err}.
+mine() {
+  printf '%s\n' "$@" > "$STUB_ANSWERS"
+  local status=0
+  bash "$SCRIPT" mine ADDRESS 2 > "$WORK/mine.out" 2> "$WORK/mine.err" || status=$?
+  echo "$status" > "$WORK/mine.status"
+}
+# Whether the last mine ended with status $1 and answer $2, and its errors
+# match the lines of the Python pattern $3.
+mined() {
+  [ "$(cat "$WORK/mine.status")" = "$1" ] && [ "$(cat "$WORK/mine.out")" = "$2" ] &&
+    python3 -c 'import re, sys; sys.exit(not re.fullmatch(sys.argv[1], open(sys.argv[2]).read()))' "$3" "$WORK/mine.err"
+}
+mine_log() { echo "status $(cat "$WORK/mine.status"), out $(cat "$WORK/mine.out"), err $(cat "$WORK/mine.err")"; }
+
+NOT_MINED="error round at height 10 not mined"
+WAITING='local-chain: round 1 of 2 not mined yet, waiting for the targets to fall \(\d+ s so far\)\n'
+
 case "$CASE" in
   ports)
     [ "$(bash "$SCRIPT" start)" = 28051 ] || fail "the node's port is not read whole"
     [ "$(bash "$SCRIPT" gateway 0)" = 28702 ] || fail "the gateway's port is not read whole"
+    ;;
+  mine)
+    bash "$SCRIPT" start > /dev/null
+    mine "$NOT_MINED" "$NOT_MINED" "height 13 amount 7" "height 16 amount 8"
+    mined 0 "height 16 amount 15" "($WAITING){2}local-chain: round 1 of 2 mined, height 13
+local-chain: round 2 of 2 mined, height 16
+" || fail "mining past two rounds not mined yet: $(mine_log)"
+    # Any other answer is a refusal: mine ends at once with it.
+    for refusal in "bad address" "error round at height 10 refused" "error the store lost block 9"; do
+      mine "height 13 amount 7" "$refusal"
+      mined 1 "$refusal" 'local-chain: round 1 of 2 mined, height 13\n' || fail "the refusal \"$refusal\": $(mine_log)"
+    done
+    # No round mined for a while: mine ends with the node's answer.
+    export VORN_LOCAL_MINE_WAIT=3
+    mine "$NOT_MINED"
+    mined 1 "$NOT_MINED" "($WAITING)+local-chain: no round mined for [3-9] s, so mining stops
+" || fail "giving up after VORN_LOCAL_MINE_WAIT: $(mine_log)"
+    unset VORN_LOCAL_MINE_WAIT
+    # Ctrl-C during the wait, to the whole command as a terminal sends it.
+    printf '%s\n' "$NOT_MINED" > "$STUB_ANSWERS"
+    python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setsid()
+os.execvp("bash", ["bash"] + sys.argv[1:])' "$SCRIPT" mine ADDRESS 2 > /dev/null 2> "$WORK/mine.err" &
+    MINE=$!
+    for _ in $(seq 1 100); do
+      grep -q "waiting for the targets" "$WORK/mine.err" && break
+      sleep 0.1
+    done
+    grep -q "waiting for the targets" "$WORK/mine.err" || fail "mine does not wait: $(cat "$WORK/mine.err")"
+    kill -INT -- "-$MINE"
+    for _ in $(seq 1 20); do
+      kill -0 "$MINE" 2> /dev/null || break
+      sleep 0.1
+    done
+    ! kill -0 "$MINE" 2> /dev/null || fail "mine still waits 2 s after Ctrl-C"
+    status=0
+    wait "$MINE" || status=$?
+    [ "$status" = 130 ] || fail "mine ended with $status after Ctrl-C"
     ;;
   *)
     fail "no case $CASE"
