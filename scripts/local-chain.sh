@@ -3,7 +3,9 @@
 # node core with the main network's rules on a loopback port, its blocks grown
 # by full rounds and dated by the clock. The chain is local and its coins are worthless.
 #   bash scripts/local-chain.sh start                 the node in the background; prints its port
-#   bash scripts/local-chain.sh mine ADDRESS [ROUNDS] mines rounds (default 1) paying ADDRESS, a line each
+#   bash scripts/local-chain.sh mine ADDRESS [ROUNDS] mines rounds (default 1) paying ADDRESS, a line each;
+#                                                     a round not mined yet is waited for, up to
+#                                                     VORN_LOCAL_MINE_WAIT seconds (default 1800)
 #   bash scripts/local-chain.sh height                the chain's height
 #   bash scripts/local-chain.sh stop                  stops the node and the gateway; the chain stays
 #   bash scripts/local-chain.sh service [ARGS]        the node and vorn-wallet-rpc on it (ARGS passed on)
@@ -44,6 +46,7 @@ FIFO=$CHAIN/commands
 OUT=$CHAIN/node.out
 ROADS=$CHAIN/roads
 GATEWAY=$ROOT/scripts/local_gateway.py
+source "$HERE/whole_line.sh"
 
 die() { echo "local-chain: $*" >&2; exit 1; }
 
@@ -163,13 +166,13 @@ start() {
   # open, and stopping it stops the node. Its default data folder, which it
   # makes though its store is named, is the chain's, not the user's.
   XDG_DATA_HOME=$CHAIN/node-data setsid "$NODE" "$CHAIN/scenario" < "$FIFO" > "$OUT" 2> "$CHAIN/node.err" 8>&- &
-  local pid=$! i
+  local pid=$! i port
   echo "$pid" > "$CHAIN/node.pid"
   VORN_LOCAL_CHAIN=$CHAIN setsid bash "$SELF" hold < /dev/null > "$FIFO" 2> /dev/null 8>&- &
   echo $! > "$CHAIN/holder.pid"
   for i in $(seq 1 600); do
-    if [ -s "$OUT" ]; then
-      head -n 1 "$OUT" > "$CHAIN/port"
+    if port=$(whole_line "$OUT"); then
+      echo "$port" > "$CHAIN/port"
       return 0
     fi
     # Not running: until the node is executed, the pid is a shell's.
@@ -245,7 +248,7 @@ gateway() {
   local pid=$! i
   echo "$pid" > "$CHAIN/gateway.pid"
   for i in $(seq 1 100); do
-    [ -s "$CHAIN/gateway.port" ] && return 0
+    whole_line "$CHAIN/gateway.port" > /dev/null && return 0
     # Not gateway_running: until python3 is executed, the pid is a shell's.
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -316,6 +319,15 @@ pass_on() {
   kill -TERM "$PROGRAM" 2> /dev/null || true
 }
 
+# A count of seconds as minutes and seconds.
+minutes() {
+  if [ "$1" -lt 60 ]; then
+    echo "$1 s"
+  else
+    echo "$(($1 / 60)) min $(($1 % 60)) s"
+  fi
+}
+
 # One command line to the node; prints its one-line answer.
 ask() {
   running || die "the node is not running (bash scripts/local-chain.sh start)"
@@ -356,19 +368,45 @@ case "${1:-}" in
     rounds=${3:-1}
     case "$rounds" in '' | *[!0-9]*) die "ROUNDS is a count of rounds, not \"$rounds\"" ;; esac
     rounds=$((10#$rounds))
+    patience=${VORN_LOCAL_MINE_WAIT:-1800}
+    case "$patience" in '' | *[!0-9]*) die "VORN_LOCAL_MINE_WAIT is a count of seconds, not \"$patience\"" ;; esac
+    patience=$((10#$patience))
     # A round at a time, each shown on standard error as it is mined: rounds
     # mined quickly raise the targets, and a long run can take minutes. The
-    # answer stays one line: the last height and what the rounds paid, or the
-    # node's refusal.
+    # node's search for a round's proofs is bounded, so a round it cannot
+    # mine yet is asked for again as the clock moves on, until no round has
+    # been mined for VORN_LOCAL_MINE_WAIT seconds. Each try is a new draw at
+    # the same targets, so with rounds three minutes apart on average ten
+    # minutes without one comes every thirty rounds or so; half an hour hardly
+    # ever. The answer stays one line: the last height and what the rounds
+    # paid, or the node's refusal.
     [ "$rounds" -gt 0 ] || answer=$(ask mine "$2" 0)
     paid=0
-    for ((round = 1; round <= rounds; round++)); do
+    since=$SECONDS
+    for ((round = 1; round <= rounds; )); do
       answer=$(ask mine "$2" 1)
-      case "$answer" in "height "*) ;; *) break ;; esac
-      read -r _ height _ amount <<< "$answer"
-      paid=$((paid + amount))
-      echo "local-chain: round $round of $rounds mined, height $height" >&2
-      answer="height $height amount $paid"
+      waited=$((SECONDS - since))
+      case "$answer" in
+        "height "*)
+          read -r _ height _ amount <<< "$answer"
+          paid=$((paid + amount))
+          echo "local-chain: round $round of $rounds mined, height $height" >&2
+          answer="height $height amount $paid"
+          round=$((round + 1))
+          since=$SECONDS
+          ;;
+        "error round at height "*" not mined")
+          if [ "$waited" -ge "$patience" ]; then
+            echo "local-chain: no round mined for $(minutes "$waited"), so mining stops" >&2
+            break
+          fi
+          echo "local-chain: round $round of $rounds not mined yet, waiting for the targets to fall" \
+            "($(minutes "$waited") so far)" >&2
+          # Another second at least: the node's next search is of another time.
+          sleep 2
+          ;;
+        *) break ;;
+      esac
     done
     echo "$answer"
     case "$answer" in "height "*) ;; *) exit 1 ;; esac
@@ -416,7 +454,7 @@ case "${1:-}" in
     locked settle
     ;;
   *)
-    sed -n '5,18p' "$0" | sed 's/^# //' >&2
+    sed -n '5,20p' "$0" | sed 's/^# //' >&2
     exit 2
     ;;
 esac

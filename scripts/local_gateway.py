@@ -99,7 +99,9 @@ def main():
     except OSError as error:
         raise SystemExit("local_gateway: port %d: %s" % (port, error.strerror))
     server.daemon_threads = True
-    print(server.server_address[1], flush=True)
+    # One write: a reader never meets part of the number.
+    sys.stdout.write("%d\n" % server.server_address[1])
+    sys.stdout.flush()
     server.serve_forever()
 
 

@@ -151,21 +151,24 @@ case "$CASE" in
   ports)
     # A listener of the test's own on two ports it takes itself: a port
     # probed free and let go may be another program's by the time it binds.
-    python3 -c 'import socket, time
+    python3 -c 'import socket, sys, time
 sockets = []
 for _ in range(2):
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
     s.listen()
     sockets.append(s)
-print(*(s.getsockname()[1] for s in sockets), flush=True)
+sys.stdout.write("%d %d\n" % tuple(s.getsockname()[1] for s in sockets))
+sys.stdout.flush()
 time.sleep(600)' > "$WORK/listener.log" &
     OWN_PIDS+=($!)
-    for _ in $(seq 1 100); do
-      [ -s "$WORK/listener.log" ] && break
+    LISTENING=
+    for _ in $(seq 1 300); do
+      LISTENING=$(whole_line "$WORK/listener.log") && break
       sleep 0.1
     done
-    read -r RPC_PORT VORN_LOCAL_GATEWAY_PORT < "$WORK/listener.log" || fail "the test's listener did not start"
+    [ -n "$LISTENING" ] || fail "the test's listener did not start"
+    read -r RPC_PORT VORN_LOCAL_GATEWAY_PORT <<< "$LISTENING"
     SERVICE_COMMAND=$(readme_service_command)
     port_taken "$RPC_PORT" && port_taken "$VORN_LOCAL_GATEWAY_PORT" || fail "the test's listener did not start"
     # Each road fails at once, names its port and the setting, and leaves no chain.

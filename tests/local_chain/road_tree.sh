@@ -53,6 +53,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$SOURCE/scripts/whole_line.sh"
 
 # A program of the suite's build in the tree: linked under a path of its own,
 # so each build folder's node is a program of its own as in a real clone.
@@ -61,7 +62,8 @@ place() {
   ln "$BUILD/$1" "$2" 2>/dev/null || cp "$BUILD/$1" "$2"
 }
 mkdir -p "$TREE/scripts" "$WORK/bin" "$DESKTOP_STATE"
-cp "$SOURCE/scripts/run.sh" "$SOURCE/scripts/local-chain.sh" "$SOURCE/scripts/local_gateway.py" "$TREE/scripts/"
+cp "$SOURCE/scripts/run.sh" "$SOURCE/scripts/local-chain.sh" "$SOURCE/scripts/whole_line.sh" \
+  "$SOURCE/scripts/local_gateway.py" "$TREE/scripts/"
 # The packages are installed and the programs built already.
 printf '#!/bin/sh\nexit 0\n' > "$TREE/scripts/install-deps.sh"
 printf '#!/bin/sh\nexit 0\n' > "$WORK/bin/cmake"

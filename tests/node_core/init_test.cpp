@@ -220,11 +220,13 @@ TEST(data_folder, update_level_words)
   }
 }
 
+// The whole lines of a file the notify commands are still writing: a last
+// line without its newline may be only the start of one.
 std::vector<std::string> read_lines(const std::string &path)
 {
   std::vector<std::string> lines;
   std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
+  for (std::string line; std::getline(in, line) && !in.eof();)
     lines.push_back(line);
   return lines;
 }

@@ -191,10 +191,14 @@ struct python_server
                             (dir / "port").string() + " 2>/dev/null & echo $! > " + (dir / "pid").string();
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream(((dir / "pid").string())) >> pid;
+    // The port once its line is whole: the server may still be writing it.
     for (int i = 0; i < 200 && port == 0; ++i)
     {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      std::ifstream((dir / "port").string()) >> port;
+      std::ifstream in((dir / "port").string());
+      std::string line;
+      if (std::getline(in, line) && !in.eof())
+        std::istringstream(line) >> port;
     }
   }
   ~python_server()

@@ -775,7 +775,8 @@ TEST(RefreshScan, NotifyCommandRunsOncePerNewPayment)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     lines.clear();
     std::ifstream in(log);
-    for (std::string line; std::getline(in, line);)
+    // Whole lines only: a command may still be writing its own.
+    for (std::string line; std::getline(in, line) && !in.eof();)
       lines.push_back(line);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
