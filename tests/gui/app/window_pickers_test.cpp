@@ -179,6 +179,20 @@ bool signProof(Window &w, int width = 1180, int height = 780)
          press(w.window, named(w.window, QStringLiteral("signGenesisProof"))) &&
          waitUntil([&] { return named(w.window, QStringLiteral("saveProofFile")) != nullptr; }, 15000);
 }
+
+// Answers the overwrite question the picker asks with the button that reads the text.
+bool answerOverwrite(QQuickWindow *window, QObject *picker, const QString &answer)
+{
+  using namespace dialog_driver;
+  QObject *question = picker->findChild<QObject *>(QStringLiteral("overwriteQuestion"));
+  if (!question || !waitUntil([&] { return question->property("opened").toBool(); }, 5000))
+    return false;
+  QQuickItem *answers = question->property("footer").value<QQuickItem *>();
+  return press(window, find(answers, [&](QQuickItem *item) {
+           return item->inherits("QQuickAbstractButton") && item->property("text").toString() == answer;
+         })) &&
+         waitUntil([&] { return !question->property("visible").toBool(); }, 5000);
+}
 }  // namespace
 
 // "Use my own words" with a new name typed into the save dialog: the book is
@@ -504,13 +518,7 @@ void WindowTextsTest::theProofIsSavedWhereTheDialogSays()
   QCOMPARE(line(), saved + QLatin1Char('\n') + home.file(QStringLiteral("first.last/doklady/druhy.json")));
   writeFile(home.file(QStringLiteral("first.last/doklady/druhy.json")), "kept");
   QVERIFY(save(QStringLiteral("first.last/doklady"), QStringLiteral("druhy")));
-  QObject *question = picker->findChild<QObject *>(QStringLiteral("overwriteQuestion"));
-  QVERIFY(question && waitUntil([&] { return question->property("opened").toBool(); }, 5000));
-  QQuickItem *answers = question->property("footer").value<QQuickItem *>();
-  QVERIFY(press(w.window, find(answers, [&](QQuickItem *item) {
-    return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("Zrušit");
-  })));
-  QVERIFY(waitUntil([&] { return !question->property("visible").toBool(); }, 5000));
+  QVERIFY(answerOverwrite(w.window, picker, QStringLiteral("Zrušit")));
   QCOMPARE(readAll(home.file(QStringLiteral("first.last/doklady/druhy.json"))), QByteArray("kept"));
   QCOMPARE(line(), QString());
 
@@ -725,13 +733,7 @@ void WindowTextsTest::theDialogByKeyboard()
   QVERIFY(save->hasActiveFocus());
   QTest::keyClick(w.window, Qt::Key_Return);
   QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
-  QObject *question = picker->findChild<QObject *>(QStringLiteral("overwriteQuestion"));
-  QVERIFY(question && waitUntil([&] { return question->property("opened").toBool(); }, 5000));
-  QQuickItem *answers = question->property("footer").value<QQuickItem *>();
-  QVERIFY(press(w.window, find(answers, [&](QQuickItem *item) {
-    return item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("Přepsat");
-  })));
-  QVERIFY(waitUntil([&] { return !question->property("visible").toBool(); }, 5000));
+  QVERIFY(answerOverwrite(w.window, picker, QStringLiteral("Přepsat")));
   QCOMPARE(readAll(home.file(QStringLiteral("b-second/old.json"))), proof);
 }
 
