@@ -707,7 +707,8 @@ TEST(BackgroundFiles, LinkAtTheBackgroundKeysNameLosesOnlyItsName)
   EXPECT_EQ(thrown_text([&] { main->wallet.rewrite(w, "pw"); }),
             "Wallet \"w\" cannot write its background files: " + refusal);
   EXPECT_EQ(read_file(w + ".keys"), keys);
-  EXPECT_EQ(thrown_text([&] { main->wallet.store(); }), "Wallet \"w\" is stored, but not its background files: " + refusal);
+  EXPECT_EQ(thrown_text([&] { main->wallet.store(); }),
+            "Wallet \"w\" is stored, but not its background files: " + refusal);
   EXPECT_EQ(thrown_text([&] { main->wallet.start_background_sync(); }),
             "Wallet \"w\" cannot start background sync: " + refusal);
   EXPECT_FALSE(main->wallet.is_background_syncing());

@@ -73,6 +73,8 @@ COLUMNS = [("k.keys", "k.keys.keys", False, None),
 BACKGROUND_KINDS = ("restored", "linked", "older")
 # The set-ups that an own older background file refuses, and the one it takes.
 OLDER_REFUSED = ("setup_background_sync reuse", "setup_background_sync custom of another password")
+# Rows tried only beside some kinds: elsewhere the rows after them do the same.
+ONLY_BESIDE = {"setup_background_sync custom of another password": BACKGROUND_KINDS}
 
 PASSWORD = object()
 
@@ -238,6 +240,8 @@ class WalletFiles(wm.Service):
         self.half_set_up = False
         self.ok("open_wallet", {"filename": opened, "password": "p"})
         for row, calls in rows:
+            if kind not in ONLY_BESIDE.get(row, (kind,)):
+                continue
             case = (opened, beside, row)
             # What only this row's store keeps.
             self.ok("set_attribute", {"key": "shade", "value": row})

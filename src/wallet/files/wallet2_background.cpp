@@ -595,7 +595,8 @@ void wallet2::process_background_cache_on_open()
   // goes on without them.
   THROW_WALLET_EXCEPTION_IF(!m_custom_background_key, error::wallet_internal_error, "Custom background key not set");
   const background_files found = background_files_of(m_wallet_file, &*m_custom_background_key);
-  THROW_WALLET_EXCEPTION_IF(found == background_files::open_elsewhere, error::background_wallet_already_open, cache_name);
+  THROW_WALLET_EXCEPTION_IF(found == background_files::open_elsewhere, error::background_wallet_already_open,
+                            cache_name);
   if (found == background_files::not_own)
     refuse_background_files(m_wallet_file, "is open without its background files");
   const crypto::chacha_key key = *m_custom_background_key;
