@@ -626,10 +626,11 @@ public:
   bool lock_keys_file();
   bool unlock_keys_file();
   bool is_keys_file_locked() const;
-  // Whether the background keys file is one the key opens, read through this
-  // wallet's lock when it holds one (defined in files/wallet2_keys_file.cpp):
-  // a file at that name is this wallet's own only when its key opens it.
-  bool background_keys_file_opens_with(const crypto::chacha_key &key) const;
+  // The background keys file at the name, read through this wallet's lock
+  // where it holds one, and whether the key opens such bytes (defined in
+  // files/wallet2_keys_file.cpp).
+  bool read_background_keys_file(const std::string &keys_name, std::string &bytes) const;
+  static bool keys_file_opens_with(const std::string &bytes, const crypto::chacha_key &key);
   bool lock_background_keys_file(const std::string &background_keys_file);
   bool unlock_background_keys_file();
   bool is_background_keys_file_locked() const;
@@ -1367,6 +1368,26 @@ private:
   // background sync is off. True when the store ends with the background cache.
   bool store_background_cache_instead();
   void update_background_cache_after_store();
+  // What the files at the background names of the wallet file are to this
+  // wallet: its own where no background keys file is there (or an empty one,
+  // a write that failed), or where one of the keys given opens it, followed
+  // through a link; open in another program where that one holds its lock.
+  // The lock is held afterwards only on an own file that is there.
+  enum class background_files
+  {
+    own,
+    not_own,
+    open_elsewhere
+  };
+  background_files background_files_of(const std::string &wallet_file, const crypto::chacha_key *key,
+                                       const crypto::chacha_key *other_key = nullptr);
+  // Throws error::background_files_not_own, the lead telling what the call
+  // did or could not do; the lock on the file is given up first.
+  [[noreturn]] void refuse_background_files(const std::string &wallet_file, const std::string &lead);
+  // Refuses a call that would write the background files the key in force
+  // does not open, before it writes anything; nothing to do outside custom
+  // background sync, or where another program holds them open.
+  void check_background_files_own(const std::string &wallet_file, const char *lead);
   void process_background_cache_on_open();
   // Undoes the ASCII armour; other content passes as it is.
   static bool unarmour(std::string data, std::string &target_str);

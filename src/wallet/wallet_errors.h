@@ -146,6 +146,16 @@ public:
   }
 };
 
+// The files at a wallet's background names open with no background key of
+// the wallet: another wallet's, or its own under an earlier background
+// password. Neither is written or removed; the message names both files and
+// the ways out.
+class background_files_not_own : public file_of_another_wallet
+{
+public:
+  using file_of_another_wallet::file_of_another_wallet;
+};
+
 #define VORN_WALLET_FIXED_LOGIC_ERROR(name, text)                                                            \
   class name : public wallet_error_base<std::logic_error>                                                   \
   {                                                                                                          \

@@ -33,23 +33,24 @@ public:
   {
     if (path.empty())
       return;
+    m_path = path;
     for (const wallet_file &file : wallet_files(path))
     {
-      m_candidates.push_back(file.name);
+      m_candidates.push_back(file);
       m_existed.push_back(exists(file.name));
     }
   }
 
-  // The wallet object goes first: its lock is on one of these files.
+  // The wallet object goes first: its lock is on one of these files. The
+  // writer takes a file or a link's name only, and logs what it leaves.
   void discard(std::unique_ptr<wallet2> &wallet) const
   {
     wallet.reset();
+    const wallet_file_writer files(m_path);
     for (std::size_t i = 0; i < m_candidates.size(); ++i)
-    {
-      boost::system::error_code ec;
-      if (!m_existed[i] && exists(m_candidates[i]) && !boost::filesystem::remove(m_candidates[i], ec))
-        MLOG_ERROR(k_category, "Failed to remove " << m_candidates[i] << ": " << ec.message());
-    }
+      if (!m_existed[i] && exists(m_candidates[i].name) &&
+          !files.remove(m_candidates[i].name, m_candidates[i].role))
+        MLOG_ERROR(k_category, "Failed to remove " << m_candidates[i].name);
   }
 
 private:
@@ -59,7 +60,8 @@ private:
     return boost::filesystem::exists(boost::filesystem::symlink_status(name, ec));
   }
 
-  std::vector<std::string> m_candidates;
+  std::string m_path;
+  std::vector<wallet_file> m_candidates;
   std::vector<bool> m_existed;
 };
 }  // namespace

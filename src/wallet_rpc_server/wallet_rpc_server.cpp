@@ -16,6 +16,7 @@
 #include "rpc/rpc_args.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_args.h"
+#include "wallet/wallet_errors.h"
 #include "wallet_rpc_server/wallet_rpc_test_hooks.h"
 #include "wallet_rpc_server/wallet_rpc_util.h"
 
@@ -361,7 +362,15 @@ void wallet_rpc_server::stop()
 {
   if (!m_wallet)
     return;
-  m_wallet->store();
+  try
+  {
+    m_wallet->store();
+  }
+  catch (const error::background_files_not_own &e)
+  {
+    // The wallet itself is stored; only its background files were left.
+    MLOG_ERROR(k_category, e.what());
+  }
   m_wallet->deinit();
   m_wallet.reset();
 }

@@ -662,6 +662,75 @@ TEST(BackgroundFiles, AddressFileOffMainnetOnlyAndWrittenOnce)
   }
 }
 
+TEST(BackgroundFiles, LinkAtTheBackgroundKeysNameLosesOnlyItsName)
+{
+  scratch_dir dir;
+  const std::string w = dir / "w";
+  const std::string k = w + ".background.keys";
+  fs::create_directories(dir / "elsewhere");
+  const std::string target = dir / "elsewhere/w.background.keys";
+  auto main = alice_wallet(w, 3);
+  main->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw", hoxa::wipeable_string("bg"));
+  const auto linked_in = [&] {
+    fs::rename(k, target);
+    fs::create_symlink(target, k);
+    return read_file(target);
+  };
+
+  // Where the key opens what the link leads to, the rewrite and the removal
+  // take the link's name, and what it leads to keeps its bytes.
+  std::string held = linked_in();
+  main->wallet.rewrite(w, "pw");
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(k)));
+  EXPECT_EQ(read_file(target), held);
+  fs::remove(k);
+  fs::create_symlink(target, k);
+  main->wallet.setup_background_sync(wallet2::BackgroundSyncOff, "pw", std::nullopt);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(k)));
+  EXPECT_EQ(read_file(target), held);
+
+  // Where it does not, every writer refuses and writes nothing of them: a
+  // store writes the wallet and says so.
+  main->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw", hoxa::wipeable_string("bg"));
+  fs::remove(target);
+  fs::copy_file(w + ".keys", target);
+  fs::remove(k);
+  fs::create_symlink(target, k);
+  held = read_file(target);
+  const std::string cache = read_file(w + ".background");
+  const std::string keys = read_file(w + ".keys");
+  const std::string refusal =
+      "no background key of this wallet opens its background keys file \"w.background.keys\". It and "
+      "\"w.background\" are another wallet's, or this wallet's own from an earlier background password. Move "
+      "\"w.background.keys\" and \"w.background\" aside, or set up background sync again with the earlier "
+      "background password";
+  EXPECT_EQ(thrown_text([&] { main->wallet.rewrite(w, "pw"); }),
+            "Wallet \"w\" cannot write its background files: " + refusal);
+  EXPECT_EQ(read_file(w + ".keys"), keys);
+  EXPECT_EQ(thrown_text([&] { main->wallet.store(); }),
+            "Wallet \"w\" is stored, but not its background files: " + refusal);
+  EXPECT_EQ(thrown_text([&] { main->wallet.start_background_sync(); }),
+            "Wallet \"w\" cannot start background sync: " + refusal);
+  EXPECT_FALSE(main->wallet.is_background_syncing());
+  for (const wallet2::BackgroundSyncType mode :
+       {wallet2::BackgroundSyncOff, wallet2::BackgroundSyncReuseWalletPassword, wallet2::BackgroundSyncCustomPassword})
+  {
+    std::optional<hoxa::wipeable_string> bp;
+    if (mode == wallet2::BackgroundSyncCustomPassword)
+      bp = hoxa::wipeable_string("other");
+    EXPECT_EQ(thrown_text([&] { main->wallet.setup_background_sync(mode, "pw", bp); }),
+              "Wallet \"w\" cannot set up background sync: " + refusal);
+  }
+  main.reset();
+  test::log_capture logs("wallet.wallet2:ERROR");
+  auto reopened = opened(w, "pw");
+  EXPECT_TRUE(has(logs, "Failed to process background cache on open: Wallet \"w\" is open without its background "
+                        "files: " + refusal));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(k)));
+  EXPECT_EQ(read_file(target), held);
+  EXPECT_EQ(read_file(w + ".background"), cache);
+}
+
 TEST(BackgroundSync, ReuseModeReplayedOnOpen)
 {
   bg_chain &c = shared();

@@ -491,6 +491,18 @@ TEST(WalletStore, ReadingTheCache)
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"w", "w.unportable"}));
     EXPECT_EQ(read_file(dir / "w"), cache);
     EXPECT_EQ(read_file(dir / "w.unportable"), cache);
+
+    // A copy already there keeps its bytes: the same cache is its copy
+    // already, another one goes under the next free name.
+    EXPECT_THROW(reader.wallet.load_wallet_cache(true), std::exception);
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"w", "w.unportable"}));
+    write_file(dir / "w.unportable", "an earlier copy");
+    write_file(dir / "w.unportable.1", "another earlier copy");
+    EXPECT_THROW(reader.wallet.load_wallet_cache(true), std::exception);
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"w", "w.unportable", "w.unportable.1", "w.unportable.2"}));
+    EXPECT_EQ(read_file(dir / "w.unportable"), "an earlier copy");
+    EXPECT_EQ(read_file(dir / "w.unportable.1"), "another earlier copy");
+    EXPECT_EQ(read_file(dir / "w.unportable.2"), cache);
   }
   {
     // The buffer form makes no copy and reads no file.

@@ -3,13 +3,19 @@
 files, on wallets whose own names end as another file of a wallet, and on a
 wallet with neighbours: a wallet copied in under its name plus one of its
 files' suffixes, links at its file names to another wallet's cache, or a
-folder at a temporary name. In every cell the wallet opens again under the
-name it was opened by, with what it held, leaves no file under a name not
-its own, and every neighbour keeps its files byte for byte. One service for
-the run (stop_wallet's row starts it again); the wallets are copies of
+folder at a temporary name; and at the background names: a wallet restored
+there while custom background sync is on, a wallet whose keys file is a link
+into another folder, or the wallet's own background files of an earlier
+background password after its keys file was put back from a backup. In
+every cell the wallet opens again under the name it was opened by, with what
+it held, leaves no file under a name not its own, every neighbour keeps its
+files byte for byte (and what a link leads to, its bytes), and an answer is
+success only where the call did all it says. One service for the run
+(stop_wallet's and SIGTERM's rows start it again); the wallets are copies of
 templates made once. Loopback only."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -21,6 +27,14 @@ import query_methods_test as qm
 MESSAGE_STORE_SETUP = os.path.abspath(sys.argv.pop(1))
 TEMPLATES = tempfile.TemporaryDirectory()
 CLASH = "Rename one of the two wallets"
+# What a call answers that stored the wallet and left its background files.
+STORED = "stored, but not its background files"
+# The refusal of files at the background names that no key of the wallet opens.
+NOT_OWN = ('no background key of this wallet opens its background keys file "%s". It and "%s" are another '
+           'wallet\'s, or this wallet\'s own from an earlier background password. Move "%s" and "%s" aside, or set '
+           'up background sync again with the earlier background password')
+# The earlier background password of the third kind at the background names.
+EARLIER = "b"
 
 
 def names_of(opened):
@@ -32,14 +46,20 @@ def names_of(opened):
 
 def own_files(opened):
     keys, cache = names_of(opened)
-    return {keys, cache, opened + ".mms", cache + ".address.txt", cache + ".unportable", cache + ".background",
-            cache + ".background.keys", cache + ".background.address.txt"}
+    # A copy of an unportable cache keeps any earlier one at its name.
+    return {keys, cache, opened + ".mms", cache + ".address.txt", cache + ".unportable", cache + ".unportable.1",
+            cache + ".background", cache + ".background.keys", cache + ".background.address.txt"}
 
 
 # (the wallet's name, the name it is opened by, whether it has a message
 # store, what sits beside it: ("wallet", suffixes) copied in under the
 # wallet's name plus a suffix, ("link", suffixes) to the cache of wallet o,
-# or ("folder", suffixes)). Links never refuse a call: one column holds them
+# or ("folder", suffixes); or at its background names ("restored", []) wallet
+# o restored over them while the wallet syncs in the background under its own
+# password, ("linked", []) wallet o with its keys file linked in from another
+# folder, ("older", []) the wallet's own background files of the password
+# EARLIER, its keys file put back from a backup made before). Links refuse
+# only a set-up, at the background keys file's name: one column holds them
 # all.
 COLUMNS = [("k.keys", "k.keys.keys", False, None),
            ("z.keys.keys", "z.keys.keys.keys", False, None),
@@ -48,7 +68,13 @@ COLUMNS = [("k.keys", "k.keys.keys", False, None),
            for suffix in (".new", ".keys.new", ".mms.new", ".address.txt", ".unportable", ".background")] + \
           [("p", "p", True, ("link", [".new", ".keys.new", ".mms.new", ".address.txt", ".unportable", ".background",
                                       ".background.keys", ".background.keys.new"]))] + \
-          [("p", "p", suffix == ".mms.new", ("folder", [suffix])) for suffix in (".keys.new", ".mms.new")]
+          [("p", "p", suffix == ".mms.new", ("folder", [suffix])) for suffix in (".keys.new", ".mms.new")] + \
+          [("p", "p", False, (kind, [])) for kind in ("restored", "linked", "older")]
+BACKGROUND_KINDS = ("restored", "linked", "older")
+# The set-ups that an own older background file refuses, and the one it takes.
+OLDER_REFUSED = ("setup_background_sync reuse", "setup_background_sync custom of another password")
+# Rows tried only beside some kinds: elsewhere the rows after them do the same.
+ONLY_BESIDE = {"setup_background_sync custom of another password": BACKGROUND_KINDS}
 
 PASSWORD = object()
 
@@ -98,6 +124,15 @@ class WalletFiles(wm.Service):
             self.ok("close_wallet")
         own = self.template("t", qm.Keys())
         self.template("o", qm.Keys())
+        # t syncing in the background under the password EARLIER: its keys
+        # file and its background files.
+        self.copy("t", "tb")
+        self.ok("open_wallet", {"filename": "tb", "password": "p"})
+        self.ok("setup_background_sync", {"background_sync_type": "custom-background-password",
+                                          "wallet_password": "p", "background_cache_password": EARLIER})
+        self.ok("close_wallet")
+        for suffix in ("", ".keys", ".background", ".background.keys"):
+            shutil.move(os.path.join(self.wallet_dir, "tb" + suffix), os.path.join(TEMPLATES.name, "tb" + suffix))
         self.group = infos
         self.second = []
         for i, name in enumerate(("m1", "m2")):
@@ -112,7 +147,7 @@ class WalletFiles(wm.Service):
         """Each row: the calls a client makes, one after the other on the same
         wallet, each on what the rows before left."""
         custom = {"background_sync_type": "custom-background-password", "wallet_password": PASSWORD,
-                  "background_cache_password": "b"}
+                  "background_cache_password": EARLIER}
         prepare = ("prepare_multisig", {"enable_multisig_experimental": True})
         make = ("make_multisig", {"multisig_info": self.group, "threshold": 2, "password": PASSWORD})
         return [
@@ -123,6 +158,8 @@ class WalletFiles(wm.Service):
             ("setup_background_sync reuse", [("setup_background_sync",
                                               {"background_sync_type": "reuse-wallet-password",
                                                "wallet_password": PASSWORD})]),
+            ("setup_background_sync custom of another password",
+             [("setup_background_sync", dict(custom, background_cache_password="c"))]),
             ("setup_background_sync custom", [("setup_background_sync", custom)]),
             ("stop_background_sync", [("setup_background_sync", custom), ("start_background_sync", None),
                                       ("stop_background_sync", {"wallet_password": PASSWORD})]),
@@ -130,6 +167,7 @@ class WalletFiles(wm.Service):
                                             {"background_sync_type": "off", "wallet_password": PASSWORD})]),
             ("open_wallet of a damaged cache", [("damage", None)]),
             ("stop_wallet", [("stop_wallet", None)]),
+            ("SIGTERM", [("SIGTERM", None)]),
             ("change_wallet_password", [("change_wallet_password",
                                          {"old_password": PASSWORD, "new_password": "q"})]),
             ("make_multisig", [prepare, make]),
@@ -148,33 +186,62 @@ class WalletFiles(wm.Service):
         # A failed column may have left its wallet open.
         if self.call("get_height")[1] is None:
             self.call("close_wallet", {"autosave_current": False})
-        for name in os.listdir(self.wallet_dir):
-            path = os.path.join(self.wallet_dir, name)
-            shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+        elsewhere = os.path.join(self.cwd, "elsewhere")
+        for folder in (self.wallet_dir, elsewhere):
+            os.makedirs(folder, exist_ok=True)
+            for name in os.listdir(folder):
+                path = os.path.join(folder, name)
+                shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
         keys, _ = names_of(opened)
-        self.copy("t", cache, keys)
+        kind, suffixes = beside or (None, [])
+        background, background_keys = cache + ".background", cache + ".background.keys"
+        self.copy("tb" if kind == "restored" else "t", cache, keys)
         if has_store:
             subprocess.run([MESSAGE_STORE_SETUP, os.path.join(self.wallet_dir, opened), "p"], check=True,
                            stdout=subprocess.DEVNULL)
         self.copy("o", "o")
         theirs = ["o", "o.keys"]
+        # The wallets beside it, by the name they open by, and their template.
+        wallets = {"o": "o"}
         extra = set()
-        kind, suffixes = beside or (None, [])
         for suffix in suffixes:
             if kind == "wallet":
                 self.copy("t", cache + suffix)
                 theirs += [cache + suffix, cache + suffix + ".keys"]
+                wallets[cache + suffix] = "t"
             elif kind == "link":
                 os.symlink(os.path.join(self.wallet_dir, "o"), os.path.join(self.wallet_dir, cache + suffix))
             else:
                 os.mkdir(os.path.join(self.wallet_dir, cache + suffix))
             if kind != "wallet":
                 extra.add(cache + suffix)
+        if kind == "restored":
+            self.copy("o", background)
+            theirs += [background, background_keys]
+            wallets[background] = "o"
+        elif kind == "linked":
+            target = os.path.join(elsewhere, background_keys)
+            shutil.copy(os.path.join(TEMPLATES.name, "o"), os.path.join(self.wallet_dir, background))
+            shutil.copy(os.path.join(TEMPLATES.name, "o.keys"), target)
+            os.symlink(target, os.path.join(self.wallet_dir, background_keys))
+            theirs += [background, os.path.relpath(target, self.wallet_dir)]
+            wallets[background] = "o"
+            extra.add(background_keys)
+        elif kind == "older":
+            for suffix in (".background", ".background.keys"):
+                shutil.copy(os.path.join(TEMPLATES.name, "tb" + suffix), os.path.join(self.wallet_dir, cache + suffix))
         before = self.digests(theirs)
+        # The own older files stay as they are until the set-up with their password.
+        older = self.digests([background, background_keys]) if kind == "older" else None
 
         self.password = "p"
+        # A custom set-up refused after it wrote the background files leaves
+        # them under its password.
+        self.half_set_up = False
         self.ok("open_wallet", {"filename": opened, "password": "p"})
         for row, calls in rows:
+            if kind not in ONLY_BESIDE.get(row, (kind,)):
+                continue
             case = (opened, beside, row)
             # What only this row's store keeps.
             self.ok("set_attribute", {"key": "shade", "value": row})
@@ -196,6 +263,15 @@ class WalletFiles(wm.Service):
                     with open(path, "wb") as f:
                         f.write(stored)
                     continue
+                if method == "SIGTERM":
+                    self.proc.send_signal(signal.SIGTERM)
+                    # The service stores the wallet on its way down; a store
+                    # refused ends it with a failure.
+                    if self.proc.wait(wm.scaled(30)) != 0:
+                        self.assertIn(kind, ("wallet", "folder"), case)
+                        refused = True
+                    self.start()
+                    continue
                 # The rounds go on from a conversion done in the row before.
                 if method in ("prepare_multisig", "make_multisig") and self.ok("is_multisig")["multisig"]:
                     continue
@@ -205,12 +281,21 @@ class WalletFiles(wm.Service):
                     self.start()
                 if error is not None:
                     self.refusal(error, beside, cache, case)
-                    refused = True
+                    if method == "setup_background_sync" and NOT_OWN[:20] not in error[1]:
+                        self.half_set_up = True
+                    # The wallet itself is stored.
+                    refused = STORED not in error[1]
                     break
                 if method == "change_wallet_password":
                     self.password = "q"
             if self.call("get_height")[1] is None:
                 refused = self.closed(beside, cache, case) or refused
+            if kind == "older" and row.startswith("setup_background_sync"):
+                self.assertEqual(refused, row in OLDER_REFUSED, case)
+            if row == "setup_background_sync custom":
+                older = None
+            if older is not None:
+                self.assertEqual(self.digests([background, background_keys]), older, case)
 
             self.ok("open_wallet", {"filename": opened, "password": self.password})
             self.assertEqual(self.ok("get_attribute", {"key": "colour"})["value"], "t", case)
@@ -225,11 +310,13 @@ class WalletFiles(wm.Service):
             self.assertEqual(left, set(), case)
             if kind == "folder":
                 self.assertTrue(os.path.isdir(os.path.join(self.wallet_dir, cache + suffixes[0])), case)
+            if kind == "linked":
+                self.assertEqual(os.readlink(os.path.join(self.wallet_dir, background_keys)), target, case)
         self.ok("close_wallet", {"autosave_current": False})
         # Byte for byte the templates' copies, they open as the templates did.
-        for name in theirs[::2]:
+        for name, template in wallets.items():
             self.ok("open_wallet", {"filename": name, "password": "p"})
-            self.finds_marks("o" if name == "o" else "t", (column, name))
+            self.finds_marks(template, (column, name))
             self.ok("close_wallet", {"autosave_current": False})
 
     def closed(self, beside, cache, case):
@@ -240,12 +327,18 @@ class WalletFiles(wm.Service):
             return False
         self.refusal(error, beside, cache, case)
         self.ok("close_wallet", {"autosave_current": False})
-        return True
+        return STORED not in error[1]
 
     def refusal(self, error, beside, cache, case):
         """A call may be refused only for what stands beside the wallet, and
-        its answer names the file in the way."""
+        its answer names the file in the way; files at the background names
+        are named with the ways out."""
         kind, suffixes = beside or (None, [])
+        names = (cache + ".background.keys", cache + ".background")
+        if kind in BACKGROUND_KINDS or self.half_set_up or ".background" in suffixes and kind == "wallet" or \
+                ".background.keys" in suffixes:
+            if NOT_OWN % (names + names) in error[1]:
+                return
         self.assertIn(kind, ("wallet", "folder"), (case, error))
         if kind == "wallet":
             self.assertIn(CLASH, error[1], case)

@@ -1,6 +1,9 @@
 // Background sync: the modes and their files, starting and stopping, and
 // replaying what a sync without the spend key recorded.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -37,14 +40,14 @@ bool same_bytes(const hoxa::wipeable_string &a, const hoxa::wipeable_string &b)
   return a.size() == b.size() && std::equal(a.data(), a.data() + a.size(), b.data());
 }
 
-// A file at the name itself, not through a link. A keys file is never
-// empty: an empty one is the placeholder of a write that failed.
-bool is_keys_file_there(const std::string &name)
+std::string base_name(const std::string &file) { return boost::filesystem::path(file).filename().string(); }
+
+// Wipes the bytes of a keys file on every way out.
+struct keys_bytes_wiper
 {
-  boost::system::error_code e;
-  return boost::filesystem::symlink_status(name, e).type() == boost::filesystem::regular_file &&
-         boost::filesystem::file_size(name, e) != 0 && !e;
-}
+  std::string &s;
+  ~keys_bytes_wiper() { memwipe(s.data(), s.size()); }
+};
 
 // Throws unless the key is a valid scalar whose public key is the address's.
 void check_spend_key(const crypto::secret_key &key, const cryptonote::account_public_address &address)
@@ -113,32 +116,21 @@ void wallet2::setup_background_sync(BackgroundSyncType background_sync_type,
     const std::string cache_name = make_background_wallet_file_name(m_wallet_file);
     const std::string keys_name = make_background_keys_file_name(m_wallet_file);
     const std::string address_name = cache_name + ".address.txt";
-    THROW_WALLET_EXCEPTION_IF(!lock_background_keys_file(keys_name), error::background_wallet_already_open,
-                              cache_name);
-    // A keys file at the background name that no key of this wallet opens
-    // (the one it has or the one being set up) is a wallet copied in beside
-    // this one: its files are neither removed nor written.
-    if (is_keys_file_there(keys_name))
+    // The files go only where a key of this wallet (the one it has or the
+    // one being set up) opens the keys file at the background name.
+    std::optional<crypto::chacha_key> new_key;
+    if (background_sync_type == BackgroundSyncCustomPassword && background_cache_password)
     {
-      std::optional<crypto::chacha_key> new_key;
-      if (background_sync_type == BackgroundSyncCustomPassword && background_cache_password)
-      {
-        crypto::chacha_key key;
-        get_custom_background_key(*background_cache_password, key, m_kdf_rounds);
-        new_key = key;
-      }
-      const bool own = (m_custom_background_key && background_keys_file_opens_with(*m_custom_background_key)) ||
-                       (new_key && background_keys_file_opens_with(*new_key));
-      if (!own)
-        unlock_background_keys_file();
-      THROW_WALLET_EXCEPTION_IF(!own, error::file_of_another_wallet,
-                                "Wallet \"" + boost::filesystem::path(m_wallet_file).filename().string() +
-                                    "\" cannot remove its background keys file \"" +
-                                    boost::filesystem::path(keys_name).filename().string() +
-                                    "\": it is the keys file of wallet \"" +
-                                    boost::filesystem::path(cache_name).filename().string() +
-                                    "\". Rename one of the two wallets");
+      crypto::chacha_key key;
+      get_custom_background_key(*background_cache_password, key, m_kdf_rounds);
+      new_key = key;
     }
+    const background_files found = background_files_of(
+        m_wallet_file, m_custom_background_key ? &*m_custom_background_key : nullptr, new_key ? &*new_key : nullptr);
+    THROW_WALLET_EXCEPTION_IF(found == background_files::open_elsewhere, error::background_wallet_already_open,
+                              cache_name);
+    if (found == background_files::not_own)
+      refuse_background_files(m_wallet_file, "cannot set up background sync");
     const wallet_file_writer files(m_keys_file);
     if (!files.remove(cache_name, "background cache"))
       MLOG_ERROR(category, "Error deleting background wallet file: " << cache_name);
@@ -197,6 +189,8 @@ void wallet2::store_background_keys(const crypto::chacha_key &custom_background_
   MLOG_DEBUG(category, "Storing background keys");
   THROW_WALLET_EXCEPTION_IF(m_wallet_file.empty(), error::wallet_internal_error,
                             "No wallet file known, can't store background keys");
+  if (background_files_of(m_wallet_file, &custom_background_key) == background_files::not_own)
+    refuse_background_files(m_wallet_file, "cannot write its background files");
   const std::string keys_name = make_background_keys_file_name(m_wallet_file);
   // The writer carries a held lock over to the new file before it takes the
   // name; a file written for the first time gets a locked placeholder, so the
@@ -253,6 +247,10 @@ void wallet2::store_background_cache(const crypto::chacha_key &custom_background
                             "Can only write a background cache when using a custom background password");
   THROW_WALLET_EXCEPTION_IF(m_wallet_file.empty(), error::wallet_internal_error,
                             "No wallet file known, can't store background cache");
+
+  // Another program's lock refuses below.
+  if (background_files_of(m_wallet_file, &custom_background_key) == background_files::not_own)
+    refuse_background_files(m_wallet_file, "cannot write its background files");
 
   wallet2 b(m_nettype, 1, false, std::make_unique<net::http::client_factory>());
   b.prepare_file_names(make_background_wallet_file_name(m_wallet_file));
@@ -318,10 +316,69 @@ void wallet2::update_background_cache_after_store()
     THROW_WALLET_EXCEPTION_IF(!m_custom_background_key, error::wallet_internal_error, "Custom background key not set");
     store_background_cache(*m_custom_background_key, true);
   }
+  catch (const error::background_files_not_own &e)
+  {
+    // The wallet is stored; its answer tells that the background files are not.
+    MLOG_ERROR(category, "Failed to update background cache: " << e.what());
+    refuse_background_files(m_wallet_file, "is stored, but not its background files");
+  }
   catch (const std::exception &e)
   {
     MLOG_ERROR(category, "Failed to update background cache: " << e.what());
   }
+}
+
+wallet2::background_files wallet2::background_files_of(const std::string &wallet_file, const crypto::chacha_key *key,
+                                                        const crypto::chacha_key *other_key)
+{
+  // The lock is taken anew on the file the name holds now: one held since the
+  // open may be on a file another has replaced since, as a restore from a
+  // backup does. The file is read through it.
+  m_background_keys_file_locker.reset();
+  const std::string keys_name = make_background_keys_file_name(wallet_file);
+  // A status that cannot be read counts as a file there.
+  struct stat there;
+  if (::lstat(keys_name.c_str(), &there) != 0)
+    return errno == ENOENT ? background_files::own : background_files::not_own;
+  if (!lock_background_keys_file(keys_name))
+  {
+    m_background_keys_file_locker.reset();
+    return background_files::open_elsewhere;
+  }
+  std::string bytes;
+  const keys_bytes_wiper bytes_wiper{bytes};
+  const bool read = read_background_keys_file(keys_name, bytes);
+  // An empty file is the placeholder of a write that failed: no wallet opens it.
+  const bool own = read && (bytes.empty() || (key && keys_file_opens_with(bytes, *key)) ||
+                            (other_key && keys_file_opens_with(bytes, *other_key)));
+  if (!own)
+    m_background_keys_file_locker.reset();
+  return own ? background_files::own : background_files::not_own;
+}
+
+void wallet2::refuse_background_files(const std::string &wallet_file, const std::string &lead)
+{
+  m_background_keys_file_locker.reset();
+  const std::string keys_name = base_name(make_background_keys_file_name(wallet_file));
+  const std::string cache_name = base_name(make_background_wallet_file_name(wallet_file));
+  THROW_WALLET_EXCEPTION_IF(true, error::background_files_not_own,
+                            "Wallet \"" + base_name(wallet_file) + "\" " + lead +
+                                ": no background key of this wallet opens its background keys file \"" + keys_name +
+                                "\". It and \"" + cache_name +
+                                "\" are another wallet's, or this wallet's own from an earlier background password. "
+                                "Move \"" + keys_name + "\" and \"" + cache_name +
+                                "\" aside, or set up background sync again with the earlier background password");
+}
+
+void wallet2::check_background_files_own(const std::string &wallet_file, const char *lead)
+{
+  if (m_background_sync_type != BackgroundSyncCustomPassword || !m_custom_background_key || wallet_file.empty())
+    return;
+  const background_files found = background_files_of(wallet_file, &*m_custom_background_key);
+  THROW_WALLET_EXCEPTION_IF(found == background_files::open_elsewhere, error::background_wallet_already_open,
+                            make_background_wallet_file_name(wallet_file));
+  if (found == background_files::not_own)
+    refuse_background_files(wallet_file, lead);
 }
 
 // ---- starting and stopping
@@ -341,6 +398,8 @@ void wallet2::start_background_sync()
 
   if (m_background_sync_type == BackgroundSyncCustomPassword && !m_wallet_file.empty())
   {
+    // Syncing writes only the background files: it starts only where they are its own.
+    check_background_files_own(m_wallet_file, "cannot start background sync");
     store();
     clear_user_data();
     memwipe(m_cache_key.data(), m_cache_key.size());
@@ -532,8 +591,14 @@ void wallet2::process_background_cache_on_open()
   const bool keys_exists = boost::filesystem::exists(keys_name, e);
   const bool cache_exists = boost::filesystem::exists(cache_name, e);
 
-  THROW_WALLET_EXCEPTION_IF(!lock_background_keys_file(keys_name), error::background_wallet_already_open, cache_name);
+  // Files no key of this wallet opens are neither read nor written: the open
+  // goes on without them.
   THROW_WALLET_EXCEPTION_IF(!m_custom_background_key, error::wallet_internal_error, "Custom background key not set");
+  const background_files found = background_files_of(m_wallet_file, &*m_custom_background_key);
+  THROW_WALLET_EXCEPTION_IF(found == background_files::open_elsewhere, error::background_wallet_already_open,
+                            cache_name);
+  if (found == background_files::not_own)
+    refuse_background_files(m_wallet_file, "is open without its background files");
   const crypto::chacha_key key = *m_custom_background_key;
 
   if (!keys_exists)

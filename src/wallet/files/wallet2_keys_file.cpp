@@ -493,15 +493,17 @@ void wallet2::create_keys_file(const std::string &wallet_, bool watch_only, cons
 
 // ---- reading
 
-bool wallet2::background_keys_file_opens_with(const crypto::chacha_key &key) const
+bool wallet2::read_background_keys_file(const std::string &keys_name, std::string &bytes) const
 {
-  std::string bytes;
-  wipe_on_exit bytes_wiper{bytes};
-  const bool read = is_background_keys_file_locked()
-                        ? load_from_locked_file(*m_background_keys_file_locker, bytes, max_keys_file_size)
-                        : load_from_file(make_background_keys_file_name(m_wallet_file), bytes, max_keys_file_size);
+  return is_background_keys_file_locked()
+             ? load_from_locked_file(*m_background_keys_file_locker, bytes, max_keys_file_size)
+             : load_from_file(keys_name, bytes, max_keys_file_size);
+}
+
+bool wallet2::keys_file_opens_with(const std::string &bytes, const crypto::chacha_key &key)
+{
   keys_file_data data;
-  if (!read || !::serialization::parse_binary(bytes, data))
+  if (!::serialization::parse_binary(bytes, data))
     return false;
   std::string body = cipher(true, data.account_data, key, data.iv);
   wipe_on_exit body_wiper{body};

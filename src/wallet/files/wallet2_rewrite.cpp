@@ -95,6 +95,9 @@ void wallet2::rewrite(const std::string &wallet_name, const hoxa::wipeable_strin
   std::string keys_file, wallet_file, mms_file;
   names_for(wallet_name, keys_file, wallet_file, mms_file);
   THROW_WALLET_EXCEPTION_IF(!file_exists(keys_file), error::file_not_found, keys_file);
+  // Refused before the keys file changes: a rewrite is done only with the
+  // background files it keeps current.
+  check_background_files_own(wallet_file, "cannot write its background files");
   const bool same_keys_file = keys_file == m_keys_file;
   const bool stored = store_keys(keys_file, password, m_watch_only);
   const int cause = errno;

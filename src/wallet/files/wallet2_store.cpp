@@ -118,6 +118,12 @@ void wallet2::store_to(const std::string &path, const hoxa::wipeable_string &pas
     refuse_file_of_another_wallet(m_keys_file, m_wallet_file + ".new", "temporary cache file");
   if (had_old_wallet_files && m_message_store.get_active())
     refuse_file_of_another_wallet(m_keys_file, m_mms_file + ".new", "temporary message store");
+  // A new password or account takes effect with the keys file, after which
+  // the call counts as done: one whose background files are not its own is
+  // refused before that. A plain store writes the wallet and then answers
+  // that they were left.
+  if (had_old_wallet_files && force_rewrite_keys && !m_background_syncing && !m_is_background_wallet)
+    check_background_files_own(m_wallet_file, "cannot write its background files");
   // The only cache of the keys file in force may wait in ".new", the name
   // this store writes to: it goes in first, and a store that cannot move it
   // touches nothing.
@@ -562,12 +568,13 @@ void wallet2::load_wallet_cache(bool use_fs, const std::string &cache_buf)
   const std::string &input = use_fs ? file_content : cache_buf;
 
   // The file as it was is kept beside it before the unportable form is
-  // tried, where no other wallet's file is and never through a link.
+  // tried, where no other wallet's file is, never through a link and never
+  // over an earlier copy.
   const auto keep_unportable_copy = [&]() {
     std::string original;
     if (use_fs && hoxa::file_io_utils::load_file_to_string(m_wallet_file, original))
-      wallet_file_writer(m_keys_file).write_spare(m_wallet_file + ".unportable", original,
-                                                  "copy of an unportable cache");
+      wallet_file_writer(m_keys_file).write_copy(m_wallet_file + ".unportable", original,
+                                                 "copy of an unportable cache");
   };
 
   bool loaded = false;

@@ -210,6 +210,40 @@ void wallet_file_writer::write_spare(const std::string &name, const std::string 
   }
 }
 
+void wallet_file_writer::write_copy(const std::string &name, const std::string &bytes, const char *role) const
+{
+  constexpr int k_most_copies = 100;
+  for (int i = 0; i < k_most_copies; ++i)
+  {
+    const std::string candidate = i == 0 ? name : name + "." + std::to_string(i);
+    struct stat there;
+    if (::lstat(candidate.c_str(), &there) == 0)
+    {
+      std::string held;
+      if (S_ISREG(there.st_mode) && static_cast<std::size_t>(there.st_size) == bytes.size() &&
+          hoxa::file_io_utils::load_file_to_string(candidate, held) && held == bytes)
+        return;
+      continue;
+    }
+    if (errno != ENOENT)
+      continue;
+    if (const std::optional<wallet_file_owner> owner = other_wallets_file(m_own, candidate))
+    {
+      MLOG_ERROR(category, "Not written at " << candidate << ", " << role << ": it is the " << owner->role
+                                             << " of wallet " << owner->owner);
+      continue;
+    }
+    errno = 0;
+    if (hoxa::file_io_utils::save_string_to_new_file(candidate, bytes))
+      return;
+    const int cause = errno;
+    MLOG_ERROR(category, "Not written, " << role << " " << candidate << ": " << std::strerror(cause));
+    remove(candidate, role);
+    return;
+  }
+  MLOG_ERROR(category, "Not written, " << role << " " << name << ": every name for it is taken");
+}
+
 std::error_code wallet_file_writer::move(const std::string &from, const std::string &to, const char *role) const
 {
   // The wallet's keys file, cache and message store are its own whatever

@@ -80,6 +80,11 @@ public:
   // The same for a copy the wallet can do without: another wallet's file or
   // a failure skips it, logged.
   void write_spare(const std::string &name, const std::string &bytes, const char *role) const;
+  // A copy kept beside the wallet, never replacing one: written at the name
+  // where nothing is there, else at the first free name of name.1, name.2,
+  // ...; a file there with the same bytes is the copy already. Another
+  // wallet's file or a failure skips a name, logged.
+  void write_copy(const std::string &name, const std::string &bytes, const char *role) const;
   // The file at from takes the name to. Throws error::file_of_another_wallet
   // when to is another wallet's file.
   std::error_code move(const std::string &from, const std::string &to, const char *role) const;
