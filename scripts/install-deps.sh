@@ -66,6 +66,8 @@ PACKAGES=(
   sox lame ffmpeg pulseaudio python3-cryptography
   # the altar symbols' strokes drawn a second time, by cairo
   python3-cairo
+  # the save dialog's tests: a stick's FAT file system stood in for by a FUSE mount
+  fuse3 python3-fusepy
 )
 
 missing=()
