@@ -67,7 +67,8 @@ PACKAGES=(
   # the altar symbols' strokes drawn a second time, by cairo
   python3-cairo
   # the save dialog's tests: a stick's FAT file system stood in for by a FUSE mount
-  fuse3 python3-fusepy
+  # (fusepy on libfuse2, which mounts by itself where the tests run as root)
+  python3-fusepy
 )
 
 missing=()
