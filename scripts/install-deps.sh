@@ -66,6 +66,9 @@ PACKAGES=(
   sox lame ffmpeg pulseaudio python3-cryptography
   # the altar symbols' strokes drawn a second time, by cairo
   python3-cairo
+  # the save dialog's tests: a stick's FAT file system stood in for by a FUSE mount
+  # (fusepy on libfuse2, which mounts by itself where the tests run as root)
+  python3-fusepy
 )
 
 missing=()

@@ -11,6 +11,8 @@
 #include <QPair>
 #include <QSet>
 
+#include <cerrno>
+
 #include "gui/common/picked_file.h"
 #include "gui/common/private_file.h"
 #include "gui/common/vorn_sha256.h"
@@ -194,7 +196,27 @@ QPair<QString, QString> fileRefusal(const QString &path, const QString &required
     return {QStringLiteral("suffix"), path};
   if (file.isDir())
     return {QStringLiteral("isAFolder"), path};
-  return {folderRefusal(file.absolutePath()), file.absolutePath()};
+  const QString folder = folderRefusal(file.absolutePath());
+  if (!folder.isEmpty())
+    return {folder, file.absolutePath()};
+  // The name itself, where it is written: a stick's file system refuses
+  // signs ("12:30") that the folder's check never meets.
+  const int error = vorn_private_file::nameError(path);
+  if (error == 0)
+    return {};
+  if (error == ENAMETOOLONG)
+    return {QStringLiteral("tooLong"), path};
+  switch (vorn_save::ofErrno(error))
+  {
+  case vorn_save::Cause::badName:
+    return {QStringLiteral("badName"), file.absolutePath()};
+  case vorn_save::Cause::noSpace:
+    return {QStringLiteral("noSpace"), file.absolutePath()};
+  case vorn_save::Cause::noPermission:
+    return {QStringLiteral("noPermission"), file.absolutePath()};
+  default:
+    return {QStringLiteral("unwritable"), file.absolutePath()};
+  }
 }
 }  // namespace
 
@@ -216,6 +238,9 @@ QVariantMap MobileTools::saveChoice(const QUrl &folder, const QString &name, con
   const QPair<QString, QString> refusal = fileRefusal(path, suffixRequired ? suffix : QString(), nameLimit);
   if (!refusal.first.isEmpty())
     return refused(refusal.first, refusal.second);
+  // A link is not where the backup goes: its write puts a file in the link's place.
+  if (outsideWallet && QFileInfo(path).isSymLink())
+    return refused(QStringLiteral("link"), path);
   if (outsideWallet && books.holds(path))
     return refused(QStringLiteral("inWallet"), path);
   return QVariantMap{{QStringLiteral("file"), QUrl::fromLocalFile(path)}, {QStringLiteral("path"), path},
@@ -230,10 +255,16 @@ QString MobileTools::saveRefusal(const QUrl &file, const QString &requiredSuffix
 
 QVariantMap MobileTools::folderChoice(const QUrl &current, const QString &typed) const
 {
-  QString path = typed.trimmed();
-  if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
-    path = QDir::homePath() + path.mid(1);
-  path = QDir::cleanPath(QDir(vorn_picked_file::path(current)).absoluteFilePath(path));
+  const auto resolved = [&](QString path) {
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+      path = QDir::homePath() + path.mid(1);
+    return QDir::cleanPath(QDir(vorn_picked_file::path(current)).absoluteFilePath(path));
+  };
+  // As typed first: a folder's name may end in a space. Trimmed only where
+  // the text as typed is no folder (a space pasted along).
+  QString path = resolved(typed);
+  if (!QFileInfo(path).isDir())
+    path = resolved(typed.trimmed());
   const QFileInfo info(path);
   if (!info.isDir())
     return QVariantMap{{QStringLiteral("folder"), QUrl()}, {QStringLiteral("path"), path},

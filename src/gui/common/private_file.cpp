@@ -45,12 +45,26 @@ bool syncFolder(const QByteArray &path)
 }
 }  // namespace
 
+namespace
+{
+const QByteArray writeStem(".vorn-write-");
+constexpr qsizetype writeLetters = 6;
+constexpr qsizetype longestName = 255;
+}  // namespace
+
+QByteArray temporaryName(const QByteArray &target)
+{
+  // A leftover of a killed write says whose it is; a target too long for
+  // that still has a name that fits beside it.
+  const QByteArray named = '.' + target + writeStem + QByteArray(writeLetters, 'X');
+  return named.size() <= longestName ? named : writeStem + QByteArray(writeLetters, 'X');
+}
+
 bool write(const QString &path, const QByteArray &bytes, bool durable)
 {
   const QByteArray target = QFile::encodeName(path);
-  // A name of its own length in the same folder: a target of the longest
-  // name the folder takes is written as well as any.
-  QByteArray temporary = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.vorn-write-XXXXXX";
+  const QFileInfo info(path);
+  QByteArray temporary = QFile::encodeName(info.absolutePath()) + '/' + temporaryName(QFile::encodeName(info.fileName()));
   // mkostemp creates the file 0600, whatever the umask.
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0)
@@ -67,6 +81,17 @@ bool write(const QString &path, const QByteArray &bytes, bool durable)
     return false;
   }
   return !durable || syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+}
+
+int nameError(const QString &path)
+{
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return errno == EEXIST ? 0 : errno;
+  ::close(fd);
+  ::unlink(name.constData());
+  return 0;
 }
 
 int writeError(const QString &folder)
@@ -123,6 +148,25 @@ bool checkContent(int folder, const QByteArray &name, const struct stat &named)
       return false;
   return true;
 }
+
+// A name write() gives its temporary file: ".vorn-write-" or
+// ".<target>.vorn-write-", then six of mkostemp's letters.
+bool writeName(const QByteArray &name)
+{
+  const qsizetype letters = name.size() - writeLetters;
+  if (letters < writeStem.size() || name.mid(letters - writeStem.size(), writeStem.size()) != writeStem ||
+      !name.startsWith('.'))
+    return false;
+  for (qsizetype i = letters; i < name.size(); ++i)
+  {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+      return false;
+  }
+  // The short form, or a target's own name (neither empty nor "." or "..") before the stem.
+  const QByteArray target = name.mid(1, letters - writeStem.size() - 1);
+  return letters == writeStem.size() || (!target.isEmpty() && target != "." && target != "..");
+}
 }  // namespace
 
 void removeStaleWriteChecks(const QString &folder)
@@ -139,6 +183,15 @@ void removeStaleWriteChecks(const QString &folder)
         st.st_uid != ::getuid() || st.st_size > 4096 || std::abs(now - st.st_mtime) < 60)
       continue;
     if (checkContent(dir, name, st))
+      ::unlinkat(dir, name.constData(), 0);
+  }
+  // A write killed before its rename: a file mkostemp made (0600, this
+  // user's, no link), a minute old; its target was never replaced.
+  for (const QByteArray &name : entryNames(dir))
+  {
+    struct stat st;
+    if (writeName(name) && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::getuid() && (st.st_mode & 07777) == 0600 && st.st_nlink == 1 && std::abs(now - st.st_mtime) >= 60)
       ::unlinkat(dir, name.constData(), 0);
   }
   ::close(dir);

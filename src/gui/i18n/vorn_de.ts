@@ -1450,6 +1450,10 @@ Adresse2;2,75</translation>
         <source>Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název.</source>
         <translation>Die Datei konnte nicht gespeichert werden: Der Nachweis wird in eine Datei mit der Endung .json gespeichert. Wähle einen anderen Namen.</translation>
     </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: souborový systém vybrané složky nepřijímá některý znak jeho názvu. Vyber jiný název nebo jiné umístění.</source>
+        <translation>Die Datei konnte nicht gespeichert werden: Das Dateisystem des gewählten Ordners nimmt ein Zeichen ihres Namens nicht an. Wähle einen anderen Namen oder einen anderen Ort.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -2307,6 +2311,10 @@ Adresse2;2,75</translation>
     <message>
         <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
         <translation>Gib deine eigenen Wörter ein (höchstens 2048 Zeichen).</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 je symbolický odkaz. Vyber soubor, ne odkaz.</source>
+        <translation>Die Sicherungsdatei %1 ist ein symbolischer Link. Wähle eine Datei, keinen Link.</translation>
     </message>
 </context>
 <context>
@@ -4475,6 +4483,10 @@ Adresse2;2,75</translation>
         <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
         <translation>Gib deine eigenen Wörter ein (höchstens 2048 Zeichen).</translation>
     </message>
+    <message>
+        <source>Záložní soubor %1 je symbolický odkaz. Vyber soubor, ne odkaz.</source>
+        <translation>Die Sicherungsdatei %1 ist ein symbolischer Link. Wähle eine Datei, keinen Link.</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>
@@ -4913,10 +4925,6 @@ Adresse2;2,75</translation>
         <translation>Ein Dateiname darf kein Steuerzeichen enthalten (etwa einen Zeilenumbruch).</translation>
     </message>
     <message>
-        <source>Název souboru je příliš dlouhý (nejvýš %1 bajtů).</source>
-        <translation>Der Dateiname ist zu lang (höchstens %1 Bytes).</translation>
-    </message>
-    <message>
         <source>Soubor musí mít příponu .%1.</source>
         <translation>Die Datei muss die Endung .%1 haben.</translation>
     </message>
@@ -4971,6 +4979,22 @@ Adresse2;2,75</translation>
     <message>
         <source>Zrušit</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Název souboru je příliš dlouhý: nejvýš %1 bajtů i s příponou .%2.</source>
+        <translation>Der Dateiname ist zu lang: höchstens %1 Bytes, die Endung .%2 eingeschlossen.</translation>
+    </message>
+    <message>
+        <source>Název souboru je příliš dlouhý: nejvýš %1 bajtů.</source>
+        <translation>Der Dateiname ist zu lang: höchstens %1 Bytes.</translation>
+    </message>
+    <message>
+        <source>%1 je symbolický odkaz. Vyber soubor, ne odkaz.</source>
+        <translation>%1 ist ein symbolischer Link. Wähle eine Datei, keinen Link.</translation>
+    </message>
+    <message>
+        <source>Souborový systém složky %1 nepřijímá některý znak názvu. Zadej jiný název.</source>
+        <translation>Das Dateisystem des Ordners %1 nimmt ein Zeichen des Namens nicht an. Gib einen anderen Namen ein.</translation>
     </message>
 </context>
 </TS>

@@ -1450,6 +1450,10 @@ Address2;2.75</translation>
         <source>Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název.</source>
         <translation>The file could not be saved: the proof is saved to a file with the suffix .json. Choose another name.</translation>
     </message>
+    <message>
+        <source>Soubor se nepodařilo uložit: souborový systém vybrané složky nepřijímá některý znak jeho názvu. Vyber jiný název nebo jiné umístění.</source>
+        <translation>The file could not be saved: the chosen folder's file system does not take a character of its name. Choose another name or another location.</translation>
+    </message>
 </context>
 <context>
     <name>NativeWallet</name>
@@ -2307,6 +2311,10 @@ Address2;2.75</translation>
     <message>
         <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
         <translation>Enter your own words (at most 2048 characters).</translation>
+    </message>
+    <message>
+        <source>Záložní soubor %1 je symbolický odkaz. Vyber soubor, ne odkaz.</source>
+        <translation>The backup file %1 is a symbolic link. Choose a file, not a link.</translation>
     </message>
 </context>
 <context>
@@ -4475,6 +4483,10 @@ Address2;2.75</translation>
         <source>Zadej vlastní slova (nejvýš 2048 znaků).</source>
         <translation>Enter your own words (at most 2048 characters).</translation>
     </message>
+    <message>
+        <source>Záložní soubor %1 je symbolický odkaz. Vyber soubor, ne odkaz.</source>
+        <translation>The backup file %1 is a symbolic link. Choose a file, not a link.</translation>
+    </message>
 </context>
 <context>
     <name>StakingPage</name>
@@ -4913,10 +4925,6 @@ Address2;2.75</translation>
         <translation>A file name cannot hold a control character (such as a line break).</translation>
     </message>
     <message>
-        <source>Název souboru je příliš dlouhý (nejvýš %1 bajtů).</source>
-        <translation>The file name is too long (at most %1 bytes).</translation>
-    </message>
-    <message>
         <source>Soubor musí mít příponu .%1.</source>
         <translation>The file must have the suffix .%1.</translation>
     </message>
@@ -4971,6 +4979,22 @@ Address2;2.75</translation>
     <message>
         <source>Zrušit</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Název souboru je příliš dlouhý: nejvýš %1 bajtů i s příponou .%2.</source>
+        <translation>The file name is too long: at most %1 bytes, the extension .%2 included.</translation>
+    </message>
+    <message>
+        <source>Název souboru je příliš dlouhý: nejvýš %1 bajtů.</source>
+        <translation>The file name is too long: at most %1 bytes.</translation>
+    </message>
+    <message>
+        <source>%1 je symbolický odkaz. Vyber soubor, ne odkaz.</source>
+        <translation>%1 is a symbolic link. Choose a file, not a link.</translation>
+    </message>
+    <message>
+        <source>Souborový systém složky %1 nepřijímá některý znak názvu. Zadej jiný název.</source>
+        <translation>The file system of the folder %1 does not take a character of the name. Enter another name.</translation>
     </message>
 </context>
 </TS>

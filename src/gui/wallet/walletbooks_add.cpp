@@ -118,6 +118,12 @@ void WalletBooks::add(const QString &mode, const QString &password, const QStrin
       return;
     }
     const QFileInfo file(path);
+    if (file.isSymLink())
+    {
+      vorn_secret::wipe(normalized);
+      refuseAddition(StatusLine(QT_TR_NOOP("Záložní soubor %1 je symbolický odkaz. Vyber soubor, ne odkaz."), {path}));
+      return;
+    }
     if (holds(path))
     {
       refuse(QT_TR_NOOP("Vyber záložní soubor mimo složku peněženky."));

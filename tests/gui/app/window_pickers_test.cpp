@@ -1,6 +1,10 @@
 // The window's file dialogs as a user drives them: a name typed into the
 // wallet's save dialog in the folder the user goes to, one click on Save, and
 // the dialog's own texts and sizes in every language.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDirIterator>
 #include <QPointer>
 #include <QStyleHints>
@@ -178,6 +182,61 @@ bool signProof(Window &w, int width = 1180, int height = 780)
          typeInto(w.window, named(w.window, QStringLiteral("genesisPassword")), QStringLiteral("password-123")) &&
          press(w.window, named(w.window, QStringLiteral("signGenesisProof"))) &&
          waitUntil([&] { return named(w.window, QStringLiteral("saveProofFile")) != nullptr; }, 15000);
+}
+
+// A USB stick's FAT file system where the user saves: stick_fs.py's stand-in
+// (no vfat here to mount an image with), refusing the signs FAT refuses in a
+// name and full past its capacity. Unmounted at the end, however it ends.
+class Stick
+{
+public:
+  explicit Stick(qint64 capacity)
+  {
+    QDir().mkpath(backing());
+    QDir().mkpath(path());
+    fs.start(QStringLiteral(VORN_PYTHON), {QStringLiteral(VORN_STICK_FS), backing(), path(), QString::number(capacity)});
+    mounted = fs.waitForReadyRead(10000) && fs.readLine().trimmed() == "mounted";
+    if (!mounted)
+      why = QString::fromUtf8(fs.readAllStandardError()).trimmed();
+  }
+  ~Stick()
+  {
+    // Detached, not unmounted by path: a look at the mount point would wait on the stand-in.
+    if (mounted)
+      ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
+    fs.terminate();
+    fs.waitForFinished(5000);
+  }
+  bool isMounted() const { return mounted; }
+  QString cause() const { return why; }
+  QString path() const { return dir.filePath(QStringLiteral("stick")); }
+  // Fills what is left of it, as the user's other files do.
+  bool fill() const
+  {
+    QFile filler(QDir(path()).filePath(QStringLiteral("filmy.bin")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+      return false;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size())
+      ;
+    return filler.error() != QFileDevice::NoError;
+  }
+
+private:
+  QString backing() const { return dir.filePath(QStringLiteral("backing")); }
+  QTemporaryDir dir;
+  TestProcess fs;
+  bool mounted = false;
+  QString why;
+};
+
+// The scene rectangles of the items, to compare before and after.
+QList<QRectF> placesOf(const QList<QQuickItem *> &items)
+{
+  QList<QRectF> places;
+  for (QQuickItem *item : items)
+    places.append(item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF());
+  return places;
 }
 
 // Answers the overwrite question the picker asks with the button that reads the text.
@@ -551,7 +610,8 @@ void WindowTextsTest::theSaveTakesThePathLineFirst()
   QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
   const QString missing = QStringLiteral("Složka %1 neexistuje.").arg(home.file(QStringLiteral("nikde")));
   const QString blank = QStringLiteral("Název souboru nesmí být jen z mezer.");
-  const QString longName = QString(250, QLatin1Char('b')) + QStringLiteral(".json");
+  // As many letters as the limit, the suffix the dialog adds on top.
+  const QString longName = QString(248, QLatin1Char('b'));
   struct Row
   {
     const char *tag;
@@ -577,7 +637,7 @@ void WindowTextsTest::theSaveTakesThePathLineFirst()
       {"spaces only, Return", QString(), false, QStringLiteral("   "), true, QString(), blank},
       {"spaces and the suffix, Return", QString(), false, QStringLiteral("  .json"), true, QString(), blank},
       {"longer than the save's temporary name takes", QString(), false, longName, false, QString(),
-       QStringLiteral("Název souboru je příliš dlouhý (nejvýš 248 bajtů).")},
+       QStringLiteral("Název souboru je příliš dlouhý: nejvýš 248 bajtů i s příponou .json.")},
   };
   for (const Row &row : rows)
   {
@@ -652,8 +712,13 @@ void WindowTextsTest::theBackupDialogRefusesWhatTheSaveWould()
        QStringLiteral("Název souboru nesmí být jen z mezer.")},
       {"spaces and the suffix, Return", QString(), QStringLiteral(" .vornkeys"), true,
        QStringLiteral("Název souboru nesmí být jen z mezer.")},
+      {"a link at the name", QString(), QStringLiteral("odkaz.vornkeys"), false,
+       QStringLiteral("%1 je symbolický odkaz. Vyber soubor, ne odkaz.").arg(home.file(QStringLiteral("odkaz.vornkeys")))},
   };
   QVERIFY(QDir().mkpath(w.walletFolder + QStringLiteral("/books")));
+  // A backup file that leads to a stick.
+  QCOMPARE(::symlink("/media/stick/zaloha.vornkeys", QFile::encodeName(home.file(QStringLiteral("odkaz.vornkeys"))).constData()),
+           0);
   const QStringList before = filesUnder(home.file(QString()));
   for (const Row &row : rows)
   {
@@ -767,4 +832,205 @@ void WindowTextsTest::aRefusalShowsWholeInASmallWindow()
     if (up->clip())
       QVERIFY2(up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(shown), "inside what shows");
   QVERIFY(shown.top() >= 0 && shown.bottom() <= w.window->height());
+}
+
+// A backup on a stick: a name its FAT refuses ("12:30") is refused in the
+// dialog with its cause; the stick full by "Vytvořit…" is refused with that
+// cause; neither takes away the words, their repeat or the password.
+void WindowTextsTest::aStickRefusesTheBackupAndTheFormKeepsTheWords()
+{
+  using namespace dialog_driver;
+  NewHome home;
+  Stick stick(256 * 1024);
+  if (!stick.isMounted())
+    QSKIP(qPrintable(QStringLiteral("no FUSE mount here: ") + stick.cause()));
+  Window w(QJsonObject{});
+  QVERIFY(ownWordsForm(w));
+  const QString words = QStringLiteral("modrá obloha nad mlýnem");
+  QVERIFY(fillOwnWords(w.window, words, true));
+  const auto kept = [&] {
+    for (const char *name : {"bookWords", "bookWordsAgain"})
+      if (named(w.window, QLatin1String(name))->property("text").toString() != words)
+        return false;
+    return named(w.window, QStringLiteral("bookPassword"))->property("text").toString() == QStringLiteral("password-123");
+  };
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
+  QQuickItem *field = nameField(w.window);
+  QVERIFY(field);
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("bookFilePicker"));
+  QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("saveFolderPath")), stick.path()));
+  QVERIFY(typeInto(w.window, field, QStringLiteral("záloha 12:30")));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))));
+  QQuickItem *line = named(w.window, QStringLiteral("saveRefusal"));
+  QVERIFY(line && waitUntil([&] { return line->isVisible(); }, 5000));
+  QCOMPARE(line->property("text").toString(),
+           QStringLiteral("Souborový systém složky %1 nepřijímá některý znak názvu. Zadej jiný název.").arg(stick.path()));
+  QVERIFY(picker->property("shown").toBool());
+  QCOMPARE(filesUnder(stick.path()), QStringList());
+
+  // Another name holds; the stick fills up before the wallet is made.
+  QVERIFY(typeInto(w.window, field, QStringLiteral("zaloha")));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))));
+  QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+  QVERIFY(named(w.window, QStringLiteral("bookFileChosen")));
+  QVERIFY(kept());
+  QVERIFY(stick.fill());
+  WalletBooks &books = w.shell->walletBooks;
+  const int entries = books.property("entries").toList().size();
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  QVERIFY2(waitUntil([&] { return !books.isBusy() && !books.property("status").toString().isEmpty() &&
+                                 books.property("status").toString() != QStringLiteral("Připravuji peněženku…"); },
+                    30000), qPrintable(books.property("status").toString()));
+  const QString backup = QDir(stick.path()).filePath(QStringLiteral("zaloha.vornkeys"));
+  QCOMPARE(books.property("status").toString(),
+           QStringLiteral("Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber "
+                          "jiné umístění.").arg(backup));
+  QCOMPARE(w.text(QStringLiteral("bookStatus")), books.property("status").toString());
+  QVERIFY2(kept(), "the words, their repeat and the password stay as typed");
+  QCOMPARE(books.property("entries").toList().size(), entries);
+  QCOMPARE(filesUnder(stick.path()), QStringList{QDir(stick.path()).filePath(QStringLiteral("filmy.bin"))});
+
+  // Space made: the same press makes the wallet from what stayed typed.
+  QVERIFY(QFile::remove(QDir(stick.path()).filePath(QStringLiteral("filmy.bin"))));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  QVERIFY(waitUntil([&] { return books.property("entries").toList().size() == 2 && !books.isBusy(); }, 30000));
+  QCOMPARE(books.property("status").toString(), QStringLiteral("Nová peněženka je vybraná."));
+  QCOMPARE(readAll(backup), QByteArray("encrypted keys"));
+}
+
+// The proof on a stick whose FAT refuses ":": refused in the dialog with the
+// cause, nothing written, the page says nothing of a save.
+void WindowTextsTest::aStickRefusesTheProofsNameInTheDialog()
+{
+  using namespace dialog_driver;
+  NewHome home;
+  Stick stick(256 * 1024);
+  if (!stick.isMounted())
+    QSKIP(qPrintable(QStringLiteral("no FUSE mount here: ") + stick.cause()));
+  Window w(proofSigning());
+  QVERIFY(signProof(w));
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("proofFilePicker"));
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    QVERIFY(press(w.window, named(w.window, QStringLiteral("saveProofFile"))));
+    QQuickItem *field = nameField(w.window);
+    QVERIFY(field);
+    QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("saveFolderPath")), stick.path()));
+    QVERIFY(typeInto(w.window, field, QStringLiteral("doklad 12:30")));
+    QTest::keyClick(w.window, Qt::Key_Return);
+    QQuickItem *line = named(w.window, QStringLiteral("saveRefusal"));
+    QVERIFY2(line && waitUntil([&] { return line->isVisible(); }, 5000), qPrintable(language));
+    const Said refusal =
+        said("Souborový systém složky %1 nepřijímá některý znak názvu. Zadej jiný název.",
+             "The file system of the folder %1 does not take a character of the name. Enter another name.",
+             "Das Dateisystem des Ordners %1 nimmt ein Zeichen des Namens nicht an. Gib einen anderen Namen ein.");
+    QCOMPARE(line->property("text").toString(), refusal[language].arg(stick.path()));
+    QVERIFY(picker->property("shown").toBool());
+    QVERIFY(press(w.window, dialogButton(w.window, cancelButton[language])));
+    QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+    QCOMPARE(filesUnder(stick.path()), QStringList());
+    QQuickItem *result = w.item(QStringLiteral("exportResult"));
+    QVERIFY(!result || !result->isVisible());
+  }
+}
+
+// A folder whose name ends in a space, beside its twin without it: the
+// backup goes where the dialog showed, by the list as by the typed line.
+void WindowTextsTest::aFolderEndingInASpaceIsTakenAsShown_data()
+{
+  QTest::addColumn<bool>("typed");
+  QTest::newRow("opened in the list") << false;
+  QTest::newRow("typed into the path line") << true;
+}
+
+void WindowTextsTest::aFolderEndingInASpaceIsTakenAsShown()
+{
+  using namespace dialog_driver;
+  QFETCH(bool, typed);
+  NewHome home;
+  const QString spaced = QStringLiteral("Záloha ");
+  QVERIFY(QDir().mkpath(home.file(spaced)) && QDir().mkpath(home.file(QStringLiteral("Záloha"))));
+  Window w(QJsonObject{});
+  QVERIFY(ownWordsForm(w));
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
+  QQuickItem *field = nameField(w.window);
+  QVERIFY(field);
+  QQuickItem *folderLine = named(w.window, QStringLiteral("saveFolderPath"));
+  if (typed)
+    QVERIFY(typeInto(w.window, folderLine, home.file(spaced)));
+  else
+    QVERIFY(::goInto(w.window, spaced));
+  QCOMPARE(folderLine->property("text").toString(), home.file(spaced));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))));
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("bookFilePicker"));
+  QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+  const QString written = home.file(spaced + QStringLiteral("/VORN-wallet.vornkeys"));
+  QCOMPARE(w.text(QStringLiteral("bookFileChosen")), QStringLiteral("Záložní soubor je vybraný: %1").arg(written));
+  QVERIFY(fillOwnWords(w.window, QStringLiteral("modrá obloha nad mlýnem"), true));
+  WalletBooks &books = w.shell->walletBooks;
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  QVERIFY(waitUntil([&] { return books.property("entries").toList().size() == 2 && !books.isBusy(); }, 30000));
+  QCOMPARE(readAll(written), QByteArray("encrypted keys"));
+  QCOMPARE(filesUnder(home.file(QStringLiteral("Záloha"))), QStringList());
+}
+
+// The dialog's refusal line as it comes and goes moves no control: the
+// path line, the name field with its label, the buttons stay where they were.
+void WindowTextsTest::theRefusalLineMovesNoControl_data()
+{
+  QTest::addColumn<int>("width");
+  QTest::addColumn<int>("height");
+  QTest::addColumn<QString>("language");
+  QTest::newRow("1180x780 cs") << 1180 << 780 << QStringLiteral("cs");
+  QTest::newRow("1180x780 en") << 1180 << 780 << QStringLiteral("en");
+  QTest::newRow("300x420 cs") << 300 << 420 << QStringLiteral("cs");
+  QTest::newRow("300x420 de") << 300 << 420 << QStringLiteral("de");
+}
+
+void WindowTextsTest::theRefusalLineMovesNoControl()
+{
+  using namespace dialog_driver;
+  QFETCH(int, width);
+  QFETCH(int, height);
+  QFETCH(QString, language);
+  NewHome home;
+  Window w(proofSigning());
+  QVERIFY(signProof(w, width, height));
+  w.language(language);
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("saveProofFile"))));
+  QQuickItem *field = nameField(w.window);
+  QVERIFY(field);
+  QQuickItem *folderLine = named(w.window, QStringLiteral("saveFolderPath"));
+  const QList<QQuickItem *> controls{
+      folderLine, field, label(w.window, fileNameLabel[language]), dialogButton(w.window, saveButton[language]),
+      dialogButton(w.window, cancelButton[language])};
+  for (QQuickItem *control : controls)
+    QVERIFY(control);
+  QTest::qWait(100);
+  const QList<QRectF> before = placesOf(controls);
+  QQuickItem *line = nullptr;
+  const auto shown = [&] {
+    line = named(w.window, QStringLiteral("saveRefusal"));
+    return line && line->isVisible();
+  };
+  // A missing folder refused, then a name of spaces, then a name that holds.
+  QVERIFY(typeInto(w.window, folderLine, home.file(QStringLiteral("nikde"))));
+  QVERIFY(press(w.window, controls[3]));
+  QVERIFY(waitUntil(shown, 5000));
+  QTest::qWait(50);
+  QCOMPARE(placesOf(controls), before);
+  QVERIFY(typeInto(w.window, folderLine, home.file(QString())));
+  QVERIFY(typeInto(w.window, field, QStringLiteral("   ")));
+  QVERIFY(!line->isVisible());
+  QTest::qWait(50);
+  QCOMPARE(placesOf(controls), before);
+  QTest::keyClick(w.window, Qt::Key_Return);
+  QVERIFY(waitUntil(shown, 5000));
+  QTest::qWait(50);
+  QCOMPARE(placesOf(controls), before);
+  QVERIFY(typeInto(w.window, field, QStringLiteral("doklad")));
+  QVERIFY(!line->isVisible());
+  QTest::qWait(50);
+  QCOMPARE(placesOf(controls), before);
 }

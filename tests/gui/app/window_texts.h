@@ -472,6 +472,12 @@ private slots:
   void theBackupDialogRefusesWhatTheSaveWould();
   void theDialogByKeyboard();
   void aRefusalShowsWholeInASmallWindow();
+  void aStickRefusesTheBackupAndTheFormKeepsTheWords();
+  void aStickRefusesTheProofsNameInTheDialog();
+  void aFolderEndingInASpaceIsTakenAsShown_data();
+  void aFolderEndingInASpaceIsTakenAsShown();
+  void theRefusalLineMovesNoControl_data();
+  void theRefusalLineMovesNoControl();
   void aNoticeMovesNothingAndAConfirmTooSoonSendsNothing();
   void aChangingLineMovesNoButton_data();
   void aChangingLineMovesNoButton();

@@ -297,6 +297,44 @@ private slots:
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keys")});
   }
 
+  // A write's temporary file says whose it is where the folder takes a name
+  // that long, and has the short name of fixed length otherwise; either way
+  // the longest name a folder takes is written.
+  void aWritesTemporaryNameSaysWhoseItIs()
+  {
+    const QByteArray stem(".vorn-write-XXXXXX");
+    const QByteArray fits(236, 'z');
+    const QByteArray over(237, 'z');
+    // Two bytes a letter: 118 of them fit with the temporary's 19 bytes.
+    const QByteArray wide = QString(118, QChar(0x17e)).toUtf8();
+    const struct
+    {
+      QByteArray target;
+      QByteArray temporary;
+    } rows[] = {
+        {"zaloha.vornkeys", ".zaloha.vornkeys" + stem},
+        {"záloha 12.vornkeys", ".záloha 12.vornkeys" + stem},
+        {fits, '.' + fits + stem},
+        {over, stem},
+        {QByteArray(255, 'z'), stem},
+        {wide, '.' + wide + stem},
+        {wide + 'z', stem},
+    };
+    for (const auto &row : rows)
+    {
+      QCOMPARE(vorn_private_file::temporaryName(row.target), row.temporary);
+      QVERIFY(vorn_private_file::temporaryName(row.target).size() <= 255);
+    }
+    QTemporaryDir dir;
+    for (const QByteArray &name : {fits, over, QByteArray(255, 'z')})
+    {
+      const QString file = dir.filePath(QFile::decodeName(name));
+      QVERIFY2(vorn_private_file::write(file, "keys"), name.constData());
+      QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFile::decodeName(name)});
+      QVERIFY(QFile::remove(file));
+    }
+  }
+
   // Two starts on one wallet folder at the same instant, each sweeping while
   // the other makes its folder: no folder is taken while it is made or used,
   // and none is left once both have ended.

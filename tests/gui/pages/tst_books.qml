@@ -163,12 +163,17 @@ TestCase {
             return
         }
         compare(walletBooks.calls[0], data.add)
-        // Handed over, the secrets go from the fields; refused, they stay to be mended.
-        compare(item("bookPassword").text, data.refusal ? data.password : "", "bookPassword")
-        compare(item("bookWords").text, data.refusal ? data.words : "", "bookWords")
-        for (const name of ["bookPasswordAgain", "bookWordsAgain"])
-            compare(item(name).text, data.refusal ? item(name).text : "", name)
+        // Handed over or refused, the secrets stay in the fields until the
+        // wallet is made: a refusal later, from the backup's write, leaves
+        // them to be mended too.
+        const typed = { bookPassword: data.password, bookPasswordAgain: data.again, bookWords: data.words,
+                        bookWordsAgain: data.wordsAgain }
+        for (const name in typed)
+            compare(item(name).text, typed[name], name)
         compare(pane.mode, data.mode)
+        walletBooks.added()
+        for (const name in typed)
+            compare(item(name).text, "", name + " once the wallet is made")
     }
 
     function test_addedEndsTheRun() {

@@ -637,6 +637,8 @@ void BooksTest::admission()
   writeFile(base.path() + QStringLiteral("/deeper/inside.vornkeys"), "x");
   writeFile(elsewhere.filePath(QStringLiteral("target.vornkeys")), "x");
   QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("target.vornkeys")), elsewhere.filePath(QStringLiteral("link.vornkeys"))));
+  const QString isALink = QStringLiteral("Záložní soubor %1 je symbolický odkaz. Vyber soubor, ne odkaz.")
+                              .arg(elsewhere.filePath(QStringLiteral("link.vornkeys")));
   const struct
   {
     const char *name;
@@ -656,8 +658,10 @@ void BooksTest::admission()
        QUrl::fromLocalFile(base.path() + QStringLiteral("/inside.vornkeys")), outside},
       {"below the base folder", QStringLiteral("personal"), QStringLiteral("own words"),
        QUrl::fromLocalFile(base.path() + QStringLiteral("/deeper/inside.vornkeys")), outside},
-      {"behind a symbolic link", QStringLiteral("backup"), QStringLiteral("own words"),
-       QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("link.vornkeys"))), outside},
+      {"a symbolic link to restore from", QStringLiteral("backup"), QStringLiteral("own words"),
+       QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("link.vornkeys"))), isALink},
+      {"a symbolic link to save to", QStringLiteral("personal"), QStringLiteral("own words"),
+       QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("link.vornkeys"))), isALink},
   };
   for (const auto &row : rows)
   {

@@ -1080,6 +1080,28 @@ void UnlockTest::theNextStartTakesOnlyWhatItMade()
   // And one a killed check left.
   const QString stale = root.absoluteFilePath(QStringLiteral(".write-check-3333333333333333"));
   QVERIFY(file(stale, QByteArray(4096, '\0')) && makeOld(stale));
+  // Temporary files of writes killed before their rename, made 0600 as a write makes them.
+  const QStringList staleWrites{root.absoluteFilePath(QStringLiteral(".vorn-write-Ab12Cd")),
+                                root.absoluteFilePath(QStringLiteral(".vorn.keys.vorn-write-Xy34Zw")),
+                                root.absoluteFilePath(QStringLiteral("books/.books.json.vorn-write-Qr56St"))};
+  // Named alike but none of them: a name no write gives, another mode, one a
+  // write may still be making, one where a linked book leads, a link.
+  const QStringList keptWrites{root.absoluteFilePath(QStringLiteral(".vorn-write-abc12")),
+                               root.absoluteFilePath(QStringLiteral("..vorn-write-Mm3Nn4")),
+                               root.absoluteFilePath(QStringLiteral("vorn.keys.vorn-write-Pp7Oo8")),
+                               root.absoluteFilePath(QStringLiteral(".vorn-write-Zz9Yy8")),
+                               root.absoluteFilePath(QStringLiteral(".vorn-write-Yo0ng1")),
+                               documents + QStringLiteral("/.zaloha.vornkeys.vorn-write-Qq1Ww2")};
+  for (const QString &path : staleWrites + keptWrites)
+  {
+    QVERIFY2(file(path, "keys"), qPrintable(path));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), path.endsWith(QLatin1String("Zz9Yy8")) ? 0644 : 0600), 0);
+    if (!path.endsWith(QLatin1String("Yo0ng1")))
+      QVERIFY(makeOld(path));
+  }
+  const QString linkedWrite = root.absoluteFilePath(QStringLiteral(".vorn-write-Li1Nk2"));
+  QCOMPARE(::symlink(QFile::encodeName(users.at(0)).constData(), QFile::encodeName(linkedWrite).constData()), 0);
+  QVERIFY(makeOld(linkedWrite));
 
   QVERIFY(writeBooksIndex(root, QStringLiteral("book-linked"), QStringLiteral("original")));
 
@@ -1093,6 +1115,11 @@ void UnlockTest::theNextStartTakesOnlyWhatItMade()
   QCOMPARE(WalletBooks::readFile(users.at(6), 100), QByteArray("my notes"));
   QVERIFY(QFileInfo(linkedCheck).isSymLink() && QFileInfo(folderCheck).isDir());
   QVERIFY(!QFileInfo::exists(stale));
+  for (const QString &path : staleWrites)
+    QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+  for (const QString &path : keptWrites)
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+  QVERIFY(QFileInfo(linkedWrite).isSymLink());
   QVERIFY(QFileInfo(linkedBook).isSymLink());
 }
 

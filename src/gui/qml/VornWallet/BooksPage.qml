@@ -65,10 +65,10 @@ ColumnLayout {
         }
         inputError = ""
         walletBooks.forgetAddition()
+        // Kept as typed until the wallet is made, the form is left or the
+        // application goes inactive: a refusal, on the spot or from the
+        // backup's write, leaves them for the user to mend.
         walletBooks.add(mode, password.text, custom.text, chosenFile)
-        // Handed to the books; a refusal on the spot leaves them typed, for the user to mend.
-        if (walletBooks.busy)
-            clearSecrets()
         Qt.inputMethod.hide()
     }
 

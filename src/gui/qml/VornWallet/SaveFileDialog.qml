@@ -54,7 +54,11 @@ Dialog {
         case "blank": return qsTr("Název souboru nesmí být jen z mezer.")
         case "inWallet": return qsTranslate("WalletBooks", "Vyber záložní soubor mimo složku peněženky.")
         case "control": return qsTr("Název souboru nesmí obsahovat řídicí znak (například konec řádku).")
-        case "tooLong": return qsTr("Název souboru je příliš dlouhý (nejvýš %1 bajtů).").arg(dialog.nameLimit)
+        case "tooLong": return (dialog.defaultSuffix !== ""
+                                ? qsTr("Název souboru je příliš dlouhý: nejvýš %1 bajtů i s příponou .%2.").arg(dialog.nameLimit).arg(dialog.defaultSuffix)
+                                : qsTr("Název souboru je příliš dlouhý: nejvýš %1 bajtů.").arg(dialog.nameLimit))
+        case "link": return qsTr("%1 je symbolický odkaz. Vyber soubor, ne odkaz.").arg(path)
+        case "badName": return qsTr("Souborový systém složky %1 nepřijímá některý znak názvu. Zadej jiný název.").arg(path)
         case "suffix": return qsTr("Soubor musí mít příponu .%1.").arg(dialog.defaultSuffix)
         case "isAFolder": return qsTr("%1 je složka. Zadej název souboru.").arg(path)
         case "noFolder": return qsTr("Složka %1 neexistuje.").arg(path)
@@ -67,7 +71,10 @@ Dialog {
     // The path line first: the file goes to the folder it shows, typed or
     // pasted without Return too, and a folder missing there saves nothing.
     function save() {
-        const place = mobile.folderChoice(currentFolder, folderLine.text)
+        // The folder the line shows is taken as it is; only a typed one is read.
+        const place = folderLine.text === folderPath
+            ? { refusal: "", folder: currentFolder, path: folderPath }
+            : mobile.folderChoice(currentFolder, folderLine.text)
         if (place.refusal !== "") {
             refusal = place.refusal
             refusedPath = place.path
@@ -293,17 +300,46 @@ Dialog {
                     color: "#564538"
                 }
             }
-            Label {
-                objectName: "saveRefusal"
+            // The refusal's room is kept while none shows, three lines or the
+            // most one took since the dialog opened, so that nothing above
+            // or below it moves as it comes and goes.
+            Item {
+                id: refusalRoom
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
-                visible: text !== ""
-                text: dialog.refusalText()
-                wrapMode: Text.Wrap
-                color: "#882719"
-                // Scrolled to where it shows in full.
-                onHeightChanged: if (visible) page.contentY = Math.max(0, page.contentHeight - page.height)
-                onVisibleChanged: if (visible) page.contentY = Math.max(0, page.contentHeight - page.height)
+                property real most: 0
+                Layout.preferredHeight: Math.max(most, refusalLine.lineHeight * 3)
+                Label {
+                    id: refusalLine
+                    objectName: "saveRefusal"
+                    width: parent.width
+                    visible: text !== ""
+                    text: dialog.refusalText()
+                    wrapMode: Text.Wrap
+                    color: "#882719"
+                    readonly property real lineHeight: fontMetrics.height
+                    FontMetrics {
+                        id: fontMetrics
+                        font: refusalLine.font
+                    }
+                    onImplicitHeightChanged: {
+                        refusalRoom.most = Math.max(refusalRoom.most, implicitHeight)
+                        reveal()
+                    }
+                    onVisibleChanged: reveal()
+                    // Scrolled only as far as it takes to show it whole.
+                    function reveal() {
+                        if (!visible)
+                            return
+                        const top = refusalRoom.y
+                        const bottom = top + Math.max(refusalRoom.height, implicitHeight)
+                        if (bottom > page.contentY + page.height)
+                            page.contentY = Math.min(Math.max(0, page.contentHeight - page.height),
+                                                     bottom - page.height)
+                        else if (top < page.contentY)
+                            page.contentY = top
+                    }
+                }
             }
         }
     }
