@@ -103,10 +103,15 @@ endfunction()
 # code, which keeps its -O2 (so do benchmarks). Measured on the heaviest
 # units, a fifth less than at -O1, for a few hundredths more run time: a
 # template instance a test file emits can stand in for the library's at link
-# time.
+# time. Under a sanitizer they keep -O1: instrumented code at -O0 runs several
+# times slower, in larger stack frames.
 function(vorn_test_optimisation target)
   if(VORN_FAST_BUILD)
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+    if(VORN_SANITIZE OR VORN_TSAN)
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+    else()
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+    endif()
   endif()
 endfunction()
 
