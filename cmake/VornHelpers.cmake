@@ -98,12 +98,20 @@ function(vorn_pch_unless_qt target kind)
   vorn_pch(${target} ${kind})
 endfunction()
 
-# Under VORN_FAST_BUILD a test program's own files compile at -O1: most of their
+# Under VORN_FAST_BUILD a test program's own files compile at -O0: most of their
 # compile time is optimisation, while what they run is mostly the libraries'
-# code, which keeps its -O2 (so do benchmarks).
+# code, which keeps its -O2 (so do benchmarks). Measured on the heaviest
+# units, a fifth less than at -O1, for a few hundredths more run time: a
+# template instance a test file emits can stand in for the library's at link
+# time. Under a sanitizer they keep -O1: instrumented code at -O0 runs several
+# times slower, in larger stack frames.
 function(vorn_test_optimisation target)
   if(VORN_FAST_BUILD)
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+    if(VORN_SANITIZE OR VORN_TSAN)
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+    else()
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+    endif()
   endif()
 endfunction()
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# After a build: the 20 slowest compile steps and the summed compile time, read
-# from Ninja's log, so that the next heavy header is found quickly.
+# After a build: the 20 slowest compile steps, the summed compile time and its
+# share by kind of target, read from Ninja's log, so that the next heavy
+# header is found quickly; and how long scripts/test.sh took to configure and
+# build there, the test command's first half (CTest's "Total Test time" at the
+# end of its run is the second).
 #   scripts/build_profile.sh [BUILD_DIR]   (default: $BUILD_DIR, else build)
 # Figures mean something after a build from clean with ccache off
 # (CCACHE_DISABLE=1): a cache hit logs a few milliseconds. Ninja appends to its
@@ -33,3 +36,24 @@ awk -F'\t' -v compiles="$compiles" '
     printf "compile steps: %d, summed compile time: %.1f s (%.1f min)\n", count, total / 1000, total / 60000
     printf "other steps (links, archives, generators): %.1f s\n", other / 1000
   }' <<< "$steps"
+# By the folder a step's output lands in: the desktop wallet's test programs
+# and libraries apart from the others, the older-form fixture generator apart
+# from the test programs.
+echo "compile time by kind:"
+awk -F'\t' '
+  NF != 2 || $2 !~ /\.o(bj)?$/ { next }
+  {
+    kind = "other (precompiled-header donors, tools)"
+    if ($2 ~ /^tests\/gui\//) kind = "desktop wallet test programs"
+    else if ($2 ~ /^tests\/legacy_forms\/CMakeFiles\/legacy_make_fixtures\.dir\//) kind = "older-form fixture generator"
+    else if ($2 ~ /^tests\//) kind = "test programs"
+    else if ($2 ~ /^bench\//) kind = "benchmarks"
+    else if ($2 ~ /^src\/gui\//) kind = "desktop wallet libraries"
+    else if ($2 ~ /^(src|contrib)\//) kind = "libraries"
+    s[kind] += $1
+    n[kind]++
+  }
+  END { for (k in s) printf "%8.1f s  %4d steps  %s\n", s[k] / 1000, n[k], k }' <<< "$steps" | sort -rn
+if [[ -f $DIR/test-command-build-seconds ]]; then
+  echo "configure and build in scripts/test.sh: $(cat "$DIR/test-command-build-seconds") s"
+fi

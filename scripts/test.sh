@@ -45,11 +45,16 @@ case "$MODE" in
 esac
 
 # No debug information and unity batches: this build is for running the tests.
+started=$SECONDS
 cmake -S . -B "$BUILD_DIR" "${CONFIGURE[@]}"
 if [ -n "${TARGET:-}" ]; then
   exec cmake --build "$BUILD_DIR" -j "$JOBS" --target "$TARGET"
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
+# The command's first half; CTest's "Total Test time" below is the second
+# (scripts/build_profile.sh shows the first again).
+echo "$((SECONDS - started))" > "$BUILD_DIR/test-command-build-seconds"
+echo "configure and build: $((SECONDS - started)) s"
 cd "$BUILD_DIR"
 # One "cores" slot per job, and twice as many jobs: an entry that computes
 # holds a slot, one labelled "waits" holds none and runs beside them

@@ -44,15 +44,18 @@ built_store built_once(const std::string &key, const std::function<std::string(c
   const std::string family = "vorn-built-" + key + "-" + hash_hex(exe.string()) + "-";
   const std::string stamp = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "." +
                             std::to_string(st.st_size);
-  const fs::path tmp = fs::temp_directory_path();
-  const fs::path dir = tmp / (family + hash_hex(stamp));
-  const file_lock lock((tmp / (family + "lock")).string());
+  // Beside the program, in its build folder: the builds go with that folder,
+  // where the system's temporary folder would keep them after it is gone.
+  const fs::path kept = exe.parent_path() / "built-once";
+  fs::create_directories(kept);
+  const fs::path dir = kept / (family + hash_hex(stamp));
+  const file_lock lock((kept / (family + "lock")).string());
   built_store out{(dir / "store").string(), ""};
   if (!fs::exists(dir / "complete"))
   {
     // Builds of an older file of the program are of no more use.
     std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(tmp))
+    for (const auto &entry : fs::directory_iterator(kept))
     {
       const std::string name = entry.path().filename().string();
       if (name.rfind(family, 0) == 0 && name != family + "lock")

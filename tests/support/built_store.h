@@ -26,7 +26,8 @@ struct built_store
 };
 
 // Named by the key and the program's own file and time: a new build of the
-// program builds anew. `build` copies a store into the folder it is given
+// program builds anew. Kept with their locks in "built-once" beside the
+// program, in its build folder. `build` copies a store into the folder it is given
 // and answers the state.
 built_store built_once(const std::string &key, const std::function<std::string(const std::string &dir)> &build);
 

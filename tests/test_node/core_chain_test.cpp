@@ -253,12 +253,21 @@ TEST(CoreChain, BuiltOnceStoreIsBuiltOnce)
   EXPECT_EQ(o.first_time, chain.next_time());
   EXPECT_EQ(cryptonote::get_outs_money_amount(chain.block_at(chain.height() - 1).blk.miner_tx),
             chain.open_output(bob.get_keys(), {chain.height() - 1, 0, 0}).first);
-  // The build and its lock beside it.
-  const std::filesystem::path kept_dir = std::filesystem::path(again.dir).parent_path();
+  // The build and its lock beside the program, in its build folder: none in
+  // the system's temporary folder, which would keep them after that folder
+  // is gone.
+  namespace fs = std::filesystem;
+  const fs::path kept_dir = fs::path(again.dir).parent_path();
   const std::string name = kept_dir.filename().string();
+  const std::string lock = name.substr(0, name.rfind('-') + 1) + "lock";
+  const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "built-once";
+  EXPECT_EQ(beside, kept_dir.parent_path());
+  EXPECT_TRUE(fs::exists(beside / lock));
+  EXPECT_FALSE(fs::exists(fs::temp_directory_path() / name));
+  EXPECT_FALSE(fs::exists(fs::temp_directory_path() / lock));
   std::error_code ec;
-  std::filesystem::remove_all(kept_dir, ec);
-  std::filesystem::remove(kept_dir.parent_path() / (name.substr(0, name.rfind('-') + 1) + "lock"), ec);
+  fs::remove_all(kept_dir, ec);
+  fs::remove(beside / lock, ec);
 }
 
 TEST(CoreChain, RefusesWhatIsNoFullRound)
