@@ -477,4 +477,7 @@ private slots:
   void aChangingLineMovesNoButton();
   void theProofPageShowsTheWholeAddress_data();
   void theProofPageShowsTheWholeAddress();
+  void aPressAsTheReviewScrollsShowsTheButtonNotReady();
+  void aFailedStoreMovesNoButton_data();
+  void aFailedStoreMovesNoButton();
 };

@@ -346,7 +346,7 @@ TestCase {
         compare(item("recipientValidation").text, "Adresa VORN je platná. Ověř, že patří správnému příjemci.")
         verify(item("recipientQr").visible)
         recipient.text = " " + address + "x"
-        verify(!item("recipientValidation").visible)
+        compare(item("recipientValidation").text, "")
         verify(!item("recipientQr").visible)
         recipient.text = address
         nativeWallet.recipientValidation = { address: address, state: "invalid" }

@@ -179,24 +179,37 @@ ColumnLayout {
             text: qsTranslate("NativePage", "Ověřit adresu (checksum)")
             onClicked: nativeWallet.checkRecipient(recipient.text)
         }
+        // The check's answer and the code of a valid address keep their room
+        // while neither shows, so that nothing below moves as they come.
         Paragraph {
             objectName: "recipientValidation"
-            visible: send.validationShown
+            readonly property var answers: [qsTranslate("NativePage", "Adresa VORN je platná. Ověř, že patří správnému příjemci."),
+                                            qsTranslate("NativePage", "Ověřuji adresu…"),
+                                            qsTranslate("NativePage", "Adresu se nepodařilo ověřit."),
+                                            qsTranslate("NativePage", "Neplatná adresa nebo nesprávná síť.")]
+            roomFor: Texts.longest(answers)
             text: {
+                if (!send.validationShown)
+                    return ""
                 switch (send.validationResult.state) {
-                case "valid": return qsTranslate("NativePage", "Adresa VORN je platná. Ověř, že patří správnému příjemci.")
-                case "checking": return qsTranslate("NativePage", "Ověřuji adresu…")
-                case "unavailable": return qsTranslate("NativePage", "Adresu se nepodařilo ověřit.")
-                default: return qsTranslate("NativePage", "Neplatná adresa nebo nesprávná síť.")
+                case "valid": return answers[0]
+                case "checking": return answers[1]
+                case "unavailable": return answers[2]
+                default: return answers[3]
                 }
             }
         }
-        BookButton {
-            objectName: "recipientQr"
-            visible: send.validationShown && send.validationResult.state === "valid"
+        Item {
             Layout.fillWidth: true
-            text: qsTranslate("NativePage", "QR kód příjemce")
-            onClicked: send.sheet.showAddressQr(send.trimmedRecipient)
+            implicitHeight: recipientQr.implicitHeight
+            BookButton {
+                id: recipientQr
+                objectName: "recipientQr"
+                visible: send.validationShown && send.validationResult.state === "valid"
+                anchors.fill: parent
+                text: qsTranslate("NativePage", "QR kód příjemce")
+                onClicked: send.sheet.showAddressQr(send.trimmedRecipient)
+            }
         }
         BookButton {
             objectName: "openRecipientContacts"
@@ -354,6 +367,10 @@ ColumnLayout {
             objectName: "reviewParts"
             visible: send.partCount > 1
             wrapMode: Text.WrapAnywhere
+            // It turns to the part being sent as the node takes the first.
+            roomFor: Texts.longest([qsTranslate("NativePage", "Odesílám část %1 z %2.").arg(send.partCount).arg(send.partCount),
+                                    qsTranslate("NativePage", "Platba se odešle jako %n transakcí. Částka i poplatek výše jsou součtem všech částí.",
+                                                "", send.partCount)])
             text: parent.committed
                   ? qsTranslate("NativePage", "Odesílám část %1 z %2.").arg(send.review.partNumber || 1).arg(send.review.partCount || 1)
                   : qsTranslate("NativePage", "Platba se odešle jako %n transakcí. Částka i poplatek výše jsou součtem všech částí.",
@@ -381,14 +398,9 @@ ColumnLayout {
             text: qsTranslate("NativePage", "Zkopírovat ID transakce")
             onClicked: nativeWallet.copyTransactionId(nativeWallet.review.id)
         }
-        BookButton {
-            objectName: "checkPendingPayment"
-            visible: parent.committed
-            Layout.fillWidth: true
-            enabled: !send.busy
-            text: qsTranslate("NativePage", "Ověřit stav platby")
-            onClicked: send.act(function () { nativeWallet.checkPendingPayment() })
-        }
+        // Once the node has the payment, no button takes the place of another:
+        // the confirmation stays where it stood, the edit's place stays empty
+        // and the status check comes below it, where no button stood.
         BookButton {
             objectName: "confirmPayment"
             primary: true
@@ -402,13 +414,26 @@ ColumnLayout {
                 : qsTranslate("NativePage", "Potvrdit a odeslat")
             onClicked: send.act(function () { nativeWallet.send() })
         }
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: editPayment.implicitHeight
+            BookButton {
+                id: editPayment
+                objectName: "editPayment"
+                visible: !parent.parent.committed
+                anchors.fill: parent
+                enabled: !send.busy
+                text: qsTranslate("NativePage", "Upravit platbu")
+                onClicked: nativeWallet.cancelReview()
+            }
+        }
         BookButton {
-            objectName: "editPayment"
-            visible: !parent.committed
+            objectName: "checkPendingPayment"
+            visible: parent.committed
             Layout.fillWidth: true
             enabled: !send.busy
-            text: qsTranslate("NativePage", "Upravit platbu")
-            onClicked: nativeWallet.cancelReview()
+            text: qsTranslate("NativePage", "Ověřit stav platby")
+            onClicked: send.act(function () { nativeWallet.checkPendingPayment() })
         }
     }
 
