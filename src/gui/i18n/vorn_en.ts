@@ -634,6 +634,10 @@ Book</translation>
         <translation>Retry saving</translation>
     </message>
     <message>
+        <source>Uložení se zopakovalo a znovu se nepodařilo.</source>
+        <translation>The save was retried and failed again.</translation>
+    </message>
+    <message>
         <source>Počkat</source>
         <translation>Wait</translation>
     </message>

@@ -589,18 +589,29 @@ void WindowTextsTest::closingWithAnUnsavedChangeAsks()
     QCOMPARE(w.text(QStringLiteral("unsavedReason")),
              noSpaceToSave[language] + QStringLiteral("\n\n") + contactWouldGo[language]);
     QCOMPARE(w.text(QStringLiteral("dropChange")), closeAndDrop[language]);
+    QCOMPARE(w.text(QStringLiteral("unsavedRetryFailed")), QString());
     // Waiting keeps the wallet and its change.
     w.click(QStringLiteral("waitForSave"));
     QVERIFY(waitUntil([&] { return !asked(); }, 5000));
     QVERIFY(w.wallet.open() && w.wallet.property("contactsSavePending").toBool());
-    // The save again, on a disk still full: the question comes back.
+    // The save again, on a disk still full: the question comes back and says
+    // that the save ran and failed, where no button stood.
     const qsizetype stores = answered(w.fake, QStringLiteral("store")).size();
     w.click(QStringLiteral("panelCloseBook"));
     QVERIFY(asked());
-    w.click(QStringLiteral("retrySave"));
+    QTest::qWait(300);
+    const QQuickItem *retry = w.item(QStringLiteral("retrySave"));
+    const QRectF retryAt = retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()));
+    w.clickAt(retry);
     QVERIFY(waitUntil([&] { return asked() && !w.wallet.busy(); }, 15000));
     QVERIFY(answered(w.fake, QStringLiteral("store")).size() > stores);
     QVERIFY(w.wallet.open());
+    QCOMPARE(w.text(QStringLiteral("unsavedRetryFailed")), retriedAndFailed[language]);
+    QTest::qWait(300);
+    QCOMPARE(retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height())), retryAt);
+    w.language(following(language));
+    QCOMPARE(w.text(QStringLiteral("unsavedRetryFailed")), retriedAndFailed[following(language)]);
+    w.language(language);
     // Closing without it: the change goes, and the line says what was not kept.
     w.click(QStringLiteral("dropChange"));
     QVERIFY(!asked());

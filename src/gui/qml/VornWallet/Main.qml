@@ -842,6 +842,8 @@ ApplicationWindow {
         property string action: ""
         // A save asked for here, whose end decides the close.
         property bool retrying: false
+        // The save asked for here failed again: the question, back, says so.
+        property bool retryFailed: false
         parent: T.Overlay.overlay
         anchors.centerIn: parent
         width: parent ? Math.min(520, parent.width - 24) : 320
@@ -857,6 +859,7 @@ ApplicationWindow {
                 return false
             action = next
             retrying = false
+            retryFailed = false
             open()
             return true
         }
@@ -874,6 +877,7 @@ ApplicationWindow {
             if (!retrying || nativeWallet.busy)
                 return
             retrying = false
+            retryFailed = nativeWallet.unsavedChange
             if (nativeWallet.unsavedChange)
                 open()
             else
@@ -926,6 +930,27 @@ ApplicationWindow {
                 onClicked: {
                     unsavedQuestion.close()
                     unsavedQuestion.proceed()
+                }
+            }
+            // Below the buttons, its room kept, so that none moves as it comes.
+            Label {
+                id: retryFailedLine
+                objectName: "unsavedRetryFailed"
+                Layout.fillWidth: true
+                Layout.minimumHeight: retryFailedRoom.implicitHeight
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                color: "#882719"
+                readonly property string failed: qsTr("Uložení se zopakovalo a znovu se nepodařilo.")
+                text: unsavedQuestion.retryFailed ? failed : ""
+                Label {
+                    id: retryFailedRoom
+                    visible: false
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    font: parent.font
+                    text: parent.failed
                 }
             }
         }
