@@ -482,4 +482,6 @@ private slots:
   void aPressAsTheReviewScrollsShowsTheButtonNotReady();
   void aFailedStoreMovesNoButton_data();
   void aFailedStoreMovesNoButton();
+  void aLongNoticeIsShownWhole_data();
+  void aLongNoticeIsShownWhole();
 };

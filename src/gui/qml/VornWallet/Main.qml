@@ -427,10 +427,46 @@ ApplicationWindow {
                     noticeTimer.stop()
                     message = ""
                 }
-                anchors.fill: parent
+                // The notice by its source, in the language in force for as long as it stands.
+                readonly property string shownText: qsTranslate("Runtime", message)
+                // A text that fits the line at its smallest readable size stays in
+                // it; a longer one rises from the line over the page's foot, as
+                // high as it wraps to, so that it is read whole and the page
+                // under it moves nothing.
+                readonly property int smallest: 11
+                readonly property bool fitsLine: smallestLines.implicitHeight <= noticeStrip.height - 6
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: fitsLine ? noticeStrip.height : risenLines.implicitHeight + 12
                 visible: message !== ""
                 color: "#f7edd6"
                 border.color: "#83694b"
+
+                Text {
+                    id: smallestLines
+                    visible: false
+                    width: noticeText.width
+                    text: paymentNotice.shownText
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    font.pixelSize: paymentNotice.smallest
+                }
+                Text {
+                    id: risenLines
+                    visible: false
+                    width: noticeText.width
+                    text: paymentNotice.shownText
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                }
+                // A press on the risen notice is its own: it closes it and reaches nothing under it.
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.AllButtons
+                    onClicked: paymentNotice.close()
+                }
 
                 // A longer text takes a smaller size rather than more room.
                 Text {
@@ -439,25 +475,25 @@ ApplicationWindow {
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
-                    anchors.topMargin: 3
-                    anchors.bottomMargin: 3
+                    anchors.topMargin: paymentNotice.fitsLine ? 3 : 6
+                    anchors.bottomMargin: paymentNotice.fitsLine ? 3 : 6
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    // The notice by its source, in the language in force for as long as it stands.
-                    text: qsTranslate("Runtime", paymentNotice.message)
+                    text: paymentNotice.shownText
                     color: "#30221b"
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
-                    font.pixelSize: 16
-                    fontSizeMode: Text.Fit
-                    minimumPixelSize: 9
+                    font.pixelSize: paymentNotice.fitsLine ? 16 : risenLines.font.pixelSize
+                    fontSizeMode: paymentNotice.fitsLine ? Text.Fit : Text.FixedSize
+                    minimumPixelSize: paymentNotice.smallest
                 }
 
                 Timer {
                     id: noticeTimer
                     objectName: "paymentNoticeTimer"
-                    interval: 6000
+                    // A risen notice is longer to read.
+                    interval: paymentNotice.fitsLine ? 6000 : 12000
                     repeat: false
                     onTriggered: paymentNotice.close()
                 }
