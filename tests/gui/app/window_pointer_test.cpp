@@ -400,7 +400,7 @@ void WindowTextsTest::aPressAsTheReviewScrollsShowsTheButtonNotReady()
 void WindowTextsTest::aFailedStoreMovesNoButton_data()
 {
   QTest::addColumn<QSize>("size");
-  for (const QSize &size : {QSize(1180, 780), QSize(679, 780)})
+  for (const QSize &size : {QSize(1180, 780), QSize(679, 780), QSize(300, 420)})
     QTest::addRow("%dx%d", size.width(), size.height()) << size;
 }
 
@@ -421,10 +421,18 @@ void WindowTextsTest::aFailedStoreMovesNoButton()
   const Places before = pagePlaces(w.window);
   QQuickItem *confirm = w.item(QStringLiteral("confirmPayment"));
   w.setMethods(merged(paying, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")}}));
-  w.clickAt(confirm);
+  QVERIFY(dialog_driver::press(w.window, confirm));
+  const QPoint pointer = centreOf(confirm);
   QVERIFY2(waitUntil([&] { return w.statusLine() == acceptedNoSpace[QStringLiteral("cs")] && !w.wallet.busy(); }, 15000),
            qPrintable(w.statusLine()));
   QCOMPARE(w.text(QStringLiteral("confirmPayment")), retrySavingTheWallet[QStringLiteral("cs")]);
+  // Where the page scrolled to show the line, a button that came under the
+  // resting pointer takes no press yet, and shows it.
+  QTest::qWait(50);
+  for (const auto &[button, at] : buttonPlaces(w.window))
+    if (at.contains(pointer))
+      QVERIFY2(!button->property("looksReady").toBool() || button == confirm,
+               qPrintable(button->property("text").toString()));
   rest();
   QVERIFY(w.shown(QStringLiteral("checkPendingPayment")));
   QVERIFY(!w.shown(QStringLiteral("editPayment")));

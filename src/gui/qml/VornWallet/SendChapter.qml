@@ -400,7 +400,9 @@ ColumnLayout {
         }
         // Once the node has the payment, no button takes the place of another:
         // the confirmation stays where it stood, the edit's place stays empty
-        // and the status check comes below it, where no button stood.
+        // and the status check comes below it, where no button stood. The page
+        // may then scroll to the line that tells the outcome: the status check
+        // too takes a press only once it has stood still.
         BookButton {
             objectName: "confirmPayment"
             primary: true
@@ -429,6 +431,7 @@ ColumnLayout {
         }
         BookButton {
             objectName: "checkPendingPayment"
+            stillBeforePress: true
             visible: parent.committed
             Layout.fillWidth: true
             enabled: !send.busy
