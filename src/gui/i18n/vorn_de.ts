@@ -1375,6 +1375,10 @@ Netzwerkgebühr · %3 VORN</translation>
         <translation>Zahlung bearbeiten</translation>
     </message>
     <message>
+        <source>Uložení se zopakovalo a znovu se nepodařilo.</source>
+        <translation>Das Speichern wurde wiederholt und ist erneut fehlgeschlagen.</translation>
+    </message>
+    <message>
         <source>Zpět k Oltáři</source>
         <translation>Zurück zum Altar</translation>
     </message>

@@ -1375,6 +1375,10 @@ Network fee · %3 VORN</translation>
         <translation>Edit payment</translation>
     </message>
     <message>
+        <source>Uložení se zopakovalo a znovu se nepodařilo.</source>
+        <translation>The save was retried and failed again.</translation>
+    </message>
+    <message>
         <source>Zpět k Oltáři</source>
         <translation>Back to the Altar</translation>
     </message>

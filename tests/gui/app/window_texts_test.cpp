@@ -539,6 +539,18 @@ void WindowTextsTest::aFailedSaveIsNamedWithItsCause()
       QCOMPARE(w.statusLine(), (*row.accepted)[following(language)]);
       QCOMPARE(w.text(QStringLiteral("confirmPayment")), retrySavingTheWallet[following(language)]);
       w.language(language);
+      // Pressed while the folder still refuses: the save ran again, and the review says it failed again.
+      QVERIFY(!w.shown(QStringLiteral("saveFailedAgain")));
+      const qsizetype stores = answered(w.fake, QStringLiteral("store")).size();
+      QVERIFY(dialog_driver::press(w.window, w.item(QStringLiteral("confirmPayment"))));
+      QVERIFY2(waitUntil([&] { return w.shown(QStringLiteral("saveFailedAgain")) != nullptr && !w.wallet.busy(); }, 15000),
+               qPrintable(where));
+      QVERIFY(answered(w.fake, QStringLiteral("store")).size() > stores);
+      QCOMPARE(w.text(QStringLiteral("saveFailedAgain")), retriedAndFailed[language]);
+      QCOMPARE(w.statusLine(), (*row.accepted)[language]);
+      w.language(following(language));
+      QCOMPARE(w.text(QStringLiteral("saveFailedAgain")), retriedAndFailed[following(language)]);
+      w.language(language);
       // Pressed once space is back, it saves; the payment is not relayed again.
       w.setMethods(paying);
       w.click(QStringLiteral("confirmPayment"));

@@ -66,6 +66,10 @@ ColumnLayout {
     // review that a preparation brings up is read from its top instead.
     property bool awaitingOutcome: false
     property bool reviewBefore: false
+    // The save asked for again of a payment the node has: the review's id
+    // while it runs, and once it has failed again, so that the review says so.
+    property string retryingSaveOf: ""
+    property string saveFailedAgainOf: ""
     function act(operation) {
         awaitingOutcome = true
         reviewBefore = hasReview
@@ -82,6 +86,11 @@ ColumnLayout {
             if (!send.awaitingOutcome || nativeWallet.busy)
                 return
             send.awaitingOutcome = false
+            if (send.retryingSaveOf !== "") {
+                const still = send.hasReview && send.review.committed === true && send.review.saveOnly === true
+                send.saveFailedAgainOf = still && send.review.id === send.retryingSaveOf ? send.retryingSaveOf : ""
+                send.retryingSaveOf = ""
+            }
             Qt.callLater(send.showOutcome)
         }
     }
@@ -414,19 +423,42 @@ ColumnLayout {
                 : parent.committed ? qsTranslate("NativePage", "Zopakovat předání této platby")
                 : parent.kind === "genesis-migration" ? qsTranslate("NativePage", "Potvrdit převod Genesis na vlastní adresu")
                 : qsTranslate("NativePage", "Potvrdit a odeslat")
-            onClicked: send.act(function () { nativeWallet.send() })
+            onClicked: {
+                send.retryingSaveOf = parent.committed && send.review.saveOnly === true ? send.text("id") : ""
+                send.act(function () { nativeWallet.send() })
+            }
         }
+        // The edit's place, kept once it goes: there a save asked for again
+        // that failed again says so.
         Item {
             Layout.fillWidth: true
-            implicitHeight: editPayment.implicitHeight
+            implicitHeight: Math.max(editPayment.implicitHeight, saveFailedAgainRoom.implicitHeight)
             BookButton {
                 id: editPayment
                 objectName: "editPayment"
                 visible: !parent.parent.committed
-                anchors.fill: parent
+                width: parent.width
                 enabled: !send.busy
                 text: qsTranslate("NativePage", "Upravit platbu")
                 onClicked: nativeWallet.cancelReview()
+            }
+            Paragraph {
+                id: saveFailedAgain
+                objectName: "saveFailedAgain"
+                width: parent.width
+                anchors.verticalCenter: parent.verticalCenter
+                color: "#882719"
+                readonly property string line: qsTranslate("NativePage", "Uložení se zopakovalo a znovu se nepodařilo.")
+                visible: parent.parent.committed && send.review.saveOnly === true && send.saveFailedAgainOf === send.text("id")
+                text: line
+            }
+            Text {
+                id: saveFailedAgainRoom
+                visible: false
+                width: parent.width
+                text: saveFailedAgain.line
+                font: saveFailedAgain.font
+                wrapMode: Text.WordWrap
             }
         }
         BookButton {
