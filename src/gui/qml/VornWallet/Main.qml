@@ -920,73 +920,86 @@ ApplicationWindow {
                 proceed()
         }
 
-        contentItem: ColumnLayout {
-            spacing: 10
-            Label {
-                objectName: "unsavedReason"
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                color: "#30221b"
-                text: {
-                    const reason = Texts.line(nativeWallet.saveFailureLine)
-                    // A lock keeps the book open: it speaks of locking, the others of closing.
-                    const locking = unsavedQuestion.action === "lock"
-                    const loss = nativeWallet.contactsSavePending
-                        ? (locking ? qsTr("Když peněženku zamkneš teď, změna adresáře, která ještě není na disku, se zahodí.")
-                                   : qsTr("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí."))
-                        : (locking ? qsTr("Když peněženku zamkneš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.")
-                                   : qsTr("Když peněženku zavřeš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu."))
-                    return reason === "" ? loss : reason + "\n\n" + loss
-                }
-            }
-            BookButton {
-                objectName: "retrySave"
-                primary: true
-                Layout.fillWidth: true
-                enabled: !nativeWallet.busy
-                text: qsTr("Zopakovat uložení")
-                onClicked: {
-                    unsavedQuestion.retrying = true
-                    unsavedQuestion.close()
-                    nativeWallet.retrySave()
-                    Qt.callLater(unsavedQuestion.retried)
-                }
-            }
-            BookButton {
-                objectName: "waitForSave"
-                Layout.fillWidth: true
-                text: qsTr("Počkat")
-                onClicked: unsavedQuestion.close()
-            }
-            BookButton {
-                objectName: "dropChange"
-                Layout.fillWidth: true
-                text: unsavedQuestion.action === "lock" ? qsTr("Zamknout a změnu zahodit") : qsTr("Zavřít a změnu zahodit")
-                onClicked: {
-                    unsavedQuestion.close()
-                    unsavedQuestion.proceed()
-                }
-            }
-            // Below the buttons, its room kept, so that none moves as it comes.
-            Label {
-                id: retryFailedLine
-                objectName: "unsavedRetryFailed"
-                Layout.fillWidth: true
-                Layout.minimumHeight: retryFailedRoom.implicitHeight
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                color: "#882719"
-                readonly property string failed: qsTr("Uložení se zopakovalo a znovu se nepodařilo.")
-                text: unsavedQuestion.retryFailed ? failed : ""
+        // In a small window the question scrolls: none of its answers is out of reach.
+        contentItem: Flickable {
+            objectName: "unsavedScroll"
+            implicitWidth: answers.implicitWidth
+            implicitHeight: answers.implicitHeight
+            contentWidth: width
+            contentHeight: answers.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ColumnLayout {
+                id: answers
+                width: parent.width
+                spacing: 10
                 Label {
-                    id: retryFailedRoom
-                    visible: false
-                    width: parent.width
+                    objectName: "unsavedReason"
+                    Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
-                    font: parent.font
-                    text: parent.failed
+                    color: "#30221b"
+                    text: {
+                        const reason = Texts.line(nativeWallet.saveFailureLine)
+                        // A lock keeps the book open: it speaks of locking, the others of closing.
+                        const locking = unsavedQuestion.action === "lock"
+                        const loss = nativeWallet.contactsSavePending
+                            ? (locking ? qsTr("Když peněženku zamkneš teď, změna adresáře, která ještě není na disku, se zahodí.")
+                                       : qsTr("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí."))
+                            : (locking ? qsTr("Když peněženku zamkneš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.")
+                                       : qsTr("Když peněženku zavřeš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu."))
+                        return reason === "" ? loss : reason + "\n\n" + loss
+                    }
+                }
+                BookButton {
+                    objectName: "retrySave"
+                    primary: true
+                    Layout.fillWidth: true
+                    enabled: !nativeWallet.busy
+                    text: qsTr("Zopakovat uložení")
+                    onClicked: {
+                        unsavedQuestion.retrying = true
+                        unsavedQuestion.close()
+                        nativeWallet.retrySave()
+                        Qt.callLater(unsavedQuestion.retried)
+                    }
+                }
+                BookButton {
+                    objectName: "waitForSave"
+                    Layout.fillWidth: true
+                    text: qsTr("Počkat")
+                    onClicked: unsavedQuestion.close()
+                }
+                BookButton {
+                    objectName: "dropChange"
+                    Layout.fillWidth: true
+                    text: unsavedQuestion.action === "lock" ? qsTr("Zamknout a změnu zahodit") : qsTr("Zavřít a změnu zahodit")
+                    onClicked: {
+                        unsavedQuestion.close()
+                        unsavedQuestion.proceed()
+                    }
+                }
+                // Below the buttons, its room kept, so that none moves as it comes.
+                Label {
+                    id: retryFailedLine
+                    objectName: "unsavedRetryFailed"
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: retryFailedRoom.implicitHeight
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    color: "#882719"
+                    readonly property string failed: qsTr("Uložení se zopakovalo a znovu se nepodařilo.")
+                    text: unsavedQuestion.retryFailed ? failed : ""
+                    Label {
+                        id: retryFailedRoom
+                        visible: false
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        font: parent.font
+                        text: parent.failed
+                    }
                 }
             }
         }
