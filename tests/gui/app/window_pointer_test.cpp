@@ -446,47 +446,46 @@ void WindowTextsTest::aFailedStoreMovesNoButton()
 void WindowTextsTest::aLongNoticeIsShownWhole_data()
 {
   QTest::addColumn<QSize>("size");
-  QTest::addColumn<QString>("language");
   for (const QSize &size : {QSize(1180, 780), QSize(679, 780), QSize(300, 420)})
-    for (const QString &language : languages)
-      QTest::addRow("%dx%d %s", size.width(), size.height(), qPrintable(language)) << size << language;
+    QTest::addRow("%dx%d", size.width(), size.height()) << size;
 }
 
 void WindowTextsTest::aLongNoticeIsShownWhole()
 {
   QFETCH(QSize, size);
-  QFETCH(QString, language);
   const QString refusal = QStringLiteral("Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí "
                                          "jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.");
+  const Said opening = said("Volbu jazyka", "The choice of language", "Die Sprachwahl");
   Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(5000000000)}});
   QVERIFY(w.start(size.width(), size.height()));
   QVERIFY(w.unlock());
-  w.language(language);
   w.turnTo(1);
-  rest();
-  const Places before = buttonPlaces(w.window);
-  QMetaObject::invokeMethod(&w.shell->mobile, "paymentNotice", Q_ARG(QString, refusal));
-  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) != nullptr; }, 5000));
-  rest();
-  const QQuickItem *notice = w.item(QStringLiteral("paymentNotice"));
-  const QQuickItem *text = w.item(QStringLiteral("paymentNoticeText"));
-  const QString shown = text->property("text").toString();
-  QVERIFY2(shown.startsWith(language == QStringLiteral("cs") ? QStringLiteral("Volbu jazyka")
-                            : language == QStringLiteral("en") ? QStringLiteral("The choice of language")
-                                                               : QStringLiteral("Die Sprachwahl")),
-           qPrintable(shown));
-  const QString read = QStringLiteral("%1 px, %2 of %3 px high, %4")
-                           .arg(text->property("fontInfo").toMap().value(QStringLiteral("pixelSize")).toInt())
-                           .arg(text->property("contentHeight").toReal())
-                           .arg(text->height())
-                           .arg(text->property("truncated").toBool() ? QStringLiteral("cut") : QStringLiteral("whole"));
-  QVERIFY2(!text->property("truncated").toBool() && text->property("contentHeight").toReal() <= text->height() + 0.5,
-           qPrintable(read));
-  QVERIFY2(text->property("fontInfo").toMap().value(QStringLiteral("pixelSize")).toInt() >= 11, qPrintable(read));
-  const QRectF box = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
-  QVERIFY(QRectF(0, 0, w.window->width(), w.window->height()).contains(box));
-  const QString movedBy = moved(before, buttonPlaces(w.window));
-  QVERIFY2(movedBy.isEmpty(), qPrintable(movedBy));
-  w.clickAt(notice);
-  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) == nullptr; }, 5000));
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    rest();
+    const Places before = buttonPlaces(w.window);
+    QMetaObject::invokeMethod(&w.shell->mobile, "paymentNotice", Q_ARG(QString, refusal));
+    QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) != nullptr; }, 5000));
+    rest();
+    const QQuickItem *notice = w.item(QStringLiteral("paymentNotice"));
+    const QQuickItem *text = w.item(QStringLiteral("paymentNoticeText"));
+    QVERIFY2(text->property("text").toString().startsWith(opening[language]), qPrintable(language));
+    const int pixels = text->property("fontInfo").toMap().value(QStringLiteral("pixelSize")).toInt();
+    const QString read = QStringLiteral("%1: %2 px, %3 of %4 px high, %5")
+                             .arg(language)
+                             .arg(pixels)
+                             .arg(text->property("contentHeight").toReal())
+                             .arg(text->height())
+                             .arg(text->property("truncated").toBool() ? QStringLiteral("cut") : QStringLiteral("whole"));
+    QVERIFY2(!text->property("truncated").toBool() && text->property("contentHeight").toReal() <= text->height() + 0.5 &&
+                 pixels >= 11,
+             qPrintable(read));
+    const QRectF box = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
+    QVERIFY(QRectF(0, 0, w.window->width(), w.window->height()).contains(box));
+    const QString movedBy = moved(before, buttonPlaces(w.window));
+    QVERIFY2(movedBy.isEmpty(), qPrintable(movedBy));
+    w.clickAt(notice);
+    QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) == nullptr; }, 5000));
+  }
 }
