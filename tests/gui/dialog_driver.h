@@ -72,6 +72,9 @@ inline bool press(QQuickWindow *window, QQuickItem *target)
     centre = now;
     QTest::qWait(10);
   }
+  // A button that waits until it stands still is pressed, as a user does, once it looks ready.
+  if (target->property("stillBeforePress").toBool())
+    (void)QTest::qWaitFor([&] { return target->property("looksReady").toBool(); }, 3000);
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
   return true;
 }

@@ -634,6 +634,10 @@ des Apostels</translation>
         <translation>Speichern wiederholen</translation>
     </message>
     <message>
+        <source>Uložení se zopakovalo a znovu se nepodařilo.</source>
+        <translation>Das Speichern wurde wiederholt und ist erneut fehlgeschlagen.</translation>
+    </message>
+    <message>
         <source>Počkat</source>
         <translation>Warten</translation>
     </message>
@@ -1369,6 +1373,10 @@ Netzwerkgebühr · %3 VORN</translation>
     <message>
         <source>Upravit platbu</source>
         <translation>Zahlung bearbeiten</translation>
+    </message>
+    <message>
+        <source>Uložení se zopakovalo a znovu se nepodařilo.</source>
+        <translation>Das Speichern wurde wiederholt und ist erneut fehlgeschlagen.</translation>
     </message>
     <message>
         <source>Zpět k Oltáři</source>

@@ -634,6 +634,10 @@ Book</translation>
         <translation>Retry saving</translation>
     </message>
     <message>
+        <source>Uložení se zopakovalo a znovu se nepodařilo.</source>
+        <translation>The save was retried and failed again.</translation>
+    </message>
+    <message>
         <source>Počkat</source>
         <translation>Wait</translation>
     </message>
@@ -1369,6 +1373,10 @@ Network fee · %3 VORN</translation>
     <message>
         <source>Upravit platbu</source>
         <translation>Edit payment</translation>
+    </message>
+    <message>
+        <source>Uložení se zopakovalo a znovu se nepodařilo.</source>
+        <translation>The save was retried and failed again.</translation>
     </message>
     <message>
         <source>Zpět k Oltáři</source>

@@ -1,6 +1,10 @@
 // The window under a resting pointer: nothing that comes and goes moves a
 // button there, and a button that sends coins takes a press only once it has
 // stood still where the press lands.
+#include <QWheelEvent>
+
+#include <algorithm>
+
 #include "window_texts.h"
 
 namespace
@@ -25,6 +29,18 @@ Places buttonPlaces(QQuickWindow *window)
   return places;
 }
 
+// The page's shown buttons where they stand on the page, however it is scrolled.
+Places pagePlaces(QQuickWindow *window)
+{
+  auto *page = window->findChild<QQuickItem *>(QStringLiteral("pageScroll"));
+  auto *content = page->property("contentItem").value<QQuickItem *>();
+  Places places;
+  buttonsUnder(content, places);
+  for (auto &[button, at] : places)
+    at = button->mapRectToItem(content, QRectF(0, 0, button->width(), button->height()));
+  return places;
+}
+
 QString moved(const Places &before, const Places &after)
 {
   if (before.size() != after.size())
@@ -37,6 +53,32 @@ QString moved(const Places &before, const Places &after)
           .arg(before[i].second.y())
           .arg(after[i].second.x())
           .arg(after[i].second.y());
+  return QString();
+}
+
+// The same, where buttons may come and go: one that stays keeps its place,
+// and one that comes stands where no button stood.
+QString movedOrCovered(const Places &before, const Places &after)
+{
+  for (const auto &[button, at] : after)
+  {
+    const auto stood = std::find_if(before.begin(), before.end(), [&](const auto &b) { return b.first == button; });
+    if (stood != before.end())
+    {
+      if (stood->second != at)
+        return QStringLiteral("\"%1\" moved from %2,%3 to %4,%5")
+            .arg(button->property("text").toString())
+            .arg(stood->second.x())
+            .arg(stood->second.y())
+            .arg(at.x())
+            .arg(at.y());
+      continue;
+    }
+    for (const auto &[other, place] : before)
+      if (place.intersects(at))
+        return QStringLiteral("\"%1\" came where \"%2\" stood")
+            .arg(button->property("text").toString(), other->property("text").toString());
+  }
   return QString();
 }
 
@@ -184,7 +226,8 @@ void WindowTextsTest::aChangingLineMovesNoButton_data()
                                QStringLiteral("coins unlock under a review"),
                                QStringLiteral("the staking state changes"),
                                QStringLiteral("a picture holds no code"),
-                               QStringLiteral("a sound is refused")};
+                               QStringLiteral("a sound is refused"),
+                               QStringLiteral("the address check answers")};
   for (const QString &change : changes)
     for (const QSize &size : {QSize(1180, 780), QSize(679, 780), QSize(300, 420)})
       QTest::addRow("%s at %dx%d", qPrintable(change), size.width(), size.height()) << change << size;
@@ -259,11 +302,26 @@ void WindowTextsTest::aChangingLineMovesNoButton()
     make = [&] { w.shell->mobile.scanFile(QUrl::fromLocalFile(QCoreApplication::applicationFilePath())); };
     made = [&] { return !textOf("scanStatus").isEmpty(); };
   }
-  else
+  else if (change == QStringLiteral("a sound is refused"))
   {
     w.turnTo(1);
     make = [&] { w.shell->wallet.importMp3(QUrl(QStringLiteral("https://example.invalid/note.mp3"))); };
     made = [&] { return !textOf("audioError").isEmpty(); };
+  }
+  else
+  {
+    // The address typed, then the check clicked where it stands: its answer
+    // and the code's button come, and no button moves for them.
+    w.turnTo(1);
+    rest();
+    QVERIFY(dialog_driver::typeInto(w.window, w.item(QStringLiteral("sendRecipient")), alice));
+    const QQuickItem *check = w.item(QStringLiteral("checkRecipient"));
+    const QQuickItem *page = w.item(QStringLiteral("pageScroll"));
+    QVERIFY(page->mapRectToScene(QRectF(0, 0, page->width(), page->height())).contains(centreOf(check)));
+    make = [&] { w.clickAt(check); };
+    made = [&] {
+      return w.shown(QStringLiteral("recipientQr")) != nullptr && !textOf("recipientValidation").isEmpty();
+    };
   }
   rest();
   const Places shown = buttonPlaces(w.window);
@@ -271,6 +329,163 @@ void WindowTextsTest::aChangingLineMovesNoButton()
   make();
   QVERIFY2(waitUntil(made, 15000), qPrintable(QStringLiteral("the heights shown: ") + textOf("syncBlocks")));
   rest();
-  const QString movedBy = moved(shown, buttonPlaces(w.window));
+  // A button that comes with the change takes a place that held none.
+  const QString movedBy = change == QStringLiteral("the address check answers")
+                              ? movedOrCovered(shown, buttonPlaces(w.window))
+                              : moved(shown, buttonPlaces(w.window));
   QVERIFY2(movedBy.isEmpty(), qPrintable(movedBy));
+}
+
+// At the smallest window the review is scrolled to its button by the wheel:
+// pressed at once, it looks not ready and sends nothing; once it looks ready,
+// one press sends the payment once.
+void WindowTextsTest::aPressAsTheReviewScrollsShowsTheButtonNotReady()
+{
+  const QString tx = QString(64, QLatin1Char('5'));
+  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(5000000000)},
+                       {QStringLiteral("validate_address"), addressValid(true)},
+                       {QStringLiteral("transfer"), transferOk(700000000, tx)},
+                       {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})}});
+  QVERIFY(w.start(300, 420));
+  QVERIFY(w.unlock());
+  const auto relays = [&] { return answered(w.fake, QStringLiteral("relay_tx")).size(); };
+  w.preparePayment(QStringLiteral("7"));
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("confirmPayment")) != nullptr && !w.wallet.busy(); }, 15000));
+  QTest::qWait(600);
+  QQuickItem *page = w.item(QStringLiteral("pageScroll"));
+  QQuickItem *confirm = w.item(QStringLiteral("confirmPayment"));
+  const QRectF view = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+  const auto inView = [&] {
+    return view.contains(confirm->mapRectToScene(QRectF(0, 0, confirm->width(), confirm->height())));
+  };
+  QVERIFY2(!inView(), "the review fits the smallest window unscrolled");
+  QVERIFY(confirm->property("looksReady").toBool());
+  // Notch by notch with the wheel over the page, until the button is in view.
+  const QPointF over = view.center();
+  ulong stamp = 1000;
+  for (int notch = 0; notch < 60 && !inView(); ++notch)
+  {
+    QWheelEvent wheel(over, w.window->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // The flick the wheel gives is timed by the events' stamps, as the window system's are.
+    wheel.setTimestamp(++stamp * 30);
+    QGuiApplication::sendEvent(w.window, &wheel);
+    QTest::qWait(30);
+  }
+  QVERIFY(waitUntil(inView, 5000));
+  // A press a quarter of a second after the last notch, where it now stands.
+  QTest::qWait(250);
+  const QPoint at = centreOf(confirm);
+  QVERIFY(!confirm->property("looksReady").toBool());
+  const QQuickItem *paper = confirm->property("background").value<QQuickItem *>();
+  QCOMPARE(paper->property("color").value<QColor>(), QColor(QStringLiteral("#e8ddc5")));
+  QTest::mouseClick(w.window, Qt::LeftButton, {}, at);
+  QTest::qWait(100);
+  QCOMPARE(relays(), 0);
+  QVERIFY(!w.wallet.busy());
+  // It turns ready once it has stood still, and one press sends.
+  QVERIFY(waitUntil([&] { return confirm->property("looksReady").toBool(); }, 2000));
+  QVERIFY(paper->property("color").value<QColor>() != QColor(QStringLiteral("#e8ddc5")));
+  QCOMPARE(centreOf(confirm), at);
+  QTest::mouseClick(w.window, Qt::LeftButton, {}, at);
+  QVERIFY(waitUntil([&] { return relays() == 1 && !w.wallet.busy(); }, 15000));
+  QTest::qWait(100);
+  QCOMPARE(relays(), 1);
+}
+
+// The node takes a payment whose save then fails: the confirmation stays where
+// it stood on the page (which scrolls to the line that says so), "Upravit
+// platbu" leaves its place empty and "Ověřit stav platby" comes where no
+// button stood.
+void WindowTextsTest::aFailedStoreMovesNoButton_data()
+{
+  QTest::addColumn<QSize>("size");
+  for (const QSize &size : {QSize(1180, 780), QSize(679, 780), QSize(300, 420)})
+    QTest::addRow("%dx%d", size.width(), size.height()) << size;
+}
+
+void WindowTextsTest::aFailedStoreMovesNoButton()
+{
+  QFETCH(QSize, size);
+  const QString tx = QString(64, QLatin1Char('6'));
+  const QJsonObject paying{{QStringLiteral("get_balance"), balanceOf(5000000000)},
+                           {QStringLiteral("validate_address"), addressValid(true)},
+                           {QStringLiteral("transfer"), transferOk(100000000, tx)},
+                           {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})}};
+  Window w(paying);
+  QVERIFY(w.start(size.width(), size.height()));
+  QVERIFY(w.unlock());
+  w.preparePayment(QStringLiteral("1"));
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("confirmPayment")) != nullptr && !w.wallet.busy(); }, 15000));
+  QTest::qWait(600);
+  const Places before = pagePlaces(w.window);
+  QQuickItem *confirm = w.item(QStringLiteral("confirmPayment"));
+  w.setMethods(merged(paying, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")}}));
+  QVERIFY(dialog_driver::press(w.window, confirm));
+  const QPoint pointer = centreOf(confirm);
+  QVERIFY2(waitUntil([&] { return w.statusLine() == acceptedNoSpace[QStringLiteral("cs")] && !w.wallet.busy(); }, 15000),
+           qPrintable(w.statusLine()));
+  QCOMPARE(w.text(QStringLiteral("confirmPayment")), retrySavingTheWallet[QStringLiteral("cs")]);
+  // Where the page scrolled to show the line, a button that came under the
+  // resting pointer takes no press yet, and shows it.
+  QTest::qWait(50);
+  for (const auto &[button, at] : buttonPlaces(w.window))
+    if (at.contains(pointer))
+      QVERIFY2(!button->property("looksReady").toBool() || button == confirm,
+               qPrintable(button->property("text").toString()));
+  rest();
+  QVERIFY(w.shown(QStringLiteral("checkPendingPayment")));
+  QVERIFY(!w.shown(QStringLiteral("editPayment")));
+  const QString movedBy = movedOrCovered(before, pagePlaces(w.window));
+  QVERIFY2(movedBy.isEmpty(), qPrintable(movedBy));
+}
+
+// The language refusal, the longest notice, at each size and in each
+// language: read whole at a readable size, in its line or risen over the
+// page's foot, and no button of the page moves; a click on it closes it.
+void WindowTextsTest::aLongNoticeIsShownWhole_data()
+{
+  QTest::addColumn<QSize>("size");
+  for (const QSize &size : {QSize(1180, 780), QSize(679, 780), QSize(300, 420)})
+    QTest::addRow("%dx%d", size.width(), size.height()) << size;
+}
+
+void WindowTextsTest::aLongNoticeIsShownWhole()
+{
+  QFETCH(QSize, size);
+  const QString refusal = QStringLiteral("Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí "
+                                         "jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.");
+  const Said opening = said("Volbu jazyka", "The choice of language", "Die Sprachwahl");
+  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(5000000000)}});
+  QVERIFY(w.start(size.width(), size.height()));
+  QVERIFY(w.unlock());
+  w.turnTo(1);
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    rest();
+    const Places before = buttonPlaces(w.window);
+    QMetaObject::invokeMethod(&w.shell->mobile, "paymentNotice", Q_ARG(QString, refusal));
+    QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) != nullptr; }, 5000));
+    rest();
+    const QQuickItem *notice = w.item(QStringLiteral("paymentNotice"));
+    const QQuickItem *text = w.item(QStringLiteral("paymentNoticeText"));
+    QVERIFY2(text->property("text").toString().startsWith(opening[language]), qPrintable(language));
+    const int pixels = text->property("fontInfo").toMap().value(QStringLiteral("pixelSize")).toInt();
+    const QString read = QStringLiteral("%1: %2 px, %3 of %4 px high, %5")
+                             .arg(language)
+                             .arg(pixels)
+                             .arg(text->property("contentHeight").toReal())
+                             .arg(text->height())
+                             .arg(text->property("truncated").toBool() ? QStringLiteral("cut") : QStringLiteral("whole"));
+    QVERIFY2(!text->property("truncated").toBool() && text->property("contentHeight").toReal() <= text->height() + 0.5 &&
+                 pixels >= 11,
+             qPrintable(read));
+    const QRectF box = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
+    QVERIFY(QRectF(0, 0, w.window->width(), w.window->height()).contains(box));
+    const QString movedBy = moved(before, buttonPlaces(w.window));
+    QVERIFY2(movedBy.isEmpty(), qPrintable(movedBy));
+    w.clickAt(notice);
+    QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) == nullptr; }, 5000));
+  }
 }

@@ -336,6 +336,8 @@ const Said acceptedNoPermission =
          "Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: In den Wallet-Ordner "
          "kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und verwende Speichern des Wallets "
          "wiederholen.");
+const Said retriedAndFailed = said("Uložení se zopakovalo a znovu se nepodařilo.", "The save was retried and failed again.",
+                                   "Das Speichern wurde wiederholt und ist erneut fehlgeschlagen.");
 const Said retrySavingTheWallet = said("Zopakovat uložení peněženky", "Retry saving the wallet",
                                        "Speichern des Wallets wiederholen");
 const Said contactWouldGo =
@@ -483,4 +485,9 @@ private slots:
   void aChangingLineMovesNoButton();
   void theProofPageShowsTheWholeAddress_data();
   void theProofPageShowsTheWholeAddress();
+  void aPressAsTheReviewScrollsShowsTheButtonNotReady();
+  void aFailedStoreMovesNoButton_data();
+  void aFailedStoreMovesNoButton();
+  void aLongNoticeIsShownWhole_data();
+  void aLongNoticeIsShownWhole();
 };

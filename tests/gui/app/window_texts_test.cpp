@@ -539,6 +539,18 @@ void WindowTextsTest::aFailedSaveIsNamedWithItsCause()
       QCOMPARE(w.statusLine(), (*row.accepted)[following(language)]);
       QCOMPARE(w.text(QStringLiteral("confirmPayment")), retrySavingTheWallet[following(language)]);
       w.language(language);
+      // Pressed while the folder still refuses: the save ran again, and the review says it failed again.
+      QVERIFY(!w.shown(QStringLiteral("saveFailedAgain")));
+      const qsizetype stores = answered(w.fake, QStringLiteral("store")).size();
+      QVERIFY(dialog_driver::press(w.window, w.item(QStringLiteral("confirmPayment"))));
+      QVERIFY2(waitUntil([&] { return w.shown(QStringLiteral("saveFailedAgain")) != nullptr && !w.wallet.busy(); }, 15000),
+               qPrintable(where));
+      QVERIFY(answered(w.fake, QStringLiteral("store")).size() > stores);
+      QCOMPARE(w.text(QStringLiteral("saveFailedAgain")), retriedAndFailed[language]);
+      QCOMPARE(w.statusLine(), (*row.accepted)[language]);
+      w.language(following(language));
+      QCOMPARE(w.text(QStringLiteral("saveFailedAgain")), retriedAndFailed[following(language)]);
+      w.language(language);
       // Pressed once space is back, it saves; the payment is not relayed again.
       w.setMethods(paying);
       w.click(QStringLiteral("confirmPayment"));
@@ -589,18 +601,29 @@ void WindowTextsTest::closingWithAnUnsavedChangeAsks()
     QCOMPARE(w.text(QStringLiteral("unsavedReason")),
              noSpaceToSave[language] + QStringLiteral("\n\n") + contactWouldGo[language]);
     QCOMPARE(w.text(QStringLiteral("dropChange")), closeAndDrop[language]);
+    QCOMPARE(w.text(QStringLiteral("unsavedRetryFailed")), QString());
     // Waiting keeps the wallet and its change.
     w.click(QStringLiteral("waitForSave"));
     QVERIFY(waitUntil([&] { return !asked(); }, 5000));
     QVERIFY(w.wallet.open() && w.wallet.property("contactsSavePending").toBool());
-    // The save again, on a disk still full: the question comes back.
+    // The save again, on a disk still full: the question comes back and says
+    // that the save ran and failed, where no button stood.
     const qsizetype stores = answered(w.fake, QStringLiteral("store")).size();
     w.click(QStringLiteral("panelCloseBook"));
     QVERIFY(asked());
-    w.click(QStringLiteral("retrySave"));
+    QTest::qWait(300);
+    const QQuickItem *retry = w.item(QStringLiteral("retrySave"));
+    const QRectF retryAt = retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()));
+    w.clickAt(retry);
     QVERIFY(waitUntil([&] { return asked() && !w.wallet.busy(); }, 15000));
     QVERIFY(answered(w.fake, QStringLiteral("store")).size() > stores);
     QVERIFY(w.wallet.open());
+    QCOMPARE(w.text(QStringLiteral("unsavedRetryFailed")), retriedAndFailed[language]);
+    QTest::qWait(300);
+    QCOMPARE(retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height())), retryAt);
+    w.language(following(language));
+    QCOMPARE(w.text(QStringLiteral("unsavedRetryFailed")), retriedAndFailed[following(language)]);
+    w.language(language);
     // Closing without it: the change goes, and the line says what was not kept.
     w.click(QStringLiteral("dropChange"));
     QVERIFY(!asked());

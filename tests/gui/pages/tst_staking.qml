@@ -214,11 +214,16 @@ TestCase {
         compare(item("stakingConfirm").text, data.confirm)
         compare(item("stakingConfirm").enabled, data.confirmEnabled)
         compare(item("stakingCancel").enabled, data.cancelEnabled)
-        // The confirmation takes a click once it has stood still a moment.
-        mouseClick(item("stakingConfirm"))
+        // The confirmation takes a click once it has stood still a moment,
+        // and looks not ready until then.
+        const confirm = item("stakingConfirm")
+        waitForRendering(confirm)
+        verify(!confirm.looksReady)
+        mouseClick(confirm)
         compare(nativeWallet.count("send"), 0)
         mobile.clock += 500
-        mouseClick(item("stakingConfirm"))
+        tryVerify(function () { return confirm.looksReady === data.confirmEnabled })
+        mouseClick(confirm)
         mouseClick(item("stakingCancel"))
         compare(nativeWallet.count("send"), data.confirmEnabled ? 1 : 0)
         compare(nativeWallet.count("cancelReview"), data.cancelEnabled ? 1 : 0)

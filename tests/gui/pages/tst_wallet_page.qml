@@ -31,6 +31,8 @@ TestCase {
     }
 
     property var host: null
+    // The paper of a button that takes no press.
+    readonly property color disabledPaper: "#e8ddc5"
 
     property var sheet: null
 
@@ -344,7 +346,7 @@ TestCase {
         compare(item("recipientValidation").text, "Adresa VORN je platná. Ověř, že patří správnému příjemci.")
         verify(item("recipientQr").visible)
         recipient.text = " " + address + "x"
-        verify(!item("recipientValidation").visible)
+        compare(item("recipientValidation").text, "")
         verify(!item("recipientQr").visible)
         recipient.text = address
         nativeWallet.recipientValidation = { address: address, state: "invalid" }
@@ -599,14 +601,23 @@ TestCase {
         compare(item("confirmPayment").text, data.text)
         compare(item("editPayment").visible, data.edit)
         compare(item("checkPendingPayment").visible, data.check)
-        // Just shown: neither a click nor its key sends.
+        // Just shown: it looks not ready, and neither a click nor its key sends.
         const confirm = item("confirmPayment")
+        verify(!confirm.looksReady)
+        verify(Qt.colorEqual(confirm.background.color, disabledPaper))
         mouseClick(confirm)
         confirm.forceActiveFocus()
         keyClick(Qt.Key_Space)
         compare(nativeWallet.count("send"), 0)
-        // Half a second later, where it stood all along: the key, then a click.
-        mobile.clock += 500
+        // A moment short of it, a click is still dropped, and it still looks so.
+        mobile.clock += 499
+        mouseClick(confirm)
+        compare(nativeWallet.count("send"), 0)
+        verify(!confirm.looksReady)
+        // Half a second later, where it stood all along: it looks ready, then the key and a click send.
+        mobile.clock += 1
+        tryVerify(function () { return confirm.looksReady })
+        verify(!Qt.colorEqual(confirm.background.color, disabledPaper))
         keyClick(Qt.Key_Space)
         compare(nativeWallet.count("send"), 1)
         mouseClick(confirm)
@@ -793,13 +804,42 @@ TestCase {
         mouseClick(item("openGenesis"))
         verify(sheet.showGenesis)
         compare(item("genesisHint").text, "Zadej heslo k otevřené peněžence.")
-        mouseClick(item("signGenesisProof"))
+        // Just shown, it looks not ready and a click does nothing yet.
+        const sign = item("signGenesisProof")
+        // The address above takes the height it wraps to once the layout is done.
+        wait(100)
+        verify(!sign.looksReady)
+        mouseClick(sign)
+        verify(!item("genesisPassword").activeFocus)
+        mobile.clock += 500
+        tryVerify(function () { return sign.looksReady })
+        mouseClick(sign)
         compare(nativeWallet.count("signGenesisAddress"), 0)
         verify(item("genesisPassword").activeFocus)
         item("genesisPassword").text = "p"
         mouseClick(item("signGenesisProof"))
         compare(nativeWallet.last("signGenesisAddress"), ["signGenesisAddress", "p"])
         compare(item("genesisPassword").text, "")
+    }
+
+    // The miner's login is signed only by a click on a button that has stood
+    // still where it was clicked, and it looks not ready until then.
+    function test_manaLoginWaitsBeforeItSigns() {
+        make(2, { exists: true, open: true, address: address })
+        mouseClick(item("togglePoolLogin"))
+        const challenge = item("manaChallenge")
+        mouseClick(challenge)
+        typeText(" vyzva-42 ")
+        const sign = item("signManaLogin")
+        waitForRendering(sign)
+        verify(sign.enabled)
+        verify(!sign.looksReady)
+        mouseClick(sign)
+        compare(nativeWallet.count("signManaLogin"), 0)
+        mobile.clock += 500
+        tryVerify(function () { return sign.looksReady })
+        mouseClick(sign)
+        compare(nativeWallet.last("signManaLogin"), ["signManaLogin", "vyzva-42"])
     }
 
     function test_invoice() {

@@ -20,10 +20,16 @@ Button {
     property rect seenAt: Qt.rect(NaN, NaN, 0, 0)
     property real stillSince: 0
     property bool keyRefused: false
+    // It has stood still long enough to take a press. Until then it looks as
+    // a disabled button does, so that a press it would drop is not made
+    // unseen; the look and the press ask the same clock.
+    property bool settled: true
+    readonly property bool looksReady: enabled && settled
 
     function appeared() {
         seenAt = Qt.rect(NaN, NaN, 0, 0)
         stillSince = mobile.milliseconds()
+        recheck()
     }
     // Where the button stands in the window: a new place or size starts the
     // wait anew. The first place after it appeared is part of its appearing.
@@ -31,19 +37,43 @@ Button {
         const at = mapToItem(null, 0, 0, width, height)
         if (at.x === seenAt.x && at.y === seenAt.y && at.width === seenAt.width && at.height === seenAt.height)
             return
-        if (!isNaN(seenAt.x))
+        if (!isNaN(seenAt.x)) {
             stillSince = mobile.milliseconds()
+            recheck()
+        }
         seenAt = at
+    }
+    // Settled or not by the clock; while not, looked at again when it would be.
+    function recheck() {
+        const waited = mobile.milliseconds() - stillSince
+        settled = waited >= stillTime
+        if (settled) {
+            settleTimer.stop()
+        } else {
+            settleTimer.interval = Math.max(1, Math.min(stillTime, stillTime - waited))
+            settleTimer.restart()
+        }
     }
     function standsStill() {
         notePlace()
-        return mobile.milliseconds() - stillSince >= stillTime
+        recheck()
+        return settled
     }
     function activationKey(key) {
         return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
     }
     Component.onCompleted: if (stillBeforePress) appeared()
-    onVisibleChanged: if (stillBeforePress && visible) appeared()
+    onVisibleChanged: {
+        if (stillBeforePress && visible)
+            appeared()
+        else if (!visible)
+            settleTimer.stop()
+    }
+    Timer {
+        id: settleTimer
+        repeat: false
+        onTriggered: if (control.stillBeforePress && control.visible) control.standsStill()
+    }
     // Each frame, once the layouts have placed everything.
     Connections {
         target: control.stillBeforePress && control.visible ? control.Window.window : null
@@ -86,7 +116,7 @@ Button {
         horizontalAlignment: control.leftAligned ? Text.AlignLeft : Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
-        color: !control.enabled ? "#6d5d52"
+        color: !control.looksReady ? "#6d5d52"
              : control.primary || control.coverAction ? "#fff5dc" : "#471e1b"
     }
 
@@ -94,7 +124,7 @@ Button {
         radius: 4
         border.width: control.visualFocus ? 2 : 1
         border.color: control.visualFocus ? "#955619" : control.coverAction ? "#b19358" : "#cdbb97"
-        color: !control.enabled ? "#e8ddc5"
+        color: !control.looksReady ? "#e8ddc5"
              : control.primary ? (control.down ? "#4b1c17" : control.hovered ? "#743026" : "#62251e")
              : control.coverAction ? (control.hovered ? "#6a2d1d" : "#401a14")
              : control.selected ? "#decca5"

@@ -427,10 +427,46 @@ ApplicationWindow {
                     noticeTimer.stop()
                     message = ""
                 }
-                anchors.fill: parent
+                // The notice by its source, in the language in force for as long as it stands.
+                readonly property string shownText: qsTranslate("Runtime", message)
+                // A text that fits the line at its smallest readable size stays in
+                // it; a longer one rises from the line over the page's foot, as
+                // high as it wraps to, so that it is read whole and the page
+                // under it moves nothing.
+                readonly property int smallest: 11
+                readonly property bool fitsLine: smallestLines.implicitHeight <= noticeStrip.height - 6
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: fitsLine ? noticeStrip.height : risenLines.implicitHeight + 12
                 visible: message !== ""
                 color: "#f7edd6"
                 border.color: "#83694b"
+
+                Text {
+                    id: smallestLines
+                    visible: false
+                    width: noticeText.width
+                    text: paymentNotice.shownText
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    font.pixelSize: paymentNotice.smallest
+                }
+                Text {
+                    id: risenLines
+                    visible: false
+                    width: noticeText.width
+                    text: paymentNotice.shownText
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                }
+                // A press on the risen notice is its own: it closes it and reaches nothing under it.
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.AllButtons
+                    onClicked: paymentNotice.close()
+                }
 
                 // A longer text takes a smaller size rather than more room.
                 Text {
@@ -439,25 +475,25 @@ ApplicationWindow {
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
-                    anchors.topMargin: 3
-                    anchors.bottomMargin: 3
+                    anchors.topMargin: paymentNotice.fitsLine ? 3 : 6
+                    anchors.bottomMargin: paymentNotice.fitsLine ? 3 : 6
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    // The notice by its source, in the language in force for as long as it stands.
-                    text: qsTranslate("Runtime", paymentNotice.message)
+                    text: paymentNotice.shownText
                     color: "#30221b"
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
-                    font.pixelSize: 16
-                    fontSizeMode: Text.Fit
-                    minimumPixelSize: 9
+                    font.pixelSize: paymentNotice.fitsLine ? 16 : risenLines.font.pixelSize
+                    fontSizeMode: paymentNotice.fitsLine ? Text.Fit : Text.FixedSize
+                    minimumPixelSize: paymentNotice.smallest
                 }
 
                 Timer {
                     id: noticeTimer
                     objectName: "paymentNoticeTimer"
-                    interval: 6000
+                    // A risen notice is longer to read.
+                    interval: paymentNotice.fitsLine ? 6000 : 12000
                     repeat: false
                     onTriggered: paymentNotice.close()
                 }
@@ -842,6 +878,8 @@ ApplicationWindow {
         property string action: ""
         // A save asked for here, whose end decides the close.
         property bool retrying: false
+        // The save asked for here failed again: the question, back, says so.
+        property bool retryFailed: false
         parent: T.Overlay.overlay
         anchors.centerIn: parent
         width: parent ? Math.min(520, parent.width - 24) : 320
@@ -857,6 +895,7 @@ ApplicationWindow {
                 return false
             action = next
             retrying = false
+            retryFailed = false
             open()
             return true
         }
@@ -874,58 +913,93 @@ ApplicationWindow {
             if (!retrying || nativeWallet.busy)
                 return
             retrying = false
+            retryFailed = nativeWallet.unsavedChange
             if (nativeWallet.unsavedChange)
                 open()
             else
                 proceed()
         }
 
-        contentItem: ColumnLayout {
-            spacing: 10
-            Label {
-                objectName: "unsavedReason"
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                color: "#30221b"
-                text: {
-                    const reason = Texts.line(nativeWallet.saveFailureLine)
-                    // A lock keeps the book open: it speaks of locking, the others of closing.
-                    const locking = unsavedQuestion.action === "lock"
-                    const loss = nativeWallet.contactsSavePending
-                        ? (locking ? qsTr("Když peněženku zamkneš teď, změna adresáře, která ještě není na disku, se zahodí.")
-                                   : qsTr("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí."))
-                        : (locking ? qsTr("Když peněženku zamkneš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.")
-                                   : qsTr("Když peněženku zavřeš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu."))
-                    return reason === "" ? loss : reason + "\n\n" + loss
+        // In a small window the question scrolls: none of its answers is out of reach.
+        contentItem: Flickable {
+            objectName: "unsavedScroll"
+            implicitWidth: answers.implicitWidth
+            implicitHeight: answers.implicitHeight
+            contentWidth: width
+            contentHeight: answers.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ColumnLayout {
+                id: answers
+                width: parent.width
+                spacing: 10
+                Label {
+                    objectName: "unsavedReason"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    color: "#30221b"
+                    text: {
+                        const reason = Texts.line(nativeWallet.saveFailureLine)
+                        // A lock keeps the book open: it speaks of locking, the others of closing.
+                        const locking = unsavedQuestion.action === "lock"
+                        const loss = nativeWallet.contactsSavePending
+                            ? (locking ? qsTr("Když peněženku zamkneš teď, změna adresáře, která ještě není na disku, se zahodí.")
+                                       : qsTr("Když peněženku zavřeš teď, změna adresáře, která ještě není na disku, se zahodí."))
+                            : (locking ? qsTr("Když peněženku zamkneš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu.")
+                                       : qsTr("Když peněženku zavřeš teď, zahodí se, co se od posledního uložení změnilo; bloky, příjmy a platby se při příštím odemčení znovu načtou z blockchainu."))
+                        return reason === "" ? loss : reason + "\n\n" + loss
+                    }
                 }
-            }
-            BookButton {
-                objectName: "retrySave"
-                primary: true
-                Layout.fillWidth: true
-                enabled: !nativeWallet.busy
-                text: qsTr("Zopakovat uložení")
-                onClicked: {
-                    unsavedQuestion.retrying = true
-                    unsavedQuestion.close()
-                    nativeWallet.retrySave()
-                    Qt.callLater(unsavedQuestion.retried)
+                BookButton {
+                    objectName: "retrySave"
+                    primary: true
+                    Layout.fillWidth: true
+                    enabled: !nativeWallet.busy
+                    text: qsTr("Zopakovat uložení")
+                    onClicked: {
+                        unsavedQuestion.retrying = true
+                        unsavedQuestion.close()
+                        nativeWallet.retrySave()
+                        Qt.callLater(unsavedQuestion.retried)
+                    }
                 }
-            }
-            BookButton {
-                objectName: "waitForSave"
-                Layout.fillWidth: true
-                text: qsTr("Počkat")
-                onClicked: unsavedQuestion.close()
-            }
-            BookButton {
-                objectName: "dropChange"
-                Layout.fillWidth: true
-                text: unsavedQuestion.action === "lock" ? qsTr("Zamknout a změnu zahodit") : qsTr("Zavřít a změnu zahodit")
-                onClicked: {
-                    unsavedQuestion.close()
-                    unsavedQuestion.proceed()
+                BookButton {
+                    objectName: "waitForSave"
+                    Layout.fillWidth: true
+                    text: qsTr("Počkat")
+                    onClicked: unsavedQuestion.close()
+                }
+                BookButton {
+                    objectName: "dropChange"
+                    Layout.fillWidth: true
+                    text: unsavedQuestion.action === "lock" ? qsTr("Zamknout a změnu zahodit") : qsTr("Zavřít a změnu zahodit")
+                    onClicked: {
+                        unsavedQuestion.close()
+                        unsavedQuestion.proceed()
+                    }
+                }
+                // Below the buttons, its room kept, so that none moves as it comes.
+                Label {
+                    id: retryFailedLine
+                    objectName: "unsavedRetryFailed"
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: retryFailedRoom.implicitHeight
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    color: "#882719"
+                    readonly property string failed: qsTr("Uložení se zopakovalo a znovu se nepodařilo.")
+                    text: unsavedQuestion.retryFailed ? failed : ""
+                    Label {
+                        id: retryFailedRoom
+                        visible: false
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        font: parent.font
+                        text: parent.failed
+                    }
                 }
             }
         }

@@ -110,11 +110,15 @@ ColumnLayout {
             spacing: 8
             BookField {
                 id: manaChallenge
+                objectName: "manaChallenge"
                 Layout.fillWidth: true
                 maximumLength: 300
                 placeholderText: qsTranslate("NativePage", "Podpisová výzva farnosti RandomX")
             }
+            // A signature, as a payment, is given only by a press aimed at this button.
             BookButton {
+                objectName: "signManaLogin"
+                stillBeforePress: true
                 Layout.fillWidth: true
                 enabled: manaChallenge.text !== "" && !receive.busy
                 text: qsTranslate("NativePage", "Podepsat přihlášení těžaře")
@@ -186,6 +190,7 @@ ColumnLayout {
             BookButton {
                 objectName: "signGenesisProof"
                 primary: true
+                stillBeforePress: true
                 Layout.fillWidth: true
                 enabled: !nativeWallet.genesisSigning
                 text: nativeWallet.genesisSigning ? qsTranslate("NativePage", "Podepisuji a ověřuji…")

@@ -66,6 +66,10 @@ ColumnLayout {
     // review that a preparation brings up is read from its top instead.
     property bool awaitingOutcome: false
     property bool reviewBefore: false
+    // The save asked for again of a payment the node has: the review's id
+    // while it runs, and once it has failed again, so that the review says so.
+    property string retryingSaveOf: ""
+    property string saveFailedAgainOf: ""
     function act(operation) {
         awaitingOutcome = true
         reviewBefore = hasReview
@@ -82,6 +86,11 @@ ColumnLayout {
             if (!send.awaitingOutcome || nativeWallet.busy)
                 return
             send.awaitingOutcome = false
+            if (send.retryingSaveOf !== "") {
+                const still = send.hasReview && send.review.committed === true && send.review.saveOnly === true
+                send.saveFailedAgainOf = still && send.review.id === send.retryingSaveOf ? send.retryingSaveOf : ""
+                send.retryingSaveOf = ""
+            }
             Qt.callLater(send.showOutcome)
         }
     }
@@ -179,24 +188,37 @@ ColumnLayout {
             text: qsTranslate("NativePage", "Ověřit adresu (checksum)")
             onClicked: nativeWallet.checkRecipient(recipient.text)
         }
+        // The check's answer and the code of a valid address keep their room
+        // while neither shows, so that nothing below moves as they come.
         Paragraph {
             objectName: "recipientValidation"
-            visible: send.validationShown
+            readonly property var answers: [qsTranslate("NativePage", "Adresa VORN je platná. Ověř, že patří správnému příjemci."),
+                                            qsTranslate("NativePage", "Ověřuji adresu…"),
+                                            qsTranslate("NativePage", "Adresu se nepodařilo ověřit."),
+                                            qsTranslate("NativePage", "Neplatná adresa nebo nesprávná síť.")]
+            roomFor: Texts.longest(answers)
             text: {
+                if (!send.validationShown)
+                    return ""
                 switch (send.validationResult.state) {
-                case "valid": return qsTranslate("NativePage", "Adresa VORN je platná. Ověř, že patří správnému příjemci.")
-                case "checking": return qsTranslate("NativePage", "Ověřuji adresu…")
-                case "unavailable": return qsTranslate("NativePage", "Adresu se nepodařilo ověřit.")
-                default: return qsTranslate("NativePage", "Neplatná adresa nebo nesprávná síť.")
+                case "valid": return answers[0]
+                case "checking": return answers[1]
+                case "unavailable": return answers[2]
+                default: return answers[3]
                 }
             }
         }
-        BookButton {
-            objectName: "recipientQr"
-            visible: send.validationShown && send.validationResult.state === "valid"
+        Item {
             Layout.fillWidth: true
-            text: qsTranslate("NativePage", "QR kód příjemce")
-            onClicked: send.sheet.showAddressQr(send.trimmedRecipient)
+            implicitHeight: recipientQr.implicitHeight
+            BookButton {
+                id: recipientQr
+                objectName: "recipientQr"
+                visible: send.validationShown && send.validationResult.state === "valid"
+                anchors.fill: parent
+                text: qsTranslate("NativePage", "QR kód příjemce")
+                onClicked: send.sheet.showAddressQr(send.trimmedRecipient)
+            }
         }
         BookButton {
             objectName: "openRecipientContacts"
@@ -354,6 +376,10 @@ ColumnLayout {
             objectName: "reviewParts"
             visible: send.partCount > 1
             wrapMode: Text.WrapAnywhere
+            // It turns to the part being sent as the node takes the first.
+            roomFor: Texts.longest([qsTranslate("NativePage", "Odesílám část %1 z %2.").arg(send.partCount).arg(send.partCount),
+                                    qsTranslate("NativePage", "Platba se odešle jako %n transakcí. Částka i poplatek výše jsou součtem všech částí.",
+                                                "", send.partCount)])
             text: parent.committed
                   ? qsTranslate("NativePage", "Odesílám část %1 z %2.").arg(send.review.partNumber || 1).arg(send.review.partCount || 1)
                   : qsTranslate("NativePage", "Platba se odešle jako %n transakcí. Částka i poplatek výše jsou součtem všech částí.",
@@ -381,14 +407,11 @@ ColumnLayout {
             text: qsTranslate("NativePage", "Zkopírovat ID transakce")
             onClicked: nativeWallet.copyTransactionId(nativeWallet.review.id)
         }
-        BookButton {
-            objectName: "checkPendingPayment"
-            visible: parent.committed
-            Layout.fillWidth: true
-            enabled: !send.busy
-            text: qsTranslate("NativePage", "Ověřit stav platby")
-            onClicked: send.act(function () { nativeWallet.checkPendingPayment() })
-        }
+        // Once the node has the payment, no button takes the place of another:
+        // the confirmation stays where it stood, the edit's place stays empty
+        // and the status check comes below it, where no button stood. The page
+        // may then scroll to the line that tells the outcome: the status check
+        // too takes a press only once it has stood still.
         BookButton {
             objectName: "confirmPayment"
             primary: true
@@ -400,15 +423,52 @@ ColumnLayout {
                 : parent.committed ? qsTranslate("NativePage", "Zopakovat předání této platby")
                 : parent.kind === "genesis-migration" ? qsTranslate("NativePage", "Potvrdit převod Genesis na vlastní adresu")
                 : qsTranslate("NativePage", "Potvrdit a odeslat")
-            onClicked: send.act(function () { nativeWallet.send() })
+            onClicked: {
+                send.retryingSaveOf = parent.committed && send.review.saveOnly === true ? send.text("id") : ""
+                send.act(function () { nativeWallet.send() })
+            }
+        }
+        // The edit's place, kept once it goes: there a save asked for again
+        // that failed again says so.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: Math.max(editPayment.implicitHeight, saveFailedAgainRoom.implicitHeight)
+            BookButton {
+                id: editPayment
+                objectName: "editPayment"
+                visible: !parent.parent.committed
+                width: parent.width
+                enabled: !send.busy
+                text: qsTranslate("NativePage", "Upravit platbu")
+                onClicked: nativeWallet.cancelReview()
+            }
+            Paragraph {
+                id: saveFailedAgain
+                objectName: "saveFailedAgain"
+                width: parent.width
+                anchors.verticalCenter: parent.verticalCenter
+                color: "#882719"
+                readonly property string line: qsTranslate("NativePage", "Uložení se zopakovalo a znovu se nepodařilo.")
+                visible: parent.parent.committed && send.review.saveOnly === true && send.saveFailedAgainOf === send.text("id")
+                text: line
+            }
+            Text {
+                id: saveFailedAgainRoom
+                visible: false
+                width: parent.width
+                text: saveFailedAgain.line
+                font: saveFailedAgain.font
+                wrapMode: Text.WordWrap
+            }
         }
         BookButton {
-            objectName: "editPayment"
-            visible: !parent.committed
+            objectName: "checkPendingPayment"
+            stillBeforePress: true
+            visible: parent.committed
             Layout.fillWidth: true
             enabled: !send.busy
-            text: qsTranslate("NativePage", "Upravit platbu")
-            onClicked: nativeWallet.cancelReview()
+            text: qsTranslate("NativePage", "Ověřit stav platby")
+            onClicked: send.act(function () { nativeWallet.checkPendingPayment() })
         }
     }
 
