@@ -115,6 +115,17 @@ function(vorn_test_optimisation target)
   endif()
 endfunction()
 
+# Under VORN_FAST_BUILD the libraries whose code the suite runs for its
+# answers rather than in long loops (the wallet and the service) compile at
+# -O1: a quarter less time on their heaviest units. The chain, crypto and
+# RingCT code the chain tests spend their time in keeps -O2, and a normal
+# build compiles every library at -O2.
+function(vorn_light_optimisation target)
+  if(VORN_FAST_BUILD)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+  endif()
+endfunction()
+
 # vorn_test(name SOURCES ... DEPS ... [LABELS ...] [PCH_HEADERS ...] [TIMEOUT s])
 # One GoogleTest program. CTest runs each of its suites as one entry,
 # "<Suite>.*" (cmake/VornTestEntries.cmake), so that the program's start-up
@@ -336,6 +347,10 @@ function(vorn_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   vorn_pch_unless_qt(${name} bench ${A_DEPS})
+  # The test command only builds a benchmark and takes each body once, so
+  # there it compiles at -O1, a quarter faster; a normal build, whose numbers
+  # are the ones read, keeps -O2.
+  vorn_light_optimisation(${name})
   # Under VORN_FAST_BUILD a benchmark's files, the test helpers it borrows
   # among them, compile in one compiler run: most of each file's time goes on
   # the same project headers.
@@ -379,6 +394,9 @@ function(vorn_fuzzer name)
     # every target (fuzz_replay_main, tests/fuzz).
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE fuzz_replay_main)
+    # The replay takes each seed once: its own files are built as the test
+    # programs' are.
+    vorn_test_optimisation(${name})
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   if(A_CORPUS)
