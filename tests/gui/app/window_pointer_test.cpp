@@ -11,6 +11,17 @@ namespace
 {
 using Places = QList<QPair<QQuickItem *, QRectF>>;
 
+// The wide window, the compact one and the smallest the layout takes.
+const QList<QSize> windowSizes = {QSize(1180, 780), QSize(679, 780), QSize(300, 420)};
+
+// One row a window size, for a test whose only column is the size.
+void sizeRows()
+{
+  QTest::addColumn<QSize>("size");
+  for (const QSize &size : windowSizes)
+    QTest::addRow("%dx%d", size.width(), size.height()) << size;
+}
+
 // Every shown button of the window where it stands on screen.
 void buttonsUnder(QQuickItem *under, Places &places)
 {
@@ -229,7 +240,7 @@ void WindowTextsTest::aChangingLineMovesNoButton_data()
                                QStringLiteral("a sound is refused"),
                                QStringLiteral("the address check answers")};
   for (const QString &change : changes)
-    for (const QSize &size : {QSize(1180, 780), QSize(679, 780), QSize(300, 420)})
+    for (const QSize &size : windowSizes)
       QTest::addRow("%s at %dx%d", qPrintable(change), size.width(), size.height()) << change << size;
 }
 
@@ -399,9 +410,7 @@ void WindowTextsTest::aPressAsTheReviewScrollsShowsTheButtonNotReady()
 // button stood.
 void WindowTextsTest::aFailedStoreMovesNoButton_data()
 {
-  QTest::addColumn<QSize>("size");
-  for (const QSize &size : {QSize(1180, 780), QSize(679, 780), QSize(300, 420)})
-    QTest::addRow("%dx%d", size.width(), size.height()) << size;
+  sizeRows();
 }
 
 void WindowTextsTest::aFailedStoreMovesNoButton()
@@ -445,9 +454,7 @@ void WindowTextsTest::aFailedStoreMovesNoButton()
 // page's foot, and no button of the page moves; a click on it closes it.
 void WindowTextsTest::aLongNoticeIsShownWhole_data()
 {
-  QTest::addColumn<QSize>("size");
-  for (const QSize &size : {QSize(1180, 780), QSize(679, 780), QSize(300, 420)})
-    QTest::addRow("%dx%d", size.width(), size.height()) << size;
+  sizeRows();
 }
 
 void WindowTextsTest::aLongNoticeIsShownWhole()
