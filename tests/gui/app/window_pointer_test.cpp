@@ -14,6 +14,15 @@ using Places = QList<QPair<QQuickItem *, QRectF>>;
 // The wide window, the compact one and the smallest the layout takes.
 const QList<QSize> windowSizes = {QSize(1180, 780), QSize(679, 780), QSize(300, 420)};
 
+// A service that holds five coins and takes a payment of the amount, relayed as tx.
+QJsonObject paying(qint64 amount, const QString &tx)
+{
+  return QJsonObject{{QStringLiteral("get_balance"), balanceOf(5000000000)},
+                     {QStringLiteral("validate_address"), addressValid(true)},
+                     {QStringLiteral("transfer"), transferOk(amount, tx)},
+                     {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})}};
+}
+
 // One row a window size, for a test whose only column is the size.
 void sizeRows()
 {
@@ -106,10 +115,7 @@ QPoint centreOf(const QQuickItem *item) { return item->mapToScene(QPointF(item->
 void WindowTextsTest::aNoticeMovesNothingAndAConfirmTooSoonSendsNothing()
 {
   const QString tx = QString(64, QLatin1Char('7'));
-  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(5000000000)},
-                       {QStringLiteral("validate_address"), addressValid(true)},
-                       {QStringLiteral("transfer"), transferOk(700000000, tx)},
-                       {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})}});
+  Window w(paying(700000000, tx));
   QVERIFY(w.start());
   QVERIFY(w.unlock());
   const auto reviewed = [&] {
@@ -353,10 +359,7 @@ void WindowTextsTest::aChangingLineMovesNoButton()
 void WindowTextsTest::aPressAsTheReviewScrollsShowsTheButtonNotReady()
 {
   const QString tx = QString(64, QLatin1Char('5'));
-  Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(5000000000)},
-                       {QStringLiteral("validate_address"), addressValid(true)},
-                       {QStringLiteral("transfer"), transferOk(700000000, tx)},
-                       {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})}});
+  Window w(paying(700000000, tx));
   QVERIFY(w.start(300, 420));
   QVERIFY(w.unlock());
   const auto relays = [&] { return answered(w.fake, QStringLiteral("relay_tx")).size(); };
@@ -417,11 +420,8 @@ void WindowTextsTest::aFailedStoreMovesNoButton()
 {
   QFETCH(QSize, size);
   const QString tx = QString(64, QLatin1Char('6'));
-  const QJsonObject paying{{QStringLiteral("get_balance"), balanceOf(5000000000)},
-                           {QStringLiteral("validate_address"), addressValid(true)},
-                           {QStringLiteral("transfer"), transferOk(100000000, tx)},
-                           {QStringLiteral("relay_tx"), result(QJsonObject{{QStringLiteral("tx_hash"), tx}})}};
-  Window w(paying);
+  const QJsonObject payment = paying(100000000, tx);
+  Window w(payment);
   QVERIFY(w.start(size.width(), size.height()));
   QVERIFY(w.unlock());
   w.preparePayment(QStringLiteral("1"));
@@ -429,7 +429,7 @@ void WindowTextsTest::aFailedStoreMovesNoButton()
   QTest::qWait(600);
   const Places before = pagePlaces(w.window);
   QQuickItem *confirm = w.item(QStringLiteral("confirmPayment"));
-  w.setMethods(merged(paying, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")}}));
+  w.setMethods(merged(payment, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")}}));
   QVERIFY(dialog_driver::press(w.window, confirm));
   const QPoint pointer = centreOf(confirm);
   QVERIFY2(waitUntil([&] { return w.statusLine() == acceptedNoSpace[QStringLiteral("cs")] && !w.wallet.busy(); }, 15000),
