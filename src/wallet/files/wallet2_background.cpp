@@ -17,6 +17,7 @@
 #include "hoxa/file_io_utils.h"
 #include "hoxa/hex.h"
 #include "hoxa/memwipe.h"
+#include "wallet/wipe_on_exit.h"
 #include "logging/log.h"
 #include "net/http.h"
 #include "wallet/wallet2.h"
@@ -41,13 +42,6 @@ bool same_bytes(const hoxa::wipeable_string &a, const hoxa::wipeable_string &b)
 }
 
 std::string base_name(const std::string &file) { return boost::filesystem::path(file).filename().string(); }
-
-// Wipes the bytes of a keys file on every way out.
-struct keys_bytes_wiper
-{
-  std::string &s;
-  ~keys_bytes_wiper() { memwipe(s.data(), s.size()); }
-};
 
 // Throws unless the key is a valid scalar whose public key is the address's.
 void check_spend_key(const crypto::secret_key &key, const cryptonote::account_public_address &address)
@@ -346,7 +340,7 @@ wallet2::background_files wallet2::background_files_of(const std::string &wallet
     return background_files::open_elsewhere;
   }
   std::string bytes;
-  const keys_bytes_wiper bytes_wiper{bytes};
+  const wipe_on_exit bytes_wiper{bytes};
   const bool read = read_background_keys_file(keys_name, bytes);
   // An empty file is the placeholder of a write that failed: no wallet opens it.
   const bool own = read && (bytes.empty() || (key && keys_file_opens_with(bytes, *key)) ||

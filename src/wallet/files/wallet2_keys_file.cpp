@@ -27,6 +27,7 @@
 #include "wallet/wallet2.h"
 #include "wallet/wallet2_log.h"
 #include "wallet/wallet_errors.h"
+#include "wallet/wipe_on_exit.h"
 #include "wallet/files/wallet_names.h"
 #include "wallet/files/wallet_output_limit.h"
 
@@ -216,13 +217,6 @@ struct wiping_json_allocator
 struct keys_text_buffer : rapidjson::GenericStringBuffer<rapidjson::UTF8<>, wiping_json_allocator>
 {
   ~keys_text_buffer() { memwipe(stack_.Bottom<char>(), stack_.GetCapacity()); }
-};
-
-// Wipes a byte string that held a body or a record on every path.
-struct wipe_on_exit
-{
-  std::string &s;
-  ~wipe_on_exit() { memwipe(s.data(), s.size()); }
 };
 } // namespace
 

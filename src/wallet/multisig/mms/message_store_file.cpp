@@ -19,6 +19,7 @@
 #include "wallet/files/wallet_names.h"
 #include "wallet/multisig/mms/message_store_internal.h"
 #include "wallet/wallet_errors.h"
+#include "wallet/wipe_on_exit.h"
 
 namespace mms
 {
@@ -105,13 +106,6 @@ bool read_outer(const std::string &bytes, crypto::chacha_iv &iv, const char *&en
   encrypted = reinterpret_cast<const char *>(data);
   return true;
 }
-
-// Wipes a plaintext buffer however it leaves the scope.
-struct wipe_on_exit
-{
-  std::string &s;
-  ~wipe_on_exit() { memwipe(s.data(), s.size()); }
-};
 } // namespace
 
 bool read_count(binary_archive<false> &ar, std::uint64_t &count)
@@ -338,7 +332,7 @@ void message_store::read_from_file(const multisig_wallet_state &state, const std
   crypto::chacha_key key;
   derive_chacha_key(&state.view_secret_key, key);
   std::string plain(encrypted_size, '\0');
-  const wipe_on_exit wipe{plain};
+  const tools::wipe_on_exit wipe{plain};
   crypto::chacha20(encrypted, encrypted_size, key, iv, plain.data());
 
   std::string error;
