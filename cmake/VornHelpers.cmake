@@ -61,6 +61,7 @@ function(vorn_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
   vorn_pch_unless_qt(${name} library ${A_PUBLIC_DEPS} ${A_PRIVATE_DEPS})
+  vorn_library_optimisation(${name} ${name})
 endfunction()
 
 # vorn_header_library(name HEADERS ... [DEPS ...] [INCLUDE_DIRS ...])
@@ -100,7 +101,7 @@ endfunction()
 
 # Under VORN_FAST_BUILD a test program's own files compile at -O0: most of their
 # compile time is optimisation, while what they run is mostly the libraries'
-# code, which keeps its -O2 (so do benchmarks). Measured on the heaviest
+# code (vorn_light_optimisation). Measured on the heaviest
 # units, a fifth less than at -O1, for a few hundredths more run time: a
 # template instance a test file emits can stand in for the library's at link
 # time. Under a sanitizer they keep -O1: instrumented code at -O0 runs several
@@ -115,14 +116,36 @@ function(vorn_test_optimisation target)
   endif()
 endfunction()
 
-# Under VORN_FAST_BUILD the libraries whose code the suite runs for its
-# answers rather than in long loops (the wallet and the service) compile at
-# -O1: a quarter less time on their heaviest units. The chain, crypto and
-# RingCT code the chain tests spend their time in keeps -O2, and a normal
-# build compiles every library at -O2.
+# Under VORN_FAST_BUILD the libraries compile at -O1: a quarter to a third
+# less time on their heaviest units, and the suite spends its time in the
+# code below, not in theirs. The elliptic-curve, hashing, proof-of-work and
+# RingCT code the chain and wallet tests compute in keeps -O2 (-O3 where its
+# files ask for it), and a normal build compiles every library at -O2.
+set(VORN_HOT_LIBRARIES crypto crypto_pow ringct ringct_basic ringct_multiexp)
 function(vorn_light_optimisation target)
   if(VORN_FAST_BUILD)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+  endif()
+endfunction()
+
+# vorn_library_optimisation(target library): the target compiles as `library`
+# does (its own files, or its test seams).
+function(vorn_library_optimisation target library)
+  if(NOT library IN_LIST VORN_HOT_LIBRARIES)
+    vorn_light_optimisation(${target})
+  endif()
+endfunction()
+
+# vorn_test_optimisation_here(): every target of this directory and those
+# below it compiles as a test program does (Qt test programs, their helpers
+# and benchmarks, which add no target through vorn_test or vorn_benchmark).
+function(vorn_test_optimisation_here)
+  if(VORN_FAST_BUILD)
+    if(VORN_SANITIZE OR VORN_TSAN)
+      add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-O1>)
+    else()
+      add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-O0>)
+    endif()
   endif()
 endfunction()
 
@@ -347,10 +370,10 @@ function(vorn_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   vorn_pch_unless_qt(${name} bench ${A_DEPS})
-  # The test command only builds a benchmark and takes each body once, so
-  # there it compiles at -O1, a quarter faster; a normal build, whose numbers
-  # are the ones read, keeps -O2.
-  vorn_light_optimisation(${name})
+  # The test command only builds a benchmark and takes each body once, as a
+  # test program's check, so there it compiles as a test program does; a
+  # normal build, whose numbers are the ones read, keeps -O2.
+  vorn_test_optimisation(${name})
   # Under VORN_FAST_BUILD a benchmark's files, the test helpers it borrows
   # among them, compile in one compiler run: most of each file's time goes on
   # the same project headers.
@@ -420,6 +443,7 @@ function(vorn_fuzz_world name)
   vorn_fuzzer(${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS} fuzz_fixed_random CORPUS ${A_CORPUS})
   add_executable(${A_TOOL} ${A_TOOL_SOURCES})
   target_link_libraries(${A_TOOL} PRIVATE ${A_DEPS} fuzz_fixed_random)
+  vorn_test_optimisation(${A_TOOL})
   foreach(target ${name} ${A_TOOL})
     target_include_directories(${target} PRIVATE ${A_INCLUDE_DIRS})
     target_compile_definitions(${target} PRIVATE ${A_DEFINITIONS})
@@ -442,6 +466,7 @@ function(vorn_test_seams name)
   target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${A_LIBRARY},INCLUDE_DIRECTORIES>)
   target_link_libraries(${name} PUBLIC ${A_LIBRARY})
   vorn_pch_unless_qt(${name} library ${A_LIBRARY})
+  vorn_library_optimisation(${name} ${A_LIBRARY})
 endfunction()
 
 # vorn_unity_batches(target BATCHES "a.cpp b.cpp" "c.cpp d.cpp" ...)

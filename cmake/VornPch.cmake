@@ -64,7 +64,7 @@ endif()
 if(VORN_BENCH)
   vorn_pch_donor(vorn_pch_bench program ${VORN_PCH_COMMON} <benchmark/benchmark.h>)
   target_link_libraries(vorn_pch_bench PRIVATE benchmark::benchmark)
-  vorn_light_optimisation(vorn_pch_bench)
+  vorn_test_optimisation(vorn_pch_bench)
 endif()
 
 # vorn_pch(target library|test|bench): the target's C++ files load that donor's header.
