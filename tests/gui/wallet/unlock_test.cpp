@@ -455,7 +455,13 @@ void UnlockTest::loginFiles()
       QVERIFY(statusOf(*wallets[i]) != notStartedText && !fakes[i]->requests().isEmpty());
     else
     {
-      QCOMPARE(statusOf(*wallets[i]), rows[i].accepted ? unlockedText : notStartedText);
+      // What the row's fake did, should its outcome differ: started, wrote
+      // its login, ended.
+      QByteArray told;
+      for (const QJsonObject &e : fakes[i]->log())
+        told += QJsonDocument(e).toJson(QJsonDocument::Compact) + '\n';
+      QVERIFY2(statusOf(*wallets[i]) == (rows[i].accepted ? unlockedText : notStartedText),
+               qPrintable(QStringLiteral("row %1: %2\n%3").arg(i).arg(statusOf(*wallets[i]), QString::fromUtf8(told))));
       QCOMPARE(wallets[i]->property("open").toBool(), rows[i].accepted);
     }
     if (!rows[i].accepted)
