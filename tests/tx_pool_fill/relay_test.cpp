@@ -2,6 +2,7 @@
 // transactions, on the test clock; stored records are read back through the
 // chain object and, byte by byte, with python3-lmdb.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -371,7 +372,7 @@ TEST_F(relay, checks_and_markings_run_side_by_side)
 {
   put_all(relay_method::local);
   std::atomic<bool> done{false};
-  std::atomic<int> checks{0};
+  std::atomic<int> checks{0}, rounds{0};
   std::thread checker([&] {
     while (!done)
     {
@@ -379,8 +380,13 @@ TEST_F(relay, checks_and_markings_run_side_by_side)
       if (pool().get_relayable_transactions(out))
         ++checks;
       pool().get_transactions_count(true);
+      ++rounds;
     }
   });
+  // The markers start once the checker runs: on a busy machine they could
+  // otherwise all end before it is first scheduled.
+  for (int i = 0; i < 10000 && rounds.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const auto marker = [&](relay_method first, relay_method second) {
     return std::thread([&, first, second] {
       std::vector<bool> became;
