@@ -252,7 +252,7 @@ function(vorn_test_together program)
 endfunction()
 
 # CTest shares the cores out as a resource: scripts/test.sh hands it one
-# "cores" slot per job and twice as many jobs. An entry that computes holds a
+# "cores" slot per job and three times as many jobs. An entry that computes holds a
 # slot while it runs; an entry that mostly waits (a time-out run out, a
 # child's answers, a person's pace) is labelled "waits" and holds none, so it
 # runs beside the busy ones instead of idling a core. A plain `ctest -j N`
