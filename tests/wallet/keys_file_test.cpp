@@ -655,6 +655,31 @@ TEST(WalletKeysFile, LockHeldAcrossRewrites)
   EXPECT_EQ(flock_exit(w.wallet.get_keys_file()), 0);
 }
 
+// A wrong password whose key happens to decipher the account data into a
+// JSON value that is no object ("5" before a zero byte) is still a wrong
+// password, not an internal error: callers tell the two apart.
+TEST(WalletKeysFile, AWrongPasswordThatDeciphersToAJsonValueIsAWrongPassword)
+{
+  scratch_dir dir;
+  {
+    open_wallet w(dir);
+    w.wallet.store();
+    std::optional<tools::wallet2::keys_file_data> forged = w.wallet.get_keys_file_data(password_key("pw"), false, false);
+    ASSERT_TRUE(forged);
+    // The last key a load tries on a body that is neither JSON nor the old
+    // form is the background key of the password given.
+    crypto::chacha_key background;
+    tools::get_custom_background_key("not the password", background, 1);
+    std::string plain(forged->account_data.size(), '\0');
+    plain[0] = '5';
+    crypto::chacha20(plain.data(), plain.size(), background, forged->iv, forged->account_data.data());
+    ASSERT_TRUE(w.wallet.store_keys_file_data(w.wallet.get_keys_file(), *forged));
+    EXPECT_TRUE(w.wallet.deinit());
+  }
+  keys_file_box opened;
+  EXPECT_THROW(opened.wallet.load(dir / "w", "not the password"), tools::error::invalid_password);
+}
+
 TEST(WalletKeysFile, PasswordCheckAndDeviceQuery)
 {
   scratch_dir dir;

@@ -666,7 +666,8 @@ bool wallet2::load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_st
   }
   else if (!json.IsObject())
   {
-    THROW_WALLET_EXCEPTION(error::wallet_internal_error, "invalid password");
+    // Only a wrong key turns the body into a JSON value that is no object.
+    THROW_WALLET_EXCEPTION(error::invalid_password);
   }
   else
   {
