@@ -117,10 +117,10 @@ function(vorn_test_optimisation target)
 endfunction()
 
 # Under VORN_FAST_BUILD the libraries compile at -O1: a quarter to a third
-# less time on their heaviest units, and the suite spends its time in the
-# code below, not in theirs. The elliptic-curve, hashing, proof-of-work and
-# RingCT code the chain and wallet tests compute in keeps -O2 (-O3 where its
-# files ask for it), and a normal build compiles every library at -O2.
+# less time on their heaviest units. The suite computes mostly in the
+# elliptic-curve, hashing, proof-of-work and RingCT code of
+# VORN_HOT_LIBRARIES, which keeps -O2 (-O3 where its files ask for it); a
+# normal build compiles every library at -O2.
 set(VORN_HOT_LIBRARIES crypto crypto_pow ringct ringct_basic ringct_multiexp)
 function(vorn_light_optimisation target)
   if(VORN_FAST_BUILD)
@@ -252,7 +252,7 @@ function(vorn_test_together program)
 endfunction()
 
 # CTest shares the cores out as a resource: scripts/test.sh hands it one
-# "cores" slot per job and three times as many jobs. An entry that computes holds a
+# "cores" slot per job and twice as many jobs. An entry that computes holds a
 # slot while it runs; an entry that mostly waits (a time-out run out, a
 # child's answers, a person's pace) is labelled "waits" and holds none, so it
 # runs beside the busy ones instead of idling a core. A plain `ctest -j N`
