@@ -17,10 +17,10 @@
 #include "hoxa/file_io_utils.h"
 #include "hoxa/hex.h"
 #include "hoxa/memwipe.h"
-#include "wallet/wipe_on_exit.h"
 #include "logging/log.h"
 #include "net/http.h"
 #include "wallet/wallet2.h"
+#include "wallet/wipe_on_exit.h"
 #include "wallet/files/wallet2_cache.h"
 #include "wallet/files/wallet_names.h"
 #include "wallet/wallet2_log.h"
@@ -356,12 +356,12 @@ void wallet2::refuse_background_files(const std::string &wallet_file, const std:
   const std::string keys_name = base_name(make_background_keys_file_name(wallet_file));
   const std::string cache_name = base_name(make_background_wallet_file_name(wallet_file));
   THROW_WALLET_EXCEPTION(error::background_files_not_own,
-                       "Wallet \"" + base_name(wallet_file) + "\" " + lead +
-                           ": no background key of this wallet opens its background keys file \"" + keys_name +
-                           "\". It and \"" + cache_name +
-                           "\" are another wallet's, or this wallet's own from an earlier background password. "
-                           "Move \"" + keys_name + "\" and \"" + cache_name +
-                           "\" aside, or set up background sync again with the earlier background password");
+                         "Wallet \"" + base_name(wallet_file) + "\" " + lead +
+                             ": no background key of this wallet opens its background keys file \"" + keys_name +
+                             "\". It and \"" + cache_name +
+                             "\" are another wallet's, or this wallet's own from an earlier background password. "
+                             "Move \"" + keys_name + "\" and \"" + cache_name +
+                             "\" aside, or set up background sync again with the earlier background password");
 }
 
 void wallet2::check_background_files_own(const std::string &wallet_file, const char *lead)
