@@ -578,6 +578,7 @@ public:
   void decrypt_keys(const crypto::chacha_key &key);
   void decrypt_keys(const hoxa::wipeable_string &password);
   void setup_keys(const hoxa::wipeable_string &password);
+  void setup_keys(const crypto::chacha_key &password_key);
   void verify_password_with_cached_key(const hoxa::wipeable_string &password);
   void verify_password_with_cached_key(const crypto::chacha_key &key);
   crypto::chacha_key get_cache_key();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <randomx.h>
 
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "crypto/pow/slow_hash.h"
 #include "cryptonote_basic/cryptonote_basic.h"
@@ -191,5 +194,32 @@ TEST(genesis, builds_and_refuses_bad_text)
     EXPECT_FALSE(generate_genesis_block(n, t, 1));
     EXPECT_NE(std::string::npos, cap.text().find("failed to parse coinbase tx from hard coded blob"));
   }
+}
+
+// Built again, in any order, each network's genesis is its own, nonce included.
+TEST(genesis, rebuilt_in_turn_each_network_keeps_its_own)
+{
+  const network_type nets[] = {MAINNET, TESTNET, STAGENET};
+  std::vector<std::string> first;
+  for (network_type net : nets)
+  {
+    block b;
+    ASSERT_TRUE(generate_genesis_block(b, get_config(net).GENESIS_TX, get_config(net).GENESIS_NONCE));
+    first.push_back(block_to_blob(b));
+  }
+  EXPECT_NE(first[0], first[1]);
+  EXPECT_NE(first[1], first[2]);
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t i = std::size(nets); i-- > 0;)
+    {
+      block b;
+      ASSERT_TRUE(generate_genesis_block(b, get_config(nets[i]).GENESIS_TX, get_config(nets[i]).GENESIS_NONCE));
+      EXPECT_EQ(first[i], block_to_blob(b));
+      EXPECT_EQ(get_config(nets[i]).GENESIS_NONCE, b.nonce);
+    }
+  block other;
+  ASSERT_TRUE(generate_genesis_block(other, get_config(MAINNET).GENESIS_TX, get_config(MAINNET).GENESIS_NONCE + 1));
+  EXPECT_EQ(get_config(MAINNET).GENESIS_NONCE + 1, other.nonce);
+  EXPECT_NE(first[0], block_to_blob(other));
 }
 } // namespace

@@ -1,8 +1,11 @@
 #include "cryptonote_core/tx_construction/cryptonote_tx_utils.h"
 
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "crypto/pow/rx_slow_hash.h"
 #include "crypto/pow/slow_hash.h"
@@ -151,6 +154,25 @@ void get_altblock_longhash(const block &b, crypto::hash &res, const crypto::hash
   rx_slow_hash(reinterpret_cast<const char *>(&seed_hash), blob.data(), blob.size(), reinterpret_cast<char *>(&res));
 }
 
+namespace
+{
+// Whether the genesis of (tx, nonce) has had its nonce search in this process;
+// marks it so when not. A few networks' worth, then it stops remembering.
+bool genesis_already_searched(const std::string &genesis_tx, std::uint32_t nonce)
+{
+  static std::mutex lock;
+  static std::vector<std::pair<std::string, std::uint32_t>> searched;
+  constexpr std::size_t most_remembered = 16;
+  const std::lock_guard<std::mutex> guard(lock);
+  for (const auto &entry : searched)
+    if (entry.second == nonce && entry.first == genesis_tx)
+      return true;
+  if (searched.size() < most_remembered)
+    searched.emplace_back(genesis_tx, nonce);
+  return false;
+}
+} // namespace
+
 bool generate_genesis_block(block &bl, const std::string &genesis_tx, std::uint32_t nonce)
 {
   bl = block{};
@@ -164,6 +186,14 @@ bool generate_genesis_block(block &bl, const std::string &genesis_tx, std::uint3
   bl.minor_version = 0;
   bl.timestamp = 0;
   bl.nonce = nonce;
+  // At difficulty 1 the search keeps the nonce whatever the hash, so the block
+  // is the same each time; a wallet builds it on every create, refresh and
+  // rescan, and one slow hash per genesis and process is enough.
+  if (genesis_already_searched(genesis_tx, nonce))
+  {
+    bl.invalidate_hashes();
+    return true;
+  }
   miner::find_nonce_for_given_block(
       [](const block &b, std::uint64_t height, const crypto::hash *seed_hash, unsigned threads, crypto::hash &hash) {
         return get_block_longhash(nullptr, b, hash, height, seed_hash, static_cast<int>(threads));

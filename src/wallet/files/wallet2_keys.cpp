@@ -113,6 +113,11 @@ void wallet2::setup_keys(const hoxa::wipeable_string &password)
 {
   crypto::chacha_key key;
   generate_chacha_key_from_password(password, key);
+  setup_keys(key);
+}
+
+void wallet2::setup_keys(const crypto::chacha_key &key)
+{
   // The ring key must come from the clear secret keys: taken after
   // enciphering it would change with every IV and lose the stored rings.
   try

@@ -574,6 +574,8 @@ bool wallet2::load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_st
 
   crypto::chacha_key key;
   crypto::generate_chacha_key(password.data(), password.size(), key, m_kdf_rounds);
+  // The password's key is slow to derive; the set-up below reuses it.
+  bool key_is_passwords = true;
   std::string body = cipher(true, keys_data.account_data, key, keys_data.iv);
   wipe_on_exit body_wiper{body};
   if (is_json_object(body))
@@ -591,6 +593,7 @@ bool wallet2::load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_st
     if (!load_account(body, scratch))
     {
       get_custom_background_key(password, key, m_kdf_rounds);
+      key_is_passwords = false;
       memwipe(body.data(), body.size());
       body = cipher(true, keys_data.account_data, key, keys_data.iv);
       const bool background = is_json_object(body);
@@ -1032,6 +1035,8 @@ bool wallet2::load_keys_buf(const std::string &keys_buf, const hoxa::wipeable_st
 
   if (m_is_background_wallet)
     m_custom_background_key = key;
+  else if (key_is_passwords)
+    setup_keys(key);
   else
     setup_keys(password);
   return true;
