@@ -200,7 +200,8 @@ function(vorn_test_entries_file name timeout labels)
     "      ALONE [==[$<TARGET_PROPERTY:${name},VORN_TEST_ALONE>]==]\n"
     "      SPLIT [==[$<TARGET_PROPERTY:${name},VORN_TEST_SPLIT>]==]\n"
     "      TOGETHER [==[$<TARGET_PROPERTY:${name},VORN_TEST_TOGETHER>]==]\n"
-    "      HEAVY [==[$<TARGET_PROPERTY:${name},VORN_TEST_HEAVY>]==])\n"
+    "      HEAVY [==[$<TARGET_PROPERTY:${name},VORN_TEST_HEAVY>]==]\n"
+    "      WAITS [==[$<TARGET_PROPERTY:${name},VORN_TEST_WAITS>]==])\n"
     "  endif()\n"
     "  include([==[${entries}]==])\n"
     "else()\n"
@@ -235,6 +236,19 @@ function(vorn_test_split program)
     list(POP_FRONT args suite parts)
     set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_SPLIT "${suite}=${parts}")
   endwhile()
+endfunction()
+
+# vorn_test_suites_wait(program REASON text SUITES suite ...)
+# Suites of a program that computes elsewhere which spend most of their time
+# waiting (a time-out run out, a child's or a peer's answers): their entries
+# are labelled "waits" and hold no core (vorn_test_cores_here). REASON says on
+# what they wait.
+function(vorn_test_suites_wait program)
+  cmake_parse_arguments(A "" "REASON" "SUITES" ${ARGN})
+  if(NOT A_REASON OR NOT A_SUITES)
+    message(FATAL_ERROR "vorn_test_suites_wait(${program}): REASON and SUITES are needed")
+  endif()
+  set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_WAITS ${A_SUITES})
 endfunction()
 
 # vorn_test_together(program REASON text SUITES suite ...)

@@ -15,7 +15,7 @@ set(VORN_TEST_HOMES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VornTestHomes.cmake)
 
 function(vorn_test_entries)
   cmake_parse_arguments(A "" "PROGRAM;EXECUTABLE;WORKING_DIR;CTEST_FILE;TIMEOUT;HOMES;TIED_CHILD"
-                        "LABELS;ENVIRONMENT;ALONE;SPLIT;TOGETHER;HEAVY" ${ARGN})
+                        "LABELS;ENVIRONMENT;ALONE;SPLIT;TOGETHER;HEAVY;WAITS" ${ARGN})
   # Listing runs the program too, before any entry: under folders of its own,
   # as its entries run, or its start-up would write into the user's home.
   set(listing_command "${A_EXECUTABLE}" --gtest_list_tests)
@@ -71,19 +71,27 @@ function(vorn_test_entries)
     set(group_${g}_names)
     set(group_${g}_filter)
     set(group_${g}_left_out)
+    set(group_${g}_suites)
     list(APPEND groups ${g})
     math(EXPR g "${g} + 1")
   endforeach()
 
   set(out "")
+  # Each entry holds one of the cores CTest shares out (vorn_test_cores_here),
+  # unless it is labelled "waits": all of the program's, or a WAITS suite's.
   set(labels "${A_LABELS}")
   string(REPLACE ";" "\\;" labels "${labels}")
-  set(common_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${labels}]==]")
-  # Each entry holds one of the cores CTest shares out (vorn_test_cores_here).
-  list(FIND A_LABELS waits waits_at)
-  if(waits_at EQUAL -1)
-    string(APPEND common_properties " RESOURCE_GROUPS cores:1")
+  set(holding_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${labels}]==]")
+  # CTest reads this without the policies that make IN_LIST an operator.
+  list(FIND A_LABELS waits program_waits)
+  if(program_waits EQUAL -1)
+    string(APPEND holding_properties " RESOURCE_GROUPS cores:1")
   endif()
+  set(waiting_labels ${A_LABELS})
+  list(REMOVE_ITEM waiting_labels waits)
+  list(APPEND waiting_labels waits)
+  string(REPLACE ";" "\\;" waiting_labels "${waiting_labels}")
+  set(waiting_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${waiting_labels}]==]")
   foreach(i IN LISTS suites)
     set(suite "${suite_${i}}")
     if(suite MATCHES "^DISABLED_|/DISABLED_")
@@ -105,8 +113,9 @@ function(vorn_test_entries)
         list(APPEND left_out "${suite}.${case}")
         set(name "${A_PROGRAM}:${suite}.${case}")
         vorn_entry_environment()
+        vorn_entry_properties("${suite}")
         string(APPEND out "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
-                          "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties} ${entry_environment}"
+                          "set_tests_properties([==[${name}]==] PROPERTIES ${entry_properties} ${entry_environment}"
                           " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] WORKING_DIRECTORY [==[${A_WORKING_DIR}]==])\n")
       else()
         list(APPEND grouped "${case}")
@@ -119,6 +128,7 @@ function(vorn_test_entries)
     if(DEFINED group_of_${suite})
       set(g ${group_of_${suite}})
       string(APPEND group_${g}_names ":${suite}.*")
+      list(APPEND group_${g}_suites "${suite}")
       string(APPEND group_${g}_filter ":${suite}.*")
       list(APPEND group_${g}_left_out ${left_out})
       continue()
@@ -189,8 +199,9 @@ function(vorn_test_entries)
         set(name "${A_PROGRAM}:${suite}.*[${part}/${parts}]")
       endif()
       vorn_entry_environment()
+      vorn_entry_properties("${suite}")
       string(APPEND out "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-                        "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties} ${entry_environment}"
+                        "set_tests_properties([==[${name}]==] PROPERTIES ${entry_properties} ${entry_environment}"
                         " WORKING_DIRECTORY [==[${A_WORKING_DIR}]==])\n")
     endforeach()
   endforeach()
@@ -207,14 +218,30 @@ function(vorn_test_entries)
     endif()
     set(name "${A_PROGRAM}:${names}")
     vorn_entry_environment()
+    vorn_entry_properties("${group_${g}_suites}")
     string(APPEND out "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-                      "set_tests_properties([==[${name}]==] PROPERTIES ${common_properties} ${entry_environment}"
+                      "set_tests_properties([==[${name}]==] PROPERTIES ${entry_properties} ${entry_environment}"
                       " WORKING_DIRECTORY [==[${A_WORKING_DIR}]==])\n")
   endforeach()
   # CTest makes the entries' folders each time it reads them.
   file(WRITE "${A_CTEST_FILE}" "include([==[${VORN_TEST_HOMES_SCRIPT}]==])\n"
                                "vorn_test_make_homes([==[${A_HOMES}]==]${entry_names})\n${out}")
 endfunction()
+
+# The time-out, labels and core of an entry running `suites`: it waits, and
+# holds no core, where every one of them is a WAITS suite.
+macro(vorn_entry_properties suites)
+  set(entry_properties "${waiting_properties}")
+  foreach(entry_suite IN ITEMS ${suites})
+    list(FIND A_WAITS "${entry_suite}" entry_suite_waits)
+    if(entry_suite_waits EQUAL -1)
+      set(entry_properties "${holding_properties}")
+    endif()
+  endforeach()
+  if(NOT program_waits EQUAL -1)
+    set(entry_properties "${holding_properties}")
+  endif()
+endmacro()
 
 # The ENVIRONMENT property of the entry `name`: the variables given to every
 # entry and the entry's own folders, a list in one bracket argument (an
