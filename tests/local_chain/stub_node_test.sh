@@ -111,7 +111,9 @@ signal.signal(signal.SIGINT, signal.SIG_DFL)
 os.setsid()
 os.execvp("bash", ["bash"] + sys.argv[1:])' "$SCRIPT" mine ADDRESS 2 > /dev/null 2> "$WORK/mine.err" &
     MINE=$!
-    for _ in $(seq 1 100); do
+    # Up to 30 s: on a machine busy with other entries the script's start alone
+    # has taken over 10 s; the loop ends as soon as the line is there.
+    for _ in $(seq 1 300); do
       grep -q "waiting for the targets" "$WORK/mine.err" && break
       sleep 0.1
     done
