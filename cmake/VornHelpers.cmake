@@ -216,11 +216,17 @@ endfunction()
 # port or change a process-wide global): gtest patterns over "<Suite>.<case>";
 # each gets its own entry under its own name. REASON says why, in one line.
 function(vorn_test_alone program)
-  cmake_parse_arguments(A "" "REASON" "CASES" ${ARGN})
-  if(NOT A_REASON OR NOT A_CASES)
-    message(FATAL_ERROR "vorn_test_alone(${program}): REASON and CASES are needed")
+  vorn_test_reasoned_list(vorn_test_alone ${program} CASES VORN_TEST_ALONE ${ARGN})
+endfunction()
+
+# vorn_test_reasoned_list(caller program KEYWORD property REASON text KEYWORD item ...):
+# the items after KEYWORD appended to the program's property; both are needed.
+function(vorn_test_reasoned_list caller program keyword property)
+  cmake_parse_arguments(A "" "REASON" "${keyword}" ${ARGN})
+  if(NOT A_REASON OR NOT A_${keyword})
+    message(FATAL_ERROR "${caller}(${program}): REASON and ${keyword} are needed")
   endif()
-  set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_ALONE ${A_CASES})
+  set_property(TARGET ${program} APPEND PROPERTY ${property} ${A_${keyword}})
 endfunction()
 
 # vorn_test_split(program SUITE parts [SUITE parts ...] [HEAVY Suite.case ...])
@@ -244,11 +250,7 @@ endfunction()
 # are labelled "waits" and hold no core (vorn_test_cores_here). REASON says on
 # what they wait.
 function(vorn_test_suites_wait program)
-  cmake_parse_arguments(A "" "REASON" "SUITES" ${ARGN})
-  if(NOT A_REASON OR NOT A_SUITES)
-    message(FATAL_ERROR "vorn_test_suites_wait(${program}): REASON and SUITES are needed")
-  endif()
-  set_property(TARGET ${program} APPEND PROPERTY VORN_TEST_WAITS ${A_SUITES})
+  vorn_test_reasoned_list(vorn_test_suites_wait ${program} SUITES VORN_TEST_WAITS ${ARGN})
 endfunction()
 
 # vorn_test_together(program REASON text SUITES suite ...)
