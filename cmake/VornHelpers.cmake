@@ -49,8 +49,11 @@ endif()
 # `src` (as "dir/header.h") unless INCLUDE_DIRS says otherwise.
 # HEADERS: headers of this library that stand outside its folder (the
 # support library's include/), for the include-layer check.
+# NO_PCH: files that reach few of the shared precompiled header's headers
+# compile without it; loading it and emitting what it instantiates costs each
+# file about 0.7 s, more than such a file parses.
 function(vorn_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS;HEADERS" ${ARGN})
+  cmake_parse_arguments(A "NO_PCH" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS;HEADERS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   vorn_library_headers(${name} ${A_HEADERS})
   if(A_INCLUDE_DIRS)
@@ -60,7 +63,9 @@ function(vorn_library name)
   endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY VORN_LIBRARIES ${name})
-  vorn_pch_unless_qt(${name} library ${A_PUBLIC_DEPS} ${A_PRIVATE_DEPS})
+  if(NOT A_NO_PCH)
+    vorn_pch_unless_qt(${name} library ${A_PUBLIC_DEPS} ${A_PRIVATE_DEPS})
+  endif()
   vorn_library_optimisation(${name} ${name})
 endfunction()
 
@@ -467,13 +472,14 @@ function(vorn_fuzz_world name)
   endforeach()
 endfunction()
 
-# vorn_test_seams(name LIBRARY lib SOURCES ...)
+# vorn_test_seams(name LIBRARY lib [NO_PCH] SOURCES ...)
 # Some sources of `lib` built again with VORN_TEST_SEAMS, as objects that only
 # test and benchmark programs link (in their DEPS). They come before the archive on the
 # link line and stand in for its members of the same name, so the hooks that
-# read or replace internal state never reach a shipped library.
+# read or replace internal state never reach a shipped library. NO_PCH as for
+# vorn_library.
 function(vorn_test_seams name)
-  cmake_parse_arguments(A "" "LIBRARY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(A "NO_PCH" "LIBRARY" "SOURCES" ${ARGN})
   if(NOT VORN_TESTS AND NOT VORN_BENCH)
     return()
   endif()
@@ -481,7 +487,9 @@ function(vorn_test_seams name)
   target_compile_definitions(${name} PRIVATE VORN_TEST_SEAMS)
   target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${A_LIBRARY},INCLUDE_DIRECTORIES>)
   target_link_libraries(${name} PUBLIC ${A_LIBRARY})
-  vorn_pch_unless_qt(${name} library ${A_LIBRARY})
+  if(NOT A_NO_PCH)
+    vorn_pch_unless_qt(${name} library ${A_LIBRARY})
+  endif()
   vorn_library_optimisation(${name} ${A_LIBRARY})
 endfunction()
 
