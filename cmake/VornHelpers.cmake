@@ -275,9 +275,11 @@ endfunction()
 # CTest shares the cores out as a resource: scripts/test.sh hands it one
 # "cores" slot per job and twice as many jobs. An entry that computes holds a
 # slot while it runs; an entry that mostly waits (a time-out run out, a
-# child's answers, a person's pace) is labelled "waits" and holds none, so it
-# runs beside the busy ones instead of idling a core. A plain `ctest -j N`
-# names no resource file and ignores the slots.
+# child's answers, a person's pace) is labelled "waits" and holds a "waits"
+# slot instead, of which there are as many as cores, so it runs beside the
+# busy ones instead of idling a core, and waiting entries never fill every
+# job while a core is free. A plain `ctest -j N` names no resource file and
+# ignores the slots.
 # vorn_test_cores_here(): the entries this directory adds with add_test hold
 # a slot, unless labelled "waits", have their time-outs scaled
 # (VORN_TEST_TIMEOUT_SCALE) and run under homes of their own
@@ -338,7 +340,9 @@ function(vorn_test_hold_cores)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
     get_test_property(${test} LABELS labels)
-    if(NOT "waits" IN_LIST labels)
+    if("waits" IN_LIST labels)
+      set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS waits:1)
+    else()
       set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS cores:1)
     endif()
   endforeach()

@@ -78,7 +78,8 @@ function(vorn_test_entries)
 
   set(out "")
   # Each entry holds one of the cores CTest shares out (vorn_test_cores_here),
-  # unless it is labelled "waits": all of the program's, or a WAITS suite's.
+  # unless it is labelled "waits" (all of the program's, or a WAITS suite's)
+  # and holds a waiting slot.
   set(labels "${A_LABELS}")
   string(REPLACE ";" "\\;" labels "${labels}")
   set(holding_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${labels}]==]")
@@ -86,12 +87,14 @@ function(vorn_test_entries)
   list(FIND A_LABELS waits program_waits)
   if(program_waits EQUAL -1)
     string(APPEND holding_properties " RESOURCE_GROUPS cores:1")
+  else()
+    string(APPEND holding_properties " RESOURCE_GROUPS waits:1")
   endif()
   set(waiting_labels ${A_LABELS})
   list(REMOVE_ITEM waiting_labels waits)
   list(APPEND waiting_labels waits)
   string(REPLACE ";" "\\;" waiting_labels "${waiting_labels}")
-  set(waiting_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${waiting_labels}]==]")
+  set(waiting_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${waiting_labels}]==] RESOURCE_GROUPS waits:1")
   foreach(i IN LISTS suites)
     set(suite "${suite_${i}}")
     if(suite MATCHES "^DISABLED_|/DISABLED_")
@@ -228,7 +231,7 @@ function(vorn_test_entries)
                                "vorn_test_make_homes([==[${A_HOMES}]==]${entry_names})\n${out}")
 endfunction()
 
-# The time-out, labels and core of an entry running `suites`: it waits, and
+# The time-out, labels and slot of an entry running `suites`: it waits, and
 # holds no core, where every one of them is a WAITS suite.
 macro(vorn_entry_properties suites)
   set(entry_properties "${waiting_properties}")

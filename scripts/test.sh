@@ -56,10 +56,11 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 echo "$((SECONDS - started))" > "$BUILD_DIR/test-command-build-seconds"
 echo "configure and build: $((SECONDS - started)) s"
 cd "$BUILD_DIR"
-# One "cores" slot per job, and twice as many jobs: an entry that computes
-# holds a slot, one labelled "waits" holds none and runs beside them
-# (vorn_test_cores_here in cmake/VornHelpers.cmake).
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$JOBS" > cores.json
+# One "cores" slot per job, one "waits" slot per job, and twice as many jobs:
+# an entry that computes holds a core, one labelled "waits" a waits slot and
+# runs beside them, and the waiting ones never take every job while a core is
+# free (vorn_test_cores_here in cmake/VornHelpers.cmake).
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}], "waits": [{"id": "0", "slots": %d}]}]}\n' "$JOBS" "$JOBS" > cores.json
 # An entry without a time-out of its own gets 600 s, scaled under a sanitizer
 # as the entries' own are (VORN_TEST_TIMEOUT_SCALE in cmake/VornHelpers.cmake).
 SCALE=$(sed -n 's/^VORN_TEST_TIMEOUT_SCALE:STRING=//p' CMakeCache.txt)

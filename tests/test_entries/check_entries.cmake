@@ -33,10 +33,11 @@ if(NOT mode STREQUAL "700" OR NOT IS_DIRECTORY ${OUT_DIR}/homes/.cache)
   message(FATAL_ERROR "the entry's runtime folder has mode \"${mode}\", or the shared cache is missing")
 endif()
 
-# Entries of a program labelled "waits" hold none of the cores CTest shares out.
+# Entries of a program labelled "waits" hold none of the cores CTest shares
+# out, and a waiting slot instead.
 vorn_test_entries(PROGRAM probe EXECUTABLE ${fake} WORKING_DIR ${OUT_DIR} CTEST_FILE ${OUT_DIR}/waits.cmake
                   TIMEOUT 30 LABELS "waits")
 file(READ ${OUT_DIR}/waits.cmake got)
-if(NOT got MATCHES "LABELS \\[==\\[waits\\]==\\]" OR got MATCHES "RESOURCE_GROUPS")
+if(NOT got MATCHES "LABELS \\[==\\[waits\\]==\\] RESOURCE_GROUPS waits:1" OR got MATCHES "cores:1")
   message(FATAL_ERROR "entries of a waiting program hold cores; got:\n${got}")
 endif()
