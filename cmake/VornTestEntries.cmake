@@ -80,21 +80,20 @@ function(vorn_test_entries)
   # Each entry holds one of the cores CTest shares out (vorn_test_cores_here),
   # unless it is labelled "waits" (all of the program's, or a WAITS suite's)
   # and holds a waiting slot.
-  set(labels "${A_LABELS}")
-  string(REPLACE ";" "\\;" labels "${labels}")
-  set(holding_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${labels}]==]")
-  # CTest reads this without the policies that make IN_LIST an operator.
-  list(FIND A_LABELS waits program_waits)
-  if(program_waits EQUAL -1)
-    string(APPEND holding_properties " RESOURCE_GROUPS cores:1")
-  else()
-    string(APPEND holding_properties " RESOURCE_GROUPS waits:1")
-  endif()
   set(waiting_labels ${A_LABELS})
   list(REMOVE_ITEM waiting_labels waits)
   list(APPEND waiting_labels waits)
   string(REPLACE ";" "\\;" waiting_labels "${waiting_labels}")
   set(waiting_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${waiting_labels}]==] RESOURCE_GROUPS waits:1")
+  # CTest reads this without the policies that make IN_LIST an operator.
+  list(FIND A_LABELS waits program_waits)
+  if(program_waits EQUAL -1)
+    set(labels "${A_LABELS}")
+    string(REPLACE ";" "\\;" labels "${labels}")
+    set(holding_properties "TIMEOUT ${A_TIMEOUT} LABELS [==[${labels}]==] RESOURCE_GROUPS cores:1")
+  else()
+    set(holding_properties "${waiting_properties}")
+  endif()
   foreach(i IN LISTS suites)
     set(suite "${suite_${i}}")
     if(suite MATCHES "^DISABLED_|/DISABLED_")
@@ -232,7 +231,7 @@ function(vorn_test_entries)
 endfunction()
 
 # The time-out, labels and slot of an entry running `suites`: it waits, and
-# holds no core, where every one of them is a WAITS suite.
+# holds no core, where the program or every one of them is a WAITS suite.
 macro(vorn_entry_properties suites)
   set(entry_properties "${waiting_properties}")
   foreach(entry_suite IN ITEMS ${suites})
@@ -241,9 +240,6 @@ macro(vorn_entry_properties suites)
       set(entry_properties "${holding_properties}")
     endif()
   endforeach()
-  if(NOT program_waits EQUAL -1)
-    set(entry_properties "${holding_properties}")
-  endif()
 endmacro()
 
 # The ENVIRONMENT property of the entry `name`: the variables given to every
