@@ -61,6 +61,11 @@ cd "$BUILD_DIR"
 # runs beside them, and the waiting ones never take every job while a core is
 # free (vorn_test_cores_here in cmake/VornHelpers.cmake).
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}], "waits": [{"id": "0", "slots": %d}]}]}\n' "$JOBS" "$JOBS" > cores.json
+# Transparent large pages for what the tests allocate: RandomX reads its
+# 256 MiB caches and 2 GiB dataset at random, and on small pages a good part
+# of each hash goes on address translation (a light-mode hash takes a third
+# less time). Where the kernel offers no such pages nothing changes.
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
 # An entry without a time-out of its own gets 600 s, scaled under a sanitizer
 # as the entries' own are (VORN_TEST_TIMEOUT_SCALE in cmake/VornHelpers.cmake).
 SCALE=$(sed -n 's/^VORN_TEST_TIMEOUT_SCALE:STRING=//p' CMakeCache.txt)

@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/available_memory.h"
 #include "common/log_capture.h"
 #include "common/time_scale.h"
 #include "crypto/pow/rx_slow_hash.h"
@@ -108,20 +108,6 @@ bool wait_for(const test::log_capture &logs, const std::string &text, int second
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return false;
-}
-
-std::uint64_t available_memory()
-{
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  std::uint64_t kib = 0;
-  while (in >> key >> kib)
-  {
-    if (key == "MemAvailable:")
-      return kib * 1024;
-    in.ignore(1 << 10, '\n');
-  }
-  return 0;
 }
 
 const std::string kNotEnabled =
@@ -289,7 +275,7 @@ TEST(RandomxGlueProcess, RefusedDatasetFallsBackToTheCache)
 // machine, equal to the light result.
 TEST(RandomxGlueProcess, FullMemoryPathMatchesTheLightResult)
 {
-  if (available_memory() < (std::uint64_t(3) << 30))
+  if (test::available_memory() < (std::uint64_t(3) << 30))
     GTEST_SKIP() << "needs 3 GiB of free memory for the dataset";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::_Exit(FullMemoryPathMatchesTheLightResult_child()), testing::ExitedWithCode(0), "");

@@ -332,6 +332,11 @@ TEST(found_block, overtaken_by_a_reorganisation_is_not_announced)
 
 namespace
 {
+// The miner's threads hash in light mode: filling the 2 GiB dataset costs
+// over a minute of every core here, and its full-memory path has its own
+// check in the proof-of-work tests.
+[[maybe_unused]] const bool light_core_mining = ::setenv("OSTREL_RANDOMX_UMASK", "4", 0) == 0;
+
 // The core's own miner, started from its options once the node is
 // synchronised, hands its blocks back to the core, which adds and announces
 // them (testnet: there any miner's block counts).
