@@ -328,8 +328,10 @@ TEST_F(key_images, plain_import_leaves_images_off_the_subgroup_unknown)
   EXPECT_EQ(0u, std::get<0>(w().export_outputs()));
 }
 
-// The deciphered text of an output export or a key-image file is wiped once
-// read: no freed block holds it. It opens with the account's two public keys.
+// The text of an output export or a key-image file is wiped once enciphered
+// and once deciphered: no freed block holds it. It opens with the account's
+// two public keys. A copy the exports left would also turn up later, in a
+// freed block the import had reused without overwriting all of it.
 TEST_F(key_images, deciphered_exports_leave_no_copy_in_freed_memory)
 {
   if (!free_seam::available())
@@ -338,9 +340,11 @@ TEST_F(key_images, deciphered_exports_leave_no_copy_in_freed_memory)
   const std::vector<std::string> header = {
       std::string(reinterpret_cast<const char *>(&addr.m_spend_public_key), sizeof(crypto::public_key)) +
       std::string(reinterpret_cast<const char *>(&addr.m_view_public_key), sizeof(crypto::public_key))};
+  free_seam::watch(header);
   const std::string outputs = w().export_outputs_to_str(true);
   const std::string file = dir / "ki";
   ASSERT_TRUE(f().export_key_images(file, true));
+  EXPECT_EQ(free_seam::stop(), std::vector<std::size_t>{0}) << "exports";
 
   free_seam::watch(header);
   EXPECT_EQ(5u, f().import_outputs_from_str(outputs));

@@ -104,7 +104,9 @@ bool wallet2::export_key_images(const std::string &filename, bool all) const
   const std::pair<std::uint64_t, std::vector<signed_key_image>> ski = export_key_images(all);
   const cryptonote::account_public_address &keys = m_account.get_keys().m_account_address;
 
+  // The plaintext is wiped once encrypted, as an import wipes what it deciphers.
   std::string data;
+  const hoxa::string_wiper data_wiper{data};
   data.reserve(key_image_header_len + ski.second.size() * signed_key_image_len);
   const std::uint32_t offset = static_cast<std::uint32_t>(ski.first);
   const std::uint8_t offset_le[4] = {static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset >> 8),

@@ -139,7 +139,9 @@ std::string wallet2::export_outputs_to_str(bool all, std::uint32_t start, std::u
 {
   LoggingPerformanceTimer timer("export_outputs_to_str", perf_category, 1000000);
   exported_outputs outs = export_outputs(all, start, count);
+  // The plaintext is wiped once encrypted, as an import wipes what it deciphers.
   std::string body;
+  const hoxa::string_wiper body_wiper{body};
   {
     bool r = false;
     try
@@ -153,11 +155,14 @@ std::string wallet2::export_outputs_to_str(bool all, std::uint32_t start, std::u
     THROW_WALLET_EXCEPTION_IF(!r, error::wallet_internal_error, "Failed to serialize output data");
   }
   const cryptonote::account_public_address &keys = m_account.get_keys().m_account_address;
-  const std::string header = key_bytes(keys.m_spend_public_key) + key_bytes(keys.m_view_public_key);
+  std::string plaintext;
+  const hoxa::string_wiper plaintext_wiper{plaintext};
+  plaintext.reserve(2 * sizeof(crypto::public_key) + body.size());
+  plaintext.append(key_bytes(keys.m_spend_public_key)).append(key_bytes(keys.m_view_public_key)).append(body);
   std::string ciphertext;
   {
     LoggingPerformanceTimer encryption_timer("export_outputs_encryption", perf_category, 1000000);
-    ciphertext = encrypt_with_view_secret_key(header + body);
+    ciphertext = encrypt_with_view_secret_key(plaintext);
   }
   return std::string(OUTPUT_EXPORT_FILE_MAGIC, output_magic_len) + ciphertext;
 }
