@@ -12,6 +12,7 @@
 #include <boost/filesystem.hpp>
 #include <sodium/crypto_verify_32.h>
 
+#include "common/file_util.h"
 #include "cryptonote_basic/cryptonote_basic.h"
 #include "cryptonote_basic/cryptonote_format_utils.h"
 #include "hoxa/file_io_utils.h"
