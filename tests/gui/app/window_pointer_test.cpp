@@ -335,7 +335,8 @@ void WindowTextsTest::aChangingLineMovesNoButton()
     const QQuickItem *check = w.item(QStringLiteral("checkRecipient"));
     const QQuickItem *page = w.item(QStringLiteral("pageScroll"));
     QVERIFY(page->mapRectToScene(QRectF(0, 0, page->width(), page->height())).contains(centreOf(check)));
-    make = [&] { w.clickAt(check); };
+    // The button by value: the lambda runs after this block has ended.
+    make = [&w, check] { w.clickAt(check); };
     made = [&] {
       return w.shown(QStringLiteral("recipientQr")) != nullptr && !textOf("recipientValidation").isEmpty();
     };
