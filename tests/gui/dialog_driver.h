@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -72,9 +73,15 @@ inline bool press(QQuickWindow *window, QQuickItem *target)
     centre = now;
     QTest::qWait(10);
   }
-  // A button that waits until it stands still is pressed, as a user does, once it looks ready.
+  // A button that waits until it stands still is pressed, as a user does,
+  // once it looks ready on screen: the frame that shows it so has come.
   if (target->property("stillBeforePress").toBool())
-    (void)QTest::qWaitFor([&] { return target->property("looksReady").toBool(); }, 3000);
+  {
+    // (A frame that came before the wait began has shown it already.)
+    if (!target->property("looksReady").toBool() &&
+        QTest::qWaitFor([&] { return target->property("looksReady").toBool(); }, 3000))
+      (void)QSignalSpy(window, &QQuickWindow::frameSwapped).wait(300);
+  }
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
   return true;
 }

@@ -9,10 +9,13 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QPair>
+#include <QQuickWindow>
 #include <QSet>
 
 #include <cerrno>
 
+#include "gui/app/frame_clock.h"
+#include "gui/app/press_cover.h"
 #include "gui/common/picked_file.h"
 #include "gui/common/private_file.h"
 #include "gui/common/vorn_sha256.h"
@@ -139,6 +142,14 @@ void MobileTools::setDesktopSound(const QUrl &file)
 }
 
 qint64 MobileTools::milliseconds() const { return vorn_clock::milliseconds(); }
+
+QVariantMap MobileTools::frames(QObject *window) const
+{
+  auto *quick = qobject_cast<QQuickWindow *>(window);
+  return quick ? FrameClock::of(*quick).frames() : QVariantMap();
+}
+
+int MobileTools::coveredParts(QQuickItem *item) const { return item ? vorn_press_cover::coveredParts(*item) : 0; }
 
 QUrl MobileTools::proposedFile(const QString &name) const { return vorn_picked_file::proposed(name); }
 

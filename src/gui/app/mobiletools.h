@@ -14,6 +14,7 @@ class NativeWallet;
 class WalletBooks;
 class QMediaPlayer;
 class QAudioOutput;
+class QQuickItem;
 
 class MobileTools : public QObject
 {
@@ -84,6 +85,10 @@ public:
   Q_INVOKABLE QVariantMap placeOf(const QUrl &place, bool isFolder) const;
   // The monotonic clock's milliseconds, for the buttons that wait until they stand still.
   Q_INVOKABLE qint64 milliseconds() const;
+  // The frames the window has synchronised and shown (FrameClock::frames).
+  Q_INVOKABLE QVariantMap frames(QObject *window) const;
+  // Which parts of the item a press would not reach (vorn_press_cover::coveredParts).
+  Q_INVOKABLE int coveredParts(QQuickItem *item) const;
   Q_INVOKABLE void enableBio(const QString &) {}
   Q_INVOKABLE void disableBio(const QString &) {}
   Q_INVOKABLE void unlock() {}

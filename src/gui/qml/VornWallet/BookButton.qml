@@ -10,15 +10,24 @@ Button {
     property bool selected: false
     property bool leftAligned: false
     property bool coverAction: false
-    // For a button that spends or sends coins: it takes a press only once it
-    // has stood still where the press lands for a moment. A press soon after
-    // it appeared or moved on screen (a band above it came or went, the page
-    // scrolled, the window changed) was aimed at what stood there before.
+    // For a button that spends, sends or discards: it takes a press only
+    // once it has stood still, uncovered, where the press lands for a
+    // moment. A press soon after it appeared, moved or came out from under
+    // something on screen (a band above it came or went, the page scrolled,
+    // the window changed, a notice over it went) was aimed at what stood
+    // there before.
     property bool stillBeforePress: false
     readonly property int stillTime: 500
-    // Where it stood when last looked at (none since it appeared), and since when.
+    // Where it stood when last looked at (none since it appeared), and since
+    // when; the parts a press would not reach then.
     property rect seenAt: Qt.rect(NaN, NaN, 0, 0)
     property real stillSince: 0
+    property int coveredBefore: 0
+    // The wait counts from the first frame on screen that shows it where it
+    // stands: the frame's number while it is still to come, else 0.
+    property real firstFrame: 0
+    // The frame that shows it ready: a press counts only once that is on screen.
+    property real readyFrame: 0
     property bool keyRefused: false
     // It has stood still long enough to take a press. Until then it looks as
     // a disabled button does, so that a press it would drop is not made
@@ -26,38 +35,57 @@ Button {
     property bool settled: true
     readonly property bool looksReady: enabled && settled
 
+    function frames() {
+        const shown = Window.window ? mobile.frames(Window.window) : null
+        return shown && shown.synced !== undefined ? shown : { synced: 0, shown: -1, shownAt: 0 }
+    }
     function appeared() {
         seenAt = Qt.rect(NaN, NaN, 0, 0)
-        stillSince = mobile.milliseconds()
+        // What is set now is in the next frame synchronised.
+        firstFrame = frames().synced + 1
         recheck()
     }
-    // Where the button stands in the window: a new place or size starts the
-    // wait anew. The first place after it appeared is part of its appearing.
+    // Where the button stands in the window, and what covers it: a new place
+    // or size, or a part that stops being covered, starts the wait anew. The
+    // first place after it appeared is part of its appearing.
     function notePlace() {
+        const covered = mobile.coveredParts(control)
+        const uncovered = coveredBefore & ~covered
+        coveredBefore = covered
         const at = mapToItem(null, 0, 0, width, height)
-        if (at.x === seenAt.x && at.y === seenAt.y && at.width === seenAt.width && at.height === seenAt.height)
-            return
-        if (!isNaN(seenAt.x)) {
-            stillSince = mobile.milliseconds()
-            recheck()
+        const same = at.x === seenAt.x && at.y === seenAt.y && at.width === seenAt.width && at.height === seenAt.height
+        if (!same && isNaN(seenAt.x)) {
+            seenAt = at
+        } else if (!same || uncovered !== 0) {
+            appeared()
+            seenAt = at
         }
-        seenAt = at
     }
     // Settled or not by the clock; while not, looked at again when it would be.
     function recheck() {
-        const waited = mobile.milliseconds() - stillSince
+        const shown = frames()
+        if (firstFrame > 0 && shown.shown >= firstFrame) {
+            firstFrame = 0
+            stillSince = shown.shownAt
+        }
+        const waited = firstFrame > 0 ? -1 : mobile.milliseconds() - stillSince
+        const was = settled
         settled = waited >= stillTime
         if (settled) {
+            if (!was)
+                readyFrame = shown.synced + 1
             settleTimer.stop()
         } else {
-            settleTimer.interval = Math.max(1, Math.min(stillTime, stillTime - waited))
+            // A frame still to come is looked for at the next one.
+            settleTimer.interval = waited < 0 ? 16 : Math.max(1, Math.min(stillTime, stillTime - waited))
             settleTimer.restart()
         }
     }
+    // Whether a press now counts: stood still, and shown ready on screen.
     function standsStill() {
         notePlace()
         recheck()
-        return settled
+        return settled && frames().shown >= readyFrame
     }
     function activationKey(key) {
         return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
@@ -77,7 +105,11 @@ Button {
     // Each frame, once the layouts have placed everything.
     Connections {
         target: control.stillBeforePress && control.visible ? control.Window.window : null
-        function onAfterAnimating() { control.notePlace() }
+        function onAfterAnimating() {
+            control.notePlace()
+            if (!control.settled)
+                control.recheck()
+        }
     }
     // A press too soon is taken here and dropped; any other goes on to the button.
     MouseArea {

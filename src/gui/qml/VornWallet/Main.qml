@@ -971,8 +971,11 @@ ApplicationWindow {
                     text: qsTr("Počkat")
                     onClicked: unsavedQuestion.close()
                 }
+                // It may come right under a pointer that rested on the page:
+                // it waits as the spending buttons do.
                 BookButton {
                     objectName: "dropChange"
+                    stillBeforePress: true
                     Layout.fillWidth: true
                     text: unsavedQuestion.action === "lock" ? qsTr("Zamknout a změnu zahodit") : qsTr("Zavřít a změnu zahodit")
                     onClicked: {

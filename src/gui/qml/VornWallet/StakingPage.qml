@@ -185,6 +185,8 @@ ColumnLayout {
         }
         BookButton {
             objectName: "stakingConfirm"
+            // Dark as the Send reviews' confirmation, so that its wait shows as plainly.
+            primary: true
             stillBeforePress: true
             Layout.fillWidth: true
             enabled: !nativeWallet.busy && (staking.atTip || staking.committed)

@@ -46,6 +46,9 @@ QtObject {
     function unlock() { calls.push(["unlock"]) }
     function passwordUnlock(password) { calls.push(["passwordUnlock", password]) }
     function milliseconds() { return clock }
+    // Every frame is on screen as soon as it is asked about, and nothing covers a button.
+    function frames(window) { return { synced: 0, shown: 1, shownAt: clock } }
+    function coveredParts(item) { return 0 }
     function qrImage(text) { return "" }
     function scanFile(url) { calls.push(["scanFile", String(url)]) }
     // The files a save dialog would write over.
