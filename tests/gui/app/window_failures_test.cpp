@@ -18,13 +18,6 @@ const Said paymentNotSent =
          "disk space and send it again.",
          "Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, im Wallet-Ordner ist kein Platz "
          "mehr frei. Gib Speicherplatz frei und sende sie erneut.");
-const Said languageNotKept =
-    said("Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; "
-         "příště se peněženka spustí v dříve uloženém jazyce.",
-         "The choice of language could not be saved: there is no space left in the settings folder. It holds only "
-         "until the program ends; the next start is in the language saved before.",
-         "Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist kein Platz mehr frei. Sie gilt nur "
-         "bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.");
 const QString newWalletSaveError =
     QStringLiteral("failed to save file \"/w/books/book-x/vorn.keys\": No space left on device");
 

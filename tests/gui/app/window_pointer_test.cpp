@@ -461,8 +461,6 @@ void WindowTextsTest::aLongNoticeIsShownWhole_data()
 void WindowTextsTest::aLongNoticeIsShownWhole()
 {
   QFETCH(QSize, size);
-  const QString refusal = QStringLiteral("Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí "
-                                         "jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.");
   const Said opening = said("Volbu jazyka", "The choice of language", "Die Sprachwahl");
   Window w(QJsonObject{{QStringLiteral("get_balance"), balanceOf(5000000000)}});
   QVERIFY(w.start(size.width(), size.height()));
@@ -473,7 +471,7 @@ void WindowTextsTest::aLongNoticeIsShownWhole()
     w.language(language);
     rest();
     const Places before = buttonPlaces(w.window);
-    QMetaObject::invokeMethod(&w.shell->mobile, "paymentNotice", Q_ARG(QString, refusal));
+    QMetaObject::invokeMethod(&w.shell->mobile, "paymentNotice", Q_ARG(QString, languageNotKept[QStringLiteral("cs")]));
     QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) != nullptr; }, 5000));
     rest();
     const QQuickItem *notice = w.item(QStringLiteral("paymentNotice"));

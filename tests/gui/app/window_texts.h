@@ -112,6 +112,14 @@ const Said czechPointGroupsOnLine2 =
          "Line 2: in Czech a point before three digits often separates thousands. Use a comma for decimals, as in 1,5.",
          "Zeile 2: Im Tschechischen trennt ein Punkt vor drei Ziffern oft die Tausender. Verwende für Dezimalstellen ein "
          "Komma, wie in 1,5.");
+// The longest notice: it rises over the page's foot in a small window.
+const Said languageNotKept =
+    said("Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; "
+         "příště se peněženka spustí v dříve uloženém jazyce.",
+         "The choice of language could not be saved: there is no space left in the settings folder. It holds only "
+         "until the program ends; the next start is in the language saved before.",
+         "Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist kein Platz mehr frei. Sie gilt nur "
+         "bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.");
 const Said newPayment = said("VORN: nová příchozí platba", "VORN: new incoming payment", "VORN: neue eingehende Zahlung");
 const Said offerSaved = said("Nabídka pro příjem reklam byla uložena.", "The advertising offer has been saved.",
                             "Das Werbeangebot wurde gespeichert.");
@@ -490,4 +498,10 @@ private slots:
   void aFailedStoreMovesNoButton();
   void aLongNoticeIsShownWhole_data();
   void aLongNoticeIsShownWhole();
+  // In window_guard_test.cpp.
+  void aButtonANoticeUncoversWaitsAgain_data();
+  void aButtonANoticeUncoversWaitsAgain();
+  void theDiscardingButtonWaitsUnderARestingPointer();
+  void noPressIsTakenBeforeTheReadyFrame_data();
+  void noPressIsTakenBeforeTheReadyFrame();
 };

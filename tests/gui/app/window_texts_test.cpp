@@ -1096,6 +1096,6 @@ int main(int argc, char **argv)
   if (!full.isEmpty())
     return runFullFolder(full);
   WindowTextsTest test;
-  return QTest::qExec(&test, argc, argv);
+  return qExecExcept(test, argc, argv);
 }
 
