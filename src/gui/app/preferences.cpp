@@ -69,8 +69,8 @@ void Preferences::setLanguage(const QString &language)
   {
     const vorn_save::Cause cause = vorn_save::ofFolder(QFileInfo(settings.fileName()).absolutePath());
     if (cause == vorn_save::Cause::noSpace)
-      notKept = QT_TR_NOOP("Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do "
-                           "ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.");
+      notKept = QT_TR_NOOP("Volbu jazyka se nepodařilo uložit: ve složce nastavení není dost volného místa. Platí jen "
+                           "do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.");
     else if (cause == vorn_save::Cause::noPermission)
       notKept = QT_TR_NOOP("Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). "
                            "Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.");

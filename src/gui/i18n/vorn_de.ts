@@ -1451,8 +1451,8 @@ Adresse2;2,75</translation>
         <translation>Die Datei konnte nicht gespeichert werden: In den gewählten Ordner kann nicht geschrieben werden (keine Berechtigung). Wähle einen anderen Ort.</translation>
     </message>
     <message>
-        <source>Soubor se nepodařilo uložit: ve vybrané složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
-        <translation>Die Datei konnte nicht gespeichert werden: Im gewählten Ordner ist kein Platz mehr frei. Gib Speicherplatz frei oder wähle einen anderen Ort.</translation>
+        <source>Soubor se nepodařilo uložit: ve vybrané složce není dost volného místa. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>Die Datei konnte nicht gespeichert werden: Im gewählten Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei oder wähle einen anderen Ort.</translation>
     </message>
     <message>
         <source>Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název.</source>
@@ -1534,16 +1534,16 @@ Adresse2;2,75</translation>
         <translation>Das Buch ist geschlossen. Das Wallet ist gesperrt.</translation>
     </message>
     <message>
-        <source>Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+        <source>Peněženku nelze otevřít: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei und versuche es erneut.</translation>
     </message>
     <message>
         <source>Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
         <translation>Das Wallet kann nicht geöffnet werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und versuche es erneut.</translation>
     </message>
     <message>
-        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei und versuche es erneut.</translation>
     </message>
     <message>
         <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
@@ -1770,8 +1770,8 @@ Adresse2;2,75</translation>
         <translation>Das Guthaben konnte nicht geprüft werden.</translation>
     </message>
     <message>
-        <source>Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
-        <translation>Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt.</translation>
+        <source>Peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
+        <translation>Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt.</translation>
     </message>
     <message>
         <source>Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo.</source>
@@ -1994,8 +1994,8 @@ Adresse2;2,75</translation>
         <translation>Der Knoten hat die Zahlung angenommen. Das Speichern des Wallets ist noch nicht bestätigt; die Prüfung wird automatisch wiederholt.</translation>
     </message>
     <message>
-        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo a použij Zopakovat uložení peněženky.</source>
-        <translation>Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.</translation>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo a použij Zopakovat uložení peněženky.</source>
+        <translation>Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.</translation>
     </message>
     <message>
         <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky.</source>
@@ -2178,8 +2178,8 @@ Adresse2;2,75</translation>
         <translation>Das Wallet ist gesperrt. Das Buch bleibt geöffnet.</translation>
     </message>
     <message>
-        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. Uvolni místo na disku a odešli ji znovu.</source>
-        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und sende sie erneut.</translation>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není dost volného místa. Uvolni místo na disku a odešli ji znovu.</source>
+        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei und sende sie erneut.</translation>
     </message>
     <message>
         <source>Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a odešli ji znovu.</source>
@@ -2190,8 +2190,8 @@ Adresse2;2,75</translation>
         <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag konnte nicht sicher gespeichert werden.</translation>
     </message>
     <message>
-        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
-        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
+        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
     </message>
     <message>
         <source>Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
@@ -2261,8 +2261,8 @@ Adresse2;2,75</translation>
         <translation>Der Kern hat den Vorgang abgelehnt. Prüfe die Wörter und die gewählte Sicherung.</translation>
     </message>
     <message>
-        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei und versuche es erneut.</translation>
     </message>
     <message>
         <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
@@ -2301,8 +2301,8 @@ Adresse2;2,75</translation>
         <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: Ihr Ordner existiert nicht. Wähle einen anderen Ort.</translation>
     </message>
     <message>
-        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
-        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihrem Ordner ist kein Platz mehr frei. Gib Speicherplatz frei oder wähle einen anderen Ort.</translation>
+        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není dost volného místa. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihrem Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei oder wähle einen anderen Ort.</translation>
     </message>
     <message>
         <source>Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
@@ -3192,16 +3192,16 @@ Adresse2;2,75</translation>
         <translation>Das Buch ist geschlossen. Das Wallet ist gesperrt.</translation>
     </message>
     <message>
-        <source>Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+        <source>Peněženku nelze otevřít: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei und versuche es erneut.</translation>
     </message>
     <message>
         <source>Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
         <translation>Das Wallet kann nicht geöffnet werden: In den Wallet-Ordner kann nicht geschrieben werden (keine Berechtigung). Erlaube das Schreiben und versuche es erneut.</translation>
     </message>
     <message>
-        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und versuche es erneut.</translation>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei und versuche es erneut.</translation>
     </message>
     <message>
         <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
@@ -3428,8 +3428,8 @@ Adresse2;2,75</translation>
         <translation>Das Guthaben konnte nicht geprüft werden.</translation>
     </message>
     <message>
-        <source>Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
-        <translation>Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt.</translation>
+        <source>Peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
+        <translation>Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt.</translation>
     </message>
     <message>
         <source>Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo.</source>
@@ -3652,8 +3652,8 @@ Adresse2;2,75</translation>
         <translation>Der Knoten hat die Zahlung angenommen. Das Speichern des Wallets ist noch nicht bestätigt; die Prüfung wird automatisch wiederholt.</translation>
     </message>
     <message>
-        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo a použij Zopakovat uložení peněženky.</source>
-        <translation>Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.</translation>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo a použij Zopakovat uložení peněženky.</source>
+        <translation>Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.</translation>
     </message>
     <message>
         <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky.</source>
@@ -4432,8 +4432,8 @@ Adresse2;2,75</translation>
         <translation>Das Wallet ist gesperrt. Das Buch bleibt geöffnet.</translation>
     </message>
     <message>
-        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. Uvolni místo na disku a odešli ji znovu.</source>
-        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und sende sie erneut.</translation>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není dost volného místa. Uvolni místo na disku a odešli ji znovu.</source>
+        <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei und sende sie erneut.</translation>
     </message>
     <message>
         <source>Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a odešli ji znovu.</source>
@@ -4444,8 +4444,8 @@ Adresse2;2,75</translation>
         <translation>Die Zahlung wurde nicht gesendet: Ihr Eintrag konnte nicht sicher gespeichert werden.</translation>
     </message>
     <message>
-        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
-        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
+        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
     </message>
     <message>
         <source>Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
@@ -4456,8 +4456,8 @@ Adresse2;2,75</translation>
         <translation>Die Adressbuchänderung ist noch nicht auf dem Datenträger bestätigt. Das Speichern wird von selbst wiederholt, oder verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.</translation>
     </message>
     <message>
-        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
-        <translation>Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist kein Platz mehr frei. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
+        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není dost volného místa. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist nicht genug Speicherplatz frei. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
     </message>
     <message>
         <source>Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
@@ -4472,8 +4472,8 @@ Adresse2;2,75</translation>
         <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: Ihr Ordner existiert nicht. Wähle einen anderen Ort.</translation>
     </message>
     <message>
-        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
-        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihrem Ordner ist kein Platz mehr frei. Gib Speicherplatz frei oder wähle einen anderen Ort.</translation>
+        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není dost volného místa. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>Die Sicherungsdatei %1 konnte nicht gespeichert werden: In ihrem Ordner ist nicht genug Speicherplatz frei. Gib Speicherplatz frei oder wähle einen anderen Ort.</translation>
     </message>
     <message>
         <source>Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
@@ -4887,8 +4887,8 @@ Adresse2;2,75</translation>
 <context>
     <name>Preferences</name>
     <message>
-        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
-        <translation>Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist kein Platz mehr frei. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
+        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není dost volného místa. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist nicht genug Speicherplatz frei. Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.</translation>
     </message>
     <message>
         <source>Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
@@ -4953,8 +4953,8 @@ Adresse2;2,75</translation>
         <translation>In den Ordner %1 kann nicht geschrieben werden (keine Berechtigung).</translation>
     </message>
     <message>
-        <source>Ve složce %1 není volné místo.</source>
-        <translation>Im Ordner %1 ist kein Platz mehr frei.</translation>
+        <source>Ve složce %1 není dost volného místa.</source>
+        <translation>Im Ordner %1 ist nicht genug Speicherplatz frei.</translation>
     </message>
     <message>
         <source>Do složky %1 se nepodařilo zapsat.</source>

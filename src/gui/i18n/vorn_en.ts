@@ -1451,8 +1451,8 @@ Address2;2.75</translation>
         <translation>The file could not be saved: the chosen folder cannot be written to (no permission). Choose another location.</translation>
     </message>
     <message>
-        <source>Soubor se nepodařilo uložit: ve vybrané složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
-        <translation>The file could not be saved: there is no space left in the chosen folder. Free some space or choose another location.</translation>
+        <source>Soubor se nepodařilo uložit: ve vybrané složce není dost volného místa. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>The file could not be saved: there is not enough free space in the chosen folder. Free some space or choose another location.</translation>
     </message>
     <message>
         <source>Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název.</source>
@@ -1534,16 +1534,16 @@ Address2;2.75</translation>
         <translation>The book is closed. The wallet is locked.</translation>
     </message>
     <message>
-        <source>Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>The wallet cannot be opened: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+        <source>Peněženku nelze otevřít: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The wallet cannot be opened: there is not enough free space in the wallet folder. Free some disk space and try again.</translation>
     </message>
     <message>
         <source>Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
         <translation>The wallet cannot be opened: the wallet folder cannot be written to (no permission). Allow writing and try again.</translation>
     </message>
     <message>
-        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The new wallet could not be saved: there is not enough free space in the wallet folder. Free some disk space and try again.</translation>
     </message>
     <message>
         <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
@@ -1770,8 +1770,8 @@ Address2;2.75</translation>
         <translation>The balance could not be verified.</translation>
     </message>
     <message>
-        <source>Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
-        <translation>The wallet could not be saved: there is no space left in the wallet folder. Once you free some space, the save is retried by itself.</translation>
+        <source>Peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
+        <translation>The wallet could not be saved: there is not enough free space in the wallet folder. Once you free some space, the save is retried by itself.</translation>
     </message>
     <message>
         <source>Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo.</source>
@@ -1994,8 +1994,8 @@ Address2;2.75</translation>
         <translation>The node accepted the payment. Saving the wallet is not confirmed yet; the check repeats automatically.</translation>
     </message>
     <message>
-        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo a použij Zopakovat uložení peněženky.</source>
-        <translation>The node accepted the payment, but the wallet could not be saved: there is no space left in the wallet folder. Free some space and use Retry saving the wallet.</translation>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo a použij Zopakovat uložení peněženky.</source>
+        <translation>The node accepted the payment, but the wallet could not be saved: there is not enough free space in the wallet folder. Free some space and use Retry saving the wallet.</translation>
     </message>
     <message>
         <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky.</source>
@@ -2178,8 +2178,8 @@ Address2;2.75</translation>
         <translation>The wallet is locked. The book stays open.</translation>
     </message>
     <message>
-        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. Uvolni místo na disku a odešli ji znovu.</source>
-        <translation>The payment was not sent: its record cannot be saved, there is no space left in the wallet folder. Free some disk space and send it again.</translation>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není dost volného místa. Uvolni místo na disku a odešli ji znovu.</source>
+        <translation>The payment was not sent: its record cannot be saved, there is not enough free space in the wallet folder. Free some disk space and send it again.</translation>
     </message>
     <message>
         <source>Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a odešli ji znovu.</source>
@@ -2190,8 +2190,8 @@ Address2;2.75</translation>
         <translation>The payment was not sent: its record could not be saved safely.</translation>
     </message>
     <message>
-        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
-        <translation>The address book change is not yet saved on disk: there is no space left in the wallet folder. Once you free some space, the save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
+        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>The address book change is not yet saved on disk: there is not enough free space in the wallet folder. Once you free some space, the save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
     </message>
     <message>
         <source>Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
@@ -2261,8 +2261,8 @@ Address2;2.75</translation>
         <translation>The engine refused the operation. Check the words and the chosen backup.</translation>
     </message>
     <message>
-        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The new wallet could not be saved: there is not enough free space in the wallet folder. Free some disk space and try again.</translation>
     </message>
     <message>
         <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
@@ -2301,8 +2301,8 @@ Address2;2.75</translation>
         <translation>The backup file %1 could not be saved: its folder does not exist. Choose another location.</translation>
     </message>
     <message>
-        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
-        <translation>The backup file %1 could not be saved: there is no space left in its folder. Free some space or choose another location.</translation>
+        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není dost volného místa. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: there is not enough free space in its folder. Free some space or choose another location.</translation>
     </message>
     <message>
         <source>Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
@@ -3192,16 +3192,16 @@ Address2;2.75</translation>
         <translation>The book is closed. The wallet is locked.</translation>
     </message>
     <message>
-        <source>Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>The wallet cannot be opened: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+        <source>Peněženku nelze otevřít: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The wallet cannot be opened: there is not enough free space in the wallet folder. Free some disk space and try again.</translation>
     </message>
     <message>
         <source>Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
         <translation>The wallet cannot be opened: the wallet folder cannot be written to (no permission). Allow writing and try again.</translation>
     </message>
     <message>
-        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.</source>
-        <translation>The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and try again.</translation>
+        <source>Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.</source>
+        <translation>The new wallet could not be saved: there is not enough free space in the wallet folder. Free some disk space and try again.</translation>
     </message>
     <message>
         <source>Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.</source>
@@ -3428,8 +3428,8 @@ Address2;2.75</translation>
         <translation>The balance could not be verified.</translation>
     </message>
     <message>
-        <source>Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
-        <translation>The wallet could not be saved: there is no space left in the wallet folder. Once you free some space, the save is retried by itself.</translation>
+        <source>Peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení se zopakuje samo.</source>
+        <translation>The wallet could not be saved: there is not enough free space in the wallet folder. Once you free some space, the save is retried by itself.</translation>
     </message>
     <message>
         <source>Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo.</source>
@@ -3652,8 +3652,8 @@ Address2;2.75</translation>
         <translation>The node accepted the payment. Saving the wallet is not confirmed yet; the check repeats automatically.</translation>
     </message>
     <message>
-        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo a použij Zopakovat uložení peněženky.</source>
-        <translation>The node accepted the payment, but the wallet could not be saved: there is no space left in the wallet folder. Free some space and use Retry saving the wallet.</translation>
+        <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo a použij Zopakovat uložení peněženky.</source>
+        <translation>The node accepted the payment, but the wallet could not be saved: there is not enough free space in the wallet folder. Free some space and use Retry saving the wallet.</translation>
     </message>
     <message>
         <source>Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky.</source>
@@ -4432,8 +4432,8 @@ Address2;2.75</translation>
         <translation>The wallet is locked. The book stays open.</translation>
     </message>
     <message>
-        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. Uvolni místo na disku a odešli ji znovu.</source>
-        <translation>The payment was not sent: its record cannot be saved, there is no space left in the wallet folder. Free some disk space and send it again.</translation>
+        <source>Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není dost volného místa. Uvolni místo na disku a odešli ji znovu.</source>
+        <translation>The payment was not sent: its record cannot be saved, there is not enough free space in the wallet folder. Free some disk space and send it again.</translation>
     </message>
     <message>
         <source>Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a odešli ji znovu.</source>
@@ -4444,8 +4444,8 @@ Address2;2.75</translation>
         <translation>The payment was not sent: its record could not be saved safely.</translation>
     </message>
     <message>
-        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
-        <translation>The address book change is not yet saved on disk: there is no space left in the wallet folder. Once you free some space, the save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
+        <source>Změna adresáře ještě není uložená na disku: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
+        <translation>The address book change is not yet saved on disk: there is not enough free space in the wallet folder. Once you free some space, the save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
     </message>
     <message>
         <source>Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.</source>
@@ -4456,8 +4456,8 @@ Address2;2.75</translation>
         <translation>The address book change is not yet confirmed on disk. The save is retried by itself, or use Retry saving the address book. Until then, do not close the wallet.</translation>
     </message>
     <message>
-        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
-        <translation>The choice of language could not be saved: there is no space left in the settings folder. It holds only until the program ends; the next start is in the language saved before.</translation>
+        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není dost volného místa. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>The choice of language could not be saved: there is not enough free space in the settings folder. It holds only until the program ends; the next start is in the language saved before.</translation>
     </message>
     <message>
         <source>Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
@@ -4472,8 +4472,8 @@ Address2;2.75</translation>
         <translation>The backup file %1 could not be saved: its folder does not exist. Choose another location.</translation>
     </message>
     <message>
-        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber jiné umístění.</source>
-        <translation>The backup file %1 could not be saved: there is no space left in its folder. Free some space or choose another location.</translation>
+        <source>Záložní soubor %1 se nepodařilo uložit: ve složce není dost volného místa. Uvolni místo nebo vyber jiné umístění.</source>
+        <translation>The backup file %1 could not be saved: there is not enough free space in its folder. Free some space or choose another location.</translation>
     </message>
     <message>
         <source>Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.</source>
@@ -4887,8 +4887,8 @@ Address2;2.75</translation>
 <context>
     <name>Preferences</name>
     <message>
-        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
-        <translation>The choice of language could not be saved: there is no space left in the settings folder. It holds only until the program ends; the next start is in the language saved before.</translation>
+        <source>Volbu jazyka se nepodařilo uložit: ve složce nastavení není dost volného místa. Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
+        <translation>The choice of language could not be saved: there is not enough free space in the settings folder. It holds only until the program ends; the next start is in the language saved before.</translation>
     </message>
     <message>
         <source>Volbu jazyka se nepodařilo uložit: do složky nastavení nelze zapisovat (chybí oprávnění). Platí jen do ukončení programu; příště se peněženka spustí v dříve uloženém jazyce.</source>
@@ -4953,8 +4953,8 @@ Address2;2.75</translation>
         <translation>The folder %1 cannot be written to (no permission).</translation>
     </message>
     <message>
-        <source>Ve složce %1 není volné místo.</source>
-        <translation>There is no space left in the folder %1.</translation>
+        <source>Ve složce %1 není dost volného místa.</source>
+        <translation>There is not enough free space in the folder %1.</translation>
     </message>
     <message>
         <source>Do složky %1 se nepodařilo zapsat.</source>

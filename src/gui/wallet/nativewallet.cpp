@@ -62,10 +62,10 @@ bool hasNonSpace(const QString &text)
 StatusLine refusedWrite(vorn_save::Cause cause, bool keys, const StatusLine &otherwise)
 {
   if (cause == vorn_save::Cause::noSpace)
-    return keys ? StatusLine(QT_TR_NOOP("Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na "
-                                        "disku a zkus to znovu."))
-                : StatusLine(QT_TR_NOOP("Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. "
-                                        "Uvolni místo na disku a zkus to znovu."));
+    return keys ? StatusLine(QT_TR_NOOP("Peněženku nelze otevřít: ve složce peněženky není dost volného místa. Uvolni "
+                                        "místo na disku a zkus to znovu."))
+                : StatusLine(QT_TR_NOOP("Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného "
+                                        "místa. Uvolni místo na disku a zkus to znovu."));
   if (cause == vorn_save::Cause::noPermission)
     return keys ? StatusLine(QT_TR_NOOP("Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). "
                                         "Povol zápis a zkus to znovu."))

@@ -235,9 +235,9 @@ StatusLine NativeWallet::contactsUnsavedLine() const
   // Each round's store saves the change too, as the save failure above the
   // page says; the button only does it at once.
   if (saveCause == vorn_save::Cause::noSpace)
-    return QT_TR_NOOP("Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile "
-                      "místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby "
-                      "peněženku nezavírej.");
+    return QT_TR_NOOP("Změna adresáře ještě není uložená na disku: ve složce peněženky není dost volného místa. "
+                      "Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té "
+                      "doby peněženku nezavírej.");
   if (saveCause == vorn_save::Cause::noPermission)
     return QT_TR_NOOP("Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí "
                       "oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení "

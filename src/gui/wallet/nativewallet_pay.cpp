@@ -497,8 +497,8 @@ void NativeWallet::send()
     // synced goes too.
     QFile::remove(walletDirectory.absoluteFilePath(QStringLiteral("relay.json")));
     if (cause == vorn_save::Cause::noSpace)
-      fail(QT_TR_NOOP("Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. "
-                      "Uvolni místo na disku a odešli ji znovu."));
+      fail(QT_TR_NOOP("Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není dost volného "
+                      "místa. Uvolni místo na disku a odešli ji znovu."));
     else if (cause == vorn_save::Cause::noPermission)
       fail(QT_TR_NOOP("Platba nebyla odeslána: záznam platby nelze uložit, do složky peněženky nelze zapisovat "
                       "(chybí oprávnění). Povol zápis a odešli ji znovu."));

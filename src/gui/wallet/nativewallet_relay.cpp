@@ -205,8 +205,8 @@ void NativeWallet::saveAccepted()
         // action and the recovery after each round do again.
         acceptedUnsaved = true;
         if (saveCause == vorn_save::Cause::noSpace)
-          fail(QT_TR_NOOP("Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné "
-                          "místo. Uvolni místo a použij Zopakovat uložení peněženky."));
+          fail(QT_TR_NOOP("Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není dost "
+                          "volného místa. Uvolni místo a použij Zopakovat uložení peněženky."));
         else if (saveCause == vorn_save::Cause::noPermission)
           fail(QT_TR_NOOP("Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat "
                           "(chybí oprávnění). Povol zápis a použij Zopakovat uložení peněženky."));

@@ -288,8 +288,8 @@ StatusLine NativeWallet::saveFailureLine() const
   if (!saveFailed)
     return {};
   if (saveCause == vorn_save::Cause::noSpace)
-    return QT_TR_NOOP("Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, "
-                      "uložení se zopakuje samo.");
+    return QT_TR_NOOP("Peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Jakmile místo "
+                      "uvolníš, uložení se zopakuje samo.");
   if (saveCause == vorn_save::Cause::noPermission)
     return QT_TR_NOOP("Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile "
                       "zápis povolíš, uložení se zopakuje samo.");

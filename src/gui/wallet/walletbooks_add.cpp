@@ -327,8 +327,8 @@ void WalletBooks::personalise()
       if (error == ENOENT || error == ENOTDIR)
         reject(StatusLine(noBackupFolder, file));
       else if (vorn_save::ofErrno(error) == vorn_save::Cause::noSpace)
-        reject(StatusLine(QT_TR_NOOP("Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni "
-                                     "místo nebo vyber jiné umístění."), file));
+        reject(StatusLine(QT_TR_NOOP("Záložní soubor %1 se nepodařilo uložit: ve složce není dost volného místa. "
+                                     "Uvolni místo nebo vyber jiné umístění."), file));
       else if (vorn_save::ofErrno(error) == vorn_save::Cause::noPermission)
         reject(StatusLine(QT_TR_NOOP("Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí "
                                      "oprávnění). Vyber jiné umístění."), file));
@@ -440,8 +440,8 @@ void WalletBooks::commit()
 StatusLine WalletBooks::refusedWrite(vorn_save::Cause cause, const StatusLine &otherwise)
 {
   if (cause == vorn_save::Cause::noSpace)
-    return QT_TR_NOOP("Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na "
-                      "disku a zkus to znovu.");
+    return QT_TR_NOOP("Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo "
+                      "na disku a zkus to znovu.");
   if (cause == vorn_save::Cause::noPermission)
     return QT_TR_NOOP("Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). "
                       "Povol zápis a zkus to znovu.");

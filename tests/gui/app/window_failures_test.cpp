@@ -12,12 +12,12 @@ const Said unsavedSwitch =
          "Die letzte Änderung des Wallets konnte nicht gespeichert werden. Speichere sie zuerst oder schließe das Buch "
          "und verwirf die Änderung.");
 const Said paymentNotSent =
-    said("Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není volné místo. Uvolni místo na "
-         "disku a odešli ji znovu.",
-         "The payment was not sent: its record cannot be saved, there is no space left in the wallet folder. Free some "
-         "disk space and send it again.",
-         "Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, im Wallet-Ordner ist kein Platz "
-         "mehr frei. Gib Speicherplatz frei und sende sie erneut.");
+    said("Platba nebyla odeslána: záznam platby nelze uložit, ve složce peněženky není dost volného místa. Uvolni "
+         "místo na disku a odešli ji znovu.",
+         "The payment was not sent: its record cannot be saved, there is not enough free space in the wallet folder. "
+         "Free some disk space and send it again.",
+         "Die Zahlung wurde nicht gesendet: Ihr Eintrag kann nicht gespeichert werden, im Wallet-Ordner ist nicht "
+         "genug Speicherplatz frei. Gib Speicherplatz frei und sende sie erneut.");
 const QString newWalletSaveError =
     QStringLiteral("failed to save file \"/w/books/book-x/vorn.keys\": No space left on device");
 
@@ -314,14 +314,14 @@ void WindowTextsTest::aLanguageTheSettingsFolderRefusesSaysSo()
 namespace
 {
 const Said contactNoSpace =
-    said("Změna adresáře ještě není uložená na disku: ve složce peněženky není volné místo. Jakmile místo uvolníš, "
-         "uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.",
-         "The address book change is not yet saved on disk: there is no space left in the wallet folder. Once you free "
-         "some space, the save is retried by itself, or use Retry saving the address book. Until then, do not close "
-         "the wallet.",
-         "Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: Im Wallet-Ordner ist kein Platz mehr "
-         "frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt, oder verwende Speichern "
-         "des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.");
+    said("Změna adresáře ještě není uložená na disku: ve složce peněženky není dost volného místa. Jakmile místo "
+         "uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.",
+         "The address book change is not yet saved on disk: there is not enough free space in the wallet folder. Once "
+         "you free some space, the save is retried by itself, or use Retry saving the address book. Until then, do not "
+         "close the wallet.",
+         "Die Adressbuchänderung ist noch nicht auf dem Datenträger gespeichert: Im Wallet-Ordner ist nicht genug "
+         "Speicherplatz frei. Sobald du Speicherplatz freigibst, wird das Speichern von selbst wiederholt, oder "
+         "verwende Speichern des Adressbuchs wiederholen. Bis dahin schließe das Wallet nicht.");
 const Said contactNoPermission =
     said("Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile "
          "zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku "

@@ -883,8 +883,8 @@ void WindowTextsTest::aStickRefusesTheBackupAndTheFormKeepsTheWords()
                     30000), qPrintable(books.property("status").toString()));
   const QString backup = QDir(stick.path()).filePath(QStringLiteral("zaloha.vornkeys"));
   QCOMPARE(books.property("status").toString(),
-           QStringLiteral("Záložní soubor %1 se nepodařilo uložit: ve složce není volné místo. Uvolni místo nebo vyber "
-                          "jiné umístění.").arg(backup));
+           QStringLiteral("Záložní soubor %1 se nepodařilo uložit: ve složce není dost volného místa. Uvolni místo "
+                          "nebo vyber jiné umístění.").arg(backup));
   QCOMPARE(w.text(QStringLiteral("bookStatus")), books.property("status").toString());
   QVERIFY2(kept(), "the words, their repeat and the password stay as typed");
   QCOMPARE(books.property("entries").toList().size(), entries);

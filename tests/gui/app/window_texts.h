@@ -114,12 +114,12 @@ const Said czechPointGroupsOnLine2 =
          "Komma, wie in 1,5.");
 // The longest notice: it rises over the page's foot in a small window.
 const Said languageNotKept =
-    said("Volbu jazyka se nepodařilo uložit: ve složce nastavení není volné místo. Platí jen do ukončení programu; "
-         "příště se peněženka spustí v dříve uloženém jazyce.",
-         "The choice of language could not be saved: there is no space left in the settings folder. It holds only "
-         "until the program ends; the next start is in the language saved before.",
-         "Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist kein Platz mehr frei. Sie gilt nur "
-         "bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.");
+    said("Volbu jazyka se nepodařilo uložit: ve složce nastavení není dost volného místa. Platí jen do ukončení "
+         "programu; příště se peněženka spustí v dříve uloženém jazyce.",
+         "The choice of language could not be saved: there is not enough free space in the settings folder. It holds "
+         "only until the program ends; the next start is in the language saved before.",
+         "Die Sprachwahl konnte nicht gespeichert werden: Im Einstellungsordner ist nicht genug Speicherplatz frei. "
+         "Sie gilt nur bis zum Ende des Programms; der nächste Start erfolgt in der zuvor gespeicherten Sprache.");
 const Said newPayment = said("VORN: nová příchozí platba", "VORN: new incoming payment", "VORN: neue eingehende Zahlung");
 const Said offerSaved = said("Nabídka pro příjem reklam byla uložena.", "The advertising offer has been saved.",
                             "Das Werbeangebot wurde gespeichert.");
@@ -311,11 +311,11 @@ public:
 };
 // A failed save of the wallet, by its cause, where the balance and the send chapter are.
 const Said noSpaceToSave =
-    said("Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, uložení se "
-         "zopakuje samo.",
-         "The wallet could not be saved: there is no space left in the wallet folder. Once you free some space, the "
-         "save is retried by itself.",
-         "Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Sobald du "
+    said("Peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení "
+         "se zopakuje samo.",
+         "The wallet could not be saved: there is not enough free space in the wallet folder. Once you free some "
+         "space, the save is retried by itself.",
+         "Das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Sobald du "
          "Speicherplatz freigibst, wird das Speichern von selbst wiederholt.");
 const Said noPermissionToSave =
     said("Peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis "
@@ -330,12 +330,12 @@ const Said paymentWaitsForTheSave =
          "Die Zahlung kann geprüft und gesendet werden, sobald das Wallet gespeichert ist.");
 const Said unverified = said("Neověřený zůstatek", "Unverified balance", "Ungeprüftes Guthaben");
 const Said acceptedNoSpace =
-    said("Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo "
-         "a použij Zopakovat uložení peněženky.",
-         "The node accepted the payment, but the wallet could not be saved: there is no space left in the wallet "
-         "folder. Free some space and use Retry saving the wallet.",
+    said("Uzel platbu přijal, ale peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni "
+         "místo a použij Zopakovat uložení peněženky.",
+         "The node accepted the payment, but the wallet could not be saved: there is not enough free space in the "
+         "wallet folder. Free some space and use Retry saving the wallet.",
          "Der Knoten hat die Zahlung angenommen, aber das Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist "
-         "kein Platz mehr frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.");
+         "nicht genug Speicherplatz frei. Gib Speicherplatz frei und verwende Speichern des Wallets wiederholen.");
 const Said acceptedNoPermission =
     said("Uzel platbu přijal, ale peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí "
          "oprávnění). Povol zápis a použij Zopakovat uložení peněženky.",
@@ -401,18 +401,18 @@ const Said lockedUnsaved =
          "wurde nicht behalten (Adressbuch, Empfängereinträge); Blöcke, Eingänge und Zahlungen dieser Zeit liest das "
          "Wallet beim nächsten Entsperren erneut aus der Blockchain.");
 const Said noSpaceForNewWallet =
-    said("Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus "
-         "to znovu.",
-         "The new wallet could not be saved: there is no space left in the wallet folder. Free some disk space and "
-         "try again.",
-         "Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib "
+    said("Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo na disku a "
+         "zkus to znovu.",
+         "The new wallet could not be saved: there is not enough free space in the wallet folder. Free some disk space "
+         "and try again.",
+         "Das neue Wallet konnte nicht gespeichert werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib "
          "Speicherplatz frei und versuche es erneut.");
 const Said noSpaceToOpen =
-    said("Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.",
-         "The wallet cannot be opened: there is no space left in the wallet folder. Free some disk space and try "
-         "again.",
-         "Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist kein Platz mehr frei. Gib Speicherplatz frei und "
-         "versuche es erneut.");
+    said("Peněženku nelze otevřít: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.",
+         "The wallet cannot be opened: there is not enough free space in the wallet folder. Free some disk space and "
+         "try again.",
+         "Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib "
+         "Speicherplatz frei und versuche es erneut.");
 
 // A store's error as the service words it: the file, then the system's cause.
 inline QJsonObject saveError(const char *cause)

@@ -757,7 +757,7 @@ TestCase {
             { tag: "no permission", result: -2, cause: "noPermission", color: "#882719",
               text: "Soubor se nepodařilo uložit: do vybrané složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění." },
             { tag: "no space", result: -2, cause: "noSpace", color: "#882719",
-              text: "Soubor se nepodařilo uložit: ve vybrané složce není volné místo. Uvolni místo nebo vyber jiné umístění." },
+              text: "Soubor se nepodařilo uložit: ve vybrané složce není dost volného místa. Uvolni místo nebo vyber jiné umístění." },
             { tag: "another suffix", result: -2, cause: "suffix", color: "#882719",
               text: "Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název." }
         ]

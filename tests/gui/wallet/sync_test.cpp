@@ -152,8 +152,8 @@ void SyncTest::refreshFailures()
       {R"({"store": {"error": {"code": -1, "message": "x"}}})",
        QStringLiteral("Peněženku se nepodařilo uložit. Uložení se zopakuje samo.")},
       {R"({"store": {"error": {"code": -1, "message": "failed to save file \"/w/vorn.new\": No space left on device"}}})",
-       QStringLiteral("Peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Jakmile místo uvolníš, "
-                      "uložení se zopakuje samo.")},
+       QStringLiteral("Peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Jakmile místo "
+                      "uvolníš, uložení se zopakuje samo.")},
   };
   std::vector<std::unique_ptr<FakeService>> fakes;
   std::vector<std::unique_ptr<NativeWallet>> wallets;

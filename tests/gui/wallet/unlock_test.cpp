@@ -66,11 +66,12 @@ const char controllerChild[] = "VORN_UNLOCK_CHILD";
 // wallet of the folder given and prints the status line's source.
 const char fullDiskChild[] = "VORN_FULL_DISK_CHILD";
 const QString noSpaceToOpen = QStringLiteral(
-    "Peněženku nelze otevřít: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.");
+    "Peněženku nelze otevřít: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu.");
 const QString noPermissionToOpen = QStringLiteral(
     "Peněženku nelze otevřít: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.");
-const QString noSpaceForNew = QStringLiteral(
-    "Novou peněženku se nepodařilo uložit: ve složce peněženky není volné místo. Uvolni místo na disku a zkus to znovu.");
+const QString noSpaceForNew =
+    QStringLiteral("Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo na "
+                   "disku a zkus to znovu.");
 const QString noPermissionForNew =
     QStringLiteral("Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol "
                    "zápis a zkus to znovu.");

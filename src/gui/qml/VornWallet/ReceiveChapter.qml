@@ -247,7 +247,7 @@ ColumnLayout {
                     : result === -1 ? qsTranslate("NativePage", "Kopírování se nepodařilo ověřit. Doklad můžeš uložit do souboru.")
                     : cause === "noFolder" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: vybraná složka neexistuje. Vyber jiné umístění.")
                     : cause === "noPermission" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: do vybrané složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění.")
-                    : cause === "noSpace" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: ve vybrané složce není volné místo. Uvolni místo nebo vyber jiné umístění.")
+                    : cause === "noSpace" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: ve vybrané složce není dost volného místa. Uvolni místo nebo vyber jiné umístění.")
                     : cause === "badName" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: souborový systém vybrané složky nepřijímá některý znak jeho názvu. Vyber jiný název nebo jiné umístění.")
                     : cause === "suffix" ? qsTranslate("NativePage", "Soubor se nepodařilo uložit: doklad se ukládá do souboru s příponou .json. Vyber jiný název.")
                     : qsTranslate("NativePage", "Soubor se nepodařilo uložit. Vyber jiné umístění.")

@@ -64,7 +64,7 @@ Dialog {
         case "noFolder": return qsTr("Složka %1 neexistuje.").arg(path)
         case "notAFolder": return qsTr("%1 není složka.").arg(path)
         case "noPermission": return qsTr("Do složky %1 nelze zapisovat (chybí oprávnění).").arg(path)
-        case "noSpace": return qsTr("Ve složce %1 není volné místo.").arg(path)
+        case "noSpace": return qsTr("Ve složce %1 není dost volného místa.").arg(path)
         default: return qsTr("Do složky %1 se nepodařilo zapsat.").arg(path)
         }
     }
