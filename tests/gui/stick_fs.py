@@ -4,9 +4,11 @@ where no vfat can be mounted (no vfat in the kernel, no mkfs.vfat): a FUSE
 file system over a folder that refuses, as vfat does, a name holding one of
 the signs FAT takes in no name (EINVAL), and holds at most CAPACITY bytes of
 files, a write past them failing with ENOSPC as on a full stick. Replaced by
-a FAT image wherever one can be mounted.
+a FAT image wherever one can be mounted. With NAMEMAX it takes names of at
+most that many bytes (eCryptfs home folders: 143), a longer one refused with
+ENAMETOOLONG, and says so to statfs.
 
-  stick_fs.py BACKING MOUNTPOINT CAPACITY
+  stick_fs.py BACKING MOUNTPOINT CAPACITY [NAMEMAX]
 
 It prints "mounted" once the mount point answers, and unmounts at SIGTERM.
 """
@@ -30,9 +32,17 @@ def refused(path):
 
 
 class Stick(Operations):
-    def __init__(self, backing, capacity):
+    def __init__(self, backing, capacity, namemax=255):
         self.backing = backing
         self.capacity = capacity
+        self.namemax = namemax
+
+    def __call__(self, op, path, *args):
+        # Every call on a path, a look-up too, meets the name limit first.
+        for named in (path,) + (args[:1] if op in ("rename", "symlink", "link") else ()):
+            if isinstance(named, str) and len(os.fsencode(os.path.basename(named))) > self.namemax:
+                raise FuseOSError(errno.ENAMETOOLONG)
+        return super().__call__(op, path, *args)
 
     def real(self, path):
         return os.path.join(self.backing, path.lstrip("/"))
@@ -60,7 +70,7 @@ class Stick(Operations):
         block = 4096
         free = max(0, self.capacity - self.used()) // block
         return {"f_bsize": block, "f_frsize": block, "f_blocks": self.capacity // block, "f_bfree": free,
-                "f_bavail": free, "f_files": 65536, "f_ffree": 65536, "f_namemax": 255}
+                "f_bavail": free, "f_files": 65536, "f_ffree": 65536, "f_namemax": self.namemax}
 
     def mkdir(self, path, mode):
         if refused(path):
@@ -126,6 +136,7 @@ class Stick(Operations):
 
 def main():
     backing, mountpoint, capacity = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    namemax = int(sys.argv[4]) if len(sys.argv) > 4 else 255
 
     def announce():
         for _ in range(500):
@@ -144,7 +155,7 @@ def main():
 
     signal.signal(signal.SIGTERM, stop)
     threading.Thread(target=announce, daemon=True).start()
-    FUSE(Stick(backing, capacity), mountpoint, foreground=True, nothreads=True, allow_other=False)
+    FUSE(Stick(backing, capacity, namemax), mountpoint, foreground=True, nothreads=True, allow_other=False)
 
 
 if __name__ == "__main__":

@@ -8,9 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
-#include <QPair>
 #include <QQuickWindow>
 #include <QSet>
+
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -190,18 +191,35 @@ QString folderRefusal(const QString &folder)
   }
 }
 
-// The longest name of one file the file systems here take, in bytes.
+// The longest name of one file most file systems take, in bytes.
 constexpr qsizetype fileNameLimit = 255;
 
-// Why the file cannot be written now, and the path the cause is about; no
-// cause when it can. `nameLimit` is the longest name the save can write (a
-// save through a longer temporary name beside the file takes less).
-QPair<QString, QString> fileRefusal(const QString &path, const QString &requiredSuffix,
-                                    qsizetype nameLimit = fileNameLimit)
+// The longest name the folder's file system takes, in bytes (eCryptfs: 143);
+// the common one where the folder is not there to ask.
+qsizetype folderNameLimit(const QString &folder)
+{
+  const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+  return limit > 0 ? qMin<qsizetype>(limit, fileNameLimit) : fileNameLimit;
+}
+
+// Why the file cannot be written now, the path the cause is about and, for
+// a name too long, the longest it may be; no cause when it can be written.
+// `nameLimit` is the longest name the save can write where names of 255
+// bytes are taken (a save through a longer temporary name beside the file
+// takes less), shorter by as much where the folder takes fewer.
+struct Refusal
+{
+  QString cause;
+  QString path;
+  qsizetype limit = 0;
+};
+Refusal fileRefusal(const QString &path, const QString &requiredSuffix, qsizetype nameLimit = fileNameLimit)
 {
   const QFileInfo file(path);
-  if (QFile::encodeName(file.fileName()).size() > qBound<qsizetype>(1, nameLimit, fileNameLimit))
-    return {QStringLiteral("tooLong"), path};
+  const qsizetype margin = fileNameLimit - qBound<qsizetype>(1, nameLimit, fileNameLimit);
+  const qsizetype limit = qMax<qsizetype>(1, folderNameLimit(file.absolutePath()) - margin);
+  if (QFile::encodeName(file.fileName()).size() > limit)
+    return {QStringLiteral("tooLong"), path, limit};
   if (!requiredSuffix.isEmpty() &&
       file.fileName().section(QLatin1Char('.'), -1).compare(requiredSuffix, Qt::CaseInsensitive) != 0)
     return {QStringLiteral("suffix"), path};
@@ -216,7 +234,7 @@ QPair<QString, QString> fileRefusal(const QString &path, const QString &required
   if (error == 0)
     return {};
   if (error == ENAMETOOLONG)
-    return {QStringLiteral("tooLong"), path};
+    return {QStringLiteral("tooLong"), path, limit};
   switch (vorn_save::ofErrno(error))
   {
   case vorn_save::Cause::badName:
@@ -246,9 +264,15 @@ QVariantMap MobileTools::saveChoice(const QUrl &folder, const QString &name, con
     return refused(QStringLiteral("noName"));
   if (vorn_picked_file::blank(name, suffix))
     return refused(QStringLiteral("blank"));
-  const QPair<QString, QString> refusal = fileRefusal(path, suffixRequired ? suffix : QString(), nameLimit);
-  if (!refusal.first.isEmpty())
-    return refused(refusal.first, refusal.second);
+  const Refusal refusal = fileRefusal(path, suffixRequired ? suffix : QString(), nameLimit);
+  if (refusal.cause == QLatin1String("tooLong"))
+  {
+    QVariantMap tooLong = refused(refusal.cause, refusal.path);
+    tooLong.insert(QStringLiteral("limit"), refusal.limit);
+    return tooLong;
+  }
+  if (!refusal.cause.isEmpty())
+    return refused(refusal.cause, refusal.path);
   // A link is not where the backup goes: its write puts a file in the link's place.
   if (outsideWallet && QFileInfo(path).isSymLink())
     return refused(QStringLiteral("link"), path);
@@ -261,7 +285,7 @@ QVariantMap MobileTools::saveChoice(const QUrl &folder, const QString &name, con
 QString MobileTools::saveRefusal(const QUrl &file, const QString &requiredSuffix) const
 {
   const QString path = vorn_picked_file::path(file);
-  return path.isEmpty() ? QStringLiteral("noFolder") : fileRefusal(path, requiredSuffix).first;
+  return path.isEmpty() ? QStringLiteral("noFolder") : fileRefusal(path, requiredSuffix).cause;
 }
 
 QVariantMap MobileTools::folderChoice(const QUrl &current, const QString &typed) const

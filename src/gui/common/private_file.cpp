@@ -64,9 +64,17 @@ bool write(const QString &path, const QByteArray &bytes, bool durable)
 {
   const QByteArray target = QFile::encodeName(path);
   const QFileInfo info(path);
-  QByteArray temporary = QFile::encodeName(info.absolutePath()) + '/' + temporaryName(QFile::encodeName(info.fileName()));
+  const QByteArray folder = QFile::encodeName(info.absolutePath()) + '/';
+  QByteArray temporary = folder + temporaryName(QFile::encodeName(info.fileName()));
   // mkostemp creates the file 0600, whatever the umask.
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  // A file system of shorter names (eCryptfs: 143 bytes) takes the short form.
+  const QByteArray shortForm = writeStem + QByteArray(writeLetters, 'X');
+  if (fd < 0 && errno == ENAMETOOLONG && !temporary.endsWith('/' + shortForm))
+  {
+    temporary = folder + shortForm;
+    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  }
   if (fd < 0)
     return false;
   bool ok = writeAll(fd, bytes.constData(), bytes.size()) && (!durable || ::fsync(fd) == 0);

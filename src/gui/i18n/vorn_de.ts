@@ -349,6 +349,14 @@
 <context>
     <name>BooksPage</name>
     <message>
+        <source>Hesla a slova se z formuláře smazala, když okno přestalo být aktivní. Zadej je znovu.</source>
+        <translation>Die Passwörter und Wörter wurden aus dem Formular gelöscht, als das Fenster nicht mehr aktiv war. Gib sie erneut ein.</translation>
+    </message>
+    <message>
+        <source>Jakmile přepneš do jiného okna, hesla a slova se z formuláře smažou; po návratu je zadej znovu.</source>
+        <translation>Sobald du in ein anderes Fenster wechselst, werden die Passwörter und Wörter aus dem Formular gelöscht; gib sie nach der Rückkehr erneut ein.</translation>
+    </message>
+    <message>
         <source>Zadané údaje se při opakování neshodují.</source>
         <translation>Die wiederholten Eingaben stimmen nicht überein.</translation>
     </message>

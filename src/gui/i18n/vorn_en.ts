@@ -349,6 +349,14 @@
 <context>
     <name>BooksPage</name>
     <message>
+        <source>Hesla a slova se z formuláře smazala, když okno přestalo být aktivní. Zadej je znovu.</source>
+        <translation>The passwords and words were cleared from the form when the window stopped being active. Enter them again.</translation>
+    </message>
+    <message>
+        <source>Jakmile přepneš do jiného okna, hesla a slova se z formuláře smažou; po návratu je zadej znovu.</source>
+        <translation>As soon as you switch to another window, the passwords and words are cleared from the form; enter them again when you come back.</translation>
+    </message>
+    <message>
         <source>Zadané údaje se při opakování neshodují.</source>
         <translation>The repeated entries do not match.</translation>
     </message>

@@ -1,11 +1,15 @@
-// The guarded buttons under a resting pointer: a press aimed at what stood
-// there before (a notice that went, a question that came) is dropped, the
-// button looking not ready, and no press is taken before the frame that
-// shows it ready is on screen.
+// The reviews and the close question under a resting pointer: a press aimed
+// at what stood there before (a notice that went, a question that came) is
+// dropped, the button looking not ready, and no press is taken before the
+// frame that shows it ready is on screen; in a small window the reviews'
+// amounts keep their unit whole.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QFont>
 #include <QSignalSpy>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QThread>
 
 #include "window_texts.h"
@@ -287,4 +291,51 @@ void WindowTextsTest::noPressIsTakenBeforeTheReadyFrame()
   QVERIFY(waitUntil([&] { return relays() == 1 && !w.wallet.busy(); }, 15000));
   QTest::qWait(100);
   QCOMPARE(relays(), 1);
+}
+
+// At the smallest window each review's amounts keep their unit whole: where
+// the address breaks anywhere, the lines of "VORN" break only between words.
+void WindowTextsTest::theReviewsKeepTheUnitWhole_data() { reviewRows(); }
+
+void WindowTextsTest::theReviewsKeepTheUnitWhole()
+{
+  QFETCH(QString, kind);
+  Window w(idle());
+  QVERIFY(started(w, QSize(300, 420)));
+  QVERIFY(!bringUpReview(w, kind).isEmpty());
+  QTest::qWait(300);
+  const QStringList names = kind == QLatin1String("stake")
+                                ? QStringList{QStringLiteral("stakingReviewSummary"), QStringLiteral("stakingReviewFee")}
+                            : kind == QLatin1String("batch")
+                                ? QStringList{QStringLiteral("batchSummary"), QStringLiteral("batchRecipient0")}
+                                : QStringList{QStringLiteral("reviewSummary")};
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    QTest::qWait(100);
+    for (const QString &name : names)
+    {
+      const QQuickItem *text = w.made(name);
+      QVERIFY2(text, qPrintable(name));
+      // The item's text laid out as it lays it out: its font, width and wrapping.
+      QString shown = text->property("text").toString();
+      shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+      QTextLayout layout(shown, text->property("font").value<QFont>());
+      QTextOption option;
+      option.setWrapMode(static_cast<QTextOption::WrapMode>(text->property("wrapMode").toInt()));
+      layout.setTextOption(option);
+      layout.beginLayout();
+      QList<QPair<int, int>> lines;
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+      {
+        line.setLineWidth(text->width());
+        lines.append({line.textStart(), line.textStart() + line.textLength()});
+      }
+      layout.endLayout();
+      for (qsizetype at = shown.indexOf(QLatin1String("VORN")); at >= 0; at = shown.indexOf(QLatin1String("VORN"), at + 4))
+        for (const auto &[start, end] : lines)
+          QVERIFY2(!(start < at + 4 && end > at && (start > at || end < at + 4)),
+                   qPrintable(QStringLiteral("%1 in %2: \"%3\" breaks the unit").arg(name, language, shown.mid(start, end - start))));
+    }
+  }
 }

@@ -190,11 +190,13 @@ bool signProof(Window &w, int width = 1180, int height = 780)
 class Stick
 {
 public:
-  explicit Stick(qint64 capacity)
+  // With `nameMax`, its names are at most that many bytes long.
+  explicit Stick(qint64 capacity, int nameMax = 255)
   {
     QDir().mkpath(backing());
     QDir().mkpath(path());
-    fs.start(QStringLiteral(VORN_PYTHON), {QStringLiteral(VORN_STICK_FS), backing(), path(), QString::number(capacity)});
+    fs.start(QStringLiteral(VORN_PYTHON), {QStringLiteral(VORN_STICK_FS), backing(), path(), QString::number(capacity),
+                                           QString::number(nameMax)});
     mounted = fs.waitForReadyRead(10000) && fs.readLine().trimmed() == "mounted";
     if (!mounted)
       why = QString::fromUtf8(fs.readAllStandardError()).trimmed();
@@ -982,10 +984,16 @@ void WindowTextsTest::theRefusalLineMovesNoControl_data()
   QTest::addColumn<int>("width");
   QTest::addColumn<int>("height");
   QTest::addColumn<QString>("language");
-  QTest::newRow("1180x780 cs") << 1180 << 780 << QStringLiteral("cs");
-  QTest::newRow("1180x780 en") << 1180 << 780 << QStringLiteral("en");
-  QTest::newRow("300x420 cs") << 300 << 420 << QStringLiteral("cs");
-  QTest::newRow("300x420 de") << 300 << 420 << QStringLiteral("de");
+  QTest::addColumn<QString>("road");
+  const QStringList roads = {QStringLiteral("a missing folder"), QStringLiteral("a long missing folder"),
+                             QStringLiteral("a stick's real-length path")};
+  for (const QString &road : roads)
+  {
+    QTest::addRow("1180x780 cs, %s", qPrintable(road)) << 1180 << 780 << QStringLiteral("cs") << road;
+    QTest::addRow("1180x780 en, %s", qPrintable(road)) << 1180 << 780 << QStringLiteral("en") << road;
+    QTest::addRow("300x420 cs, %s", qPrintable(road)) << 300 << 420 << QStringLiteral("cs") << road;
+    QTest::addRow("300x420 de, %s", qPrintable(road)) << 300 << 420 << QStringLiteral("de") << road;
+  }
 }
 
 void WindowTextsTest::theRefusalLineMovesNoControl()
@@ -994,6 +1002,7 @@ void WindowTextsTest::theRefusalLineMovesNoControl()
   QFETCH(int, width);
   QFETCH(int, height);
   QFETCH(QString, language);
+  QFETCH(QString, road);
   NewHome home;
   Window w(proofSigning());
   QVERIFY(signProof(w, width, height));
@@ -1008,29 +1017,101 @@ void WindowTextsTest::theRefusalLineMovesNoControl()
   for (QQuickItem *control : controls)
     QVERIFY(control);
   QTest::qWait(100);
-  const QList<QRectF> before = placesOf(controls);
   QQuickItem *line = nullptr;
   const auto shown = [&] {
     line = named(w.window, QStringLiteral("saveRefusal"));
     return line && line->isVisible();
   };
-  // A missing folder refused, then a name of spaces, then a name that holds.
-  QVERIFY(typeInto(w.window, folderLine, home.file(QStringLiteral("nikde"))));
+  // The refusal first: a missing folder, one of a long name, or the stick
+  // that refuses a sign of the name in a folder of its own, as deep as a
+  // user's; then a name of spaces, then a name that holds.
+  std::unique_ptr<Stick> stick;
+  if (road == QLatin1String("a stick's real-length path"))
+  {
+    stick = std::make_unique<Stick>(256 * 1024);
+    if (!stick->isMounted())
+      QSKIP(qPrintable(QStringLiteral("no FUSE mount here: ") + stick->cause()));
+    const QString deep = QDir(stick->path()).filePath(QStringLiteral("Zálohy peněženky VORN/Doklady k převodům/2027"));
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(typeInto(w.window, folderLine, deep));
+    QTest::keyClick(w.window, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return folderLine->property("text").toString() == deep; }, 5000));
+    QVERIFY(typeInto(w.window, field, QStringLiteral("doklad 12:30")));
+  }
+  else
+  {
+    const QString missing = road == QLatin1String("a missing folder")
+                                ? QStringLiteral("nikde")
+                                : QStringLiteral("Zálohy peněženky a doklady k převodům, které jsem si přenesl z "
+                                                 "minulého počítače před cestou/nikde");
+    QVERIFY(typeInto(w.window, folderLine, home.file(missing)));
+  }
+  QTest::qWait(100);
+  const QList<QRectF> typed = placesOf(controls);
   QVERIFY(press(w.window, controls[3]));
   QVERIFY(waitUntil(shown, 5000));
   QTest::qWait(50);
-  QCOMPARE(placesOf(controls), before);
+  QVERIFY2(line->property("lineCount").toInt() >= (road == QLatin1String("a missing folder") || width > 600 ? 1 : 4),
+           qPrintable(line->property("text").toString()));
+  QCOMPARE(placesOf(controls), typed);
   QVERIFY(typeInto(w.window, folderLine, home.file(QString())));
   QVERIFY(typeInto(w.window, field, QStringLiteral("   ")));
   QVERIFY(!line->isVisible());
   QTest::qWait(50);
-  QCOMPARE(placesOf(controls), before);
+  QCOMPARE(placesOf(controls), typed);
   QTest::keyClick(w.window, Qt::Key_Return);
   QVERIFY(waitUntil(shown, 5000));
   QTest::qWait(50);
-  QCOMPARE(placesOf(controls), before);
+  QCOMPARE(placesOf(controls), typed);
   QVERIFY(typeInto(w.window, field, QStringLiteral("doklad")));
   QVERIFY(!line->isVisible());
   QTest::qWait(50);
-  QCOMPARE(placesOf(controls), before);
+  QCOMPARE(placesOf(controls), typed);
+}
+
+// A folder whose file system takes names of at most 143 bytes (an eCryptfs
+// home): a 130-byte backup name passes the dialog and saves, though its write's
+// temporary name beside it would be longer than the folder takes; a 150-byte
+// one is refused in the dialog, naming the folder's limit.
+void WindowTextsTest::aFolderOfShortNamesTakesTheBackupsItCan()
+{
+  using namespace dialog_driver;
+  NewHome home;
+  Stick stick(1024 * 1024, 143);
+  if (!stick.isMounted())
+    QSKIP(qPrintable(QStringLiteral("no FUSE mount here: ") + stick.cause()));
+  Window w(QJsonObject{});
+  QVERIFY(ownWordsForm(w));
+  QVERIFY(fillOwnWords(w.window, QStringLiteral("modrá obloha nad mlýnem"), true));
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("bookFilePicker"));
+  const QString fits = QString(121, QLatin1Char('z')) + QStringLiteral(".vornkeys");
+  const QString tooLong = QString(141, QLatin1Char('z')) + QStringLiteral(".vornkeys");
+  QCOMPARE(QFile::encodeName(fits).size(), 130);
+  QCOMPARE(QFile::encodeName(tooLong).size(), 150);
+  const Said refusal = said("Název souboru je příliš dlouhý: nejvýš 143 bajtů i s příponou .vornkeys.",
+                            "The file name is too long: at most 143 bytes, the extension .vornkeys included.",
+                            "Der Dateiname ist zu lang: höchstens 143 Bytes, die Endung .vornkeys eingeschlossen.");
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
+    QQuickItem *field = nameField(w.window);
+    QVERIFY(field);
+    QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("saveFolderPath")), stick.path()));
+    QVERIFY(typeInto(w.window, field, tooLong));
+    QTest::keyClick(w.window, Qt::Key_Return);
+    QQuickItem *line = named(w.window, QStringLiteral("saveRefusal"));
+    QVERIFY2(line && waitUntil([&] { return line->isVisible(); }, 5000), qPrintable(language));
+    QCOMPARE(line->property("text").toString(), refusal[language]);
+    QVERIFY(picker->property("shown").toBool());
+    QVERIFY(typeInto(w.window, field, fits));
+    QTest::keyClick(w.window, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+  }
+  WalletBooks &books = w.shell->walletBooks;
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  QVERIFY2(waitUntil([&] { return books.property("entries").toList().size() == 2 && !books.isBusy(); }, 30000),
+           qPrintable(books.property("status").toString()));
+  QCOMPARE(readAll(QDir(stick.path()).filePath(fits)), QByteArray("encrypted keys"));
+  QCOMPARE(filesUnder(stick.path()), QStringList{QDir(stick.path()).filePath(fits)});
 }

@@ -31,17 +31,24 @@ void sizeRows()
     QTest::addRow("%dx%d", size.width(), size.height()) << size;
 }
 
-// Every shown button of the window where it stands on screen.
-void buttonsUnder(QQuickItem *under, Places &places)
+// Every shown button under the item, the part of it that the items between
+// them that clip leave (in the scene's coordinates): a row a list clips is
+// not where the list ends.
+void buttonsUnder(QQuickItem *under, Places &places,
+                  QRectF clip = QRectF(-1e9, -1e9, 2e9, 2e9))
 {
   if (!under->isVisible())
     return;
-  if (under->inherits("QQuickAbstractButton"))
-    places.append({under, under->mapRectToScene(QRectF(0, 0, under->width(), under->height()))});
+  const QRectF box = under->mapRectToScene(QRectF(0, 0, under->width(), under->height()));
+  if (under->inherits("QQuickAbstractButton") && clip.intersects(box))
+    places.append({under, clip.intersected(box)});
+  if (under->clip())
+    clip = clip.intersected(box);
   for (QQuickItem *child : under->childItems())
-    buttonsUnder(child, places);
+    buttonsUnder(child, places, clip);
 }
 
+// Every shown button of the window where it stands on screen.
 Places buttonPlaces(QQuickWindow *window)
 {
   Places places;
@@ -57,7 +64,7 @@ Places pagePlaces(QQuickWindow *window)
   Places places;
   buttonsUnder(content, places);
   for (auto &[button, at] : places)
-    at = button->mapRectToItem(content, QRectF(0, 0, button->width(), button->height()));
+    at = content->mapRectFromScene(at);
   return places;
 }
 
@@ -494,4 +501,128 @@ void WindowTextsTest::aLongNoticeIsShownWhole()
     w.clickAt(notice);
     QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("paymentNotice")) == nullptr; }, 5000));
   }
+}
+
+// The send chapter scrolled to its end, where the store's refusal comes below
+// its last button and goes once a store holds: no button moves on screen,
+// neither as it comes nor as it goes.
+void WindowTextsTest::aStoreRefusalAtThePageEndMovesNoButton_data()
+{
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("1180x780") << QSize(1180, 780);
+  QTest::newRow("300x420") << QSize(300, 420);
+}
+
+void WindowTextsTest::aStoreRefusalAtThePageEndMovesNoButton()
+{
+  QFETCH(QSize, size);
+  const QJsonObject idle{{QStringLiteral("get_balance"), balanceOf(1000000000)},
+                         {QStringLiteral("validate_address"), addressValid(true)}};
+  Window w(idle);
+  QVERIFY(w.start(size.width(), size.height()));
+  QVERIFY(w.unlock());
+  w.turnTo(1);
+  rest();
+  QQuickItem *page = w.item(QStringLiteral("pageScroll"));
+  const auto toTheEnd = [&] {
+    page->setProperty("contentY", qMax<qreal>(0, page->property("contentHeight").toReal() - page->height()));
+    rest();
+  };
+  toTheEnd();
+  const Places before = buttonPlaces(w.window);
+  w.setMethods(merged(idle, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")}}));
+  w.wallet.refresh();
+  QVERIFY(waitUntil([&] { return w.wallet.property("unsavedChange").toBool() && !w.wallet.busy(); }, 15000));
+  rest();
+  QCOMPARE(w.text(QStringLiteral("sendSaveFailure")), noSpaceToSave[QStringLiteral("cs")] + QLatin1Char(' ') +
+                                                          paymentWaitsForTheSave[QStringLiteral("cs")]);
+  const QString asItCame = moved(before, buttonPlaces(w.window));
+  QVERIFY2(asItCame.isEmpty(), qPrintable(QStringLiteral("as the refusal came: ") + asItCame));
+  // Read to its end, then the store holds.
+  toTheEnd();
+  const Places read = buttonPlaces(w.window);
+  w.setMethods(idle);
+  w.wallet.refresh();
+  QVERIFY(waitUntil([&] { return !w.wallet.property("unsavedChange").toBool() && !w.wallet.busy(); }, 15000));
+  rest();
+  QCOMPARE(w.text(QStringLiteral("sendSaveFailure")), QString());
+  const QString asItWent = moved(read, buttonPlaces(w.window));
+  QVERIFY2(asItWent.isEmpty(), qPrintable(QStringLiteral("as the refusal went: ") + asItWent));
+}
+
+// A contact saved from the editor on a full disk: its warning and the retry
+// come below the editor's buttons, where no button stood, and none moves; a
+// retry on a disk still full says that it failed again, in each language,
+// and still moves none.
+void WindowTextsTest::aContactSavedOnAFullDiskMovesNoButton_data()
+{
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("1180x780") << QSize(1180, 780);
+  QTest::newRow("300x420") << QSize(300, 420);
+}
+
+void WindowTextsTest::aContactSavedOnAFullDiskMovesNoButton()
+{
+  using namespace dialog_driver;
+  QFETCH(QSize, size);
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  const QJsonObject idle{
+      {QStringLiteral("get_balance"), balanceOf(1000000000)},
+      {QStringLiteral("validate_address"), addressValid(true)},
+      {QStringLiteral("add_address_book"), result(QJsonObject{{QStringLiteral("index"), 0}})},
+      {QStringLiteral("get_address_book"), result(QJsonObject{{QStringLiteral("entries"), QJsonArray()}})}};
+  Window w(idle);
+  QVERIFY(w.start(size.width(), size.height()));
+  QVERIFY(w.unlock());
+  w.turnTo(1);
+  rest();
+  QVERIFY(press(w.window, w.item(QStringLiteral("openRecipientContacts"))));
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("addKnownContact")) != nullptr && !w.wallet.busy(); }, 5000));
+  QVERIFY(press(w.window, w.shown(QStringLiteral("addKnownContact"))));
+  QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("contactName")) != nullptr; }, 5000));
+  QVERIFY(typeInto(w.window, w.item(QStringLiteral("contactName")), QStringLiteral("Alice")));
+  QVERIFY(typeInto(w.window, w.item(QStringLiteral("contactAddress")), alice));
+  w.setMethods(merged(idle, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")},
+                                        {QStringLiteral("get_address_book"),
+                                         result(QJsonObject{{QStringLiteral("entries"),
+                                                             QJsonArray{QJsonObject{
+                                                                 {QStringLiteral("index"), 0},
+                                                                 {QStringLiteral("description"), QStringLiteral("Alice")},
+                                                                 {QStringLiteral("address"), alice}}}}})}}));
+  rest();
+  const Places before = pagePlaces(w.window);
+  QVERIFY(press(w.window, w.item(QStringLiteral("saveContact"))));
+  QVERIFY(waitUntil([&] { return w.wallet.property("contactsSavePending").toBool() && !w.wallet.busy(); }, 15000));
+  rest();
+  const QString asItFailed = movedOrCovered(before, pagePlaces(w.window));
+  QVERIFY2(asItFailed.isEmpty(), qPrintable(QStringLiteral("as the save failed: ") + asItFailed));
+  QQuickItem *retry = w.shown(QStringLiteral("retryRecipientContactsStore"));
+  QVERIFY(retry);
+  QCOMPARE(w.text(QStringLiteral("contactsRetryFailed")), QString());
+
+  const Places failed = pagePlaces(w.window);
+  QVERIFY(press(w.window, retry));
+  QVERIFY(waitUntil([&] { return !w.wallet.busy(); }, 15000));
+  rest();
+  QVERIFY(w.wallet.property("contactsSavePending").toBool());
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    QCOMPARE(w.text(QStringLiteral("contactsRetryFailed")), retriedAndFailed[language]);
+  }
+  w.language(QStringLiteral("cs"));
+  rest();
+  const QString asItFailedAgain = moved(failed, pagePlaces(w.window));
+  QVERIFY2(asItFailedAgain.isEmpty(), qPrintable(QStringLiteral("as the retry failed: ") + asItFailedAgain));
+
+  // Space is back: the retry holds, and the line of the failed one goes.
+  w.setMethods(merged(idle, QJsonObject{{QStringLiteral("get_address_book"),
+                                         result(QJsonObject{{QStringLiteral("entries"),
+                                                             QJsonArray{QJsonObject{
+                                                                 {QStringLiteral("index"), 0},
+                                                                 {QStringLiteral("description"), QStringLiteral("Alice")},
+                                                                 {QStringLiteral("address"), alice}}}}})}}));
+  QVERIFY(press(w.window, w.shown(QStringLiteral("retryRecipientContactsStore"))));
+  QVERIFY(waitUntil([&] { return !w.wallet.property("contactsSavePending").toBool() && !w.wallet.busy(); }, 15000));
+  QCOMPARE(w.text(QStringLiteral("contactsRetryFailed")), QString());
 }

@@ -488,6 +488,7 @@ private slots:
   void aFolderEndingInASpaceIsTakenAsShown();
   void theRefusalLineMovesNoControl_data();
   void theRefusalLineMovesNoControl();
+  void aFolderOfShortNamesTakesTheBackupsItCan();
   void aNoticeMovesNothingAndAConfirmTooSoonSendsNothing();
   void aChangingLineMovesNoButton_data();
   void aChangingLineMovesNoButton();
@@ -504,4 +505,11 @@ private slots:
   void theDiscardingButtonWaitsUnderARestingPointer();
   void noPressIsTakenBeforeTheReadyFrame_data();
   void noPressIsTakenBeforeTheReadyFrame();
+  void theReviewsKeepTheUnitWhole_data();
+  void theReviewsKeepTheUnitWhole();
+  // In window_pointer_test.cpp.
+  void aStoreRefusalAtThePageEndMovesNoButton_data();
+  void aStoreRefusalAtThePageEndMovesNoButton();
+  void aContactSavedOnAFullDiskMovesNoButton_data();
+  void aContactSavedOnAFullDiskMovesNoButton();
 };

@@ -518,7 +518,7 @@ void WindowTextsTest::aFailedSaveIsNamedWithItsCause()
       w.wallet.refresh();
       QVERIFY2(waitUntil([&] { return w.wallet.property("syncReady").toBool() && !w.wallet.busy(); }, 15000),
                qPrintable(where));
-      QVERIFY(!w.item(QStringLiteral("sendSaveFailure"))->isVisible());
+      QCOMPARE(w.text(QStringLiteral("sendSaveFailure")), QString());
       QVERIFY(w.item(QStringLiteral("preparePayment"))->isEnabled());
 
       // The node takes a payment whose save then fails: the main button is the save.

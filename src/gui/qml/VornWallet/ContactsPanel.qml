@@ -45,24 +45,23 @@ ColumnLayout {
         Accessible.name: placeholderText
     }
     Paragraph { text: qsTranslate("NativePage", "Kontakty jsou uložené v této peněžence.") }
-    Paragraph {
-        objectName: "recipientContactsStatus"
-        visible: text !== ""
-        text: Texts.line(nativeWallet.contactsLine)
-    }
-    BookButton {
-        objectName: "retryRecipientContactsStore"
-        visible: nativeWallet.contactsSavePending
-        enabled: !nativeWallet.busy
-        Layout.fillWidth: true
-        text: qsTranslate("NativePage", "Zopakovat uložení adresáře")
-        onClicked: nativeWallet.retryContactsStore()
-    }
     ListView {
         id: contactsList
         objectName: "recipientContactsList"
         Layout.fillWidth: true
-        Layout.preferredHeight: count === 0 ? 0 : Math.max(72, Math.min(276, contentHeight))
+        // While the editor is open the list keeps the height it had (at
+        // least a row's): a contact the save brings scrolls in, and the
+        // editor's buttons below stay where they stood.
+        readonly property real naturalHeight: count === 0 ? 0 : Math.max(72, Math.min(276, contentHeight))
+        property real editingHeight: 0
+        Layout.preferredHeight: panel.sheet.editContact ? editingHeight : naturalHeight
+        Connections {
+            target: panel.sheet
+            function onEditContactChanged() {
+                if (panel.sheet.editContact)
+                    contactsList.editingHeight = Math.max(72, contactsList.naturalHeight)
+            }
+        }
         clip: true
         spacing: 4
         boundsBehavior: Flickable.StopAtBounds
@@ -203,6 +202,67 @@ ColumnLayout {
             Layout.fillWidth: true
             text: qsTranslate("NativePage", "Zavřít úpravu kontaktu")
             onClicked: panel.sheet.editContact = false
+        }
+    }
+    // The address book's line and its save asked for again, below the
+    // editor's buttons: while the editor is open their room is kept, the
+    // longest warning's and the button's, so that no button moves as a save
+    // fails, is retried or holds.
+    ColumnLayout {
+        objectName: "contactsStoreRoom"
+        readonly property bool shows: status.text !== "" || nativeWallet.contactsSavePending
+        visible: panel.sheet.editContact || shows
+        Layout.fillWidth: true
+        spacing: 8
+        Paragraph {
+            id: status
+            objectName: "recipientContactsStatus"
+            text: Texts.line(nativeWallet.contactsLine)
+            roomFor: panel.sheet.editContact ? Texts.longest([
+                qsTranslate("Runtime", "Změna adresáře ještě není uložená na disku: ve složce peněženky není dost volného místa. Jakmile místo uvolníš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej."),
+                qsTranslate("Runtime", "Změna adresáře ještě není uložená na disku: do složky peněženky nelze zapisovat (chybí oprávnění). Jakmile zápis povolíš, uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej."),
+                qsTranslate("Runtime", "Změna adresáře ještě není potvrzená na disku. Uložení se zopakuje samo, nebo použij Zopakovat uložení adresáře. Do té doby peněženku nezavírej.")]) : ""
+        }
+        Item {
+            Layout.fillWidth: true
+            visible: panel.sheet.editContact || nativeWallet.contactsSavePending
+            implicitHeight: retryStore.implicitHeight
+            BookButton {
+                id: retryStore
+                objectName: "retryRecipientContactsStore"
+                visible: nativeWallet.contactsSavePending
+                enabled: !nativeWallet.busy
+                width: parent.width
+                text: qsTranslate("NativePage", "Zopakovat uložení adresáře")
+                onClicked: {
+                    panel.retrying = true
+                    panel.retryFailed = false
+                    nativeWallet.retryContactsStore()
+                }
+            }
+        }
+        // A save asked for again that failed again says so, as the close question does.
+        Paragraph {
+            objectName: "contactsRetryFailed"
+            visible: panel.sheet.editContact || nativeWallet.contactsSavePending
+            readonly property string failed: qsTranslate("NativePage", "Uložení se zopakovalo a znovu se nepodařilo.")
+            color: "#882719"
+            text: panel.retryFailed && nativeWallet.contactsSavePending ? failed : ""
+            roomFor: failed
+        }
+    }
+    // The retry asked for here, whose end decides whether it failed again.
+    property bool retrying: false
+    property bool retryFailed: false
+    Connections {
+        target: nativeWallet
+        function onChanged() {
+            if (!nativeWallet.contactsSavePending)
+                panel.retryFailed = false
+            if (!panel.retrying || nativeWallet.busy)
+                return
+            panel.retrying = false
+            panel.retryFailed = nativeWallet.contactsSavePending
         }
     }
 }

@@ -33,6 +33,8 @@ Dialog {
     // What the last try met, as mobile.saveChoice names it, and its path.
     property string refusal: ""
     property string refusedPath: ""
+    // The longest name the folder refused a name for takes, in bytes.
+    property int refusedLimit: nameLimit
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -46,17 +48,17 @@ Dialog {
     readonly property string folderPath: mobile.localPath(currentFolder)
     readonly property bool named: nameField.text.trim() !== ""
 
-    function refusalText() {
-        const path = dialog.refusedPath
-        switch (dialog.refusal) {
+    function refusalText() { return refusalFor(dialog.refusal, dialog.refusedPath) }
+    function refusalFor(refusal, path) {
+        switch (refusal) {
         case "": return ""
         case "noName": return qsTr("Zadej název souboru.")
         case "blank": return qsTr("Název souboru nesmí být jen z mezer.")
         case "inWallet": return qsTranslate("WalletBooks", "Vyber záložní soubor mimo složku peněženky.")
         case "control": return qsTr("Název souboru nesmí obsahovat řídicí znak (například konec řádku).")
         case "tooLong": return (dialog.defaultSuffix !== ""
-                                ? qsTr("Název souboru je příliš dlouhý: nejvýš %1 bajtů i s příponou .%2.").arg(dialog.nameLimit).arg(dialog.defaultSuffix)
-                                : qsTr("Název souboru je příliš dlouhý: nejvýš %1 bajtů.").arg(dialog.nameLimit))
+                                ? qsTr("Název souboru je příliš dlouhý: nejvýš %1 bajtů i s příponou .%2.").arg(dialog.refusedLimit).arg(dialog.defaultSuffix)
+                                : qsTr("Název souboru je příliš dlouhý: nejvýš %1 bajtů.").arg(dialog.refusedLimit))
         case "link": return qsTr("%1 je symbolický odkaz. Vyber soubor, ne odkaz.").arg(path)
         case "badName": return qsTr("Souborový systém složky %1 nepřijímá některý znak názvu. Zadej jiný název.").arg(path)
         case "suffix": return qsTr("Soubor musí mít příponu .%1.").arg(dialog.defaultSuffix)
@@ -84,6 +86,7 @@ Dialog {
             goTo(place.folder)
         const choice = mobile.saveChoice(place.folder, nameField.text, defaultSuffix, suffixRequired,
                                          nameLimit, outsideWallet)
+        refusedLimit = choice.limit !== undefined ? choice.limit : nameLimit
         refusal = choice.refusal
         refusedPath = choice.path
         if (refusal !== "")
@@ -300,15 +303,38 @@ Dialog {
                     color: "#564538"
                 }
             }
-            // The refusal's room is kept while none shows, three lines or the
-            // most one took since the dialog opened, so that nothing above
-            // or below it moves as it comes and goes.
+            // The refusal's room is kept while none shows, so that nothing
+            // above or below it moves as it comes and goes: three lines, the
+            // most one took since the dialog opened, and the longest one a
+            // save could give for the paths the dialog holds (a long folder
+            // typed, the folder shown, the file the name makes there).
+            Label {
+                id: longestRefusal
+                visible: false
+                width: refusalRoom.width
+                wrapMode: Text.Wrap
+                font: refusalLine.font
+                readonly property string longestPath: {
+                    const typed = folderLine.text === dialog.folderPath ? ""
+                        : mobile.folderChoice(dialog.currentFolder, folderLine.text).path
+                    const file = dialog.folderPath + "/" + nameField.text + (dialog.defaultSuffix !== "" ? "." + dialog.defaultSuffix : "")
+                    return typed.length > file.length ? typed : file
+                }
+                text: ["link", "badName", "isAFolder", "noFolder", "notAFolder", "noPermission", "noSpace", "unwritable"]
+                      .map(function (kind) { return dialog.refusalFor(kind, longestPath) })
+                      .reduce(function (a, b) { return b.length > a.length ? b : a }, "")
+                // The room only grows while the dialog is open.
+                onImplicitHeightChanged: refusalRoom.most = Math.max(refusalRoom.most, implicitHeight)
+            }
             Item {
                 id: refusalRoom
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 property real most: 0
                 Layout.preferredHeight: Math.max(most, refusalLine.lineHeight * 3)
+                // Where the dialog is too small for all of it, the room is kept
+                // in view as it grows, so that a refusal coming there scrolls nothing.
+                onHeightChanged: Qt.callLater(refusalLine.reveal, true)
                 Label {
                     id: refusalLine
                     objectName: "saveRefusal"
@@ -324,12 +350,13 @@ Dialog {
                     }
                     onImplicitHeightChanged: {
                         refusalRoom.most = Math.max(refusalRoom.most, implicitHeight)
-                        reveal()
+                        reveal(false)
                     }
-                    onVisibleChanged: reveal()
-                    // Scrolled only as far as it takes to show it whole.
-                    function reveal() {
-                        if (!visible)
+                    onVisibleChanged: reveal(false)
+                    // Scrolled only as far as it takes to show it whole (or
+                    // its room, while none shows).
+                    function reveal(room) {
+                        if (!visible && !room)
                             return
                         const top = refusalRoom.y
                         const bottom = top + Math.max(refusalRoom.height, implicitHeight)

@@ -355,14 +355,16 @@ ColumnLayout {
                 required property var modelData
                 required property int index
                 objectName: "batchRecipient" + index
-                wrapMode: Text.WrapAnywhere
+                // The address breaks anywhere; the amount's unit never does.
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 text: Texts.fill("%1 VORN\n%2", [Texts.amount(modelData.amount), modelData.address])
             }
         }
         Paragraph {
             objectName: "reviewSummary"
             visible: parent.kind !== "batch"
-            wrapMode: Text.WrapAnywhere
+            // The address breaks anywhere; the amounts' unit never does.
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             text: Texts.fill(qsTranslate("NativePage", "Příjemce\n%1\n\nČástka · %2 VORN\nSíťový poplatek · %3 VORN"),
                              [send.text("recipient"), Texts.amount(send.text("amount")), Texts.amount(send.text("fee"))])
         }
@@ -375,7 +377,7 @@ ColumnLayout {
         Paragraph {
             objectName: "reviewParts"
             visible: send.partCount > 1
-            wrapMode: Text.WrapAnywhere
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             // It turns to the part being sent as the node takes the first.
             roomFor: Texts.longest([qsTranslate("NativePage", "Odesílám část %1 z %2.").arg(send.partCount).arg(send.partCount),
                                     qsTranslate("NativePage", "Platba se odešle jako %n transakcí. Částka i poplatek výše jsou součtem všech částí.",
@@ -480,13 +482,25 @@ ColumnLayout {
         onClicked: send.sheet.returnToAltar()
     }
     // Why a new payment waits: the wallet could not be saved. It may come at
-    // any time, so it stands below the form's buttons, where it moves none.
+    // any time, so it stands below the form's buttons, where it moves none;
+    // once it has shown, its room stays while the form does, so that its
+    // going does not pull a page scrolled to its end down under the pointer.
     Paragraph {
+        id: saveFailure
         objectName: "sendSaveFailure"
         readonly property string reason: Texts.line(nativeWallet.saveFailureLine)
-        visible: reason !== "" && !send.hasReview
-        text: reason + " " + qsTranslate("NativePage", "Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.")
+        readonly property string line: reason === "" ? ""
+            : reason + " " + qsTranslate("NativePage", "Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.")
+        // The longest it has shown since the form was laid out.
+        property string kept: line
+        onLineChanged: if (line.length > kept.length) kept = line
+        visible: !send.hasReview && kept !== ""
+        text: line
+        roomFor: kept
     }
+    // A review, or another chapter, lays the form out anew.
+    onHasReviewChanged: saveFailure.kept = saveFailure.line
+    onVisibleChanged: saveFailure.kept = saveFailure.line
     Paragraph {
         objectName: "lastTransfer"
         visible: !send.hasReview && nativeWallet.transferId !== ""
