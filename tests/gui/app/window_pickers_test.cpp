@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QDirIterator>
+#include <QProcessEnvironment>
+#include <QRasterWindow>
 #include <QPointer>
 #include <QStyleHints>
 
@@ -898,6 +902,119 @@ void WindowTextsTest::aStickRefusesTheBackupAndTheFormKeepsTheWords()
   QVERIFY(waitUntil([&] { return books.property("entries").toList().size() == 2 && !books.isBusy(); }, 30000));
   QCOMPARE(books.property("status").toString(), QStringLiteral("Nová peněženka je vybraná."));
   QCOMPARE(readAll(backup), QByteArray("encrypted keys"));
+}
+
+namespace window_texts
+{
+const char focusTakerChild[] = "VORN_WINDOW_FOCUS_TAKER";
+
+int runFocusTaker()
+{
+  QRasterWindow other;
+  other.setTitle(QStringLiteral("Files"));
+  other.resize(400, 300);
+  other.show();
+  other.requestActivate();
+  if (!QTest::qWaitFor([&] { return other.isActive(); }, 10000))
+    return 1;
+  std::fputs("focused\n", stdout);
+  std::fflush(stdout);
+  return QGuiApplication::exec();
+}
+}  // namespace window_texts
+
+// A stick too full for the backup at "Vytvořit…": the refusal says that the
+// passwords and words go once another window is turned to, as they do while
+// a file manager frees the stick; back in the window the form says why it is
+// empty, and the words typed again make the wallet. (A window system's
+// focus: the case runs in an entry of its own under xvfb-run.)
+void WindowTextsTest::aFullStickSaysTheFormEmptiesAsTheWindowIsLeft()
+{
+  using namespace dialog_driver;
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    QSKIP("another program's window takes the focus only on a window system: this case runs under xvfb-run");
+  NewHome home;
+  Stick stick(256 * 1024);
+  if (!stick.isMounted())
+    QSKIP(qPrintable(QStringLiteral("no FUSE mount here: ") + stick.cause()));
+  Window w(QJsonObject{});
+  QVERIFY(ownWordsForm(w));
+  w.window->requestActivate();
+  QVERIFY(QTest::qWaitForWindowActive(w.window));
+  const QString words = QStringLiteral("modrá obloha nad mlýnem");
+  QVERIFY(fillOwnWords(w.window, words, true));
+  const QStringList secrets = {QStringLiteral("bookWords"), QStringLiteral("bookWordsAgain"),
+                               QStringLiteral("bookPassword"), QStringLiteral("bookPasswordAgain")};
+  const auto typed = [&] {
+    QStringList texts;
+    for (const QString &name : secrets)
+      if (QQuickItem *field = named(w.window, name))
+        texts.append(field->property("text").toString());
+    return texts;
+  };
+  const QStringList asTyped = typed();
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
+  QObject *picker = w.window->findChild<QObject *>(QStringLiteral("bookFilePicker"));
+  QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("saveFolderPath")), stick.path()));
+  QVERIFY(typeInto(w.window, nameField(w.window), QStringLiteral("zaloha")));
+  QVERIFY(press(w.window, dialogButton(w.window, QStringLiteral("Uložit"))));
+  QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
+  QVERIFY(stick.fill());
+  WalletBooks &books = w.shell->walletBooks;
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  QVERIFY2(waitUntil([&] { return !books.isBusy() && books.property("status").toString().contains(QStringLiteral("místa")); },
+                     30000),
+           qPrintable(books.property("status").toString()));
+  QCOMPARE(typed(), asTyped);
+  const Said willGo =
+      said("Jakmile přepneš do jiného okna, hesla a slova se z formuláře smažou; po návratu je zadej znovu.",
+           "As soon as you switch to another window, the passwords and words are cleared from the form; enter them "
+           "again when you come back.",
+           "Sobald du in ein anderes Fenster wechselst, werden die Passwörter und Wörter aus dem Formular gelöscht; gib "
+           "sie nach der Rückkehr erneut ein.");
+  const Said went =
+      said("Hesla a slova se z formuláře smazala, když okno přestalo být aktivní. Zadej je znovu.",
+           "The passwords and words were cleared from the form when the window stopped being active. Enter them again.",
+           "Die Passwörter und Wörter wurden aus dem Formular gelöscht, als das Fenster nicht mehr aktiv war. Gib sie "
+           "erneut ein.");
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    QCOMPARE(w.text(QStringLiteral("bookSecretsNote")), willGo[language]);
+  }
+  w.language(QStringLiteral("cs"));
+
+  // The file manager takes the focus, and the stick is freed there.
+  TestProcess files;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QLatin1String(focusTakerChild), QStringLiteral("1"));
+  files.setProcessEnvironment(environment);
+  files.start(QCoreApplication::applicationFilePath());
+  QVERIFY2(files.waitForReadyRead(15000) && files.readLine().trimmed() == "focused",
+           qPrintable(QString::fromUtf8(files.readAllStandardError())));
+  QVERIFY(waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 5000));
+  QVERIFY(QFile::remove(QDir(stick.path()).filePath(QStringLiteral("filmy.bin"))));
+  QCOMPARE(typed(), QStringList(secrets.size(), QString()));
+  files.terminate();
+  QVERIFY(files.waitForFinished(5000));
+
+  // Back in the window: the form says why it is empty, in every language.
+  w.window->requestActivate();
+  QVERIFY(QTest::qWaitForWindowActive(w.window));
+  for (const QString &language : languages)
+  {
+    w.language(language);
+    QCOMPARE(w.text(QStringLiteral("bookSecretsNote")), went[language]);
+  }
+  w.language(QStringLiteral("cs"));
+  QVERIFY(named(w.window, QStringLiteral("bookFileChosen")));
+  // Typed again, under the refusal that still stands.
+  QVERIFY(fillOwnWords(w.window, words, true));
+  QCOMPARE(w.text(QStringLiteral("bookSecretsNote")), willGo[QStringLiteral("cs")]);
+  QVERIFY(press(w.window, named(w.window, QStringLiteral("bookSubmit"))));
+  QVERIFY(waitUntil([&] { return books.property("entries").toList().size() == 2 && !books.isBusy(); }, 30000));
+  QCOMPARE(books.property("status").toString(), QStringLiteral("Nová peněženka je vybraná."));
+  QCOMPARE(readAll(QDir(stick.path()).filePath(QStringLiteral("zaloha.vornkeys"))), QByteArray("encrypted keys"));
 }
 
 // The proof on a stick whose FAT refuses ":": refused in the dialog with the

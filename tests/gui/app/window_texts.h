@@ -435,6 +435,10 @@ inline QJsonObject createFails(const QString &message)
 // or unwritable, for the cases that need it; its mode names what fails.
 extern const char fullFolderChild[];
 int runFullFolder(const QString &mode);
+// Another program's window that takes the focus, as a file manager the user
+// turns to does: this program started again, its window shown and activated.
+extern const char focusTakerChild[];
+int runFocusTaker();
 }  // namespace window_texts
 
 using namespace window_texts;
@@ -483,6 +487,7 @@ private slots:
   void theDialogByKeyboard();
   void aRefusalShowsWholeInASmallWindow();
   void aStickRefusesTheBackupAndTheFormKeepsTheWords();
+  void aFullStickSaysTheFormEmptiesAsTheWindowIsLeft();
   void aStickRefusesTheProofsNameInTheDialog();
   void aFolderEndingInASpaceIsTakenAsShown_data();
   void aFolderEndingInASpaceIsTakenAsShown();

@@ -1095,6 +1095,8 @@ int main(int argc, char **argv)
   const QString full = qEnvironmentVariable(fullFolderChild);
   if (!full.isEmpty())
     return runFullFolder(full);
+  if (qEnvironmentVariableIsSet(focusTakerChild))
+    return runFocusTaker();
   WindowTextsTest test;
   return qExecExcept(test, argc, argv);
 }

@@ -36,11 +36,15 @@ ColumnLayout {
         Accessible.name: placeholderText
     }
 
+    // The secrets were cleared as the window stopped being active: the form says why it is empty.
+    property bool clearedAsLeft: false
+
     function clearForm() {
         mode = ""
         chosenFile = ""
         inputError = ""
         clearSecrets()
+        clearedAsLeft = false
     }
     // Back, another way, another form: the last addition's outcome goes with its form.
     function reset() {
@@ -48,6 +52,9 @@ ColumnLayout {
         walletBooks.forgetAddition()
     }
     function clearSecrets() {
+        if (mode !== "" && Qt.application.state !== Qt.ApplicationActive
+                && (password.text !== "" || passwordAgain.text !== "" || custom.text !== "" || customAgain.text !== ""))
+            clearedAsLeft = true
         password.clear()
         passwordAgain.clear()
         custom.clear()
@@ -58,6 +65,7 @@ ColumnLayout {
         mode = choice
     }
     function submit() {
+        clearedAsLeft = false
         if ((!nativeWallet.exists && password.text !== passwordAgain.text)
                 || (mode === "personal" && custom.text !== customAgain.text)) {
             inputError = qsTr("Zadané údaje se při opakování neshodují.")
@@ -66,8 +74,9 @@ ColumnLayout {
         inputError = ""
         walletBooks.forgetAddition()
         // Kept as typed until the wallet is made, the form is left or the
-        // application goes inactive: a refusal, on the spot or from the
-        // backup's write, leaves them for the user to mend.
+        // application stops being active: a refusal, on the spot or from the
+        // backup's write, leaves them for the user to mend, and one that sends
+        // the user to another window says that they go as the window is left.
         walletBooks.add(mode, password.text, custom.text, chosenFile)
         Qt.inputMethod.hide()
     }
@@ -207,5 +216,28 @@ ColumnLayout {
         objectName: "bookStatus"
         visible: text !== ""
         text: pane.inputError !== "" ? pane.inputError : Texts.line(walletBooks.statusLine)
+    }
+    // A refusal that the user mends in another window (a file manager frees
+    // space, another stick goes in) says beforehand that the secrets go when
+    // this window stops being active, as they do; once they went, the form
+    // says why it is empty until something is typed again.
+    readonly property var mendedElsewhere: [
+        QT_TRANSLATE_NOOP("WalletBooks", "Záložní soubor %1 se nepodařilo uložit: ve složce není dost volného místa. Uvolni místo nebo vyber jiné umístění."),
+        QT_TRANSLATE_NOOP("WalletBooks", "Záložní soubor %1 se nepodařilo uložit: do složky nelze zapisovat (chybí oprávnění). Vyber jiné umístění."),
+        QT_TRANSLATE_NOOP("WalletBooks", "Záložní soubor %1 se nepodařilo uložit: jeho složka neexistuje. Vyber jiné umístění."),
+        QT_TRANSLATE_NOOP("WalletBooks", "Novou peněženku se nepodařilo uložit: ve složce peněženky není dost volného místa. Uvolni místo na disku a zkus to znovu."),
+        QT_TRANSLATE_NOOP("WalletBooks", "Novou peněženku se nepodařilo uložit: do složky peněženky nelze zapisovat (chybí oprávnění). Povol zápis a zkus to znovu.")]
+    readonly property bool holdsSecrets: password.text !== "" || passwordAgain.text !== "" || custom.text !== ""
+                                         || customAgain.text !== ""
+    onHoldsSecretsChanged: if (holdsSecrets) clearedAsLeft = false
+    Line {
+        objectName: "bookSecretsNote"
+        visible: text !== ""
+        text: pane.mode === "" ? ""
+            : pane.clearedAsLeft ? qsTr("Hesla a slova se z formuláře smazala, když okno přestalo být aktivní. Zadej je znovu.")
+            : pane.inputError === "" && !walletBooks.busy && pane.holdsSecrets
+              && pane.mendedElsewhere.indexOf((walletBooks.statusLine || ({})).source) >= 0
+              ? qsTr("Jakmile přepneš do jiného okna, hesla a slova se z formuláře smažou; po návratu je zadej znovu.")
+            : ""
     }
 }
