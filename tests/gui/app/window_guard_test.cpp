@@ -178,15 +178,7 @@ void WindowTextsTest::aButtonANoticeUncoversWaitsAgain()
 void WindowTextsTest::theDiscardingButtonWaitsUnderARestingPointer()
 {
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  const QJsonObject idle{
-      {QStringLiteral("get_balance"), balanceOf(1000000000)},
-      {QStringLiteral("validate_address"), addressValid(true)},
-      {QStringLiteral("add_address_book"), result(QJsonObject{{QStringLiteral("index"), 0}})},
-      {QStringLiteral("get_address_book"),
-       result(QJsonObject{{QStringLiteral("entries"),
-                           QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
-                                                  {QStringLiteral("description"), QStringLiteral("Alice")},
-                                                  {QStringLiteral("address"), alice}}}}})}};
+  const QJsonObject idle = aliceInTheBook();
   Window w(idle);
   QVERIFY(w.start(300, 420));
   QVERIFY(w.unlock());

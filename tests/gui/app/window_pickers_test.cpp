@@ -245,6 +245,20 @@ QList<QRectF> placesOf(const QList<QQuickItem *> &items)
   return places;
 }
 
+// In the open save dialog: the folder and the name typed, then Return; the
+// refusal line once it shows, or null.
+QQuickItem *refusedOnReturn(QQuickWindow *window, const QString &folder, const QString &name)
+{
+  using namespace dialog_driver;
+  QQuickItem *field = nameField(window);
+  if (!field || !typeInto(window, named(window, QStringLiteral("saveFolderPath")), folder) ||
+      !typeInto(window, field, name))
+    return nullptr;
+  QTest::keyClick(window, Qt::Key_Return);
+  QQuickItem *line = named(window, QStringLiteral("saveRefusal"));
+  return line && waitUntil([&] { return line->isVisible(); }, 5000) ? line : nullptr;
+}
+
 // Answers the overwrite question the picker asks with the button that reads the text.
 bool answerOverwrite(QQuickWindow *window, QObject *picker, const QString &answer)
 {
@@ -1033,13 +1047,8 @@ void WindowTextsTest::aStickRefusesTheProofsNameInTheDialog()
   {
     w.language(language);
     QVERIFY(press(w.window, named(w.window, QStringLiteral("saveProofFile"))));
-    QQuickItem *field = nameField(w.window);
-    QVERIFY(field);
-    QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("saveFolderPath")), stick.path()));
-    QVERIFY(typeInto(w.window, field, QStringLiteral("doklad 12:30")));
-    QTest::keyClick(w.window, Qt::Key_Return);
-    QQuickItem *line = named(w.window, QStringLiteral("saveRefusal"));
-    QVERIFY2(line && waitUntil([&] { return line->isVisible(); }, 5000), qPrintable(language));
+    QQuickItem *line = refusedOnReturn(w.window, stick.path(), QStringLiteral("doklad 12:30"));
+    QVERIFY2(line, qPrintable(language));
     const Said refusal =
         said("Souborový systém složky %1 nepřijímá některý znak názvu. Zadej jiný název.",
              "The file system of the folder %1 does not take a character of the name. Enter another name.",
@@ -1212,16 +1221,11 @@ void WindowTextsTest::aFolderOfShortNamesTakesTheBackupsItCan()
   {
     w.language(language);
     QVERIFY(press(w.window, named(w.window, QStringLiteral("bookFileButton"))));
-    QQuickItem *field = nameField(w.window);
-    QVERIFY(field);
-    QVERIFY(typeInto(w.window, named(w.window, QStringLiteral("saveFolderPath")), stick.path()));
-    QVERIFY(typeInto(w.window, field, tooLong));
-    QTest::keyClick(w.window, Qt::Key_Return);
-    QQuickItem *line = named(w.window, QStringLiteral("saveRefusal"));
-    QVERIFY2(line && waitUntil([&] { return line->isVisible(); }, 5000), qPrintable(language));
+    QQuickItem *line = refusedOnReturn(w.window, stick.path(), tooLong);
+    QVERIFY2(line, qPrintable(language));
     QCOMPARE(line->property("text").toString(), refusal[language]);
     QVERIFY(picker->property("shown").toBool());
-    QVERIFY(typeInto(w.window, field, fits));
+    QVERIFY(typeInto(w.window, nameField(w.window), fits));
     QTest::keyClick(w.window, Qt::Key_Return);
     QVERIFY(waitUntil([&] { return !picker->property("shown").toBool(); }, 5000));
   }

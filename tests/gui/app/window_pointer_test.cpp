@@ -1,6 +1,7 @@
 // The window under a resting pointer: nothing that comes and goes moves a
 // button there, and a button that sends coins takes a press only once it has
 // stood still where the press lands.
+#include <QSignalSpy>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -405,8 +406,9 @@ void WindowTextsTest::aPressAsTheReviewScrollsShowsTheButtonNotReady()
   QTest::qWait(100);
   QCOMPARE(relays(), 0);
   QVERIFY(!w.wallet.busy());
-  // It turns ready once it has stood still, and one press sends.
+  // It turns ready once it has stood still, and one press once that shows sends.
   QVERIFY(waitUntil([&] { return confirm->property("looksReady").toBool(); }, 2000));
+  (void)QSignalSpy(w.window, &QQuickWindow::frameSwapped).wait(300);
   QVERIFY(paper->property("color").value<QColor>() != QColor(QStringLiteral("#e8ddc5")));
   QCOMPARE(centreOf(confirm), at);
   QTest::mouseClick(w.window, Qt::LeftButton, {}, at);
@@ -566,11 +568,10 @@ void WindowTextsTest::aContactSavedOnAFullDiskMovesNoButton()
   using namespace dialog_driver;
   QFETCH(QSize, size);
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  const QJsonObject idle{
-      {QStringLiteral("get_balance"), balanceOf(1000000000)},
-      {QStringLiteral("validate_address"), addressValid(true)},
-      {QStringLiteral("add_address_book"), result(QJsonObject{{QStringLiteral("index"), 0}})},
-      {QStringLiteral("get_address_book"), result(QJsonObject{{QStringLiteral("entries"), QJsonArray()}})}};
+  // The book empty at first; the service has Alice once she is saved.
+  const QJsonObject withAlice = aliceInTheBook();
+  const QJsonObject idle = merged(withAlice, QJsonObject{{QStringLiteral("get_address_book"),
+                                                          result(QJsonObject{{QStringLiteral("entries"), QJsonArray()}})}});
   Window w(idle);
   QVERIFY(w.start(size.width(), size.height()));
   QVERIFY(w.unlock());
@@ -582,13 +583,7 @@ void WindowTextsTest::aContactSavedOnAFullDiskMovesNoButton()
   QVERIFY(waitUntil([&] { return w.shown(QStringLiteral("contactName")) != nullptr; }, 5000));
   QVERIFY(typeInto(w.window, w.item(QStringLiteral("contactName")), QStringLiteral("Alice")));
   QVERIFY(typeInto(w.window, w.item(QStringLiteral("contactAddress")), alice));
-  w.setMethods(merged(idle, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")},
-                                        {QStringLiteral("get_address_book"),
-                                         result(QJsonObject{{QStringLiteral("entries"),
-                                                             QJsonArray{QJsonObject{
-                                                                 {QStringLiteral("index"), 0},
-                                                                 {QStringLiteral("description"), QStringLiteral("Alice")},
-                                                                 {QStringLiteral("address"), alice}}}}})}}));
+  w.setMethods(merged(withAlice, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")}}));
   rest();
   const Places before = pagePlaces(w.window);
   QVERIFY(press(w.window, w.item(QStringLiteral("saveContact"))));
@@ -616,12 +611,7 @@ void WindowTextsTest::aContactSavedOnAFullDiskMovesNoButton()
   QVERIFY2(asItFailedAgain.isEmpty(), qPrintable(QStringLiteral("as the retry failed: ") + asItFailedAgain));
 
   // Space is back: the retry holds, and the line of the failed one goes.
-  w.setMethods(merged(idle, QJsonObject{{QStringLiteral("get_address_book"),
-                                         result(QJsonObject{{QStringLiteral("entries"),
-                                                             QJsonArray{QJsonObject{
-                                                                 {QStringLiteral("index"), 0},
-                                                                 {QStringLiteral("description"), QStringLiteral("Alice")},
-                                                                 {QStringLiteral("address"), alice}}}}})}}));
+  w.setMethods(withAlice);
   QVERIFY(press(w.window, w.shown(QStringLiteral("retryRecipientContactsStore"))));
   QVERIFY(waitUntil([&] { return !w.wallet.property("contactsSavePending").toBool() && !w.wallet.busy(); }, 15000));
   QCOMPARE(w.text(QStringLiteral("contactsRetryFailed")), QString());

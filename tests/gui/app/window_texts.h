@@ -414,6 +414,20 @@ const Said noSpaceToOpen =
          "Das Wallet kann nicht geöffnet werden: Im Wallet-Ordner ist nicht genug Speicherplatz frei. Gib "
          "Speicherplatz frei und versuche es erneut.");
 
+// A service with a balance whose address book holds Alice and takes another contact.
+inline QJsonObject aliceInTheBook()
+{
+  return QJsonObject{
+      {QStringLiteral("get_balance"), balanceOf(1000000000)},
+      {QStringLiteral("validate_address"), addressValid(true)},
+      {QStringLiteral("add_address_book"), result(QJsonObject{{QStringLiteral("index"), 0}})},
+      {QStringLiteral("get_address_book"),
+       result(QJsonObject{{QStringLiteral("entries"),
+                           QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
+                                                  {QStringLiteral("description"), QStringLiteral("Alice")},
+                                                  {QStringLiteral("address"), alice}}}}})}};
+}
+
 // A store's error as the service words it: the file, then the system's cause.
 inline QJsonObject saveError(const char *cause)
 {

@@ -567,15 +567,7 @@ void WindowTextsTest::aFailedSaveIsNamedWithItsCause()
 void WindowTextsTest::closingWithAnUnsavedChangeAsks()
 {
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  const QJsonObject idle{
-      {QStringLiteral("get_balance"), balanceOf(1000000000)},
-      {QStringLiteral("validate_address"), addressValid(true)},
-      {QStringLiteral("add_address_book"), result(QJsonObject{{QStringLiteral("index"), 0}})},
-      {QStringLiteral("get_address_book"),
-       result(QJsonObject{{QStringLiteral("entries"),
-                           QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
-                                                  {QStringLiteral("description"), QStringLiteral("Alice")},
-                                                  {QStringLiteral("address"), alice}}}}})}};
+  const QJsonObject idle = aliceInTheBook();
   const QJsonObject full = merged(idle, QJsonObject{{QStringLiteral("store"), saveError("No space left on device")}});
   Window w(idle);
   QVERIFY(w.start());

@@ -320,8 +320,10 @@ Dialog {
                     const file = dialog.folderPath + "/" + nameField.text + (dialog.defaultSuffix !== "" ? "." + dialog.defaultSuffix : "")
                     return typed.length > file.length ? typed : file
                 }
-                text: ["link", "badName", "isAFolder", "noFolder", "notAFolder", "noPermission", "noSpace", "unwritable"]
-                      .map(function (kind) { return dialog.refusalFor(kind, longestPath) })
+                // The refusals that name a path.
+                readonly property var kinds: ["link", "badName", "isAFolder", "noFolder", "notAFolder", "noPermission",
+                                              "noSpace", "unwritable"]
+                text: kinds.map(function (kind) { return dialog.refusalFor(kind, longestPath) })
                       .reduce(function (a, b) { return b.length > a.length ? b : a }, "")
                 // The room only grows while the dialog is open.
                 onImplicitHeightChanged: refusalRoom.most = Math.max(refusalRoom.most, implicitHeight)

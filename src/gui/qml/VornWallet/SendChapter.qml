@@ -492,8 +492,9 @@ ColumnLayout {
         readonly property string line: reason === "" ? ""
             : reason + " " + qsTranslate("NativePage", "Platbu půjde zkontrolovat a odeslat, až se peněženka uloží.")
         // The longest it has shown since the form was laid out.
-        property string kept: line
+        property string kept: ""
         onLineChanged: if (line.length > kept.length) kept = line
+        Component.onCompleted: kept = line
         visible: !send.hasReview && kept !== ""
         text: line
         roomFor: kept
