@@ -166,6 +166,11 @@ void WindowTextsTest::aButtonANoticeUncoversWaitsAgain()
   QVERIFY(!w.wallet.busy());
   QVERIFY(!w.wallet.review().value(QStringLiteral("committed")).toBool());
 
+  // Ready again under the resting pointer, it looks plainly unlike its wait.
+  QVERIFY(QTest::qWaitFor([&] { return confirm->property("looksReady").toBool(); }, 3000));
+  const qreal lighter = QColor(notReadyPaper).lightnessF() - QColor(paperOf(confirm)).lightnessF();
+  QVERIFY2(lighter > 0.4, qPrintable(QStringLiteral("the ready paper %1 is barely darker than the waiting one")
+                                         .arg(paperOf(confirm))));
   clickOnceReady(w.window, confirm, at);
   QVERIFY(waitUntil([&] { return relays() == 1 && !w.wallet.busy(); }, 15000));
   QTest::qWait(100);

@@ -1,7 +1,6 @@
 // The window's file dialogs as a user drives them: a name typed into the
 // wallet's save dialog in the folder the user goes to, one click on Save, and
 // the dialog's own texts and sizes in every language.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <QPointer>
 #include <QStyleHints>
 
+#include "stick_mount.h"
 #include "window_texts.h"
 
 namespace
@@ -187,54 +187,6 @@ bool signProof(Window &w, int width = 1180, int height = 780)
          press(w.window, named(w.window, QStringLiteral("signGenesisProof"))) &&
          waitUntil([&] { return named(w.window, QStringLiteral("saveProofFile")) != nullptr; }, 15000);
 }
-
-// A USB stick's FAT file system where the user saves: stick_fs.py's stand-in
-// (no vfat here to mount an image with), refusing the signs FAT refuses in a
-// name and full past its capacity. Unmounted at the end, however it ends.
-class Stick
-{
-public:
-  // With `nameMax`, its names are at most that many bytes long.
-  explicit Stick(qint64 capacity, int nameMax = 255)
-  {
-    QDir().mkpath(backing());
-    QDir().mkpath(path());
-    fs.start(QStringLiteral(VORN_PYTHON), {QStringLiteral(VORN_STICK_FS), backing(), path(), QString::number(capacity),
-                                           QString::number(nameMax)});
-    mounted = fs.waitForReadyRead(10000) && fs.readLine().trimmed() == "mounted";
-    if (!mounted)
-      why = QString::fromUtf8(fs.readAllStandardError()).trimmed();
-  }
-  ~Stick()
-  {
-    // Detached, not unmounted by path: a look at the mount point would wait on the stand-in.
-    if (mounted)
-      ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
-    fs.terminate();
-    fs.waitForFinished(5000);
-  }
-  bool isMounted() const { return mounted; }
-  QString cause() const { return why; }
-  QString path() const { return dir.filePath(QStringLiteral("stick")); }
-  // Fills what is left of it, as the user's other files do.
-  bool fill() const
-  {
-    QFile filler(QDir(path()).filePath(QStringLiteral("filmy.bin")));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-      return false;
-    const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size())
-      ;
-    return filler.error() != QFileDevice::NoError;
-  }
-
-private:
-  QString backing() const { return dir.filePath(QStringLiteral("backing")); }
-  QTemporaryDir dir;
-  TestProcess fs;
-  bool mounted = false;
-  QString why;
-};
 
 // The scene rectangles of the items, to compare before and after.
 QList<QRectF> placesOf(const QList<QQuickItem *> &items)

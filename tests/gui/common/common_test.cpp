@@ -9,6 +9,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <ctime>
 #include <vector>
 
@@ -39,6 +41,7 @@
 #include "gui/common/session_folder.h"
 #include "gui/common/vorn_hex.h"
 #include "gui/common/vorn_sha256.h"
+#include "stick_mount.h"
 #include "test_process.h"
 
 namespace
@@ -331,6 +334,46 @@ private slots:
       const QString file = dir.filePath(QFile::decodeName(name));
       QVERIFY2(vorn_private_file::write(file, "keys"), name.constData());
       QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFile::decodeName(name)});
+      QVERIFY(QFile::remove(file));
+    }
+  }
+
+  // On a file system of 143-byte names (an eCryptfs home): a name whose
+  // temporary beside it would be longer than that is written through the
+  // short one, the longest name the folder takes is written, and a byte more
+  // is refused as too long, leaving nothing behind.
+  void aWriteWhereNamesAreShortTakesTheShortTemporaryName()
+  {
+    Stick folder(1024 * 1024, 143);
+    if (!folder.isMounted())
+      QSKIP(qPrintable(QStringLiteral("no FUSE mount here: ") + folder.cause()));
+    const struct
+    {
+      int length;
+      bool durable;
+      bool written;
+    } rows[] = {{124, false, true}, {125, false, true}, {125, true, true}, {130, true, true},
+                {143, false, true}, {144, false, false}, {144, true, false}};
+    for (const auto &row : rows)
+    {
+      const QString name(row.length, QLatin1Char('z'));
+      const QString file = QDir(folder.path()).filePath(name);
+      const QString tag = QStringLiteral("%1 bytes%2").arg(row.length).arg(row.durable ? QStringLiteral(", durable") : QString());
+      errno = 0;
+      const bool written = vorn_private_file::write(file, "keys", row.durable);
+      const int cause = errno;
+      QVERIFY2(written == row.written, qPrintable(tag));
+      const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+      if (!row.written)
+      {
+        QVERIFY2(cause == ENAMETOOLONG, qPrintable(tag + QStringLiteral(": errno ") + QString::number(cause)));
+        QVERIFY2(left.isEmpty(), qPrintable(tag + QStringLiteral(": ") + left.join(QLatin1Char(' '))));
+        continue;
+      }
+      QVERIFY2(left == QStringList{name}, qPrintable(tag + QStringLiteral(": ") + left.join(QLatin1Char(' '))));
+      QFile back(file);
+      QVERIFY(back.open(QIODevice::ReadOnly));
+      QCOMPARE(back.readAll(), QByteArray("keys"));
       QVERIFY(QFile::remove(file));
     }
   }
