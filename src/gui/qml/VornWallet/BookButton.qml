@@ -26,8 +26,10 @@ Button {
     // The wait counts from the first frame on screen that shows it where it
     // stands: the frame's number while it is still to come, else 0.
     property real firstFrame: 0
-    // The frame that shows it ready: a press counts only once that is on screen.
+    // The frame that shows it ready (stood still, and enabled again after a
+    // wait for the controller): a press counts only once that is on screen.
     property real readyFrame: 0
+    onLooksReadyChanged: if (stillBeforePress && looksReady) readyFrame = frames().synced + 1
     property bool keyRefused: false
     // It has stood still long enough to take a press. Until then it looks as
     // a disabled button does, so that a press it would drop is not made
@@ -69,11 +71,8 @@ Button {
             stillSince = shown.shownAt
         }
         const waited = firstFrame > 0 ? -1 : mobile.milliseconds() - stillSince
-        const was = settled
         settled = waited >= stillTime
         if (settled) {
-            if (!was)
-                readyFrame = shown.synced + 1
             settleTimer.stop()
         } else {
             // A frame still to come is looked for at the next one.
