@@ -333,8 +333,8 @@ TEST(found_block, overtaken_by_a_reorganisation_is_not_announced)
 namespace
 {
 // The miner's threads hash in light mode: filling the 2 GiB dataset costs
-// over a minute of every core here, and its full-memory path has its own
-// check in the proof-of-work tests.
+// about a minute of a core, and a miner thread's dataset path has a case of
+// its own (miner_dataset_test.cpp).
 [[maybe_unused]] const bool light_core_mining = ::setenv("OSTREL_RANDOMX_UMASK", "4", 0) == 0;
 
 // The core's own miner, started from its options once the node is

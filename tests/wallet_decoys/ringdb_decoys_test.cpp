@@ -1,5 +1,9 @@
 // Decoy selection with a ring database: stored rings reused and mended,
 // blackballed outputs avoided while others remain.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "decoy_node_fixture.h"
 #include "device/test_device.h"
 #include "log_capture.h"
@@ -48,15 +52,17 @@ TEST_F(DecoyRingdb, StoredRingWithoutTheOwnOutputSpends)
   const auto selected = first_rct(1);
   const auto &own = td(selected[0]);
   std::vector<std::uint64_t> stale;
-  for (std::uint64_t i = 0; stale.size() < 15; ++i)
-    if (i * 1000 + 5 != own.m_global_output_index)
-      stale.push_back(i * 1000 + 5);
+  // Recent members, so the ring passes the sanity check and is kept.
+  for (std::uint64_t i = 1; stale.size() < 15; ++i)
+    if (scenario_blocks - 1000 * i != own.m_global_output_index)
+      stale.push_back(scenario_blocks - 1000 * i);
   ASSERT_TRUE(w.set_ring(own.m_key_image, stale, false));
   std::vector<ring> outs;
   ASSERT_EQ(outcome(outs, selected, 15), "");
   check_ring(outs[0], 16, own);
+  const std::vector<std::uint64_t> members = indices(outs[0]);
   for (const auto i : stale)
-    EXPECT_NE(std::find(indices(outs[0]).begin(), indices(outs[0]).end(), i), indices(outs[0]).end());
+    EXPECT_NE(std::find(members.begin(), members.end(), i), members.end());
 }
 
 // With a small chain nearly all blackballed: the draws avoid them until the
