@@ -74,6 +74,7 @@ for dir in build-run build-local; do
   place tests/support/test_node "$TREE/$dir/tests/support/test_node"
   place src/wallet_rpc_server/vorn-wallet-rpc "$TREE/$dir/src/wallet_rpc_server/vorn-wallet-rpc"
 done
+mkdir -p "$TREE/build"
 ln -s "$BUILD/fixtures" "$TREE/build/fixtures"
 mkdir -p "$TREE/build-local/src/gui"
 cat > "$TREE/build-local/src/gui/vorn-wallet" <<'EOF'
