@@ -24,7 +24,8 @@
 # main-network chain past the staking fork when BUILD_DIR or build/ holds it, or is built
 # like it (a few minutes). Nothing is built here: scripts/run.sh --local-chain
 # builds what this needs. The programs come from BUILD_DIR, by default from
-# build/ or else from the desktop wallet's build-local/. A road (service or
+# the run command's build-run/ (RUN_BUILD_DIR) or else from the desktop
+# wallet's build-local/, never from the test command's build/. A road (service or
 # desktop) ends its program on a signal and then itself; its program ends with
 # it also when it is killed outright, and a chain that roads started stops
 # within seconds of the last one ending, however it ended.
@@ -33,9 +34,10 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(dirname "$HERE")
 SELF=$HERE/${0##*/}
 if [ -z "${BUILD_DIR:-}" ]; then
-  BUILD_DIR=build
-  [ -x "$ROOT/build/tests/support/test_node" ] || [ ! -x "$ROOT/build-local/tests/support/test_node" ] ||
-    BUILD_DIR=build-local
+  BUILD_DIR=${RUN_BUILD_DIR:-build-run}
+  case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
+  [ -x "$BUILD_DIR/tests/support/test_node" ] || [ ! -x "$ROOT/build-local/tests/support/test_node" ] ||
+    BUILD_DIR=$ROOT/build-local
 fi
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
 CHAIN=${VORN_LOCAL_CHAIN:-$ROOT/local-chain}
@@ -132,7 +134,7 @@ hold() {
 make_chain() {
   [ -f "$CHAIN/chain/lmdb/data.mdb" ] && return 0
   mkdir -p "$CHAIN"
-  # The desktop wallet's build-local/ runs no tests: the plain build's copy serves too.
+  # The run command's folders run no tests: the test command's copy in build/ serves too.
   local fixture=$BUILD_DIR/fixtures/mainnet_staking_chain/lmdb
   [ -f "$fixture/data.mdb" ] || fixture=$ROOT/build/fixtures/mainnet_staking_chain/lmdb
   if [ -f "$fixture/data.mdb" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's local chain as a new user walks it, in a tree laid out like a
 # fresh clone: the desktop road from build-local/, the service road from
-# build/, the README's own mining command and curl session with the defaults,
+# build-run/, the README's own mining command and curl session with the defaults,
 # both roads on one chain, and each road closing without ending the other's.
 #   readme_road_test.sh SOURCE_DIR BUILD_DIR
 # The build folders hold the suite's programs; nothing is built (road_tree.sh).
@@ -19,8 +19,10 @@ FIRST_NODE=$(node_pid)
   fail "the desktop road's node is not build-local's"
 gateway_height > /dev/null || fail "the gateway does not answer"
 
-# The service road joins that chain from build/.
+# The service road joins that chain from build-run/.
 start_service
+[ "$(readlink "/proc/$SERVICE_PROGRAM/exe")" = "$TREE/build-run/src/wallet_rpc_server/vorn-wallet-rpc" ] ||
+  fail "the service road's service is not build-run's"
 [ "$(node_pid)" = "$FIRST_NODE" ] || fail "the service road started a node of its own"
 gateway_height > /dev/null || fail "the gateway stopped when the service joined"
 

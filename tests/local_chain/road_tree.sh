@@ -5,7 +5,7 @@
 # that stays open until told to close: its own road to the chain is the
 # gateway, which the tests ask as it would.
 # The defaults the README gives, whatever the suite sets.
-unset BUILD_DIR VORN_LOCAL_CHAIN LOCAL_BUILD_DIR
+unset BUILD_DIR VORN_LOCAL_CHAIN LOCAL_BUILD_DIR RUN_BUILD_DIR
 # Beside the build, so the programs can be linked rather than copied.
 WORK=$(mktemp -d "$BUILD/$NAME.XXXXXX")
 TREE=$WORK/tree
@@ -62,17 +62,19 @@ place() {
   ln "$BUILD/$1" "$2" 2>/dev/null || cp "$BUILD/$1" "$2"
 }
 mkdir -p "$TREE/scripts" "$WORK/bin" "$DESKTOP_STATE"
-cp "$SOURCE/scripts/run.sh" "$SOURCE/scripts/local-chain.sh" "$SOURCE/scripts/whole_line.sh" \
-  "$SOURCE/scripts/local_gateway.py" "$TREE/scripts/"
+cp "$SOURCE/scripts/run.sh" "$SOURCE/scripts/run_config.sh" "$SOURCE/scripts/local-chain.sh" \
+  "$SOURCE/scripts/whole_line.sh" "$SOURCE/scripts/local_gateway.py" "$TREE/scripts/"
 # The packages are installed and the programs built already.
 printf '#!/bin/sh\nexit 0\n' > "$TREE/scripts/install-deps.sh"
 printf '#!/bin/sh\nexit 0\n' > "$WORK/bin/cmake"
 chmod +x "$WORK/bin/cmake"
 export PATH=$WORK/bin:$PATH
-for dir in build build-local; do
+# The run command's two folders; build/ holds only the test command's chain.
+for dir in build-run build-local; do
   place tests/support/test_node "$TREE/$dir/tests/support/test_node"
   place src/wallet_rpc_server/vorn-wallet-rpc "$TREE/$dir/src/wallet_rpc_server/vorn-wallet-rpc"
 done
+mkdir -p "$TREE/build"
 ln -s "$BUILD/fixtures" "$TREE/build/fixtures"
 mkdir -p "$TREE/build-local/src/gui"
 cat > "$TREE/build-local/src/gui/vorn-wallet" <<'EOF'

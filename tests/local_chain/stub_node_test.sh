@@ -14,7 +14,7 @@ CASE=$2
 WORK=$(mktemp -d)
 TREE=$WORK/tree
 export VORN_LOCAL_CHAIN=$WORK/chain
-unset BUILD_DIR VORN_LOCAL_MINE_WAIT
+unset BUILD_DIR RUN_BUILD_DIR VORN_LOCAL_MINE_WAIT
 # What the node answers to mine, a line a command; the last one stays.
 export STUB_ANSWERS=$WORK/answers
 SCRIPT=$TREE/scripts/local-chain.sh
@@ -26,14 +26,14 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir -p "$TREE/scripts" "$TREE/build/tests/support" "$VORN_LOCAL_CHAIN/chain/lmdb"
+mkdir -p "$TREE/scripts" "$TREE/build-run/tests/support" "$VORN_LOCAL_CHAIN/chain/lmdb"
 cp "$SOURCE/scripts/local-chain.sh" "$SOURCE/scripts/whole_line.sh" "$TREE/scripts/"
 # A chain is there already: none is copied or built.
 : > "$VORN_LOCAL_CHAIN/chain/lmdb/data.mdb"
 # The script knows its node by the scenario as its first argument: the
 # stand-in becomes a process that shows it so, while a child of its own
 # writes the port and answers the commands, and ends it when they end.
-cat > "$TREE/build/tests/support/test_node" << 'EOF'
+cat > "$TREE/build-run/tests/support/test_node" << 'EOF'
 #!/usr/bin/env bash
 (
   printf 280
@@ -52,7 +52,7 @@ cat > "$TREE/build/tests/support/test_node" << 'EOF'
 ) <&0 &
 exec tail "$1" -n 0 -f
 EOF
-chmod +x "$TREE/build/tests/support/test_node"
+chmod +x "$TREE/build-run/tests/support/test_node"
 cat > "$TREE/scripts/local_gateway.py" << 'EOF'
 import sys, time
 sys.stdout.write("287")
