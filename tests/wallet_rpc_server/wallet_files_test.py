@@ -439,5 +439,42 @@ class WalletFiles(wf.FaultShim):
             self.assertIn('%s": Is a directory' % (cache + suffixes[0]), error[1], case)
 
 
+class BackgroundCauses(wm.Service):
+    def test_a_set_up_names_what_is_at_the_background_names(self):
+        """A wallet name that leaves no room for the background names refuses
+        only the set-up that writes background files; a link to nothing
+        there is named as one by every set-up, and the wallet closes with
+        its store."""
+        self.start()
+        custom = {"background_sync_type": "custom-background-password", "wallet_password": "p",
+                  "background_cache_password": "b"}
+        # A wallet copied in under a name of 245 bytes: its own files fit in
+        # 255, "NAME.background.keys" does not.
+        name = "n" * 245
+        self.ok("create_wallet", {"filename": "s", "password": "p", "language": "English"})
+        self.ok("close_wallet")
+        for suffix in ("", ".keys"):
+            os.rename(os.path.join(self.wallet_dir, "s" + suffix), os.path.join(self.wallet_dir, name + suffix))
+        self.ok("open_wallet", {"filename": name, "password": "p"})
+        for mode in ("reuse-wallet-password", "off"):
+            self.ok("setup_background_sync", {"background_sync_type": mode, "wallet_password": "p"})
+        self.refused("setup_background_sync", custom, -1,
+                     'Wallet "%s" cannot set up background sync: there is no room for its background files: the name '
+                     'of its background keys file "%s.background.keys" is too long for the file system. Rename the '
+                     'wallet to a shorter name to give them room' % (name, name))
+        self.ok("close_wallet")
+        self.ok("open_wallet", {"filename": name, "password": "p"})
+
+        self.ok("create_wallet", {"filename": "d", "password": "p", "language": "English"})
+        gone = os.path.join(self.cwd, "gone")
+        os.symlink(gone, os.path.join(self.wallet_dir, "d.background.keys"))
+        for params in (custom, {"background_sync_type": "reuse-wallet-password", "wallet_password": "p"}):
+            self.refused("setup_background_sync", params, -1,
+                         'Wallet "d" cannot set up background sync: its background keys file "d.background.keys" is '
+                         'a link to "%s", where nothing is. Put back what it links to, or remove the link' % gone)
+        self.ok("close_wallet")
+        self.assertEqual(os.readlink(os.path.join(self.wallet_dir, "d.background.keys")), gone)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
