@@ -1397,6 +1397,8 @@ private:
   };
   background_files_found background_files_of(const std::string &wallet_file, const crypto::chacha_key *key,
                                              const crypto::chacha_key *other_key = nullptr);
+  // What was found, for a user: the cause and the way out.
+  static std::string background_files_cause(const std::string &wallet_file, const background_files_found &found);
   // Throws error::background_files_not_own for what was found, the lead
   // telling what the call could not do; the lock on the file is given up
   // first.

@@ -772,9 +772,11 @@ TEST(BackgroundFaults, FailedSetUpLeavesTheModeTheKeyAndTheFilesInForce)
         << label;
     EXPECT_EQ(main->wallet.background_sync_type(), r.from) << label;
     EXPECT_EQ(background_access::custom_key(main->wallet).has_value(), key.has_value()) << label;
-    if (key)
-      EXPECT_TRUE(std::equal(key->data(), key->data() + key->size(), background_access::custom_key(main->wallet)->data()))
-          << label;
+    if (key && background_access::custom_key(main->wallet))
+    {
+      const crypto::chacha_key &now = *background_access::custom_key(main->wallet);
+      EXPECT_TRUE(std::equal(key->data(), key->data() + key->size(), now.data())) << label;
+    }
     EXPECT_EQ(read_file(w + ".keys"), keys) << label;
     const bool custom = r.from == wallet2::BackgroundSyncCustomPassword;
     for (const char *suffix : {".background", ".background.keys", ".background.address.txt"})
@@ -800,11 +802,11 @@ TEST(BackgroundFaults, FailedSetUpLeavesTheModeTheKeyAndTheFilesInForce)
     }
     EXPECT_EQ(main->wallet.background_sync_type(), r.from) << label;
     if (custom)
-      EXPECT_EQ(thrown_text([&] {
-                  main->wallet.setup_background_sync(r.from, "pw", password_of(r.from, "b1"));
-                }),
+    {
+      EXPECT_EQ(thrown_text([&] { main->wallet.setup_background_sync(r.from, "pw", password_of(r.from, "b1")); }),
                 "<no throw>")
           << label;
+    }
     EXPECT_EQ(thrown_text([&] { main->wallet.setup_background_sync(r.to, "pw", password_of(r.to, "b2")); }),
               "<no throw>")
         << label;

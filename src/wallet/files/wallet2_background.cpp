@@ -171,13 +171,24 @@ void wallet2::setup_background_sync(BackgroundSyncType background_sync_type,
 
 void wallet2::undo_background_setup(BackgroundSyncType type, const std::optional<crypto::chacha_key> &key)
 {
+  // The key of the set-up, where its writer got as far as taking it.
+  const std::optional<crypto::chacha_key> failed_key = m_custom_background_key;
   m_background_sync_type = type;
   m_custom_background_key = key;
   if (m_wallet_file.empty())
     return;
   // What the set-up wrote is under its key, or cut short: it goes. The old
   // key's files are written again as a store writes them; where that fails
-  // too, none are there, and the next open or store writes them.
+  // too, none are there, and the next open or store writes them. What
+  // neither key opens came from elsewhere meanwhile and stays.
+  const background_files_found found =
+      background_files_of(m_wallet_file, key ? &*key : nullptr, failed_key ? &*failed_key : nullptr);
+  if (found.refused())
+  {
+    MLOG_ERROR(category, "Wallet \"" << base_name(m_wallet_file) << "\" leaves what is at its background names: "
+                                      << background_files_cause(m_wallet_file, found));
+    return;
+  }
   const std::string cache_name = make_background_wallet_file_name(m_wallet_file);
   const wallet_file_writer files(m_keys_file);
   files.remove(cache_name, "background cache");
@@ -418,42 +429,43 @@ wallet2::background_files_found wallet2::background_files_of(const std::string &
   return {own ? background_files::own : background_files::not_own};
 }
 
-void wallet2::refuse_background_files(const std::string &wallet_file, const std::string &lead,
-                                      const background_files_found &found)
+std::string wallet2::background_files_cause(const std::string &wallet_file, const background_files_found &found)
 {
-  m_background_keys_file_locker.reset();
   const std::string keys_path = make_background_keys_file_name(wallet_file);
   const std::string keys_name = base_name(keys_path);
   const std::string cache_name = base_name(make_background_wallet_file_name(wallet_file));
   const std::string cause = found.error != 0 ? std::string(": ") + std::strerror(found.error) : std::string();
-  std::string text;
   switch (found.what)
   {
   case background_files::no_room:
-    text = "there is no room for its background files: the name of its background keys file \"" + keys_name +
+    return "there is no room for its background files: the name of its background keys file \"" + keys_name +
            "\" is too long for the file system. Rename the wallet to a shorter name to give them room";
-    break;
   case background_files::dangling_link:
   {
     boost::system::error_code e;
     const std::string target = boost::filesystem::read_symlink(keys_path, e).string();
-    text = "its background keys file \"" + keys_name + "\" is a link to \"" + target +
+    return "its background keys file \"" + keys_name + "\" is a link to \"" + target +
            "\", where nothing is. Put back what it links to, or remove the link";
-    break;
   }
   case background_files::unreadable_status:
-    text = "the status of its background keys file \"" + keys_name + "\" cannot be read" + cause;
-    break;
+    return "the status of its background keys file \"" + keys_name + "\" cannot be read" + cause;
   case background_files::unreadable:
-    text = "its background keys file \"" + keys_name + "\" " + (found.error != 0 ? "cannot be read" + cause : "is not a file");
-    break;
+    return "its background keys file \"" + keys_name + "\" " +
+           (found.error != 0 ? "cannot be read" + cause : std::string("is not a file"));
   default:
-    text = "no background key of this wallet opens its background keys file \"" + keys_name + "\". It and \"" +
+    return "no background key of this wallet opens its background keys file \"" + keys_name + "\". It and \"" +
            cache_name + "\" are another wallet's, or this wallet's own from an earlier background password. Move \"" +
            keys_name + "\" and \"" + cache_name +
            "\" aside, or set up background sync again with the earlier background password";
   }
-  THROW_WALLET_EXCEPTION(error::background_files_not_own, "Wallet \"" + base_name(wallet_file) + "\" " + lead, text);
+}
+
+void wallet2::refuse_background_files(const std::string &wallet_file, const std::string &lead,
+                                      const background_files_found &found)
+{
+  m_background_keys_file_locker.reset();
+  THROW_WALLET_EXCEPTION(error::background_files_not_own, "Wallet \"" + base_name(wallet_file) + "\" " + lead,
+                         background_files_cause(wallet_file, found));
 }
 
 void wallet2::check_background_files_own(const std::string &wallet_file, const char *lead)
