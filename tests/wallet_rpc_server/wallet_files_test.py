@@ -86,6 +86,8 @@ OLDER_REFUSED = ("setup_background_sync reuse", "setup_background_sync custom of
 ONLY_BESIDE = {"setup_background_sync custom of another password": BACKGROUND_KINDS}
 
 PASSWORD = object()
+# The name the column's wallet is opened by.
+OPENED = object()
 
 
 class WalletFiles(wf.FaultShim):
@@ -143,6 +145,7 @@ class WalletFiles(wf.FaultShim):
         for suffix in ("", ".keys", ".background", ".background.keys"):
             shutil.move(os.path.join(self.wallet_dir, "tb" + suffix), os.path.join(TEMPLATES.name, "tb" + suffix))
         self.group = infos
+        self.words = wm.seed_words(wm.reduce32(os.urandom(32)), wm.word_list("english"), 3)
         self.second = []
         for i, name in enumerate(("m1", "m2")):
             self.ok("open_wallet", {"filename": name, "password": "p"})
@@ -157,11 +160,19 @@ class WalletFiles(wf.FaultShim):
         wallet, each on what the rows before left."""
         custom = {"background_sync_type": "custom-background-password", "wallet_password": PASSWORD,
                   "background_cache_password": EARLIER}
+        back = ("open_wallet", {"filename": OPENED, "password": PASSWORD})
+        other = qm.Keys()
         prepare = ("prepare_multisig", {"enable_multisig_experimental": True})
         make = ("make_multisig", {"multisig_info": self.group, "threshold": 2, "password": PASSWORD})
         return [
             ("store", [("store", None)]),
             ("close_wallet", [("close_wallet", None)]),
+            # Each stores the open wallet before it takes another's place.
+            ("open_wallet, create_wallet, restore and generate_from_keys of another",
+             [("create_wallet", {"filename": "", "password": "p", "language": "English"}), back,
+              ("restore_deterministic_wallet", {"filename": "", "seed": self.words, "password": "p"}), back,
+              ("generate_from_keys", {"filename": "g", "address": other.address(), "viewkey": other.view.hex(),
+                                      "password": "p"}), back, ("forget", ["g", "g.keys"])]),
             ("set_subaddress_lookahead", [("set_subaddress_lookahead",
                                            {"major_idx": 1, "minor_idx": 3, "password": PASSWORD})]),
             ("setup_background_sync reuse", [("setup_background_sync",
@@ -272,7 +283,8 @@ class WalletFiles(wf.FaultShim):
             self.ok("set_attribute", {"key": "shade", "value": row})
             refused = False
             for method, params in calls:
-                with_password = lambda p: {k: self.password if v is PASSWORD else v for k, v in (p or {}).items()}
+                with_password = lambda p: {k: self.password if v is PASSWORD else opened if v is OPENED else v
+                                           for k, v in (p or {}).items()}
                 if method == "damage":
                     refused = self.closed(beside, cache, case) or refused
                     path = os.path.join(self.wallet_dir, cache)
@@ -306,6 +318,11 @@ class WalletFiles(wf.FaultShim):
                         self.assertIn(kind, ("wallet", "folder"), case)
                         refused = True
                     self.start_shimmed()
+                    continue
+                if method == "forget":
+                    # The other wallet made in the row goes.
+                    for name in params:
+                        os.remove(os.path.join(self.wallet_dir, name))
                     continue
                 if method == "aside":
                     self.move_aside(cache, case)
