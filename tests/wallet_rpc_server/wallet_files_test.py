@@ -18,12 +18,13 @@ a shim preloaded into the service) leaves the background password in force
 with its files, and SIGTERM while syncing in the background, once another
 wallet's files are at those names, stores nothing and exits with a failure.
 One service for the run (stop_wallet's and the SIGTERM rows start it again);
-the wallets are copies of templates made once. Loopback only."""
+the wallets are copies of templates made once. Then the causes a set-up
+names for a wallet name too long to leave room for the background names,
+and for a link to nothing at them. Loopback only."""
 import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import unittest
 
@@ -273,6 +274,11 @@ class WalletFiles(wf.FaultShim):
                       "background_cache_password": EARLIER} if kind == "restored" else \
             {"background_sync_type": "off", "wallet_password": PASSWORD}
 
+        def filled(params):
+            """The params with the password in force and the name opened by."""
+            return {k: self.password if v is PASSWORD else opened if v is OPENED else v
+                    for k, v in (params or {}).items()}
+
         self.password = "p"
         self.ok("open_wallet", {"filename": opened, "password": "p"})
         for row, calls in rows:
@@ -283,8 +289,6 @@ class WalletFiles(wf.FaultShim):
             self.ok("set_attribute", {"key": "shade", "value": row})
             refused = False
             for method, params in calls:
-                with_password = lambda p: {k: self.password if v is PASSWORD else opened if v is OPENED else v
-                                           for k, v in (p or {}).items()}
                 if method == "damage":
                     refused = self.closed(beside, cache, case) or refused
                     path = os.path.join(self.wallet_dir, cache)
@@ -344,7 +348,7 @@ class WalletFiles(wf.FaultShim):
                 if method == "clear":
                     # The user moves them aside again and puts the column's mode back.
                     self.move_aside(cache, case)
-                    self.ok("setup_background_sync", with_password(start_mode))
+                    self.ok("setup_background_sync", filled(start_mode))
                     if self.arrived:
                         self.moved, self.arrived = [], {}
                     else:
@@ -353,7 +357,7 @@ class WalletFiles(wf.FaultShim):
                 if method == "failing":
                     # The main keys file's write fails with an I/O error.
                     self.arm(0, onto=keys)
-                    _, error = self.call("setup_background_sync", with_password(params))
+                    _, error = self.call("setup_background_sync", filled(params))
                     self.arm(0)
                     self.assertIsNotNone(error, case)
                     self.assertIn(keys, error[1], case)
@@ -362,7 +366,7 @@ class WalletFiles(wf.FaultShim):
                 # The rounds go on from a conversion done in the row before.
                 if method in ("prepare_multisig", "make_multisig") and self.ok("is_multisig")["multisig"]:
                     continue
-                _, error = self.call(method, with_password(params) or None)
+                _, error = self.call(method, filled(params) or None)
                 if method == "stop_wallet" and error is None:
                     self.proc.wait(wm.scaled(30))
                     self.start_shimmed()
