@@ -183,6 +183,14 @@ void wallet2::undo_background_setup(BackgroundSyncType type, const std::optional
   // neither key opens came from elsewhere meanwhile and stays.
   const background_files_found found =
       background_files_of(m_wallet_file, key ? &*key : nullptr, failed_key ? &*failed_key : nullptr);
+  if (found.what == background_files::no_room)
+    return;
+  if (found.what == background_files::open_elsewhere)
+  {
+    MLOG_ERROR(category,
+               "Background files of wallet " << m_wallet_file << " left as they are: another program has them open");
+    return;
+  }
   if (found.refused())
   {
     MLOG_ERROR(category, "Wallet \"" << base_name(m_wallet_file) << "\" leaves what is at its background names: "
