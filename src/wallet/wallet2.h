@@ -1373,18 +1373,40 @@ private:
   // wallet: its own where no background keys file is there (or an empty one,
   // a write that failed), or where one of the keys given opens it, followed
   // through a link; open in another program where that one holds its lock.
-  // The lock is held afterwards only on an own file that is there.
+  // Anything else is no background files of this wallet, for the cause
+  // named. The lock is held afterwards only on an own file that is there.
   enum class background_files
   {
     own,
+    open_elsewhere,
+    // A keys file there that no key given opens.
     not_own,
-    open_elsewhere
+    // The names are too long for the file system: no background file can be there.
+    no_room,
+    dangling_link,
+    unreadable_status,
+    unreadable
   };
-  background_files background_files_of(const std::string &wallet_file, const crypto::chacha_key *key,
-                                       const crypto::chacha_key *other_key = nullptr);
-  // Throws error::background_files_not_own, the lead telling what the call
-  // did or could not do; the lock on the file is given up first.
-  [[noreturn]] void refuse_background_files(const std::string &wallet_file, const std::string &lead);
+  struct background_files_found
+  {
+    background_files what;
+    // The errno of what could not be read.
+    int error = 0;
+    // Not the wallet's own files, and not for another program's lock.
+    bool refused() const { return what != background_files::own && what != background_files::open_elsewhere; }
+  };
+  background_files_found background_files_of(const std::string &wallet_file, const crypto::chacha_key *key,
+                                             const crypto::chacha_key *other_key = nullptr);
+  // What was found, for a user: the cause and the way out.
+  static std::string background_files_cause(const std::string &wallet_file, const background_files_found &found);
+  // Throws error::background_files_not_own for what was found, the lead
+  // telling what the call could not do; the lock on the file is given up
+  // first.
+  [[noreturn]] void refuse_background_files(const std::string &wallet_file, const std::string &lead,
+                                            const background_files_found &found);
+  // A set-up that failed: the mode and key it replaced are in force again,
+  // with the background files of that key, or none.
+  void undo_background_setup(BackgroundSyncType type, const std::optional<crypto::chacha_key> &key);
   // Refuses a call that would write the background files the key in force
   // does not open, before it writes anything; nothing to do outside custom
   // background sync, or where another program holds them open.

@@ -146,14 +146,23 @@ public:
   }
 };
 
-// The files at a wallet's background names open with no background key of
-// the wallet: another wallet's, or its own under an earlier background
-// password. Neither is written or removed; the message names both files and
-// the ways out.
+// What is at a wallet's background names is not its own background files:
+// files no background key of the wallet opens (another wallet's, or its own
+// under an earlier background password), a link to nothing, a status that
+// cannot be read, or no room for the names at all. Nothing there is written
+// or removed; the message names the call, then the cause and the way out.
 class background_files_not_own : public file_of_another_wallet
 {
 public:
-  using file_of_another_wallet::file_of_another_wallet;
+  background_files_not_own(std::string &&location, const std::string &lead, const std::string &cause)
+      : file_of_another_wallet(std::move(location), lead + ": " + cause), m_cause(cause)
+  {
+  }
+  // The message without the call's lead.
+  const std::string &cause() const { return m_cause; }
+
+private:
+  std::string m_cause;
 };
 
 #define VORN_WALLET_FIXED_LOGIC_ERROR(name, text)                                                            \

@@ -16,7 +16,6 @@
 #include "rpc/rpc_args.h"
 #include "wallet/wallet2.h"
 #include "wallet/wallet_args.h"
-#include "wallet/wallet_errors.h"
 #include "wallet_rpc_server/wallet_rpc_test_hooks.h"
 #include "wallet_rpc_server/wallet_rpc_util.h"
 
@@ -362,15 +361,9 @@ void wallet_rpc_server::stop()
 {
   if (!m_wallet)
     return;
-  try
-  {
-    m_wallet->store();
-  }
-  catch (const error::background_files_not_own &e)
-  {
-    // The wallet itself is stored; only its background files were left.
-    MLOG_ERROR(k_category, e.what());
-  }
+  // A store that throws is a failure for the caller to tell, never a stop
+  // with the wallet stored; one that left only the background files is done.
+  m_wallet->store();
   m_wallet->deinit();
   m_wallet.reset();
 }

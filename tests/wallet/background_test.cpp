@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -690,7 +691,7 @@ TEST(BackgroundFiles, LinkAtTheBackgroundKeysNameLosesOnlyItsName)
   EXPECT_EQ(read_file(target), held);
 
   // Where it does not, every writer refuses and writes nothing of them: a
-  // store writes the wallet and says so.
+  // store writes the wallet, is done, and logs what it left.
   main->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw", hoxa::wipeable_string("bg"));
   fs::remove(target);
   fs::copy_file(w + ".keys", target);
@@ -707,8 +708,13 @@ TEST(BackgroundFiles, LinkAtTheBackgroundKeysNameLosesOnlyItsName)
   EXPECT_EQ(thrown_text([&] { main->wallet.rewrite(w, "pw"); }),
             "Wallet \"w\" cannot write its background files: " + refusal);
   EXPECT_EQ(read_file(w + ".keys"), keys);
-  EXPECT_EQ(thrown_text([&] { main->wallet.store(); }),
-            "Wallet \"w\" is stored, but not its background files: " + refusal);
+  {
+    test::log_capture logs("wallet.wallet2:ERROR");
+    const std::string stored = read_file(w);
+    EXPECT_EQ(thrown_text([&] { main->wallet.store(); }), "<no throw>");
+    EXPECT_TRUE(has(logs, "Wallet \"w\" is stored, but not its background files: " + refusal));
+    EXPECT_NE(read_file(w), stored);
+  }
   EXPECT_EQ(thrown_text([&] { main->wallet.start_background_sync(); }),
             "Wallet \"w\" cannot start background sync: " + refusal);
   EXPECT_FALSE(main->wallet.is_background_syncing());
@@ -729,6 +735,156 @@ TEST(BackgroundFiles, LinkAtTheBackgroundKeysNameLosesOnlyItsName)
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(k)));
   EXPECT_EQ(read_file(target), held);
   EXPECT_EQ(read_file(w + ".background"), cache);
+}
+
+TEST(BackgroundFaults, FailedSetUpLeavesTheModeTheKeyAndTheFilesInForce)
+{
+  using mode = wallet2::BackgroundSyncType;
+  struct row
+  {
+    mode from;
+    mode to;
+  };
+  // The in-force custom password is "b1", a new one "b2".
+  const row rows[] = {{wallet2::BackgroundSyncOff, wallet2::BackgroundSyncCustomPassword},
+                      {wallet2::BackgroundSyncReuseWalletPassword, wallet2::BackgroundSyncCustomPassword},
+                      {wallet2::BackgroundSyncCustomPassword, wallet2::BackgroundSyncCustomPassword},
+                      {wallet2::BackgroundSyncCustomPassword, wallet2::BackgroundSyncOff},
+                      {wallet2::BackgroundSyncCustomPassword, wallet2::BackgroundSyncReuseWalletPassword},
+                      {wallet2::BackgroundSyncOff, wallet2::BackgroundSyncReuseWalletPassword}};
+  const auto password_of = [](mode m, const char *custom) {
+    return m == wallet2::BackgroundSyncCustomPassword ? std::optional<hoxa::wipeable_string>(custom) : std::nullopt;
+  };
+  for (const row &r : rows)
+  {
+    const std::string label = std::to_string(r.from) + " to " + std::to_string(r.to);
+    scratch_dir dir;
+    const std::string w = dir / "w";
+    auto main = alice_wallet(w, 3);
+    main->wallet.setup_background_sync(r.from, "pw", password_of(r.from, "b1"));
+    const std::optional<crypto::chacha_key> key = background_access::custom_key(main->wallet);
+    const std::string keys = read_file(w + ".keys");
+    // The main keys file's write fails once the set-up has written the
+    // background files: a folder at its temporary name.
+    fs::create_directories(w + ".keys.new");
+    EXPECT_NE(thrown_text([&] { main->wallet.setup_background_sync(r.to, "pw", password_of(r.to, "b2")); }),
+              "<no throw>")
+        << label;
+    EXPECT_EQ(main->wallet.background_sync_type(), r.from) << label;
+    EXPECT_EQ(background_access::custom_key(main->wallet).has_value(), key.has_value()) << label;
+    if (key && background_access::custom_key(main->wallet))
+    {
+      const crypto::chacha_key &now = *background_access::custom_key(main->wallet);
+      EXPECT_TRUE(std::equal(key->data(), key->data() + key->size(), now.data())) << label;
+    }
+    EXPECT_EQ(read_file(w + ".keys"), keys) << label;
+    const bool custom = r.from == wallet2::BackgroundSyncCustomPassword;
+    for (const char *suffix : {".background", ".background.keys", ".background.address.txt"})
+      EXPECT_EQ(exists(w + suffix), custom) << label << suffix;
+
+    // With room again the wallet stores and opens with its own background
+    // files, and the set-up with the password in force works.
+    fs::remove(w + ".keys.new");
+    {
+      test::log_capture logs("wallet.wallet2:ERROR");
+      main->wallet.store();
+      main.reset();
+      if (custom)
+      {
+        bg_box in_force, failed;
+        EXPECT_TRUE(in_force.wallet.load_keys(w + ".background.keys", "b1")) << label;
+        EXPECT_EQ(thrown_text([&] { failed.wallet.load_keys(w + ".background.keys", "b2"); }), "invalid password")
+            << label;
+      }
+      main = opened(w, "pw");
+      for (const test::log_record &record : logs.records())
+        EXPECT_EQ(record.text.find("background files"), std::string::npos) << label << ": " << record.text;
+    }
+    EXPECT_EQ(main->wallet.background_sync_type(), r.from) << label;
+    if (custom)
+    {
+      EXPECT_EQ(thrown_text([&] { main->wallet.setup_background_sync(r.from, "pw", password_of(r.from, "b1")); }),
+                "<no throw>")
+          << label;
+    }
+    EXPECT_EQ(thrown_text([&] { main->wallet.setup_background_sync(r.to, "pw", password_of(r.to, "b2")); }),
+              "<no throw>")
+        << label;
+    EXPECT_EQ(main->wallet.background_sync_type(), r.to) << label;
+  }
+}
+
+TEST(BackgroundFiles, RefusalsNameWhatIsAtTheBackgroundNames)
+{
+  scratch_dir dir;
+  // A name of 245 bytes: its keys file and temporary files fit in 255, its
+  // background keys file does not.
+  const std::string long_name(245, 'n');
+  {
+    const std::string w = dir / long_name;
+    auto main = alice_wallet(w, 3);
+    for (const wallet2::BackgroundSyncType mode :
+         {wallet2::BackgroundSyncReuseWalletPassword, wallet2::BackgroundSyncOff})
+    {
+      EXPECT_EQ(thrown_text([&] { main->wallet.setup_background_sync(mode, "pw", std::nullopt); }), "<no throw>");
+      EXPECT_EQ(main->wallet.background_sync_type(), mode);
+    }
+    EXPECT_EQ(thrown_text([&] {
+                main->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw",
+                                                   hoxa::wipeable_string("bg"));
+              }),
+              "Wallet \"" + long_name + "\" cannot set up background sync: there is no room for its background "
+              "files: the name of its background keys file \"" + long_name + ".background.keys\" is too long for "
+              "the file system. Rename the wallet to a shorter name to give them room");
+    EXPECT_EQ(main->wallet.background_sync_type(), wallet2::BackgroundSyncOff);
+    EXPECT_EQ(thrown_text([&] { main->wallet.store(); }), "<no throw>");
+  }
+
+  // What stands at the background keys file's name of a wallet with a
+  // background password: every call that needs the files names it.
+  const std::string w = dir / "w";
+  const std::string k = w + ".background.keys";
+  auto main = alice_wallet(w, 3);
+  main->wallet.setup_background_sync(wallet2::BackgroundSyncCustomPassword, "pw", hoxa::wipeable_string("bg"));
+  struct row
+  {
+    const char *what;
+    std::function<void()> make;
+    std::string cause;
+  };
+  const row rows[] = {
+      {"a link to nothing", [&] { fs::create_symlink(dir / "gone", k); },
+       "its background keys file \"w.background.keys\" is a link to \"" + (dir / "gone") +
+           "\", where nothing is. Put back what it links to, or remove the link"},
+      {"a link to itself", [&] { fs::create_symlink("w.background.keys", k); },
+       "the status of its background keys file \"w.background.keys\" cannot be read: Too many levels of symbolic "
+       "links"},
+      {"a folder", [&] { fs::create_directories(k); },
+       "its background keys file \"w.background.keys\" cannot be read: Is a directory"},
+  };
+  for (const row &r : rows)
+  {
+    fs::remove(k);
+    r.make();
+    const std::string cache = read_file(w + ".background");
+    EXPECT_EQ(thrown_text([&] { main->wallet.start_background_sync(); }),
+              "Wallet \"w\" cannot start background sync: " + r.cause)
+        << r.what;
+    EXPECT_EQ(thrown_text([&] {
+                main->wallet.setup_background_sync(wallet2::BackgroundSyncOff, "pw", std::nullopt);
+              }),
+              "Wallet \"w\" cannot set up background sync: " + r.cause)
+        << r.what;
+    EXPECT_EQ(thrown_text([&] { main->wallet.rewrite(w, "pw"); }),
+              "Wallet \"w\" cannot write its background files: " + r.cause)
+        << r.what;
+    test::log_capture logs("wallet.wallet2:ERROR");
+    EXPECT_EQ(thrown_text([&] { main->wallet.store(); }), "<no throw>") << r.what;
+    EXPECT_TRUE(has(logs, "Wallet \"w\" is stored, but not its background files: " + r.cause)) << r.what;
+    EXPECT_EQ(read_file(w + ".background"), cache) << r.what;
+    EXPECT_EQ(main->wallet.background_sync_type(), wallet2::BackgroundSyncCustomPassword) << r.what;
+    fs::remove(k);
+  }
 }
 
 TEST(BackgroundSync, ReuseModeReplayedOnOpen)

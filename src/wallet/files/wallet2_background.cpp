@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -120,37 +121,99 @@ void wallet2::setup_background_sync(BackgroundSyncType background_sync_type,
       get_custom_background_key(*background_cache_password, key, m_kdf_rounds);
       new_key = key;
     }
-    const background_files found = background_files_of(
+    const background_files_found found = background_files_of(
         m_wallet_file, m_custom_background_key ? &*m_custom_background_key : nullptr, new_key ? &*new_key : nullptr);
-    THROW_WALLET_EXCEPTION_IF(found == background_files::open_elsewhere, error::background_wallet_already_open,
+    THROW_WALLET_EXCEPTION_IF(found.what == background_files::open_elsewhere, error::background_wallet_already_open,
                               cache_name);
-    if (found == background_files::not_own)
-      refuse_background_files(m_wallet_file, "cannot set up background sync");
+    // Where the names do not fit no background file is there to remove: only
+    // the mode that writes them is refused.
+    const bool none_possible = found.what == background_files::no_room;
+    if (found.refused() && (!none_possible || background_sync_type == BackgroundSyncCustomPassword))
+      refuse_background_files(m_wallet_file, "cannot set up background sync", found);
     const wallet_file_writer files(m_keys_file);
-    if (!files.remove(cache_name, "background cache"))
+    if (!none_possible && !files.remove(cache_name, "background cache"))
       MLOG_ERROR(category, "Error deleting background wallet file: " << cache_name);
-    if (!files.remove(keys_name, "background keys file"))
+    if (!none_possible && !files.remove(keys_name, "background keys file"))
       MLOG_ERROR(category, "Error deleting background keys file: " << keys_name);
-    if (!files.remove(address_name, "background address file"))
+    if (!none_possible && !files.remove(address_name, "background address file"))
       MLOG_ERROR(category, "Error deleting background address file: " << address_name);
   }
 
+  // Until the keys file records the new mode the old one is in force: a
+  // set-up that fails puts it back, with its background files.
+  const BackgroundSyncType old_type = m_background_sync_type;
+  const std::optional<crypto::chacha_key> old_key = m_custom_background_key;
   m_background_sync_type = background_sync_type;
   m_custom_background_key.reset();
 
-  switch (background_sync_type)
+  try
   {
-  case BackgroundSyncOff:
-  case BackgroundSyncReuseWalletPassword:
-    rewrite(m_wallet_file, wallet_password);
-    break;
-  case BackgroundSyncCustomPassword:
-    write_background_sync_wallet(wallet_password, *background_cache_password);
-    break;
-  default:
-    THROW_WALLET_EXCEPTION_IF(true, error::wallet_internal_error, "unknown background sync type");
+    switch (background_sync_type)
+    {
+    case BackgroundSyncOff:
+    case BackgroundSyncReuseWalletPassword:
+      rewrite(m_wallet_file, wallet_password);
+      break;
+    case BackgroundSyncCustomPassword:
+      write_background_sync_wallet(wallet_password, *background_cache_password);
+      break;
+    default:
+      THROW_WALLET_EXCEPTION_IF(true, error::wallet_internal_error, "unknown background sync type");
+    }
+  }
+  catch (...)
+  {
+    undo_background_setup(old_type, old_key);
+    throw;
   }
   MLOG_DEBUG(category, "Done setting background sync type");
+}
+
+void wallet2::undo_background_setup(BackgroundSyncType type, const std::optional<crypto::chacha_key> &key)
+{
+  // The key of the set-up, where its writer got as far as taking it.
+  const std::optional<crypto::chacha_key> failed_key = m_custom_background_key;
+  m_background_sync_type = type;
+  m_custom_background_key = key;
+  if (m_wallet_file.empty())
+    return;
+  // What the set-up wrote is under its key, or cut short: it goes. The old
+  // key's files are written again as a store writes them; where that fails
+  // too, none are there, and the next open or store writes them. What
+  // neither key opens came from elsewhere meanwhile and stays.
+  const background_files_found found =
+      background_files_of(m_wallet_file, key ? &*key : nullptr, failed_key ? &*failed_key : nullptr);
+  if (found.what == background_files::no_room)
+    return;
+  if (found.what == background_files::open_elsewhere)
+  {
+    MLOG_ERROR(category,
+               "Background files of wallet " << m_wallet_file << " left as they are: another program has them open");
+    return;
+  }
+  if (found.refused())
+  {
+    MLOG_ERROR(category, "Wallet \"" << base_name(m_wallet_file) << "\" leaves what is at its background names: "
+                                      << background_files_cause(m_wallet_file, found));
+    return;
+  }
+  const std::string cache_name = make_background_wallet_file_name(m_wallet_file);
+  const wallet_file_writer files(m_keys_file);
+  files.remove(cache_name, "background cache");
+  files.remove(make_background_keys_file_name(m_wallet_file), "background keys file");
+  files.remove(cache_name + ".address.txt", "background address file");
+  m_background_keys_file_locker.reset();
+  if (type != BackgroundSyncCustomPassword || !key)
+    return;
+  try
+  {
+    store_background_keys(*key);
+    store_background_cache(*key, true);
+  }
+  catch (const std::exception &e)
+  {
+    MLOG_ERROR(category, "Background files of the background password in force not written again: " << e.what());
+  }
 }
 
 void wallet2::write_background_sync_wallet(const hoxa::wipeable_string &wallet_password,
@@ -184,8 +247,9 @@ void wallet2::store_background_keys(const crypto::chacha_key &custom_background_
   MLOG_DEBUG(category, "Storing background keys");
   THROW_WALLET_EXCEPTION_IF(m_wallet_file.empty(), error::wallet_internal_error,
                             "No wallet file known, can't store background keys");
-  if (background_files_of(m_wallet_file, &custom_background_key) == background_files::not_own)
-    refuse_background_files(m_wallet_file, "cannot write its background files");
+  const background_files_found found = background_files_of(m_wallet_file, &custom_background_key);
+  if (found.refused())
+    refuse_background_files(m_wallet_file, "cannot write its background files", found);
   const std::string keys_name = make_background_keys_file_name(m_wallet_file);
   // The writer carries a held lock over to the new file before it takes the
   // name; a file written for the first time gets a locked placeholder, so the
@@ -244,8 +308,9 @@ void wallet2::store_background_cache(const crypto::chacha_key &custom_background
                             "No wallet file known, can't store background cache");
 
   // Another program's lock refuses below.
-  if (background_files_of(m_wallet_file, &custom_background_key) == background_files::not_own)
-    refuse_background_files(m_wallet_file, "cannot write its background files");
+  const background_files_found found = background_files_of(m_wallet_file, &custom_background_key);
+  if (found.refused())
+    refuse_background_files(m_wallet_file, "cannot write its background files", found);
 
   wallet2 b(m_nettype, 1, false, std::make_unique<net::http::client_factory>());
   b.prepare_file_names(make_background_wallet_file_name(m_wallet_file));
@@ -313,9 +378,10 @@ void wallet2::update_background_cache_after_store()
   }
   catch (const error::background_files_not_own &e)
   {
-    // The wallet is stored; its answer tells that the background files are not.
-    MLOG_ERROR(category, "Failed to update background cache: " << e.what());
-    refuse_background_files(m_wallet_file, "is stored, but not its background files");
+    // The wallet is stored, and so the store is done: the calls that need
+    // the background files refuse for the cause.
+    MLOG_ERROR(category, "Wallet \"" << base_name(m_wallet_file) << "\" is stored, but not its background files: "
+                                      << e.cause());
   }
   catch (const std::exception &e)
   {
@@ -323,57 +389,102 @@ void wallet2::update_background_cache_after_store()
   }
 }
 
-wallet2::background_files wallet2::background_files_of(const std::string &wallet_file, const crypto::chacha_key *key,
-                                                        const crypto::chacha_key *other_key)
+wallet2::background_files_found wallet2::background_files_of(const std::string &wallet_file,
+                                                              const crypto::chacha_key *key,
+                                                              const crypto::chacha_key *other_key)
 {
   // The lock is taken anew on the file the name holds now: one held since the
   // open may be on a file another has replaced since, as a restore from a
   // backup does. The file is read through it.
   m_background_keys_file_locker.reset();
   const std::string keys_name = make_background_keys_file_name(wallet_file);
-  // A status that cannot be read counts as a file there.
   struct stat there;
   if (::lstat(keys_name.c_str(), &there) != 0)
-    return errno == ENOENT ? background_files::own : background_files::not_own;
+  {
+    const int cause = errno;
+    if (cause == ENOENT)
+      return {background_files::own};
+    return {cause == ENAMETOOLONG ? background_files::no_room : background_files::unreadable_status, cause};
+  }
+  if (S_ISLNK(there.st_mode) && ::stat(keys_name.c_str(), &there) != 0)
+  {
+    const int cause = errno;
+    return {cause == ENOENT ? background_files::dangling_link : background_files::unreadable_status, cause};
+  }
+  // No keys file is a folder, a device or a pipe.
+  if (!S_ISREG(there.st_mode))
+    return {background_files::unreadable, S_ISDIR(there.st_mode) ? EISDIR : 0};
   if (!lock_background_keys_file(keys_name))
   {
     m_background_keys_file_locker.reset();
-    return background_files::open_elsewhere;
+    return {background_files::open_elsewhere};
   }
   std::string bytes;
   const wipe_on_exit bytes_wiper{bytes};
-  const bool read = read_background_keys_file(keys_name, bytes);
+  errno = 0;
+  if (!read_background_keys_file(keys_name, bytes))
+  {
+    // One that only failed the checks on a keys file's size is read as one.
+    const int cause = errno;
+    m_background_keys_file_locker.reset();
+    return {cause != 0 ? background_files::unreadable : background_files::not_own, cause};
+  }
   // An empty file is the placeholder of a write that failed: no wallet opens it.
-  const bool own = read && (bytes.empty() || (key && keys_file_opens_with(bytes, *key)) ||
-                            (other_key && keys_file_opens_with(bytes, *other_key)));
+  const bool own = bytes.empty() || (key && keys_file_opens_with(bytes, *key)) ||
+                   (other_key && keys_file_opens_with(bytes, *other_key));
   if (!own)
     m_background_keys_file_locker.reset();
-  return own ? background_files::own : background_files::not_own;
+  return {own ? background_files::own : background_files::not_own};
 }
 
-void wallet2::refuse_background_files(const std::string &wallet_file, const std::string &lead)
+std::string wallet2::background_files_cause(const std::string &wallet_file, const background_files_found &found)
+{
+  const std::string keys_path = make_background_keys_file_name(wallet_file);
+  const std::string keys_name = base_name(keys_path);
+  const std::string cache_name = base_name(make_background_wallet_file_name(wallet_file));
+  const std::string cause = found.error != 0 ? std::string(": ") + std::strerror(found.error) : std::string();
+  switch (found.what)
+  {
+  case background_files::no_room:
+    return "there is no room for its background files: the name of its background keys file \"" + keys_name +
+           "\" is too long for the file system. Rename the wallet to a shorter name to give them room";
+  case background_files::dangling_link:
+  {
+    boost::system::error_code e;
+    const std::string target = boost::filesystem::read_symlink(keys_path, e).string();
+    return "its background keys file \"" + keys_name + "\" is a link to \"" + target +
+           "\", where nothing is. Put back what it links to, or remove the link";
+  }
+  case background_files::unreadable_status:
+    return "the status of its background keys file \"" + keys_name + "\" cannot be read" + cause;
+  case background_files::unreadable:
+    return "its background keys file \"" + keys_name + "\" " +
+           (found.error != 0 ? "cannot be read" + cause : std::string("is not a file"));
+  default:
+    return "no background key of this wallet opens its background keys file \"" + keys_name + "\". It and \"" +
+           cache_name + "\" are another wallet's, or this wallet's own from an earlier background password. Move \"" +
+           keys_name + "\" and \"" + cache_name +
+           "\" aside, or set up background sync again with the earlier background password";
+  }
+}
+
+void wallet2::refuse_background_files(const std::string &wallet_file, const std::string &lead,
+                                      const background_files_found &found)
 {
   m_background_keys_file_locker.reset();
-  const std::string keys_name = base_name(make_background_keys_file_name(wallet_file));
-  const std::string cache_name = base_name(make_background_wallet_file_name(wallet_file));
-  THROW_WALLET_EXCEPTION(error::background_files_not_own,
-                         "Wallet \"" + base_name(wallet_file) + "\" " + lead +
-                             ": no background key of this wallet opens its background keys file \"" + keys_name +
-                             "\". It and \"" + cache_name +
-                             "\" are another wallet's, or this wallet's own from an earlier background password. "
-                             "Move \"" + keys_name + "\" and \"" + cache_name +
-                             "\" aside, or set up background sync again with the earlier background password");
+  THROW_WALLET_EXCEPTION(error::background_files_not_own, "Wallet \"" + base_name(wallet_file) + "\" " + lead,
+                         background_files_cause(wallet_file, found));
 }
 
 void wallet2::check_background_files_own(const std::string &wallet_file, const char *lead)
 {
   if (m_background_sync_type != BackgroundSyncCustomPassword || !m_custom_background_key || wallet_file.empty())
     return;
-  const background_files found = background_files_of(wallet_file, &*m_custom_background_key);
-  THROW_WALLET_EXCEPTION_IF(found == background_files::open_elsewhere, error::background_wallet_already_open,
+  const background_files_found found = background_files_of(wallet_file, &*m_custom_background_key);
+  THROW_WALLET_EXCEPTION_IF(found.what == background_files::open_elsewhere, error::background_wallet_already_open,
                             make_background_wallet_file_name(wallet_file));
-  if (found == background_files::not_own)
-    refuse_background_files(wallet_file, lead);
+  if (found.refused())
+    refuse_background_files(wallet_file, lead, found);
 }
 
 // ---- starting and stopping
@@ -589,11 +700,11 @@ void wallet2::process_background_cache_on_open()
   // Files no key of this wallet opens are neither read nor written: the open
   // goes on without them.
   THROW_WALLET_EXCEPTION_IF(!m_custom_background_key, error::wallet_internal_error, "Custom background key not set");
-  const background_files found = background_files_of(m_wallet_file, &*m_custom_background_key);
-  THROW_WALLET_EXCEPTION_IF(found == background_files::open_elsewhere, error::background_wallet_already_open,
+  const background_files_found found = background_files_of(m_wallet_file, &*m_custom_background_key);
+  THROW_WALLET_EXCEPTION_IF(found.what == background_files::open_elsewhere, error::background_wallet_already_open,
                             cache_name);
-  if (found == background_files::not_own)
-    refuse_background_files(m_wallet_file, "is open without its background files");
+  if (found.refused())
+    refuse_background_files(m_wallet_file, "is open without its background files", found);
   const crypto::chacha_key key = *m_custom_background_key;
 
   if (!keys_exists)
