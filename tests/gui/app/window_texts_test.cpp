@@ -1019,9 +1019,15 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
                  QObject *dialog = picker->property("dialog").value<QObject *>();
                  QVERIFY(dialog);
                  dialog->setProperty("currentFolder", QUrl::fromLocalFile(w.fake.walletDir()));
+                 // The list shows the folder it had until the new one is read: the user
+                 // clicks once the record stands there.
                  QQuickItem *file = nullptr;
-                 QVERIFY(waitUntil([&] { return (file = w.shown(QStringLiteral("fileDialogDelegate0"))) != nullptr; },
-                                   5000));
+                 QVERIFY(waitUntil(
+                     [&] {
+                       file = w.shown(QStringLiteral("fileDialogDelegate0"));
+                       return file && file->property("fileName").toString() == QStringLiteral("parish.json");
+                     },
+                     5000));
                  QCOMPARE(file->property("fileName").toString(), QStringLiteral("parish.json"));
                  w.clickAt(file);
                  w.clickAt(w.shownButton(QStringLiteral("Otevřít")));
