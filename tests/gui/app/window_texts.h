@@ -195,7 +195,14 @@ public:
   {
     return unlockNew(wallet) && waitUntil([&] { return wallet.property("syncReady").toBool() && !wallet.busy(); }, 15000);
   }
-  bool settled() { return waitUntil([&] { return !wallet.busy(); }, 15000); }
+  // The controller done, and what the window put off to the end of that
+  // change (Qt.callLater) run, as it has between any two of a user's steps.
+  bool settled()
+  {
+    const bool done = waitUntil([&] { return !wallet.busy(); }, 15000);
+    QCoreApplication::processEvents();
+    return done;
+  }
   void setMethods(const QJsonObject &methods) const { fake.setScenario(withMethods(methods)); }
   void language(const QString &code) { shell->preferences.setLanguage(code); }
   void turnTo(int chapter) { QMetaObject::invokeMethod(window, "turnTo", Q_ARG(QVariant, QVariant(chapter))); }

@@ -1055,7 +1055,15 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
     }
     QVERIFY(w.settled());
     QCOMPARE(w.source(), refusal);
-    QVERIFY2(row.atOnce || shown(), qPrintable(w.statusLine()));
+    // The page shows the controller's line once its bindings have followed it.
+    const auto where = [&] {
+      return QStringLiteral("chapter %1 of the line's %2: \"%3\"")
+          .arg(w.window->property("page").toInt())
+          .arg(row.chapter)
+          .arg(w.statusLine())
+          .toUtf8();
+    };
+    QVERIFY2(row.atOnce || waitUntil(shown, 5000), where().constData());
     for (const int other : row.elsewhere)
     {
       w.turnTo(other);
@@ -1063,7 +1071,7 @@ void WindowTextsTest::aRefusalStaysOnItsChapter()
                qPrintable(QStringLiteral("under chapter %1: %2").arg(other).arg(w.statusLine())));
     }
     w.turnTo(row.chapter);
-    QVERIFY2(shown(), qPrintable(w.statusLine()));
+    QVERIFY2(shown(), where().constData());
     // The altar shows the controller's lines as well.
     w.turnTo(10);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
